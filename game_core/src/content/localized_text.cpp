@@ -1,0 +1,134 @@
+#include "content/localized_text.h"
+
+#include "errors.h"
+
+namespace morvane {
+
+ContentTranslations::Table ContentTranslations::parseTable(std::string_view fileText) {
+  const Json doc = parseJson(fileText);
+  if (!doc.is_object()) throw TypeError("A translation file must be a JSON object");
+  Table table;
+  table.reserve(doc.size());
+  for (const auto& [english, translated] : doc.items()) {
+    if (!translated.is_string()) {
+      throw TypeError("The translation of \"" + english + "\" is not a string");
+    }
+    table.insert_or_assign(english, translated.get<std::string>());
+  }
+  return table;
+}
+
+ContentTranslations ContentTranslations::fromStrings(
+    const std::vector<std::pair<std::string, std::string>>& files) {
+  ContentTranslations out;
+  for (const auto& [language, text] : files)
+    out.add(language, parseTable(text));
+  return out;
+}
+
+void ContentTranslations::add(std::string language, Table table) {
+  byLanguage_.insert_or_assign(std::move(language), std::move(table));
+}
+
+const std::string* ContentTranslations::lookup(std::string_view language,
+                                               std::string_view english) const {
+  const Table* t = table(language);
+  if (!t) return nullptr;
+  const auto it = t->find(std::string(english));
+  if (it == t->end() || it->second.empty()) return nullptr;
+  return &it->second;
+}
+
+bool ContentTranslations::hasLanguage(std::string_view language) const {
+  return byLanguage_.find(language) != byLanguage_.end();
+}
+
+std::vector<std::string> ContentTranslations::languages() const {
+  std::vector<std::string> out;
+  for (const auto& kv : byLanguage_)
+    out.push_back(kv.first);
+  return out;
+}
+
+const ContentTranslations::Table* ContentTranslations::table(std::string_view language) const {
+  const auto it = byLanguage_.find(language);
+  return it == byLanguage_.end() ? nullptr : &it->second;
+}
+
+namespace {
+const LocalizedText::Entries& emptyEntries() {
+  static const LocalizedText::Entries empty;
+  return empty;
+}
+}  // namespace
+
+LocalizedText::LocalizedText(std::string english)
+    : entries_(std::make_shared<const Entries>(Entries{{"en", std::move(english)}})) {}
+
+LocalizedText::LocalizedText(Entries texts) {
+  if (!texts.empty()) entries_ = std::make_shared<const Entries>(std::move(texts));
+}
+
+const LocalizedText::Entries& LocalizedText::texts() const {
+  return entries_ ? *entries_ : emptyEntries();
+}
+
+LocalizedText LocalizedText::fromJson(const Json& value) {
+  if (value.is_null()) return LocalizedText();
+  if (value.is_string()) return LocalizedText(value.get<std::string>());
+  if (!value.is_object()) throw TypeError("A content text must be a string or an object");
+  Entries entries;
+  entries.reserve(value.size());
+  for (const auto& [language, text] : value.items()) {
+    if (!text.is_string()) {
+      throw TypeError("The \"" + language + "\" text of a content text is not a string");
+    }
+    entries.emplace_back(language, text.get<std::string>());
+  }
+  return LocalizedText(std::move(entries));
+}
+
+Json LocalizedText::toJson() const {
+  Json out = Json::object();
+  for (const auto& [language, text] : texts())
+    out[language] = text;
+  return out;
+}
+
+const std::string* LocalizedText::entry(std::string_view language) const {
+  for (const auto& [code, text] : texts()) {
+    if (code == language) return &text;
+  }
+  return nullptr;
+}
+
+std::string LocalizedText::resolve(std::string_view language,
+                                   const ContentTranslations& translations) const {
+  if (const std::string* own = entry(language)) return *own;
+  const std::string* english = entry("en");
+  if (!english) return texts().empty() ? std::string() : texts().front().second;
+  if (const std::string* translated = translations.lookup(language, *english)) return *translated;
+  return *english;
+}
+
+std::string LocalizedText::format(std::string_view language,
+                                  const std::vector<std::pair<std::string, std::string>>& values,
+                                  const ContentTranslations& translations) const {
+  std::string text = resolve(language, translations);
+  for (const auto& [name, value] : values) {
+    const std::string placeholder = "{" + name + "}";
+    std::string out;
+    std::size_t from = 0;
+    for (std::size_t at = text.find(placeholder); at != std::string::npos;
+         at = text.find(placeholder, from)) {
+      out.append(text, from, at - from);
+      out += value;
+      from = at + placeholder.size();
+    }
+    out.append(text, from, std::string::npos);
+    text = std::move(out);
+  }
+  return text;
+}
+
+}  // namespace morvane

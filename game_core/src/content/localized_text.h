@@ -1,0 +1,75 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "json_util.h"
+
+namespace morvane {
+
+// Per-language tables of translations keyed by the English content text.
+class ContentTranslations {
+ public:
+  using Table = std::unordered_map<std::string, std::string>;
+
+  ContentTranslations() = default;
+  // Language code → full JSON text of that language's file, in order. A file that is not a
+  // JSON object of texts raises TypeError (malformed JSON: FormatError).
+  static ContentTranslations fromStrings(
+      const std::vector<std::pair<std::string, std::string>>& files);
+  // One file's table; the same errors as fromStrings.
+  static Table parseTable(std::string_view fileText);
+
+  void add(std::string language, Table table);
+  // The translation of an English text, or nullptr when there is none or it is "".
+  const std::string* lookup(std::string_view language, std::string_view english) const;
+  bool hasLanguage(std::string_view language) const;
+  std::vector<std::string> languages() const;
+  const Table* table(std::string_view language) const;
+
+ private:
+  std::map<std::string, Table, std::less<>> byLanguage_;
+};
+
+// A content text with its own translations. Immutable, so copies share one entry list.
+class LocalizedText {
+ public:
+  using Entries = std::vector<std::pair<std::string, std::string>>;
+
+  LocalizedText() = default;
+  explicit LocalizedText(std::string english);
+  explicit LocalizedText(Entries texts);
+
+  // A text is the single English entry, an object holds one entry per language, and null
+  // is the empty text; any other JSON type is a TypeError.
+  static LocalizedText fromJson(const Json& value);
+  // Always the object form.
+  Json toJson() const;
+
+  const Entries& texts() const;
+  bool isEmpty() const { return !entries_ || entries_->empty(); }
+  const std::string* entry(std::string_view language) const;
+
+  std::string resolve(std::string_view language = "en",
+                      const ContentTranslations& translations = ContentTranslations()) const;
+  // Resolves, then replaces every "{name}" by its value, entry by entry in order.
+  std::string format(std::string_view language,
+                     const std::vector<std::pair<std::string, std::string>>& values,
+                     const ContentTranslations& translations) const;
+  // The English text (or the fallbacks of resolve): one stable text for grouping.
+  std::string toString() const { return resolve(); }
+
+  friend bool operator==(const LocalizedText& a, const LocalizedText& b) {
+    return a.texts() == b.texts();
+  }
+
+ private:
+  std::shared_ptr<const Entries> entries_;
+};
+
+}  // namespace morvane

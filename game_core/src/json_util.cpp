@@ -1,0 +1,340 @@
+#include "json_util.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+#include "det_math.h"
+#include "errors.h"
+
+namespace morvane {
+namespace {
+
+std::string quoted(std::string_view key) {
+  std::string s;
+  s.reserve(key.size() + 2);
+  s += '"';
+  s += key;
+  s += '"';
+  return s;
+}
+
+[[noreturn]] void wrongType(std::string_view key, std::string_view wanted) {
+  throw TypeError("Expected " + std::string(wanted) + " for " + quoted(key));
+}
+
+// Decodes the code point starting at s[i]; malformed bytes count as single units.
+char32_t decodeAt(std::string_view s, std::size_t i) {
+  const auto b0 = static_cast<unsigned char>(s[i]);
+  auto cont = [&](std::size_t k) -> char32_t {
+    return i + k < s.size() ? static_cast<unsigned char>(s[i + k]) & 0x3F : 0;
+  };
+  if (b0 < 0x80) return b0;
+  if ((b0 & 0xE0) == 0xC0) return ((b0 & 0x1F) << 6) | cont(1);
+  if ((b0 & 0xF0) == 0xE0) return ((b0 & 0x0F) << 12) | (cont(1) << 6) | cont(2);
+  if ((b0 & 0xF8) == 0xF0) return ((b0 & 0x07) << 18) | (cont(1) << 12) | (cont(2) << 6) | cont(3);
+  return b0;
+}
+
+// Orders code points as their UTF-16 forms order: a supplementary character (a surrogate
+// pair, D800–DBFF first) sorts below the BMP characters from E000 on.
+std::uint32_t utf16Rank(char32_t cp) {
+  if (cp >= 0xE000 && cp <= 0xFFFF) return static_cast<std::uint32_t>(cp) + 0x200000;
+  return static_cast<std::uint32_t>(cp);
+}
+
+void appendString(std::string& out, std::string_view s) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  out += '"';
+  for (char ch : s) {
+    const auto c = static_cast<unsigned char>(ch);
+    switch (c) {
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\b':
+        out += "\\b";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\f':
+        out += "\\f";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      default:
+        if (c < 0x20) {
+          out += "\\u00";
+          out += kHex[c >> 4];
+          out += kHex[c & 0xF];
+        } else {
+          out += ch;
+        }
+    }
+  }
+  out += '"';
+}
+
+}  // namespace
+
+Json parseJson(std::string_view text) {
+  try {
+    return Json::parse(text);
+  } catch (const nlohmann::json::parse_error& e) {
+    throw FormatError(e.what());
+  }
+}
+
+const Json* field(const Json& obj, std::string_view key) {
+  if (!obj.is_object()) throw TypeError("Expected an object");
+  const auto it = obj.find(key);
+  if (it == obj.end() || it->is_null()) return nullptr;
+  return &*it;
+}
+
+std::int64_t jsonToInt(const Json& v) {
+  if (v.is_number_unsigned()) {
+    const auto u = v.get<std::uint64_t>();
+    return u > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())
+               ? std::numeric_limits<std::int64_t>::max()
+               : static_cast<std::int64_t>(u);
+  }
+  if (v.is_number_integer()) return v.get<std::int64_t>();
+  if (v.is_number_float()) return DetMath::truncToInt(v.get<double>());
+  throw TypeError("Expected a number");
+}
+
+std::int64_t readInt(const Json& obj, std::string_view key) {
+  const Json* v = field(obj, key);
+  if (!v) throw FormatError("Missing int " + quoted(key));
+  if (!v->is_number()) wrongType(key, "a number");
+  return jsonToInt(*v);
+}
+
+std::int64_t readInt(const Json& obj, std::string_view key, std::int64_t fallback) {
+  const Json* v = field(obj, key);
+  if (!v) return fallback;
+  if (!v->is_number()) wrongType(key, "a number");
+  return jsonToInt(*v);
+}
+
+std::optional<std::int64_t> readIntOrNull(const Json& obj, std::string_view key) {
+  const Json* v = field(obj, key);
+  if (!v) return std::nullopt;
+  if (!v->is_number()) wrongType(key, "a number");
+  return jsonToInt(*v);
+}
+
+double readDouble(const Json& obj, std::string_view key) {
+  const Json* v = field(obj, key);
+  if (!v) throw FormatError("Missing number " + quoted(key));
+  if (!v->is_number()) wrongType(key, "a number");
+  return v->get<double>();
+}
+
+double readDouble(const Json& obj, std::string_view key, double fallback) {
+  const Json* v = field(obj, key);
+  if (!v) return fallback;
+  if (!v->is_number()) wrongType(key, "a number");
+  return v->get<double>();
+}
+
+std::optional<double> readDoubleOrNull(const Json& obj, std::string_view key) {
+  const Json* v = field(obj, key);
+  if (!v) return std::nullopt;
+  if (!v->is_number()) wrongType(key, "a number");
+  return v->get<double>();
+}
+
+std::string readString(const Json& obj, std::string_view key) {
+  const Json* v = field(obj, key);
+  if (!v) throw FormatError("Missing string " + quoted(key));
+  if (!v->is_string()) wrongType(key, "a string");
+  return v->get<std::string>();
+}
+
+std::string readString(const Json& obj, std::string_view key, std::string_view fallback) {
+  const Json* v = field(obj, key);
+  if (!v) return std::string(fallback);
+  if (!v->is_string()) wrongType(key, "a string");
+  return v->get<std::string>();
+}
+
+std::optional<std::string> readStringOrNull(const Json& obj, std::string_view key) {
+  const Json* v = field(obj, key);
+  if (!v) return std::nullopt;
+  if (!v->is_string()) wrongType(key, "a string");
+  return v->get<std::string>();
+}
+
+bool readBool(const Json& obj, std::string_view key, bool fallback) {
+  const Json* v = field(obj, key);
+  if (!v) return fallback;
+  if (!v->is_boolean()) wrongType(key, "a boolean");
+  return v->get<bool>();
+}
+
+std::vector<std::string> readStringList(const Json& obj, std::string_view key) {
+  std::vector<std::string> out;
+  const Json* v = field(obj, key);
+  if (!v) return out;
+  if (!v->is_array()) wrongType(key, "an array of strings");
+  out.reserve(v->size());
+  for (const Json& e : *v) {
+    if (!e.is_string()) wrongType(key, "an array of strings");
+    out.push_back(e.get<std::string>());
+  }
+  return out;
+}
+
+const Json& asMap(const Json& value) {
+  if (!value.is_object()) throw TypeError("Expected an object");
+  return value;
+}
+
+std::vector<const Json*> asMapList(const Json& value) {
+  std::vector<const Json*> out;
+  if (value.is_null()) return out;
+  if (!value.is_array()) throw TypeError("Expected an array of objects");
+  out.reserve(value.size());
+  for (const Json& e : value)
+    out.push_back(&asMap(e));
+  return out;
+}
+
+bool utf16Less(std::string_view a, std::string_view b) {
+  const std::size_t n = std::min(a.size(), b.size());
+  std::size_t i = 0;
+  while (i < n && a[i] == b[i])
+    ++i;
+  if (i == n) return a.size() < b.size();
+  const auto ca = static_cast<unsigned char>(a[i]);
+  const auto cb = static_cast<unsigned char>(b[i]);
+  if (ca < 0x80 && cb < 0x80) return ca < cb;
+  // Step back to the first byte of the code point that holds the difference.
+  std::size_t start = i;
+  while (start > 0 && (static_cast<unsigned char>(a[start]) & 0xC0) == 0x80)
+    --start;
+  return utf16Rank(decodeAt(a, start)) < utf16Rank(decodeAt(b, start));
+}
+
+std::string formatReal(double x) {
+  if (!std::isfinite(x)) throw ArgumentError("Cannot write a non-finite number to JSON");
+  if (x == 0) return std::signbit(x) ? "-0.0" : "0.0";
+  char buf[64];
+  const auto res = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific);
+  const std::string_view sci(buf, static_cast<std::size_t>(res.ptr - buf));
+  // sci is "[-]d[.ddd]e[+-]xx": split into sign, digits and decimal exponent.
+  const bool negative = sci.front() == '-';
+  const std::size_t ePos = sci.find('e');
+  std::string digits;
+  for (std::size_t k = negative ? 1 : 0; k < ePos; ++k) {
+    if (sci[k] != '.') digits += sci[k];
+  }
+  int exponent = 0;
+  std::from_chars(sci.data() + ePos + (sci[ePos + 1] == '+' ? 2 : 1), sci.data() + sci.size(),
+                  exponent);
+  const int nd = static_cast<int>(digits.size());
+  std::string out = negative ? "-" : "";
+  const double ax = std::fabs(x);
+  if (ax >= 1e-6 && ax < 1e21) {
+    if (exponent >= 0) {
+      if (nd <= exponent + 1) {
+        out += digits;
+        out.append(static_cast<std::size_t>(exponent + 1 - nd), '0');
+        out += ".0";
+      } else {
+        out += digits.substr(0, static_cast<std::size_t>(exponent + 1));
+        out += '.';
+        out += digits.substr(static_cast<std::size_t>(exponent + 1));
+      }
+    } else {
+      out += "0.";
+      out.append(static_cast<std::size_t>(-exponent - 1), '0');
+      out += digits;
+    }
+  } else {
+    out += digits[0];
+    if (nd > 1) {
+      out += '.';
+      out += digits.substr(1);
+    }
+    out += 'e';
+    out += exponent < 0 ? '-' : '+';
+    out += std::to_string(exponent < 0 ? -exponent : exponent);
+  }
+  return out;
+}
+
+void appendCanonicalJson(std::string& out, const Json& value) {
+  switch (value.type()) {
+    case Json::value_t::null:
+      out += "null";
+      break;
+    case Json::value_t::boolean:
+      out += value.get<bool>() ? "true" : "false";
+      break;
+    case Json::value_t::number_integer:
+      out += std::to_string(value.get<std::int64_t>());
+      break;
+    case Json::value_t::number_unsigned:
+      out += std::to_string(value.get<std::uint64_t>());
+      break;
+    case Json::value_t::number_float:
+      out += formatReal(value.get<double>());
+      break;
+    case Json::value_t::string:
+      appendString(out, value.get_ref<const std::string&>());
+      break;
+    case Json::value_t::array: {
+      out += '[';
+      bool first = true;
+      for (const Json& e : value) {
+        if (!first) out += ',';
+        first = false;
+        appendCanonicalJson(out, e);
+      }
+      out += ']';
+      break;
+    }
+    case Json::value_t::object: {
+      std::vector<const std::pair<const std::string, Json>*> items;
+      items.reserve(value.size());
+      for (const auto& kv : value.get_ref<const Json::object_t&>())
+        items.push_back(&kv);
+      std::sort(items.begin(), items.end(),
+                [](const auto* x, const auto* y) { return utf16Less(x->first, y->first); });
+      out += '{';
+      bool first = true;
+      for (const auto* kv : items) {
+        if (!first) out += ',';
+        first = false;
+        appendString(out, kv->first);
+        out += ':';
+        appendCanonicalJson(out, kv->second);
+      }
+      out += '}';
+      break;
+    }
+    case Json::value_t::binary:
+    case Json::value_t::discarded:
+      throw ArgumentError("Cannot write this value to JSON");
+  }
+}
+
+std::string canonicalJson(const Json& value) {
+  std::string out;
+  appendCanonicalJson(out, value);
+  return out;
+}
+
+}  // namespace morvane

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "money.h"
+
+namespace morvane {
+
+// Objects keep their keys in insertion order; integers are signed 64-bit when written.
+using Json = nlohmann::ordered_json;
+
+// Parses a JSON text. Malformed text is a FormatError carrying the parser's message.
+Json parseJson(std::string_view text);
+
+// Field readers. A field is missing when the key is absent or its value is null.
+// Required readers raise FormatError("Missing int \"key\"") and the like; a present value
+// of the wrong JSON type raises TypeError. Integers outside the signed 64-bit range clamp
+// to its nearest bound, as reals do when truncated.
+std::int64_t readInt(const Json& obj, std::string_view key);
+std::int64_t readInt(const Json& obj, std::string_view key, std::int64_t fallback);
+std::optional<std::int64_t> readIntOrNull(const Json& obj, std::string_view key);
+double readDouble(const Json& obj, std::string_view key);
+double readDouble(const Json& obj, std::string_view key, double fallback);
+std::optional<double> readDoubleOrNull(const Json& obj, std::string_view key);
+std::string readString(const Json& obj, std::string_view key);
+std::string readString(const Json& obj, std::string_view key, std::string_view fallback);
+std::optional<std::string> readStringOrNull(const Json& obj, std::string_view key);
+bool readBool(const Json& obj, std::string_view key, bool fallback = false);
+std::vector<std::string> readStringList(const Json& obj, std::string_view key);
+
+inline Money readMoney(const Json& obj, std::string_view key) {
+  return Money(readInt(obj, key));
+}
+inline Money readMoney(const Json& obj, std::string_view key, Money fallback) {
+  return Money(readInt(obj, key, fallback.value()));
+}
+inline Rate readRate(const Json& obj, std::string_view key) {
+  return Rate(readInt(obj, key));
+}
+inline Rate readRate(const Json& obj, std::string_view key, Rate fallback) {
+  return Rate(readInt(obj, key, fallback.value()));
+}
+
+// The value as an object; anything else (null included) is a TypeError.
+const Json& asMap(const Json& value);
+// The elements of an array of objects; null gives an empty list.
+std::vector<const Json*> asMapList(const Json& value);
+// The value under key, or nullptr when the field is missing.
+const Json* field(const Json& obj, std::string_view key);
+
+// An integer JSON value as int64 (a real is truncated), clamped to the 64-bit range.
+std::int64_t jsonToInt(const Json& value);
+
+// Keys sorted by UTF-16 code units at every depth, no whitespace, reals in their
+// shortest round-trip form. A non-finite real is an ArgumentError.
+std::string canonicalJson(const Json& value);
+void appendCanonicalJson(std::string& out, const Json& value);
+
+// Ascending order of UTF-16 code units over two UTF-8 texts.
+bool utf16Less(std::string_view a, std::string_view b);
+// The shortest decimal that reads back to x, laid out as canonical JSON writes reals.
+std::string formatReal(double x);
+
+}  // namespace morvane

@@ -1,0 +1,168 @@
+#include "json_util.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "errors.h"
+
+namespace morvane {
+namespace {
+
+constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+
+template <typename F>
+std::string formatErrorOf(F f) {
+  try {
+    f();
+  } catch (const FormatError& e) {
+    return e.what();
+  }
+  return "<no format error>";
+}
+
+TEST(JsonReaders, ReadIntTruncatesRealsAndClampsOutOfRange) {
+  struct Case {
+    const char* json;
+    std::int64_t want;
+  };
+  const Case cases[] = {
+      {R"({"n":3.0})", 3},
+      {R"({"n":2.9})", 2},
+      {R"({"n":-2.9})", -2},
+      {R"({"n":7})", 7},
+      {R"({"n":-7})", -7},
+      {R"({"n":9223372036854775807})", kMax},
+      {R"({"n":-9223372036854775808})", kMin},
+      {R"({"n":18446744073709551615})", kMax},
+      {R"({"n":-9223372036854775809})", kMin},
+      {R"({"n":1e30})", kMax},
+      {R"({"n":-1e30})", kMin},
+      {R"({"n":123456789012345678901234567890})", kMax},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(readInt(parseJson(c.json), "n"), c.want) << c.json;
+}
+
+TEST(JsonReaders, MissingAndWrongTypes) {
+  const Json obj = parseJson(R"({"n":null,"s":"3","b":1,"list":["a",2],"objs":[1]})");
+  EXPECT_EQ(formatErrorOf([&] { readInt(obj, "n"); }), "Missing int \"n\"");
+  EXPECT_EQ(formatErrorOf([&] { readDouble(obj, "x"); }), "Missing number \"x\"");
+  EXPECT_EQ(formatErrorOf([&] { readString(obj, "x"); }), "Missing string \"x\"");
+  EXPECT_EQ(readInt(obj, "absent", 24), 24);
+  EXPECT_EQ(readInt(obj, "n", 24), 24);
+  EXPECT_EQ(readIntOrNull(obj, "n"), std::nullopt);
+  EXPECT_EQ(readString(obj, "absent", "dflt"), "dflt");
+  EXPECT_FALSE(readBool(obj, "absent"));
+  EXPECT_TRUE(readBool(obj, "absent", true));
+  EXPECT_THROW(readInt(obj, "s"), TypeError);
+  EXPECT_THROW(readInt(obj, "s", 1), TypeError);
+  EXPECT_THROW(readString(obj, "b"), TypeError);
+  EXPECT_THROW(readBool(obj, "b"), TypeError);
+  EXPECT_THROW(readStringList(obj, "list"), TypeError);
+  EXPECT_TRUE(readStringList(obj, "absent").empty());
+  EXPECT_THROW(asMapList(obj["objs"]), TypeError);
+  EXPECT_TRUE(asMapList(Json()).empty());
+  EXPECT_THROW(asMap(Json()), TypeError);
+  EXPECT_THROW(asMap(Json::array()), TypeError);
+}
+
+TEST(JsonReaders, ReadDoubleAndLists) {
+  const Json obj = parseJson(R"({"i":5,"r":2.5,"names":["x","y"],"objs":[{"a":1},{"b":2}]})");
+  EXPECT_EQ(readDouble(obj, "i"), 5.0);
+  EXPECT_EQ(readDouble(obj, "r"), 2.5);
+  EXPECT_EQ(readDouble(obj, "absent", 1.5), 1.5);
+  EXPECT_EQ(readStringList(obj, "names"), (std::vector<std::string>{"x", "y"}));
+  const auto objs = asMapList(obj["objs"]);
+  ASSERT_EQ(objs.size(), 2u);
+  EXPECT_EQ(readInt(*objs[1], "b"), 2);
+}
+
+TEST(JsonReaders, MalformedTextIsAFormatError) {
+  EXPECT_THROW(parseJson("{\"a\":"), FormatError);
+  EXPECT_THROW(parseJson(""), FormatError);
+}
+
+TEST(CanonicalJson, SortsKeysAtEveryDepth) {
+  Json inner = Json::object();
+  inner["d"] = Json::array({Json{{"z", 0}, {"y", 1}}});
+  inner["c"] = 2.0;
+  Json doc = Json::object();
+  doc["b"] = 1;
+  doc["a"] = inner;
+  EXPECT_EQ(canonicalJson(doc), R"({"a":{"c":2.0,"d":[{"y":1,"z":0}]},"b":1})");
+}
+
+TEST(CanonicalJson, OrdersKeysByUtf16CodeUnits) {
+  Json doc = Json::object();
+  for (const char* k : {"b", "aa", "a", "Z", "\xEF\xBC\xA1" /* U+FF21 */,
+                        "\xF0\x9F\x98\x80" /* U+1F600 */, "\xC3\xA9", ""}) {
+    doc[k] = 0;
+  }
+  EXPECT_EQ(canonicalJson(doc),
+            "{\"\":0,\"Z\":0,\"a\":0,\"aa\":0,\"b\":0,\"\xC3\xA9\":0,"
+            "\"\xF0\x9F\x98\x80\":0,\"\xEF\xBC\xA1\":0}");
+  EXPECT_TRUE(utf16Less("\xF0\x9F\x98\x80", "\xEF\xBC\xA1"));
+  EXPECT_FALSE(utf16Less("\xEF\xBC\xA1", "\xF0\x9F\x98\x80"));
+  EXPECT_TRUE(utf16Less("\xED\x9F\xBF" /* U+D7FF */, "\xF0\x9F\x98\x80"));
+  EXPECT_FALSE(utf16Less("same", "same"));
+}
+
+TEST(CanonicalJson, WritesRealsInShortestRoundTripForm) {
+  struct Case {
+    double x;
+    const char* want;
+  };
+  const Case cases[] = {
+      {3.0, "3.0"},
+      {0.5, "0.5"},
+      {-2.5, "-2.5"},
+      {0.1, "0.1"},
+      {1e21, "1e+21"},
+      {1e20, "100000000000000000000.0"},
+      {1.5e-7, "1.5e-7"},
+      {1e-7, "1e-7"},
+      {0.000001, "0.000001"},
+      {123.456, "123.456"},
+      {1.2345678901234568e20, "123456789012345680000.0"},
+      {5e-324, "5e-324"},
+      {1.7976931348623157e308, "1.7976931348623157e+308"},
+      {-1.5e300, "-1.5e+300"},
+      {0.0, "0.0"},
+      {-0.0, "-0.0"},
+      {100.0, "100.0"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(canonicalJson(Json(c.x)), c.want) << c.want;
+  EXPECT_THROW(canonicalJson(Json(std::numeric_limits<double>::infinity())), ArgumentError);
+  EXPECT_THROW(canonicalJson(Json::array({std::nan("")})), ArgumentError);
+}
+
+TEST(CanonicalJson, RealsReadBackToTheSameDouble) {
+  std::uint64_t s = 88172645463325252ULL;
+  for (int i = 0; i < 20000; ++i) {
+    s ^= s << 13;
+    s ^= s >> 7;
+    s ^= s << 17;
+    const double x = std::bit_cast<double>(s);
+    if (!std::isfinite(x)) continue;
+    const std::string text = canonicalJson(Json(x));
+    const Json back = parseJson(text);
+    ASSERT_TRUE(back.is_number_float()) << text;
+    ASSERT_EQ(back.get<double>(), x) << text;
+  }
+}
+
+TEST(CanonicalJson, EscapesOnlyWhatJsonRequires) {
+  EXPECT_EQ(canonicalJson(Json("a\nb\"c\\d")), R"("a\nb\"c\\d")");
+  EXPECT_EQ(canonicalJson(Json(std::string("\b\t\f\r\x01\x1f/", 7))), R"("\b\t\f\r\u0001\u001f/")");
+  EXPECT_EQ(canonicalJson(Json("Привет 日本")), "\"Привет 日本\"");
+  EXPECT_EQ(canonicalJson(Json::array({nullptr, true, false, -12, Json::array()})),
+            "[null,true,false,-12,[]]");
+  EXPECT_EQ(canonicalJson(Json::object()), "{}");
+}
+
+}  // namespace
+}  // namespace morvane

@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the game and starts it.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/install_deps.sh
+export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/morvane-ccache}"
+
+cmake --preset release
+cmake --build --preset release
+
+game=build/release/runner/morvane
+if [ ! -x "$game" ]; then
+  echo "Everything that exists so far is built; the game program itself is not built yet."
+  exit 0
+fi
+
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  echo "No display found: starting the game under a virtual X server (xvfb-run)."
+  exec xvfb-run -a -s "-screen 0 1600x900x24" "$game" "$@"
+fi
+exec "$game" "$@"

@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything and runs every test:
+# the simulation core under AddressSanitizer and UndefinedBehaviorSanitizer,
+# then the optimised build of the whole project (benchmarks are built, not run).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/install_deps.sh
+export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/morvane-ccache}"
+export QT_QPA_PLATFORM=offscreen
+
+cmake --preset asan
+cmake --build --preset asan
+ctest --preset asan
+
+cmake --preset release
+cmake --build --preset release
+ctest --preset release
