@@ -5,6 +5,8 @@ cd "$(dirname "$0")/.."
 
 bash scripts/install_deps.sh
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/morvane-ccache}"
+# Clones in other folders share cache hits.
+export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 
 cmake --preset release
 cmake --build --preset release

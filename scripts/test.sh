@@ -7,6 +7,8 @@ cd "$(dirname "$0")/.."
 
 bash scripts/install_deps.sh
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/morvane-ccache}"
+# Clones in other folders share cache hits.
+export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 export QT_QPA_PLATFORM=offscreen
 
 cmake --preset asan
