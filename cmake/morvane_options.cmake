@@ -14,10 +14,18 @@ function(morvane_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror=return-type)
 endfunction()
 
-# Adds a GoogleTest executable whose tests CTest runs with the given label.
+# Adds a GoogleTest executable that CTest runs in a few shards with the given label.
+# One process per shard rather than per test: a sanitizer build starts slowly.
+set(MORVANE_TEST_SHARDS 4 CACHE STRING "Shards each test binary is split into")
 function(morvane_add_test name label)
   add_executable(${name} ${ARGN})
   morvane_warnings(${name})
   target_link_libraries(${name} PRIVATE GTest::gtest GTest::gtest_main GTest::gmock)
-  gtest_discover_tests(${name} PROPERTIES LABELS ${label} DISCOVERY_TIMEOUT 60)
+  math(EXPR last "${MORVANE_TEST_SHARDS} - 1")
+  foreach(shard RANGE ${last})
+    add_test(NAME ${name}.shard${shard} COMMAND ${name} --gtest_brief=1)
+    set_tests_properties(${name}.shard${shard} PROPERTIES
+      LABELS ${label}
+      ENVIRONMENT "GTEST_TOTAL_SHARDS=${MORVANE_TEST_SHARDS};GTEST_SHARD_INDEX=${shard}")
+  endforeach()
 endfunction()

@@ -89,7 +89,7 @@ void appendString(std::string& out, std::string_view s) {
 Json parseJson(std::string_view text) {
   try {
     return Json::parse(text);
-  } catch (const nlohmann::json::parse_error& e) {
+  } catch (const nlohmann::json::exception& e) {
     throw FormatError(e.what());
   }
 }

@@ -1,0 +1,201 @@
+#include "content/catalog.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace morvane {
+namespace {
+
+// Looks a content file up and decodes it; its top level must be an object.
+Json take(const Catalog::Texts& content, std::string_view name) {
+  const auto it = content.find(name);
+  if (it == content.end()) throw FormatError("Missing content file " + std::string(name));
+  Json doc = parseJson(it->second);
+  if (!doc.is_object())
+    throw TypeError("The top level of " + std::string(name) + " is not an object");
+  return doc;
+}
+
+template <typename T>
+IdMap<T> readById(const Json& obj, std::string_view key) {
+  IdMap<T> out;
+  for (const Json* e : content_detail::readRecords(obj, key)) {
+    T record = T::fromJson(*e);
+    std::string id = record.id;
+    out.put(std::move(id), std::move(record));
+  }
+  return out;
+}
+
+template <typename T>
+std::vector<T> readList(const Json& obj, std::string_view key) {
+  std::vector<T> out;
+  for (const Json* e : content_detail::readRecords(obj, key))
+    out.push_back(T::fromJson(*e));
+  return out;
+}
+
+template <typename T>
+std::vector<std::string> sortedIds(const IdMap<T>& map) {
+  std::vector<std::string> ids = map.ids();
+  std::sort(ids.begin(), ids.end(),
+            [](const std::string& a, const std::string& b) { return utf16Less(a, b); });
+  return ids;
+}
+
+// A reference that a rule will look up must name a record that exists.
+template <typename Known>
+void requireKnown(const Known& known, std::string_view file, std::string_view recordId,
+                  std::string_view key, std::string_view what, std::string_view id) {
+  if (known(id)) return;
+  invalidContent(file, recordId, key,
+                 "names no " + std::string(what) + " \"" + std::string(id) + "\"");
+}
+
+void checkTransitions(const EconomyDef& economy) {
+  const auto isRegime = [&](std::string_view id) {
+    return std::any_of(economy.regimes.begin(), economy.regimes.end(),
+                       [&](const RegimeDef& r) { return r.id == id; });
+  };
+  for (const RegimeDef& regime : economy.regimes) {
+    for (const auto& [target, weight] : regime.transitions) {
+      requireKnown(isRegime, "economy.json", regime.id, "transitions", "regime", target);
+    }
+  }
+}
+
+void checkLevels(const Catalog& c) {
+  const auto isChapter = [&](std::string_view id) {
+    return std::any_of(c.chapters.begin(), c.chapters.end(),
+                       [&](const ChapterDef& ch) { return ch.id == id; });
+  };
+  const auto isDifficulty = [&](std::string_view id) { return c.difficulties.contains(id); };
+  const auto isEvent = [&](std::string_view id) { return c.events.contains(id); };
+  for (const LevelDef& level : c.levels) {
+    requireKnown(isChapter, "levels.json", level.id, "chapter", "chapter", level.chapter);
+    requireKnown(isDifficulty, "levels.json", level.id, "difficulty", "difficulty",
+                 level.difficulty);
+    for (const ScriptedEventDef& entry : level.scripted) {
+      requireKnown(isEvent, "levels.json", level.id, "scripted", "event", entry.event);
+      if (entry.ifChoice) {
+        requireKnown(isEvent, "levels.json", level.id, "ifChoice", "event", entry.ifChoice->event);
+      }
+    }
+  }
+}
+
+}  // namespace
+
+std::shared_ptr<const Catalog> Catalog::fromStrings(const Texts& content,
+                                                    const Texts& translations) {
+  auto c = std::make_shared<Catalog>();
+
+  const Json companiesDoc = take(content, "companies.json");
+  const Json levelsDoc = take(content, "levels.json");
+  const Json eventsDoc = take(content, "events.json");
+
+  c->economy = EconomyDef::fromJson(take(content, "economy.json"));
+  checkTransitions(c->economy);
+
+  c->sectors = readById<SectorDef>(companiesDoc, "sectors");
+  c->companies = readById<CompanyDef>(companiesDoc, "companies");
+  for (const CompanyDef& company : c->companies) {
+    requireKnown([&](std::string_view id) { return c->sectors.contains(id); }, "companies.json",
+                 company.id, "sector", "sector", company.sector);
+  }
+
+  c->funds = readById<FundDef>(take(content, "funds.json"), "funds");
+  c->loanProducts = readById<LoanProductDef>(take(content, "loans.json"), "products");
+  c->events = readById<EventDef>(eventsDoc, "events");
+  c->news = NewsDef::fromJson(take(content, "news.json"));
+
+  for (const auto& [id, value] : content_detail::readObject(levelsDoc, "difficulties").items()) {
+    c->difficulties.put(id, Difficulty::fromJson(value));
+  }
+  c->chapters = readList<ChapterDef>(levelsDoc, "chapters");
+  std::stable_sort(c->chapters.begin(), c->chapters.end(),
+                   [](const ChapterDef& a, const ChapterDef& b) { return a.order < b.order; });
+  c->levels = readById<LevelDef>(levelsDoc, "levels");
+  checkLevels(*c);
+
+  const Json regionsDoc = take(content, "regions.json");
+  c->regions = readById<RegionPreset>(regionsDoc, "regions");
+  c->currencies = readById<Currency>(regionsDoc, "currencies");
+  for (const RegionPreset& region : c->regions) {
+    requireKnown([&](std::string_view id) { return c->currencies.contains(id); }, "regions.json",
+                 region.id, "currency", "currency", region.currency);
+  }
+
+  c->glossary = readList<GlossaryEntry>(take(content, "glossary.json"), "entries");
+  c->insurance = readById<InsuranceDef>(take(content, "insurance.json"), "policies");
+  c->courses = readById<CourseDef>(take(content, "courses.json"), "courses");
+
+  const Json propertyDoc = take(content, "property.json");
+  c->housing = HousingDef::fromJson(content_detail::readObject(propertyDoc, "housing"));
+  c->propertyTypes = readById<PropertyTypeDef>(propertyDoc, "types");
+
+  const Json businessesDoc = take(content, "businesses.json");
+  c->businesses = readById<BusinessDef>(businessesDoc, "businesses");
+  c->regimeFactors = content_detail::readRealMap(businessesDoc, "regimeFactors");
+
+  const Json marketsDoc = take(content, "markets.json");
+  c->gold = GoldDef::fromJson(content_detail::readObject(marketsDoc, "gold"));
+  c->etfs = readById<EtfDef>(marketsDoc, "etfs");
+  c->bonds = BondMarketDef::fromJson(content_detail::readObject(marketsDoc, "bonds"));
+
+  c->achievements = readList<AchievementDef>(take(content, "achievements.json"), "achievements");
+
+  // A bad translation file costs only its language; the texts fall back to English.
+  for (const auto& [language, text] : translations) {
+    try {
+      c->translations.add(language, ContentTranslations::parseTable(text));
+    } catch (const CoreError&) {
+    }
+  }
+
+  c->reindex();
+  return c;
+}
+
+void Catalog::reindex() {
+  Derived d;
+  d.etfIds = sortedIds(etfs);
+  IdMap<BondIssueDef> issues;
+  for (const BondIssueDef& issue : bonds.issues)
+    issues.put(issue.id, issue);
+  d.bondIds = sortedIds(issues);
+  d.propertyTypeIds = sortedIds(propertyTypes);
+  d.businessIds = sortedIds(businesses);
+  d.insuranceIds = sortedIds(insurance);
+  d.courseIds = sortedIds(courses);
+  d.companyIds = sortedIds(companies);
+  d.sectorIds = sortedIds(sectors);
+  d.fundIds = sortedIds(funds);
+  for (NewsTemplate& t : news.byId()) {
+    std::string id = t.id;
+    d.newsById.put(std::move(id), std::move(t));
+  }
+  for (const LevelDef& level : levels) {
+    for (const ScriptedEventDef& entry : level.scripted) {
+      if (entry.ifChoice) d.branchingEvents.insert(entry.ifChoice->event);
+    }
+  }
+  derived_ = std::move(d);
+}
+
+const LevelDef& Catalog::level(std::string_view id) const {
+  if (const LevelDef* l = levels.find(id)) return *l;
+  throw ArgumentError("Unknown level " + std::string(id), "id", std::string(id));
+}
+
+std::vector<const LevelDef*> Catalog::levelsInChapter(std::string_view chapterId) const {
+  std::vector<const LevelDef*> out;
+  for (const LevelDef& l : levels) {
+    if (l.chapter == chapterId && !l.hidden) out.push_back(&l);
+  }
+  std::stable_sort(out.begin(), out.end(),
+                   [](const LevelDef* a, const LevelDef* b) { return a->order < b->order; });
+  return out;
+}
+
+}  // namespace morvane

@@ -1,0 +1,100 @@
+#include "content/companies.h"
+
+#include <cstddef>
+
+#include "content/levels.h"
+#include "errors.h"
+
+namespace morvane {
+namespace {
+
+using content_detail::readText;
+
+template <typename E, std::size_t N>
+E fromName(const std::array<E, N>& values, const std::array<std::string_view, N>& names,
+           std::string_view name) {
+  for (std::size_t i = 0; i < N; ++i) {
+    if (names[i] == name) return values[i];
+  }
+  throw ArgumentError("No enum value with that name", "name", std::string(name));
+}
+
+}  // namespace
+
+std::string_view nameOf(FundKind kind) {
+  return kFundKindNames[static_cast<std::size_t>(kind)];
+}
+std::string_view nameOf(EtfTracks tracks) {
+  return kEtfTracksNames[static_cast<std::size_t>(tracks)];
+}
+std::string_view nameOf(BoardRole role) {
+  return kBoardRoleNames[static_cast<std::size_t>(role)];
+}
+
+FundKind fundKindFromName(std::string_view name) {
+  return fromName(kFundKinds, kFundKindNames, name);
+}
+EtfTracks etfTracksFromName(std::string_view name) {
+  return fromName(kEtfTracksValues, kEtfTracksNames, name);
+}
+BoardRole boardRoleFromName(std::string_view name) {
+  return fromName(kBoardRoles, kBoardRoleNames, name);
+}
+
+SectorDef SectorDef::fromJson(const Json& json) {
+  SectorDef s;
+  s.id = readString(json, "id");
+  s.name = readText(json, "name");
+  s.volMonthlyPct = readDouble(json, "volMonthlyPct");
+  return s;
+}
+
+CompanyDef CompanyDef::fromJson(const Json& json) {
+  CompanyDef c;
+  c.id = readString(json, "id");
+  c.ticker = readString(json, "ticker");
+  c.name = readText(json, "name");
+  c.sector = readString(json, "sector");
+  c.description = readText(json, "description");
+  c.startPrice = Money::fromDouble(readDouble(json, "startPrice"));
+  c.beta = readDouble(json, "beta");
+  c.volMonthlyPct = readDouble(json, "volMonthlyPct");
+  c.epsGrowthPct = readDouble(json, "epsGrowthPct");
+  c.fairPe = readDouble(json, "fairPe");
+  c.dividendYieldPct = readDouble(json, "dividendYieldPct", 0.0);
+  c.sharesOutstanding = readInt(json, "sharesOutstanding");
+  return c;
+}
+
+FundDef FundDef::fromJson(const Json& json) {
+  FundDef f;
+  f.id = readString(json, "id");
+  f.name = readText(json, "name");
+  f.kind = fundKindFromName(readString(json, "kind"));
+  f.description = readText(json, "description");
+  f.risk = readInt(json, "risk");
+  f.startNav = readDouble(json, "startNav");
+  f.expenseRatioPct = readDouble(json, "expenseRatioPct");
+  f.exitLoadPct = readDouble(json, "exitLoadPct", 0.0);
+  f.exitLoadMonths = readInt(json, "exitLoadMonths", 0);
+  f.durationYears = readDouble(json, "durationYears", 0.0);
+  f.creditSpreadPct = readDouble(json, "creditSpreadPct", 0.0);
+  f.equityShare = readDouble(json, "equityShare", 0.0);
+  f.noiseMonthlyPct = readDouble(json, "noiseMonthlyPct", 0.0);
+  f.minInvestment = Money::units(readInt(json, "minInvestment", 1));
+  return f;
+}
+
+EtfDef EtfDef::fromJson(const Json& json) {
+  EtfDef e;
+  e.id = readString(json, "id");
+  e.ticker = readString(json, "ticker");
+  e.name = readText(json, "name");
+  e.description = readText(json, "description");
+  e.tracks = readString(json, "tracks") == "gold" ? EtfTracks::gold : EtfTracks::marketIndex;
+  e.startPrice = Money::fromDouble(readDouble(json, "startPrice"));
+  e.expenseRatioPct = readDouble(json, "expenseRatioPct");
+  return e;
+}
+
+}  // namespace morvane

@@ -1,0 +1,470 @@
+#include "content/levels.h"
+
+#include <cmath>
+
+#include "errors.h"
+
+namespace morvane {
+
+void invalidContent(std::string_view file, std::string_view recordId, std::string_view key,
+                    std::string_view problem) {
+  std::string message(file);
+  message += ": record \"";
+  message += recordId;
+  message += "\", key \"";
+  message += key;
+  message += "\": ";
+  message += problem;
+  throw FormatError(message);
+}
+
+namespace content_detail {
+
+LocalizedText readText(const Json& obj, std::string_view key) {
+  const Json* v = field(obj, key);
+  return v ? LocalizedText::fromJson(*v) : LocalizedText();
+}
+
+std::vector<const Json*> readRecords(const Json& obj, std::string_view key) {
+  const Json* v = field(obj, key);
+  return v ? asMapList(*v) : std::vector<const Json*>();
+}
+
+const Json& readObject(const Json& obj, std::string_view key) {
+  const Json* v = field(obj, key);
+  if (!v) throw TypeError("Expected an object for \"" + std::string(key) + "\"");
+  return asMap(*v);
+}
+
+std::vector<std::pair<std::string, double>> readRealMap(const Json& obj, std::string_view key) {
+  std::vector<std::pair<std::string, double>> out;
+  for (const auto& [name, value] : readObject(obj, key).items()) {
+    if (!value.is_number()) throw TypeError("Expected a number for \"" + name + "\"");
+    out.emplace_back(name, value.get<double>());
+  }
+  return out;
+}
+
+Json realMapToJson(const std::vector<std::pair<std::string, double>>& map) {
+  Json out = Json::object();
+  for (const auto& [name, value] : map)
+    out[name] = value;
+  return out;
+}
+
+Json unitsJson(Money amount) {
+  if (amount.value() % 100 == 0) return amount.value() / 100;
+  return static_cast<double>(amount.value()) / 100.0;
+}
+
+}  // namespace content_detail
+
+namespace {
+
+using content_detail::readRecords;
+using content_detail::readText;
+using content_detail::unitsJson;
+
+Money readUnits(const Json& obj, std::string_view key) {
+  return Money::fromDouble(readDouble(obj, key));
+}
+
+// "eventDeck" and "unlocks": missing or null is none, else an array of texts.
+std::optional<std::vector<std::string>> readOptionalList(const Json& obj, std::string_view key) {
+  if (!field(obj, key)) return std::nullopt;
+  return readStringList(obj, key);
+}
+
+template <typename T>
+std::vector<T> readList(const Json& obj, std::string_view key) {
+  std::vector<T> out;
+  for (const Json* e : readRecords(obj, key))
+    out.push_back(T::fromJson(*e));
+  return out;
+}
+
+template <typename T>
+Json listToJson(const std::vector<T>& items) {
+  Json out = Json::array();
+  for (const T& item : items)
+    out.push_back(item.toJson());
+  return out;
+}
+
+Json stringsToJson(const std::vector<std::string>& items) {
+  Json out = Json::array();
+  for (const std::string& s : items)
+    out.push_back(s);
+  return out;
+}
+
+template <typename T>
+void putIf(Json& out, const char* key, const std::optional<T>& value) {
+  if (value) out[key] = *value;
+}
+
+void putText(Json& out, const char* key, const LocalizedText& text) {
+  if (!text.isEmpty()) out[key] = text.toJson();
+}
+
+// A start loan must leave at least one month to repay.
+void checkStartLoans(const LevelDef& level, std::string_view source) {
+  for (const StartLoan& loan : level.start.loans) {
+    if (loan.tenureMonths < 1) {
+      invalidContent(source, level.id, "tenureMonths", "a start loan's tenure must be at least 1");
+    }
+    if (loan.monthsElapsed < 0 || loan.monthsElapsed >= loan.tenureMonths) {
+      invalidContent(source, level.id, "monthsElapsed",
+                     "a start loan's months elapsed must be from 0 to its tenure minus 1");
+    }
+  }
+}
+
+}  // namespace
+
+// ---- GoalDef
+
+GoalDef GoalDef::fromJson(const Json& obj) {
+  GoalDef g;
+  g.metric = readString(obj, "metric");
+  g.op = readString(obj, "op");
+  g.value = readDouble(obj, "value");
+  return g;
+}
+
+Json GoalDef::toJson() const {
+  Json out = Json::object();
+  out["metric"] = metric;
+  out["op"] = op;
+  out["value"] = value;
+  return out;
+}
+
+// ---- start profile
+
+StartExpense StartExpense::fromJson(const Json& obj) {
+  StartExpense e;
+  e.id = readString(obj, "id");
+  e.label = readText(obj, "label");
+  e.amount = readUnits(obj, "amount");
+  e.months = readIntOrNull(obj, "months");
+  e.inflationIndexed = readBool(obj, "inflationIndexed", true);
+  e.category = readString(obj, "category", "living");
+  return e;
+}
+
+Json StartExpense::toJson() const {
+  Json out = Json::object();
+  out["id"] = id;
+  putText(out, "label", label);
+  out["amount"] = unitsJson(amount);
+  putIf(out, "months", months);
+  out["inflationIndexed"] = inflationIndexed;
+  out["category"] = category;
+  return out;
+}
+
+StartLoan StartLoan::fromJson(const Json& obj) {
+  StartLoan l;
+  l.kind = readString(obj, "kind", "consumer");
+  l.label = readText(obj, "label");
+  l.principal = readUnits(obj, "principal");
+  l.ratePct = readDouble(obj, "ratePct");
+  l.tenureMonths = readInt(obj, "tenureMonths");
+  l.monthsElapsed = readInt(obj, "monthsElapsed", 0);
+  return l;
+}
+
+Json StartLoan::toJson() const {
+  Json out = Json::object();
+  out["kind"] = kind;
+  putText(out, "label", label);
+  out["principal"] = unitsJson(principal);
+  out["ratePct"] = ratePct;
+  out["tenureMonths"] = tenureMonths;
+  out["monthsElapsed"] = monthsElapsed;
+  return out;
+}
+
+StartHolding StartHolding::fromJson(const Json& obj) {
+  StartHolding h;
+  h.kind = readString(obj, "kind");
+  h.id = readString(obj, "id", "");
+  h.amount = readUnits(obj, "amount");
+  h.tenureMonths = readInt(obj, "tenureMonths", 12);
+  return h;
+}
+
+Json StartHolding::toJson() const {
+  Json out = Json::object();
+  out["kind"] = kind;
+  out["id"] = id;
+  out["amount"] = unitsJson(amount);
+  out["tenureMonths"] = tenureMonths;
+  return out;
+}
+
+StartCard StartCard::fromJson(const Json& obj) {
+  StartCard c;
+  c.balance = readUnits(obj, "balance");
+  if (field(obj, "limit")) c.limit = readUnits(obj, "limit");
+  c.autopayMinimum = readString(obj, "autopay", "full") == "minimum";
+  return c;
+}
+
+Json StartCard::toJson() const {
+  Json out = Json::object();
+  out["balance"] = unitsJson(balance);
+  if (limit) out["limit"] = unitsJson(*limit);
+  out["autopay"] = autopayMinimum ? "minimum" : "full";
+  return out;
+}
+
+StartProfile StartProfile::fromJson(const Json& obj) {
+  StartProfile p;
+  p.character = readStringOrNull(obj, "character");
+  p.name = readText(obj, "name");
+  p.job = readText(obj, "job");
+  p.cash = readUnits(obj, "cash");
+  p.salary = readUnits(obj, "salary");
+  p.raisePct = readDouble(obj, "raisePct", 3.0);
+  p.creditScore = readIntOrNull(obj, "creditScore");
+  p.expenses = readList<StartExpense>(obj, "expenses");
+  p.loans = readList<StartLoan>(obj, "loans");
+  p.holdings = readList<StartHolding>(obj, "holdings");
+  if (const Json* card = field(obj, "card")) p.card = StartCard::fromJson(asMap(*card));
+  return p;
+}
+
+Json StartProfile::toJson() const {
+  Json out = Json::object();
+  putIf(out, "character", character);
+  putText(out, "name", name);
+  putText(out, "job", job);
+  out["cash"] = unitsJson(cash);
+  out["salary"] = unitsJson(salary);
+  out["raisePct"] = raisePct;
+  putIf(out, "creditScore", creditScore);
+  if (!expenses.empty()) out["expenses"] = listToJson(expenses);
+  if (!loans.empty()) out["loans"] = listToJson(loans);
+  if (!holdings.empty()) out["holdings"] = listToJson(holdings);
+  if (card) out["card"] = card->toJson();
+  return out;
+}
+
+// ---- scripted events, difficulties, chapters
+
+ChoiceRef ChoiceRef::fromJson(const Json& obj) {
+  ChoiceRef c;
+  c.event = readString(obj, "event");
+  c.option = readString(obj, "option");
+  return c;
+}
+
+Json ChoiceRef::toJson() const {
+  Json out = Json::object();
+  out["event"] = event;
+  out["option"] = option;
+  return out;
+}
+
+ScriptedEventDef ScriptedEventDef::fromJson(const Json& obj) {
+  ScriptedEventDef s;
+  s.month = readInt(obj, "month");
+  s.event = readString(obj, "event");
+  if (const Json* ref = field(obj, "ifChoice")) s.ifChoice = ChoiceRef::fromJson(asMap(*ref));
+  return s;
+}
+
+Json ScriptedEventDef::toJson() const {
+  Json out = Json::object();
+  out["month"] = month;
+  out["event"] = event;
+  if (ifChoice) out["ifChoice"] = ifChoice->toJson();
+  return out;
+}
+
+Difficulty Difficulty::fromJson(const Json& obj) {
+  Difficulty d;
+  d.eventRate = readDouble(obj, "eventRate");
+  d.severity = readDouble(obj, "severity");
+  d.positiveShare = readDouble(obj, "positiveShare", 0.25);
+  return d;
+}
+
+Json Difficulty::toJson() const {
+  Json out = Json::object();
+  out["eventRate"] = eventRate;
+  out["severity"] = severity;
+  out["positiveShare"] = positiveShare;
+  return out;
+}
+
+ChapterDef ChapterDef::fromJson(const Json& obj) {
+  ChapterDef c;
+  c.id = readString(obj, "id");
+  c.title = readText(obj, "title");
+  c.order = readInt(obj, "order");
+  return c;
+}
+
+Json ChapterDef::toJson() const {
+  Json out = Json::object();
+  out["id"] = id;
+  putText(out, "title", title);
+  out["order"] = order;
+  return out;
+}
+
+// ---- LevelDef
+
+const std::vector<std::string>& LevelDef::defaultUnlocks() {
+  static const std::vector<std::string> kDefaults = {
+      "bank.fd",   "bank.rd",   "loans",      "funds",    "funds.sip", "stocks", "card",
+      "insurance", "education", "realEstate", "business", "etfs",      "bonds"};
+  return kDefaults;
+}
+
+LevelDef LevelDef::fromJson(const Json& obj, std::string_view source) {
+  LevelDef l;
+  l.id = readString(obj, "id");
+  l.chapter = readString(obj, "chapter");
+  l.order = readInt(obj, "order");
+  l.hidden = readBool(obj, "hidden");
+  l.freePlay = readBool(obj, "freePlay");
+  l.title = readText(obj, "title");
+  l.story = readText(obj, "story");
+  l.lesson = readText(obj, "lesson");
+  l.start = StartProfile::fromJson(content_detail::readObject(obj, "start"));
+  checkStartLoans(l, source);
+  l.monthLimit = readIntOrNull(obj, "monthLimit");
+  l.difficulty = readString(obj, "difficulty", "normal");
+  l.eventDeck = readOptionalList(obj, "eventDeck");
+  l.unlocks = readOptionalList(obj, "unlocks").value_or(defaultUnlocks());
+  l.goals = readList<GoalDef>(obj, "goals");
+  l.twoStarMonths = readIntOrNull(obj, "twoStarMonths");
+  l.threeStarMonths = readIntOrNull(obj, "threeStarMonths");
+  l.maxDefaults = readInt(obj, "maxDefaults", 3);
+  l.seed = readIntOrNull(obj, "seed");
+  l.startRegime = readStringOrNull(obj, "startRegime");
+  l.requires_ = readStringOrNull(obj, "requires");
+  l.scripted = readList<ScriptedEventDef>(obj, "scripted");
+  l.fullLength = readBool(obj, "fullLength");
+  l.twoStarGoals = readList<GoalDef>(obj, "twoStarGoals");
+  l.threeStarGoals = readList<GoalDef>(obj, "threeStarGoals");
+  return l;
+}
+
+Json LevelDef::toJson() const {
+  Json out = Json::object();
+  out["id"] = id;
+  out["chapter"] = chapter;
+  out["order"] = order;
+  if (hidden) out["hidden"] = true;
+  if (freePlay) out["freePlay"] = true;
+  putText(out, "title", title);
+  putText(out, "story", story);
+  putText(out, "lesson", lesson);
+  out["start"] = start.toJson();
+  putIf(out, "monthLimit", monthLimit);
+  out["difficulty"] = difficulty;
+  if (eventDeck) out["eventDeck"] = stringsToJson(*eventDeck);
+  out["unlocks"] = stringsToJson(unlocks);
+  if (!goals.empty()) out["goals"] = listToJson(goals);
+  putIf(out, "twoStarMonths", twoStarMonths);
+  putIf(out, "threeStarMonths", threeStarMonths);
+  out["maxDefaults"] = maxDefaults;
+  putIf(out, "seed", seed);
+  putIf(out, "startRegime", startRegime);
+  putIf(out, "requires", requires_);
+  if (!scripted.empty()) out["scripted"] = listToJson(scripted);
+  if (fullLength) out["fullLength"] = true;
+  if (!twoStarGoals.empty()) out["twoStarGoals"] = listToJson(twoStarGoals);
+  if (!threeStarGoals.empty()) out["threeStarGoals"] = listToJson(threeStarGoals);
+  return out;
+}
+
+// ---- regions, currencies, glossary
+
+const LocalizedText* RegionPreset::term(std::string_view key) const {
+  for (const auto& [name, text] : terms) {
+    if (name == key) return &text;
+  }
+  return nullptr;
+}
+
+RegionPreset RegionPreset::fromJson(const Json& obj) {
+  RegionPreset r;
+  r.id = readString(obj, "id");
+  r.name = readText(obj, "name");
+  r.currency = readString(obj, "currency");
+  for (const auto& [key, value] : content_detail::readObject(obj, "terms").items()) {
+    r.terms.emplace_back(key, LocalizedText::fromJson(value));
+  }
+  return r;
+}
+
+Json RegionPreset::toJson() const {
+  Json out = Json::object();
+  out["id"] = id;
+  putText(out, "name", name);
+  out["currency"] = currency;
+  Json t = Json::object();
+  for (const auto& [key, text] : terms)
+    t[key] = text.toJson();
+  out["terms"] = std::move(t);
+  return out;
+}
+
+Currency Currency::fromJson(const Json& obj) {
+  Currency c;
+  c.id = readString(obj, "id");
+  c.code = readStringOrNull(obj, "code");
+  c.name = readText(obj, "name");
+  c.symbol = readString(obj, "symbol");
+  c.symbolAfter = readBool(obj, "symbolAfter");
+  c.grouping = readString(obj, "grouping", "western");
+  c.decimals = readInt(obj, "decimals", 2);
+  if (c.decimals < 0 || c.decimals > 6) {
+    invalidContent("regions.json", c.id, "decimals", "must be from 0 to 6");
+  }
+  c.multiplier = readDouble(obj, "multiplier", 1.0);
+  // Display amounts divide by the multiplier when read back.
+  if (!(c.multiplier > 0) || !std::isfinite(c.multiplier)) {
+    invalidContent("regions.json", c.id, "multiplier", "must be positive and finite");
+  }
+  return c;
+}
+
+Json Currency::toJson() const {
+  Json out = Json::object();
+  out["id"] = id;
+  putIf(out, "code", code);
+  putText(out, "name", name);
+  out["symbol"] = symbol;
+  out["symbolAfter"] = symbolAfter;
+  out["grouping"] = grouping;
+  out["decimals"] = decimals;
+  out["multiplier"] = multiplier;
+  return out;
+}
+
+GlossaryEntry GlossaryEntry::fromJson(const Json& obj) {
+  GlossaryEntry g;
+  g.id = readString(obj, "id");
+  g.term = readText(obj, "term");
+  g.text = readText(obj, "text");
+  g.feature = readStringOrNull(obj, "feature");
+  return g;
+}
+
+Json GlossaryEntry::toJson() const {
+  Json out = Json::object();
+  out["id"] = id;
+  putText(out, "term", term);
+  putText(out, "text", text);
+  putIf(out, "feature", feature);
+  return out;
+}
+
+}  // namespace morvane

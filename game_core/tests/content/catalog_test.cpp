@@ -1,0 +1,327 @@
+#include "content/catalog.h"
+
+#include <functional>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "errors.h"
+#include "fixture_catalog.h"
+
+namespace morvane {
+namespace {
+
+using Ids = std::vector<std::string>;
+using fixtures::fixtureCatalog;
+using fixtures::fixtureTexts;
+using fixtures::fixtureTranslations;
+
+// The fixture's texts with one file's JSON changed.
+Catalog::Texts edited(std::string_view file, const std::function<void(Json&)>& edit) {
+  Catalog::Texts texts = fixtureTexts();
+  const auto it = texts.find(file);
+  Json json = parseJson(it->second);
+  edit(json);
+  it->second = json.dump();
+  return texts;
+}
+
+std::string loadError(const Catalog::Texts& texts) {
+  try {
+    Catalog::fromStrings(texts);
+  } catch (const CoreError& e) {
+    return e.what();
+  }
+  return "no error";
+}
+
+Ids levelIds(const std::vector<const LevelDef*>& levels) {
+  Ids ids;
+  for (const LevelDef* l : levels)
+    ids.push_back(l->id);
+  return ids;
+}
+
+TEST(Catalog_FromStrings, LoadsTheFixture) {
+  const auto c = fixtureCatalog();
+  EXPECT_EQ(c->economy.startRegime, "expansion");
+  EXPECT_EQ(c->sectors.ids(), (Ids{"tech", "banks"}));
+  EXPECT_EQ(c->funds.size(), 4u);
+  EXPECT_EQ(c->loanProducts.ids(), (Ids{"personal", "home", "education", "fdLoan"}));
+  EXPECT_EQ(c->events.size(), 9u);
+  EXPECT_TRUE(c->events.at("side_gig").isChoice());
+  EXPECT_EQ(c->difficulties.ids(), (Ids{"easy", "normal", "hard"}));
+  EXPECT_DOUBLE_EQ(c->difficulties.at("normal").positiveShare, 0.25);
+  EXPECT_EQ(c->levels.size(), 5u);
+  EXPECT_EQ(c->regions.at("generic").currency, "crown");
+  EXPECT_EQ(c->currencies.size(), 3u);
+  ASSERT_EQ(c->glossary.size(), 3u);
+  EXPECT_EQ(c->glossary[2].id, "inflation");
+  EXPECT_EQ(c->insurance.at("income_protect").covers, "layoff");
+  EXPECT_EQ(c->courses.at("mba").cost, Money::units(12000));
+  EXPECT_EQ(c->housing.listingRefreshMonths, 6);
+  EXPECT_EQ(c->propertyTypes.at("studio").price, Money::units(60000));
+  EXPECT_EQ(c->businesses.at("food_cart").wellbeingPerMonth, -3);
+  ASSERT_EQ(c->regimeFactors.size(), 2u);
+  EXPECT_EQ(c->regimeFactors[1].first, "recession");
+  EXPECT_DOUBLE_EQ(c->regimeFactors[1].second, 0.7);
+  EXPECT_DOUBLE_EQ(c->gold.startPrice, 1800.0);
+  EXPECT_EQ(c->etfs.at("goldtrack").tracks, EtfTracks::gold);
+  EXPECT_EQ(c->etfs.at("t50etf").tracks, EtfTracks::marketIndex);
+  EXPECT_EQ(c->bonds.couponMonths, 6);
+  ASSERT_EQ(c->achievements.size(), 7u);
+  EXPECT_EQ(c->achievements.back().id, "completionist");
+
+  // Chapters by order, whatever the file order.
+  ASSERT_EQ(c->chapters.size(), 2u);
+  EXPECT_EQ(c->chapters[0].id, "tarnel");
+  EXPECT_EQ(c->chapters[1].id, "free");
+}
+
+TEST(Catalog_FromStrings, ALaterDuplicateIdReplacesTheEarlierInItsPlace) {
+  const auto c = fixtureCatalog();
+  EXPECT_EQ(c->companies.ids(), (Ids{"arbor", "brightbank", "Cobalt"}));
+  const CompanyDef& arbor = c->companies.values().front();
+  EXPECT_EQ(arbor.name.resolve(), "Arbor Software");
+  EXPECT_EQ(arbor.startPrice, Money(24550));
+  EXPECT_EQ(c->companyIds(), (Ids{"Cobalt", "arbor", "brightbank"}));
+}
+
+TEST(Catalog_FromStrings, IdListsAreSortedByUtf16CodeUnits) {
+  const auto c = fixtureCatalog();
+  EXPECT_EQ(c->sectorIds(), (Ids{"banks", "tech"}));
+  EXPECT_EQ(c->fundIds(), (Ids{"balance", "index50", "parkcash", "steadybond"}));
+  EXPECT_EQ(c->etfIds(), (Ids{"goldtrack", "t50etf"}));
+  EXPECT_EQ(c->bondIds(), (Ids{"arbor3", "gov5"}));
+  EXPECT_EQ(c->propertyTypeIds(), (Ids{"studio", "townhouse"}));
+  EXPECT_EQ(c->businessIds(), (Ids{"food_cart", "laundromat"}));
+  EXPECT_EQ(c->insuranceIds(), (Ids{"health_basic", "income_protect"}));
+  EXPECT_EQ(c->courseIds(), (Ids{"mba", "spreadsheets"}));
+
+  // Byte order and code-point order would both put U+FF21 before U+1F600; UTF-16 does not.
+  const auto texts = edited("companies.json", [](Json& j) {
+    Json proto = j["companies"][1];
+    j["companies"] = Json::array();
+    for (const char* id : {"b", "B", "a2", "a10", "\xF0\x9F\x98\x80", "\xEF\xBC\xA1"}) {
+      proto["id"] = id;
+      j["companies"].push_back(proto);
+    }
+  });
+  EXPECT_EQ(Catalog::fromStrings(texts)->companyIds(),
+            (Ids{"B", "a10", "a2", "b", "\xF0\x9F\x98\x80", "\xEF\xBC\xA1"}));
+}
+
+TEST(Catalog_Level, FindsByIdAndListsVisibleLevelsOfAChapterByOrder) {
+  const auto c = fixtureCatalog();
+  EXPECT_EQ(c->level("first_tarnel").difficulty, "easy");
+  EXPECT_TRUE(c->level("tarnel_secret").hidden);
+  EXPECT_EQ(levelIds(c->levelsInChapter("tarnel")),
+            (Ids{"first_tarnel", "tarnel_investor", "tarnel_debts"}));
+  EXPECT_EQ(levelIds(c->levelsInChapter("free")), (Ids{"sandbox"}));
+  EXPECT_TRUE(c->levelsInChapter("nowhere").empty());
+  try {
+    c->level("nope");
+    ADD_FAILURE() << "no error";
+  } catch (const ArgumentError& e) {
+    EXPECT_STREQ(e.what(), "Unknown level nope");
+  }
+}
+
+TEST(Catalog_Lookups, IsEtfNewsByIdAndBranchingEvents) {
+  const auto c = fixtureCatalog();
+  EXPECT_TRUE(c->isEtf("goldtrack"));
+  EXPECT_FALSE(c->isEtf("arbor"));
+  EXPECT_FALSE(c->isEtf("nope"));
+
+  EXPECT_EQ(c->newsById().ids(),
+            (Ids{"cp_earnings", "cn_recall", "sp_demand", "sn_rules", "rp_takeover", "rn_audit",
+                 "m_growth", "m_shifts", "tip_buffer", "tip_fees"}));
+  EXPECT_EQ(c->newsById().at("rn_audit").text.resolve(), "Rumours of an audit at {company}");
+
+  // Two levels branch on side_gig; the set holds it once.
+  EXPECT_EQ(c->branchingEvents(), (std::set<std::string, std::less<>>{"side_gig"}));
+}
+
+TEST(Catalog_FromStrings, WithEveryListMissingLoadsEmpty) {
+  Catalog::Texts texts = fixtureTexts();
+  const Json property = parseJson(texts["property.json"]);
+  const Json markets = parseJson(texts["markets.json"]);
+  Json economy = parseJson(texts["economy.json"]);
+  for (const char* key : {"regimes", "incomeTaxSlabs"})
+    economy.erase(key);
+  economy["fd"].erase("tenures");
+  economy["rd"].erase("tenures");
+  Json bonds = markets["bonds"];
+  bonds.erase("issues");
+
+  texts["economy.json"] = economy.dump();
+  for (const char* name :
+       {"companies.json", "funds.json", "loans.json", "events.json", "regions.json",
+        "glossary.json", "insurance.json", "courses.json", "achievements.json"}) {
+    texts[name] = "{}";
+  }
+  texts["news.json"] = R"({"macro": {}})";
+  texts["levels.json"] = R"({"difficulties": {}})";
+  texts["property.json"] = Json{{"housing", property["housing"]}}.dump();
+  texts["businesses.json"] = R"({"regimeFactors": {}})";
+  texts["markets.json"] = Json{{"gold", markets["gold"]}, {"bonds", bonds}}.dump();
+
+  const auto c = Catalog::fromStrings(texts);
+  EXPECT_TRUE(c->economy.regimes.empty());
+  EXPECT_TRUE(c->companies.empty());
+  EXPECT_TRUE(c->sectors.empty());
+  EXPECT_TRUE(c->levels.empty());
+  EXPECT_TRUE(c->chapters.empty());
+  EXPECT_TRUE(c->difficulties.empty());
+  EXPECT_TRUE(c->events.empty());
+  EXPECT_TRUE(c->achievements.empty());
+  EXPECT_TRUE(c->regimeFactors.empty());
+  EXPECT_TRUE(c->companyIds().empty());
+  EXPECT_TRUE(c->bondIds().empty());
+  EXPECT_TRUE(c->newsById().empty());
+  EXPECT_TRUE(c->branchingEvents().empty());
+}
+
+TEST(Catalog_FromStrings, NamesTheFirstMissingFileInLoadOrder) {
+  const struct {
+    std::initializer_list<const char*> removed;
+    const char* message;
+  } cases[] = {
+      {{"markets.json"}, "Missing content file markets.json"},
+      {{"funds.json", "news.json"}, "Missing content file funds.json"},
+      {{"economy.json", "levels.json"}, "Missing content file levels.json"},
+      {{"economy.json", "events.json"}, "Missing content file events.json"},
+      {{"achievements.json", "regions.json"}, "Missing content file regions.json"},
+      {{"businesses.json", "property.json"}, "Missing content file property.json"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    Catalog::Texts texts = fixtureTexts();
+    for (const char* name : c.removed)
+      texts.erase(name);
+    EXPECT_EQ(loadError(texts), c.message);
+  }
+
+  // A reading error of an earlier step comes before a later file's absence.
+  Catalog::Texts texts = edited("economy.json", [](Json& j) { j.erase("credit"); });
+  texts.erase("news.json");
+  EXPECT_THROW(Catalog::fromStrings(texts), TypeError);
+  texts = fixtureTexts();
+  texts["levels.json"] = "{\"difficulties\": ";
+  texts.erase("economy.json");
+  EXPECT_THROW(Catalog::fromStrings(texts), FormatError);
+  EXPECT_NE(loadError(texts), "Missing content file economy.json");
+
+  // Names the app does not use are ignored.
+  texts = fixtureTexts();
+  texts["extra.json"] = "not json";
+  EXPECT_NO_THROW(Catalog::fromStrings(texts));
+}
+
+TEST(Catalog_FromStrings, RefusesWrongTypesOfWholeFilesAndSections) {
+  const struct {
+    const char* file;
+    const char* text;
+  } cases[] = {
+      {"news.json", "[]"},
+      {"glossary.json", "\"entries\""},
+      {"businesses.json", R"({"businesses": []})"},                     // no regimeFactors
+      {"businesses.json", R"({"regimeFactors": {"expansion": "1"}})"},  // not a number
+      {"levels.json", R"({"difficulties": []})"},
+      {"companies.json", R"({"companies": [1]})"},
+      {"regions.json", R"({"regions": {}})"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + " " + c.text);
+    Catalog::Texts texts = fixtureTexts();
+    texts[c.file] = c.text;
+    EXPECT_THROW(Catalog::fromStrings(texts), TypeError);
+  }
+}
+
+TEST(Catalog_FromStrings, RefusesReferencesThatNameNothing) {
+  const struct {
+    const char* file;
+    std::function<void(Json&)> edit;
+    const char* message;
+  } cases[] = {
+      {"economy.json", [](Json& j) { j["regimes"][0]["transitions"]["boom"] = 0.1; },
+       R"(economy.json: record "expansion", key "transitions": names no regime "boom")"},
+      {"companies.json", [](Json& j) { j["companies"][1]["sector"] = "energy"; },
+       R"(companies.json: record "brightbank", key "sector": names no sector "energy")"},
+      {"levels.json", [](Json& j) { j["levels"][0]["chapter"] = "coast"; },
+       R"(levels.json: record "first_tarnel", key "chapter": names no chapter "coast")"},
+      {"levels.json", [](Json& j) { j["levels"][0]["difficulty"] = "brutal"; },
+       R"(levels.json: record "first_tarnel", key "difficulty": names no difficulty "brutal")"},
+      // tarnel_debts leaves "difficulty" out, so it needs "normal".
+      {"levels.json", [](Json& j) { j["difficulties"].erase("normal"); },
+       R"(levels.json: record "tarnel_debts", key "difficulty": names no difficulty "normal")"},
+      {"levels.json", [](Json& j) { j["levels"][0]["scripted"][0]["event"] = "flood"; },
+       R"(levels.json: record "first_tarnel", key "scripted": names no event "flood")"},
+      {"levels.json", [](Json& j) { j["levels"][0]["scripted"][1]["ifChoice"]["event"] = "flood"; },
+       R"(levels.json: record "first_tarnel", key "ifChoice": names no event "flood")"},
+      {"regions.json", [](Json& j) { j["regions"][1]["currency"] = "usd"; },
+       R"(regions.json: record "india", key "currency": names no currency "usd")"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    EXPECT_EQ(loadError(edited(c.file, c.edit)), c.message);
+  }
+
+  // A deck may name events the catalog lacks: the draw skips them.
+  const auto deck = edited("levels.json", [](Json& j) { j["levels"][0]["eventDeck"] = {"flood"}; });
+  EXPECT_NO_THROW(Catalog::fromStrings(deck));
+}
+
+TEST(Catalog_FromStrings, ReferenceChecksFollowTheOrderOfReading) {
+  // A level's bad chapter (levels, step 8) is reported before a region's bad currency (step 9)
+  // and after a company's bad sector (step 3).
+  Catalog::Texts texts = edited("levels.json", [](Json& j) { j["levels"][0]["chapter"] = "x"; });
+  Json regions = parseJson(texts["regions.json"]);
+  regions["regions"][0]["currency"] = "x";
+  texts["regions.json"] = regions.dump();
+  EXPECT_EQ(loadError(texts),
+            R"(levels.json: record "first_tarnel", key "chapter": names no chapter "x")");
+
+  Json companies = parseJson(texts["companies.json"]);
+  companies["companies"][1]["sector"] = "x";
+  texts["companies.json"] = companies.dump();
+  EXPECT_EQ(loadError(texts),
+            R"(companies.json: record "brightbank", key "sector": names no sector "x")");
+}
+
+TEST(Catalog_Translations, BadFilesAreSkippedAndTextsFallBackToEnglish) {
+  const auto c = fixtureCatalog();
+  EXPECT_TRUE(c->translations.hasLanguage("de"));
+  EXPECT_FALSE(c->translations.hasLanguage("fr"));  // its file is an array
+
+  const ContentTranslations& tr = c->translations;
+  EXPECT_EQ(c->sectors.at("tech").name.resolve("de", tr), "Technologie");
+  EXPECT_EQ(c->sectors.at("tech").name.resolve("fr", tr), "Technology");
+  // The inline German text wins over the file's.
+  EXPECT_EQ(c->economy.regime("recession").name.resolve("de", tr), "Rezession");
+  // An empty translation leaves the English text.
+  EXPECT_EQ(c->level("first_tarnel").start.expenses[1].label.resolve("de", tr), "Groceries");
+
+  Catalog::Texts translations = fixtureTranslations();
+  translations["es"] = R"({"Rent": 5})";
+  translations["ja"] = "{broken";
+  translations["ko"] = R"({"Rent": "월세"})";
+  const auto d = Catalog::fromStrings(fixtureTexts(), translations);
+  EXPECT_EQ(d->translations.languages(), (Ids{"de", "ko"}));
+}
+
+TEST(Catalog_Reindex, RebuildsDerivedMembersOfAnEditedCopy) {
+  Catalog copy = *fixtureCatalog();
+  CompanyDef extra = copy.companies.at("arbor");
+  extra.id = "Aardvark";
+  copy.companies.put(extra.id, extra);
+  copy.reindex();
+  EXPECT_EQ(copy.companyIds(), (Ids{"Aardvark", "Cobalt", "arbor", "brightbank"}));
+  EXPECT_EQ(fixtureCatalog()->companyIds().size(), 3u);
+}
+
+}  // namespace
+}  // namespace morvane

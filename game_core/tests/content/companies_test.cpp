@@ -1,0 +1,123 @@
+#include "content/companies.h"
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "errors.h"
+
+namespace morvane {
+namespace {
+
+template <typename F>
+std::string formatErrorOf(F&& f) {
+  try {
+    f();
+  } catch (const FormatError& e) {
+    return e.what();
+  }
+  return "no error";
+}
+
+template <typename F>
+std::string argumentErrorOf(F&& f) {
+  try {
+    f();
+  } catch (const ArgumentError& e) {
+    return e.what();
+  }
+  return "no error";
+}
+
+Json company() {
+  return parseJson(R"({"id": "arbor", "ticker": "ARB", "sector": "tech", "startPrice": 245.5,
+    "beta": 1.2, "volMonthlyPct": 6, "epsGrowthPct": 12, "fairPe": 28,
+    "sharesOutstanding": 1.5e6})");
+}
+
+Json fund() {
+  return parseJson(
+      R"({"id": "f", "kind": "debt", "risk": 2, "startNav": 10.0, "expenseRatioPct": 0.5})");
+}
+
+TEST(Companies_FromJson, ReadsUnitsAndDefaults) {
+  const CompanyDef c = CompanyDef::fromJson(company());
+  EXPECT_EQ(c.startPrice, Money(24550));
+  EXPECT_EQ(c.sharesOutstanding, 1500000);
+  EXPECT_DOUBLE_EQ(c.dividendYieldPct, 0.0);
+  EXPECT_TRUE(c.name.isEmpty());
+  EXPECT_TRUE(c.description.isEmpty());
+
+  const FundDef f = FundDef::fromJson(fund());
+  EXPECT_EQ(f.kind, FundKind::debt);
+  EXPECT_DOUBLE_EQ(f.startNav, 10.0);
+  EXPECT_EQ(f.minInvestment, Money(100));
+  EXPECT_EQ(f.exitLoadMonths, 0);
+  EXPECT_DOUBLE_EQ(f.equityShare, 0.0);
+}
+
+TEST(Companies_FromJson, RefusesMissingAndMistypedKeys) {
+  Json noSector = company();
+  noSector.erase("sector");
+  EXPECT_EQ(formatErrorOf([&] { CompanyDef::fromJson(noSector); }), "Missing string \"sector\"");
+  Json noShares = company();
+  noShares["sharesOutstanding"] = nullptr;
+  EXPECT_EQ(formatErrorOf([&] { CompanyDef::fromJson(noShares); }),
+            "Missing int \"sharesOutstanding\"");
+  Json textPrice = company();
+  textPrice["startPrice"] = "245.5";
+  EXPECT_THROW(CompanyDef::fromJson(textPrice), TypeError);
+
+  Json noKind = fund();
+  noKind.erase("kind");
+  EXPECT_EQ(formatErrorOf([&] { FundDef::fromJson(noKind); }), "Missing string \"kind\"");
+  Json wrongCase = fund();
+  wrongCase["kind"] = "Debt";
+  EXPECT_EQ(argumentErrorOf([&] { FundDef::fromJson(wrongCase); }), "No enum value with that name");
+
+  EXPECT_EQ(formatErrorOf([] { SectorDef::fromJson(parseJson(R"({"id": "tech"})")); }),
+            "Missing number \"volMonthlyPct\"");
+}
+
+TEST(Companies_EtfTracks, OnlyTheExactWordGoldTracksGold) {
+  const struct {
+    const char* tracks;
+    EtfTracks expected;
+  } cases[] = {{"gold", EtfTracks::gold},
+               {"GOLD", EtfTracks::marketIndex},
+               {"index", EtfTracks::marketIndex},
+               {"", EtfTracks::marketIndex}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tracks);
+    Json json =
+        parseJson(R"({"id": "e", "ticker": "E", "startPrice": 150.25, "expenseRatioPct": 0.4})");
+    json["tracks"] = c.tracks;
+    const EtfDef etf = EtfDef::fromJson(json);
+    EXPECT_EQ(etf.tracks, c.expected);
+    EXPECT_EQ(etf.startPrice, Money(15025));
+  }
+  EXPECT_EQ(formatErrorOf([] {
+              EtfDef::fromJson(parseJson(
+                  R"({"id": "e", "ticker": "E", "startPrice": 1, "expenseRatioPct": 0})"));
+            }),
+            "Missing string \"tracks\"");
+}
+
+TEST(Companies_Enums, NamesRoundTripAndUnknownNamesFail) {
+  for (const FundKind k : kFundKinds)
+    EXPECT_EQ(fundKindFromName(nameOf(k)), k);
+  for (const EtfTracks t : kEtfTracksValues)
+    EXPECT_EQ(etfTracksFromName(nameOf(t)), t);
+  for (const BoardRole r : kBoardRoles)
+    EXPECT_EQ(boardRoleFromName(nameOf(r)), r);
+  EXPECT_EQ(nameOf(FundKind::equityIndex), "equityIndex");
+  EXPECT_EQ(nameOf(BoardRole::owner), "owner");
+  EXPECT_EQ(nameOf(EtfTracks::marketIndex), "marketIndex");
+  for (const char* unknown : {"Chair", "", "chair "}) {
+    EXPECT_EQ(argumentErrorOf([&] { boardRoleFromName(unknown); }), "No enum value with that name");
+  }
+  EXPECT_EQ(argumentErrorOf([] { etfTracksFromName("index"); }), "No enum value with that name");
+}
+
+}  // namespace
+}  // namespace morvane
