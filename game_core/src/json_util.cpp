@@ -331,6 +331,46 @@ void appendCanonicalJson(std::string& out, const Json& value) {
   }
 }
 
+void describeJson(std::string& out, const Json& v) {
+  switch (v.type()) {
+    case Json::value_t::object: {
+      out += '{';
+      bool first = true;
+      for (const auto& [name, value] : v.items()) {
+        if (!first) out += ", ";
+        first = false;
+        out += name;
+        out += ": ";
+        describeJson(out, value);
+      }
+      out += '}';
+      break;
+    }
+    case Json::value_t::array: {
+      out += '[';
+      bool first = true;
+      for (const Json& e : v) {
+        if (!first) out += ", ";
+        first = false;
+        describeJson(out, e);
+      }
+      out += ']';
+      break;
+    }
+    case Json::value_t::string:
+      out += v.get_ref<const std::string&>();
+      break;
+    case Json::value_t::number_float: {
+      const double x = v.get<double>();
+      out += std::isfinite(x) ? formatReal(x) : v.dump();
+      break;
+    }
+    default:
+      out += v.dump();
+      break;
+  }
+}
+
 std::string canonicalJson(const Json& value) {
   std::string out;
   appendCanonicalJson(out, value);

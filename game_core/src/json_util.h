@@ -62,6 +62,10 @@ std::int64_t jsonToInt(const Json& value);
 std::string canonicalJson(const Json& value);
 void appendCanonicalJson(std::string& out, const Json& value);
 
+// A JSON value as a person reads it in a message: {name: value, ...}, [a, b], texts
+// without quotes, reals in their canonical form.
+void describeJson(std::string& out, const Json& value);
+
 // Ascending order of UTF-16 code units over two UTF-8 texts.
 bool utf16Less(std::string_view a, std::string_view b);
 // The shortest decimal that reads back to x, laid out as canonical JSON writes reals.

@@ -35,46 +35,6 @@ bool has(const Json& obj, const char* key) {
   return obj.contains(key);
 }
 
-// A JSON value as a reader of the error sees it: {name: value, ...}, texts without quotes.
-void describe(std::string& out, const Json& v) {
-  switch (v.type()) {
-    case Json::value_t::object: {
-      out += '{';
-      bool first = true;
-      for (const auto& [name, value] : v.items()) {
-        if (!first) out += ", ";
-        first = false;
-        out += name;
-        out += ": ";
-        describe(out, value);
-      }
-      out += '}';
-      break;
-    }
-    case Json::value_t::array: {
-      out += '[';
-      bool first = true;
-      for (const Json& e : v) {
-        if (!first) out += ", ";
-        first = false;
-        describe(out, e);
-      }
-      out += ']';
-      break;
-    }
-    case Json::value_t::string:
-      out += v.get_ref<const std::string&>();
-      break;
-    case Json::value_t::number_float: {
-      const double x = v.get<double>();
-      out += std::isfinite(x) ? formatReal(x) : v.dump();
-      break;
-    }
-    default:
-      out += v.dump();
-      break;
-  }
-}
 
 std::vector<GoalDef> readGoals(const Json& list) {
   std::vector<GoalDef> goals;
@@ -159,7 +119,7 @@ AchievementCondition AchievementCondition::fromJson(const Json& value) {
     return {AllAchievementsCondition{}};
   }
   std::string message = "Unknown achievement condition ";
-  describe(message, obj);
+  describeJson(message, obj);
   throw FormatError(message);
 }
 

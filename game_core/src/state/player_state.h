@@ -1,0 +1,148 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "content/companies.h"
+#include "content/localized_text.h"
+#include "json_util.h"
+#include "money.h"
+#include "state/holdings.h"
+
+namespace morvane {
+
+// Lifetime totals; all amounts are Money except the two counts at the end.
+struct PlayerStats {
+  Money interestEarned;
+  Money interestPaid;
+  Money feesPaid;
+  Money taxPaid;
+  Money dividends;
+  Money eventCosts;
+  Money realizedGains;
+  Money salaryEarned;
+  Money premiumsPaid;
+  Money claimsPaid;
+  Money capitalGainsTax;
+  Money coupons;
+  std::int64_t loansRepaid = 0;
+  std::int64_t coursesCompleted = 0;
+
+  static PlayerStats fromJson(const Json& obj);
+  Json toJson() const;
+  bool operator==(const PlayerStats&) const = default;
+};
+
+// A monthly expense.
+struct Expense {
+  std::string id;
+  LocalizedText label;
+  Money amount;
+  std::optional<std::int64_t> monthsLeft;  // none: never ends
+  bool inflationIndexed = false;
+  std::string category;
+
+  static Expense fromJson(const Json& obj);
+  Json toJson() const;
+  bool operator==(const Expense&) const = default;
+};
+
+// A temporary change of the salary, undone when it runs out.
+struct SalaryChange {
+  double pct = 0;
+  std::int64_t monthsLeft = 0;
+
+  static SalaryChange fromJson(const Json& obj);
+  Json toJson() const;
+  bool operator==(const SalaryChange&) const = default;
+};
+
+// One journal entry: a signed movement of cash, never 0.
+struct CashFlow {
+  Money amount;
+  std::string category;
+  std::optional<LocalizedText> label;
+  std::optional<std::string> ref;
+
+  static CashFlow fromJson(const Json& obj);
+  Json toJson() const;
+  bool operator==(const CashFlow&) const = default;
+};
+
+struct CourseEnrollment {
+  std::string courseId;
+  std::int64_t monthsLeft = 0;
+
+  static CourseEnrollment fromJson(const Json& obj);
+  Json toJson() const;
+  bool operator==(const CourseEnrollment&) const = default;
+};
+
+struct InsurancePolicy {
+  std::int64_t id = 0;
+  std::string policyId;
+  Money premium;
+  std::int64_t startMonth = 0;
+
+  static InsurancePolicy fromJson(const Json& obj);
+  Json toJson() const;
+  bool operator==(const InsurancePolicy&) const = default;
+};
+
+struct PlayerState {
+  std::string id = "p1";
+  LocalizedText name;
+  LocalizedText jobTitle;
+  Money cash;
+  Money salary;
+  double raisePct = 0;
+  std::int64_t layoffMonthsLeft = 0;
+  std::int64_t creditScore = 0;
+  std::int64_t defaults = 0;
+  Money overdue;
+  std::vector<Expense> expenses;
+  std::vector<StockLot> stockLots;
+  std::vector<FundLot> fundLots;
+  std::vector<Sip> sips;
+  std::vector<FixedDeposit> fds;
+  std::vector<RecurringDeposit> rds;
+  std::vector<Loan> loans;
+  PlayerStats stats;
+  std::optional<CreditCard> card;
+  std::vector<InsurancePolicy> policies;
+  std::optional<CourseEnrollment> course;
+  std::int64_t wellbeing = 60;
+  std::vector<Property> properties;
+  std::vector<OwnedBusiness> businesses;
+  std::vector<BondHolding> bonds;
+  std::vector<TradeOrder> orders;
+  Money gainsShortTerm;
+  Money gainsLongTerm;
+  std::vector<CashFlow> journal;
+  Money journalStartCash;
+  std::map<std::string, std::string, std::less<>> choices;  // event id → option id
+  std::vector<SalaryChange> salaryChanges;
+  Money pension;
+  std::vector<BoardSeat> boardSeats;
+
+  PlayerState() = default;
+  PlayerState(LocalizedText name, LocalizedText jobTitle, Money cash, Money salary, double raisePct,
+              std::int64_t creditScore, std::int64_t wellbeing);
+
+  // Adds a signed amount to cash and journals it; 0 does nothing.
+  void post(Money amount, std::string category, std::optional<LocalizedText> label = std::nullopt,
+            std::optional<std::string> ref = std::nullopt);
+  bool employed() const { return layoffMonthsLeft == 0 && salary.value() >= 1; }
+  bool holdsSeat(std::string_view stockId, BoardRole role) const;
+
+  static PlayerState fromJson(const Json& obj);
+  Json toJson() const;
+  bool operator==(const PlayerState&) const = default;
+};
+
+}  // namespace morvane

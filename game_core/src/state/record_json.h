@@ -1,0 +1,142 @@
+#pragma once
+
+// Reading and writing helpers shared by the game-state records and the commands.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "content/localized_text.h"
+#include "errors.h"
+#include "json_util.h"
+#include "money.h"
+
+namespace morvane::record_json {
+
+// Enumerations are numbered in declaration order, so a name table indexed by the value
+// serves both directions.
+template <typename E, std::size_t N>
+std::string_view enumName(const std::array<std::string_view, N>& names, E value) {
+  return names[static_cast<std::size_t>(value)];
+}
+
+template <typename E, std::size_t N>
+E enumFromName(const std::array<std::string_view, N>& names, std::string_view name) {
+  for (std::size_t i = 0; i < N; ++i) {
+    if (names[i] == name) return static_cast<E>(i);
+  }
+  throw ArgumentError("No enum value with that name", "name", std::string(name));
+}
+
+template <typename E, std::size_t N>
+E readEnum(const Json& obj, std::string_view key, const std::array<std::string_view, N>& names) {
+  return enumFromName<E>(names, readString(obj, key));
+}
+
+// A content text under key; missing or null is the empty text.
+inline LocalizedText readText(const Json& obj, std::string_view key) {
+  const Json* v = field(obj, key);
+  return v ? LocalizedText::fromJson(*v) : LocalizedText();
+}
+
+inline std::optional<LocalizedText> readOptionalText(const Json& obj, std::string_view key) {
+  const Json* v = field(obj, key);
+  if (!v) return std::nullopt;
+  return LocalizedText::fromJson(*v);
+}
+
+// A list of records under key, each element an object read by T::fromJson; missing is empty.
+template <typename T>
+std::vector<T> readRecords(const Json& obj, std::string_view key) {
+  std::vector<T> out;
+  const Json* v = field(obj, key);
+  if (!v) return out;
+  const auto elems = asMapList(*v);
+  out.reserve(elems.size());
+  for (const Json* e : elems)
+    out.push_back(T::fromJson(*e));
+  return out;
+}
+
+// The required object under key; missing, null or another type is a TypeError.
+inline const Json& readObject(const Json& obj, std::string_view key) {
+  const Json* v = field(obj, key);
+  if (!v) throw TypeError("Expected an object for \"" + std::string(key) + "\"");
+  return asMap(*v);
+}
+
+inline const Json* readArray(const Json& obj, std::string_view key) {
+  const Json* v = field(obj, key);
+  if (v && !v->is_array()) throw TypeError("Expected an array for \"" + std::string(key) + "\"");
+  return v;
+}
+
+// Numbers only; reals are truncated toward zero and everything clamps to 64 bits.
+inline std::vector<Money> readMoneyList(const Json& obj, std::string_view key) {
+  std::vector<Money> out;
+  const Json* v = readArray(obj, key);
+  if (!v) return out;
+  out.reserve(v->size());
+  for (const Json& e : *v)
+    out.emplace_back(jsonToInt(e));
+  return out;
+}
+
+inline std::vector<double> readDoubleList(const Json& obj, std::string_view key) {
+  std::vector<double> out;
+  const Json* v = readArray(obj, key);
+  if (!v) return out;
+  out.reserve(v->size());
+  for (const Json& e : *v) {
+    if (!e.is_number()) throw TypeError("Expected a number in \"" + std::string(key) + "\"");
+    out.push_back(e.get<double>());
+  }
+  return out;
+}
+
+// An empty object with room for n keys, so a writer allocates once.
+inline Json objectOfSize(std::size_t n) {
+  Json j = Json::object();
+  j.get_ref<Json::object_t&>().reserve(n);
+  return j;
+}
+
+template <typename T>
+Json recordsToJson(const std::vector<T>& records) {
+  Json out = Json::array();
+  out.get_ref<Json::array_t&>().reserve(records.size());
+  for (const T& r : records)
+    out.push_back(r.toJson());
+  return out;
+}
+
+inline Json moneyListToJson(const std::vector<Money>& list) {
+  Json out = Json::array();
+  out.get_ref<Json::array_t&>().reserve(list.size());
+  for (const Money m : list)
+    out.push_back(m.value());
+  return out;
+}
+
+inline Json doubleListToJson(const std::vector<double>& list) {
+  Json out = Json::array();
+  out.get_ref<Json::array_t&>().reserve(list.size());
+  for (const double d : list)
+    out.push_back(d);
+  return out;
+}
+
+inline Json stringListToJson(const std::vector<std::string>& list) {
+  Json out = Json::array();
+  out.get_ref<Json::array_t&>().reserve(list.size());
+  for (const std::string& s : list)
+    out.push_back(s);
+  return out;
+}
+
+}  // namespace morvane::record_json
