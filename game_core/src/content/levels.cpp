@@ -1,5 +1,7 @@
 #include "content/levels.h"
 
+#include "content/goal_vocabulary.h"
+
 #include <cmath>
 
 #include "errors.h"
@@ -117,6 +119,28 @@ void checkStartLoans(const LevelDef& level, std::string_view source) {
       invalidContent(source, level.id, "monthsElapsed",
                      "a start loan's months elapsed must be from 0 to its tenure minus 1");
     }
+  }
+}
+
+// Goals are evaluated after every move: a metric or operator the engine does not know would
+// fail in the middle of play, and a month limit without goals could never be won.
+void checkGoals(const LevelDef& level, std::string_view source) {
+  const std::pair<const char*, const std::vector<GoalDef>*> lists[] = {
+      {"goals", &level.goals},
+      {"twoStarGoals", &level.twoStarGoals},
+      {"threeStarGoals", &level.threeStarGoals}};
+  for (const auto& [key, goals] : lists) {
+    for (const GoalDef& g : *goals) {
+      if (!findMetricKey(g.metric)) {
+        invalidContent(source, level.id, key, "names no metric \"" + g.metric + "\"");
+      }
+      if (!isGoalOperator(g.op)) {
+        invalidContent(source, level.id, key, "names no operator \"" + g.op + "\"");
+      }
+    }
+  }
+  if (level.monthLimit && level.goals.empty()) {
+    invalidContent(source, level.id, "goals", "a level with a month limit needs goals");
   }
 }
 
@@ -352,6 +376,7 @@ LevelDef LevelDef::fromJson(const Json& obj, std::string_view source) {
   l.fullLength = readBool(obj, "fullLength");
   l.twoStarGoals = readList<GoalDef>(obj, "twoStarGoals");
   l.threeStarGoals = readList<GoalDef>(obj, "threeStarGoals");
+  checkGoals(l, source);
   return l;
 }
 

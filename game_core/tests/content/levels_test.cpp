@@ -88,8 +88,39 @@ TEST(LevelDef, ReadsIntegersByTruncation) {
   Json j = minimalLevel();
   j["order"] = 2.9;
   j["monthLimit"] = -3.7;
+  j["goals"] = parseJson(R"([{"metric":"cash","op":">=","value":1}])");
   EXPECT_EQ(LevelDef::fromJson(j).order, 2);
   EXPECT_EQ(LevelDef::fromJson(j).monthLimit, -3);
+}
+
+TEST(LevelDef, RefusesGoalsThatCouldNotBeEvaluatedOrWon) {
+  struct Case {
+    const char* members;
+    std::string message;  // empty: accepted
+  };
+  const std::string prefix = R"(levels.json: record "l1", key )";
+  const Case cases[] = {
+      {R"("goals":[{"metric":"netWorth","op":">=","value":5}])", ""},
+      {R"("monthLimit":12,"goals":[{"metric":"netWorth","op":"==","value":5}])", ""},
+      {R"("goals":[])", ""},  // no month limit: free play without goals
+      {R"("monthLimit":12)", prefix + R"("goals": a level with a month limit needs goals)"},
+      {R"("goals":[{"metric":"networth","op":">=","value":5}])",
+       prefix + R"("goals": names no metric "networth")"},
+      {R"("goals":[{"metric":"cash","op":"=>","value":5}])",
+       prefix + R"("goals": names no operator "=>")"},
+      {R"("goals":[{"metric":"cash","op":">","value":5}],
+          "threeStarGoals":[{"metric":"wellness","op":">","value":5}])",
+       prefix + R"("threeStarGoals": names no metric "wellness")"},
+  };
+  for (const Case& c : cases) {
+    const Json j = parseJson(std::string(R"({"id":"l1","chapter":"c1","order":1,)") +
+                             R"("start":{"cash":0,"salary":0},)" + c.members + "}");
+    if (c.message.empty()) {
+      EXPECT_NO_THROW(LevelDef::fromJson(j)) << c.members;
+    } else {
+      EXPECT_EQ(errorOf<FormatError>([&] { LevelDef::fromJson(j); }), c.message) << c.members;
+    }
+  }
 }
 
 TEST(LevelDef, ReadErrorsNameTheKey) {
