@@ -143,7 +143,10 @@ Money Finance::bondPrice(const BondHolding& holding, std::int64_t month, double 
   const double e = yieldPct / 1200 + 1;
   double sum = 0;
   for (std::int64_t i = std::max(month, holding.startMonth); i <= holding.maturityMonth; ++i) {
-    double payment = (i - holding.startMonth + 1) % holding.couponMonths == 0 ? coupon : 0;
+    // A holding without a coupon period (only a damaged save has one) pays its face alone.
+    const bool couponDue =
+        holding.couponMonths > 0 && (i - holding.startMonth + 1) % holding.couponMonths == 0;
+    double payment = couponDue ? coupon : 0;
     if (i == holding.maturityMonth) payment = payment + face;
     if (payment == 0) continue;
     sum = sum + payment / DetMath::powInt(e, i - month + 1);

@@ -135,6 +135,9 @@ TEST(Finance, BondPriceDiscountsTheRemainingPayments) {
   // On its maturity month: last coupon and face, one month away.
   EXPECT_EQ(Finance::bondPrice(b, 12, 12), Money::fromDouble(1060 / 1.01));
   EXPECT_EQ(Finance::bondPrice(b, 13, 12), Money(0));
+  b.couponMonths = 0;
+  EXPECT_EQ(Finance::bondPrice(b, 12, 12), Money::fromDouble(1000 / 1.01));
+  b.couponMonths = 6;
   // Priced at the par coupon, a new bond is worth its face.
   b.couponRate = Finance::parCouponRate(6, 12);
   b.startMonth = 5;

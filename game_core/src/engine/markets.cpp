@@ -1,0 +1,172 @@
+#include "engine/markets.h"
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/trading.h"
+#include "finance/formulas.h"
+#include "finance/valuation.h"
+#include "rng.h"
+
+namespace morvane {
+
+namespace {
+
+template <typename T>
+std::vector<T> sortedById(const std::vector<T>& records) {
+  std::vector<T> copy = records;
+  std::stable_sort(copy.begin(), copy.end(), [](const T& a, const T& b) { return a.id < b.id; });
+  return copy;
+}
+
+template <typename T>
+void eraseId(std::vector<T>& records, std::int64_t id) {
+  std::erase_if(records, [id](const T& r) { return r.id == id; });
+}
+
+// The issue's name for journal lines; none once the issue has left the content.
+std::optional<LocalizedText> issueLabel(const BondIssueDef* issue) {
+  if (issue == nullptr) return std::nullopt;
+  return issue->name;
+}
+
+Money tradeValue(std::int64_t shares, Money price) {
+  return Money(detail::wrapMul(shares, price.value()));
+}
+
+}  // namespace
+
+void Markets::fillOrders(const Catalog& catalog, GameState& state, PlayerState& player,
+                         std::int64_t month, TurnContext& context) {
+  for (const TradeOrder& order : sortedById(player.orders)) {
+    const auto stock = state.world.stocks.find(order.stockId);
+    if (stock == state.world.stocks.end() || !order.triggers(stock->second.price)) {
+      if (order.expiresMonth <= month) {
+        eraseId(player.orders, order.id);
+        context.note("orderExpired", order.stockId);
+      }
+      continue;
+    }
+    // A triggered order goes whatever happens next: it never fills in part over months.
+    eraseId(player.orders, order.id);
+    const Money price = stock->second.price;
+
+    if (order.side == OrderSide::sell) {
+      const std::int64_t shares =
+          std::min(order.shares, Valuation::sharesOf(player, order.stockId));
+      const Money value = tradeValue(shares, price);
+      if (shares < 1 || !(value - Trading::brokerage(catalog, value)).isPositive()) {
+        context.note("orderCancelled", order.stockId);
+        continue;
+      }
+      Trading::sellStock(catalog, state, player, order.stockId, shares);
+      context.note(order.kind == OrderKind::stop ? "stopTriggered" : "orderFilled", order.stockId);
+      continue;
+    }
+
+    const auto available = Valuation::sharesAvailable(catalog, state, order.stockId);
+    if (available && *available < order.shares) {
+      context.note("orderNoShares", order.stockId);
+      continue;
+    }
+    const Money value = tradeValue(order.shares, price);
+    if (player.cash < value + Trading::brokerage(catalog, value)) {
+      context.note("orderNoCash", order.stockId);
+      continue;
+    }
+    Trading::buyStock(catalog, state, player, order.stockId, order.shares);
+    context.note("orderFilled", order.stockId);
+  }
+}
+
+void Markets::processBonds(const Catalog& catalog, GameState& state, PlayerState& player,
+                           std::int64_t month, TurnContext& context) {
+  if (player.bonds.empty()) return;
+  // Opened on the first holding that can default: the draws are the same as with a stream
+  // opened up front, and a month without such a holding never touches it.
+  std::optional<Rng> rng;
+  const Rate recovery = Rate::percent(catalog.bonds.recoveryPct);
+
+  for (const BondHolding& h : sortedById(player.bonds)) {
+    const BondIssueDef* issue = catalog.bonds.issue(h.bondId);
+    const std::optional<LocalizedText> label = issueLabel(issue);
+
+    const double chance =
+        issue == nullptr ? 0.0 : issue->defaultChanceAnnual * state.world.creditStress / 12;
+    if (chance > 0) {
+      if (!rng) rng = Rng::stream(state.seed, "bonds:" + player.id, month);
+      if (rng->nextDouble() < chance) {
+        const Money returned(mulDiv(h.face.value(), recovery.value(), 1000000));
+        player.post(returned, "bondDefault", label);
+        realize(catalog, state, player, returned - h.face, h.startMonth);
+        eraseId(player.bonds, h.id);
+        context.note("bondDefaulted", h.bondId);
+        continue;
+      }
+    }
+
+    // A saved holding with no coupon interval pays no coupons rather than divide by zero.
+    if (h.couponMonths > 0 && h.startMonth <= month && month <= h.maturityMonth &&
+        (month - h.startMonth + 1) % h.couponMonths == 0) {
+      const Money coupon = h.coupon();
+      player.post(coupon, "coupon", label);
+      player.stats.coupons += coupon;
+    }
+
+    if (month >= h.maturityMonth) {
+      player.post(h.face, "bondMaturity", label);
+      eraseId(player.bonds, h.id);
+      context.note("bondMatured", h.bondId);
+    }
+  }
+}
+
+void Markets::buyBond(const Catalog& catalog, GameState& state, PlayerState& player,
+                      const BondIssueDef& issue, Money amount) {
+  player.post(-amount, "bondBuy", issue.name);
+  const WorldState& world = state.world;
+  const double yieldPct =
+      world.policyRatePct + issue.termSpreadPct + world.creditStress * issue.creditSpreadPct;
+  BondHolding h;
+  h.id = state.takeId();
+  h.bondId = issue.id;
+  h.face = amount;
+  h.couponRate = Finance::parCouponRate(catalog.bonds.couponMonths, yieldPct);
+  h.termSpreadPct = issue.termSpreadPct;
+  h.creditSpreadPct = issue.creditSpreadPct;
+  h.couponMonths = catalog.bonds.couponMonths;
+  h.startMonth = state.month;
+  h.maturityMonth = state.month + issue.months - 1;
+  player.bonds.push_back(std::move(h));
+}
+
+void Markets::sellBond(const Catalog& catalog, GameState& state, PlayerState& player,
+                       BondHolding holding) {
+  const Money price = Valuation::bondPrice(state, holding);
+  const Money fee = bondSaleFee(catalog, price);
+  player.post(price, "bondSell", issueLabel(catalog.bonds.issue(holding.bondId)));
+  payFee(player, fee, "bondSale");
+  realize(catalog, state, player, price - fee - holding.face, holding.startMonth);
+  eraseId(player.bonds, holding.id);
+}
+
+Money Markets::bondSaleFee(const Catalog& catalog, Money amount) {
+  return amount.percent(Rate::percent(catalog.bonds.saleFeePct));
+}
+
+void Markets::payCapitalGainsTax(const Catalog& catalog, PlayerState& player,
+                                 TurnContext& context) {
+  const Money tax = Valuation::capitalGainsTaxSoFar(catalog, player);
+  if (tax.isPositive()) {
+    player.post(-tax, "capitalGainsTax");
+    player.stats.capitalGainsTax += tax;
+    context.note("cgtPaid", tax.value());
+  }
+  // A year's net loss does not carry into the next.
+  player.gainsShortTerm = Money();
+  player.gainsLongTerm = Money();
+}
+
+}  // namespace morvane

@@ -1,0 +1,242 @@
+#include "engine/trading.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "engine/shared.h"
+#include "errors.h"
+#include "finance/formulas.h"
+#include "finance/valuation.h"
+
+namespace morvane {
+
+namespace {
+
+const StockState& stockOf(const GameState& state, std::string_view stockId) {
+  const auto it = state.world.stocks.find(stockId);
+  if (it == state.world.stocks.end()) throw StateError("Unknown security " + std::string(stockId));
+  return it->second;
+}
+
+const FundState& fundOf(const GameState& state, std::string_view fundId) {
+  const auto it = state.world.funds.find(fundId);
+  if (it == state.world.funds.end()) throw StateError("Unknown fund " + std::string(fundId));
+  return it->second;
+}
+
+// shares × price in plain 64 bits, wrapping like every integer product of the rules.
+Money tradeValue(std::int64_t shares, Money price) {
+  return Money(detail::wrapMul(shares, price.value()));
+}
+
+// What redeeming units takes from one lot.
+struct LotTake {
+  std::int64_t lotId = 0;
+  std::int64_t lotMonth = 0;
+  std::int64_t take = 0;
+  bool wholeLot = false;
+  Money value;
+  Money cost;
+  Money load;
+};
+
+// The per-lot breakdown of a redemption, oldest lot first, without changing anything. Lots
+// of 0 units carry nothing to redeem and would divide by zero, so they are passed over.
+std::vector<LotTake> planRedemption(const Catalog& catalog, const GameState& state,
+                                    const PlayerState& player, std::string_view fundId,
+                                    std::int64_t units) {
+  const FundDef* def = catalog.funds.find(fundId);
+  if (def == nullptr) throw StateError("Unknown fund " + std::string(fundId));
+  const double nav = fundOf(state, fundId).nav;
+  const Rate exitRate = Rate::percent(def->exitLoadPct);
+
+  std::vector<LotTake> plan;
+  std::int64_t remaining = units;
+  for (const FundLot& lot : player.fundLots) {
+    if (remaining <= 0) break;
+    if (lot.fundId != fundId || lot.units <= 0) continue;
+    LotTake t;
+    t.lotId = lot.id;
+    t.lotMonth = lot.month;
+    t.take = std::min(remaining, lot.units);
+    t.wholeLot = t.take == lot.units;
+    t.value = Valuation::unitsValue(t.take, nav);
+    t.cost = Money(mulDiv(lot.invested.value(), t.take, lot.units, Rounding::halfEven));
+    const bool young = state.month - lot.month < def->exitLoadMonths;
+    if (young) t.load = Money(mulDiv(t.value.value(), exitRate.value(), 1000000));
+    plan.push_back(t);
+    remaining -= t.take;
+  }
+  return plan;
+}
+
+}  // namespace
+
+Money Trading::brokerage(const Catalog& catalog, Money tradeValue) {
+  return Finance::brokerage(tradeValue, catalog.economy.brokerageRate,
+                            catalog.economy.brokerageMin);
+}
+
+Money Trading::stockBuyCost(const Catalog& catalog, const GameState& state,
+                            std::string_view stockId, std::int64_t shares) {
+  const Money value = tradeValue(shares, stockOf(state, stockId).price);
+  return value + brokerage(catalog, value);
+}
+
+Money Trading::stockSellProceeds(const Catalog& catalog, const GameState& state,
+                                 std::string_view stockId, std::int64_t shares) {
+  const Money value = tradeValue(shares, stockOf(state, stockId).price);
+  return value - brokerage(catalog, value);
+}
+
+Money Trading::stockSaleGain(const Catalog& catalog, const GameState& state,
+                             const PlayerState& player, std::string_view stockId,
+                             std::int64_t shares) {
+  if (shares <= 0 || !state.world.stocks.contains(stockId)) return Money();
+  std::int64_t remaining = shares;
+  std::int64_t sold = 0;
+  Money cost;
+  for (const StockLot& lot : player.stockLots) {
+    if (remaining <= 0) break;
+    if (lot.stockId != stockId) continue;
+    const std::int64_t take = std::min(remaining, lot.shares);
+    cost += tradeValue(take, lot.costPerShare);
+    sold += take;
+    remaining -= take;
+  }
+  if (sold <= 0) return Money();
+  return stockSellProceeds(catalog, state, stockId, sold) - cost;
+}
+
+std::int64_t Trading::maxAffordableShares(const Catalog& catalog, const GameState& state,
+                                          std::string_view stockId) {
+  const Money price = stockOf(state, stockId).price;
+  const Money cash = state.player().cash;
+  if (cash.value() < 1 || price.value() <= 0) return 0;
+  std::int64_t n = cash.value() / price.value();
+  if (const auto available = Valuation::sharesAvailable(catalog, state, stockId);
+      available && *available < n) {
+    n = *available;
+  }
+  // The cost grows with the shares, so the largest affordable count below n is found by
+  // halving rather than by stepping down one share at a time.
+  const auto affordable = [&](std::int64_t k) {
+    const Money value = tradeValue(k, price);
+    return cash >= value + brokerage(catalog, value);
+  };
+  if (n <= 0 || affordable(n)) return std::max<std::int64_t>(n, 0);
+  std::int64_t lo = 0;  // affordable (buying nothing is always allowed)
+  std::int64_t hi = n;  // not affordable
+  while (hi - lo > 1) {
+    const std::int64_t mid = lo + (hi - lo) / 2;
+    (affordable(mid) ? lo : hi) = mid;
+  }
+  return lo;
+}
+
+std::int64_t Trading::unitsFor(const Catalog& /*catalog*/, const GameState& state,
+                               std::string_view fundId, Money amount) {
+  const double nav = fundOf(state, fundId).nav;
+  if (amount.value() <= 0 || !(nav > 0)) return 0;
+  // amount × 10,000 as a real: exact below 2^53 hundredths, where the 64-bit product agrees,
+  // and no wrap above it.
+  const double units = std::floor(static_cast<double>(amount.value()) * 10000 / (nav * 100));
+  if (!(units < 9.2e18)) return std::numeric_limits<std::int64_t>::max();
+  return static_cast<std::int64_t>(units);
+}
+
+Money Trading::exitLoad(const Catalog& catalog, const GameState& state, const PlayerState& player,
+                        std::string_view fundId, std::int64_t units) {
+  Money loads;
+  for (const LotTake& t : planRedemption(catalog, state, player, fundId, units))
+    loads += t.load;
+  return loads;
+}
+
+void Trading::buyStock(const Catalog& catalog, GameState& state, PlayerState& player,
+                       std::string_view stockId, std::int64_t shares) {
+  const Money price = stockOf(state, stockId).price;
+  const Money value = tradeValue(shares, price);
+  const Money fee = brokerage(catalog, value);
+  player.post(-value, "stockBuy", std::nullopt, ref("stock", stockId));
+  payFee(player, fee, "brokerage");
+  const std::int64_t id = state.takeId();
+  player.stockLots.push_back(StockLot{id, std::string(stockId), shares, price, state.month});
+}
+
+void Trading::sellStock(const Catalog& catalog, GameState& state, PlayerState& player,
+                        std::string_view stockId, std::int64_t shares) {
+  const Money price = stockOf(state, stockId).price;
+  const Money value = tradeValue(shares, price);
+  const Money fee = brokerage(catalog, value);
+
+  std::vector<StockLot> lots;
+  for (const StockLot& lot : player.stockLots)
+    if (lot.stockId == stockId) lots.push_back(lot);
+
+  std::int64_t remaining = shares;
+  for (const StockLot& lot : lots) {
+    if (remaining <= 0) break;
+    const std::int64_t take = std::min(remaining, lot.shares);
+    const Money feeShare(mulDiv(fee.value(), take, shares, Rounding::halfEven));
+    realize(catalog, state, player, tradeValue(take, price - lot.costPerShare) - feeShare,
+            lot.month);
+    const auto live = std::find_if(player.stockLots.begin(), player.stockLots.end(),
+                                   [&](const StockLot& l) { return l.id == lot.id; });
+    if (take == lot.shares) {
+      player.stockLots.erase(live);
+    } else {
+      live->shares -= take;
+    }
+    remaining -= take;
+  }
+
+  player.post(value, "stockSell", std::nullopt, ref("stock", stockId));
+  payFee(player, fee, "brokerage");
+  dropLostSeats(catalog, player, stockId);
+}
+
+void Trading::dropLostSeats(const Catalog& catalog, PlayerState& player, std::string_view stockId) {
+  const std::int64_t held = Valuation::sharesOf(player, stockId);
+  std::erase_if(player.boardSeats, [&](const BoardSeat& seat) {
+    return seat.stockId == stockId && !Valuation::stakeFor(catalog, stockId, held, seat.role);
+  });
+}
+
+bool Trading::buyFund(const Catalog& catalog, GameState& state, PlayerState& player,
+                      std::string_view fundId, Money amount, std::string_view category) {
+  const std::int64_t units = unitsFor(catalog, state, fundId, amount);
+  if (units <= 0) return false;
+  player.post(-amount, std::string(category), std::nullopt, ref("fund", fundId));
+  const std::int64_t id = state.takeId();
+  player.fundLots.push_back(FundLot{id, std::string(fundId), units, amount, state.month});
+  return true;
+}
+
+Money Trading::redeemFund(const Catalog& catalog, GameState& state, PlayerState& player,
+                          std::string_view fundId, std::int64_t units) {
+  Money gross;
+  Money loads;
+  for (const LotTake& t : planRedemption(catalog, state, player, fundId, units)) {
+    realize(catalog, state, player, t.value - t.load - t.cost, t.lotMonth);
+    const auto live = std::find_if(player.fundLots.begin(), player.fundLots.end(),
+                                   [&](const FundLot& l) { return l.id == t.lotId; });
+    if (t.wholeLot) {
+      player.fundLots.erase(live);
+    } else {
+      live->invested -= t.cost;
+      live->units -= t.take;
+    }
+    gross += t.value;
+    loads += t.load;
+  }
+  player.post(gross, "fundRedeem", std::nullopt, ref("fund", fundId));
+  if (loads.isPositive()) payFee(player, loads, "exitLoad");
+  return gross - loads;
+}
+
+}  // namespace morvane
