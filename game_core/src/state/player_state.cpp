@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "det_math.h"
 #include "state/record_json.h"
 
 namespace morvane {
@@ -72,13 +73,15 @@ SalaryChange SalaryChange::fromJson(const Json& obj) {
   SalaryChange r;
   r.pct = readDouble(obj, "pct");
   r.monthsLeft = readInt(obj, "monthsLeft");
+  if (const auto amount = readIntOrNull(obj, "amount")) r.amount = Money(*amount);
   return r;
 }
 
 Json SalaryChange::toJson() const {
-  Json j = objectOfSize(2);
+  Json j = objectOfSize(3);
   j["pct"] = pct;
   j["monthsLeft"] = monthsLeft;
+  if (amount) j["amount"] = amount->value();
   return j;
 }
 
@@ -244,6 +247,15 @@ Json PlayerState::toJson() const {
   if (!pension.isZero()) j["pension"] = pension.value();
   if (!boardSeats.empty()) j["boardSeats"] = recordsToJson(boardSeats);
   return j;
+}
+
+void undoSalaryChange(PlayerState& player, const SalaryChange& change) {
+  if (change.amount) {
+    player.salary -= *change.amount;
+    return;
+  }
+  const double units = static_cast<double>(player.salary.value()) / 100 / (1 + change.pct / 100);
+  player.salary = Money::units(DetMath::roundToInt(units));
 }
 
 }  // namespace morvane

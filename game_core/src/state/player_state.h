@@ -56,6 +56,9 @@ struct Expense {
 struct SalaryChange {
   double pct = 0;
   std::int64_t monthsLeft = 0;
+  // What the change added to the salary (negative for a cut), so that undoing it restores
+  // the salary to the hundredth. None in saves written before it was kept.
+  std::optional<Money> amount;
 
   static SalaryChange fromJson(const Json& obj);
   Json toJson() const;
@@ -144,5 +147,10 @@ struct PlayerState {
   Json toJson() const;
   bool operator==(const PlayerState&) const = default;
 };
+
+// Takes a temporary salary change back: exactly the amount it added, or, for a change that
+// does not know it, the salary divided by (1 + pct / 100) in whole units. Does not touch the
+// player's list of changes.
+void undoSalaryChange(PlayerState& player, const SalaryChange& change);
 
 }  // namespace morvane

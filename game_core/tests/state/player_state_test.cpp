@@ -126,5 +126,45 @@ TEST(PlayerState, RequiredKeysFailTheRead) {
   EXPECT_TRUE(raises<TypeError>([&] { PlayerState::fromJson(cardList); }));
 }
 
+TEST(SalaryChange, UndoTakesBackExactlyWhatTheChangeAdded) {
+  struct Case {
+    const char* name;
+    Money salaryNow;
+    SalaryChange change;
+    Money expected;
+  };
+  const Case cases[] = {
+      // 1,234.56 raised 10 % is 1,358.00 in whole units; the change added 123.44.
+      {"raise", Money(135800), SalaryChange{10.0, 0, Money(12344)}, Money(123456)},
+      // Halved to 617.00: the change took 617.56 away.
+      {"cut", Money(61700), SalaryChange{-50.0, 0, Money(-61756)}, Money(123456)},
+      // A yearly raise in between stays: only the change's own amount goes.
+      {"raise since", Money(140000), SalaryChange{10.0, 0, Money(12344)}, Money(127656)},
+      // A change from an older save only knows its percentage: 1,358.00 / 1.1 in whole units.
+      {"older save", Money(135800), SalaryChange{10.0, 0, std::nullopt}, Money(123500)},
+      {"older save, cut", Money(61700), SalaryChange{-50.0, 0, std::nullopt}, Money(123400)},
+  };
+  for (const Case& c : cases) {
+    PlayerState p;
+    p.salary = c.salaryNow;
+    p.salaryChanges = {c.change};
+    undoSalaryChange(p, c.change);
+    EXPECT_EQ(p.salary, c.expected) << c.name;
+    EXPECT_EQ(p.salaryChanges.size(), 1u) << c.name;
+  }
+}
+
+TEST(SalaryChange, AmountIsWrittenOnlyWhenKnownAndReadBack) {
+  const SalaryChange old = SalaryChange::fromJson(Json::parse(R"({"pct":-10,"monthsLeft":2})"));
+  EXPECT_FALSE(old.amount.has_value());
+  EXPECT_FALSE(old.toJson().contains("amount"));
+
+  const SalaryChange exact{10.0, 3, Money(12344)};
+  EXPECT_EQ(exact.toJson()["amount"], 12344);
+  EXPECT_EQ(SalaryChange::fromJson(exact.toJson()), exact);
+  EXPECT_TRUE(raises<TypeError>(
+      [] { SalaryChange::fromJson(Json::parse(R"({"pct":1,"monthsLeft":1,"amount":"x"})")); }));
+}
+
 }  // namespace
 }  // namespace morvane

@@ -78,7 +78,7 @@ inline PlayerState samplePlayer() {
   p.post(Money(-4500), "fee", std::nullopt, "brokerage");
   p.post(Money(-90000), "expense", text("Rent"), "expense:rent");
   p.choices = {{"side_gig", "accept"}};
-  p.salaryChanges = {SalaryChange{-10.0, 2}};
+  p.salaryChanges = {SalaryChange{-10.0, 2, std::nullopt}};
   p.pension = Money(70000);
   p.boardSeats = {BoardSeat{"arbor", BoardRole::advisor, 6}};
   return p;
