@@ -1,0 +1,322 @@
+#include "engine/shortfall.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "content/fixture_catalog.h"
+#include "finance/valuation.h"
+
+namespace morvane {
+namespace {
+
+// Fixture terms: brokerage 0.05 % (at least 2.50); "personal" loan fee 1.5 %, emergency
+// premium 6 % over the 3.5 % band of a 720 score; late fee 25, default penalty 60 points,
+// credit score bounds 300..900; "balance" fund exit load 1 % for 12 months; deposit loans
+// from the "fdLoan" product; the "sandbox" level allows 3 defaults.
+const Catalog& catalog() {
+  return *fixtures::fixtureCatalog();
+}
+
+Money units(std::int64_t n) {
+  return Money::units(n);
+}
+
+GameState baseState(Money cash) {
+  GameState s;
+  s.seed = 5;
+  s.levelId = "sandbox";
+  s.month = 20;
+  s.nextId = 300;
+  s.world.regimeId = "expansion";
+  s.world.policyRatePct = 6.0;
+  s.world.stocks["arbor"].price = units(100);
+  s.world.stocks["brightbank"].price = units(50);
+  s.world.stocks["Cobalt"].price = units(20);
+  s.world.stocks["goldtrack"].price = units(18);
+  s.world.stocks["t50etf"].price = units(100);
+  s.world.funds["parkcash"].nav = 10.0;
+  s.world.funds["steadybond"].nav = 25.0;
+  s.world.funds["balance"].nav = 20.0;
+  s.world.funds["index50"].nav = 100.0;
+  PlayerState p;
+  p.cash = cash;
+  p.salary = units(5000);
+  p.creditScore = 720;
+  s.players.push_back(p);
+  return s;
+}
+
+void addShares(PlayerState& p, const std::string& id, std::int64_t shares) {
+  p.stockLots.push_back(
+      StockLot{static_cast<std::int64_t>(p.stockLots.size()) + 1, id, shares, units(10), 1});
+}
+
+// Units in whole fund units; lots are dated long ago unless a month is given.
+void addUnits(PlayerState& p, const std::string& id, std::int64_t wholeUnits,
+              std::int64_t month = 1) {
+  p.fundLots.push_back(FundLot{100 + static_cast<std::int64_t>(p.fundLots.size()), id,
+                               wholeUnits * 10000, units(wholeUnits), month});
+}
+
+FixedDeposit fdOf(std::int64_t id, Money principal) {
+  FixedDeposit d;
+  d.id = id;
+  d.principal = principal;
+  d.rate = Rate::percent(7);
+  d.tenure = 12;
+  d.startMonth = 1;
+  return d;
+}
+
+// An RD with its first instalment paid.
+RecurringDeposit rdOf(std::int64_t id, Money installment) {
+  RecurringDeposit d;
+  d.id = id;
+  d.installment = installment;
+  d.rate = Rate::percent(6);
+  d.tenure = 12;
+  d.startMonth = 1;
+  d.deposited = installment;
+  d.paid = 1;
+  return d;
+}
+
+Loan loanOf(std::int64_t id, const std::string& product, Money outstanding) {
+  Loan l;
+  l.id = id;
+  l.kind = product;
+  l.label = LocalizedText("Loan");
+  l.productId = product;
+  l.principal = outstanding;
+  l.outstanding = outstanding;
+  l.rate = Rate::percent(9);
+  l.emi = units(100);
+  l.monthsLeft = 120;
+  return l;
+}
+
+// The refs of the sales in journal order, fees left out.
+std::vector<std::string> sales(const PlayerState& p) {
+  std::vector<std::string> out;
+  for (const CashFlow& f : p.journal) {
+    if (f.category == "fee") continue;
+    out.push_back(f.category + (f.ref ? " " + *f.ref : ""));
+  }
+  return out;
+}
+
+TEST(Shortfall, EmergencyLoanCoversTheShortfallAfterItsFeeInHundreds) {
+  Catalog twoPct = *fixtures::fixtureCatalog();
+  LoanProductDef personal = twoPct.loanProducts.at("personal");
+  personal.processingFeePct = 2;
+  twoPct.loanProducts.put("personal", personal);
+  twoPct.reindex();
+
+  Catalog noProduct = *fixtures::fixtureCatalog();
+  noProduct.loanProducts = IdMap<LoanProductDef>();
+  noProduct.reindex();
+
+  struct Case {
+    const Catalog* content;
+    std::int64_t cash;
+    std::int64_t amount;
+  };
+  const Case cases[] = {
+      {&twoPct, -123456, 130000},     // 1,259.76 needed before rounding to hundreds
+      {&catalog(), -100000, 110000},  // 1,015.23 needed
+      {&catalog(), -98500, 100000},   // exactly 1,000.00 after a 1.5 % fee
+      {&noProduct, -123456, 130000},  // no fee at all
+      {&noProduct, -120000, 120000},  // already a whole hundred
+      {&catalog(), 0, 0},
+  };
+  for (const Case& c : cases) {
+    PlayerState p;
+    p.cash = Money(c.cash);
+    EXPECT_EQ(Shortfall::emergencyLoanAmount(*c.content, p), Money(c.amount)) << c.cash;
+  }
+  PlayerState flush;
+  flush.cash = units(500);
+  EXPECT_FALSE(Shortfall::emergencyLoanAmount(catalog(), flush).isPositive());
+}
+
+TEST(Shortfall, LiquidFundAloneCoversASmallShortfall) {
+  GameState s = baseState(units(-50));
+  PlayerState& p = s.players[0];
+  addUnits(p, "parkcash", 1000);
+  addUnits(p, "index50", 10);
+  addShares(p, "arbor", 10);
+
+  Shortfall::liquidate(catalog(), s, p);
+
+  // 50,001 ten-thousandths at 10.00: the units that cover it, plus one.
+  EXPECT_EQ(p.cash, Money());
+  EXPECT_EQ(Valuation::unitsOf(p, "parkcash"), 10000000 - 50001);
+  EXPECT_EQ(Valuation::unitsOf(p, "index50"), 100000);
+  EXPECT_EQ(Valuation::sharesOf(p, "arbor"), 10);
+  EXPECT_EQ(sales(p), std::vector<std::string>{"fundRedeem fund:parkcash"});
+}
+
+TEST(Shortfall, LiquidationSellsStageByStageAndStopsOnceCovered) {
+  const auto holdEverything = [](PlayerState& p) {
+    addUnits(p, "index50", 1);
+    addUnits(p, "balance", 1);
+    addUnits(p, "steadybond", 1);
+    addUnits(p, "parkcash", 1);
+    p.rds.push_back(rdOf(10, units(50)));
+    p.fds.push_back(fdOf(11, units(500)));
+    p.bonds.push_back(BondHolding{13, "gov5", units(1000), Rate::percent(7), 0.5, 0, 6, 1, 61});
+    p.bonds.push_back(BondHolding{12, "gov5", units(1000), Rate::percent(7), 0.5, 0, 6, 1, 61});
+    addShares(p, "brightbank", 1);
+    addShares(p, "arbor", 1);
+    addShares(p, "Cobalt", 1);
+    addShares(p, "t50etf", 1);
+    addShares(p, "goldtrack", 1);
+  };
+
+  // Too big to cover: every stage runs, in its order; ETFs before companies, ids sorted.
+  GameState s = baseState(units(-100000));
+  holdEverything(s.players[0]);
+  Shortfall::liquidate(catalog(), s, s.players[0]);
+  EXPECT_EQ(sales(s.players[0]),
+            (std::vector<std::string>{
+                "fundRedeem fund:parkcash", "fundRedeem fund:steadybond", "rdClose rd:10",
+                "fdBreak fd:11", "bondSell", "bondSell", "fundRedeem fund:balance",
+                "fundRedeem fund:index50", "stockSell stock:goldtrack", "stockSell stock:t50etf",
+                "stockSell stock:Cobalt", "stockSell stock:arbor", "stockSell stock:brightbank"}));
+  EXPECT_TRUE(s.players[0].stockLots.empty());
+  EXPECT_TRUE(s.players[0].cash.isNegative());
+
+  // Covered by the RD: nothing after it is touched.
+  GameState t = baseState(units(-80));
+  holdEverything(t.players[0]);
+  Shortfall::liquidate(catalog(), t, t.players[0]);
+  EXPECT_EQ(sales(t.players[0]),
+            (std::vector<std::string>{"fundRedeem fund:parkcash", "fundRedeem fund:steadybond",
+                                      "rdClose rd:10"}));
+  EXPECT_FALSE(t.players[0].cash.isNegative());
+  EXPECT_EQ(t.players[0].fds.size(), 1u);
+  EXPECT_EQ(t.players[0].bonds.size(), 2u);
+}
+
+TEST(Shortfall, PledgedDepositsAreNeverBroken) {
+  GameState s = baseState(units(-5000));
+  PlayerState& p = s.players[0];
+  p.fds.push_back(fdOf(11, units(2000)));
+  p.loans.push_back(loanOf(12, "fdLoan", units(100)));
+  addShares(p, "t50etf", 2);
+
+  Shortfall::liquidate(catalog(), s, p);
+
+  EXPECT_EQ(p.fds.size(), 1u);
+  EXPECT_EQ(sales(p), std::vector<std::string>{"stockSell stock:t50etf"});
+  EXPECT_EQ(p.cash, Money(-500000 + 20000 - 250));  // both shares, less the minimum brokerage
+}
+
+TEST(Shortfall, SecuritiesSellTheFewestSharesWhoseProceedsCoverIt) {
+  struct Case {
+    const char* name;
+    std::int64_t price;  // hundredths
+    std::int64_t held;
+    std::int64_t shortfall;  // hundredths
+    std::int64_t sold;
+  };
+  const Case cases[] = {
+      {"one share more than shortfall / price", 10000, 100, 25000, 3},
+      {"then one at a time until the brokerage is covered too", 10000, 100, 29900, 4},
+      {"a holding too small is sold whole", 10000, 2, 29900, 2},
+      {"proceeds not above the brokerage: nothing sold", 250, 1, 100, 0},
+      {"two shares clear it", 250, 2, 100, 2},
+  };
+  for (const Case& c : cases) {
+    GameState s = baseState(Money(-c.shortfall));
+    s.world.stocks["t50etf"].price = Money(c.price);
+    addShares(s.players[0], "t50etf", c.held);
+    Shortfall::liquidate(catalog(), s, s.players[0]);
+    EXPECT_EQ(Valuation::sharesOf(s.players[0], "t50etf"), c.held - c.sold) << c.name;
+  }
+}
+
+TEST(Shortfall, FundRedemptionRepeatsWhileTheExitLoadLeavesAShortfall) {
+  GameState s = baseState(units(-100));
+  PlayerState& p = s.players[0];
+  addUnits(p, "balance", 100, s.month);  // young: 1 % exit load
+
+  Shortfall::sellFundFor(catalog(), s, p, "balance");
+
+  // 10,000.2 hundredths less 1 %, then 100.2 less 1 %, then the last hundredth.
+  EXPECT_EQ(p.cash, Money());
+  EXPECT_EQ(Valuation::unitsOf(p, "balance"), 1000000 - 50001 - 501 - 6);
+  std::int64_t redemptions = 0;
+  for (const CashFlow& f : p.journal)
+    redemptions += f.category == "fundRedeem";
+  EXPECT_EQ(redemptions, 3);
+}
+
+TEST(Shortfall, EmergencyLoanAndCardBringCashBackToZeroOrMore) {
+  const LevelDef& level = catalog().level("sandbox");
+
+  GameState s = baseState(units(-1000));
+  PlayerState& p = s.players[0];
+  Shortfall::coverShortfall(catalog(), s, level, p, ShortfallMethod::loan);
+  ASSERT_EQ(p.loans.size(), 1u);
+  const Loan& loan = p.loans[0];
+  EXPECT_EQ(loan.principal, units(1100));
+  EXPECT_EQ(loan.monthsLeft, 12);
+  EXPECT_EQ(loan.rate, Rate::percent(15.5));  // 6 + 3.5 + the 6 % emergency premium
+  EXPECT_EQ(loan.label, catalog().loanProducts.at("personal").name);
+  EXPECT_EQ(p.cash, units(100) - Money(1650));
+
+  GameState c = baseState(units(-200));
+  PlayerState& q = c.players[0];
+  q.card = CreditCard();
+  q.card->limit = units(1000);
+  q.card->balance = units(300);
+  Shortfall::coverShortfall(catalog(), c, level, q, ShortfallMethod::card);
+  EXPECT_EQ(q.cash, Money());
+  EXPECT_EQ(q.card->balance, units(500));
+}
+
+TEST(Shortfall, DefaultsTurnIntoOverdueThenRepossessionThenBankruptcy) {
+  const LevelDef& level = catalog().level("sandbox");
+  ASSERT_EQ(level.maxDefaults, 3);
+  GameState s = baseState(units(-300));
+  PlayerState& p = s.players[0];
+  p.properties.push_back(
+      Property{9, "studio", units(60000), units(60000), Money(), 1, false, std::int64_t{12}});
+  p.loans.push_back(loanOf(12, "home", units(40000)));
+
+  Shortfall::coverShortfall(catalog(), s, level, p, ShortfallMethod::defaultPayment);
+  EXPECT_EQ(p.cash, Money());
+  ASSERT_EQ(p.journal.size(), 1u);
+  EXPECT_EQ(p.journal[0].category, "unpaidBills");
+  EXPECT_EQ(p.journal[0].amount, units(300));
+  EXPECT_EQ(p.overdue, units(325));
+  EXPECT_EQ(p.stats.feesPaid, units(25));
+  EXPECT_EQ(p.defaults, 1);
+  EXPECT_EQ(p.creditScore, 660);
+  EXPECT_EQ(p.properties.size(), 1u);
+
+  p.cash = units(-100);
+  Shortfall::coverShortfall(catalog(), s, level, p, ShortfallMethod::defaultPayment);
+  EXPECT_EQ(p.defaults, 2);
+  EXPECT_TRUE(p.properties.empty());  // sold at 80 %: 48,000 against 40,000 owed
+  EXPECT_TRUE(p.loans.empty());
+  EXPECT_EQ(p.cash, units(8000));
+  EXPECT_EQ(p.overdue, units(450));
+  EXPECT_EQ(p.creditScore, 540);  // the default and the repossession each cost 60
+  EXPECT_EQ(s.status, GameStatus::playing);
+
+  p.cash = units(-1);
+  p.creditScore = 320;
+  Shortfall::coverShortfall(catalog(), s, level, p, ShortfallMethod::defaultPayment);
+  EXPECT_EQ(p.creditScore, 300);
+  EXPECT_EQ(s.status, GameStatus::lost);
+  EXPECT_EQ(s.endReason, std::optional<std::string>("bankrupt"));
+  EXPECT_EQ(s.stars, 0);
+}
+
+}  // namespace
+}  // namespace morvane
