@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "content/fixture_catalog.h"
+#include "engine/engine_fixture.h"
 #include "finance/valuation.h"
 
 namespace morvane {
@@ -61,28 +62,8 @@ void addUnits(PlayerState& p, const std::string& id, std::int64_t wholeUnits,
                                wholeUnits * 10000, units(wholeUnits), month});
 }
 
-FixedDeposit fdOf(std::int64_t id, Money principal) {
-  FixedDeposit d;
-  d.id = id;
-  d.principal = principal;
-  d.rate = Rate::percent(7);
-  d.tenure = 12;
-  d.startMonth = 1;
-  return d;
-}
-
-// An RD with its first instalment paid.
-RecurringDeposit rdOf(std::int64_t id, Money installment) {
-  RecurringDeposit d;
-  d.id = id;
-  d.installment = installment;
-  d.rate = Rate::percent(6);
-  d.tenure = 12;
-  d.startMonth = 1;
-  d.deposited = installment;
-  d.paid = 1;
-  return d;
-}
+using fixtures::fdOf;
+using fixtures::rdOf;
 
 Loan loanOf(std::int64_t id, const std::string& product, Money outstanding) {
   Loan l;

@@ -13,6 +13,7 @@
 
 #include "content/fixture_catalog.h"
 #include "engine/engine.h"
+#include "engine/engine_fixture.h"
 #include "engine/lending.h"
 #include "engine/shortfall.h"
 #include "rng.h"
@@ -76,28 +77,8 @@ void addShares(PlayerState& p, const std::string& stockId, std::int64_t shares) 
       StockLot{static_cast<std::int64_t>(p.stockLots.size()) + 1, stockId, shares, units(10), 1});
 }
 
-FixedDeposit fdOf(std::int64_t id, Money principal) {
-  FixedDeposit d;
-  d.id = id;
-  d.principal = principal;
-  d.rate = Rate::percent(7);
-  d.tenure = 12;
-  d.startMonth = 1;
-  return d;
-}
-
-// An RD with its first instalment paid.
-RecurringDeposit rdOf(std::int64_t id, Money installment) {
-  RecurringDeposit d;
-  d.id = id;
-  d.installment = installment;
-  d.rate = Rate::percent(6);
-  d.tenure = 12;
-  d.startMonth = 1;
-  d.deposited = installment;
-  d.paid = 1;
-  return d;
-}
+using fixtures::fdOf;
+using fixtures::rdOf;
 
 Loan loanOf(std::int64_t id, const std::string& product, Money outstanding) {
   Loan l;
