@@ -63,6 +63,14 @@ CompanyDef CompanyDef::fromJson(const Json& json) {
   c.fairPe = readDouble(json, "fairPe");
   c.dividendYieldPct = readDouble(json, "dividendYieldPct", 0.0);
   c.sharesOutstanding = readInt(json, "sharesOutstanding");
+  // Prices, valuations and board stakes divide by these.
+  if (!c.startPrice.isPositive()) {
+    invalidContent("companies.json", c.id, "startPrice", "must be positive");
+  }
+  if (!(c.fairPe > 0)) invalidContent("companies.json", c.id, "fairPe", "must be positive");
+  if (c.sharesOutstanding < 1) {
+    invalidContent("companies.json", c.id, "sharesOutstanding", "must be positive");
+  }
   return c;
 }
 
@@ -82,6 +90,7 @@ FundDef FundDef::fromJson(const Json& json) {
   f.equityShare = readDouble(json, "equityShare", 0.0);
   f.noiseMonthlyPct = readDouble(json, "noiseMonthlyPct", 0.0);
   f.minInvestment = Money::units(readInt(json, "minInvestment", 1));
+  if (!(f.startNav > 0)) invalidContent("funds.json", f.id, "startNav", "must be positive");
   return f;
 }
 
@@ -94,6 +103,9 @@ EtfDef EtfDef::fromJson(const Json& json) {
   e.tracks = readString(json, "tracks") == "gold" ? EtfTracks::gold : EtfTracks::marketIndex;
   e.startPrice = Money::fromDouble(readDouble(json, "startPrice"));
   e.expenseRatioPct = readDouble(json, "expenseRatioPct");
+  if (!e.startPrice.isPositive()) {
+    invalidContent("markets.json", e.id, "startPrice", "must be positive");
+  }
   return e;
 }
 

@@ -37,7 +37,8 @@ void putText(Json& out, const char* key, const LocalizedText& text) {
 }
 
 // Effects that would fail when applied: a salary cut of 100 % or more leaves nothing to
-// scale back when the change runs out, and a layoff needs a non-empty range to draw from.
+// scale back when the change runs out, a layoff needs a non-empty range to draw from, and a
+// loan needs at least one month to spread its instalments over.
 void checkSalaryChanges(const std::string& eventId, const std::vector<EffectDef>& effects) {
   for (const EffectDef& e : effects) {
     if (e.type == "salaryPct" && e.pct && !(*e.pct > -100)) {
@@ -45,6 +46,9 @@ void checkSalaryChanges(const std::string& eventId, const std::vector<EffectDef>
     }
     if (e.type == "layoff" && e.monthsMax && *e.monthsMax < e.months.value_or(2)) {
       invalidContent("events.json", eventId, "monthsMax", "must not be below months");
+    }
+    if (e.type == "loan" && e.months && *e.months < 1) {
+      invalidContent("events.json", eventId, "months", "must be positive");
     }
   }
 }

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "det_math.h"
+#include "engine/property.h"
 #include "errors.h"
 #include "finance/formulas.h"
 #include "finance/valuation.h"
@@ -250,6 +251,8 @@ void EventEngine::applyEffects(const Catalog& catalog, GameState& state,
       const std::string typeId = rawText(effect, "id");
       const BusinessDef* def = catalog.businesses.find(typeId);
       if (!def) throw StateError("Unknown business " + typeId);
+      // A gift of a business past the cap would leave a state that no longer validates.
+      if (player.businesses.size() >= Realty::kMaxBusinesses) continue;
       const Money avg = scaleToWholeUnits(def->profitMean, state.world.cpi);
       const Money multipleValue(detail::wrapMul(avg.value(), def->saleMultiple));
       OwnedBusiness business;

@@ -79,6 +79,36 @@ TEST(Companies_FromJson, RefusesMissingAndMistypedKeys) {
             "Missing number \"volMonthlyPct\"");
 }
 
+// Prices, valuations and stakes divide by these values, so play would fail on them.
+TEST(Companies_FromJson, RefusesValuesThatCannotBePriced) {
+  struct Case {
+    const char* key;
+    Json value;
+  };
+  const Case companyCases[] = {{"startPrice", 0},
+                               {"startPrice", -3.5},
+                               {"fairPe", 0},
+                               {"fairPe", -1},
+                               {"sharesOutstanding", 0}};
+  for (const Case& c : companyCases) {
+    Json bad = company();
+    bad[c.key] = c.value;
+    EXPECT_EQ(formatErrorOf([&] { CompanyDef::fromJson(bad); }),
+              "companies.json: record \"" + bad["id"].get<std::string>() + "\", key \"" + c.key +
+                  "\": must be positive")
+        << c.key << " " << c.value;
+  }
+  Json zeroNav = fund();
+  zeroNav["startNav"] = 0;
+  EXPECT_EQ(formatErrorOf([&] { FundDef::fromJson(zeroNav); }),
+            "funds.json: record \"" + zeroNav["id"].get<std::string>() +
+                "\", key \"startNav\": must be positive");
+  const Json freeEtf = parseJson(
+      R"({"id": "gx", "ticker": "GX", "tracks": "gold", "startPrice": 0, "expenseRatioPct": 0.1})");
+  EXPECT_EQ(formatErrorOf([&] { EtfDef::fromJson(freeEtf); }),
+            R"(markets.json: record "gx", key "startPrice": must be positive)");
+}
+
 TEST(Companies_EtfTracks, OnlyTheExactWordGoldTracksGold) {
   const struct {
     const char* tracks;

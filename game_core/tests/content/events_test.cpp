@@ -143,6 +143,10 @@ TEST(EventDef, RefusesEffectsThatCannotBeApplied) {
       {R"("effects":[{"type":"layoff","monthsMax":2}])", ""},
       {R"("effects":[{"type":"layoff","months":3,"monthsMax":2}])", badLayoff},
       {R"("effects":[{"type":"layoff","monthsMax":1}])", badLayoff},
+      {R"("effects":[{"type":"loan","months":1}])", ""},
+      {R"("effects":[{"type":"loan"}])", ""},
+      {R"("effects":[{"type":"loan","months":0}])",
+       R"(events.json: record "cut", key "months": must be positive)"},
   };
   for (const Case& c : cases) {
     const std::string text = std::string(R"({"id":"cut","category":"work",)") + c.body + "}";

@@ -374,6 +374,12 @@ TEST(EventEffects, BusinessIsGrantedAtItsAverageProfitWithAValueFloor) {
     EXPECT_EQ(p.cash, Money::units(5000)) << c.effects;
   }
 
+  // Past the cap of four businesses a gift adds nothing.
+  GameState full = eventState();
+  for (int i = 0; i < 5; ++i)
+    applyTo(full, effects(R"([{"type":"business","id":"laundromat"}])"));
+  EXPECT_EQ(full.player().businesses.size(), 4u);
+
   GameState s = eventState();
   EXPECT_TRUE(
       raises<StateError>([&] { applyTo(s, effects(R"([{"type":"business","id":"bakery"}])")); }));
