@@ -1,0 +1,326 @@
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <set>
+
+#include "content/goal_vocabulary.h"
+#include "save/save_codec.h"
+#include "support/playthrough.h"
+
+namespace morvane::content {
+namespace {
+
+Json readContentFile(const std::filesystem::path& path) {
+  return parseJson(readTextFile(path));
+}
+
+// Members whose values are content texts shown to the player.
+const std::set<std::string, std::less<>> kTextKeys{
+    "name", "description", "title", "text", "story", "lesson", "label", "term", "job"};
+
+void collectTexts(const Json& value, std::string_view key, std::set<std::string>& out) {
+  if (value.is_object()) {
+    for (const auto& [k, v] : value.items()) {
+      if (k == "terms" && v.is_object()) {
+        for (const auto& [term, text] : v.items()) {
+          if (text.is_string()) out.insert(text.get<std::string>());
+        }
+        continue;
+      }
+      collectTexts(v, k, out);
+    }
+  } else if (value.is_array()) {
+    for (const Json& v : value)
+      collectTexts(v, key, out);
+  } else if (value.is_string() && kTextKeys.contains(key)) {
+    const auto& text = value.get_ref<const std::string&>();
+    if (!text.empty()) out.insert(text);
+  }
+}
+
+std::set<std::string> englishTexts() {
+  std::set<std::string> texts;
+  for (std::string_view name : Catalog::kContentFiles) {
+    collectTexts(readContentFile(shippedContentDir() / name), "", texts);
+  }
+  return texts;
+}
+
+std::set<std::string> placeholders(const std::string& text) {
+  static const std::regex pattern("\\{[a-z]+\\}");
+  std::set<std::string> out;
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), pattern);
+       it != std::sregex_iterator(); ++it) {
+    out.insert(it->str());
+  }
+  return out;
+}
+
+TEST(ShippedContent, LoadsWithEveryTranslation) {
+  const auto catalog = shippedCatalog();
+  for (std::string_view code : Catalog::kTranslationLanguages) {
+    EXPECT_TRUE(catalog->translations.hasLanguage(code)) << code;
+  }
+}
+
+TEST(ShippedContent, EveryTextIsTranslatedInEveryLanguage) {
+  const auto catalog = shippedCatalog();
+  const std::set<std::string> texts = englishTexts();
+  ASSERT_GT(texts.size(), 500u);
+  for (std::string_view code : Catalog::kTranslationLanguages) {
+    std::vector<std::string> missing;
+    for (const std::string& english : texts) {
+      const std::string* translated = catalog->translations.lookup(code, english);
+      if (!translated) {
+        missing.push_back(english);
+      } else {
+        EXPECT_EQ(placeholders(*translated), placeholders(english))
+            << code << ": \"" << *translated << "\" for \"" << english << "\"";
+      }
+    }
+    EXPECT_TRUE(missing.empty()) << code << " lacks " << missing.size() << " texts, first \""
+                                 << (missing.empty() ? "" : missing.front()) << "\"";
+  }
+}
+
+// A translation keyed by a text the content no longer has is a sign that the English changed.
+TEST(ShippedContent, TranslationFilesHoldNoStaleTexts) {
+  const std::set<std::string> texts = englishTexts();
+  for (std::string_view code : Catalog::kTranslationLanguages) {
+    const auto path = shippedContentDir() / "i18n" / (std::string(code) + ".json");
+    ASSERT_TRUE(std::filesystem::exists(path)) << path;
+    const Json file = readContentFile(path);
+    for (const auto& [english, translated] : file.items()) {
+      EXPECT_TRUE(texts.contains(english)) << code << " translates an unknown text: " << english;
+    }
+  }
+}
+
+TEST(ShippedContent, HoldsTheIdsTheGameReliesOn) {
+  const Catalog& c = *shippedCatalog();
+  const LevelDef& first = c.level("first_tarnel");
+  EXPECT_EQ(first.title.toString(), "First Tarnel");
+  EXPECT_EQ(first.start.character.value_or(""), "maya");
+  EXPECT_EQ(first.start.name.toString(), "Maya");
+  for (const char* feature : {"bank.rd", "bank.fd"}) {
+    EXPECT_NE(std::find(first.unlocks.begin(), first.unlocks.end(), feature), first.unlocks.end())
+        << feature;
+  }
+  for (const char* product : {"personal", "home", "education", "fdLoan"}) {
+    EXPECT_TRUE(c.loanProducts.contains(product)) << product;
+  }
+  EXPECT_TRUE(c.events.contains("burnout"));
+  for (const char* difficulty : {"easy", "normal", "hard", "brutal"}) {
+    EXPECT_TRUE(c.difficulties.contains(difficulty)) << difficulty;
+  }
+  ASSERT_TRUE(c.regions.contains("generic"));
+  bool indian = false;
+  bool symbolAfter = false;
+  for (const RegionPreset& region : c.regions) {
+    const std::string& id = region.id;
+    ASSERT_TRUE(c.currencies.contains(region.currency)) << id;
+    const Currency& currency = c.currencies.at(region.currency);
+    indian = indian || currency.grouping == "indian";
+    symbolAfter = symbolAfter || currency.symbolAfter;
+  }
+  EXPECT_TRUE(indian);
+  EXPECT_TRUE(symbolAfter);
+  EXPECT_FALSE(c.levelsInChapter("free").empty());
+}
+
+TEST(ShippedContent, EveryLessonHasItsGlossaryEntry) {
+  const Catalog& c = *shippedCatalog();
+  const std::vector<std::pair<std::string, std::string>> lessons{
+      {"bank.fd", "fd"},        {"bank.rd", "rd"},          {"loans", "emi"},
+      {"card", "credit_card"},  {"insurance", "insurance"}, {"education", "education"},
+      {"funds", "mutual_fund"}, {"funds.sip", "sip"},       {"stocks", "stock"},
+      {"etfs", "etf"},          {"bonds", "bond"},          {"realEstate", "mortgage"},
+      {"business", "business"}};
+  for (const auto& [feature, id] : lessons) {
+    const auto it = std::find_if(c.glossary.begin(), c.glossary.end(),
+                                 [&](const GlossaryEntry& e) { return e.id == id; });
+    ASSERT_NE(it, c.glossary.end()) << id;
+    EXPECT_EQ(it->feature.value_or(""), feature) << id;
+    EXPECT_FALSE(it->text.toString().empty()) << id;
+  }
+}
+
+// The campaign teaches every feature somewhere outside free play, and its levels chain.
+TEST(ShippedContent, CampaignIntroducesEveryFeatureAndChains) {
+  const Catalog& c = *shippedCatalog();
+  std::set<std::string> introduced;
+  int chapters = 0;
+  int levels = 0;
+  for (const ChapterDef& chapter : c.chapters) {
+    const auto inChapter = c.levelsInChapter(chapter.id);
+    if (chapter.id == "free") {
+      for (const LevelDef* level : inChapter)
+        EXPECT_TRUE(level->freePlay) << level->id;
+      continue;
+    }
+    ++chapters;
+    levels += static_cast<int>(inChapter.size());
+    for (const LevelDef* level : inChapter) {
+      introduced.insert(level->unlocks.begin(), level->unlocks.end());
+      EXPECT_FALSE(level->goals.empty()) << level->id;
+      EXPECT_TRUE(level->monthLimit.has_value()) << level->id;
+      EXPECT_FALSE(level->story.toString().empty()) << level->id;
+      EXPECT_FALSE(level->lesson.toString().empty()) << level->id;
+      if (level->id != "first_tarnel") {
+        ASSERT_TRUE(level->requires_.has_value()) << level->id;
+        EXPECT_TRUE(c.levels.contains(*level->requires_)) << level->id;
+      }
+    }
+  }
+  EXPECT_GE(chapters, 5);
+  EXPECT_GE(levels, 25);
+  for (const char* feature :
+       {"bank.fd", "bank.rd", "loans", "funds", "funds.sip", "stocks", "card", "insurance",
+        "education", "realEstate", "business", "etfs", "bonds"}) {
+    EXPECT_TRUE(introduced.contains(feature)) << feature;
+  }
+}
+
+TEST(ShippedContent, ReferencesPointAtRecords) {
+  const Catalog& c = *shippedCatalog();
+  for (const LevelDef& level : c.levels) {
+    const std::string& id = level.id;
+    for (const std::string& event : level.eventDeck.value_or(std::vector<std::string>{})) {
+      EXPECT_TRUE(c.events.contains(event)) << id << " deck: " << event;
+    }
+    for (const ScriptedEventDef& s : level.scripted) {
+      EXPECT_TRUE(c.events.contains(s.event)) << id << " script: " << s.event;
+    }
+    EXPECT_TRUE(c.difficulties.contains(level.difficulty)) << id;
+    if (level.startRegime) {
+      EXPECT_NO_THROW(c.economy.regime(*level.startRegime)) << id;
+    }
+    for (const StartHolding& h : level.start.holdings) {
+      if (h.kind == "fund") {
+        EXPECT_TRUE(c.funds.contains(h.id)) << id << ": " << h.id;
+      }
+      if (h.kind == "stock") {
+        EXPECT_TRUE(c.companies.contains(h.id) || c.etfs.contains(h.id)) << id << ": " << h.id;
+      }
+    }
+  }
+  for (const EventDef& event : c.events) {
+    const std::string& id = event.id;
+    std::vector<const EffectDef*> effects;
+    for (const EffectDef& e : event.effects)
+      effects.push_back(&e);
+    for (const EventOptionDef& o : event.options) {
+      for (const EffectDef& e : o.effects)
+        effects.push_back(&e);
+    }
+    for (const EffectDef* e : effects) {
+      if (e->type == "business") {
+        EXPECT_TRUE(c.businesses.contains(e->raw.value("id", std::string()))) << id;
+      }
+      if (e->type == "loan") {
+        EXPECT_GE(e->months.value_or(0), 1) << id;
+      }
+    }
+  }
+  const std::set<std::string> categories{"start",   "saving",   "debt",     "investing",
+                                         "markets", "property", "business", "protection",
+                                         "choices", "wealth",   "career"};
+  for (const AchievementDef& a : c.achievements) {
+    EXPECT_TRUE(categories.contains(a.category) || a.id == "completionist") << a.id;
+    if (const auto* e = std::get_if<EventCondition>(&a.when.kind)) {
+      EXPECT_TRUE(c.events.contains(e->event)) << a.id;
+    }
+    if (const auto* e = std::get_if<ChoiceCondition>(&a.when.kind)) {
+      ASSERT_TRUE(c.events.contains(e->event)) << a.id;
+      const auto& options = c.events.at(e->event).options;
+      EXPECT_TRUE(std::any_of(options.begin(), options.end(), [&](const EventOptionDef& o) {
+        return o.id == e->option;
+      })) << a.id;
+    }
+    if (const auto* k = std::get_if<CareerCondition>(&a.when.kind)) {
+      if (k->stat.starts_with("level:")) {
+        EXPECT_TRUE(c.levels.contains(k->stat.substr(6))) << a.id;
+      }
+      if (k->stat.starts_with("chapter:")) {
+        EXPECT_FALSE(c.levelsInChapter(k->stat.substr(8)).empty()) << a.id;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace morvane::content
+
+namespace morvane::content {
+namespace {
+
+// The custom game builds its level from the player's choices; each choice must start a game
+// that runs on the shipped content.
+TEST(ShippedContent, CustomGamesStartAndRun) {
+  const auto catalog = shippedCatalog();
+  const GameEngine engine(catalog);
+  struct Debt {
+    const char* name;
+    Json loans;
+    Json card;
+    int score;
+  };
+  const int salary = 3500;
+  const Debt debts[] = {
+      {"none", nullptr, nullptr, 700},
+      {"carLoan",
+       Json::array({{{"kind", "personal"},
+                     {"label", "Car loan"},
+                     {"principal", salary * 4},
+                     {"ratePct", 9},
+                     {"tenureMonths", 60},
+                     {"monthsElapsed", 6}}}),
+       nullptr, 680},
+      {"heavy",
+       Json::array({{{"kind", "personal"},
+                     {"label", "Personal loan"},
+                     {"principal", salary * 3},
+                     {"ratePct", 18},
+                     {"tenureMonths", 48},
+                     {"monthsElapsed", 6}}}),
+       Json{{"balance", salary}}, 610},
+  };
+  std::vector<std::optional<std::string>> regimes{std::nullopt};
+  for (const RegimeDef& r : catalog->economy.regimes)
+    regimes.push_back(r.id);
+  std::int64_t seed = 1;
+  for (const Debt& debt : debts) {
+    for (const char* difficulty : {"easy", "normal", "hard", "brutal"}) {
+      for (const auto& regime : regimes) {
+        Json start{{"character", "you"}, {"name", "You"},    {"job", "Your job"},
+                   {"cash", 2000},       {"salary", salary}, {"creditScore", debt.score}};
+        start["expenses"] = Json::array(
+            {{{"id", "rent"}, {"label", "Rent"}, {"amount", 1100}},
+             {{"id", "food"}, {"label", "Groceries"}, {"amount", 450}},
+             {{"id", "transport"}, {"label", "Transport"}, {"amount", 150}},
+             {{"id", "fun"}, {"label", "Going out"}, {"amount", 250}, {"category", "fun"}}});
+        if (!debt.loans.is_null()) start["loans"] = debt.loans;
+        if (!debt.card.is_null()) start["card"] = debt.card;
+        Json level{{"id", "custom"},   {"chapter", "free"},        {"order", 0},
+                   {"freePlay", true}, {"title", "Your own life"}, {"difficulty", difficulty}};
+        if (regime) level["startRegime"] = *regime;
+        level["start"] = start;
+        SCOPED_TRACE(std::string(debt.name) + " " + difficulty + " " + regime.value_or("-"));
+        Script idle = Script::idle("custom");
+        idle.maxMonths = 36;
+        const PlayLog log =
+            play(engine, idle, seed, nullptr,
+                 std::make_shared<const GameState>(engine.newCustomGame(level, seed)));
+        ++seed;
+        EXPECT_TRUE(log.problems.empty()) << log.problems.front();
+        EXPECT_TRUE(log.state->month > 36 || log.state->status != GameStatus::playing);
+        // What was played saves and loads as the same game.
+        const std::string text = SaveCodec::encode(SaveGame{*log.state, log.commands, {}});
+        EXPECT_EQ(SaveCodec::encode(SaveCodec::decode(text, *catalog)), text);
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace morvane::content

@@ -1,0 +1,318 @@
+#include "support/playthrough.h"
+
+#include <algorithm>
+#include <charconv>
+#include <fstream>
+#include <sstream>
+
+#include "content/levels.h"
+#include "errors.h"
+#include "goals/goals.h"
+
+namespace morvane::content {
+namespace {
+
+constexpr std::array<std::int64_t, 3> kDefaultSeeds{11, 22, 33};
+
+std::int64_t parseInt(std::string_view text, std::string_view ref) {
+  std::int64_t value = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || end != text.data() + text.size()) {
+    throw ArgumentError("Bad number in reference " + std::string(ref));
+  }
+  return value;
+}
+
+template <typename T>
+std::int64_t lastId(const std::vector<T>& items, std::string_view ref) {
+  if (items.empty()) throw ArgumentError("Nothing to refer to: " + std::string(ref));
+  return std::max_element(items.begin(), items.end(),
+                          [](const T& a, const T& b) { return a.id < b.id; })
+      ->id;
+}
+
+const Loan& costliestLoan(const PlayerState& p, std::string_view ref) {
+  if (p.loans.empty()) throw ArgumentError("No loan for " + std::string(ref));
+  return *std::max_element(p.loans.begin(), p.loans.end(), [](const Loan& a, const Loan& b) {
+    return a.rate.value() < b.rate.value() || (a.rate.value() == b.rate.value() && a.id > b.id);
+  });
+}
+
+Money priceOf(const GameState& state, const Json& command, std::string_view ref) {
+  if (!command.contains("stockId") || !command["stockId"].is_string()) {
+    throw ArgumentError("A stockId is needed for " + std::string(ref));
+  }
+  const auto it = state.world.stocks.find(command["stockId"].get<std::string>());
+  if (it == state.world.stocks.end() || it->second.price.value() <= 0) {
+    throw ArgumentError("No price for " + std::string(ref));
+  }
+  return it->second.price;
+}
+
+std::int64_t resolveOne(std::string_view ref, const Json& command, const GameState& state) {
+  const PlayerState& p = state.player();
+  const auto colon = ref.find(':');
+  const std::string_view name =
+      ref.substr(1, colon == std::string_view::npos ? ref.npos : colon - 1);
+  const std::string_view arg = colon == std::string_view::npos ? "" : ref.substr(colon + 1);
+  if (arg == "last") {
+    if (name == "fd") return lastId(p.fds, ref);
+    if (name == "rd") return lastId(p.rds, ref);
+    if (name == "loan") return lastId(p.loans, ref);
+    if (name == "sip") return lastId(p.sips, ref);
+    if (name == "property") return lastId(p.properties, ref);
+    if (name == "business") return lastId(p.businesses, ref);
+    if (name == "bond") return lastId(p.bonds, ref);
+    if (name == "order") return lastId(p.orders, ref);
+  }
+  if (name == "loan" && arg == "maxRate") return costliestLoan(p, ref).id;
+  if (name == "listing" || name == "auction") {
+    const Listing* best = nullptr;
+    for (const Listing& l : state.world.listings) {
+      if (l.auction != (name == "auction")) continue;
+      if (!arg.empty() && arg != "cheapest" && l.typeId != arg) continue;
+      if (!best || l.price < best->price) best = &l;
+    }
+    if (!best) throw ArgumentError("No listing for " + std::string(ref));
+    return best->id;
+  }
+  if (name == "cashMinus") {
+    return std::max<std::int64_t>(0, p.cash.value() - parseInt(arg, ref) * 100);
+  }
+  if (name == "prepay") {
+    const Loan& loan = costliestLoan(p, ref);
+    const std::int64_t spare = p.cash.value() - parseInt(arg, ref) * 100;
+    return std::max<std::int64_t>(0, std::min(loan.outstanding.value(), spare));
+  }
+  if (name == "cardBalance") {
+    if (!p.card) throw ArgumentError("No card for " + std::string(ref));
+    return p.card->balance.value();
+  }
+  if (name == "sharesWith") {
+    return parseInt(arg, ref) * 100 / priceOf(state, command, ref).value();
+  }
+  if (name == "priceTimes") {
+    const __int128 scaled =
+        static_cast<__int128>(priceOf(state, command, ref).value()) * parseInt(arg, ref);
+    return static_cast<std::int64_t>((scaled + 50) / 100);
+  }
+  if (name == "sharesAll") {
+    const std::string id = command.value("stockId", std::string());
+    std::int64_t shares = 0;
+    for (const StockLot& lot : p.stockLots) {
+      if (lot.stockId == id) shares += lot.shares;
+    }
+    return shares;
+  }
+  throw ArgumentError("Unknown reference " + std::string(ref));
+}
+
+std::vector<const Json*> listOf(const Json& obj, std::string_view key) {
+  const Json* value = field(obj, key);
+  return value ? asMapList(*value) : std::vector<const Json*>{};
+}
+
+ScriptStep stepFromJson(const Json& obj) {
+  ScriptStep step;
+  if (obj.contains("month")) {
+    step.from = step.to = readInt(obj, "month");
+  } else {
+    step.from = readInt(obj, "from");
+    step.to = readInt(obj, "to");
+  }
+  for (const Json* g : listOf(obj, "when"))
+    step.when.push_back(GoalDef::fromJson(*g));
+  for (const Json* c : listOf(obj, "do"))
+    step.mustDo.push_back(*c);
+  for (const Json* c : listOf(obj, "try"))
+    step.tryDo.push_back(*c);
+  return step;
+}
+
+std::string describe(const std::vector<Violation>& violations) {
+  std::string out;
+  for (const Violation& v : violations)
+    out += (out.empty() ? "" : "; ") + v.toString();
+  return out;
+}
+
+}  // namespace
+
+std::string readTextFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error("Cannot read " + path.string());
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::filesystem::path shippedContentDir() {
+  return std::filesystem::path(MORVANE_CONTENT_DIR);
+}
+
+Catalog::Texts shippedContentTexts() {
+  Catalog::Texts texts;
+  for (std::string_view name : Catalog::kContentFiles) {
+    texts.emplace(std::string(name), readTextFile(shippedContentDir() / name));
+  }
+  return texts;
+}
+
+Catalog::Texts shippedTranslationTexts() {
+  Catalog::Texts texts;
+  for (std::string_view code : Catalog::kTranslationLanguages) {
+    const auto path = shippedContentDir() / "i18n" / (std::string(code) + ".json");
+    if (std::filesystem::exists(path)) texts.emplace(std::string(code), readTextFile(path));
+  }
+  return texts;
+}
+
+std::shared_ptr<const Catalog> shippedCatalog() {
+  static const std::shared_ptr<const Catalog> catalog =
+      Catalog::fromStrings(shippedContentTexts(), shippedTranslationTexts());
+  return catalog;
+}
+
+Script Script::fromJson(const Json& obj) {
+  Script s;
+  s.level = readString(obj, "level");
+  if (obj.contains("seeds")) {
+    for (const Json& seed : obj["seeds"])
+      s.seeds.push_back(jsonToInt(seed));
+  }
+  if (obj.contains("choices")) {
+    for (const auto& [event, option] : obj["choices"].items()) {
+      s.choices.emplace(event, option.get<std::string>());
+    }
+  }
+  s.minStars = readInt(obj, "minStars", 1);
+  s.maxMonths = readInt(obj, "maxMonths", s.maxMonths);
+  for (const Json* step : listOf(obj, "steps"))
+    s.steps.push_back(stepFromJson(*step));
+  return s;
+}
+
+Script Script::idle(std::string level) {
+  Script s;
+  s.level = std::move(level);
+  return s;
+}
+
+std::vector<std::int64_t> seedsFor(const Script& script, const Catalog& catalog) {
+  if (!script.seeds.empty()) return script.seeds;
+  if (const auto seed = catalog.level(script.level).seed) return {*seed};
+  return {kDefaultSeeds.begin(), kDefaultSeeds.end()};
+}
+
+Json resolveRefs(const Json& command, const GameState& state, const Catalog& catalog) {
+  (void)catalog;
+  Json out = command;
+  for (auto& [key, value] : out.items()) {
+    if (value.is_string() && value.get<std::string>().starts_with("$")) {
+      value = resolveOne(value.get<std::string>(), command, state);
+    }
+  }
+  if (!out.contains("playerId")) out["playerId"] = "p1";
+  return out;
+}
+
+PlayLog play(const GameEngine& engine, const Script& script, std::int64_t seed,
+             const MonthObserver& observer, std::shared_ptr<const GameState> start) {
+  const Catalog& catalog = engine.catalog();
+  PlayLog log;
+  log.state = start ? std::move(start)
+                    : std::make_shared<const GameState>(engine.newGame(script.level, seed));
+  const auto problem = [&](const std::string& what) {
+    log.problems.push_back("month " + std::to_string(log.state->month) + ": " + what);
+  };
+  const auto send = [&](const Command& command) {
+    CommandResult r = engine.apply(log.state, command);
+    if (r.accepted()) {
+      log.state = r.state;
+      log.commands.push_back(command);
+    }
+    return r;
+  };
+  const auto answerDecisions = [&] {
+    while (!log.state->decisions.empty()) {
+      const PendingDecision& d = log.state->decisions.front();
+      std::string option = d.options.empty() ? std::string() : d.options.front().id;
+      if (const auto it = script.choices.find(d.eventId); it != script.choices.end()) {
+        const bool offered = std::any_of(d.options.begin(), d.options.end(),
+                                         [&](const auto& o) { return o.id == it->second; });
+        if (offered) option = it->second;
+      }
+      const CommandResult r = send(Command("p1", ResolveDecision{d.id, option}));
+      if (!r.accepted()) {
+        problem("cannot answer " + d.eventId + ": " + describe(r.violations));
+        return false;
+      }
+    }
+    return true;
+  };
+  const auto coverShortfall = [&] {
+    for (int attempt = 0; attempt < 8 && log.state->player().cash.isNegative(); ++attempt) {
+      bool covered = false;
+      for (ShortfallMethod method : {ShortfallMethod::liquidate, ShortfallMethod::loan,
+                                     ShortfallMethod::card, ShortfallMethod::defaultPayment}) {
+        if (send(Command("p1", CoverShortfall{method})).accepted()) {
+          covered = true;
+          break;
+        }
+      }
+      if (!covered) break;
+    }
+  };
+
+  if (observer) observer(*log.state, {});
+  while (log.state->status == GameStatus::playing && log.state->month <= script.maxMonths) {
+    const std::int64_t month = log.state->month;
+    if (!answerDecisions()) break;
+    for (const ScriptStep& step : script.steps) {
+      if (month < step.from || month > step.to) continue;
+      if (!step.when.empty() &&
+          !std::all_of(step.when.begin(), step.when.end(), [&](const GoalDef& g) {
+            return Goals::evaluateOne(*log.state, catalog, g).met;
+          })) {
+        continue;
+      }
+      for (const Json& c : step.mustDo) {
+        // A win halfway through a step leaves the rest of the plan unneeded.
+        if (log.state->status != GameStatus::playing) break;
+        try {
+          const Command command = Command::fromJson(resolveRefs(c, *log.state, catalog));
+          const CommandResult r = send(command);
+          if (!r.accepted()) problem(command.toString() + " refused: " + describe(r.violations));
+        } catch (const CoreError& e) {
+          problem(c.dump() + ": " + e.what());
+        }
+      }
+      for (const Json& c : step.tryDo) {
+        if (log.state->status != GameStatus::playing) break;
+        try {
+          send(Command::fromJson(resolveRefs(c, *log.state, catalog)));
+        } catch (const ArgumentError&) {
+          // A reference with nothing to point at this month: the command is simply not sent.
+        }
+      }
+      if (log.state->status != GameStatus::playing) break;
+    }
+    if (log.state->status != GameStatus::playing) break;
+    if (!answerDecisions()) break;
+    coverShortfall();
+    // Covering a shortfall judges the goals too, so it can end the level.
+    if (log.state->status != GameStatus::playing) break;
+    const CommandResult r = send(Command("p1", EndTurn{}));
+    if (!r.accepted()) {
+      problem("cannot end the month: " + describe(r.violations));
+      break;
+    }
+    if (observer) {
+      const auto report = log.state->lastReport();
+      observer(*log.state, report ? report->notes : std::vector<std::string>{});
+    }
+  }
+  return log;
+}
+
+}  // namespace morvane::content

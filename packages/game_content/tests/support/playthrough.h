@@ -1,0 +1,86 @@
+#pragma once
+
+// Scripted play of a level from the shipped content: the test of every level and the probe
+// tool that content writers use to tune a level both run scripts through here.
+//
+// A script is JSON:
+//   {"level": id, "seeds": [..] (optional), "choices": {eventId: optionId} (optional),
+//    "minStars": n (optional, default 1),
+//    "steps": [{"month": m | "from": a, "to": b, "when": [goal, ...] (optional),
+//               "do": [command, ...], "try": [command, ...]}]}
+// Commands are the commands' JSON; "playerId" may be left out. "do" commands must be accepted,
+// "try" commands may be refused. A string value starting with "$" is resolved against the
+// state when the command is sent (see resolveRefs).
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "commands/commands.h"
+#include "content/catalog.h"
+#include "engine/engine.h"
+#include "json_util.h"
+#include "state/game_state.h"
+
+namespace morvane::content {
+
+// The whole text of a file; runtime_error when it cannot be read.
+std::string readTextFile(const std::filesystem::path& path);
+
+std::filesystem::path shippedContentDir();
+// The content files and translation files as start-up hands them to the catalog.
+Catalog::Texts shippedContentTexts();
+Catalog::Texts shippedTranslationTexts();
+// Loaded once, with every translation.
+std::shared_ptr<const Catalog> shippedCatalog();
+
+struct ScriptStep {
+  std::int64_t from = 0;
+  std::int64_t to = 0;
+  std::vector<GoalDef> when;
+  std::vector<Json> mustDo;
+  std::vector<Json> tryDo;
+};
+
+struct Script {
+  std::string level;
+  std::vector<std::int64_t> seeds;
+  std::map<std::string, std::string, std::less<>> choices;
+  std::int64_t minStars = 1;
+  std::int64_t maxMonths = 600;  // play stops after this month even when the level goes on
+  std::vector<ScriptStep> steps;
+
+  static Script fromJson(const Json& obj);
+  // A script that only ends months, for the same level.
+  static Script idle(std::string level);
+};
+
+// The seeds a script runs with: its own, else the level's seed, else three fixed ones.
+std::vector<std::int64_t> seedsFor(const Script& script, const Catalog& catalog);
+
+struct PlayLog {
+  std::shared_ptr<const GameState> state;
+  std::vector<Command> commands;
+  // A "do" command refused, a reference that cannot be resolved, or a month that cannot end.
+  std::vector<std::string> problems;
+};
+
+// Called after every month ends (and once at the start), for the probe tool's listing.
+using MonthObserver = std::function<void(const GameState&, const std::vector<std::string>& notes)>;
+
+// Plays the script until the level ends or its last month has passed, from the level's new
+// game or from the given start (a custom game). Pending decisions are
+// answered by the script's choices, else with the first option; a cash shortfall is covered
+// by liquidation, then an emergency loan, then the card, then a missed payment.
+PlayLog play(const GameEngine& engine, const Script& script, std::int64_t seed,
+             const MonthObserver& observer = nullptr,
+             std::shared_ptr<const GameState> start = nullptr);
+
+// Replaces every "$..." string of a command's JSON by its value in the state. Throws
+// ArgumentError for a reference it does not know or cannot resolve.
+Json resolveRefs(const Json& command, const GameState& state, const Catalog& catalog);
+
+}  // namespace morvane::content

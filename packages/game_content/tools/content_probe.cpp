@@ -1,0 +1,134 @@
+// Plays shipped levels from the command line so that content can be tuned by hand:
+//   content_probe check                     loads the content and lists what it holds
+//   content_probe play <script.json> [seed] plays a script, one line per month
+//   content_probe idle <level> [seed]       only ends months
+//   add --world to also list prices and property listings each month
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <string>
+
+#include "errors.h"
+#include "finance/valuation.h"
+#include "format/money_format.h"
+#include "goals/goals.h"
+#include "save/save_codec.h"
+#include "support/playthrough.h"
+
+using namespace morvane;
+
+namespace {
+
+std::string units(double minor) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.2f", minor / 100.0);
+  return buf;
+}
+
+std::string goalText(const GoalStatus& g) {
+  const bool money = g.kind == MetricKind::money;
+  const auto show = [&](double v) { return money ? units(v) : std::to_string(v).substr(0, 8); };
+  return g.goal.metric + " " + show(g.value) + " " + g.goal.op + " " + show(g.target) +
+         (g.met ? " ok" : "");
+}
+
+void printMonth(const Catalog& catalog, const GameState& s, const std::vector<std::string>& notes,
+                bool world) {
+  const LevelDef& level = catalog.level(s.levelId);
+  const PlayerState& p = s.player();
+  std::cout << "m" << s.month << " " << s.world.regimeId << " cash " << units(p.cash.value())
+            << " net " << units(Valuation::netWorth(s, p).value()) << " score " << p.creditScore
+            << " wb " << p.wellbeing;
+  for (const GoalStatus& g : Goals::evaluate(s, catalog, level))
+    std::cout << " | " << goalText(g);
+  for (const auto* list : {&level.twoStarGoals, &level.threeStarGoals}) {
+    for (const GoalStatus& g : Goals::evaluateAll(s, catalog, *list)) {
+      std::cout << " | *" << goalText(g);
+    }
+  }
+  if (!notes.empty()) {
+    std::cout << " | notes:";
+    for (const auto& n : notes)
+      std::cout << " " << n;
+  }
+  if (const auto* r = s.lastReport(); r && !r->events.empty()) {
+    std::cout << " | events:";
+    for (const auto& e : r->events)
+      std::cout << " " << e;
+  }
+  std::cout << "\n";
+  if (world) {
+    std::cout << "   prices:";
+    for (const auto& [id, st] : s.world.stocks)
+      std::cout << " " << id << "=" << units(st.price.value());
+    std::cout << "\n   listings:";
+    for (const Listing& l : s.world.listings) {
+      std::cout << " #" << l.id << " " << l.typeId << " " << units(l.price.value())
+                << (l.auction ? " auction" : "");
+    }
+    std::cout << "\n";
+  }
+}
+
+int run(int argc, char** argv) {
+  if (argc < 2) {
+    std::cerr << "usage: content_probe check | play <script.json> [seed] | idle <level> [seed]"
+                 " [--world]\n";
+    return 2;
+  }
+  const std::string mode = argv[1];
+  bool world = false;
+  std::vector<std::string> args;
+  for (int i = 2; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--world") == 0)
+      world = true;
+    else
+      args.emplace_back(argv[i]);
+  }
+  const auto catalog = content::shippedCatalog();
+  if (mode == "check") {
+    std::cout << "loaded: " << catalog->levels.size() << " levels, " << catalog->chapters.size()
+              << " chapters, " << catalog->companies.size() << " companies, "
+              << catalog->funds.size() << " funds, " << catalog->events.size() << " events, "
+              << catalog->achievements.size() << " achievements, " << catalog->glossary.size()
+              << " glossary entries, " << catalog->translations.languages().size()
+              << " translations\n";
+    return 0;
+  }
+  const GameEngine engine(catalog);
+  content::Script script;
+  if (mode == "play" && !args.empty()) {
+    script = content::Script::fromJson(parseJson(content::readTextFile(args[0])));
+  } else if (mode == "idle" && !args.empty()) {
+    script = content::Script::idle(args[0]);
+  } else {
+    std::cerr << "unknown mode or missing argument\n";
+    return 2;
+  }
+  std::vector<std::int64_t> seeds = content::seedsFor(script, *catalog);
+  if (args.size() > 1) seeds = {std::stoll(args[1])};
+  for (std::int64_t seed : seeds) {
+    std::cout << "== " << script.level << " seed " << seed << "\n";
+    const content::PlayLog log = content::play(
+        engine, script, seed, [&](const GameState& s, const std::vector<std::string>& notes) {
+          printMonth(*catalog, s, notes, world);
+        });
+    const GameState& s = *log.state;
+    std::cout << "-> " << nameOf(s.status) << " " << s.endReason.value_or("-") << " month "
+              << s.month << " stars " << s.stars << "\n";
+    for (const auto& p : log.problems)
+      std::cout << "   problem: " << p << "\n";
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return run(argc, argv);
+  } catch (const std::exception& e) {
+    std::cerr << "error: " << e.what() << "\n";
+    return 1;
+  }
+}
