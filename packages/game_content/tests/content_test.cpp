@@ -204,8 +204,15 @@ TEST(ShippedContent, ReferencesPointAtRecords) {
       }
     }
   }
+  std::set<std::string> covered;
+  for (const InsuranceDef& policy : c.insurance)
+    covered.insert(policy.covers);
+  EXPECT_TRUE(covered.contains("layoff"));
   for (const EventDef& event : c.events) {
     const std::string& id = event.id;
+    if (event.insurable) {
+      EXPECT_TRUE(covered.contains(*event.insurable)) << id << ": no policy covers it";
+    }
     std::vector<const EffectDef*> effects;
     for (const EffectDef& e : event.effects)
       effects.push_back(&e);
