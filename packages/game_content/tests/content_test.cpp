@@ -331,3 +331,74 @@ TEST(ShippedContent, CustomGamesStartAndRun) {
 
 }  // namespace
 }  // namespace morvane::content
+
+namespace morvane::content {
+namespace {
+
+// A repeated id silently replaces the earlier record, so content must not repeat one.
+void collectDuplicateIds(const Json& value, const std::string& where,
+                         std::vector<std::string>& out) {
+  if (value.is_object()) {
+    for (const auto& [k, v] : value.items()) {
+      // An effect's "id" names the record it acts on, not the effect.
+      if (k != "effects") collectDuplicateIds(v, where + "/" + k, out);
+    }
+  } else if (value.is_array()) {
+    std::set<std::string> seen;
+    for (const Json& element : value) {
+      if (element.is_object() && element.contains("id") && element["id"].is_string()) {
+        const std::string id = element["id"].get<std::string>();
+        if (!seen.insert(id).second) out.push_back(where + ": " + id);
+      }
+      collectDuplicateIds(element, where, out);
+    }
+  }
+}
+
+TEST(ShippedContent, NoFileRepeatsAnId) {
+  std::vector<std::string> repeated;
+  for (std::string_view name : Catalog::kContentFiles) {
+    collectDuplicateIds(parseJson(readTextFile(shippedContentDir() / name)), std::string(name),
+                        repeated);
+  }
+  // News templates share one id space across their lists.
+  const Catalog& c = *shippedCatalog();
+  std::size_t templates = c.news.tips.size() + c.news.companyPositive.size() +
+                          c.news.companyNegative.size() + c.news.sectorPositive.size() +
+                          c.news.sectorNegative.size() + c.news.rumorPositive.size() +
+                          c.news.rumorNegative.size();
+  for (const auto& [regime, list] : c.news.macro)
+    templates += list.size();
+  EXPECT_EQ(c.newsById().size(), templates) << "a news template id is used twice";
+  EXPECT_TRUE(repeated.empty()) << repeated.front();
+}
+
+// Company and rumour headlines name a company, sector headlines a sector, and the economy's
+// news and the tips name neither; macro news exists for every regime.
+TEST(ShippedContent, NewsTemplatesUseTheirPlaceholders) {
+  const Catalog& c = *shippedCatalog();
+  const auto expectEach = [](const std::vector<NewsTemplate>& list, const char* placeholder) {
+    EXPECT_FALSE(list.empty()) << placeholder;
+    for (const NewsTemplate& t : list) {
+      const std::string text = t.text.toString();
+      EXPECT_EQ(placeholders(text),
+                placeholder ? std::set<std::string>{placeholder} : std::set<std::string>{})
+          << t.id << ": " << text;
+    }
+  };
+  for (const auto* list : {&c.news.companyPositive, &c.news.companyNegative, &c.news.rumorPositive,
+                           &c.news.rumorNegative}) {
+    expectEach(*list, "{company}");
+  }
+  expectEach(c.news.sectorPositive, "{sector}");
+  expectEach(c.news.sectorNegative, "{sector}");
+  expectEach(c.news.tips, nullptr);
+  for (const RegimeDef& regime : c.economy.regimes) {
+    const std::vector<NewsTemplate>* macro = c.news.macroFor(regime.id);
+    ASSERT_NE(macro, nullptr) << regime.id;
+    expectEach(*macro, nullptr);
+  }
+}
+
+}  // namespace
+}  // namespace morvane::content
