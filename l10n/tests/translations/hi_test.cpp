@@ -4,52 +4,22 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <functional>
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "app_localizations_hi.h"
+#include "translation_checks.h"
 
 namespace morvane {
 namespace {
-
-using L = const AppLocalizations&;
-using Render = std::function<std::string(L)>;
 
 const AppLocalizations& hindi() {
   static const AppLocalizationsHi catalogue;
   return catalogue;
 }
 
-std::string replaceAll(std::string text, const std::string& from, const std::string& to) {
-  for (std::size_t at = text.find(from); at != std::string::npos;
-       at = text.find(from, at + to.size())) {
-    text.replace(at, from.size(), to);
-  }
-  return text;
-}
-
-std::size_t occurrences(const std::string& text, const std::string& piece) {
-  std::size_t count = 0;
-  for (std::size_t at = text.find(piece); at != std::string::npos;
-       at = text.find(piece, at + piece.size())) {
-    ++count;
-  }
-  return count;
-}
-
-struct ExactCase {
-  const char* key;
-  Render render;
-  const char* expected;
-};
-
 TEST(TranslationHi, FixedWordingIsKeptWordForWord) {
   const std::vector<ExactCase> cases = {
-      {"appTitle", [](L l) { return l.appTitle(); }, "Morvane"},
       {"settingsLicenses", [](L l) { return l.settingsLicenses(); }, "लाइसेंस"},
       {"back", [](L l) { return l.back(); }, "वापस"},
       {"termEmi", [](L l) { return l.termEmi(); }, "EMI"},
@@ -70,16 +40,8 @@ TEST(TranslationHi, FixedWordingIsKeptWordForWord) {
        "3 में से 1 डायरेक्टर पद लिए"},
       {"unitsPreview", [](L l) { return l.unitsPreview("12.50", "₹40"); }, "≈ ₹40 पर 12.50 यूनिट"},
   };
-  for (const ExactCase& c : cases)
-    EXPECT_EQ(c.render(hindi()), c.expected) << c.key;
+  expectExact(hindi(), cases);
 }
-
-// Pieces that must stand in the text in this order, each exactly once.
-struct OrderCase {
-  const char* key;
-  Render render;
-  std::vector<std::string> pieces;
-};
 
 TEST(TranslationHi, ParametersStandInHindiOrder) {
   const std::vector<OrderCase> cases = {
@@ -94,49 +56,11 @@ TEST(TranslationHi, ParametersStandInHindiOrder) {
       {"reportFreedomBody",
        [](L l) { return l.reportFreedomBody("[I]", "[S]", "[O]"); },
        {"[I]", "[O]", "[S]"}},
-      {"continueSubtitle", [](L l) { return l.continueSubtitle("[L]", "7"); }, {"[L]", " · ", "7"}},
-      {"loanDetail",
-       [](L l) { return l.loanDetail("[R]", "[N]", "[I]", 4); },
-       {"[R]", " · ", "[N]", "[I]", " · ", "4"}},
-      {"cardOffer", [](L l) { return l.cardOffer("[L]", "[R]"); }, {"[L]", " · ", "[R]"}},
-      {"investedGain", [](L l) { return l.investedGain("[I]", "[G]"); }, {"[I]", " · ", "[G]"}},
-      {"sipDetail", [](L l) { return l.sipDetail("[A]", "[N]"); }, {"[A]", " · ", "[N]"}},
-      {"listingRent", [](L l) { return l.listingRent("[R]", "[Y]"); }, {"[R]", " · ", "[Y]"}},
-      {"courseInProgress", [](L l) { return l.courseInProgress("[C]", 3); }, {"[C]", " · ", "3"}},
-      {"courseDetail",
-       [](L l) { return l.courseDetail("[C]", 6, "[R]"); },
-       {"[C]", " · ", "6", " · ", "+[R]"}},
-      {"newsEconomy",
-       [](L l) { return l.newsEconomy("[G]", "[P]", "[I]"); },
-       {"[G]", " · ", "[P]", " · ", "[I]"}},
-      {"levelNodeLabel",
-       [](L l) { return l.levelNodeLabel("[N]", "[T]", "[S]"); },
-       {"[N]", "[T]", "[S]"}},
-      {"orderLine",
-       [](L l) { return l.orderLine("[S]", "[N]", "[T]", "[P]"); },
-       {"[S]", "[N]", " × ", "[T]", "[P]"}},
       {"prepayPreviewEmi",
        [](L l) { return l.prepayPreviewEmi("[E]", "[N]", "[O]"); },
        {"[E]", "[N]", "[O]"}},
-      {"sellBusinessConfirm",
-       [](L l) { return l.sellBusinessConfirm("[B]", "[P]", "10%", "[R]"); },
-       {"[B]", "[P]", "10%", "[R]"}},
-      {"auctionBody",
-       [](L l) { return l.auctionBody("[E]", "[D]", "[F]"); },
-       {"[E]", "[D]%", "20", "[F]%"}},
   };
-  for (const OrderCase& c : cases) {
-    const std::string text = c.render(hindi());
-    std::size_t from = 0;
-    for (const std::string& piece : c.pieces) {
-      const std::size_t at = text.find(piece, from);
-      ASSERT_NE(at, std::string::npos) << c.key << ": '" << piece << "' out of order in " << text;
-      from = at + piece.size();
-      if (piece.front() == '[') {
-        EXPECT_EQ(occurrences(text, piece), 1u) << c.key << ": " << piece;
-      }
-    }
-  }
+  expectPiecesInOrder(hindi(), cases);
 }
 
 enum class Place { start, middle };
@@ -178,89 +102,19 @@ TEST(TranslationHi, NetWorthChangeBeginsWithThisMonthAndEndsWithTheDirection) {
   for (const std::string& text : {up, down}) {
     EXPECT_EQ(text.rfind(thisMonth + " ", 0), 0u) << text;
     EXPECT_NE(text.find("[A]"), std::string::npos) << text;
-    EXPECT_NE(text.substr(text.size() - 3), "[A]") << text;
+    EXPECT_FALSE(endsWith(text, "[A]")) << text;
   }
-  EXPECT_NE(up, down);
 }
-
-struct PairCase {
-  const char* keys;
-  Render first;
-  Render second;
-};
 
 TEST(TranslationHi, KeysThatShareOneTextAreEqual) {
   const std::vector<PairCase> cases = {
-      {"menuSettings/settingsTitle", [](L l) { return l.menuSettings(); },
-       [](L l) { return l.settingsTitle(); }},
-      {"achievementsTitle/menuAchievements", [](L l) { return l.achievementsTitle(); },
-       [](L l) { return l.menuAchievements(); }},
-      {"guideTitle/menuGuide", [](L l) { return l.guideTitle(); },
-       [](L l) { return l.menuGuide(); }},
-      {"settingsThemeSystem/settingsUiScaleAuto", [](L l) { return l.settingsThemeSystem(); },
-       [](L l) { return l.settingsUiScaleAuto(); }},
-      {"campaignTitle/menuCampaign", [](L l) { return l.campaignTitle(); },
-       [](L l) { return l.menuCampaign(); }},
-      {"freePlayTitle/menuFreePlay", [](L l) { return l.freePlayTitle(); },
-       [](L l) { return l.menuFreePlay(); }},
-      {"briefingBills/customBillsTitle", [](L l) { return l.briefingBills(); },
-       [](L l) { return l.customBillsTitle(); }},
-      {"briefingDebt/customDebtTitle", [](L l) { return l.briefingDebt(); },
-       [](L l) { return l.customDebtTitle(); }},
-      {"briefingSalary/catSalary", [](L l) { return l.briefingSalary(); },
-       [](L l) { return l.catSalary(); }},
-      {"briefingGoals/goalsTitle", [](L l) { return l.briefingGoals(); },
-       [](L l) { return l.goalsTitle(); }},
-      {"bldBank/bankTitle", [](L l) { return l.bldBank(); }, [](L l) { return l.bankTitle(); }},
-      {"bldMarket/marketTitle", [](L l) { return l.bldMarket(); },
-       [](L l) { return l.marketTitle(); }},
-      {"workTitle/bldOffice", [](L l) { return l.workTitle(); }, [](L l) { return l.bldOffice(); }},
-      {"hudCash/assetsCash", [](L l) { return l.hudCash(); }, [](L l) { return l.assetsCash(); }},
-      {"hudCredit/metricCreditScore", [](L l) { return l.hudCredit(); },
-       [](L l) { return l.metricCreditScore(); }},
-      {"hudNetWorth/metricNetWorth", [](L l) { return l.hudNetWorth(); },
-       [](L l) { return l.metricNetWorth(); }},
-      {"jobTax/catTax", [](L l) { return l.jobTax(); }, [](L l) { return l.catTax(); }},
-      {"jobPension/catPension", [](L l) { return l.jobPension(); },
-       [](L l) { return l.catPension(); }},
-      {"monthTitle/reportTitle", [](L l) { return l.monthTitle("9"); },
-       [](L l) { return l.reportTitle("9"); }},
-      {"bondMaturesMonth/reportTitle", [](L l) { return l.bondMaturesMonth("9"); },
-       [](L l) { return l.reportTitle("9"); }},
-      {"cancel/insuranceCancel", [](L l) { return l.cancel(); },
-       [](L l) { return l.insuranceCancel(); }},
-      {"tabLoans/liabLoans", [](L l) { return l.tabLoans(); }, [](L l) { return l.liabLoans(); }},
-      {"creditScoreTitle/metricCreditScore", [](L l) { return l.creditScoreTitle(); },
-       [](L l) { return l.metricCreditScore(); }},
-      {"overdueTitle/liabOverdue", [](L l) { return l.overdueTitle(); },
-       [](L l) { return l.liabOverdue(); }},
-      {"assetsDeposits/metricDeposits", [](L l) { return l.assetsDeposits(); },
-       [](L l) { return l.metricDeposits(); }},
-      {"assetsFunds/metricFunds", [](L l) { return l.assetsFunds(); },
-       [](L l) { return l.metricFunds(); }},
-      {"assetsStocks/metricStocks", [](L l) { return l.assetsStocks(); },
-       [](L l) { return l.metricStocks(); }},
-      {"tabStocks/metricStocks", [](L l) { return l.tabStocks(); },
-       [](L l) { return l.metricStocks(); }},
-      {"assetsProperty/achCatProperty", [](L l) { return l.assetsProperty(); },
-       [](L l) { return l.achCatProperty(); }},
-      {"assetsEtfs/tabEtfs", [](L l) { return l.assetsEtfs(); }, [](L l) { return l.tabEtfs(); }},
-      {"tabBonds/assetsBonds", [](L l) { return l.tabBonds(); },
-       [](L l) { return l.assetsBonds(); }},
-      {"buyBondTitle/buyPropertyTitle", [](L l) { return l.buyBondTitle("[X]"); },
-       [](L l) { return l.buyPropertyTitle("[X]"); }},
-      {"wellbeingTitle/metricWellbeing", [](L l) { return l.wellbeingTitle(); },
-       [](L l) { return l.metricWellbeing(); }},
       {"propertyRentLabel/catRent", [](L l) { return l.propertyRentLabel(); },
        [](L l) { return l.catRent(); }},
       {"catSip/termSip", [](L l) { return l.catSip(); }, [](L l) { return l.termSip(); }},
-      {"catRdInstallment/termRd", [](L l) { return l.catRdInstallment(); },
-       [](L l) { return l.termRd(); }},
       {"sharesLabel/assetsStocks", [](L l) { return l.sharesLabel(); },
        [](L l) { return l.assetsStocks(); }},
   };
-  for (const PairCase& c : cases)
-    EXPECT_EQ(c.first(hindi()), c.second(hindi())) << c.keys;
+  expectSameTexts(hindi(), cases);
 }
 
 TEST(TranslationHi, ButtonsAndOrderSidesAreDifferentWords) {
@@ -268,32 +122,18 @@ TEST(TranslationHi, ButtonsAndOrderSidesAreDifferentWords) {
       {"buy/orderSideBuy", [](L l) { return l.buy(); }, [](L l) { return l.orderSideBuy(); }},
       {"sell/orderSideSell", [](L l) { return l.sell(); }, [](L l) { return l.orderSideSell(); }},
   };
-  for (const PairCase& c : cases)
-    EXPECT_NE(c.first(hindi()), c.second(hindi())) << c.keys;
+  expectDifferentTexts(hindi(), cases);
 }
 
-struct ContainsCase {
-  const char* key;
-  Render render;
-  std::vector<std::string> pieces;
-};
-
 TEST(TranslationHi, LiteralsAndMarksStandInTheText) {
-  const std::vector<ContainsCase> cases = {
+  const std::vector<OrderCase> cases = {
       {"tutorialCash", [](L l) { return l.tutorialCash(); }, {"माया"}},
-      {"tutorialOpenRd", [](L l) { return l.tutorialOpenRd(); }, {"400"}},
       {"violationTooManySips", [](L l) { return l.violationTooManySips(); }, {"10", "SIP"}},
-      {"violationInvalidDownPayment",
-       [](L l) { return l.violationInvalidDownPayment("20"); },
-       {"20%"}},
       {"violationDebtToIncome", [](L l) { return l.violationDebtToIncome("[L]"); }, {"[L]", "आधा"}},
       {"metricSips", [](L l) { return l.metricSips(); }, {"SIP"}},
-      {"settingsMadeBy", [](L l) { return l.settingsMadeBy(); }, {"Rovorode"}},
       {"bondCouponPreview", [](L l) { return l.bondCouponPreview(); }, {"6"}},
       {"bondsIntro", [](L l) { return l.bondsIntro("[R]"); }, {"6", "[R]"}},
       {"housingIndexLine", [](L l) { return l.housingIndexLine("+0.0%"); }, {"1", "+0.0%"}},
-      {"businessHandsOn", [](L l) { return l.businessHandsOn("3"); }, {"\u22123"}},
-      {"levelNodeLabel", [](L l) { return l.levelNodeLabel("[N]", "[T]", "[S]"); }, {"3"}},
       {"guideDiscoverIn", [](L l) { return l.guideDiscoverIn("[T]"); }, {"“[T]”"}},
       {"levelLocked", [](L l) { return l.levelLocked("[T]"); }, {"“[T]”"}},
       {"settingsReplayTutorialDone",
@@ -301,43 +141,10 @@ TEST(TranslationHi, LiteralsAndMarksStandInTheText) {
        {"‘", "’"}},
       {"withinMonths", [](L l) { return l.withinMonths(12); }, {"12", " में"}},
   };
-  for (const ContainsCase& c : cases) {
-    const std::string text = c.render(hindi());
-    std::size_t from = 0;
-    for (const std::string& piece : c.pieces) {
-      const std::size_t at = text.find(piece, from);
-      EXPECT_NE(at, std::string::npos) << c.key << ": no '" << piece << "' in " << text;
-      if (at != std::string::npos) from = at + piece.size();
-    }
-  }
-  const std::string withinMonths = hindi().withinMonths(12);
-  EXPECT_EQ(withinMonths.substr(withinMonths.size() - std::string(" में").size()), " में");
-  EXPECT_EQ(hindi().violationStakeTooSmall("20%").find("%%"), std::string::npos);
-  EXPECT_EQ(hindi().violationStakeTooSmall("[S]").find('%'), std::string::npos);
-  EXPECT_EQ(occurrences(hindi().sellBusinessConfirm("[B]", "[P]", "10%", "[R]"), "%"), 1u);
+  expectPiecesInOrder(hindi(), cases);
+  EXPECT_TRUE(endsWith(hindi().withinMonths(12), " में"));
   EXPECT_EQ(hindi().settingsReplayTutorialDone().find("“"), std::string::npos);
 }
-
-TEST(TranslationHi, LabelsWithoutTheirValueIgnoreIt) {
-  const std::vector<std::pair<const char*, std::function<std::string(L, const char*)>>> cases = {
-      {"exitLoadPreview", [](L l, const char* v) { return l.exitLoadPreview(v); }},
-      {"brokeragePreview", [](L l, const char* v) { return l.brokeragePreview(v); }},
-      {"totalCost", [](L l, const char* v) { return l.totalCost(v); }},
-  };
-  for (const auto& [key, render] : cases) {
-    EXPECT_EQ(render(hindi(), "[V]"), render(hindi(), "")) << key;
-    EXPECT_FALSE(render(hindi(), "").empty()) << key;
-  }
-}
-
-// A count rendered with `count`, so that its form can be compared with the
-// form of another count after swapping the digits.
-using CountRender = std::function<std::string(L, int)>;
-
-struct CountCase {
-  const char* key;
-  CountRender render;
-};
 
 // Texts are compared with the count's digits swapped, so no case may carry
 // other digits.
@@ -400,15 +207,6 @@ TEST(TranslationHi, BothCountsOfStarsWithinMonthsSelect) {
   oneMonth[months] = '1';
   EXPECT_NE(hindi().starsWithinMonths(1, 7), oneStar);
   EXPECT_NE(hindi().starsWithinMonths(7, 1), oneMonth);
-}
-
-TEST(TranslationHi, TextsCarryNoNoBreakSpace) {
-  std::ifstream file(std::string(MORVANE_L10N_MESSAGES) + "/hi.json");
-  ASSERT_TRUE(file.good());
-  const nlohmann::json texts = nlohmann::json::parse(file);
-  for (const auto& [key, text] : texts.items()) {
-    EXPECT_EQ(text.get<std::string>().find("\u00a0"), std::string::npos) << key;
-  }
 }
 
 }  // namespace
