@@ -6,22 +6,15 @@
 #include <limits>
 
 #include "errors.h"
+#include "expect_error.h"
 
 namespace morvane {
 namespace {
 
+using testing_support::errorOf;
+
 constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
 constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
-
-template <typename F>
-std::string formatErrorOf(F f) {
-  try {
-    f();
-  } catch (const FormatError& e) {
-    return e.what();
-  }
-  return "<no format error>";
-}
 
 TEST(JsonReaders, ReadIntTruncatesRealsAndClampsOutOfRange) {
   struct Case {
@@ -48,9 +41,9 @@ TEST(JsonReaders, ReadIntTruncatesRealsAndClampsOutOfRange) {
 
 TEST(JsonReaders, MissingAndWrongTypes) {
   const Json obj = parseJson(R"({"n":null,"s":"3","b":1,"list":["a",2],"objs":[1]})");
-  EXPECT_EQ(formatErrorOf([&] { readInt(obj, "n"); }), "Missing int \"n\"");
-  EXPECT_EQ(formatErrorOf([&] { readDouble(obj, "x"); }), "Missing number \"x\"");
-  EXPECT_EQ(formatErrorOf([&] { readString(obj, "x"); }), "Missing string \"x\"");
+  EXPECT_EQ(errorOf<FormatError>([&] { readInt(obj, "n"); }), "Missing int \"n\"");
+  EXPECT_EQ(errorOf<FormatError>([&] { readDouble(obj, "x"); }), "Missing number \"x\"");
+  EXPECT_EQ(errorOf<FormatError>([&] { readString(obj, "x"); }), "Missing string \"x\"");
   EXPECT_EQ(readInt(obj, "absent", 24), 24);
   EXPECT_EQ(readInt(obj, "n", 24), 24);
   EXPECT_EQ(readIntOrNull(obj, "n"), std::nullopt);

@@ -6,9 +6,12 @@
 #include <vector>
 
 #include "errors.h"
+#include "expect_error.h"
 
 namespace morvane {
 namespace {
+
+using testing_support::errorOf;
 
 constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
 constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
@@ -85,12 +88,7 @@ TEST(MulDiv, SaturatesAfterRounding) {
 TEST(MulDiv, ZeroDivisorIsAnArgumentError) {
   for (auto [a, b] :
        std::vector<std::pair<std::int64_t, std::int64_t>>{{0, 7}, {5, 5}, {kMax, kMax}}) {
-    try {
-      mulDiv(a, b, 0);
-      FAIL() << "no error";
-    } catch (const ArgumentError& e) {
-      EXPECT_STREQ(e.what(), "division by zero");
-    }
+    EXPECT_EQ(errorOf<ArgumentError>([&] { mulDiv(a, b, 0); }), "division by zero");
   }
 }
 

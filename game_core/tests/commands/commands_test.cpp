@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "../state/error_text.h"
 #include "errors.h"
+#include "expect_error.h"
 
 namespace morvane {
 namespace {

@@ -5,19 +5,12 @@
 #include <gtest/gtest.h>
 
 #include "errors.h"
+#include "expect_error.h"
 
 namespace morvane {
 namespace {
 
-template <typename Error, typename Fn>
-std::string errorOf(Fn&& fn) {
-  try {
-    fn();
-  } catch (const Error& e) {
-    return e.what();
-  }
-  return "no error";
-}
+using testing_support::errorOf;
 
 AchievementCondition condition(const char* json) {
   return AchievementCondition::fromJson(parseJson(json));

@@ -8,10 +8,13 @@
 #include <gtest/gtest.h>
 
 #include "errors.h"
+#include "expect_error.h"
 #include "fixture_catalog.h"
 
 namespace morvane {
 namespace {
+
+using testing_support::errorOf;
 
 using Ids = std::vector<std::string>;
 using fixtures::fixtureCatalog;
@@ -29,12 +32,7 @@ Catalog::Texts edited(std::string_view file, const std::function<void(Json&)>& e
 }
 
 std::string loadError(const Catalog::Texts& texts) {
-  try {
-    Catalog::fromStrings(texts);
-  } catch (const CoreError& e) {
-    return e.what();
-  }
-  return "no error";
+  return errorOf<CoreError>([&] { Catalog::fromStrings(texts); });
 }
 
 Ids levelIds(const std::vector<const LevelDef*>& levels) {
@@ -121,12 +119,7 @@ TEST(Catalog_Level, FindsByIdAndListsVisibleLevelsOfAChapterByOrder) {
             (Ids{"first_tarnel", "tarnel_investor", "tarnel_debts"}));
   EXPECT_EQ(levelIds(c->levelsInChapter("free")), (Ids{"sandbox"}));
   EXPECT_TRUE(c->levelsInChapter("nowhere").empty());
-  try {
-    c->level("nope");
-    ADD_FAILURE() << "no error";
-  } catch (const ArgumentError& e) {
-    EXPECT_STREQ(e.what(), "Unknown level nope");
-  }
+  EXPECT_EQ(errorOf<ArgumentError>([&] { c->level("nope"); }), "Unknown level nope");
 }
 
 TEST(Catalog_Lookups, IsEtfNewsByIdAndBranchingEvents) {

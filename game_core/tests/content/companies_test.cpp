@@ -5,29 +5,12 @@
 #include <gtest/gtest.h>
 
 #include "errors.h"
+#include "expect_error.h"
 
 namespace morvane {
 namespace {
 
-template <typename F>
-std::string formatErrorOf(F&& f) {
-  try {
-    f();
-  } catch (const FormatError& e) {
-    return e.what();
-  }
-  return "no error";
-}
-
-template <typename F>
-std::string argumentErrorOf(F&& f) {
-  try {
-    f();
-  } catch (const ArgumentError& e) {
-    return e.what();
-  }
-  return "no error";
-}
+using testing_support::errorOf;
 
 Json company() {
   return parseJson(R"({"id": "arbor", "ticker": "ARB", "sector": "tech", "startPrice": 245.5,
@@ -59,10 +42,11 @@ TEST(Companies_FromJson, ReadsUnitsAndDefaults) {
 TEST(Companies_FromJson, RefusesMissingAndMistypedKeys) {
   Json noSector = company();
   noSector.erase("sector");
-  EXPECT_EQ(formatErrorOf([&] { CompanyDef::fromJson(noSector); }), "Missing string \"sector\"");
+  EXPECT_EQ(errorOf<FormatError>([&] { CompanyDef::fromJson(noSector); }),
+            "Missing string \"sector\"");
   Json noShares = company();
   noShares["sharesOutstanding"] = nullptr;
-  EXPECT_EQ(formatErrorOf([&] { CompanyDef::fromJson(noShares); }),
+  EXPECT_EQ(errorOf<FormatError>([&] { CompanyDef::fromJson(noShares); }),
             "Missing int \"sharesOutstanding\"");
   Json textPrice = company();
   textPrice["startPrice"] = "245.5";
@@ -70,12 +54,13 @@ TEST(Companies_FromJson, RefusesMissingAndMistypedKeys) {
 
   Json noKind = fund();
   noKind.erase("kind");
-  EXPECT_EQ(formatErrorOf([&] { FundDef::fromJson(noKind); }), "Missing string \"kind\"");
+  EXPECT_EQ(errorOf<FormatError>([&] { FundDef::fromJson(noKind); }), "Missing string \"kind\"");
   Json wrongCase = fund();
   wrongCase["kind"] = "Debt";
-  EXPECT_EQ(argumentErrorOf([&] { FundDef::fromJson(wrongCase); }), "No enum value with that name");
+  EXPECT_EQ(errorOf<ArgumentError>([&] { FundDef::fromJson(wrongCase); }),
+            "No enum value with that name");
 
-  EXPECT_EQ(formatErrorOf([] { SectorDef::fromJson(parseJson(R"({"id": "tech"})")); }),
+  EXPECT_EQ(errorOf<FormatError>([] { SectorDef::fromJson(parseJson(R"({"id": "tech"})")); }),
             "Missing number \"volMonthlyPct\"");
 }
 
@@ -93,19 +78,19 @@ TEST(Companies_FromJson, RefusesValuesThatCannotBePriced) {
   for (const Case& c : companyCases) {
     Json bad = company();
     bad[c.key] = c.value;
-    EXPECT_EQ(formatErrorOf([&] { CompanyDef::fromJson(bad); }),
+    EXPECT_EQ(errorOf<FormatError>([&] { CompanyDef::fromJson(bad); }),
               "companies.json: record \"" + bad["id"].get<std::string>() + "\", key \"" + c.key +
                   "\": must be positive")
         << c.key << " " << c.value;
   }
   Json zeroNav = fund();
   zeroNav["startNav"] = 0;
-  EXPECT_EQ(formatErrorOf([&] { FundDef::fromJson(zeroNav); }),
+  EXPECT_EQ(errorOf<FormatError>([&] { FundDef::fromJson(zeroNav); }),
             "funds.json: record \"" + zeroNav["id"].get<std::string>() +
                 "\", key \"startNav\": must be positive");
   const Json freeEtf = parseJson(
       R"({"id": "gx", "ticker": "GX", "tracks": "gold", "startPrice": 0, "expenseRatioPct": 0.1})");
-  EXPECT_EQ(formatErrorOf([&] { EtfDef::fromJson(freeEtf); }),
+  EXPECT_EQ(errorOf<FormatError>([&] { EtfDef::fromJson(freeEtf); }),
             R"(markets.json: record "gx", key "startPrice": must be positive)");
 }
 
@@ -126,7 +111,7 @@ TEST(Companies_EtfTracks, OnlyTheExactWordGoldTracksGold) {
     EXPECT_EQ(etf.tracks, c.expected);
     EXPECT_EQ(etf.startPrice, Money(15025));
   }
-  EXPECT_EQ(formatErrorOf([] {
+  EXPECT_EQ(errorOf<FormatError>([] {
               EtfDef::fromJson(parseJson(
                   R"({"id": "e", "ticker": "E", "startPrice": 1, "expenseRatioPct": 0})"));
             }),
@@ -144,9 +129,11 @@ TEST(Companies_Enums, NamesRoundTripAndUnknownNamesFail) {
   EXPECT_EQ(nameOf(BoardRole::owner), "owner");
   EXPECT_EQ(nameOf(EtfTracks::marketIndex), "marketIndex");
   for (const char* unknown : {"Chair", "", "chair "}) {
-    EXPECT_EQ(argumentErrorOf([&] { boardRoleFromName(unknown); }), "No enum value with that name");
+    EXPECT_EQ(errorOf<ArgumentError>([&] { boardRoleFromName(unknown); }),
+              "No enum value with that name");
   }
-  EXPECT_EQ(argumentErrorOf([] { etfTracksFromName("index"); }), "No enum value with that name");
+  EXPECT_EQ(errorOf<ArgumentError>([] { etfTracksFromName("index"); }),
+            "No enum value with that name");
 }
 
 }  // namespace

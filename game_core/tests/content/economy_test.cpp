@@ -7,10 +7,13 @@
 #include <gtest/gtest.h>
 
 #include "errors.h"
+#include "expect_error.h"
 #include "fixture_catalog.h"
 
 namespace morvane {
 namespace {
+
+using testing_support::errorOf;
 
 Json fixtureEconomy() {
   return parseJson(fixtures::readFixtureFile(fixtures::fixtureContentDir() / "economy.json"));
@@ -109,12 +112,7 @@ TEST(Economy_FromJson, RefusesMissingOrMistypedKeys) {
     Json json = fixtureEconomy();
     c.edit(json);
     if (c.kind == Kind::format) {
-      try {
-        EconomyDef::fromJson(json);
-        ADD_FAILURE() << "no error";
-      } catch (const FormatError& e) {
-        EXPECT_STREQ(e.what(), c.message);
-      }
+      EXPECT_EQ(errorOf<FormatError>([&] { EconomyDef::fromJson(json); }), c.message);
     } else {
       EXPECT_THROW(EconomyDef::fromJson(json), TypeError);
     }
@@ -126,13 +124,8 @@ TEST(Economy_FromJson, RefusesACompoundingPeriodBelowOneMonth) {
     SCOPED_TRACE(months);
     Json json = fixtureEconomy();
     json["fd"]["compoundingMonths"] = months;
-    try {
-      EconomyDef::fromJson(json);
-      ADD_FAILURE() << "no error";
-    } catch (const FormatError& e) {
-      EXPECT_STREQ(e.what(),
-                   "economy.json: record \"fd\", key \"compoundingMonths\": must be positive");
-    }
+    EXPECT_EQ(errorOf<FormatError>([&] { EconomyDef::fromJson(json); }),
+              "economy.json: record \"fd\", key \"compoundingMonths\": must be positive");
   }
   Json json = fixtureEconomy();
   json["fd"]["compoundingMonths"] = 1;
@@ -146,12 +139,7 @@ TEST(Economy_Regime, FindsTheFirstWithTheIdAndFailsOnUnknown) {
   json["regimes"].push_back(copy);
   const EconomyDef e = EconomyDef::fromJson(json);
   EXPECT_DOUBLE_EQ(e.regime("recession").policyRatePct, 4.0);
-  try {
-    e.regime("boom");
-    ADD_FAILURE() << "no error";
-  } catch (const StateError& err) {
-    EXPECT_STREQ(err.what(), "No element");
-  }
+  EXPECT_EQ(errorOf<StateError>([&] { e.regime("boom"); }), "No element");
 }
 
 }  // namespace

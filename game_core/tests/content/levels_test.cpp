@@ -7,23 +7,16 @@
 #include <gtest/gtest.h>
 
 #include "errors.h"
+#include "expect_error.h"
 
 namespace morvane {
 namespace {
 
+using testing_support::errorOf;
+
 Json minimalLevel() {
   return parseJson(R"({"id":"l1","chapter":"c1","order":1,
                        "start":{"cash":1500,"salary":3000}})");
-}
-
-template <typename Error, typename Fn>
-std::string errorOf(Fn&& fn) {
-  try {
-    fn();
-  } catch (const Error& e) {
-    return e.what();
-  }
-  return "no error";
 }
 
 TEST(LevelDef, MinimalLevelTakesTheDefaults) {

@@ -6,19 +6,12 @@
 #include <gtest/gtest.h>
 
 #include "errors.h"
+#include "expect_error.h"
 
 namespace morvane {
 namespace {
 
-template <typename F>
-std::string formatErrorOf(F&& f) {
-  try {
-    f();
-  } catch (const FormatError& e) {
-    return e.what();
-  }
-  return "no error";
-}
+using testing_support::errorOf;
 
 Json loanProduct() {
   return parseJson(R"({"id": "personal", "minTenure": 6, "maxTenure": 60, "minAmount": 500,
@@ -69,7 +62,8 @@ TEST(LoanProduct_FromJson, ReadsDefaultsAndUnits) {
 
   Json noScore = loanProduct();
   noScore.erase("minScore");
-  EXPECT_EQ(formatErrorOf([&] { LoanProductDef::fromJson(noScore); }), "Missing int \"minScore\"");
+  EXPECT_EQ(errorOf<FormatError>([&] { LoanProductDef::fromJson(noScore); }),
+            "Missing int \"minScore\"");
 }
 
 TEST(LoanProduct_FromJson, RefusesMinimumsBelowOne) {
@@ -83,7 +77,7 @@ TEST(LoanProduct_FromJson, RefusesMinimumsBelowOne) {
     Json json = loanProduct();
     json[c.key] = c.value;
     EXPECT_EQ(
-        formatErrorOf([&] { LoanProductDef::fromJson(json); }),
+        errorOf<FormatError>([&] { LoanProductDef::fromJson(json); }),
         "loans.json: record \"personal\", key \"" + std::string(c.key) + "\": must be at least 1");
   }
   Json smallest = loanProduct();
@@ -122,7 +116,7 @@ TEST(Insurance_FromJson, DefaultsAndRequiredKeys) {
   EXPECT_EQ(d.deductible, Money(0));
   EXPECT_EQ(d.waitingMonths, 0);
   EXPECT_DOUBLE_EQ(d.premiumSalaryPct, 0.0);
-  EXPECT_EQ(formatErrorOf(
+  EXPECT_EQ(errorOf<FormatError>(
                 [] { InsuranceDef::fromJson(parseJson(R"({"id": "h", "covers": "health"})")); }),
             "Missing number \"coverPct\"");
 }
@@ -146,7 +140,7 @@ TEST(Products_FromJson, CoursesPropertyAndBusinessesReadUnitsAndDefaults) {
   EXPECT_EQ(business.saleMultiple, 36);
   EXPECT_EQ(business.wellbeingPerMonth, 0);
 
-  EXPECT_EQ(formatErrorOf([] {
+  EXPECT_EQ(errorOf<FormatError>([] {
               PropertyTypeDef::fromJson(parseJson(R"({"id": "p", "price": 1, "rentYieldPct": 1,
                   "maintenancePct": 1, "taxPct": 1, "vacancyChance": 0.1})"));
             }),

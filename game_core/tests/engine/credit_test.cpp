@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "content/fixture_catalog.h"
+#include "engine/engine_fixture.h"
 #include "errors.h"
 #include "rng.h"
 
@@ -19,9 +20,9 @@ namespace {
 // burnout below 25 with chance 0.3, fun share 5 %. Insurance "health_basic" (30.00, covers
 // "health", 2 months' wait) and "income_protect" (1.5 % of salary, covers "layoff", 50 %).
 // Courses "spreadsheets" (800.00, 3 months, +5 %) and "mba" (12,000.00, 18 months).
-const Catalog& catalog() {
-  return *fixtures::fixtureCatalog();
-}
+
+using fixtures::cardOf;
+using fixtures::catalog;
 
 GameState creditState() {
   GameState s;
@@ -35,17 +36,6 @@ GameState creditState() {
   p.wellbeing = 70;
   s.players.push_back(p);
   return s;
-}
-
-CreditCard card(Money limit, Money balance, Money carried,
-                CardAutopay autopay = CardAutopay::full) {
-  CreditCard c;
-  c.limit = limit;
-  c.rate = Rate::percent(42);
-  c.balance = balance;
-  c.carried = carried;
-  c.autopay = autopay;
-  return c;
 }
 
 // ---- Card ----
@@ -107,7 +97,7 @@ TEST(Credit, StatementPaysByAutopayAndScoresTheUtilisation) {
     PlayerState p;
     p.cash = Money(10000);  // the statement is paid whatever the cash
     p.creditScore = 700;
-    p.card = card(Money(c.limit), Money(c.balance), Money(c.balance / 4), c.autopay);
+    p.card = cardOf(Money(c.limit), Money(c.balance), Money(c.balance / 4), c.autopay);
     TurnContext ctx;
 
     Credit::payCardStatement(cat, p, ctx);
@@ -145,7 +135,7 @@ TEST(Credit, CashAdvanceBearsItsFeeAsInterestBearingDebt) {
   const Case cases[] = {{10000, 250}, {101, 3}};  // 2.525 rounds up
   for (const Case& c : cases) {
     PlayerState p;
-    p.card = card(Money(100000), Money(2000), Money(0));
+    p.card = cardOf(Money(100000), Money(2000), Money(0));
     Credit::cashAdvance(catalog(), p, Money(c.amount));
     EXPECT_EQ(p.card->balance, Money(2000 + c.amount + c.fee)) << c.amount;
     EXPECT_EQ(p.card->carried, Money(c.amount + c.fee)) << c.amount;
@@ -159,7 +149,7 @@ TEST(Credit, CashAdvanceBearsItsFeeAsInterestBearingDebt) {
 TEST(Credit, HandPaymentClearsTheCarriedPartFirst) {
   PlayerState p;
   p.cash = Money(100000);
-  p.card = card(Money(100000), Money(50000), Money(10000));
+  p.card = cardOf(Money(100000), Money(50000), Money(10000));
   Credit::payCard(p, Money(30000));
   EXPECT_EQ(p.card->balance, Money(20000));
   EXPECT_EQ(p.card->carried, Money(0));
@@ -184,7 +174,7 @@ TEST(Credit, InterestAccruesOnTheCarriedBalanceOnly) {
   };
   for (const Case& c : cases) {
     PlayerState p;
-    p.card = card(Money(1000000), Money(200000), Money(c.carried));
+    p.card = cardOf(Money(1000000), Money(200000), Money(c.carried));
     Credit::accrueCardInterest(p);
     EXPECT_EQ(p.card->balance, Money(200000 + c.interest)) << c.carried;
     EXPECT_EQ(p.card->carried, Money(c.carried + c.interest)) << c.carried;
@@ -219,7 +209,7 @@ TEST(Credit, ShortfallChargeCarriesOnlyWhatPaidTheCard) {
     PlayerState p;
     p.cash = Money(10000);
     p.journalStartCash = Money(10000);
-    p.card = card(Money(100000), Money(30000), Money(0));
+    p.card = cardOf(Money(100000), Money(30000), Money(0));
     TurnContext ctx;
     Credit::payCardStatement(catalog(), p, ctx);  // 300.00 from cash of 100.00
     for (const CashFlow& f : c.afterStatement)
@@ -251,7 +241,7 @@ TEST(Credit, UnfundedPaymentsWalkTheWholeJournal) {
 TEST(Credit, ShortfallChargeWithoutAShortfallChangesNothing) {
   PlayerState p;
   p.cash = Money(0);
-  p.card = card(Money(100000), Money(0), Money(0));
+  p.card = cardOf(Money(100000), Money(0), Money(0));
   Credit::chargeShortfallToCard(p);
   EXPECT_EQ(p.card->balance, Money(0));
   EXPECT_TRUE(p.journal.empty());
@@ -345,11 +335,7 @@ TEST(Credit, CourseInCashCostsItsPrice) {
 }
 
 TEST(Credit, FinancedCourseCostsOnlyTheLoanFee) {
-  Catalog cat = catalog();
-  LoanProductDef education = cat.loanProducts.at("education");
-  education.processingFeePct = 1;
-  cat.loanProducts.put("education", education);
-  cat.reindex();
+  const Catalog cat = fixtures::withLoanFee("education", 1);
   GameState s = creditState();
   s.world.policyRatePct = 6;
   PlayerState& p = s.players[0];
@@ -416,14 +402,10 @@ TEST(Credit, WellbeingSumsItsTermsOnce) {
   // so no term applies.
   const auto none = [](PlayerState&) {};
   const auto loan = [](PlayerState& p, std::int64_t emi) {
-    Loan l;
-    l.id = 1;
-    l.emi = Money(emi);
-    l.outstanding = Money(100000);
-    p.loans.push_back(l);
+    p.loans.push_back(fixtures::loanOf(1, std::nullopt, Money(100000), {.emi = Money(emi)}));
   };
   const auto addCard = [](PlayerState& p, std::int64_t balance) {
-    p.card = card(Money(100000), Money(balance), Money(0));
+    p.card = cardOf(Money(100000), Money(balance), Money(0));
   };
   const Case cases[] = {
       {"no term", none, false, 70},

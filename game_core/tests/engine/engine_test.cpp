@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "content/fixture_catalog.h"
+#include "engine/random_commands.h"
 #include "errors.h"
 #include "finance/valuation.h"
 #include "rng.h"
@@ -162,134 +163,113 @@ TEST_F(EngineTest, SavingAndResumingGivesTheSameGame) {
   EXPECT_EQ(canonicalJson(straight->toJson()), canonicalJson(resumed->toJson()));
 }
 
-// Commands of every kind with ids drawn from the catalog, from the state and at random.
-Command randomCommand(Rng& r, const Catalog& c, const GameState& s) {
-  const PlayerState& p = s.player();
-  auto pickId = [&](const std::vector<std::string>& ids) -> std::string {
-    if (ids.empty() || r.nextInt(8) == 0) return "nope";
-    return ids[static_cast<std::size_t>(r.nextInt(static_cast<std::int64_t>(ids.size())))];
-  };
-  auto recordId = [&](auto const& list) -> std::int64_t {
-    if (list.empty() || r.nextInt(8) == 0) return r.nextInt(50);
-    return list[static_cast<std::size_t>(r.nextInt(static_cast<std::int64_t>(list.size())))].id;
-  };
-  auto amount = [&] {
-    switch (r.nextInt(5)) {
-      case 0:
-        return Money(r.nextInt(1000) - 200);
-      case 1:
-        return Money::units(r.nextInt(500));
-      case 2:
-        return Money::units(r.nextInt(20000));
-      case 3:
-        return Money(p.cash.value() / 2);
-      default:
-        return Money::units(r.nextInt(200000));
-    }
-  };
-  auto count = [&] { return r.nextInt(3) == 0 ? r.nextInt(5) - 1 : r.nextInt(400); };
-  std::vector<std::string> securities = c.companyIds();
-  for (const std::string& e : c.etfIds())
-    securities.push_back(e);
-  const std::vector<std::string> funds = c.fundIds();
-  const std::int64_t tenures[] = {0, 3, 6, 12, 24, 36, 60, 240};
-  const std::int64_t tenure = tenures[r.nextInt(8)];
-  const BoardRole role = static_cast<BoardRole>(r.nextInt(4));
-  switch (r.nextInt(36)) {
-    case 0:
-      return Command("p1", EndTurn{});
-    case 1:
-      return Command("p1", BuyStock{pickId(securities), count()});
-    case 2:
-      return Command("p1", SellStock{pickId(securities), count()});
-    case 3:
-      return Command("p1", BuyFund{pickId(funds), amount()});
-    case 4:
-      return Command("p1", RedeemFund{pickId(funds), count() * 1000});
-    case 5:
-      return Command("p1", StartSip{pickId(funds), amount()});
-    case 6:
-      return Command("p1", StopSip{recordId(p.sips)});
-    case 7:
-      return Command("p1", OpenFd{amount(), tenure});
-    case 8:
-      return Command("p1", BreakFd{recordId(p.fds)});
-    case 9:
-      return Command("p1", OpenRd{amount(), tenure});
-    case 10:
-      return Command("p1", CloseRd{recordId(p.rds)});
-    case 11: {
-      std::vector<std::string> products;
-      for (const LoanProductDef& l : c.loanProducts)
-        products.push_back(l.id);
-      return Command("p1", TakeLoan{pickId(products), amount(), tenure});
-    }
-    case 12:
-      return Command("p1",
-                     PrepayLoan{recordId(p.loans), amount(),
-                                r.nextInt(2) ? PrepayMode::reduceEmi : PrepayMode::reduceTenure});
-    case 13:
-      return Command("p1", PayOverdue{amount()});
-    case 14:
-      return Command("p1", CoverShortfall{static_cast<ShortfallMethod>(r.nextInt(4))});
-    case 15: {
-      if (s.decisions.empty() || r.nextInt(6) == 0) return Command("p1", ResolveDecision{"d", "x"});
-      const PendingDecision& d = s.decisions.front();
-      const std::string option = d.options.empty() || r.nextInt(6) == 0
-                                     ? "nope"
-                                     : d.options[static_cast<std::size_t>(r.nextInt(
-                                                     static_cast<std::int64_t>(d.options.size())))]
-                                           .id;
-      return Command("p1", ResolveDecision{d.id, option});
-    }
-    case 16:
-      return Command("p1", OpenCard{});
-    case 17:
-      return Command("p1", CloseCard{});
-    case 18:
-      return Command(
-          "p1", SetCardAutopay{r.nextInt(2) ? CardAutopayMode::full : CardAutopayMode::minimum});
-    case 19:
-      return Command("p1", PayCard{amount()});
-    case 20:
-      return Command("p1", CashAdvance{amount()});
-    case 21:
-      return Command("p1", BuyInsurance{pickId(c.insuranceIds())});
-    case 22:
-      return Command("p1", CancelInsurance{pickId(c.insuranceIds())});
-    case 23: {
-      std::vector<std::string> expenses;
-      for (const Expense& e : p.expenses)
-        expenses.push_back(e.id);
-      return Command("p1", SetExpense{pickId(expenses), amount()});
-    }
-    case 24:
-      return Command("p1", EnrollCourse{pickId(c.courseIds()), r.nextInt(2) == 0, tenure});
-    case 25:
-      return Command("p1", BuyProperty{recordId(s.world.listings), r.nextInt(120) - 5, tenure});
-    case 26:
-      return Command("p1", SellProperty{recordId(p.properties)});
-    case 27:
-      return Command("p1", PlaceBid{recordId(s.world.listings), amount()});
-    case 28:
-      return Command("p1", BuyBusiness{pickId(c.businessIds())});
-    case 29:
-      return Command("p1", SellBusiness{recordId(p.businesses)});
-    case 30:
-      return Command("p1", BuyBond{pickId(c.bondIds()), amount()});
-    case 31:
-      return Command("p1", SellBond{recordId(p.bonds)});
-    case 32:
-      return Command(
-          "p1", PlaceOrder{pickId(securities), r.nextInt(2) ? OrderSide::buy : OrderSide::sell,
-                           r.nextInt(2) ? OrderKind::limit : OrderKind::stop, count(), amount()});
-    case 33:
-      return Command("p1", CancelOrder{recordId(p.orders)});
-    case 34:
-      return Command("p1", JoinBoard{pickId(securities), role});
-    default:
-      return Command("p1", LeaveBoard{pickId(securities), role});
+// Ids drawn from the catalog and from the state, now and then a stray one, and amounts of
+// every scale up to half the cash.
+class CatalogDraws : public fixtures::CommandDraws {
+ public:
+  CatalogDraws(Rng& r, const Catalog& c, const GameState& s)
+      : r_(r),
+        c_(c),
+        s_(s),
+        securities_(c.companyIds()),
+        tenure_(kTenures[r.nextInt(8)]),
+        role_(static_cast<BoardRole>(r.nextInt(4))) {
+    for (const std::string& e : c.etfIds())
+      securities_.push_back(e);
   }
+
+  std::string content(Content kind) override {
+    switch (kind) {
+      case Content::security:
+        return pick(securities_);
+      case Content::fund:
+        return pick(c_.fundIds());
+      case Content::loanProduct: {
+        std::vector<std::string> products;
+        for (const LoanProductDef& l : c_.loanProducts)
+          products.push_back(l.id);
+        return pick(products);
+      }
+      case Content::policy:
+        return pick(c_.insuranceIds());
+      case Content::course:
+        return pick(c_.courseIds());
+      case Content::business:
+        return pick(c_.businessIds());
+      case Content::bond:
+        return pick(c_.bondIds());
+    }
+    return "nope";
+  }
+  std::int64_t recordId(const std::vector<std::int64_t>& ids) override {
+    if (ids.empty() || r_.nextInt(8) == 0) return r_.nextInt(50);
+    return ids[static_cast<std::size_t>(r_.nextInt(static_cast<std::int64_t>(ids.size())))];
+  }
+  std::string expenseId(const std::vector<std::string>& ids) override { return pick(ids); }
+  ResolveDecision decision(const std::vector<PendingDecision>& pending) override {
+    if (pending.empty() || r_.nextInt(6) == 0) return ResolveDecision{"d", "x"};
+    const PendingDecision& d = pending.front();
+    const std::string option = d.options.empty() || r_.nextInt(6) == 0
+                                   ? "nope"
+                                   : d.options[static_cast<std::size_t>(r_.nextInt(
+                                                   static_cast<std::int64_t>(d.options.size())))]
+                                         .id;
+    return ResolveDecision{d.id, option};
+  }
+  std::int64_t shares() override {
+    return r_.nextInt(3) == 0 ? r_.nextInt(5) - 1 : r_.nextInt(400);
+  }
+  std::int64_t fundUnits() override { return shares() * 1000; }
+  Money amount() override {
+    switch (r_.nextInt(5)) {
+      case 0:
+        return Money(r_.nextInt(1000) - 200);
+      case 1:
+        return Money::units(r_.nextInt(500));
+      case 2:
+        return Money::units(r_.nextInt(20000));
+      case 3:
+        return Money(s_.player().cash.value() / 2);
+      default:
+        return Money::units(r_.nextInt(200000));
+    }
+  }
+  Money bondAmount() override { return amount(); }
+  // One tenure a command, whatever it is for.
+  std::int64_t tenure(CommandKind) override { return tenure_; }
+  std::int64_t downPaymentPct() override { return r_.nextInt(120) - 5; }
+  PrepayMode prepayMode() override {
+    return r_.nextInt(2) ? PrepayMode::reduceEmi : PrepayMode::reduceTenure;
+  }
+  ShortfallMethod shortfallMethod() override { return static_cast<ShortfallMethod>(r_.nextInt(4)); }
+  CardAutopayMode autopayMode() override {
+    return r_.nextInt(2) ? CardAutopayMode::full : CardAutopayMode::minimum;
+  }
+  bool financed() override { return r_.nextInt(2) == 0; }
+  OrderSide orderSide() override { return r_.nextInt(2) ? OrderSide::buy : OrderSide::sell; }
+  OrderKind orderKind() override { return r_.nextInt(2) ? OrderKind::limit : OrderKind::stop; }
+  BoardRole role() override { return role_; }
+
+ private:
+  static constexpr std::int64_t kTenures[] = {0, 3, 6, 12, 24, 36, 60, 240};
+
+  std::string pick(const std::vector<std::string>& ids) {
+    if (ids.empty() || r_.nextInt(8) == 0) return "nope";
+    return ids[static_cast<std::size_t>(r_.nextInt(static_cast<std::int64_t>(ids.size())))];
+  }
+
+  Rng& r_;
+  const Catalog& c_;
+  const GameState& s_;
+  std::vector<std::string> securities_;
+  std::int64_t tenure_;
+  BoardRole role_;
+};
+
+Command randomCommand(Rng& r, const Catalog& c, const GameState& s) {
+  CatalogDraws draws(r, c, s);
+  const auto kind = static_cast<CommandKind>(r.nextInt(kCommandKindCount));
+  return Command("p1", fixtures::drawCommand(kind, s, draws));
 }
 
 TEST_F(EngineTest, RandomCommandsNeverBreakTheEngine) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "content/fixture_catalog.h"
+#include "engine/engine_fixture.h"
 #include "errors.h"
 #include "finance/formulas.h"
 
@@ -18,9 +19,9 @@ namespace {
 // "home" (property only), "fdLoan" 10 % (secured by deposits, 90 % of their value).
 // Credit: inquiry penalty 5, closing bonus 10, bounds 300..900. Deposits: premature
 // penalty 1 % for both kinds.
-const Catalog& catalog() {
-  return *fixtures::fixtureCatalog();
-}
+
+using fixtures::catalog;
+using fixtures::loanOf;
 
 const LoanProductDef& product(std::string_view id) {
   return catalog().loanProducts.at(id);
@@ -38,21 +39,6 @@ GameState lendingState() {
   p.creditScore = 720;
   s.players.push_back(p);
   return s;
-}
-
-Loan heldLoan(std::int64_t id, std::optional<std::string> productId, Money outstanding,
-              Money emi = Money(0), std::int64_t monthsLeft = 12) {
-  Loan l;
-  l.id = id;
-  l.kind = productId.value_or("start");
-  l.label = LocalizedText("Loan " + std::to_string(id));
-  l.productId = std::move(productId);
-  l.principal = outstanding;
-  l.outstanding = outstanding;
-  l.rate = Rate::percent(12);
-  l.emi = emi;
-  l.monthsLeft = monthsLeft;
-  return l;
 }
 
 std::vector<std::string> codes(const LoanQuote& q) {
@@ -148,7 +134,7 @@ TEST(Lending, PrepayingInFullClosesTheLoanAndStillChargesThePenalty) {
   GameState s = lendingState();
   PlayerState& p = s.players[0];
   p.creditScore = 895;
-  p.loans.push_back(heldLoan(3, "personal", Money(50000), Money(8885)));
+  p.loans.push_back(loanOf(3, "personal", Money(50000), {.emi = Money(8885)}));
 
   Lending::prepay(catalog(), p, p.loans[0], Money(50000), PrepayMode::reduceEmi);
 
@@ -179,7 +165,8 @@ TEST(Lending, PartialPrepaymentReshapesTheLoanByMode) {
   for (const Case& c : cases) {
     GameState s = lendingState();
     PlayerState& p = s.players[0];
-    p.loans.push_back(heldLoan(3, "personal", Money(100000), Money(8885), c.monthsLeft));
+    p.loans.push_back(
+        loanOf(3, "personal", Money(100000), {.emi = Money(8885), .monthsLeft = c.monthsLeft}));
     Lending::prepay(catalog(), p, p.loans[0], Money(50000), c.mode);
     ASSERT_EQ(p.loans.size(), 1u) << c.name;
     EXPECT_EQ(p.loans[0].outstanding, Money(50000)) << c.name;
@@ -205,7 +192,7 @@ TEST(Lending, PrepaymentPenaltyComesFromTheLoansProduct) {
       {"product no longer in the content", "retired", 50000, 0},
   };
   for (const Case& c : cases) {
-    const Loan loan = heldLoan(1, c.productId, Money(100000));
+    const Loan loan = loanOf(1, c.productId, Money(100000));
     EXPECT_EQ(Lending::prepayPenalty(catalog(), loan, Money(c.amount)), Money(c.penalty)) << c.name;
   }
 }
@@ -263,7 +250,9 @@ TEST(Lending, LoanQuoteReportsEachBrokenRuleWithItsParameters) {
        "personal",
        100000,
        12,
-       [](PlayerState& p) { p.loans.push_back(heldLoan(1, "personal", Money(1), Money(242000))); },
+       [](PlayerState& p) {
+         p.loans.push_back(loanOf(1, "personal", Money(1), {.emi = Money(242000)}));
+       },
        {Violation("debtToIncome", Json{{"limit", 250000}})}},
       // Rent counts at 75 %: 2,500.00 + 0.75 × 200.00 / 2 lifts the limit to 2,575.00.
       {"rent lifts the limit",
@@ -271,7 +260,7 @@ TEST(Lending, LoanQuoteReportsEachBrokenRuleWithItsParameters) {
        100000,
        12,
        [](PlayerState& p) {
-         p.loans.push_back(heldLoan(1, "personal", Money(1), Money(242000)));
+         p.loans.push_back(loanOf(1, "personal", Money(1), {.emi = Money(242000)}));
          p.properties.push_back(Property{1, "studio", {}, {}, Money(20000), 0, true, {}});
        },
        {}},
@@ -368,13 +357,13 @@ TEST(Lending, FdLoanCapacityNetsTheDepositSecuredDebtAndStopsAtZero) {
   fd.id = 1;
   fd.principal = Money(1000000);
   p.fds.push_back(fd);
-  p.loans.push_back(heldLoan(2, "fdLoan", Money(300000)));
-  p.loans.push_back(heldLoan(3, "personal", Money(500000)));  // unsecured: not counted
-  p.loans.push_back(heldLoan(4, std::nullopt, Money(500000)));
+  p.loans.push_back(loanOf(2, "fdLoan", Money(300000)));
+  p.loans.push_back(loanOf(3, "personal", Money(500000)));  // unsecured: not counted
+  p.loans.push_back(loanOf(4, std::nullopt, Money(500000)));
   EXPECT_EQ(Lending::fdLoanOutstanding(catalog(), p), Money(300000));
   EXPECT_EQ(Lending::fdLoanCapacity(catalog(), p), Money(600000));
 
-  p.loans.push_back(heldLoan(5, "fdLoan", Money(700000)));
+  p.loans.push_back(loanOf(5, "fdLoan", Money(700000)));
   EXPECT_EQ(Lending::fdLoanCapacity(catalog(), p), Money(0));
 
   Catalog noFdLoan;
@@ -389,9 +378,9 @@ TEST(Lending, MaturedDepositRepaysDepositLoansOldestFirst) {
   GameState s = lendingState();
   PlayerState& p = s.players[0];
   p.creditScore = 700;
-  p.loans.push_back(heldLoan(9, "fdLoan", Money::units(7000)));
-  p.loans.push_back(heldLoan(2, "personal", Money::units(1000)));
-  p.loans.push_back(heldLoan(4, "fdLoan", Money::units(6000)));
+  p.loans.push_back(loanOf(9, "fdLoan", Money::units(7000)));
+  p.loans.push_back(loanOf(2, "personal", Money::units(1000)));
+  p.loans.push_back(loanOf(4, "fdLoan", Money::units(6000)));
   p.cash = Money(0);
   p.post(Money::units(10000), "fdMaturity");  // the payout, booked by the caller
 
@@ -414,7 +403,7 @@ TEST(Lending, MaturedDepositRepaysDepositLoansOldestFirst) {
 
 TEST(Lending, RepayingDepositLoansFromLessThanAHundredthDoesNothing) {
   PlayerState p;
-  p.loans.push_back(heldLoan(4, "fdLoan", Money::units(6000)));
+  p.loans.push_back(loanOf(4, "fdLoan", Money::units(6000)));
   Lending::repayFdLoansFrom(catalog(), p, Money(0));
   EXPECT_EQ(p.loans[0].outstanding, Money::units(6000));
   EXPECT_TRUE(p.journal.empty());

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "content/fixture_catalog.h"
+#include "engine/engine_fixture.h"
 #include "finance/valuation.h"
 #include "rng.h"
 
@@ -17,9 +18,8 @@ namespace {
 // outstanding, "t50etf" is an ETF. Bonds pay every 6 months, recover 40 % on a default and
 // cost 0.5 % to sell; "gov5" (60 months, term spread 0.5, never defaults) and the corporate
 // "arbor3" (36 months, term spread 0.3, credit spread 2.0, 1 % a year).
-const Catalog& catalog() {
-  return *fixtures::fixtureCatalog();
-}
+
+using fixtures::catalog;
 
 GameState marketState(Money cash) {
   GameState s;

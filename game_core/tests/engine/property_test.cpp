@@ -10,6 +10,7 @@
 
 #include "content/fixture_catalog.h"
 #include "det_math.h"
+#include "engine/engine_fixture.h"
 #include "errors.h"
 #include "rng.h"
 
@@ -24,15 +25,11 @@ namespace {
 // Businesses "food_cart" (15,000, mean 600, vol 30 %, 24 months) and "laundromat" (40,000,
 // mean 900, vol 15 %, 36 months); profit factor 1.1 in expansion, 0.7 in recession. Credit:
 // closing bonus 10, default penalty 60, inquiry penalty 5, bounds 300..900.
-const Catalog& fixture() {
-  return *fixtures::fixtureCatalog();
-}
+
+using fixtures::catalog;
+using fixtures::units;
 
 constexpr std::int64_t kSeed = 424242;
-
-Money units(std::int64_t n) {
-  return Money::units(n);
-}
 
 double inUnits(Money m) {
   return static_cast<double>(m.value()) / 100;
@@ -76,18 +73,11 @@ Property owned(std::int64_t id, std::string typeId, Money value, bool tenanted =
   return p;
 }
 
+// A studio's mortgage at 9 % with 200 months left.
 Loan homeLoan(std::int64_t id, Money outstanding) {
-  Loan l;
-  l.id = id;
-  l.kind = "home";
-  l.label = LocalizedText("Studio flat");
-  l.productId = "home";
-  l.principal = outstanding;
-  l.outstanding = outstanding;
-  l.rate = Rate::percent(9);
-  l.emi = units(400);
-  l.monthsLeft = 200;
-  return l;
+  return fixtures::loanOf(
+      id, "home", outstanding,
+      {.rate = Rate::percent(9), .emi = units(400), .monthsLeft = 200, .label = "Studio flat"});
 }
 
 OwnedBusiness business(std::int64_t id, std::string typeId, Money purchase, Money avg) {
@@ -139,13 +129,13 @@ TEST(Realty, RoundingHelpersFollowTheirWorkedValues) {
   EXPECT_EQ(Realty::downPayment(units(101), 50), units(51));
   EXPECT_EQ(Realty::downPayment(units(60000), 20), units(12000));
 
-  const PropertyTypeDef& studio = fixture().propertyTypes.at("studio");
+  const PropertyTypeDef& studio = catalog().propertyTypes.at("studio");
   EXPECT_EQ(Realty::rentFor(studio, units(60000), 1.0), units(275));
   EXPECT_EQ(Realty::rentFor(studio, units(60000), 1.08), units(297));
 
   // 10,000 at 1.0 % + 0.5 % a year is 12.5 units a month: 13.
-  EXPECT_EQ(Realty::propertyCosts(fixture(), owned(1, "studio", units(10000))), units(13));
-  EXPECT_EQ(Realty::propertyCosts(fixture(), owned(1, "townhouse", units(180000))), units(300));
+  EXPECT_EQ(Realty::propertyCosts(catalog(), owned(1, "studio", units(10000))), units(13));
+  EXPECT_EQ(Realty::propertyCosts(catalog(), owned(1, "townhouse", units(180000))), units(300));
 }
 
 TEST(Realty, PurchaseCashAddsCostsAndTheLoanFeeOnlyWhenFinanced) {
@@ -160,12 +150,10 @@ TEST(Realty, PurchaseCashAddsCostsAndTheLoanFeeOnlyWhenFinanced) {
       {100, units(60000 + 3600)},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(Realty::purchaseCash(fixture(), units(60000), c.pct), c.expected) << c.pct;
+    EXPECT_EQ(Realty::purchaseCash(catalog(), units(60000), c.pct), c.expected) << c.pct;
   }
 
-  Catalog noHome = fixture();
-  noHome.loanProducts = {};
-  noHome.reindex();
+  const Catalog noHome = fixtures::withoutLoanProducts();
   EXPECT_EQ(Realty::purchaseCash(noHome, units(60000), 100), units(63600));
   EXPECT_THROW(Realty::purchaseCash(noHome, units(60000), 50), StateError);
 }
@@ -202,7 +190,7 @@ TEST(Realty, PurchaseProblemsListCashAndLoanViolationsInOrder) {
     s.players[0].cash = c.cash;
     s.players[0].salary = c.salary;
     const std::vector<Violation> problems = Realty::purchaseProblems(
-        fixture(), s, s.players[0], units(60000), c.pct, c.tenure, c.extra);
+        catalog(), s, s.players[0], units(60000), c.pct, c.tenure, c.extra);
     EXPECT_EQ(codes(problems), c.expected) << c.name;
     if (!problems.empty() && problems[0].code() == "invalidDownPayment") {
       EXPECT_EQ(problems[0].params(), Json({{"minimum", 20}})) << c.name;
@@ -215,38 +203,38 @@ TEST(Realty, PurchaseProblemsQuoteTheLoanOfTheGivenPlayer) {
   PlayerState unemployed = makePlayer("p2", units(50000));
   unemployed.salary = Money();
   s.players.push_back(unemployed);
-  EXPECT_EQ(codes(Realty::purchaseProblems(fixture(), s, s.players[1], units(60000), 20, 240)),
+  EXPECT_EQ(codes(Realty::purchaseProblems(catalog(), s, s.players[1], units(60000), 20, 240)),
             (std::vector<std::string>{"notEmployed", "exceedsMaxAmount", "debtToIncome"}));
 }
 
 TEST(Realty, PropertySaleNetSubtractsCostsAndTheOwnLoanOnly) {
   PlayerState p = makePlayer("p1", Money());
   p.loans = {homeLoan(5, units(40000)), homeLoan(6, units(90000))};
-  EXPECT_EQ(Realty::propertySaleNet(fixture(), p, owned(1, "studio", units(70000), false, 5)),
+  EXPECT_EQ(Realty::propertySaleNet(catalog(), p, owned(1, "studio", units(70000), false, 5)),
             units(70000 - 2100 - 40000));
-  EXPECT_EQ(Realty::propertySaleNet(fixture(), p, owned(2, "studio", units(70000), false, 6)),
+  EXPECT_EQ(Realty::propertySaleNet(catalog(), p, owned(2, "studio", units(70000), false, 6)),
             units(70000 - 2100 - 90000));
   // A loan already repaid and gone subtracts nothing.
-  EXPECT_EQ(Realty::propertySaleNet(fixture(), p, owned(3, "studio", units(70000), false, 77)),
+  EXPECT_EQ(Realty::propertySaleNet(catalog(), p, owned(3, "studio", units(70000), false, 77)),
             units(67900));
 }
 
 TEST(Realty, BusinessPriceAndValueFollowThePriceLevelAndTheFloor) {
   GameState s = makeState();
   s.world.cpi = 1.234;
-  EXPECT_EQ(Realty::businessPrice(fixture(), s, fixture().businesses.at("laundromat")),
+  EXPECT_EQ(Realty::businessPrice(catalog(), s, catalog().businesses.at("laundromat")),
             units(49400));
-  EXPECT_EQ(Realty::businessPrice(fixture(), s, fixture().businesses.at("food_cart")),
+  EXPECT_EQ(Realty::businessPrice(catalog(), s, catalog().businesses.at("food_cart")),
             units(18500));
 
   // 36 months of 900 beats 30 % of the price; a tiny average falls to the floor.
-  EXPECT_EQ(Realty::businessValue(fixture(), business(1, "laundromat", units(40000), units(900))),
+  EXPECT_EQ(Realty::businessValue(catalog(), business(1, "laundromat", units(40000), units(900))),
             units(32400));
-  EXPECT_EQ(Realty::businessValue(fixture(), business(1, "laundromat", Money(3333335), units(1))),
+  EXPECT_EQ(Realty::businessValue(catalog(), business(1, "laundromat", Money(3333335), units(1))),
             Money(1000000));  // 30 % of 33,333.35 = 10,000.0005, half-even
-  EXPECT_EQ(Realty::businessValue(fixture(), business(1, "laundromat", units(40000), units(-50))),
+  EXPECT_EQ(Realty::businessValue(catalog(), business(1, "laundromat", units(40000), units(-50))),
             units(12000));
-  EXPECT_THROW(Realty::businessValue(fixture(), business(1, "kiosk", units(1), units(1))),
+  EXPECT_THROW(Realty::businessValue(catalog(), business(1, "kiosk", units(1), units(1))),
                StateError);
 }
 
@@ -262,7 +250,7 @@ TEST(Realty, BuyingWithALoanTakesItUndisbursedBeforeThePropertyId) {
   s.world.listings = {listing, auctionListing(41, "studio", 11, units(40000))};
   PlayerState& p = s.players[0];
 
-  Realty::buyProperty(fixture(), s, p, s.world.listings[0], units(60000), 20, 240);
+  Realty::buyProperty(catalog(), s, p, s.world.listings[0], units(60000), 20, 240);
 
   ASSERT_EQ(p.loans.size(), 1u);
   EXPECT_EQ(p.loans[0].id, 100);
@@ -300,7 +288,7 @@ TEST(Realty, BuyingOutrightTakesNoLoan) {
   s.world.listings = {listing};
   PlayerState& p = s.players[0];
 
-  Realty::buyProperty(fixture(), s, p, listing, units(60000), 100, 240);
+  Realty::buyProperty(catalog(), s, p, listing, units(60000), 100, 240);
 
   EXPECT_TRUE(p.loans.empty());
   ASSERT_EQ(p.properties.size(), 1u);
@@ -319,7 +307,7 @@ TEST(Realty, SellingRepaysTheMortgageAndBooksTheGain) {
   house.value = units(70000);
   p.properties = {house, owned(8, "studio", units(50000))};
 
-  Realty::sellProperty(fixture(), s, p, p.properties[0]);
+  Realty::sellProperty(catalog(), s, p, p.properties[0]);
 
   const std::vector<std::pair<std::string, Money>> expected = {
       {"propertySell", units(70000)}, {"fee", units(-2100)}, {"prepay", units(-40000)}};
@@ -348,7 +336,7 @@ TEST(Realty, RepossessionTakesTheLowestMortgagedPropertyAndLeavesTheRestOverdue)
                   owned(3, "studio", units(99000), false, 77),
                   owned(4, "townhouse", units(50000), true, 21)};
 
-  Realty::repossess(fixture(), s, p);
+  Realty::repossess(catalog(), s, p);
 
   const std::vector<std::pair<std::string, Money>> expected = {{"repossession", units(40000)},
                                                                {"prepay", units(-40000)}};
@@ -367,14 +355,14 @@ TEST(Realty, RepossessionTakesTheLowestMortgagedPropertyAndLeavesTheRestOverdue)
   EXPECT_EQ(left, (std::vector<std::int64_t>{9, 2, 3}));
 
   // Proceeds above the loan repay it whole; nothing becomes overdue.
-  Realty::repossess(fixture(), s, p);
+  Realty::repossess(catalog(), s, p);
   EXPECT_EQ(p.journal.back().amount, units(-10000));
   EXPECT_EQ(p.overdue, units(5000));
   EXPECT_TRUE(p.loans.empty());
 
   // Unmortgaged properties are never taken.
   const GameState before = s;
-  Realty::repossess(fixture(), s, s.players[0]);
+  Realty::repossess(catalog(), s, s.players[0]);
   EXPECT_EQ(s.players[0], before.players[0]);
 }
 
@@ -383,7 +371,7 @@ TEST(Realty, BusinessesAreBoughtAtTodaysPriceAndSoldLessTheBrokerFee) {
   s.world.cpi = 1.25;
   PlayerState& p = s.players[0];
 
-  Realty::buyBusiness(fixture(), s, p, fixture().businesses.at("laundromat"));
+  Realty::buyBusiness(catalog(), s, p, catalog().businesses.at("laundromat"));
 
   ASSERT_EQ(p.businesses.size(), 1u);
   const OwnedBusiness b = p.businesses[0];
@@ -400,7 +388,7 @@ TEST(Realty, BusinessesAreBoughtAtTodaysPriceAndSoldLessTheBrokerFee) {
   held.value = Money(1000005);
   p.businesses[0] = held;
   p.journal.clear();
-  Realty::sellBusiness(fixture(), s, p, held);
+  Realty::sellBusiness(catalog(), s, p, held);
   const std::vector<std::pair<std::string, Money>> expected = {{"businessSell", Money(1000005)},
                                                                {"fee", units(-1000)}};
   EXPECT_EQ(lines(p), expected);
@@ -422,7 +410,7 @@ TEST(Realty, StepHousingMovesTheIndexThenEachPropertyByIdWithItsOwnNoise) {
   second.properties = {owned(2, "studio", units(55555))};
   s.players.push_back(second);
 
-  Realty::stepHousing(fixture(), s, 7);
+  Realty::stepHousing(catalog(), s, 7);
 
   Rng rng = Rng::stream(kSeed, "housing", 7);
   const double change = 0.4 / 100 + (1.2 / 100) * rng.nextGaussian();
@@ -442,7 +430,7 @@ TEST(Realty, StepHousingMovesTheIndexThenEachPropertyByIdWithItsOwnNoise) {
   // A regime without a drift entry moves by noise alone.
   GameState calm = makeState(7);
   calm.world.regimeId = "boom";
-  Realty::stepHousing(fixture(), calm, 7);
+  Realty::stepHousing(catalog(), calm, 7);
   Rng again = Rng::stream(kSeed, "housing", 7);
   EXPECT_EQ(calm.world.housingIndex, 1.0 * ((1.2 / 100) * again.nextGaussian() + 1));
 }
@@ -455,11 +443,11 @@ struct ExpectedListing {
 
 // The draws of one refresh: type index, price factor, rent factor per listing.
 std::vector<ExpectedListing> expectedRefresh(Rng& rng, double index, std::int64_t count) {
-  const std::vector<std::string>& ids = fixture().propertyTypeIds();
+  const std::vector<std::string>& ids = catalog().propertyTypeIds();
   std::vector<ExpectedListing> out;
   for (std::int64_t i = 0; i < count; ++i) {
     const std::string& id = ids[static_cast<std::size_t>(rng.nextInt(2))];
-    const PropertyTypeDef& type = fixture().propertyTypes.at(id);
+    const PropertyTypeDef& type = catalog().propertyTypes.at(id);
     const Money price = Realty::roundToHundred(inUnits(type.price) * index * rng.uniform(0.9, 1.1));
     const Money rent =
         wholeUnits(inUnits(price) * type.rentYieldPct / 100 / 12 * rng.uniform(0.92, 1.08));
@@ -469,8 +457,8 @@ std::vector<ExpectedListing> expectedRefresh(Rng& rng, double index, std::int64_
 }
 
 ExpectedListing expectedAuction(Rng& rng, double index) {
-  const std::string& id = rng.pick(fixture().propertyTypeIds());
-  const PropertyTypeDef& type = fixture().propertyTypes.at(id);
+  const std::string& id = rng.pick(catalog().propertyTypeIds());
+  const PropertyTypeDef& type = catalog().propertyTypes.at(id);
   const Money minimum =
       Realty::roundToHundred(rng.uniform(0.60, 0.80) * (inUnits(type.price) * index));
   const Money market = Money::fromDouble(inUnits(type.price) * index);
@@ -500,7 +488,7 @@ TEST(Realty, UpdateListingsRefreshesOnItsRhythmAndKeepsAuctions) {
   Listing pending = auctionListing(4, "townhouse", 13, units(1000));
   s.world.listings = {old, pending};
 
-  Realty::updateListings(fixture(), s, 13);  // (13 - 1) % 6 == 0, 13 % 4 != 0
+  Realty::updateListings(catalog(), s, 13);  // (13 - 1) % 6 == 0, 13 % 4 != 0
 
   Rng rng = Rng::stream(kSeed, "listings", 13);
   const std::vector<ExpectedListing> fresh = expectedRefresh(rng, 1.05, 3);
@@ -512,7 +500,7 @@ TEST(Realty, UpdateListingsRefreshesOnItsRhythmAndKeepsAuctions) {
 
   // Month 14 is neither a refresh nor an auction month: nothing changes.
   const WorldState before = s.world;
-  Realty::updateListings(fixture(), s, 14);
+  Realty::updateListings(catalog(), s, 14);
   EXPECT_EQ(s.world, before);
 }
 
@@ -523,7 +511,7 @@ TEST(Realty, UpdateListingsAddsAnAuctionAndRefreshesWhenNoRegularListingIsLeft) 
   old.id = 3;
   old.typeId = "studio";
   s.world.listings = {old};
-  Realty::updateListings(fixture(), s, 12);
+  Realty::updateListings(catalog(), s, 12);
   {
     Rng rng = Rng::stream(kSeed, "listings", 12);
     ASSERT_EQ(s.world.listings.size(), 2u);
@@ -537,7 +525,7 @@ TEST(Realty, UpdateListingsAddsAnAuctionAndRefreshesWhenNoRegularListingIsLeft) 
   empty.world.housingIndex = 0.9;
   const Listing earlier = auctionListing(5, "studio", 12, units(30000));
   empty.world.listings = {earlier};
-  Realty::updateListings(fixture(), empty, 12);
+  Realty::updateListings(catalog(), empty, 12);
   Rng rng = Rng::stream(kSeed, "listings", 12);
   const std::vector<ExpectedListing> fresh = expectedRefresh(rng, 0.9, 3);
   const ExpectedListing auction = expectedAuction(rng, 0.9);
@@ -550,7 +538,7 @@ TEST(Realty, UpdateListingsAddsAnAuctionAndRefreshesWhenNoRegularListingIsLeft) 
 }
 
 TEST(Realty, UpdateListingsDoesNothingWithoutPropertyTypes) {
-  Catalog none = fixture();
+  Catalog none = catalog();
   none.propertyTypes = {};
   none.reindex();
   GameState s = makeState(1);
@@ -580,7 +568,7 @@ TEST(Realty, AuctionTieGoesToTheRivalAndOneHundredthMoreWins) {
   s.world.listings = {listing};
   TurnContext context;
 
-  Realty::resolveAuctions(fixture(), s, 9, context);
+  Realty::resolveAuctions(catalog(), s, 9, context);
 
   EXPECT_EQ(context.notes, (std::vector<std::string>{"auctionLost:" + std::to_string(rival.value()),
                                                      "auctionWon:studio"}));
@@ -618,7 +606,7 @@ TEST(Realty, AuctionWinThatCannotCompleteIsForfeited) {
     s.world.listings = {listing};
     TurnContext context;
 
-    Realty::resolveAuctions(fixture(), s, 9, context);
+    Realty::resolveAuctions(catalog(), s, 9, context);
 
     EXPECT_EQ(context.notes, std::vector<std::string>{"auctionForfeit"}) << c.name;
     EXPECT_EQ(p.properties.size(), c.propertiesOwned) << c.name;
@@ -641,7 +629,7 @@ TEST(Realty, AuctionsCloseOnlyInTheirMonthAndVanishWithoutBids) {
   s.world.listings = {later, auctionListing(5, "studio", 9, units(36000)), regular};
   TurnContext context;
 
-  Realty::resolveAuctions(fixture(), s, 9, context);
+  Realty::resolveAuctions(catalog(), s, 9, context);
 
   EXPECT_TRUE(context.notes.empty());
   ASSERT_EQ(s.world.listings.size(), 2u);
@@ -651,7 +639,7 @@ TEST(Realty, AuctionsCloseOnlyInTheirMonthAndVanishWithoutBids) {
 }
 
 TEST(Realty, WithoutRivalBiddersAnyPassingBidWins) {
-  Catalog quiet = fixture();
+  Catalog quiet = catalog();
   quiet.housing.auctionBidders = 0;
   GameState s = makeState(9);
   Listing listing = auctionListing(30, "townhouse", 9, units(10));
@@ -690,7 +678,7 @@ TEST(Realty, CollectRentDrawsOncePerPropertyInIdOrder) {
   std::vector<double> sorted = {u3, u5, u8};
   std::sort(sorted.begin(), sorted.end());
   const double chance = sorted[1];
-  Catalog c = fixture();
+  Catalog c = catalog();
   PropertyTypeDef studio = c.propertyTypes.at("studio");
   studio.findTenantChance = chance;
   c.propertyTypes.put("studio", studio);
@@ -722,7 +710,7 @@ TEST(Realty, CollectRentDrawsOncePerPropertyInIdOrder) {
 }
 
 TEST(Realty, ATenantWhoLeavesHasPaidTheMonthsRent) {
-  Catalog c = fixture();
+  Catalog c = catalog();
   PropertyTypeDef studio = c.propertyTypes.at("studio");
   studio.vacancyChance = 1.0;
   c.propertyTypes.put("studio", studio);
@@ -750,7 +738,7 @@ TEST(Realty, ATenantWhoLeavesHasPaidTheMonthsRent) {
 // ---- Businesses ----
 
 Catalog withFailure(double laundromat, double foodCart) {
-  Catalog c = fixture();
+  Catalog c = catalog();
   BusinessDef l = c.businesses.at("laundromat");
   l.failureChanceAnnual = laundromat;
   c.businesses.put("laundromat", l);
@@ -867,13 +855,13 @@ TEST(Realty, UnknownTypesAreImpossibleStates) {
   PlayerState& p = s.players[0];
   p.properties = {owned(1, "castle", units(1000))};
   TurnContext context;
-  EXPECT_THROW(Realty::collectRent(fixture(), s, p, 10, context), StateError);
+  EXPECT_THROW(Realty::collectRent(catalog(), s, p, 10, context), StateError);
   p.properties.clear();
   p.businesses = {business(1, "kiosk", units(1), units(1))};
-  EXPECT_THROW(Realty::runBusinesses(fixture(), s, p, 10, context), StateError);
+  EXPECT_THROW(Realty::runBusinesses(catalog(), s, p, 10, context), StateError);
   Listing auction = auctionListing(3, "castle", 10, units(1));
   s.world.listings = {auction};
-  EXPECT_THROW(Realty::resolveAuctions(fixture(), s, 10, context), StateError);
+  EXPECT_THROW(Realty::resolveAuctions(catalog(), s, 10, context), StateError);
 }
 
 }  // namespace

@@ -17,42 +17,21 @@ namespace {
 // premium 6 % over the 3.5 % band of a 720 score; late fee 25, default penalty 60 points,
 // credit score bounds 300..900; "balance" fund exit load 1 % for 12 months; deposit loans
 // from the "fdLoan" product; the "sandbox" level allows 3 defaults.
-const Catalog& catalog() {
-  return *fixtures::fixtureCatalog();
-}
 
-Money units(std::int64_t n) {
-  return Money::units(n);
-}
+using fixtures::addShares;
+using fixtures::catalog;
+using fixtures::units;
+
+// The loans held here run ten more years at 9 %.
+const fixtures::LoanTerms kHeldTerms{
+    .rate = Rate::percent(9), .emi = units(100), .monthsLeft = 120};
 
 GameState baseState(Money cash) {
-  GameState s;
+  GameState s = fixtures::pricedState(cash);
   s.seed = 5;
-  s.levelId = "sandbox";
   s.month = 20;
   s.nextId = 300;
-  s.world.regimeId = "expansion";
-  s.world.policyRatePct = 6.0;
-  s.world.stocks["arbor"].price = units(100);
-  s.world.stocks["brightbank"].price = units(50);
-  s.world.stocks["Cobalt"].price = units(20);
-  s.world.stocks["goldtrack"].price = units(18);
-  s.world.stocks["t50etf"].price = units(100);
-  s.world.funds["parkcash"].nav = 10.0;
-  s.world.funds["steadybond"].nav = 25.0;
-  s.world.funds["balance"].nav = 20.0;
-  s.world.funds["index50"].nav = 100.0;
-  PlayerState p;
-  p.cash = cash;
-  p.salary = units(5000);
-  p.creditScore = 720;
-  s.players.push_back(p);
   return s;
-}
-
-void addShares(PlayerState& p, const std::string& id, std::int64_t shares) {
-  p.stockLots.push_back(
-      StockLot{static_cast<std::int64_t>(p.stockLots.size()) + 1, id, shares, units(10), 1});
 }
 
 // Units in whole fund units; lots are dated long ago unless a month is given.
@@ -60,23 +39,6 @@ void addUnits(PlayerState& p, const std::string& id, std::int64_t wholeUnits,
               std::int64_t month = 1) {
   p.fundLots.push_back(FundLot{100 + static_cast<std::int64_t>(p.fundLots.size()), id,
                                wholeUnits * 10000, units(wholeUnits), month});
-}
-
-using fixtures::fdOf;
-using fixtures::rdOf;
-
-Loan loanOf(std::int64_t id, const std::string& product, Money outstanding) {
-  Loan l;
-  l.id = id;
-  l.kind = product;
-  l.label = LocalizedText("Loan");
-  l.productId = product;
-  l.principal = outstanding;
-  l.outstanding = outstanding;
-  l.rate = Rate::percent(9);
-  l.emi = units(100);
-  l.monthsLeft = 120;
-  return l;
 }
 
 // The refs of the sales in journal order, fees left out.
@@ -90,15 +52,8 @@ std::vector<std::string> sales(const PlayerState& p) {
 }
 
 TEST(Shortfall, EmergencyLoanCoversTheShortfallAfterItsFeeInHundreds) {
-  Catalog twoPct = *fixtures::fixtureCatalog();
-  LoanProductDef personal = twoPct.loanProducts.at("personal");
-  personal.processingFeePct = 2;
-  twoPct.loanProducts.put("personal", personal);
-  twoPct.reindex();
-
-  Catalog noProduct = *fixtures::fixtureCatalog();
-  noProduct.loanProducts = IdMap<LoanProductDef>();
-  noProduct.reindex();
+  const Catalog twoPct = fixtures::withLoanFee("personal", 2);
+  const Catalog noProduct = fixtures::withoutLoanProducts();
 
   struct Case {
     const Catalog* content;
@@ -146,10 +101,10 @@ TEST(Shortfall, LiquidationSellsStageByStageAndStopsOnceCovered) {
     addUnits(p, "balance", 1);
     addUnits(p, "steadybond", 1);
     addUnits(p, "parkcash", 1);
-    p.rds.push_back(rdOf(10, units(50)));
-    p.fds.push_back(fdOf(11, units(500)));
-    p.bonds.push_back(BondHolding{13, "gov5", units(1000), Rate::percent(7), 0.5, 0, 6, 1, 61});
-    p.bonds.push_back(BondHolding{12, "gov5", units(1000), Rate::percent(7), 0.5, 0, 6, 1, 61});
+    p.rds.push_back(fixtures::rdOf(10, units(50)));
+    p.fds.push_back(fixtures::fdOf(11, units(500)));
+    p.bonds.push_back(fixtures::gov5Of(13));
+    p.bonds.push_back(fixtures::gov5Of(12));
     addShares(p, "brightbank", 1);
     addShares(p, "arbor", 1);
     addShares(p, "Cobalt", 1);
@@ -185,8 +140,8 @@ TEST(Shortfall, LiquidationSellsStageByStageAndStopsOnceCovered) {
 TEST(Shortfall, PledgedDepositsAreNeverBroken) {
   GameState s = baseState(units(-5000));
   PlayerState& p = s.players[0];
-  p.fds.push_back(fdOf(11, units(2000)));
-  p.loans.push_back(loanOf(12, "fdLoan", units(100)));
+  p.fds.push_back(fixtures::fdOf(11, units(2000)));
+  p.loans.push_back(fixtures::loanOf(12, "fdLoan", units(100), kHeldTerms));
   addShares(p, "t50etf", 2);
 
   Shortfall::liquidate(catalog(), s, p);
@@ -252,9 +207,7 @@ TEST(Shortfall, EmergencyLoanAndCardBringCashBackToZeroOrMore) {
 
   GameState c = baseState(units(-200));
   PlayerState& q = c.players[0];
-  q.card = CreditCard();
-  q.card->limit = units(1000);
-  q.card->balance = units(300);
+  q.card = fixtures::cardOf(units(1000), units(300));
   Shortfall::coverShortfall(catalog(), c, level, q, ShortfallMethod::card);
   EXPECT_EQ(q.cash, Money());
   EXPECT_EQ(q.card->balance, units(500));
@@ -265,9 +218,8 @@ TEST(Shortfall, DefaultsTurnIntoOverdueThenRepossessionThenBankruptcy) {
   ASSERT_EQ(level.maxDefaults, 3);
   GameState s = baseState(units(-300));
   PlayerState& p = s.players[0];
-  p.properties.push_back(
-      Property{9, "studio", units(60000), units(60000), Money(), 1, false, std::int64_t{12}});
-  p.loans.push_back(loanOf(12, "home", units(40000)));
+  p.properties.push_back(fixtures::studioOf(9, units(60000), 12));
+  p.loans.push_back(fixtures::loanOf(12, "home", units(40000), kHeldTerms));
 
   Shortfall::coverShortfall(catalog(), s, level, p, ShortfallMethod::defaultPayment);
   EXPECT_EQ(p.cash, Money());

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "content/fixture_catalog.h"
+#include "engine/engine_fixture.h"
 #include "errors.h"
 
 namespace morvane {
@@ -15,9 +16,8 @@ namespace {
 // Fixture economy: brokerage 0.05 % (rounded up), at least 2.50; board director stake 25 %.
 // "arbor" has 1,500,000 shares outstanding, "brightbank" 4,000,000; "t50etf" is an ETF.
 // Fund "balance" has an exit load of 1 % for 12 months.
-const Catalog& catalog() {
-  return *fixtures::fixtureCatalog();
-}
+
+using fixtures::catalog;
 
 GameState tradingState(Money cash) {
   GameState s;

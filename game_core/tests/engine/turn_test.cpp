@@ -12,6 +12,7 @@
 #include "content/fixture_catalog.h"
 #include "det_math.h"
 #include "engine/engine.h"
+#include "engine/engine_fixture.h"
 #include "finance/valuation.h"
 #include "market/market.h"
 #include "rng.h"
@@ -23,9 +24,8 @@ namespace {
 // deposits compounding every 3 months, a missed RD instalment costs 10.00 and the fourth
 // miss closes it, credit bonuses 2 (on time) and 10 (loan closed), overdue penalty 15, scores
 // 300..900; no income tax on the first 30,000 a year, 15 % up to 80,000.
-const Catalog& catalog() {
-  return *fixtures::fixtureCatalog();
-}
+
+using fixtures::catalog;
 
 // The fixture's first level, stretched to 36 months and always played to its end, with one
 // plain scripted event and no random ones.
@@ -117,18 +117,9 @@ const CashFlow* entry(const PlayerState& p, std::string_view category) {
   return nullptr;
 }
 
-Loan loan(std::int64_t id, Money outstanding, Money emi, std::int64_t monthsLeft,
-          std::string label = "Car loan") {
-  Loan l;
-  l.id = id;
-  l.kind = "consumer";
-  l.label = LocalizedText(std::move(label));
-  l.principal = outstanding;
-  l.outstanding = outstanding;
-  l.rate = Rate::percent(12);
-  l.emi = emi;
-  l.monthsLeft = monthsLeft;
-  return l;
+// A loan a level started the player with, at 12 %.
+Loan loan(std::int64_t id, Money outstanding, Money emi, std::int64_t monthsLeft) {
+  return fixtures::loanOf(id, std::nullopt, outstanding, {.emi = emi, .monthsLeft = monthsLeft});
 }
 
 // ---- The whole month pipeline ----
@@ -493,9 +484,8 @@ TEST(Turn, FixedDepositCompoundsEveryThreeMonthsAndRepaysDepositLoansAtMaturity)
   PlayerState& p = s.players[0];
   p.fds.push_back(
       FixedDeposit{7, Money::units(10000), Rate::percent(6), 12, 1, Money(), Money(), 0});
-  Loan secured = loan(8, Money::units(2000), Money::units(200), 10, "Deposit loan");
-  secured.productId = "fdLoan";
-  p.loans.push_back(secured);
+  p.loans.push_back(fixtures::loanOf(8, "fdLoan", Money::units(2000),
+                                     {.emi = Money::units(200), .monthsLeft = 10}));
 
   struct Step {
     std::int64_t month;

@@ -15,6 +15,7 @@
 #include "engine/engine.h"
 #include "engine/engine_fixture.h"
 #include "engine/lending.h"
+#include "engine/random_commands.h"
 #include "engine/shortfall.h"
 #include "rng.h"
 
@@ -29,77 +30,31 @@ namespace {
 // "spreadsheets" 800; business "food_cart" 15,000; bonds minimum and step 1,000, at most 5;
 // housing: 20 % down at least, buying costs 6 %, auction entry fee 100; director stake 25 %
 // of "arbor"'s 1,500,000 shares, at most 7 directorships; at most 10 open orders.
-const Catalog& catalog() {
-  return *fixtures::fixtureCatalog();
-}
 
-Money units(std::int64_t n) {
-  return Money::units(n);
-}
+using fixtures::addShares;
+using fixtures::cardOf;
+using fixtures::catalog;
+using fixtures::fdOf;
+using fixtures::loanOf;
+using fixtures::units;
 
 const std::vector<std::string> kAllFeatures{
     "bank.fd", "bank.rd",   "bonds",     "business", "card",       "education", "etfs",
     "funds",   "funds.sip", "insurance", "loans",    "realEstate", "stocks"};
 
 GameState baseState() {
-  GameState s;
+  GameState s = fixtures::pricedState(units(10000));
   s.seed = 11;
-  s.levelId = "sandbox";
   s.month = 10;
   s.nextId = 500;
   s.unlocks = kAllFeatures;
-  s.world.regimeId = "expansion";
-  s.world.policyRatePct = 6.0;
-  s.world.stocks["arbor"].price = units(100);
-  s.world.stocks["brightbank"].price = units(50);
-  s.world.stocks["Cobalt"].price = units(20);
-  s.world.stocks["goldtrack"].price = units(18);
   s.world.stocks["t50etf"].price = Money(15025);
-  s.world.funds["parkcash"].nav = 10.0;
-  s.world.funds["steadybond"].nav = 25.0;
   s.world.funds["balance"].nav = 18.4;
-  s.world.funds["index50"].nav = 100.0;
-  PlayerState p;
-  p.id = "p1";
-  p.cash = units(10000);
-  p.salary = units(5000);
-  p.creditScore = 720;
-  s.players.push_back(p);
   return s;
 }
 
 void lock(GameState& s, std::string_view feature) {
   std::erase(s.unlocks, std::string(feature));
-}
-
-void addShares(PlayerState& p, const std::string& stockId, std::int64_t shares) {
-  p.stockLots.push_back(
-      StockLot{static_cast<std::int64_t>(p.stockLots.size()) + 1, stockId, shares, units(10), 1});
-}
-
-using fixtures::fdOf;
-using fixtures::rdOf;
-
-Loan loanOf(std::int64_t id, const std::string& product, Money outstanding) {
-  Loan l;
-  l.id = id;
-  l.kind = product;
-  l.label = LocalizedText("Loan");
-  l.productId = product;
-  l.principal = outstanding;
-  l.outstanding = outstanding;
-  l.rate = Rate::percent(12);
-  l.emi = units(10);
-  l.monthsLeft = 12;
-  return l;
-}
-
-CreditCard cardOf(Money limit, Money balance) {
-  CreditCard c;
-  c.limit = limit;
-  c.balance = balance;
-  c.rate = Rate::percent(42);
-  return c;
 }
 
 Listing listingOf(std::int64_t id, Money price, bool auction) {
@@ -145,6 +100,14 @@ void runCases(const std::vector<Case>& cases) {
 }
 
 const Prepare none;
+
+Prepare withCash(Money cash) {
+  return [cash](GameState&, PlayerState& p) { p.cash = cash; };
+}
+
+Prepare locked(std::string feature) {
+  return [feature](GameState& s, PlayerState&) { std::erase(s.unlocks, feature); };
+}
 
 TEST(Validation, FirstStageViolationsStandAlone) {
   GameState over = baseState();
@@ -199,7 +162,7 @@ TEST(Validation, TradingAndFundChecksInTheirOrder) {
        {"locked {feature: stocks}", "unknownStock"}},
       {"an ETF has its own feature",
        cmd(BuyStock{"goldtrack", 1}),
-       [](GameState& s, PlayerState&) { lock(s, "etfs"); },
+       locked("etfs"),
        {"locked {feature: etfs}"}},
       {"no shares", cmd(BuyStock{"arbor", 0}), none, {"positiveAmount"}},
       {"too few shares free: the cash is not asked",
@@ -211,11 +174,11 @@ TEST(Validation, TradingAndFundChecksInTheirOrder) {
        {"sharesUnavailable {available: 5}"}},
       {"cash exactly covers price and brokerage",
        cmd(BuyStock{"arbor", 10}),
-       [](GameState&, PlayerState& p) { p.cash = Money(100250); },
+       withCash(Money(100250)),
        {}},
       {"cash one hundredth short",
        cmd(BuyStock{"arbor", 10}),
-       [](GameState&, PlayerState& p) { p.cash = Money(100249); },
+       withCash(Money(100249)),
        {"insufficientCash"}},
       {"a cost past 64 bits is never affordable",
        cmd(BuyStock{"t50etf", 1000000000}),
@@ -249,7 +212,7 @@ TEST(Validation, TradingAndFundChecksInTheirOrder) {
       {"unknown fund stops", cmd(BuyFund{"nosuch", Money(-1)}), none, {"unknownFund"}},
       {"below the minimum and the cash",
        cmd(BuyFund{"steadybond", units(40)}),
-       [](GameState&, PlayerState& p) { p.cash = units(30); },
+       withCash(units(30)),
        {"belowMinimum {minimum: 5000}", "insufficientCash"}},
       {"an amount that buys no unit",
        cmd(BuyFund{"parkcash", units(1)}),
@@ -257,7 +220,7 @@ TEST(Validation, TradingAndFundChecksInTheirOrder) {
        {"tooSmall"}},
       {"funds locked",
        cmd(BuyFund{"parkcash", units(100)}),
-       [](GameState& s, PlayerState&) { lock(s, "funds"); },
+       locked("funds"),
        {"locked {feature: funds}"}},
       {"redeeming nothing of a fund not held",
        cmd(RedeemFund{"index50", 0}),
@@ -266,7 +229,7 @@ TEST(Validation, TradingAndFundChecksInTheirOrder) {
       {"redeeming units not held", cmd(RedeemFund{"nosuch", 1}), none, {"notEnoughUnits"}},
       {"a plan needs its own feature",
        cmd(StartSip{"parkcash", units(100)}),
-       [](GameState& s, PlayerState&) { lock(s, "funds.sip"); },
+       locked("funds.sip"),
        {"locked {feature: funds.sip}"}},
       {"ten plans are the most",
        cmd(StartSip{"nosuch", units(100)}),
@@ -281,7 +244,7 @@ TEST(Validation, BankCardAndLoanChecksInTheirOrder) {
       {"no FD of that tenure", cmd(OpenFd{units(1000), 24}), none, {"invalidTenure"}},
       {"FD below the minimum and the cash",
        cmd(OpenFd{units(400), 12}),
-       [](GameState&, PlayerState& p) { p.cash = units(100); },
+       withCash(units(100)),
        {"belowMinimum {minimum: 50000}", "insufficientCash"}},
       {"FD at the minimum", cmd(OpenFd{units(500), 36}), none, {}},
       {"breaking an FD that is not there", cmd(BreakFd{7}), none, {"unknownDeposit"}},
@@ -301,7 +264,7 @@ TEST(Validation, BankCardAndLoanChecksInTheirOrder) {
        {}},
       {"no RD of that tenure, below minimum",
        cmd(OpenRd{units(40), 36}),
-       [](GameState& s, PlayerState&) { lock(s, "bank.rd"); },
+       locked("bank.rd"),
        {"locked {feature: bank.rd}", "invalidTenure", "belowMinimum {minimum: 5000}"}},
       {"closing an RD that is not there", cmd(CloseRd{4}), none, {"unknownDeposit"}},
       {"a second card, laid off, low score",
@@ -336,11 +299,11 @@ TEST(Validation, BankCardAndLoanChecksInTheirOrder) {
        {"exceedsLimit"}},
       {"an advance without card or feature",
        cmd(CashAdvance{Money()}),
-       [](GameState& s, PlayerState&) { lock(s, "card"); },
+       locked("card"),
        {"locked {feature: card}", "noCard", "positiveAmount"}},
       {"loans locked, unknown product alone",
        cmd(TakeLoan{"nosuch", units(1000), 12}),
-       [](GameState& s, PlayerState&) { lock(s, "loans"); },
+       locked("loans"),
        {"locked {feature: loans}", "unknownProduct"}},
       {"the quote's problems in its order",
        cmd(TakeLoan{"home", units(400), 12}),
@@ -381,7 +344,6 @@ TEST(Validation, BankCardAndLoanChecksInTheirOrder) {
 }
 
 TEST(Validation, ShortfallMonthEndAndDecisionChecks) {
-  const auto shortOf = [](Money s) { return [s](GameState&, PlayerState& p) { p.cash = -s; }; };
   runCases({
       {"month end with a decision and a shortfall",
        cmd(EndTurn{}),
@@ -390,13 +352,10 @@ TEST(Validation, ShortfallMonthEndAndDecisionChecks) {
          p.cash = Money(-5000);
        },
        {"decisionPending", "negativeCash {amount: 5000}"}},
-      {"a month end at zero cash",
-       cmd(EndTurn{}),
-       [](GameState&, PlayerState& p) { p.cash = Money(); },
-       {}},
+      {"a month end at zero cash", cmd(EndTurn{}), withCash(Money()), {}},
       {"no shortfall, whatever the method",
        cmd(CoverShortfall{ShortfallMethod::card}),
-       [](GameState&, PlayerState& p) { p.cash = Money(); },
+       withCash(Money()),
        {"noShortfall"}},
       {"no shortfall for a default either",
        cmd(CoverShortfall{ShortfallMethod::defaultPayment}),
@@ -418,7 +377,7 @@ TEST(Validation, ShortfallMonthEndAndDecisionChecks) {
        {"exceedsLimit"}},
       {"card: none held",
        cmd(CoverShortfall{ShortfallMethod::card}),
-       shortOf(units(10)),
+       withCash(units(-10)),
        {"noCard"}},
       {"loan: laid off with a score below every emergency band",
        cmd(CoverShortfall{ShortfallMethod::loan}),
@@ -437,18 +396,18 @@ TEST(Validation, ShortfallMonthEndAndDecisionChecks) {
        {}},
       {"liquidate: nothing held",
        cmd(CoverShortfall{ShortfallMethod::liquidate}),
-       shortOf(units(10)),
+       withCash(units(-10)),
        {"nothingToSell"}},
       {"liquidate: an RD can be closed",
        cmd(CoverShortfall{ShortfallMethod::liquidate}),
        [](GameState&, PlayerState& p) {
          p.cash = units(-10);
-         p.rds.push_back(rdOf(4, units(50)));
+         p.rds.push_back(fixtures::rdOf(4, units(50)));
        },
        {}},
       {"default: always open",
        cmd(CoverShortfall{ShortfallMethod::defaultPayment}),
-       shortOf(Money(1)),
+       withCash(Money(-1)),
        {}},
       {"an unknown decision stops", cmd(ResolveDecision{"d9", "x"}), none, {"unknownDecision"}},
       {"an unknown option",
@@ -484,7 +443,7 @@ TEST(Validation, InsuranceExpenseAndCourseChecks) {
        {"notEmployed"}},
       {"income protection costs 1.5 % of the salary",
        cmd(BuyInsurance{"income_protect"}),
-       [](GameState&, PlayerState& p) { p.cash = Money(7499); },
+       withCash(Money(7499)),
        {"insufficientCash"}},
       {"cancelling a policy not held", cmd(CancelInsurance{"health_basic"}), none, {"notInsured"}},
       {"a fun expense to zero",
@@ -509,11 +468,11 @@ TEST(Validation, InsuranceExpenseAndCourseChecks) {
        {"locked {feature: education}", "unknownCourse", "courseInProgress"}},
       {"a course paid in cash",
        cmd(EnrollCourse{"spreadsheets", false, 24}),
-       [](GameState&, PlayerState& p) { p.cash = Money(79999); },
+       withCash(Money(79999)),
        {"insufficientCash"}},
       {"a financed course is held to the education loan",
        cmd(EnrollCourse{"spreadsheets", true, 6}),
-       [](GameState&, PlayerState& p) { p.cash = Money(); },
+       withCash(Money()),
        {"invalidTenure {min: 12, max: 84}"}},
   });
 }
@@ -545,18 +504,17 @@ TEST(Validation, PropertyBusinessBondOrderAndBoardChecks) {
       // 12,000 down + 3,600 costs + 240 fee on the 48,000 loan
       {"cash for the down payment, costs and fee",
        cmd(BuyProperty{40, 20, 240}),
-       then([](GameState&, PlayerState& p) { p.cash = units(15840); }),
+       then(withCash(units(15840))),
        {}},
       {"a hundredth short of it, with a tenure the home loan refuses",
        cmd(BuyProperty{40, 20, 12}),
-       then([](GameState&, PlayerState& p) { p.cash = Money(1583999); }),
+       then(withCash(Money(1583999))),
        {"insufficientCash", "invalidTenure {min: 60, max: 300}"}},
       {"selling a property not owned", cmd(SellProperty{9}), none, {"unknownProperty"}},
       {"a sale that would leave cash negative",
        cmd(SellProperty{9}),
        [](GameState&, PlayerState& p) {
-         p.properties.push_back(
-             Property{9, "studio", units(60000), units(60000), Money(), 1, false, 12});
+         p.properties.push_back(fixtures::studioOf(9, units(60000), 12));
          p.loans.push_back(loanOf(12, "home", units(58300)));
          p.cash = Money(-1);
        },
@@ -569,7 +527,7 @@ TEST(Validation, PropertyBusinessBondOrderAndBoardChecks) {
       // 10,000 down + 3,000 costs + 200 fee, and the 100 entry fee of a first bid
       {"a first bid pays the entry fee",
        cmd(PlaceBid{41, units(50000)}),
-       then([](GameState&, PlayerState& p) { p.cash = Money(1329999); }),
+       then(withCash(Money(1329999))),
        {"insufficientCash"}},
       {"a second bid does not",
        cmd(PlaceBid{41, units(50000)}),
@@ -584,7 +542,7 @@ TEST(Validation, PropertyBusinessBondOrderAndBoardChecks) {
        {"unknownBusiness", "tooManyBusinesses"}},
       {"a business at its price",
        cmd(BuyBusiness{"food_cart"}),
-       [](GameState&, PlayerState& p) { p.cash = Money(1499999); },
+       withCash(Money(1499999)),
        {"insufficientCash"}},
       {"selling a business not owned", cmd(SellBusiness{5}), none, {"unknownBusiness"}},
       {"bonds: every check fails",
@@ -600,7 +558,7 @@ TEST(Validation, PropertyBusinessBondOrderAndBoardChecks) {
       {"selling a bond not held", cmd(SellBond{6}), none, {"unknownBond"}},
       {"an order too large drops everything else",
        cmd(PlaceOrder{"nosuch", OrderSide::buy, OrderKind::stop, 1000000000, Money(1000001)}),
-       [](GameState& s, PlayerState&) { lock(s, "stocks"); },
+       locked("stocks"),
        {"amountTooLarge"}},
       {"an order at the bound itself",
        cmd(PlaceOrder{"arbor", OrderSide::buy, OrderKind::limit, 1000000000, Money(1000000)}),
@@ -616,12 +574,12 @@ TEST(Validation, PropertyBusinessBondOrderAndBoardChecks) {
        {"notEnoughShares"}},
       {"a buy order priced at the limit",
        cmd(PlaceOrder{"t50etf", OrderSide::buy, OrderKind::limit, 10, units(100)}),
-       [](GameState&, PlayerState& p) { p.cash = Money(100250); },
+       withCash(Money(100250)),
        {}},
       {"cancelling an order not open", cmd(CancelOrder{2}), none, {"unknownOrder"}},
       {"an ETF has no board",
        cmd(JoinBoard{"t50etf", BoardRole::director}),
-       [](GameState& s, PlayerState&) { lock(s, "stocks"); },
+       locked("stocks"),
        {"locked {feature: stocks}", "unknownStock"}},
       {"a seat held, a stake too small",
        cmd(JoinBoard{"arbor", BoardRole::advisor}),
@@ -686,12 +644,7 @@ TEST(Validation, LiquidationIsRefusedWhenItWouldSellNothing) {
          p.fundLots.push_back(FundLot{3, "index50", 1, Money(1), 1});
        },
        true},
-      {"a bond",
-       [](GameState&, PlayerState& p) {
-         p.bonds.push_back(
-             BondHolding{26, "gov5", units(1000), Rate::percent(7), 0.5, 0, 6, 1, 61});
-       },
-       true},
+      {"a bond", [](GameState&, PlayerState& p) { p.bonds.push_back(fixtures::gov5Of(26)); }, true},
   };
   for (const LiquidationCase& c : cases) {
     GameState s = baseState();
@@ -712,11 +665,7 @@ TEST(Validation, LiquidationIsRefusedWhenItWouldSellNothing) {
 
 // The loan pays the course; its processing fee must come out of the cash.
 TEST(Validation, FinancedCourseNeedsCashForTheLoanFee) {
-  Catalog priced = *fixtures::fixtureCatalog();
-  LoanProductDef education = priced.loanProducts.at("education");
-  education.processingFeePct = 2;
-  priced.loanProducts.put("education", education);
-  priced.reindex();
+  const Catalog priced = fixtures::withLoanFee("education", 2);
 
   GameState s = baseState();
   PlayerState& p = s.players[0];
@@ -733,11 +682,9 @@ TEST(Validation, FinancedCourseNeedsCashForTheLoanFee) {
 
 // Without a "home" product a financed purchase cannot be priced; the refusal names the loan.
 TEST(Validation, FinancedPurchaseWithoutHomeLoanProductIsRefusedNotThrown) {
-  Catalog bare = *fixtures::fixtureCatalog();
-  Catalog trimmed;
-  trimmed = bare;
+  Catalog trimmed = catalog();
   trimmed.loanProducts = IdMap<LoanProductDef>();
-  for (const LoanProductDef& d : bare.loanProducts) {
+  for (const LoanProductDef& d : catalog().loanProducts) {
     if (d.id != "home") trimmed.loanProducts.put(d.id, d);
   }
   trimmed.reindex();
@@ -754,17 +701,149 @@ TEST(Validation, FinancedPurchaseWithoutHomeLoanProductIsRefusedNotThrown) {
 }
 
 TEST(Validation, EmergencyLoanIsRefusedWhenItsFeeLeavesNothing) {
-  Catalog greedy = *fixtures::fixtureCatalog();
-  LoanProductDef personal = greedy.loanProducts.at("personal");
-  personal.processingFeePct = 100;
-  greedy.loanProducts.put("personal", personal);
-  greedy.reindex();
+  const Catalog greedy = fixtures::withLoanFee("personal", 100);
 
   GameState s = baseState();
   s.players[0].cash = units(-100);
   EXPECT_EQ(texts(Validation::validate(greedy, s, cmd(CoverShortfall{ShortfallMethod::loan}))),
             std::vector<std::string>{"noLoanProduct"});
 }
+
+// Anything at all: ids and amounts near what the states hold or far from them, the same draw
+// for every kind of argument.
+class AnyDraws : public fixtures::CommandDraws {
+ public:
+  explicit AnyDraws(Rng& rng) : rng_(rng) {}
+
+  std::string content(Content) override { return text(); }
+  std::int64_t recordId(const std::vector<std::int64_t>&) override { return number(); }
+  std::string expenseId(const std::vector<std::string>&) override { return text(); }
+  ResolveDecision decision(const std::vector<PendingDecision>&) override {
+    return ResolveDecision{text(), text()};
+  }
+  std::int64_t shares() override { return number(); }
+  std::int64_t fundUnits() override { return number(); }
+  Money amount() override { return money(); }
+  Money bondAmount() override { return money(); }
+  std::int64_t tenure(CommandKind) override { return number(); }
+  std::int64_t downPaymentPct() override { return number(); }
+  PrepayMode prepayMode() override { return PrepayMode::reduceTenure; }
+  ShortfallMethod shortfallMethod() override {
+    return static_cast<ShortfallMethod>(rng_.nextInt(4));
+  }
+  CardAutopayMode autopayMode() override { return CardAutopayMode::minimum; }
+  bool financed() override { return rng_.nextInt(2) == 0; }
+  OrderSide orderSide() override { return static_cast<OrderSide>(rng_.nextInt(2)); }
+  OrderKind orderKind() override { return static_cast<OrderKind>(rng_.nextInt(2)); }
+  BoardRole role() override { return static_cast<BoardRole>(rng_.nextInt(4)); }
+
+ private:
+  std::size_t draw(std::size_t n) {
+    return static_cast<std::size_t>(rng_.nextInt(static_cast<std::int64_t>(n)));
+  }
+  std::string text() {
+    static const std::string kTexts[] = {"arbor",   "t50etf",   "Cobalt", "nosuch", "",
+                                         "balance", "personal", "home",   "gov5",   "d1"};
+    return kTexts[draw(std::size(kTexts))];
+  }
+  std::int64_t number() {
+    static const std::int64_t kPicks[] = {0,
+                                          1,
+                                          -1,
+                                          5,
+                                          12,
+                                          20,
+                                          21,
+                                          23,
+                                          24,
+                                          29,
+                                          30,
+                                          100,
+                                          240,
+                                          1000000000,
+                                          std::numeric_limits<std::int64_t>::max(),
+                                          std::numeric_limits<std::int64_t>::min()};
+    return kPicks[draw(std::size(kPicks))];
+  }
+  Money money() { return Money(detail::wrapMul(number(), rng_.nextInt(2) == 0 ? 1 : 100)); }
+
+  Rng& rng_;
+};
+
+// What a game holds: ids of the state's own records and of the fixture content, and amounts
+// of every scale, so that many commands are accepted.
+class HeldDraws : public fixtures::CommandDraws {
+ public:
+  HeldDraws(Rng& rng, const GameState& state) : rng_(rng), state_(state) {}
+
+  std::string content(Content) override {
+    static const std::vector<std::string> kContentIds{
+        "arbor",        "brightbank", "Cobalt",    "goldtrack",    "t50etf",
+        "parkcash",     "steadybond", "balance",   "index50",      "personal",
+        "home",         "education",  "fdLoan",    "health_basic", "income_protect",
+        "spreadsheets", "mba",        "food_cart", "laundromat",   "gov5",
+        "arbor3",       "x"};
+    return kContentIds[static_cast<std::size_t>(
+        draw(static_cast<std::int64_t>(kContentIds.size())))];
+  }
+  // Now and then a stray id.
+  std::int64_t recordId(const std::vector<std::int64_t>& ids) override {
+    if (ids.empty() || draw(5) == 0) return draw(state_.nextId + 2);
+    return ids[static_cast<std::size_t>(draw(static_cast<std::int64_t>(ids.size())))];
+  }
+  std::string expenseId(const std::vector<std::string>& ids) override {
+    return ids.empty() ? "x" : ids.front();
+  }
+  ResolveDecision decision(const std::vector<PendingDecision>& pending) override {
+    std::string decision = "nosuch";
+    std::string option = "nosuch";
+    if (!pending.empty()) {
+      const PendingDecision& d = pending.front();
+      decision = d.id;
+      if (!d.options.empty()) {
+        option =
+            d.options[static_cast<std::size_t>(draw(static_cast<std::int64_t>(d.options.size())))]
+                .id;
+      }
+    }
+    return ResolveDecision{decision, option};
+  }
+  std::int64_t shares() override { return draw(4) == 0 ? draw(3) - 1 : 1 + draw(400); }
+  std::int64_t fundUnits() override { return draw(2000000); }
+  Money amount() override {
+    const std::int64_t scales[] = {0, 1, 100, 5000, 50000, 500000, 5000000};
+    return Money(draw(3) - 1 + draw(10) * scales[draw(std::size(scales))]);
+  }
+  Money bondAmount() override { return Money(100000 * draw(5)); }
+  std::int64_t tenure(CommandKind kind) override {
+    switch (kind) {
+      case CommandKind::openFd:
+        return 12 + 12 * draw(3);
+      case CommandKind::openRd:
+        return 12 * (1 + draw(3));
+      case CommandKind::takeLoan:
+        return 6 * draw(20);
+      case CommandKind::enrollCourse:
+        return 6 * draw(16);
+      default:  // a property's loan
+        return 60 * draw(6);
+    }
+  }
+  std::int64_t downPaymentPct() override { return 10 + draw(100); }
+  PrepayMode prepayMode() override { return static_cast<PrepayMode>(draw(2)); }
+  ShortfallMethod shortfallMethod() override { return static_cast<ShortfallMethod>(draw(4)); }
+  CardAutopayMode autopayMode() override { return static_cast<CardAutopayMode>(draw(2)); }
+  bool financed() override { return draw(2) == 0; }
+  OrderSide orderSide() override { return static_cast<OrderSide>(draw(2)); }
+  OrderKind orderKind() override { return static_cast<OrderKind>(draw(2)); }
+  BoardRole role() override { return static_cast<BoardRole>(draw(4)); }
+
+ private:
+  std::int64_t draw(std::int64_t n) { return n <= 0 ? 0 : rng_.nextInt(n); }
+
+  Rng& rng_;
+  const GameState& state_;
+};
 
 // Random commands of every kind, with ids and amounts drawn near what the state holds, on
 // states with and without holdings: validation answers each with a list and never throws.
@@ -776,13 +855,13 @@ TEST(Validation, NeverThrowsOnRandomCommands) {
     addShares(p, "t50etf", 3);
     p.fundLots.push_back({20, "balance", 500000, units(900), 9});
     p.fds.push_back(fdOf(21, units(1000)));
-    p.rds.push_back(rdOf(22, units(50)));
-    p.loans.push_back(loanOf(23, "personal", units(1000)));
-    p.loans.push_back(loanOf(24, "fdLoan", units(500)));
+    p.rds.push_back(fixtures::rdOf(22, units(50)));
+    p.loans.push_back(loanOf(23, "personal", units(1000), {.emi = units(10)}));
+    p.loans.push_back(loanOf(24, "fdLoan", units(500), {.emi = units(10)}));
     p.card = cardOf(units(2000), units(300));
     p.properties.push_back(
         Property{25, "studio", units(60000), units(61000), Money(), 1, false, std::nullopt});
-    p.bonds.push_back(BondHolding{26, "gov5", units(1000), Rate::percent(7), 0.5, 0, 6, 1, 61});
+    p.bonds.push_back(fixtures::gov5Of(26));
     p.orders.push_back(
         TradeOrder{27, "arbor", OrderSide::sell, OrderKind::stop, 5, units(90), 10, 15});
     p.businesses.push_back(
@@ -798,151 +877,12 @@ TEST(Validation, NeverThrowsOnRandomCommands) {
   poor.players[0].cash = units(-250);
   poor.players[0].salary = Money();
 
-  const std::vector<std::string> textIds{"arbor",   "t50etf",   "Cobalt", "nosuch", "",
-                                         "balance", "personal", "home",   "gov5",   "d1"};
   Rng rng = Rng::stream(99, "validationFuzz", 0);
-  const auto draw = [&](std::size_t n) {
-    return static_cast<std::size_t>(rng.nextInt(static_cast<std::int64_t>(n)));
-  };
-  const auto anyText = [&] { return textIds[draw(textIds.size())]; };
-  const auto anyInt = [&]() -> std::int64_t {
-    const std::int64_t picks[] = {0,
-                                  1,
-                                  -1,
-                                  5,
-                                  12,
-                                  20,
-                                  21,
-                                  23,
-                                  24,
-                                  29,
-                                  30,
-                                  100,
-                                  240,
-                                  1000000000,
-                                  std::numeric_limits<std::int64_t>::max(),
-                                  std::numeric_limits<std::int64_t>::min()};
-    return picks[draw(std::size(picks))];
-  };
-  const auto anyMoney = [&] {
-    return Money(detail::wrapMul(anyInt(), rng.nextInt(2) == 0 ? 1 : 100));
-  };
-
+  AnyDraws draws(rng);
   int accepted = 0;
   for (int i = 0; i < 4000; ++i) {
-    CommandVariant kind;
-    switch (rng.nextInt(kCommandKindCount)) {
-      case 0:
-        kind = EndTurn{};
-        break;
-      case 1:
-        kind = BuyStock{anyText(), anyInt()};
-        break;
-      case 2:
-        kind = SellStock{anyText(), anyInt()};
-        break;
-      case 3:
-        kind = BuyFund{anyText(), anyMoney()};
-        break;
-      case 4:
-        kind = RedeemFund{anyText(), anyInt()};
-        break;
-      case 5:
-        kind = StartSip{anyText(), anyMoney()};
-        break;
-      case 6:
-        kind = StopSip{anyInt()};
-        break;
-      case 7:
-        kind = OpenFd{anyMoney(), anyInt()};
-        break;
-      case 8:
-        kind = BreakFd{anyInt()};
-        break;
-      case 9:
-        kind = OpenRd{anyMoney(), anyInt()};
-        break;
-      case 10:
-        kind = CloseRd{anyInt()};
-        break;
-      case 11:
-        kind = TakeLoan{anyText(), anyMoney(), anyInt()};
-        break;
-      case 12:
-        kind = PrepayLoan{anyInt(), anyMoney(), PrepayMode::reduceTenure};
-        break;
-      case 13:
-        kind = PayOverdue{anyMoney()};
-        break;
-      case 14:
-        kind = CoverShortfall{static_cast<ShortfallMethod>(rng.nextInt(4))};
-        break;
-      case 15:
-        kind = ResolveDecision{anyText(), anyText()};
-        break;
-      case 16:
-        kind = OpenCard{};
-        break;
-      case 17:
-        kind = CloseCard{};
-        break;
-      case 18:
-        kind = SetCardAutopay{CardAutopayMode::minimum};
-        break;
-      case 19:
-        kind = PayCard{anyMoney()};
-        break;
-      case 20:
-        kind = CashAdvance{anyMoney()};
-        break;
-      case 21:
-        kind = BuyInsurance{anyText()};
-        break;
-      case 22:
-        kind = CancelInsurance{anyText()};
-        break;
-      case 23:
-        kind = SetExpense{anyText(), anyMoney()};
-        break;
-      case 24:
-        kind = EnrollCourse{anyText(), rng.nextInt(2) == 0, anyInt()};
-        break;
-      case 25:
-        kind = BuyProperty{anyInt(), anyInt(), anyInt()};
-        break;
-      case 26:
-        kind = SellProperty{anyInt()};
-        break;
-      case 27:
-        kind = PlaceBid{anyInt(), anyMoney()};
-        break;
-      case 28:
-        kind = BuyBusiness{anyText()};
-        break;
-      case 29:
-        kind = SellBusiness{anyInt()};
-        break;
-      case 30:
-        kind = BuyBond{anyText(), anyMoney()};
-        break;
-      case 31:
-        kind = SellBond{anyInt()};
-        break;
-      case 32:
-        kind = PlaceOrder{anyText(), static_cast<OrderSide>(rng.nextInt(2)),
-                          static_cast<OrderKind>(rng.nextInt(2)), anyInt(), anyMoney()};
-        break;
-      case 33:
-        kind = CancelOrder{anyInt()};
-        break;
-      case 34:
-        kind = JoinBoard{anyText(), static_cast<BoardRole>(rng.nextInt(4))};
-        break;
-      default:
-        kind = LeaveBoard{anyText(), static_cast<BoardRole>(rng.nextInt(4))};
-        break;
-    }
-    const Command command("p1", kind);
+    const auto kind = static_cast<CommandKind>(rng.nextInt(kCommandKindCount));
+    const Command command("p1", fixtures::drawCommand(kind, rich, draws));
     for (const GameState* s : {&rich, &poor}) {
       std::vector<Violation> v;
       ASSERT_NO_THROW(v = Validation::validate(catalog(), *s, command)) << command.toString();
@@ -958,18 +898,8 @@ TEST(Validation, AcceptedCommandsOfRandomGamesAlwaysApply) {
   const GameEngine engine(fixtures::fixtureCatalog());
   const std::vector<std::string> levels{"sandbox", "tarnel_investor", "tarnel_debts",
                                         "first_tarnel"};
-  const std::vector<std::string> contentIds{
-      "arbor",        "brightbank", "Cobalt",    "goldtrack",    "t50etf",
-      "parkcash",     "steadybond", "balance",   "index50",      "personal",
-      "home",         "education",  "fdLoan",    "health_basic", "income_protect",
-      "spreadsheets", "mba",        "food_cart", "laundromat",   "gov5",
-      "arbor3",       "x"};
   Rng rng = Rng::stream(2024, "randomGames", 0);
   const auto draw = [&](std::int64_t n) { return n <= 0 ? 0 : rng.nextInt(n); };
-  const auto amount = [&]() -> Money {
-    const std::int64_t scales[] = {0, 1, 100, 5000, 50000, 500000, 5000000};
-    return Money(draw(3) - 1 + draw(10) * scales[draw(std::size(scales))]);
-  };
 
   int accepted = 0;
   std::array<int, 4> covers{};
@@ -986,146 +916,12 @@ TEST(Validation, AcceptedCommandsOfRandomGamesAlwaysApply) {
     auto state = std::make_shared<const GameState>(std::move(start));
     for (int step = 0; step < 250 && state->status == GameStatus::playing; ++step) {
       const PlayerState& p = state->player();
-      // Ids of the state's own records, or a stray one.
-      const auto pickId = [&](auto const& records) -> std::int64_t {
-        if (records.empty() || draw(5) == 0) return draw(state->nextId + 2);
-        return records[static_cast<std::size_t>(draw(static_cast<std::int64_t>(records.size())))]
-            .id;
-      };
-      const auto content = [&] {
-        return contentIds[static_cast<std::size_t>(
-            draw(static_cast<std::int64_t>(contentIds.size())))];
-      };
-      const auto shares = [&] { return draw(4) == 0 ? draw(3) - 1 : 1 + draw(400); };
-      CommandVariant kind;
+      HeldDraws draws(rng, *state);
       // A shortfall blocks the month, so covering it comes up often then.
-      const std::int64_t k = p.cash.isNegative() && draw(2) == 0 ? 14
-                             : draw(5) == 0                      ? 0
-                                                                 : draw(kCommandKindCount);
-      switch (k) {
-        case 0:
-          kind = EndTurn{};
-          break;
-        case 1:
-          kind = BuyStock{content(), shares()};
-          break;
-        case 2:
-          kind = SellStock{content(), shares()};
-          break;
-        case 3:
-          kind = BuyFund{content(), amount()};
-          break;
-        case 4:
-          kind = RedeemFund{content(), draw(2000000)};
-          break;
-        case 5:
-          kind = StartSip{content(), amount()};
-          break;
-        case 6:
-          kind = StopSip{pickId(p.sips)};
-          break;
-        case 7:
-          kind = OpenFd{amount(), 12 + 12 * draw(3)};
-          break;
-        case 8:
-          kind = BreakFd{pickId(p.fds)};
-          break;
-        case 9:
-          kind = OpenRd{amount(), 12 * (1 + draw(3))};
-          break;
-        case 10:
-          kind = CloseRd{pickId(p.rds)};
-          break;
-        case 11:
-          kind = TakeLoan{content(), amount(), 6 * draw(20)};
-          break;
-        case 12:
-          kind = PrepayLoan{pickId(p.loans), amount(), static_cast<PrepayMode>(draw(2))};
-          break;
-        case 13:
-          kind = PayOverdue{amount()};
-          break;
-        case 14:
-          kind = CoverShortfall{static_cast<ShortfallMethod>(draw(4))};
-          break;
-        case 15: {
-          std::string decision = "nosuch";
-          std::string option = "nosuch";
-          if (!state->decisions.empty()) {
-            const PendingDecision& d = state->decisions.front();
-            decision = d.id;
-            if (!d.options.empty()) {
-              option = d.options[static_cast<std::size_t>(
-                                     draw(static_cast<std::int64_t>(d.options.size())))]
-                           .id;
-            }
-          }
-          kind = ResolveDecision{decision, option};
-          break;
-        }
-        case 16:
-          kind = OpenCard{};
-          break;
-        case 17:
-          kind = CloseCard{};
-          break;
-        case 18:
-          kind = SetCardAutopay{static_cast<CardAutopayMode>(draw(2))};
-          break;
-        case 19:
-          kind = PayCard{amount()};
-          break;
-        case 20:
-          kind = CashAdvance{amount()};
-          break;
-        case 21:
-          kind = BuyInsurance{content()};
-          break;
-        case 22:
-          kind = CancelInsurance{content()};
-          break;
-        case 23:
-          kind = SetExpense{p.expenses.empty() ? "x" : p.expenses.front().id, amount()};
-          break;
-        case 24:
-          kind = EnrollCourse{content(), draw(2) == 0, 6 * draw(16)};
-          break;
-        case 25:
-          kind = BuyProperty{pickId(state->world.listings), 10 + draw(100), 60 * draw(6)};
-          break;
-        case 26:
-          kind = SellProperty{pickId(p.properties)};
-          break;
-        case 27:
-          kind = PlaceBid{pickId(state->world.listings), amount()};
-          break;
-        case 28:
-          kind = BuyBusiness{content()};
-          break;
-        case 29:
-          kind = SellBusiness{pickId(p.businesses)};
-          break;
-        case 30:
-          kind = BuyBond{content(), Money(100000 * draw(5))};
-          break;
-        case 31:
-          kind = SellBond{pickId(p.bonds)};
-          break;
-        case 32:
-          kind = PlaceOrder{content(), static_cast<OrderSide>(draw(2)),
-                            static_cast<OrderKind>(draw(2)), shares(), amount()};
-          break;
-        case 33:
-          kind = CancelOrder{pickId(p.orders)};
-          break;
-        case 34:
-          kind = JoinBoard{content(), static_cast<BoardRole>(draw(4))};
-          break;
-        default:
-          kind = LeaveBoard{content(), static_cast<BoardRole>(draw(4))};
-          break;
-      }
-      const Command command("p1", kind);
+      const CommandKind kind = p.cash.isNegative() && draw(2) == 0 ? CommandKind::coverShortfall
+                               : draw(5) == 0                      ? CommandKind::endTurn
+                                              : static_cast<CommandKind>(draw(kCommandKindCount));
+      const Command command("p1", fixtures::drawCommand(kind, *state, draws));
       CommandResult result;
       ASSERT_NO_THROW(result = engine.apply(state, command))
           << command.toString() << " in month " << state->month << " of game " << game;

@@ -11,8 +11,8 @@
 #include "content/fixture_catalog.h"
 #include "det_math.h"
 #include "errors.h"
+#include "expect_error.h"
 #include "finance/formulas.h"
-#include "state/error_text.h"
 
 namespace morvane {
 namespace {

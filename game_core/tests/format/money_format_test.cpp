@@ -7,9 +7,12 @@
 
 #include "../content/fixture_catalog.h"
 #include "errors.h"
+#include "expect_error.h"
 
 namespace morvane {
 namespace {
+
+using testing_support::errorOf;
 
 MoneyFormat dollars(double multiplier = 1.0, bool isolate = false) {
   return MoneyFormat("$", false, "western", 2, multiplier, isolate);
@@ -192,12 +195,8 @@ TEST(MoneyFormat_Isolate, WrapsEveryProducedText) {
 TEST(CurrencyDisplay, NamesReadAndWrite) {
   EXPECT_EQ(currencyDisplayFromName("code"), CurrencyDisplay::code);
   EXPECT_EQ(currencyDisplayFromName(nameOf(CurrencyDisplay::symbol)), CurrencyDisplay::symbol);
-  try {
-    currencyDisplayFromName("Symbol");
-    FAIL() << "no error";
-  } catch (const ArgumentError& e) {
-    EXPECT_STREQ(e.what(), "No enum value with that name");
-  }
+  EXPECT_EQ(errorOf<ArgumentError>([] { currencyDisplayFromName("Symbol"); }),
+            "No enum value with that name");
 }
 
 }  // namespace

@@ -7,9 +7,12 @@
 
 #include "content/fixture_catalog.h"
 #include "errors.h"
+#include "expect_error.h"
 
 namespace morvane {
 namespace {
+
+using testing_support::errorOf;
 
 struct GoalsTest : ::testing::Test {
   const Catalog& catalog = *fixtures::fixtureCatalog();
@@ -112,12 +115,7 @@ TEST_F(GoalsTest, CompareOperators) {
   for (const Case& c : cases) {
     EXPECT_EQ(Goals::compare(c.op, c.value, c.target), c.met) << c.op << " " << c.value;
   }
-  try {
-    Goals::compare("=>", 1, 1);
-    FAIL() << "no error";
-  } catch (const ArgumentError& e) {
-    EXPECT_STREQ(e.what(), "Unknown operator =>");
-  }
+  EXPECT_EQ(errorOf<ArgumentError>([] { Goals::compare("=>", 1, 1); }), "Unknown operator =>");
 }
 
 TEST_F(GoalsTest, MoneyTargetsAreInWholeUnits) {

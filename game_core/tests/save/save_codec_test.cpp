@@ -9,9 +9,9 @@
 #include <string>
 
 #include "../content/fixture_catalog.h"
-#include "../state/error_text.h"
 #include "../state/sample_state.h"
 #include "errors.h"
+#include "expect_error.h"
 
 namespace morvane {
 namespace {

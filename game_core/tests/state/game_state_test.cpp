@@ -8,8 +8,8 @@
 
 #include "../content/fixture_catalog.h"
 #include "content/catalog.h"
-#include "error_text.h"
 #include "errors.h"
+#include "expect_error.h"
 #include "sample_state.h"
 
 namespace morvane {

@@ -4,8 +4,8 @@
 
 #include <limits>
 
-#include "error_text.h"
 #include "errors.h"
+#include "expect_error.h"
 
 namespace morvane {
 namespace {

@@ -7,8 +7,8 @@
 #include <sstream>
 #include <string>
 
-#include "error_text.h"
 #include "errors.h"
+#include "expect_error.h"
 #include "json_util.h"
 #include "state/game_state.h"
 

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "error_text.h"
 #include "errors.h"
+#include "expect_error.h"
 
 namespace morvane {
 namespace {

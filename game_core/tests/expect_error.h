@@ -1,5 +1,7 @@
 #pragma once
 
+// Errors are checked by their exact message, so every test file captures them the same way.
+
 #include <exception>
 #include <string>
 
