@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "events/events.h"
+#include "save/save_codec.h"
 #include "support/playthrough.h"
 
 namespace morvane::content {
@@ -73,6 +75,48 @@ INSTANTIATE_TEST_SUITE_P(Shipped, LevelPlaythrough, testing::ValuesIn(shippedLev
                          [](const testing::TestParamInfo<std::string>& info) {
                            return info.param;
                          });
+
+}  // namespace
+}  // namespace morvane::content
+
+namespace morvane::content {
+namespace {
+
+// Every event, and every option of a choice, happens without error to players who own what
+// events can touch (property with tenants, businesses, a card, loans, funds), and leaves a
+// state that saves and loads unchanged.
+TEST(ShippedEvents, EveryEventAndOptionAppliesToRichStates) {
+  const auto catalog = shippedCatalog();
+  const GameEngine engine(catalog);
+  for (const char* level :
+       {"the_landlord", "open_for_business", "plastic", "financial_freedom", "sandbox"}) {
+    const PlayLog log = play(engine, loadScript(level), seedsFor(loadScript(level), *catalog)[0]);
+    const LevelDef& def = catalog->level(level);
+    for (const EventDef& event : catalog->events) {
+      SCOPED_TRACE(std::string(level) + " " + event.id);
+      GameState state = log.state->clone();
+      std::optional<PendingDecision> decision;
+      ASSERT_NO_THROW(decision = EventEngine::trigger(*catalog, state, def, event, state.month));
+      std::vector<GameState> outcomes;
+      if (!decision) {
+        outcomes.push_back(std::move(state));
+      } else {
+        for (const DecisionOption& option : decision->options) {
+          GameState chosen = state.clone();
+          ASSERT_NO_THROW(
+              EventEngine::resolve(*catalog, chosen, def, chosen.decisions.back(), option.id))
+              << option.id;
+          EXPECT_EQ(chosen.decisions.size(), state.decisions.size() - 1) << option.id;
+          outcomes.push_back(std::move(chosen));
+        }
+      }
+      for (const GameState& outcome : outcomes) {
+        const std::string text = SaveCodec::encode(SaveGame{outcome, {}, {}});
+        EXPECT_EQ(SaveCodec::encode(SaveCodec::decode(text, *catalog)), text);
+      }
+    }
+  }
+}
 
 }  // namespace
 }  // namespace morvane::content
