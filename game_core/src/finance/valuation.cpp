@@ -55,6 +55,15 @@ Money sumValues(const auto& records) {
   return total;
 }
 
+// The sum of one money field over a list of records.
+template <typename R>
+Money sumOf(const std::vector<R>& records, Money R::*field) {
+  Money total;
+  for (const R& r : records)
+    total += r.*field;
+  return total;
+}
+
 std::optional<Rate> tenureRate(const std::vector<TenureSpread>& tenures, const WorldState& world,
                                std::int64_t months) {
   for (const TenureSpread& t : tenures) {
@@ -152,23 +161,15 @@ Money Valuation::rdValue(const PlayerState& player) {
 }
 
 Money Valuation::propertyValue(const PlayerState& player) {
-  Money total;
-  for (const Property& p : player.properties)
-    total += p.value;
-  return total;
+  return sumOf(player.properties, &Property::value);
 }
 
 Money Valuation::businessValue(const PlayerState& player) {
-  Money total;
-  for (const OwnedBusiness& b : player.businesses)
-    total += b.value;
-  return total;
+  return sumOf(player.businesses, &OwnedBusiness::value);
 }
 
 Money Valuation::liabilities(const PlayerState& player) {
-  Money total;
-  for (const Loan& l : player.loans)
-    total += l.outstanding;
+  Money total = sumOf(player.loans, &Loan::outstanding);
   total += player.overdue;
   if (player.card) total += player.card->balance;
   return total;
@@ -199,24 +200,15 @@ Money Valuation::liquidAssets(const Catalog& catalog, const GameState& state,
 // ---- Monthly figures ----
 
 Money Valuation::monthlyExpenses(const PlayerState& player) {
-  Money total;
-  for (const Expense& e : player.expenses)
-    total += e.amount;
-  return total;
+  return sumOf(player.expenses, &Expense::amount);
 }
 
 Money Valuation::monthlyEmis(const PlayerState& player) {
-  Money total;
-  for (const Loan& l : player.loans)
-    total += l.emi;
-  return total;
+  return sumOf(player.loans, &Loan::emi);
 }
 
 Money Valuation::monthlyPremiums(const PlayerState& player) {
-  Money total;
-  for (const InsurancePolicy& p : player.policies)
-    total += p.premium;
-  return total;
+  return sumOf(player.policies, &InsurancePolicy::premium);
 }
 
 Money Valuation::monthlyObligations(const PlayerState& player) {
