@@ -17,10 +17,15 @@ endfunction()
 # Adds a GoogleTest executable that CTest runs in a few shards with the given label.
 # One process per shard rather than per test: a sanitizer build starts slowly.
 set(MORVANE_TEST_SHARDS 4 CACHE STRING "Shards each test binary is split into")
+# With NO_MAIN the sources bring their own main (the app's tests start a QApplication first).
 function(morvane_add_test name label)
-  add_executable(${name} ${ARGN})
+  cmake_parse_arguments(PARSE_ARGV 2 arg "NO_MAIN" "" "")
+  add_executable(${name} ${arg_UNPARSED_ARGUMENTS})
   morvane_warnings(${name})
-  target_link_libraries(${name} PRIVATE GTest::gtest GTest::gtest_main GTest::gmock)
+  target_link_libraries(${name} PRIVATE GTest::gtest GTest::gmock)
+  if(NOT arg_NO_MAIN)
+    target_link_libraries(${name} PRIVATE GTest::gtest_main)
+  endif()
   math(EXPR last "${MORVANE_TEST_SHARDS} - 1")
   foreach(shard RANGE ${last})
     add_test(NAME ${name}.shard${shard} COMMAND ${name} --gtest_brief=1)
