@@ -1,0 +1,155 @@
+#include "widgets/icons.h"
+
+#include <QIconEngine>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+#include <cmath>
+#include <numbers>
+
+namespace morvane {
+
+namespace {
+
+// Draws on a 24 × 24 design grid.
+void draw(QPainter& p, IconKind kind, const QColor& colour) {
+  QPen pen(colour, 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+  p.setPen(pen);
+  p.setBrush(Qt::NoBrush);
+  switch (kind) {
+    case IconKind::play: {
+      QPainterPath path;
+      path.moveTo(8, 5);
+      path.lineTo(19, 12);
+      path.lineTo(8, 19);
+      path.closeSubpath();
+      p.setBrush(colour);
+      p.drawPath(path);
+      break;
+    }
+    case IconKind::map: {
+      QPainterPath path;
+      path.moveTo(3, 6);
+      path.lineTo(9, 4);
+      path.lineTo(15, 6);
+      path.lineTo(21, 4);
+      path.lineTo(21, 18);
+      path.lineTo(15, 20);
+      path.lineTo(9, 18);
+      path.lineTo(3, 20);
+      path.closeSubpath();
+      p.drawPath(path);
+      p.drawLine(QPointF(9, 4), QPointF(9, 18));
+      p.drawLine(QPointF(15, 6), QPointF(15, 20));
+      break;
+    }
+    case IconKind::infinity: {
+      QPainterPath path;
+      const int steps = 64;
+      for (int i = 0; i <= steps; ++i) {
+        const double t = 2 * std::numbers::pi * i / steps;
+        const double d = 1 + std::sin(t) * std::sin(t);
+        const QPointF point(12 + 8.5 * std::cos(t) / d, 12 + 8.5 * std::sin(t) * std::cos(t) / d);
+        if (i == 0)
+          path.moveTo(point);
+        else
+          path.lineTo(point);
+      }
+      p.drawPath(path);
+      break;
+    }
+    case IconKind::trophy: {
+      QPainterPath cup;
+      cup.moveTo(7, 4);
+      cup.lineTo(17, 4);
+      cup.lineTo(17, 9);
+      cup.cubicTo(17, 13, 14.5, 15, 12, 15);
+      cup.cubicTo(9.5, 15, 7, 13, 7, 9);
+      cup.closeSubpath();
+      p.drawPath(cup);
+      p.drawArc(QRectF(3, 5, 5, 6), 90 * 16, 180 * 16);
+      p.drawArc(QRectF(16, 5, 5, 6), 270 * 16, 180 * 16);
+      p.drawLine(QPointF(12, 15), QPointF(12, 19));
+      p.drawLine(QPointF(8, 20), QPointF(16, 20));
+      break;
+    }
+    case IconKind::book: {
+      QPainterPath left;
+      left.moveTo(12, 6);
+      left.cubicTo(10, 4.5, 7, 4, 3, 4.5);
+      left.lineTo(3, 18.5);
+      left.cubicTo(7, 18, 10, 18.5, 12, 20);
+      QPainterPath right;
+      right.moveTo(12, 6);
+      right.cubicTo(14, 4.5, 17, 4, 21, 4.5);
+      right.lineTo(21, 18.5);
+      right.cubicTo(17, 18, 14, 18.5, 12, 20);
+      p.drawPath(left);
+      p.drawPath(right);
+      p.drawLine(QPointF(12, 6), QPointF(12, 20));
+      break;
+    }
+    case IconKind::gear: {
+      QPainterPath path;
+      const int teeth = 8;
+      for (int i = 0; i < teeth * 4; ++i) {
+        const double a = 2 * std::numbers::pi * (i - 0.5) / (teeth * 4);
+        const double r = (i % 4 == 1 || i % 4 == 2) ? 9.0 : 7.0;
+        const QPointF point(12 + r * std::cos(a), 12 + r * std::sin(a));
+        if (i == 0)
+          path.moveTo(point);
+        else
+          path.lineTo(point);
+      }
+      path.closeSubpath();
+      p.drawPath(path);
+      p.drawEllipse(QPointF(12, 12), 3, 3);
+      break;
+    }
+    case IconKind::back: {
+      p.drawLine(QPointF(19, 12), QPointF(5, 12));
+      p.drawLine(QPointF(11, 6), QPointF(5, 12));
+      p.drawLine(QPointF(11, 18), QPointF(5, 12));
+      break;
+    }
+  }
+}
+
+// Paints at whatever size and pixel ratio Qt asks for, so icons stay sharp when scaled.
+class PaintedIconEngine final : public QIconEngine {
+ public:
+  PaintedIconEngine(IconKind kind, QColor colour) : kind_(kind), colour_(std::move(colour)) {}
+
+  void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override {
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->translate(rect.topLeft());
+    painter->scale(rect.width() / 24.0, rect.height() / 24.0);
+    QColor c = colour_;
+    if (mode == QIcon::Disabled) c.setAlphaF(c.alphaF() * 0.38f);
+    draw(*painter, kind_, c);
+    painter->restore();
+  }
+
+  QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+    QPixmap pm(size);
+    pm.fill(Qt::transparent);
+    QPainter painter(&pm);
+    paint(&painter, QRect(QPoint(0, 0), size), mode, state);
+    return pm;
+  }
+
+  QIconEngine* clone() const override { return new PaintedIconEngine(kind_, colour_); }
+
+ private:
+  IconKind kind_;
+  QColor colour_;
+};
+
+}  // namespace
+
+QIcon paintedIcon(IconKind kind, const QColor& colour) {
+  return QIcon(new PaintedIconEngine(kind, colour));
+}
+
+}  // namespace morvane

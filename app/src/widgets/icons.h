@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QColor>
+#include <QIcon>
+
+namespace morvane {
+
+// The interface's small line icons, drawn by us so they stay sharp at every scale.
+enum class IconKind { play, map, infinity, trophy, book, gear, back };
+
+// The icon in one colour, drawn at whatever size a button asks for.
+QIcon paintedIcon(IconKind kind, const QColor& colour);
+
+}  // namespace morvane
