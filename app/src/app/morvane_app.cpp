@@ -1,0 +1,147 @@
+#include "app/morvane_app.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "app/router.h"
+#include "app_localizations.h"
+#include "screens/title_screen.h"
+#include "state/app_context.h"
+#include "state/settings.h"
+#include "state/system_language.h"
+#include "ui/screen_layout.h"
+#include "ui/tv_safe_area.h"
+#include "widgets/icons.h"
+
+namespace morvane {
+
+namespace {
+
+bool rightToLeft(const std::string& language) {
+  return language == "ar" || language == "ur";
+}
+
+}  // namespace
+
+MorvaneApp::MorvaneApp(AppContext& context, QWidget* parent)
+    : QWidget(parent), context_(context), platformPalette_(QGuiApplication::palette()) {
+  setObjectName(QStringLiteral("app.root"));
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+
+  Router& router = context_.router();
+  router.setBuilder(QStringLiteral("/"),
+                    [this](const RouteMatch&) { return new TitleScreen(context_); });
+  router.setFallbackBuilder([this](const RouteMatch&) { return emptyRoutePage(context_); });
+
+  safeArea_ = new TvSafeArea;
+  safeArea_->setActive(context_.isTv());
+  safeArea_->setChild(router.view());
+  layout->addWidget(safeArea_);
+
+  auto& settings = context_.settings().state();
+  watches_.push_back(settings.select([](const Settings& s) { return s.themeMode; },
+                                     [this](ThemeMode) { applyTheme(); }));
+  watches_.push_back(settings.select([](const Settings& s) { return s.uiScale; },
+                                     [this](double) { applyTheme(); }));
+  watches_.push_back(settings.select([](const Settings& s) { return s.reduceMotion; },
+                                     [this](bool off) { context_.animationsOff().set(off); }));
+  watches_.push_back(context_.language().watch([this](const std::string&) { applyLanguage(); }));
+
+  context_.animationsOff().set(settings.get().reduceMotion);
+  applyTheme();
+  applyLanguage();
+  router.go(QStringLiteral("/"));
+}
+
+void MorvaneApp::didChangeLocales(const QStringList& locales) {
+  context_.systemLanguage().update(locales);
+}
+
+void MorvaneApp::setPlatformBrightness(std::optional<Brightness> brightness) {
+  platformOverride_ = brightness;
+  applyTheme();
+}
+
+Brightness MorvaneApp::platformBrightness() const {
+  if (platformOverride_) return *platformOverride_;
+  return platformPalette_.color(QPalette::Window).lightness() < 128 ? Brightness::dark
+                                                                    : Brightness::light;
+}
+
+void MorvaneApp::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  // The automatic scale follows the window's size.
+  if (!(context_.settings().get().uiScale > 0)) applyTheme();
+}
+
+void MorvaneApp::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::ThemeChange) {
+    platformPalette_ = QGuiApplication::palette();
+    applyTheme();
+  }
+}
+
+void MorvaneApp::applyTheme() {
+  const Settings& settings = context_.settings().get();
+  const Brightness brightness = settings.themeMode == ThemeMode::light  ? Brightness::light
+                                : settings.themeMode == ThemeMode::dark ? Brightness::dark
+                                                                        : platformBrightness();
+  const double scale = effectiveUiScale(settings.uiScale, QSizeF(size()));
+  // Keys and pads turn focus emphasis on; until they are read, the pointer is all there is.
+  const bool focusVisible = context_.isTv();
+  const auto& current = context_.theme().get();
+  if (themed_ && current->brightness == brightness && current->scale == scale &&
+      current->focusVisible == focusVisible)
+    return;
+  themed_ = true;
+  auto theme = std::make_shared<const Theme>(buildTheme(brightness, focusVisible, false, scale));
+  setPalette(theme->palette);
+  setStyleSheet(theme->styleSheet);
+  context_.uiScale().set(scale);
+  context_.theme().set(std::move(theme));
+}
+
+void MorvaneApp::applyLanguage() {
+  const std::string& language = context_.language().get();
+  const Qt::LayoutDirection direction = rightToLeft(language) ? Qt::RightToLeft : Qt::LeftToRight;
+  QLocale::setDefault(QLocale(QString::fromStdString(language)));
+  setLayoutDirection(direction);
+  QGuiApplication::setLayoutDirection(direction);
+  setWindowTitle(QString::fromStdString(context_.texts().appTitle()));
+}
+
+QWidget* emptyRoutePage(AppContext& context) {
+  const Theme& theme = *context.theme().get();
+  auto* page = new QWidget;
+  page->setObjectName(QStringLiteral("router.empty"));
+  page->setProperty("role", "screen");
+  page->setAttribute(Qt::WA_StyledBackground);
+  auto* column = new QVBoxLayout(page);
+  column->addStretch(1);
+  auto* title = new QLabel(QString::fromStdString(context.texts().appTitle()));
+  title->setAlignment(Qt::AlignCenter);
+  title->setFont(theme.font(TextStyle::headlineSmall, QFont::Bold));
+  column->addWidget(title);
+  column->addSpacing(theme.px(16));
+  auto* back = new QPushButton(paintedIcon(IconKind::back, theme.primary),
+                               QString::fromStdString(context.texts().back()));
+  back->setObjectName(QStringLiteral("router.back"));
+  back->setProperty("variant", "outlined");
+  QObject::connect(back, &QPushButton::clicked, page, [&context] {
+    Router& router = context.router();
+    if (router.canPop())
+      router.pop();
+    else
+      router.go(QStringLiteral("/"));
+  });
+  column->addWidget(back, 0, Qt::AlignHCenter);
+  column->addStretch(1);
+  return page;
+}
+
+}  // namespace morvane

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QWidget>
+#include <optional>
+#include <vector>
+
+#include "state/state.h"
+#include "ui/theme.h"
+
+namespace morvane {
+
+class AppContext;
+class TvSafeArea;
+
+// The root of the interface: the routed pages with the theme, the language and its reading
+// direction, and the layers every page sits in (the interface scale and the television safe
+// area so far; input, audio, achievement toasts and the tutorial join them as they are built).
+class MorvaneApp : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit MorvaneApp(AppContext& context, QWidget* parent = nullptr);
+
+  // The platform's preferred languages changed.
+  void didChangeLocales(const QStringList& locales);
+  // Light or dark when the settings follow the system; read from the platform otherwise.
+  void setPlatformBrightness(std::optional<Brightness> brightness);
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
+
+ private:
+  void applyTheme();
+  void applyLanguage();
+  Brightness platformBrightness() const;
+
+  AppContext& context_;
+  TvSafeArea* safeArea_ = nullptr;
+  std::optional<Brightness> platformOverride_;
+  bool themed_ = false;
+  QPalette platformPalette_;
+  std::vector<Subscription> watches_;
+};
+
+// The router's own page for a location no screen serves yet: the title and a way back.
+QWidget* emptyRoutePage(AppContext& context);
+
+}  // namespace morvane

@@ -1,0 +1,115 @@
+#include "app/startup.h"
+
+#include <QDir>
+#include <QStandardPaths>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include "art/art_index.h"
+#include "content/catalog.h"
+#include "errors.h"
+#include "hub/hub_layout.h"
+#include "persistence/prefs_store.h"
+#include "persistence/save_repository.h"
+#include "state/app_context.h"
+
+namespace morvane {
+
+namespace {
+
+const QString kContentFolder = QStringLiteral("packages/game_content/assets/content/");
+
+std::string readRequired(const AssetBundle& bundle, const QString& path) {
+  AssetText text = bundle.readText(path);
+  if (!text.ok()) throw StartupError(text.message.toStdString());
+  return std::move(text.text);
+}
+
+QString appDataFolder(const StartupEnvironment& environment) {
+  if (!environment.appDataFolder.isEmpty()) return environment.appDataFolder;
+  return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+}
+
+}  // namespace
+
+std::shared_ptr<const Catalog> loadCatalog(const AssetBundle& bundle) {
+  Catalog::Texts translations;
+  for (std::string_view code : Catalog::kTranslationLanguages) {
+    const QString path = kContentFolder + QStringLiteral("i18n/") + QString::fromLatin1(code) +
+                         QStringLiteral(".json");
+    AssetText text = bundle.readText(path);
+    if (text.status == AssetText::Status::notFound) continue;
+    if (!text.ok()) throw StartupError(text.message.toStdString());
+    translations.emplace(std::string(code), std::move(text.text));
+  }
+  Catalog::Texts content;
+  for (std::string_view file : Catalog::kContentFiles)
+    content.emplace(std::string(file),
+                    readRequired(bundle, kContentFolder + QString::fromLatin1(file)));
+  try {
+    return Catalog::fromStrings(content, translations);
+  } catch (const CoreError& e) {
+    // The reader's own messages name the file for bad records, but not for text that is not
+    // JSON at all: find that file, so the player is told which one it is.
+    for (const auto& [file, text] : content)
+      if (!Json::accept(text))
+        throw StartupError(kContentFolder.toStdString() + file + ": " + e.message());
+    throw StartupError(kContentFolder.toStdString() + e.message());
+  }
+}
+
+LoadedServices loadServices(const StartupEnvironment& environment) {
+  const AssetBundle& bundle = environment.bundle;
+  LoadedServices loaded;
+  loaded.catalog = loadCatalog(bundle);
+  loaded.artIndex = std::make_shared<const ArtIndex>(ArtIndex::load(bundle));
+  try {
+    loaded.hubLayout = std::make_shared<const HubLayout>(HubLayout::load(bundle));
+  } catch (const std::exception& e) {
+    throw StartupError(std::string("assets/hub/layout.json: ") + e.what());
+  }
+
+  const QString folder = appDataFolder(environment);
+  if (folder.isEmpty()) throw StartupError("No folder for the game's own files could be found.");
+  try {
+    loaded.prefs = PrefsStore::open(QDir(folder).filePath(QStringLiteral("settings.json")));
+  } catch (const std::exception& e) {
+    throw StartupError(e.what());
+  }
+  if (!loaded.prefs->warning().isEmpty()) loaded.notices.push_back(loaded.prefs->warning());
+
+  auto repository = std::make_shared<LocalFileSaveRepository>(folder + QStringLiteral("/saves"),
+                                                              localFileSystem(), loaded.catalog);
+  ProgressLoad progress = repository->loadProgress().result();
+  for (const std::string& file : progress.setAside)
+    loaded.notices.push_back(
+        QStringLiteral("The campaign progress file %1 could not be read and was set aside.")
+            .arg(QString::fromStdString(file)));
+  loaded.progress = std::move(progress.progress);
+  loaded.saveRepository = std::move(repository);
+  loaded.isTv = false;
+  return loaded;
+}
+
+QFuture<LoadedServices> loadServicesInBackground(StartupEnvironment environment) {
+  return QtConcurrent::run(
+      [environment = std::move(environment)] { return loadServices(environment); });
+}
+
+std::unique_ptr<AppContext> makeAppContext(LoadedServices services,
+                                           const StartupEnvironment& environment) {
+  AppOverrides overrides;
+  overrides.catalog = std::move(services.catalog);
+  overrides.artIndex = std::move(services.artIndex);
+  overrides.hubLayout = std::move(services.hubLayout);
+  overrides.prefs = std::move(services.prefs);
+  overrides.saveRepository = std::move(services.saveRepository);
+  overrides.initialProgress = std::move(services.progress);
+  overrides.isTv = services.isTv;
+  overrides.bundle = environment.bundle;
+  overrides.clock = environment.clock;
+  overrides.systemLocales = environment.systemLocales;
+  overrides.licenses = environment.licenses;
+  return std::make_unique<AppContext>(std::move(overrides));
+}
+
+}  // namespace morvane

@@ -1,0 +1,173 @@
+#include "screens/title_screen.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+#include "app/morvane_app.h"
+#include "app/router.h"
+#include "art/art_index.h"
+#include "state/app_context.h"
+#include "state/session.h"
+#include "support/test_app.h"
+
+namespace morvane {
+namespace {
+
+using testing_support::TestApp;
+using testing_support::TestAppOptions;
+using testing_support::waitUntil;
+
+std::shared_ptr<const ArtIndex> keyArt() {
+  return std::make_shared<const ArtIndex>(ArtIndex::fromJson(
+      R"({"assets": {"brand/key_art_wide": {"w": 1920, "h": 1080},
+                     "brand/key_art_tall": {"w": 1080, "h": 1920}}})"));
+}
+
+TEST(TitleLayout, ArrangesByTheWindowsShapeAndTheKeyArtThatExists) {
+  struct Case {
+    double w, h;
+    bool compact, wide;
+    const char* keyArt;  // nullptr: none shown
+    double alignment;
+    int logo;
+  };
+  const Case cases[] = {
+      {1024, 480, true, true, "brand/key_art_wide", 0, 88},
+      {400, 480, false, false, nullptr, 0, 140},  // short, but not wider than high
+      {500, 900, false, false, nullptr, 0, 140},  // tall and under 600 wide
+      {700, 900, false, false, "brand/key_art_tall", 0, 140},
+      {1280, 800, false, true, "brand/key_art_wide", -0.8, 140},
+      {800, 800, false, true, "brand/key_art_wide", -0.8, 140},  // square counts as wide
+      {599, 600, false, false, nullptr, 0, 140},
+      {600, 601, false, false, "brand/key_art_tall", 0, 140},
+  };
+  const auto art = keyArt();
+  const ArtIndex none;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
+    const TitleLayout layout = titleLayoutFor(QSizeF(c.w, c.h), *art);
+    EXPECT_EQ(layout.compact, c.compact);
+    EXPECT_EQ(layout.wide, c.wide);
+    EXPECT_EQ(layout.useKeyArt, c.keyArt != nullptr);
+    if (c.keyArt) {
+      EXPECT_EQ(layout.keyArtKey, QString::fromLatin1(c.keyArt));
+    }
+    EXPECT_EQ(layout.panelAlignment, c.alignment);
+    EXPECT_EQ(layout.logoSize, c.logo);
+    EXPECT_FALSE(titleLayoutFor(QSizeF(c.w, c.h), none).useKeyArt) << "no art, no key art";
+  }
+}
+
+TEST(TitleLayout, ContinueOffersTheNewestSlotStillBeingPlayed) {
+  const auto slot = [](const char* id, const char* status) {
+    SlotMeta meta;
+    meta.slotId = id;
+    meta.status = status;
+    return meta;
+  };
+  EXPECT_FALSE(
+      continueSlot(SlotList{SlotList::Status::ready, {slot("a", "won"), slot("b", "lost")}, {}}));
+  EXPECT_FALSE(continueSlot(SlotList{SlotList::Status::loading, {}, {}}));
+  EXPECT_FALSE(continueSlot(SlotList{SlotList::Status::failed, {}, QStringLiteral("disk")}));
+  const auto found = continueSlot(SlotList{
+      SlotList::Status::ready, {slot("a", "won"), slot("b", "playing"), slot("c", "playing")}, {}});
+  ASSERT_TRUE(found);
+  EXPECT_EQ(found->slotId, "b");
+}
+
+struct ShownTitle {
+  explicit ShownTitle(TestApp& app, QSize size = QSize(1280, 800)) : root(app.context()) {
+    root.resize(size);
+    root.show();
+    waitUntil([&] { return app.context().slots().get().status == SlotList::Status::ready; });
+    waitUntil([] { return false; }, 50);  // let the rebuild after the slot list run
+  }
+  template <typename T = QWidget>
+  T* find(const char* key) {
+    return root.findChild<T*>(QString::fromLatin1(key));
+  }
+  MorvaneApp root;
+};
+
+TEST(TitleScreen, WithoutAGameInPlayCampaignIsTheFocusedFilledEntry) {
+  TestApp app;
+  app.saveSlot("first_tarnel", TestApp::kToTheEnd, "2026-03-01T09:00:00.000Z");
+  ShownTitle title(app);
+  ASSERT_EQ(app.context().slots().get().slots.size(), 1u);
+  EXPECT_NE(app.context().slots().get().slots.front().status, "playing");
+  EXPECT_EQ(title.find("title.continue"), nullptr);
+  auto* campaign = title.find<QPushButton>("title.campaign");
+  ASSERT_NE(campaign, nullptr);
+  EXPECT_EQ(campaign->property("variant").toString(), QStringLiteral("filled"));
+  EXPECT_TRUE(waitUntil([&] { return campaign->hasFocus(); }, 1000));
+  for (const char* key : {"title.free", "title.achievements", "title.guide", "title.settings"})
+    EXPECT_EQ(title.find<QPushButton>(key)->property("variant").toString(),
+              QStringLiteral("outlined"));
+}
+
+TEST(TitleScreen, ContinueNamesTheLevelAndMonthAndResumesIntoTheGame) {
+  TestApp app;
+  app.saveSlot("first_tarnel", 3, "2026-03-01T09:00:00.000Z");
+  ShownTitle title(app);
+  auto* resume = title.find<QPushButton>("title.continue");
+  ASSERT_NE(resume, nullptr);
+  EXPECT_TRUE(waitUntil([&] { return resume->hasFocus(); }, 1000));
+  const QString levelTitle = QString::fromStdString(
+      app.context().resolve(app.context().catalog().level("first_tarnel").title));
+  EXPECT_EQ(title.find<QLabel>("title.continueSubtitle")->text(),
+            levelTitle + QStringLiteral(" · month 4"));
+  EXPECT_EQ(title.find<QPushButton>("title.campaign")->property("variant").toString(),
+            QStringLiteral("outlined"));
+
+  QTest::mouseClick(resume, Qt::LeftButton);
+  ASSERT_TRUE(
+      waitUntil([&] { return app.context().router().location() == QStringLiteral("/play"); }));
+  const auto& session = app.context().session().get();
+  ASSERT_TRUE(session.has_value());
+  EXPECT_EQ(session->slotId, "first_tarnel");
+  EXPECT_EQ(session->commands.size(), 3u);
+}
+
+TEST(TitleScreen, MenuEntriesPushTheirPagesSoBackReturnsToTheTitle) {
+  TestApp app;
+  ShownTitle title(app);
+  const std::pair<const char*, const char*> entries[] = {{"title.campaign", "/campaign"},
+                                                         {"title.free", "/free"},
+                                                         {"title.achievements", "/achievements"},
+                                                         {"title.guide", "/guide"},
+                                                         {"title.settings", "/settings"}};
+  Router& router = app.context().router();
+  for (const auto& [key, location] : entries) {
+    SCOPED_TRACE(key);
+    QTest::mouseClick(title.find<QPushButton>(key), Qt::LeftButton);
+    EXPECT_EQ(router.location(), QString::fromLatin1(location));
+    EXPECT_EQ(router.depth(), 2);
+    router.pop();
+  }
+}
+
+TEST(TitleScreen, ArrangesCompactlyInAShortWideWindowAndShowsKeyArtWhenItExists) {
+  TestApp app(TestAppOptions{{QStringLiteral("en")}, keyArt(), nullptr});
+  ShownTitle title(app, QSize(1024, 480));
+  auto* screen = qobject_cast<TitleScreen*>(app.context().router().currentPage());
+  ASSERT_NE(screen, nullptr);
+  EXPECT_TRUE(screen->currentLayout().compact);
+  EXPECT_NE(title.find("title.panel"), nullptr) << "key art puts the menu on a panel";
+  // The logo sits beside the menu, not above it.
+  auto* logo = title.find("title.logo");
+  auto* campaign = title.find("title.campaign");
+  const QPoint logoAt = logo->mapTo(&title.root, QPoint(0, 0));
+  const QPoint campaignAt = campaign->mapTo(&title.root, QPoint(0, 0));
+  EXPECT_LT(logoAt.x() + logo->width(), campaignAt.x() + 1);
+
+  title.root.resize(500, 900);
+  waitUntil([] { return false; }, 50);
+  EXPECT_FALSE(screen->currentLayout().useKeyArt);
+  EXPECT_EQ(title.find("title.panel"), nullptr);
+}
+
+}  // namespace
+}  // namespace morvane

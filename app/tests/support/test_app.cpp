@@ -1,0 +1,69 @@
+#include "support/test_app.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+
+#include "art/art_index.h"
+#include "commands/commands.h"
+#include "finance/valuation.h"
+#include "hub/hub_layout.h"
+#include "persistence/prefs_store.h"
+#include "persistence/save_repository.h"
+#include "save/save_codec.h"
+#include "support/shipped_catalog.h"
+
+namespace morvane::testing_support {
+
+TestApp::TestApp(TestAppOptions options) {
+  auto prefs = PrefsStore::open(PrefsStore::filePathIn(folder_.path()));
+  if (options.preferences) options.preferences(*prefs);
+  AppOverrides o;
+  o.catalog = shippedCatalog();
+  o.artIndex = std::move(options.artIndex);
+  o.hubLayout = std::make_shared<const HubLayout>(
+      HubLayout::load(AssetBundle(QStringLiteral(MORVANE_SOURCE_DIR))));
+  o.prefs = std::move(prefs);
+  o.saveRepository = std::make_shared<LocalFileSaveRepository>(
+      folder_.path() + QStringLiteral("/saves"), localFileSystem(), o.catalog);
+  o.bundle = AssetBundle(QStringLiteral(MORVANE_SOURCE_DIR));
+  o.systemLocales = [locales = options.systemLocales] { return locales; };
+  context_ = std::make_unique<AppContext>(std::move(o));
+}
+
+TestApp::~TestApp() {
+  context_->prefs().waitForWrites();
+  context_.reset();
+}
+
+void TestApp::saveSlot(const std::string& levelId, int months, const char* savedAt) {
+  GameState state = context_->engine().newGame(levelId, 7);
+  auto current = std::make_shared<const GameState>(std::move(state));
+  std::vector<Command> commands;
+  for (int i = 0; months == kToTheEnd ? current->status == GameStatus::playing : i < months; ++i) {
+    const Command endTurn("p1", EndTurn{});
+    auto result = context_->engine().apply(current, endTurn);
+    current = result.state;
+    commands.push_back(endTurn);
+  }
+  SaveGame save{*current, commands, std::string(savedAt)};
+  const std::string text = SaveCodec::encode(save);
+  SlotMeta meta;
+  meta.slotId = levelId;
+  meta.levelId = current->levelId;
+  meta.month = current->month;
+  meta.netWorth = Valuation::netWorth(*current, current->player()).value();
+  meta.savedAt = savedAt;
+  meta.status = std::string(nameOf(current->status));
+  context_->saveRepository().save(levelId, text, meta).waitForFinished();
+}
+
+bool waitUntil(const std::function<bool()>& pred, int timeoutMs) {
+  QDeadlineTimer deadline(timeoutMs);
+  while (!pred() && !deadline.hasExpired()) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  return pred();
+}
+
+}  // namespace morvane::testing_support

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <functional>
+#include <memory>
+
+#include "state/app_context.h"
+
+namespace morvane {
+class ArtIndex;
+class PrefsStore;
+}  // namespace morvane
+
+namespace morvane::testing_support {
+
+struct TestAppOptions {
+  QStringList systemLocales{QStringLiteral("en-US")};
+  std::shared_ptr<const ArtIndex> artIndex;      // default: the empty index
+  std::function<void(PrefsStore&)> preferences;  // stored before the context reads them
+};
+
+// A whole context over the shipped content, the shipped city layout and an empty
+// application-support folder of its own.
+class TestApp {
+ public:
+  explicit TestApp(TestAppOptions options = {});
+  ~TestApp();
+
+  AppContext& context() { return *context_; }
+  QString folder() const { return folder_.path(); }
+  // Saves a new game of the level, played for some months, as a slot and waits for the write.
+  static constexpr int kToTheEnd = -1;  // months: until the level is won or lost
+  void saveSlot(const std::string& levelId, int months, const char* savedAt);
+
+ private:
+  QTemporaryDir folder_;
+  std::unique_ptr<AppContext> context_;
+};
+
+// Runs the event loop until pred holds or the time is up; returns pred().
+bool waitUntil(const std::function<bool()>& pred, int timeoutMs = 3000);
+
+}  // namespace morvane::testing_support
