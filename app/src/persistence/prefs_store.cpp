@@ -1,0 +1,307 @@
+#include "persistence/prefs_store.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QtGlobal>
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <nlohmann/json.hpp>
+
+#include "persistence/atomic_file.h"
+
+namespace morvane {
+
+namespace {
+
+using Doc = nlohmann::json;  // std::map objects, so the file's keys come out sorted
+
+constexpr int kMaxDepth = 64;
+// Long enough that a burst of sets from one interaction lands in one write, short enough
+// that nothing a player does is lost to a crash.
+constexpr std::chrono::milliseconds kCoalesceWindow{25};
+
+std::string dumpCompact(const Doc& value) {
+  return value.dump(-1, ' ', false, Doc::error_handler_t::replace);
+}
+
+Doc toDoc(const PrefValue& value) {
+  return std::visit(
+      [](const auto& v) -> Doc {
+        using V = std::decay_t<decltype(v)>;
+        if constexpr (std::is_same_v<V, PrefOther>) {
+          try {
+            return Doc::parse(v.json);
+          } catch (const Doc::exception&) {
+            return nullptr;
+          }
+        } else if constexpr (std::is_same_v<V, double>) {
+          if (!std::isfinite(v)) return nullptr;
+          return v;
+        } else {
+          return v;
+        }
+      },
+      value);
+}
+
+// The folder must be one we can create and write in. It may not exist yet (first run):
+// then its nearest existing ancestor must be a folder we can create it in.
+void checkFolder(const QString& folder) {
+  QString existing = folder;
+  while (!QFileInfo::exists(existing)) {
+    const QString parent = QFileInfo(existing).absolutePath();
+    if (parent == existing) break;
+    existing = parent;
+  }
+  const QFileInfo info(existing);
+  if (!info.isDir()) {
+    throw PrefsUnavailable("Cannot use the preferences folder " + folder.toStdString() + ": " +
+                           existing.toStdString() + " is not a folder");
+  }
+  if (!info.isWritable() || !info.isExecutable() || (existing == folder && !info.isReadable())) {
+    throw PrefsUnavailable("Cannot use the preferences folder " + folder.toStdString() +
+                           ": no permission to write in " + existing.toStdString());
+  }
+}
+
+// Renames the file to the first free "<file>.unreadable" name, so an earlier unreadable
+// file is never replaced. Returns the new name, or empty with the reason in error.
+QString moveAside(const QString& path, QString* error) {
+  for (int n = 1; n <= 1000; ++n) {
+    QString target = path + QStringLiteral(".unreadable");
+    if (n > 1) target += QStringLiteral(".%1").arg(n);
+    if (QFileInfo::exists(target) || QFileInfo(target).isSymLink()) continue;
+    QFile file(path);
+    if (file.rename(target)) return target;
+    *error = file.errorString();
+    return {};
+  }
+  *error = QStringLiteral("every name for keeping it aside is taken");
+  return {};
+}
+
+}  // namespace
+
+QString PrefsStore::filePathIn(const QString& folder) {
+  return QDir(folder).filePath(QString::fromUtf8(kFileName.data(), kFileName.size()));
+}
+
+PrefsStore::PrefsStore(QString path, PrefMap values)
+    : path_(std::move(path)), writable_(!path_.isEmpty()), values_(std::move(values)) {}
+
+std::shared_ptr<PrefsStore> PrefsStore::open(const QString& filePath) {
+  if (filePath.isEmpty()) throw PrefsUnavailable("No preferences file was named");
+  const QFileInfo info(filePath);
+  checkFolder(info.absolutePath());
+  const QString path = info.absoluteFilePath();
+  if (!info.exists() && !info.isSymLink()) {
+    return std::shared_ptr<PrefsStore>(new PrefsStore(path, {}));
+  }
+
+  QString reason;
+  QFile file(path);
+  if (file.open(QIODevice::ReadOnly)) {
+    const QByteArray bytes = file.readAll();
+    if (file.error() == QFileDevice::NoError) {
+      try {
+        auto values = parse(std::string_view(bytes.constData(), bytes.size()));
+        return std::shared_ptr<PrefsStore>(new PrefsStore(path, std::move(values)));
+      } catch (const PrefsFormatError& e) {
+        reason = QString::fromUtf8(e.what());
+      }
+    } else {
+      reason = file.errorString();
+    }
+  } else {
+    reason = file.errorString();
+  }
+  file.close();
+
+  auto store = std::shared_ptr<PrefsStore>(new PrefsStore(path, {}));
+  QString moveError;
+  const QString aside = moveAside(path, &moveError);
+  if (!aside.isEmpty()) {
+    store->warning_ = QStringLiteral(
+                          "Preferences file %1 could not be read (%2); it is kept as %3 "
+                          "and the settings start from their defaults")
+                          .arg(path, reason, aside);
+  } else {
+    // Writing would replace the only copy of the player's file, so this run saves nothing.
+    store->writable_ = false;
+    store->warning_ = QStringLiteral(
+                          "Preferences file %1 could not be read (%2) nor moved aside "
+                          "(%3); the settings start from their defaults and are not "
+                          "saved this run")
+                          .arg(path, reason, moveError);
+    store->lastError_ = store->warning_;
+  }
+  qWarning("%s", qUtf8Printable(store->warning_));
+  return store;
+}
+
+std::shared_ptr<PrefsStore> PrefsStore::inMemory(PrefMap values) {
+  return std::shared_ptr<PrefsStore>(new PrefsStore(QString(), std::move(values)));
+}
+
+PrefMap PrefsStore::parse(std::string_view bytes) {
+  Doc doc;
+  try {
+    doc = Doc::parse(bytes.begin(), bytes.end(), [](int depth, Doc::parse_event_t, Doc&) {
+      if (depth > kMaxDepth) throw PrefsFormatError("Nested too deeply");
+      return true;
+    });
+  } catch (const Doc::exception& e) {
+    throw PrefsFormatError(std::string("Not JSON: ") + e.what());
+  }
+  if (!doc.is_object()) throw PrefsFormatError("Not a JSON object");
+
+  PrefMap values;
+  for (const auto& [key, value] : doc.items()) {
+    if (value.is_string()) {
+      values.emplace(key, value.get<std::string>());
+    } else if (value.is_boolean()) {
+      values.emplace(key, value.get<bool>());
+    } else if (value.is_number()) {
+      values.emplace(key, value.get<double>());
+    } else {
+      values.emplace(key, PrefOther{dumpCompact(value)});
+    }
+  }
+  return values;
+}
+
+std::string PrefsStore::serialize(const PrefMap& values) {
+  Doc doc = Doc::object();
+  for (const auto& [key, value] : values)
+    doc[key] = toDoc(value);
+  return doc.dump(2, ' ', false, Doc::error_handler_t::replace) + "\n";
+}
+
+PrefsStore::~PrefsStore() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  wake_.notify_all();
+  if (worker_.joinable()) worker_.join();
+}
+
+std::optional<std::string> PrefsStore::getString(std::string_view key) const {
+  std::lock_guard lock(mutex_);
+  const auto it = values_.find(key);
+  if (it == values_.end()) return std::nullopt;
+  if (const auto* v = std::get_if<std::string>(&it->second)) return *v;
+  return std::nullopt;
+}
+
+std::optional<bool> PrefsStore::getBool(std::string_view key) const {
+  std::lock_guard lock(mutex_);
+  const auto it = values_.find(key);
+  if (it == values_.end()) return std::nullopt;
+  if (const auto* v = std::get_if<bool>(&it->second)) return *v;
+  return std::nullopt;
+}
+
+std::optional<double> PrefsStore::getDouble(std::string_view key) const {
+  std::lock_guard lock(mutex_);
+  const auto it = values_.find(key);
+  if (it == values_.end()) return std::nullopt;
+  if (const auto* v = std::get_if<double>(&it->second); v && std::isfinite(*v)) return *v;
+  return std::nullopt;
+}
+
+void PrefsStore::setString(std::string_view key, std::string value) {
+  put(key, PrefValue(std::move(value)));
+}
+
+void PrefsStore::setBool(std::string_view key, bool value) {
+  put(key, PrefValue(value));
+}
+
+void PrefsStore::setDouble(std::string_view key, double value) {
+  if (std::isfinite(value)) {
+    put(key, PrefValue(value));
+    return;
+  }
+  std::lock_guard lock(mutex_);
+  const auto it = values_.find(key);
+  if (it == values_.end()) return;
+  values_.erase(it);
+  scheduleWrite();
+}
+
+void PrefsStore::put(std::string_view key, PrefValue value) {
+  std::lock_guard lock(mutex_);
+  if (const auto it = values_.find(key); it != values_.end()) {
+    it->second = std::move(value);
+  } else {
+    values_.emplace(std::string(key), std::move(value));
+  }
+  scheduleWrite();
+}
+
+void PrefsStore::scheduleWrite() {
+  if (!writable_) return;
+  dirty_ = true;
+  if (!worker_.joinable()) worker_ = std::thread([this] { run(); });
+  wake_.notify_all();
+}
+
+bool PrefsStore::waitForWrites(int timeoutMs) {
+  std::unique_lock lock(mutex_);
+  if (dirty_) {
+    hurry_ = true;
+    wake_.notify_all();
+  }
+  return idle_.wait_for(lock, std::chrono::milliseconds(std::max(timeoutMs, 0)),
+                        [this] { return !dirty_ && !writing_; });
+}
+
+PrefMap PrefsStore::values() const {
+  std::lock_guard lock(mutex_);
+  return values_;
+}
+
+QString PrefsStore::lastError() const {
+  std::lock_guard lock(mutex_);
+  return lastError_;
+}
+
+std::uint64_t PrefsStore::writeCount() const {
+  std::lock_guard lock(mutex_);
+  return writes_;
+}
+
+void PrefsStore::run() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    wake_.wait(lock, [this] { return dirty_ || stopping_; });
+    if (!dirty_) return;
+    wake_.wait_for(lock, kCoalesceWindow, [this] { return stopping_ || hurry_; });
+    PrefMap snapshot = values_;
+    dirty_ = false;
+    hurry_ = false;
+    writing_ = true;
+    lock.unlock();
+
+    QString error;
+    const bool ok = writeSnapshot(snapshot, &error);
+    if (!ok) qWarning("Preferences not saved: %s", qUtf8Printable(error));
+
+    lock.lock();
+    writing_ = false;
+    ++writes_;
+    lastError_ = ok ? QString() : error;
+    idle_.notify_all();
+  }
+}
+
+bool PrefsStore::writeSnapshot(const PrefMap& snapshot, QString* error) const {
+  if (!ensureFolder(QFileInfo(path_).absolutePath(), error)) return false;
+  const std::string text = serialize(snapshot);
+  return writeFileAtomically(path_, QByteArray(text.data(), qsizetype(text.size())), error);
+}
+
+}  // namespace morvane
