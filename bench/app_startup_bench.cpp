@@ -1,96 +1,55 @@
 // Start-up to the first painted frame of the title, beside a minimal Qt Widgets window opened
-// the same way, so the ratio of the two says what the game's own start-up costs.
+// the same way: each is a fresh process of morvane_startup_probe, timed from launch to exit
+// at its first frame. The ratio of the two says what the game's own start-up costs.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
-#include <QEventLoop>
-#include <QLabel>
+#include <QCoreApplication>
+#include <QProcess>
 #include <QTemporaryDir>
-#include <QVBoxLayout>
-#include <memory>
 
-#include "app/morvane_app.h"
 #include "app/startup.h"
-#include "state/app_context.h"
-#include "ui/fonts.h"
-
-using namespace morvane;
+#include "content/catalog.h"
 
 namespace {
 
-// Ends an event loop at a widget's first paint.
-class FirstPaint : public QObject {
- public:
-  explicit FirstPaint(QEventLoop& loop) : loop_(loop) {}
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Paint) {
-      painted_ = true;
-      loop_.quit();
+void runProbe(benchmark::State& state, const char* mode) {
+  const QString probe =
+      QCoreApplication::applicationDirPath() + QStringLiteral("/morvane_startup_probe");
+  for (auto _ : state) {
+    QProcess process;
+    process.start(probe, {QString::fromLatin1(mode)});
+    if (!process.waitForFinished(30000) || process.exitCode() != 0) {
+      state.SkipWithError("the probe did not reach its first frame");
+      return;
     }
-    return QObject::eventFilter(watched, event);
-  }
-  bool painted() const { return painted_; }
-
- private:
-  QEventLoop& loop_;
-  bool painted_ = false;
-};
-
-void show(QWidget& window, FirstPaint& watcher) {
-  window.installEventFilter(&watcher);
-  window.resize(1280, 800);
-  window.show();
-}
-
-void BM_MinimalWindowToFirstPaint(benchmark::State& state) {
-  for (auto _ : state) {
-    QEventLoop loop;
-    FirstPaint watcher(loop);
-    QWidget window;
-    auto* layout = new QVBoxLayout(&window);
-    layout->addWidget(new QLabel(QStringLiteral("Morvane")));
-    show(window, watcher);
-    if (!watcher.painted()) loop.exec();
-    state.PauseTiming();
-    window.close();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    state.ResumeTiming();
   }
 }
-BENCHMARK(BM_MinimalWindowToFirstPaint)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_StartupToFirstTitleFrame(benchmark::State& state) {
+void BM_ProcessToFirstFrame_MinimalWindow(benchmark::State& state) {
+  runProbe(state, "minimal");
+}
+BENCHMARK(BM_ProcessToFirstFrame_MinimalWindow)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ProcessToFirstFrame_Game(benchmark::State& state) {
+  runProbe(state, "game");
+}
+BENCHMARK(BM_ProcessToFirstFrame_Game)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The part of the game's start-up that reads files, on its worker thread.
+void BM_LoadServices(benchmark::State& state) {
   QTemporaryDir folder;
-  StartupEnvironment environment;
-  environment.bundle = AssetBundle(QStringLiteral(MORVANE_SOURCE_DIR));
+  morvane::StartupEnvironment environment;
+  environment.bundle = morvane::AssetBundle(QStringLiteral(MORVANE_SOURCE_DIR));
   environment.appDataFolder = folder.path();
-  for (auto _ : state) {
-    QEventLoop loop;
-    FirstPaint watcher(loop);
-    std::unique_ptr<AppContext> context;
-    std::unique_ptr<MorvaneApp> root;
-    loadServicesInBackground(environment).then(&loop, [&](LoadedServices services) {
-      context = makeAppContext(std::move(services), environment);
-      root = std::make_unique<MorvaneApp>(*context);
-      show(*root, watcher);
-    });
-    loop.exec();
-    state.PauseTiming();
-    root.reset();
-    context.reset();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    state.ResumeTiming();
-  }
+  for (auto _ : state)
+    benchmark::DoNotOptimize(morvane::loadServices(environment));
 }
-BENCHMARK(BM_StartupToFirstTitleFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LoadServices)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  // Both windows draw with the game's fonts, registered once as the game does before start-up.
-  registerFonts(AssetBundle(QStringLiteral(MORVANE_SOURCE_DIR)));
+  QCoreApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

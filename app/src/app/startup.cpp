@@ -71,7 +71,7 @@ LoadedServices loadServices(const StartupEnvironment& environment) {
   const QString folder = appDataFolder(environment);
   if (folder.isEmpty()) throw StartupError("No folder for the game's own files could be found.");
   try {
-    loaded.prefs = PrefsStore::open(QDir(folder).filePath(QStringLiteral("settings.json")));
+    loaded.prefs = PrefsStore::open(PrefsStore::filePathIn(folder));
   } catch (const std::exception& e) {
     throw StartupError(e.what());
   }

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <memory>
+
+#include "app/startup.h"
+
+namespace morvane {
+
+class AppContext;
+class MorvaneApp;
+
+// The game as it runs in a window: the containers and the root over them.
+struct RunningGame {
+  std::unique_ptr<AppContext> context;
+  std::unique_ptr<MorvaneApp> root;
+
+  RunningGame();
+  RunningGame(const RunningGame&) = delete;
+  RunningGame& operator=(const RunningGame&) = delete;
+  ~RunningGame();
+};
+
+// Everything after the QApplication exists: registers the fonts and their licences, loads
+// the game off the window's thread, then builds and shows the root at 1280 × 800 (`built`,
+// when given, sees it just before it is shown). When start-up fails, `failed` gets the
+// reason and no root is built.
+void launchGame(RunningGame& game, StartupEnvironment environment,
+                std::function<void(const QString& reason)> failed,
+                std::function<void(MorvaneApp&)> built = {});
+
+}  // namespace morvane
