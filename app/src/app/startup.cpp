@@ -64,6 +64,8 @@ LoadedServices loadServices(const StartupEnvironment& environment) {
   loaded.artIndex = std::make_shared<const ArtIndex>(ArtIndex::load(bundle));
   try {
     loaded.hubLayout = std::make_shared<const HubLayout>(HubLayout::load(bundle));
+  } catch (const StateError& e) {
+    throw StartupError(e.what());  // the asset's own message names the file
   } catch (const std::exception& e) {
     throw StartupError(std::string("assets/hub/layout.json: ") + e.what());
   }

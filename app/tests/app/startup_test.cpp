@@ -99,7 +99,7 @@ TEST(Startup, AMissingOrBrokenRequiredFileStopsItWithAMessageNamingTheFile) {
   const Case cases[] = {
       {"packages/game_content/assets/content/markets.json", nullptr, "markets.json: not found"},
       {"packages/game_content/assets/content/economy.json", "{", "economy.json"},
-      {"assets/hub/layout.json", nullptr, "layout.json"},
+      {"assets/hub/layout.json", nullptr, "assets/hub/layout.json: not found"},
       {"assets/hub/layout.json", "{\"ground\": 1}", "layout.json"},
   };
   for (const Case& c : cases) {

@@ -1,0 +1,103 @@
+#include "app/morvane_app.h"
+
+#include <gtest/gtest.h>
+
+#include <QPushButton>
+#include <QTest>
+
+#include "app/router.h"
+#include "state/app_context.h"
+#include "state/settings.h"
+#include "support/test_app.h"
+#include "ui/theme.h"
+
+namespace morvane {
+namespace {
+
+using testing_support::TestApp;
+
+TEST(MorvaneApp, TheInterfaceScaleIsTheSettingOrFollowsTheWindow) {
+  struct Case {
+    double setting;
+    QSize window;
+    double expected;
+  };
+  const Case cases[] = {
+      {0, {1440, 900}, 1.0},      {0, {1920, 1080}, 1.2}, {0, {2560, 1440}, 1.5},
+      {0, {1280, 720}, 1.0},      {1.3, {800, 600}, 1.3}, {1.3, {2560, 1440}, 1.3},
+      {0.85, {1920, 1080}, 0.85},
+  };
+  TestApp app;
+  MorvaneApp root(app.context());
+  root.show();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << c.setting << " at " << c.window.width() << "x" << c.window.height());
+    app.context().settings().setUiScale(c.setting);
+    root.resize(c.window);
+    EXPECT_DOUBLE_EQ(app.context().uiScale().get(), c.expected);
+    EXPECT_DOUBLE_EQ(app.context().theme().get()->scale, c.expected);
+  }
+}
+
+TEST(MorvaneApp, TheThemeFollowsTheSettingOrThePlatform) {
+  TestApp app;
+  MorvaneApp root(app.context());
+  auto brightness = [&] { return app.context().theme().get()->brightness; };
+  root.setPlatformBrightness(Brightness::dark);
+  EXPECT_EQ(brightness(), Brightness::dark) << "system mode follows the platform";
+  app.context().settings().setThemeMode(ThemeMode::light);
+  EXPECT_EQ(brightness(), Brightness::light);
+  root.setPlatformBrightness(Brightness::dark);
+  EXPECT_EQ(brightness(), Brightness::light) << "a chosen mode ignores the platform";
+  app.context().settings().setThemeMode(ThemeMode::system);
+  EXPECT_EQ(brightness(), Brightness::dark);
+  EXPECT_EQ(root.palette().color(QPalette::Window),
+            app.context().theme().get()->palette.color(QPalette::Window));
+}
+
+TEST(MorvaneApp, ThePlatformsLanguagesApplyAtOnceWhileTheSettingIsEmpty) {
+  TestApp app;
+  MorvaneApp root(app.context());
+  EXPECT_EQ(root.layoutDirection(), Qt::LeftToRight);
+  root.didChangeLocales({QStringLiteral("ar-EG")});
+  EXPECT_EQ(app.context().language().get(), "ar");
+  EXPECT_EQ(root.layoutDirection(), Qt::RightToLeft);
+
+  app.context().settings().setLanguage("de");
+  EXPECT_EQ(root.layoutDirection(), Qt::LeftToRight);
+  root.didChangeLocales({QStringLiteral("ur")});
+  EXPECT_EQ(app.context().language().get(), "de");
+  QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+}
+
+TEST(MorvaneApp, ReducedMotionTurnsAnimationsOff) {
+  TestApp app;
+  MorvaneApp root(app.context());
+  EXPECT_FALSE(app.context().animationsOff().get());
+  app.context().settings().setReduceMotion(true);
+  EXPECT_TRUE(app.context().animationsOff().get());
+}
+
+TEST(MorvaneApp, ALocationWithoutAScreenShowsTheRoutersPageWithAWayBack) {
+  TestApp app;
+  MorvaneApp root(app.context());
+  root.resize(800, 600);
+  root.show();
+  Router& router = app.context().router();
+  router.push(QStringLiteral("/nowhere"));
+  ASSERT_EQ(router.currentPage()->objectName(), QStringLiteral("router.empty"));
+  auto* back = router.currentPage()->findChild<QPushButton*>(QStringLiteral("router.back"));
+  ASSERT_NE(back, nullptr);
+  QTest::mouseClick(back, Qt::LeftButton);
+  EXPECT_EQ(router.location(), QStringLiteral("/"));
+  EXPECT_EQ(router.depth(), 1);
+
+  router.go(QStringLiteral("/level/first_tarnel"));  // nothing below: back goes to the title
+  QTest::mouseClick(router.currentPage()->findChild<QPushButton*>(QStringLiteral("router.back")),
+                    Qt::LeftButton);
+  EXPECT_EQ(router.location(), QStringLiteral("/"));
+}
+
+}  // namespace
+}  // namespace morvane
