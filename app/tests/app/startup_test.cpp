@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "app/launch.h"
 #include "app/morvane_app.h"
 #include "app/router.h"
 #include "art/art_index.h"
@@ -112,6 +113,29 @@ TEST(Startup, AMissingOrBrokenRequiredFileStopsItWithAMessageNamingTheFile) {
     const std::string message = startup.failure();
     EXPECT_NE(message.find(c.expected), std::string::npos) << message;
   }
+}
+
+TEST(Startup, AFailedStartShowsNoScreenAndReportsTheReasonOnce) {
+  Startup startup;
+  startup.assets.remove("packages/game_content/assets/content/markets.json");
+  RunningGame game;
+  QStringList reasons;
+  launchGame(game, startup.environment(), [&](const QString& reason) { reasons << reason; });
+  ASSERT_TRUE(testing_support::waitUntil([&] { return !reasons.isEmpty(); }, 10000));
+  EXPECT_EQ(reasons.size(), 1);
+  EXPECT_TRUE(reasons.front().contains(QStringLiteral("markets.json"))) << reasons.front();
+  EXPECT_EQ(game.root, nullptr);
+  EXPECT_EQ(game.context, nullptr);
+}
+
+TEST(Startup, LaunchingShowsTheRootOnTheTitle) {
+  Startup startup;
+  RunningGame game;
+  launchGame(game, startup.environment(), [](const QString& reason) { FAIL() << reason; });
+  ASSERT_TRUE(
+      testing_support::waitUntil([&] { return game.root && game.root->isVisible(); }, 10000));
+  EXPECT_EQ(game.context->router().location(), QStringLiteral("/"));
+  EXPECT_EQ(game.root->size(), QSize(1280, 800));
 }
 
 TEST(Startup, AMissingTranslationIsSkippedButAnUnreadableOneStopsIt) {
