@@ -315,17 +315,13 @@ void TitleScreen::rebuild() {
   vertical->setContentsMargins(margin, margin, margin, margin);
   vertical->addStretch(1);
   auto* across = new QHBoxLayout;
-  if (layout_.panelAlignment < 0) {
-    // -0.8: the free space splits 1 : 9 between the start and the end side.
-    across->addStretch(1);
-    across->addWidget(framed, 0);
-    across->addStretch(9);
-  } else {
-    across->addStretch(1);
-    across->addWidget(framed, 0);
-    across->addStretch(1);
-  }
-  framed->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+  // The arrangement takes the width it may have, up to its cap; what is left goes to the
+  // sides, evenly, or 1 : 9 toward the start side for the alignment -0.8.
+  const bool towardStart = layout_.panelAlignment < 0;
+  across->addStretch(1);
+  across->addWidget(framed, 1000);
+  across->addStretch(towardStart ? 9 : 1);
+  framed->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
   framed->setMinimumWidth(std::min(framed->maximumWidth(), theme.px(280)));
   vertical->addLayout(across);
   vertical->addStretch(1);

@@ -36,12 +36,17 @@ TestApp::~TestApp() {
 }
 
 void TestApp::saveSlot(const std::string& levelId, int months, const char* savedAt) {
-  GameState state = context_->engine().newGame(levelId, 7);
+  saveNewGame(*context_, levelId, months, savedAt);
+}
+
+void saveNewGame(AppContext& context, const std::string& levelId, int months, const char* savedAt) {
+  GameState state = context.engine().newGame(levelId, 7);
   auto current = std::make_shared<const GameState>(std::move(state));
   std::vector<Command> commands;
-  for (int i = 0; months == kToTheEnd ? current->status == GameStatus::playing : i < months; ++i) {
+  for (int i = 0;
+       months == TestApp::kToTheEnd ? current->status == GameStatus::playing : i < months; ++i) {
     const Command endTurn("p1", EndTurn{});
-    auto result = context_->engine().apply(current, endTurn);
+    auto result = context.engine().apply(current, endTurn);
     current = result.state;
     commands.push_back(endTurn);
   }
@@ -54,7 +59,7 @@ void TestApp::saveSlot(const std::string& levelId, int months, const char* saved
   meta.netWorth = Valuation::netWorth(*current, current->player()).value();
   meta.savedAt = savedAt;
   meta.status = std::string(nameOf(current->status));
-  context_->saveRepository().save(levelId, text, meta).waitForFinished();
+  context.saveRepository().save(levelId, text, meta).waitForFinished();
 }
 
 bool waitUntil(const std::function<bool()>& pred, int timeoutMs) {

@@ -39,6 +39,10 @@ class TestApp {
   std::unique_ptr<AppContext> context_;
 };
 
+// Plays a new game of the level for some months (TestApp::kToTheEnd: until it ends), saves
+// it as the level's slot through the context's repository and waits for the write.
+void saveNewGame(AppContext& context, const std::string& levelId, int months, const char* savedAt);
+
 // Runs the event loop until pred holds or the time is up; returns pred().
 bool waitUntil(const std::function<bool()>& pred, int timeoutMs = 3000);
 

@@ -17,6 +17,7 @@
 #include "persistence/prefs_store.h"
 #include "state/app_context.h"
 #include "state/settings.h"
+#include "support/test_app.h"
 #include "ui/fonts.h"
 
 using namespace morvane;
@@ -45,6 +46,7 @@ int main(int argc, char** argv) {
                      {"scale", "Interface scale setting.", "factor", "0"},
                      {"assets", "Asset root.", "dir", QStringLiteral(MORVANE_SOURCE_DIR)},
                      {"data", "Application-support folder.", "dir"},
+                     {"save-level", "Save a game of this level first (Continue).", "id"},
                      {"out", "PNG file to write.", "file", "screenshot.png"}});
   parser.addHelpOption();
   parser.process(app);
@@ -63,6 +65,9 @@ int main(int argc, char** argv) {
     return 1;
   }
   auto context = makeAppContext(std::move(services), environment);
+  if (parser.isSet("save-level"))
+    testing_support::saveNewGame(*context, parser.value("save-level").toStdString(), 3,
+                                 "2026-12-14T10:00:00.000Z");
   auto& settings = context->settings();
   settings.setLanguage(parser.value("lang").toStdString());
   settings.setThemeMode(parser.value("theme") == QStringLiteral("dark") ? ThemeMode::dark
