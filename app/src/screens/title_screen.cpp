@@ -1,7 +1,6 @@
 #include "screens/title_screen.h"
 
 #include <QApplication>
-#include <QGraphicsDropShadowEffect>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -13,6 +12,7 @@
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -99,12 +99,8 @@ class TitlePanel final : public QFrame {
       : QFrame(parent), surface_(std::move(surface)), radius_(radius) {
     surface_.setAlphaF(0.92f);
     setObjectName(QStringLiteral("title.panel"));
-    auto* shadow = new QGraphicsDropShadowEffect(this);
-    shadow->setColor(QColor(0, 0, 0, 0x33));
-    shadow->setOffset(0, 8);
-    shadow->setBlurRadius(24);
-    setGraphicsEffect(shadow);
   }
+  int radius() const { return radius_; }
 
  protected:
   void paintEvent(QPaintEvent*) override {
@@ -118,6 +114,71 @@ class TitlePanel final : public QFrame {
  private:
   QColor surface_;
   int radius_;
+};
+
+// Blurs an alpha mask in place: three box passes each way come close to a Gaussian.
+void boxBlur(QImage& mask, int radius) {
+  if (radius < 1) return;
+  const int w = mask.width(), h = mask.height();
+  std::vector<int> line(static_cast<std::size_t>(std::max(w, h)));
+  const auto pass = [&](int count, int length, auto at) {
+    for (int i = 0; i < count; ++i) {
+      for (int k = 0; k < length; ++k)
+        line[k] = *at(i, k);
+      int sum = 0;
+      for (int k = -radius; k <= radius; ++k)
+        sum += line[std::clamp(k, 0, length - 1)];
+      const int width = 2 * radius + 1;
+      for (int k = 0; k < length; ++k) {
+        *at(i, k) = static_cast<uchar>(sum / width);
+        sum += line[std::min(k + radius + 1, length - 1)] - line[std::max(k - radius, 0)];
+      }
+    }
+  };
+  for (int round = 0; round < 3; ++round) {
+    pass(h, w, [&](int y, int x) { return mask.scanLine(y) + x; });
+    pass(w, h, [&](int x, int y) { return mask.scanLine(y) + x; });
+  }
+}
+
+// The page behind the panel paints the panel's soft shadow (0x33000000, 8 down, blur 24).
+// Qt's drop-shadow effect repaints the panel's children through an off-screen copy, which
+// smudges them; a shadow drawn underneath leaves them alone.
+class ShadowedPage final : public QWidget {
+ public:
+  void setShadowed(TitlePanel* panel) { panel_ = panel; }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    if (!panel_) return;
+    const QRect box = panel_->geometry();
+    const int spread = 24;
+    if (shadow_.isNull() || shadowFor_ != box.size()) {
+      QImage mask(box.size() + QSize(2 * spread, 2 * spread), QImage::Format_Alpha8);
+      mask.fill(0);
+      {
+        QPainter m(&mask);
+        m.setRenderHint(QPainter::Antialiasing);
+        m.setPen(Qt::NoPen);
+        m.setBrush(QColor(0, 0, 0, 0x33));
+        m.drawRoundedRect(QRectF(spread, spread, box.width(), box.height()), panel_->radius(),
+                          panel_->radius());
+      }
+      boxBlur(mask, 4);
+      shadow_ = QImage(mask.size(), QImage::Format_ARGB32_Premultiplied);
+      shadow_.fill(Qt::transparent);
+      QPainter s(&shadow_);
+      s.drawImage(0, 0, mask);
+      shadowFor_ = box.size();
+    }
+    QPainter p(this);
+    p.drawImage(box.topLeft() + QPoint(-spread, 8 - spread), shadow_);
+  }
+
+ private:
+  QPointer<TitlePanel> panel_;
+  QImage shadow_;
+  QSize shadowFor_;
 };
 
 // A menu entry: the icon and one or two lines of label, centred as a group. The content is
@@ -291,6 +352,7 @@ void TitleScreen::rebuild() {
   }
 
   QWidget* framed = arrangement;
+  TitlePanel* shadowed = nullptr;
   const int padding = theme.px(layout_.compact ? 16 : 24);
   if (layout_.useKeyArt) {
     auto* panel = new TitlePanel(theme.surface, theme.px(28));
@@ -299,6 +361,7 @@ void TitleScreen::rebuild() {
     inside->addWidget(arrangement);
     panel->setMaximumWidth(arrangement->maximumWidth() + 2 * padding);
     framed = panel;
+    shadowed = panel;
   }
 
   // Scrolls when the window is too short for it; centred, or toward the start side.
@@ -309,7 +372,8 @@ void TitleScreen::rebuild() {
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll->setStyleSheet(
       QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
-  auto* page = new QWidget;
+  auto* page = new ShadowedPage;
+  page->setShadowed(shadowed);
   auto* vertical = new QVBoxLayout(page);
   const int margin = layout_.useKeyArt ? theme.px(layout_.compact ? 12 : 24) : padding;
   vertical->setContentsMargins(margin, margin, margin, margin);
