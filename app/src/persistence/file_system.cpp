@@ -1,0 +1,156 @@
+#include "persistence/file_system.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <cerrno>
+#include <cstring>
+
+namespace morvane {
+
+namespace {
+
+[[noreturn]] void fail(const char* what, const QString& path, int error) {
+  throw FileSystemError(
+      QStringLiteral("%1 %2: %3")
+          .arg(QLatin1String(what), path, QString::fromLocal8Bit(std::strerror(error)))
+          .toStdString());
+}
+
+QByteArray encoded(const QString& path) {
+  return QFile::encodeName(path);
+}
+
+int openRetrying(const QByteArray& path, int flags, mode_t mode = 0) {
+  int fd;
+  do {
+    fd = ::open(path.constData(), flags, mode);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+class LocalFileSystem final : public FileSystem {
+ public:
+  Kind kindOf(const QString& path) const override {
+    struct stat info {};
+    if (::stat(encoded(path).constData(), &info) != 0)
+      return errno == ENOENT || errno == ENOTDIR ? Kind::missing : Kind::other;
+    if (S_ISREG(info.st_mode)) return Kind::file;
+    if (S_ISDIR(info.st_mode)) return Kind::folder;
+    return Kind::other;
+  }
+
+  QByteArray readFile(const QString& path) const override {
+    const int fd = openRetrying(encoded(path), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) fail("Cannot open", path, errno);
+    QByteArray bytes;
+    char buffer[65536];
+    for (;;) {
+      const ssize_t n = ::read(fd, buffer, sizeof buffer);
+      if (n == 0) break;
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        const int error = errno;
+        ::close(fd);
+        fail("Cannot read", path, error);
+      }
+      bytes.append(buffer, n);
+    }
+    ::close(fd);
+    return bytes;
+  }
+
+  QStringList listFolder(const QString& path) const override {
+    DIR* dir = ::opendir(encoded(path).constData());
+    if (!dir) fail("Cannot list", path, errno);
+    QStringList names;
+    errno = 0;
+    while (const dirent* entry = ::readdir(dir)) {
+      const char* name = entry->d_name;
+      if (std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0)
+        names.push_back(QFile::decodeName(name));
+      errno = 0;
+    }
+    const int error = errno;
+    ::closedir(dir);
+    if (error != 0) fail("Cannot list", path, error);
+    return names;
+  }
+
+  void makeFolders(const QString& path) override {
+    const QString clean = QDir::cleanPath(path);
+    if (kindOf(clean) == Kind::folder) return;
+    const QString parent = QFileInfo(clean).path();
+    if (parent != clean) makeFolders(parent);
+    if (::mkdir(encoded(clean).constData(), 0755) != 0 && errno != EEXIST)
+      fail("Cannot create the folder", clean, errno);
+    // The new folder's name lives in its parent, which must reach the disk too.
+    syncFolder(parent);
+  }
+
+  void writeFile(const QString& path, const QByteArray& bytes) override {
+    const int fd = openRetrying(encoded(path), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) fail("Cannot create", path, errno);
+    const char* data = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+      const ssize_t n = ::write(fd, data, static_cast<size_t>(left));
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        const int error = errno;
+        ::close(fd);
+        fail("Cannot write", path, error);
+      }
+      data += n;
+      left -= n;
+    }
+    if (::close(fd) != 0) fail("Cannot close", path, errno);
+  }
+
+  void flushFile(const QString& path) override {
+    const int fd = openRetrying(encoded(path), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) fail("Cannot open", path, errno);
+    if (::fsync(fd) != 0) {
+      const int error = errno;
+      ::close(fd);
+      fail("Cannot flush", path, error);
+    }
+    ::close(fd);
+  }
+
+  void rename(const QString& from, const QString& to) override {
+    if (::rename(encoded(from).constData(), encoded(to).constData()) != 0)
+      fail("Cannot rename", from, errno);
+  }
+
+  void syncFolder(const QString& path) override {
+    const int fd = openRetrying(encoded(path), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) fail("Cannot open the folder", path, errno);
+    const int result = ::fsync(fd);
+    const int error = errno;
+    ::close(fd);
+    // Some file systems cannot sync a folder at all; there is nothing more to wait for.
+    if (result != 0 && error != EINVAL && error != ENOTSUP && error != EROFS)
+      fail("Cannot flush the folder", path, error);
+  }
+
+  void removeTree(const QString& path) override {
+    if (kindOf(path) == Kind::missing) return;
+    if (!QDir(path).removeRecursively())
+      throw FileSystemError(QStringLiteral("Cannot remove %1").arg(path).toStdString());
+  }
+};
+
+}  // namespace
+
+std::shared_ptr<FileSystem> localFileSystem() {
+  static const auto instance = std::make_shared<LocalFileSystem>();
+  return instance;
+}
+
+}  // namespace morvane

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <stdexcept>
+
+namespace morvane {
+
+// A step on the disk that failed; the message names the file and the system's reason.
+class FileSystemError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The disk as the save repository uses it, one step per call, so that tests can fail or
+// record any single step of a save. Every step raises FileSystemError when it fails.
+class FileSystem {
+ public:
+  enum class Kind { missing, file, folder, other };
+
+  virtual ~FileSystem() = default;
+
+  virtual Kind kindOf(const QString& path) const = 0;
+  virtual QByteArray readFile(const QString& path) const = 0;
+  // The names of a folder's entries, without "." and "..".
+  virtual QStringList listFolder(const QString& path) const = 0;
+
+  // Creates the folder and any missing parents.
+  virtual void makeFolders(const QString& path) = 0;
+  // Creates the file or empties it, then writes the bytes (not yet flushed to the disk).
+  virtual void writeFile(const QString& path, const QByteArray& bytes) = 0;
+  // Returns only once the file's bytes are on the disk.
+  virtual void flushFile(const QString& path) = 0;
+  // Replaces `to` in one step.
+  virtual void rename(const QString& from, const QString& to) = 0;
+  // Makes the renames and new entries of a folder survive a power loss.
+  virtual void syncFolder(const QString& path) = 0;
+  // Removes a folder with everything in it.
+  virtual void removeTree(const QString& path) = 0;
+};
+
+// The real disk, through the system's calls.
+std::shared_ptr<FileSystem> localFileSystem();
+
+}  // namespace morvane

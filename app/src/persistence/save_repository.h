@@ -1,0 +1,115 @@
+#pragma once
+
+#include <QByteArray>
+#include <QFuture>
+#include <QString>
+#include <QThreadPool>
+
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "persistence/file_system.h"
+#include "persistence/slot_meta.h"
+#include "save/save_codec.h"
+#include "state/progress.h"
+
+namespace morvane {
+
+class Catalog;
+
+// A slot id that cannot be a folder name; it is refused, never turned into a path.
+class InvalidSlotId : public std::invalid_argument {
+ public:
+  using std::invalid_argument::invalid_argument;
+};
+
+// 1 to 64 of A–Z, a–z, 0–9, "_" and "-", and not a name that Windows keeps for a device
+// (con, prn, aux, nul, com1–com9, lpt1–lpt9 in any case).
+bool isValidSlotId(std::string_view id);
+
+// The progress as start-up reads it.
+struct ProgressLoad {
+  Progress progress;
+  // The progress came from the backup because the file itself was missing or unreadable.
+  bool fromBackup = false;
+  // Files that could not be read, moved aside (names in the saves folder) so that no later
+  // write replaces them. Not empty only on the load that found them: tell the player then.
+  std::vector<std::string> setAside;
+
+  bool recovered() const { return !setAside.empty(); }
+};
+
+// The one gateway to the player's files. Every operation runs on one serial queue, in call
+// order, off the calling thread: a read sees every write requested before it, and a failed
+// operation fails only its own future. Any method may be called from any thread.
+class SaveRepository {
+ public:
+  virtual ~SaveRepository() = default;
+
+  // Writes a slot: the state text as it is (the caller encoded it) and the summary, whose
+  // slot id must be `slotId`. Fails with InvalidSlotId or FileSystemError.
+  virtual QFuture<void> save(const std::string& slotId, std::string stateText,
+                             const SlotMeta& meta) = 0;
+  // The newest save of the slot that reads, or none.
+  virtual QFuture<std::optional<SaveGame>> load(const std::string& slotId) = 0;
+  // Every slot with a readable summary, newest first.
+  virtual QFuture<std::vector<SlotMeta>> listSlots() = 0;
+  // Removes every slot; the progress stays.
+  virtual QFuture<void> deleteAllSlots() = 0;
+  virtual QFuture<ProgressLoad> loadProgress() = 0;
+  virtual QFuture<void> saveProgress(const Progress& progress) = 0;
+};
+
+// The files under one folder (the application-support folder's "saves"):
+//   progress.json, progress.json.1 (the previous one)
+//   slots/<slot id>/state.json, state.json.1 to .3 (older saves, .1 the newest), meta.json
+// A file is only ever replaced by renaming a complete, flushed temporary file ("<name>.tmp")
+// over it, so a crash, a kill or a full disk at any moment leaves the old file or the new.
+class LocalFileSaveRepository final : public SaveRepository {
+ public:
+  // With a catalog, a save of a level the catalog lacks counts as unreadable.
+  explicit LocalFileSaveRepository(QString root,
+                                   std::shared_ptr<FileSystem> fileSystem = localFileSystem(),
+                                   std::shared_ptr<const Catalog> catalog = nullptr);
+  // Waits for every operation already requested, so it must not be destroyed by one of its
+  // own futures' continuations running on the queue's thread.
+  ~LocalFileSaveRepository() override;
+  LocalFileSaveRepository(const LocalFileSaveRepository&) = delete;
+  LocalFileSaveRepository& operator=(const LocalFileSaveRepository&) = delete;
+
+  const QString& root() const { return root_; }
+
+  QFuture<void> save(const std::string& slotId, std::string stateText,
+                     const SlotMeta& meta) override;
+  QFuture<std::optional<SaveGame>> load(const std::string& slotId) override;
+  QFuture<std::vector<SlotMeta>> listSlots() override;
+  QFuture<void> deleteAllSlots() override;
+  QFuture<ProgressLoad> loadProgress() override;
+  QFuture<void> saveProgress(const Progress& progress) override;
+
+ private:
+  template <typename T, typename Fn>
+  QFuture<T> enqueue(Fn operation);
+
+  QString slotFolder(const std::string& slotId) const;
+  void writeSlot(const QString& folder, const QByteArray& state, const QByteArray& meta);
+  void rotateBackups(const QString& folder);
+  std::optional<SaveGame> readSlot(const QString& folder) const;
+  std::vector<SlotMeta> readSlotList() const;
+  void removeSlots();
+  ProgressLoad readProgress();
+  void writeProgress(const QByteArray& text);
+  void writeAtomic(const QString& path, const QByteArray& bytes);
+  std::string moveAside(const QString& path);
+
+  QString root_;
+  std::shared_ptr<FileSystem> fs_;
+  std::shared_ptr<const Catalog> catalog_;
+  QThreadPool queue_;  // one thread: the serial queue
+};
+
+}  // namespace morvane

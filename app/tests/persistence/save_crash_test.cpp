@@ -1,0 +1,239 @@
+// A save cut short at every single step, as a crash, a kill or a full disk would cut it.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "persistence/save_repository.h"
+#include "persistence/save_test_support.h"
+
+namespace morvane {
+namespace {
+
+using testing_support::failureOf;
+using testing_support::finish;
+using testing_support::monthIn;
+using testing_support::readBytes;
+using testing_support::resultOf;
+using testing_support::sandboxMonths;
+using testing_support::ScriptedFileSystem;
+
+const testing_support::SavedMonth& month(int index) {
+  return sandboxMonths().at(index);
+}
+
+class SaveCrashTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
+
+  QString path(const QString& name) const { return dir_.path() + QLatin1Char('/') + name; }
+
+  // A saves folder copied from `from` into a new folder `name`.
+  QString copyOf(const QString& from, const QString& name) const {
+    std::filesystem::copy(from.toStdString(), path(name).toStdString(),
+                          std::filesystem::copy_options::recursive);
+    return path(name);
+  }
+
+  // The log of the same operation run without a fault, on a copy of `prepared`.
+  template <typename Operation>
+  std::vector<std::string> cleanLog(const QString& prepared, Operation operation) {
+    const QString root = copyOf(prepared, QStringLiteral("clean"));
+    auto fs = std::make_shared<ScriptedFileSystem>(root);
+    {
+      LocalFileSaveRepository repository(root, fs);
+      EXPECT_FALSE(failureOf(operation(repository)).has_value());
+    }
+    QDir(root).removeRecursively();
+    return fs->log();
+  }
+
+  static std::ptrdiff_t indexOf(const std::vector<std::string>& log, const std::string& entry) {
+    const auto it = std::find(log.begin(), log.end(), entry);
+    return it == log.end() ? -1 : it - log.begin();
+  }
+
+  QTemporaryDir dir_;
+};
+
+TEST_F(SaveCrashTest, SaveRepository_ASaveCutAtAnyStepLeavesTheOldStateOrTheNew) {
+  const QString prepared = path(QStringLiteral("prepared"));
+  {
+    LocalFileSaveRepository repository(prepared);
+    for (int i = 0; i < 4; ++i)
+      finish(repository.save("sandbox", month(i).text, month(i).meta));
+  }
+  const auto save = [](SaveRepository& r) {
+    return r.save("sandbox", month(4).text, month(4).meta);
+  };
+  const auto log = cleanLog(prepared, save);
+  const auto stateRenamed =
+      indexOf(log, "rename slots/sandbox/state.json.tmp slots/sandbox/state.json");
+  const auto metaRenamed =
+      indexOf(log, "rename slots/sandbox/meta.json.tmp slots/sandbox/meta.json");
+  ASSERT_GE(stateRenamed, 0);
+  ASSERT_GT(metaRenamed, stateRenamed);
+
+  for (int step = 0; step < static_cast<int>(log.size()); ++step) {
+    SCOPED_TRACE("cut at " + log[step]);
+    const QString root = copyOf(prepared, QStringLiteral("cut%1").arg(step));
+    {
+      auto fs = std::make_shared<ScriptedFileSystem>(root, step);
+      LocalFileSaveRepository repository(root, fs);
+      EXPECT_TRUE(failureOf(save(repository)).has_value());
+      EXPECT_TRUE(fs->failed());
+    }
+    LocalFileSaveRepository after(root);
+    const auto loaded = resultOf(after.load("sandbox"));
+    ASSERT_TRUE(loaded.has_value());
+    // Before the one rename the old state is the save; from it on, the new one (a failed
+    // folder sync after the rename still reports the failure).
+    EXPECT_EQ(loaded->state.month, step <= stateRenamed ? month(3).month : month(4).month);
+    const QString slot = root + QStringLiteral("/slots/sandbox/");
+    for (const char* name : {"state.json", "state.json.1", "state.json.2", "state.json.3"}) {
+      if (QFileInfo::exists(slot + name)) {
+        EXPECT_TRUE(monthIn(slot + name).has_value()) << name;
+      }
+    }
+    const auto slots = resultOf(after.listSlots());
+    ASSERT_EQ(slots.size(), 1u);
+    EXPECT_EQ(slots[0].month, step <= metaRenamed ? month(3).month : month(4).month);
+
+    // Whatever the cut left behind, the next save goes through.
+    finish(after.save("sandbox", month(5).text, month(5).meta));
+    EXPECT_EQ(resultOf(after.load("sandbox"))->state.month, month(5).month);
+    EXPECT_EQ(resultOf(after.listSlots()).at(0).month, month(5).month);
+    QDir(root).removeRecursively();
+  }
+}
+
+TEST_F(SaveCrashTest, SaveRepository_AFirstSaveCutAtAnyStepLeavesNoSaveOrTheNewOne) {
+  const QString prepared = path(QStringLiteral("prepared"));
+  QDir().mkpath(prepared);
+  const auto save = [](SaveRepository& r) {
+    return r.save("sandbox", month(0).text, month(0).meta);
+  };
+  const auto log = cleanLog(prepared, save);
+  const auto stateRenamed =
+      indexOf(log, "rename slots/sandbox/state.json.tmp slots/sandbox/state.json");
+  ASSERT_GE(stateRenamed, 0);
+  for (int step = 0; step < static_cast<int>(log.size()); ++step) {
+    SCOPED_TRACE("cut at " + log[step]);
+    const QString root = copyOf(prepared, QStringLiteral("cut%1").arg(step));
+    {
+      LocalFileSaveRepository repository(root, std::make_shared<ScriptedFileSystem>(root, step));
+      EXPECT_TRUE(failureOf(save(repository)).has_value());
+    }
+    LocalFileSaveRepository after(root);
+    const auto loaded = resultOf(after.load("sandbox"));
+    EXPECT_EQ(loaded.has_value(), step > stateRenamed);
+    EXPECT_LE(resultOf(after.listSlots()).size(), 1u);
+    QDir(root).removeRecursively();
+  }
+}
+
+TEST_F(SaveCrashTest, SaveRepository_AProgressWriteCutAtAnyStepLeavesTheOldOrTheNew) {
+  const QString prepared = path(QStringLiteral("prepared"));
+  const Progress older = Progress{}.withStars("first_tarnel", 1);
+  const Progress old = older.withUnlocked({"first_steps"}, "2030-01-01T00:00:00.000Z");
+  const Progress next = old.withStars("first_tarnel", 3).withStars("rainy_day", 2);
+  {
+    LocalFileSaveRepository repository(prepared);
+    finish(repository.saveProgress(older));
+    finish(repository.saveProgress(old));
+  }
+  const auto write = [&](SaveRepository& r) { return r.saveProgress(next); };
+  const auto log = cleanLog(prepared, write);
+  const auto renamed = indexOf(log, "rename progress.json.tmp progress.json");
+  ASSERT_GE(renamed, 0);
+  for (int step = 0; step < static_cast<int>(log.size()); ++step) {
+    SCOPED_TRACE("cut at " + log[step]);
+    const QString root = copyOf(prepared, QStringLiteral("cut%1").arg(step));
+    {
+      LocalFileSaveRepository repository(root, std::make_shared<ScriptedFileSystem>(root, step));
+      EXPECT_TRUE(failureOf(write(repository)).has_value());
+    }
+    LocalFileSaveRepository after(root);
+    const auto loaded = resultOf(after.loadProgress());
+    EXPECT_FALSE(loaded.recovered());
+    EXPECT_FALSE(loaded.fromBackup);
+    EXPECT_EQ(loaded.progress, step <= renamed ? old : next);
+    const auto backup =
+        Progress::read(readBytes(root + QStringLiteral("/progress.json.1")).toStdString());
+    EXPECT_TRUE(backup == older || backup == old);
+    QDir(root).removeRecursively();
+  }
+}
+
+// Each pair: the first step must come before the second.
+TEST_F(SaveCrashTest, SaveRepository_FlushesEveryFileBeforeItsRenameAndRotatesOnlyAfter) {
+  const QString prepared = path(QStringLiteral("prepared"));
+  {
+    LocalFileSaveRepository repository(prepared);
+    for (int i = 0; i < 3; ++i)
+      finish(repository.save("sandbox", month(i).text, month(i).meta));
+    finish(repository.saveProgress(Progress{}));
+  }
+  const auto log = cleanLog(prepared, [](SaveRepository& r) {
+    r.save("sandbox", month(3).text, month(3).meta);
+    return r.saveProgress(Progress{}.withStars("covered", 1));
+  });
+  const std::string s = "slots/sandbox/";
+  const std::pair<std::string, std::string> before[] = {
+      {"write " + s + "state.json.tmp", "flush " + s + "state.json.tmp"},
+      {"flush " + s + "state.json.tmp", "rename " + s + "state.json.2 " + s + "state.json.3"},
+      {"rename " + s + "state.json.2 " + s + "state.json.3",
+       "rename " + s + "state.json.1 " + s + "state.json.2"},
+      {"rename " + s + "state.json.1 " + s + "state.json.2", "write " + s + "state.json.1.tmp"},
+      {"write " + s + "state.json.1.tmp", "flush " + s + "state.json.1.tmp"},
+      {"flush " + s + "state.json.1.tmp", "rename " + s + "state.json.1.tmp " + s + "state.json.1"},
+      {"rename " + s + "state.json.1.tmp " + s + "state.json.1",
+       "rename " + s + "state.json.tmp " + s + "state.json"},
+      {"flush " + s + "state.json.tmp", "rename " + s + "state.json.tmp " + s + "state.json"},
+      {"rename " + s + "state.json.tmp " + s + "state.json", "write " + s + "meta.json.tmp"},
+      {"write " + s + "meta.json.tmp", "flush " + s + "meta.json.tmp"},
+      {"flush " + s + "meta.json.tmp", "rename " + s + "meta.json.tmp " + s + "meta.json"},
+      {"rename " + s + "meta.json.tmp " + s + "meta.json", "write progress.json.tmp"},
+      {"write progress.json.tmp", "flush progress.json.tmp"},
+      {"flush progress.json.tmp", "write progress.json.1.tmp"},
+      {"flush progress.json.1.tmp", "rename progress.json.1.tmp progress.json.1"},
+      {"rename progress.json.1.tmp progress.json.1", "rename progress.json.tmp progress.json"},
+  };
+  for (const auto& [first, second] : before) {
+    const auto a = indexOf(log, first);
+    const auto b = indexOf(log, second);
+    ASSERT_GE(a, 0) << first;
+    ASSERT_GE(b, 0) << second;
+    EXPECT_LT(a, b) << first << " / " << second;
+  }
+  // Every rename of a finished file is followed, before the operation ends, by a sync of its
+  // folder.
+  for (std::size_t i = 0; i < log.size(); ++i) {
+    if (!log[i].starts_with("rename ")) continue;
+    const std::string target = log[i].substr(log[i].rfind(' ') + 1);
+    const auto slash = target.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : target.substr(0, slash);
+    EXPECT_NE(std::find(log.begin() + static_cast<std::ptrdiff_t>(i), log.end(), "sync " + folder),
+              log.end())
+        << log[i];
+  }
+}
+
+TEST_F(SaveCrashTest, SaveRepository_AStateThatCannotBeReadMovesWholeIntoTheBackup) {
+  const QString root = path(QStringLiteral("saves"));
+  auto fs = std::make_shared<ScriptedFileSystem>(root);
+  LocalFileSaveRepository repository(root, fs);
+  finish(repository.save("sandbox", month(0).text, month(0).meta));
+  const QByteArray old = readBytes(root + QStringLiteral("/slots/sandbox/state.json"));
+  fs->unreadable.insert(QStringLiteral("/sandbox/state.json"));
+  EXPECT_FALSE(failureOf(repository.save("sandbox", month(1).text, month(1).meta)).has_value());
+  EXPECT_EQ(readBytes(root + QStringLiteral("/slots/sandbox/state.json.1")), old);
+  EXPECT_EQ(monthIn(root + QStringLiteral("/slots/sandbox/state.json")), month(1).month);
+}
+
+}  // namespace
+}  // namespace morvane

@@ -1,0 +1,423 @@
+#include "persistence/save_repository.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include "persistence/save_test_support.h"
+
+namespace morvane {
+namespace {
+
+using testing_support::failureOf;
+using testing_support::finish;
+using testing_support::monthIn;
+using testing_support::readBytes;
+using testing_support::resultOf;
+using testing_support::sandboxMonths;
+using testing_support::SavedMonth;
+using testing_support::ScriptedFileSystem;
+using testing_support::writeBytes;
+
+class SaveRepositoryTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
+
+  QString root() const { return dir_.path() + QStringLiteral("/saves"); }
+  QString slot(const QString& id) const { return root() + QStringLiteral("/slots/") + id; }
+  QString file(const QString& id, const QString& name) const {
+    return slot(id) + QLatin1Char('/') + name;
+  }
+
+  static const SavedMonth& month(int index) { return sandboxMonths().at(index); }
+  static SlotMeta metaFor(const std::string& slotId, const std::string& savedAt,
+                          std::int64_t monthNumber = 1) {
+    return SlotMeta{slotId, "sandbox", monthNumber, 100, savedAt, "playing"};
+  }
+
+  static SlotMeta metaOf(int index, const std::string& slotId) {
+    SlotMeta meta = month(index).meta;
+    meta.slotId = slotId;
+    return meta;
+  }
+  void saveMonth(LocalFileSaveRepository& repository, const std::string& slotId, int index) {
+    finish(repository.save(slotId, month(index).text, metaOf(index, slotId)));
+  }
+
+  std::optional<std::int64_t> loadedMonth(LocalFileSaveRepository& repository,
+                                          const std::string& slotId) {
+    const auto save = resultOf(repository.load(slotId));
+    return save ? std::optional(save->state.month) : std::nullopt;
+  }
+
+  QTemporaryDir dir_;
+};
+
+TEST(SlotId, AcceptsPlainNamesAndRefusesPathsAndDeviceNames) {
+  struct Case {
+    std::string id;
+    bool valid;
+  };
+  const Case cases[] = {
+      {"first_tarnel", true},
+      {"custom", true},
+      {"A-z_0-9", true},
+      {std::string(64, 'a'), true},
+      {std::string(65, 'a'), false},
+      {"", false},
+      {"..", false},
+      {".", false},
+      {"../progress", false},
+      {"a/b", false},
+      {"a\\b", false},
+      {"with space", false},
+      {"dot.json", false},
+      {"caf\xc3\xa9", false},
+      {std::string("nul\0x", 5), false},
+      {"con", false},
+      {"CON", false},
+      {"Prn", false},
+      {"aux", false},
+      {"nUl", false},
+      {"com1", false},
+      {"COM9", false},
+      {"lpt5", false},
+      {"com0", true},
+      {"lpt10", true},
+      {"console", true},
+      {"com", true},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(isValidSlotId(c.id), c.valid) << '"' << c.id << '"';
+}
+
+TEST_F(SaveRepositoryTest, SaveRepository_RefusesASlotIdThatIsNotAFolderName) {
+  LocalFileSaveRepository repository(root());
+  for (const std::string id : {"../escape", "", "con", "a/b"}) {
+    EXPECT_TRUE(failureOf(repository.save(id, month(0).text, metaFor(id, "t"))).has_value()) << id;
+    bool refused = false;
+    try {
+      resultOf(repository.load(id));
+    } catch (const InvalidSlotId&) {
+      refused = true;
+    }
+    EXPECT_TRUE(refused) << id;
+  }
+  // A summary that names another slot is refused as well: the list would send a resume there.
+  EXPECT_TRUE(failureOf(repository.save("sandbox", month(0).text, metaFor("other", "t"))));
+  EXPECT_FALSE(QFileInfo::exists(dir_.path() + QStringLiteral("/escape")));
+  EXPECT_FALSE(QFileInfo::exists(root()));
+}
+
+TEST_F(SaveRepositoryTest, SaveRepository_KeepsThreeBackupsNewestFirst) {
+  LocalFileSaveRepository repository(root());
+  saveMonth(repository, "s", 0);
+  EXPECT_EQ(monthIn(file("s", "state.json")), month(0).month);
+  EXPECT_TRUE(QFileInfo::exists(file("s", "meta.json")));
+  EXPECT_FALSE(QFileInfo::exists(file("s", "state.json.1")));
+
+  for (int i = 1; i < 5; ++i)
+    saveMonth(repository, "s", i);
+  EXPECT_EQ(monthIn(file("s", "state.json")), month(4).month);
+  EXPECT_EQ(monthIn(file("s", "state.json.1")), month(3).month);
+  EXPECT_EQ(monthIn(file("s", "state.json.2")), month(2).month);
+  EXPECT_EQ(monthIn(file("s", "state.json.3")), month(1).month);
+  QStringList files = QDir(slot("s")).entryList(QDir::Files);
+  files.sort();
+  EXPECT_EQ(files, QStringList({"meta.json", "state.json", "state.json.1", "state.json.2",
+                                "state.json.3"}));
+  // The state text is written as it came.
+  EXPECT_EQ(readBytes(file("s", "state.json")), QByteArray::fromStdString(month(4).text));
+}
+
+TEST_F(SaveRepositoryTest, SaveRepository_WritesMetaKeysInOrderAsCompactJson) {
+  LocalFileSaveRepository repository(root());
+  const SlotMeta meta{"s", "sandbox", 4, -1250, "2031-02-03T04:05:06.007Z", "won"};
+  finish(repository.save("s", month(0).text, meta));
+  EXPECT_EQ(readBytes(file("s", "meta.json")),
+            R"({"slotId":"s","levelId":"sandbox","month":4,"netWorth":-1250,)"
+            R"("savedAt":"2031-02-03T04:05:06.007Z","status":"won"})");
+}
+
+// Each way a newer file can be unreadable; the load falls back to the next older one.
+TEST_F(SaveRepositoryTest, SaveRepository_LoadPassesOverEveryUnreadableCandidate) {
+  struct Case {
+    const char* name;
+    QByteArray bytes;  // empty: the file is made unreadable instead
+  };
+  const std::string valid = month(1).text;
+  // Replaces the first `from` inside the state object.
+  const auto replaced = [&](const std::string& from, const std::string& to) {
+    std::string text = valid;
+    const auto at = text.find(from, text.find("\"state\":{"));
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+    return QByteArray::fromStdString(text);
+  };
+  const Case cases[] = {
+      {"not JSON", "{\"format\":"},
+      {"not this game's save", R"({"format":"other-game","schemaVersion":5})"},
+      {"JSON of another kind", "[1,2,3]"},
+      {"bytes that are not UTF-8", replaced("\"sandbox\"", "\"sand\xff\xfe\"")},
+      {"a newer schema", replaced("\"schemaVersion\":5", "\"schemaVersion\":99")},
+      {"a value of the wrong type", replaced("\"month\":", "\"month\":\"x\",\"was\":")},
+      {"an unknown status name", replaced("\"status\":\"playing\"", "\"status\":\"paused\"")},
+      {"an empty file", QByteArray("")},
+      {"unreadable", QByteArray()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QDir(root()).removeRecursively();
+    auto fs = std::make_shared<ScriptedFileSystem>(root());
+    LocalFileSaveRepository repository(root(), fs);
+    saveMonth(repository, "s", 0);
+    saveMonth(repository, "s", 1);
+    if (c.bytes.isNull())
+      fs->unreadable.insert(QStringLiteral("/state.json"));
+    else
+      writeBytes(file("s", "state.json"), c.bytes);
+    EXPECT_EQ(loadedMonth(repository, "s"), month(0).month);
+  }
+}
+
+TEST_F(SaveRepositoryTest, SaveRepository_LoadGivesNoneWhenNothingReads) {
+  LocalFileSaveRepository repository(root());
+  EXPECT_EQ(loadedMonth(repository, "never"), std::nullopt);
+  for (int i = 0; i < 4; ++i)
+    saveMonth(repository, "s", i);
+  for (const char* name : {"state.json", "state.json.1", "state.json.2"})
+    writeBytes(file("s", name), "garbage");
+  EXPECT_EQ(loadedMonth(repository, "s"), month(0).month);  // the last backup still reads
+  writeBytes(file("s", "state.json.3"), "");
+  EXPECT_EQ(loadedMonth(repository, "s"), std::nullopt);
+  // A leftover temporary file is never mistaken for a save.
+  writeBytes(file("s", "state.json.tmp"), QByteArray::fromStdString(month(2).text));
+  EXPECT_EQ(loadedMonth(repository, "s"), std::nullopt);
+}
+
+TEST_F(SaveRepositoryTest, SaveRepository_WithACatalogAnUnknownLevelCountsAsUnreadable) {
+  LocalFileSaveRepository repository(root(), localFileSystem(), testing_support::shippedCatalog());
+  saveMonth(repository, "s", 0);
+  std::string unknown = month(1).text;
+  const auto at = unknown.find("\"levelId\":\"sandbox\"");
+  ASSERT_NE(at, std::string::npos);
+  unknown.replace(at, 19, "\"levelId\":\"gone_lvl\"");
+  finish(repository.save("s", unknown, metaFor("s", "t")));
+  EXPECT_EQ(loadedMonth(repository, "s"), month(0).month);
+}
+
+TEST_F(SaveRepositoryTest, SaveRepository_ListsReadableSummariesNewestFirst) {
+  LocalFileSaveRepository repository(root());
+  EXPECT_TRUE(resultOf(repository.listSlots()).empty());
+
+  finish(repository.save("a", month(0).text, metaFor("a", "2030-05-01T10:00:00.5Z")));
+  finish(repository.save("b", month(0).text, metaFor("b", "2030-05-01T10:00:00.123456Z")));
+  finish(repository.save("c", month(0).text, metaFor("c", "2030-05-01T10:00:01Z")));
+  // Listed right after a save that nobody waited for: the list sees it.
+  repository.save("d", month(0).text, metaFor("d", "2030-05-01T09:00:00.000Z"));
+
+  // What must stay out of the list, and why.
+  writeBytes(file("no-meta", "state.json"), QByteArray::fromStdString(month(0).text));
+  writeBytes(file("bad", "meta.json"), "{not json");
+  writeBytes(file("partial", "meta.json"), R"({"slotId":"partial","levelId":"x","month":1,)"
+                                           R"("netWorth":0,"savedAt":"t"})");
+  writeBytes(file("list", "meta.json"), "[]");
+  writeBytes(file("huge", "meta.json"), R"({"slotId":"huge","levelId":"x","month":1e300,)"
+                                        R"("netWorth":0,"savedAt":"t","status":"won"})");
+  writeBytes(file("other", "meta.json"), metaFor("a", "2099-01-01T00:00:00Z").toText().c_str());
+  writeBytes(root() + QStringLiteral("/slots/not a slot/meta.json"),
+             metaFor("x", "2099-01-01T00:00:00Z").toText().c_str());
+  writeBytes(root() + QStringLiteral("/slots/loose.json"), "{}");
+  // A month written as 3.0 still lists.
+  writeBytes(file("fraction", "meta.json"), R"({"slotId":"fraction","levelId":"x","month":3.0,)"
+                                            R"("netWorth":-7.9,"savedAt":"2030-01-01T00:00:00Z",)"
+                                            R"("status":"playing"})");
+
+  const auto slots = resultOf(repository.listSlots());
+  std::vector<std::string> ids;
+  for (const auto& meta : slots)
+    ids.push_back(meta.slotId);
+  EXPECT_EQ(ids, (std::vector<std::string>{"c", "a", "b", "d", "fraction"}));
+  ASSERT_EQ(slots.size(), 5u);
+  EXPECT_EQ(slots[4].month, 3);
+  EXPECT_EQ(slots[4].netWorth, -7);
+  // The slot without a summary still loads.
+  EXPECT_EQ(loadedMonth(repository, "no-meta"), month(0).month);
+}
+
+TEST_F(SaveRepositoryTest, SaveRepository_AnUnreadableSummaryHidesOnlyItsOwnSlot) {
+  auto fs = std::make_shared<ScriptedFileSystem>(root());
+  LocalFileSaveRepository repository(root(), fs);
+  finish(repository.save("a", month(0).text, metaFor("a", "2030-01-01T00:00:00Z")));
+  finish(repository.save("b", month(0).text, metaFor("b", "2030-01-02T00:00:00Z")));
+  fs->unreadable.insert(QStringLiteral("/b/meta.json"));
+  const auto slots = resultOf(repository.listSlots());
+  ASSERT_EQ(slots.size(), 1u);
+  EXPECT_EQ(slots[0].slotId, "a");
+}
+
+TEST_F(SaveRepositoryTest, SaveRepository_DeleteAllSlotsRemovesSlotsInQueueOrderAndKeepsProgress) {
+  LocalFileSaveRepository repository(root());
+  finish(repository.deleteAllSlots());  // nothing there yet
+  const Progress progress = Progress{}.withStars("first_tarnel", 2);
+  finish(repository.saveProgress(progress));
+  saveMonth(repository, "a", 0);
+  saveMonth(repository, "b", 1);
+
+  // Requested without waiting: each read sees exactly the operations requested before it.
+  auto before = repository.load("a");
+  auto deletion = repository.deleteAllSlots();
+  auto after = repository.load("a");
+  auto listAfter = repository.listSlots();
+  auto saveAgain = repository.save("b", month(2).text, metaOf(2, "b"));
+  auto reloaded = repository.load("b");
+
+  ASSERT_TRUE(resultOf(before).has_value());
+  EXPECT_EQ(resultOf(before)->state.month, month(0).month);
+  finish(deletion);
+  EXPECT_FALSE(resultOf(after).has_value());
+  EXPECT_TRUE(resultOf(listAfter).empty());
+  finish(saveAgain);
+  EXPECT_EQ(resultOf(reloaded)->state.month, month(2).month);
+  EXPECT_FALSE(QFileInfo::exists(file("a", "state.json")));
+  EXPECT_FALSE(QFileInfo::exists(file("b", "state.json.1")));  // the old b went with the rest
+  EXPECT_EQ(resultOf(repository.loadProgress()).progress, progress);
+}
+
+TEST_F(SaveRepositoryTest, SaveRepository_DeleteAllSlotsFinishesARemovalThatWasCutShort) {
+  LocalFileSaveRepository repository(root());
+  saveMonth(repository, "a", 0);
+  writeBytes(root() + QStringLiteral("/slots.deleting/old/state.json"), "left over");
+  finish(repository.deleteAllSlots());
+  EXPECT_EQ(QDir(root()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+}
+
+TEST_F(SaveRepositoryTest, SaveRepository_AFailedOperationFailsOnlyItsOwnFuture) {
+  // The first save's first step fails; the save requested right after it still runs.
+  auto fs = std::make_shared<ScriptedFileSystem>(root(), 0);
+  LocalFileSaveRepository repository(root(), fs);
+  auto failing = repository.save("a", month(0).text, metaFor("a", "2030-01-01T00:00:00Z"));
+  auto next = repository.save("a", month(1).text, metaFor("a", "2030-01-02T00:00:00Z"));
+  auto read = repository.load("a");
+  const auto failure = failureOf(failing);
+  ASSERT_TRUE(failure.has_value());
+  EXPECT_NE(failure->find("Failed step mkdir slots/a"), std::string::npos) << *failure;
+  EXPECT_FALSE(failureOf(next).has_value());
+  EXPECT_EQ(resultOf(read)->state.month, month(1).month);
+}
+
+TEST_F(SaveRepositoryTest, SaveRepository_AFullDiskIsReportedAndLeavesTheOldSave) {
+  LocalFileSaveRepository first(root());
+  saveMonth(first, "a", 0);
+  // The write of the temporary file is the second step (after making the folder).
+  auto fs = std::make_shared<ScriptedFileSystem>(root(), 1);
+  LocalFileSaveRepository repository(root(), fs);
+  const auto failure = failureOf(repository.save("a", month(1).text, metaOf(1, "a")));
+  ASSERT_TRUE(failure.has_value());
+  EXPECT_NE(failure->find("No space left"), std::string::npos) << *failure;
+  EXPECT_EQ(loadedMonth(repository, "a"), month(0).month);
+  EXPECT_FALSE(QFileInfo::exists(file("a", "state.json.1")));  // nothing rotated
+}
+
+// ---- progress
+
+TEST_F(SaveRepositoryTest, SaveRepository_ProgressRoundTripsAndKeepsThePreviousAsBackup) {
+  LocalFileSaveRepository repository(root());
+  const auto empty = resultOf(repository.loadProgress());
+  EXPECT_EQ(empty.progress, Progress{});
+  EXPECT_FALSE(empty.recovered());
+  EXPECT_FALSE(QFileInfo::exists(root()));  // reading creates nothing
+
+  const Progress one = Progress{}.withStars("first_tarnel", 1);
+  const Progress two = one.withStars("rainy_day", 3).withUnlocked({"saver"}, "t");
+  finish(repository.saveProgress(one));
+  EXPECT_FALSE(QFileInfo::exists(root() + QStringLiteral("/progress.json.1")));
+  finish(repository.saveProgress(two));
+  EXPECT_EQ(readBytes(root() + QStringLiteral("/progress.json")),
+            QByteArray::fromStdString(two.toText()));
+  EXPECT_EQ(readBytes(root() + QStringLiteral("/progress.json.1")),
+            QByteArray::fromStdString(one.toText()));
+  const auto loaded = resultOf(repository.loadProgress());
+  EXPECT_EQ(loaded.progress, two);
+  EXPECT_FALSE(loaded.fromBackup);
+}
+
+// A progress file that does not read is moved aside, never overwritten, and reported once.
+TEST_F(SaveRepositoryTest, SaveRepository_UnreadableProgressIsSetAsideAndReportedOnce) {
+  struct Case {
+    const char* name;
+    QByteArray bytes;  // null: unreadable
+    bool withBackup;
+  };
+  const Case cases[] = {
+      {"a JSON list", "[]", false},
+      {"not JSON", "{\"stars\":", false},
+      {"a value of the wrong kind", R"({"stars":{"a":"three"}})", true},
+      {"a number out of range", R"({"monthsPlayed":1e300})", true},
+      {"not UTF-8", "{\"lessonsSeen\":[\"\xc3\x28\"]}", true},
+      {"unreadable", QByteArray(), true},
+  };
+  const Progress backup = Progress{}.withStars("first_tarnel", 2);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QDir(root()).removeRecursively();
+    auto fs = std::make_shared<ScriptedFileSystem>(root());
+    LocalFileSaveRepository repository(root(), fs);
+    if (c.withBackup)
+      writeBytes(root() + QStringLiteral("/progress.json.1"), backup.toText().c_str());
+    const QByteArray bad = c.bytes.isNull() ? QByteArray("{}") : c.bytes;
+    writeBytes(root() + QStringLiteral("/progress.json"), bad);
+    if (c.bytes.isNull()) fs->unreadable.insert(QStringLiteral("/progress.json"));
+
+    const auto first = resultOf(repository.loadProgress());
+    EXPECT_EQ(first.progress, c.withBackup ? backup : Progress{});
+    EXPECT_EQ(first.fromBackup, c.withBackup);
+    EXPECT_EQ(first.setAside, std::vector<std::string>{"progress.json.bad-1"});
+    EXPECT_EQ(readBytes(root() + QStringLiteral("/progress.json.bad-1")), bad);
+
+    fs->unreadable.clear();
+    const auto second = resultOf(repository.loadProgress());
+    EXPECT_FALSE(second.recovered());
+    EXPECT_EQ(second.progress, first.progress);
+
+    // The next write neither replaces the file set aside nor loses the backup.
+    finish(repository.saveProgress(first.progress.withStars("rainy_day", 1)));
+    EXPECT_EQ(readBytes(root() + QStringLiteral("/progress.json.bad-1")), bad);
+    EXPECT_EQ(resultOf(repository.loadProgress()).progress,
+              first.progress.withStars("rainy_day", 1));
+  }
+}
+
+TEST_F(SaveRepositoryTest, SaveRepository_BothProgressFilesBadGiveEmptyAndKeepBoth) {
+  LocalFileSaveRepository repository(root());
+  writeBytes(root() + QStringLiteral("/progress.json"), "nope");
+  writeBytes(root() + QStringLiteral("/progress.json.1"), "[]");
+  writeBytes(root() + QStringLiteral("/progress.json.bad-1"), "an older one");
+  const auto load = resultOf(repository.loadProgress());
+  EXPECT_EQ(load.progress, Progress{});
+  EXPECT_EQ(load.setAside,
+            (std::vector<std::string>{"progress.json.bad-2", "progress.json.1.bad-1"}));
+  EXPECT_EQ(readBytes(root() + QStringLiteral("/progress.json.bad-1")), "an older one");
+  EXPECT_EQ(readBytes(root() + QStringLiteral("/progress.json.bad-2")), "nope");
+  EXPECT_EQ(readBytes(root() + QStringLiteral("/progress.json.1.bad-1")), "[]");
+}
+
+TEST_F(SaveRepositoryTest, SaveRepository_AProgressFileSpoiledBeforeAWriteIsKeptNotReplaced) {
+  LocalFileSaveRepository repository(root());
+  const Progress good = Progress{}.withStars("first_tarnel", 3);
+  finish(repository.saveProgress(good));
+  finish(repository.saveProgress(good.withStars("rainy_day", 1)));
+  writeBytes(root() + QStringLiteral("/progress.json"), "{\"stars\":[]}");
+  const Progress next = good.withStars("covered", 2);
+  finish(repository.saveProgress(next));
+  EXPECT_EQ(readBytes(root() + QStringLiteral("/progress.json.bad-1")), "{\"stars\":[]}");
+  // The backup is still the last file that read, not the spoiled one.
+  EXPECT_EQ(Progress::read(readBytes(root() + QStringLiteral("/progress.json.1")).toStdString()),
+            good);
+  EXPECT_EQ(resultOf(repository.loadProgress()).progress, next);
+}
+
+}  // namespace
+}  // namespace morvane

@@ -1,0 +1,240 @@
+#pragma once
+
+// Shared by the save repository's tests: real saves from the shipped content, a disk that
+// fails or records any single step, and small file helpers.
+
+#include <QDir>
+#include <QFile>
+#include <QFuture>
+#include <QString>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <ostream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/engine.h"
+#include "finance/valuation.h"
+#include "persistence/file_system.h"
+#include "persistence/save_repository.h"
+#include "persistence/slot_meta.h"
+#include "save/save_codec.h"
+#include "state/progress.h"
+#include "support/shipped_catalog.h"
+
+namespace morvane {
+
+// Readable failures: the records as their own JSON.
+inline void PrintTo(const Progress& p, std::ostream* os) {
+  *os << p.toText();
+}
+inline void PrintTo(const SlotMeta& m, std::ostream* os) {
+  *os << m.toText();
+}
+inline void PrintTo(const TimeKey& k, std::ostream* os) {
+  *os << k.seconds << "s+" << k.nanoseconds << "ns";
+}
+
+}  // namespace morvane
+
+namespace morvane::testing_support {
+
+// One month of a real game, encoded as the session would hand it to the repository.
+struct SavedMonth {
+  std::int64_t month = 0;
+  std::string text;
+  SlotMeta meta;
+};
+
+// Plays a shipped level month by month (first option of every decision, a shortfall covered
+// by whatever works) and returns the save of each month from the first, at most `count`.
+inline std::vector<SavedMonth> playMonths(const std::string& levelId, int count,
+                                          const std::string& slotId = "") {
+  const GameEngine engine(shippedCatalog());
+  auto state = std::make_shared<const GameState>(engine.newGame(levelId, 7));
+  std::vector<Command> commands;
+  std::vector<SavedMonth> out;
+  const auto send = [&](const Command& command) {
+    CommandResult r = engine.apply(state, command);
+    if (!r.accepted()) return false;
+    state = r.state;
+    commands.push_back(command);
+    return true;
+  };
+  const auto record = [&] {
+    SavedMonth m;
+    m.month = state->month;
+    const std::string savedAt = "2030-01-01T00:00:" + std::string(out.size() < 10 ? "0" : "") +
+                                std::to_string(out.size() % 60) + ".000Z";
+    m.text = SaveCodec::encode(SaveGame{*state, commands, savedAt});
+    m.meta = SlotMeta{slotId.empty() ? levelId : slotId,
+                      state->levelId,
+                      state->month,
+                      Valuation::netWorth(*state, state->player()).value(),
+                      savedAt,
+                      std::string(nameOf(state->status))};
+    out.push_back(std::move(m));
+  };
+  record();
+  while (static_cast<int>(out.size()) < count && state->status == GameStatus::playing) {
+    while (!state->decisions.empty()) {
+      const PendingDecision& d = state->decisions.front();
+      if (d.options.empty() || !send(Command("p1", ResolveDecision{d.id, d.options.front().id})))
+        break;
+    }
+    for (int attempt = 0; attempt < 8 && state->player().cash.isNegative(); ++attempt) {
+      for (ShortfallMethod method : {ShortfallMethod::liquidate, ShortfallMethod::loan,
+                                     ShortfallMethod::card, ShortfallMethod::defaultPayment})
+        if (send(Command("p1", CoverShortfall{method}))) break;
+    }
+    if (!send(Command("p1", EndTurn{}))) break;
+    record();
+  }
+  return out;
+}
+
+// The months of one game played once per level for the whole test binary.
+inline const std::vector<SavedMonth>& sandboxMonths() {
+  static const std::vector<SavedMonth> months = playMonths("sandbox", 12);
+  return months;
+}
+
+template <typename T>
+T resultOf(QFuture<T> future) {
+  future.waitForFinished();
+  return future.result();
+}
+
+inline void finish(QFuture<void> future) {
+  future.waitForFinished();
+}
+
+// The message of the error the future failed with, or none when it did not fail.
+template <typename T>
+std::optional<std::string> failureOf(QFuture<T> future) {
+  try {
+    future.waitForFinished();
+  } catch (const std::exception& e) {
+    return std::string(e.what());
+  }
+  return std::nullopt;
+}
+
+inline QByteArray readBytes(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  return file.readAll();
+}
+
+inline void writeBytes(const QString& path, const QByteArray& bytes) {
+  QDir().mkpath(path.left(path.lastIndexOf(QLatin1Char('/'))));
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+  ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+inline std::optional<std::int64_t> monthIn(const QString& path) {
+  const QByteArray bytes = readBytes(path);
+  try {
+    return SaveCodec::decode(std::string_view(bytes.constData(), bytes.size())).state.month;
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
+// The real disk with a script: the mutating step with index `failAt` (counting from 0)
+// fails as a crash there would leave it (a write leaves half its bytes behind), reads of
+// files whose names end in one of `unreadable` fail, and every step is logged with its
+// paths relative to `root`.
+class ScriptedFileSystem final : public FileSystem {
+ public:
+  explicit ScriptedFileSystem(QString root, std::optional<int> failAt = std::nullopt)
+      : root_(std::move(root)), failAt_(failAt) {}
+
+  std::set<QString> unreadable;
+
+  std::vector<std::string> log() const {
+    std::lock_guard lock(mutex_);
+    return log_;
+  }
+  int steps() const {
+    std::lock_guard lock(mutex_);
+    return steps_;
+  }
+  bool failed() const {
+    std::lock_guard lock(mutex_);
+    return failed_;
+  }
+
+  Kind kindOf(const QString& path) const override { return real_->kindOf(path); }
+  QByteArray readFile(const QString& path) const override {
+    for (const QString& name : unreadable)
+      if (path.endsWith(name)) throw FileSystemError("Cannot read " + path.toStdString());
+    return real_->readFile(path);
+  }
+  QStringList listFolder(const QString& path) const override { return real_->listFolder(path); }
+
+  void makeFolders(const QString& path) override {
+    step("mkdir " + relative(path));
+    real_->makeFolders(path);
+  }
+  void writeFile(const QString& path, const QByteArray& bytes) override {
+    if (!step("write " + relative(path))) {
+      real_->writeFile(path, bytes.left(bytes.size() / 2));
+      throw FileSystemError("Cannot write " + path.toStdString() + ": No space left on device");
+    }
+    real_->writeFile(path, bytes);
+  }
+  void flushFile(const QString& path) override {
+    step("flush " + relative(path));
+    real_->flushFile(path);
+  }
+  void rename(const QString& from, const QString& to) override {
+    step("rename " + relative(from) + " " + relative(to));
+    real_->rename(from, to);
+  }
+  void syncFolder(const QString& path) override {
+    step("sync " + relative(path));
+    real_->syncFolder(path);
+  }
+  void removeTree(const QString& path) override {
+    step("remove " + relative(path));
+    real_->removeTree(path);
+  }
+
+ private:
+  std::string relative(const QString& path) const {
+    if (path == root_) return ".";
+    return path.startsWith(root_ + QLatin1Char('/')) ? path.mid(root_.size() + 1).toStdString()
+                                                     : path.toStdString();
+  }
+
+  // Logs the step; false for the step that is to fail (a write fails after tearing),
+  // and every other kind of step throws right here.
+  bool step(const std::string& entry) {
+    std::unique_lock lock(mutex_);
+    const int index = steps_++;
+    log_.push_back(entry);
+    if (!failAt_ || index != *failAt_) return true;
+    failed_ = true;
+    lock.unlock();
+    if (entry.starts_with("write ")) return false;
+    throw FileSystemError("Failed step " + entry);
+  }
+
+  std::shared_ptr<FileSystem> real_ = localFileSystem();
+  QString root_;
+  std::optional<int> failAt_;
+  mutable std::mutex mutex_;
+  std::vector<std::string> log_;
+  int steps_ = 0;
+  bool failed_ = false;
+};
+
+}  // namespace morvane::testing_support
