@@ -16,6 +16,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "app/async.h"
 #include "app/router.h"
 #include "app_localizations.h"
 #include "art/art_index.h"
@@ -454,7 +455,7 @@ QWidget* TitleScreen::buildMenu() {
                               qs(texts.continueSubtitle(levelTitle, std::to_string(slot->month))));
     const std::string slotId = slot->slotId;
     connect(button, &QPushButton::clicked, this, [this, slotId] {
-      context_.session().resume(slotId).then(this, [this](bool resumed) {
+      whenReady(context_.session().resume(slotId), this, [this](bool resumed) {
         if (resumed) context_.router().go(QStringLiteral("/play"));
       });
     });

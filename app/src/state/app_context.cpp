@@ -213,16 +213,15 @@ void AppContext::invalidateSlots() {
 void AppContext::listSlots() {
   const int generation = ++slotsGeneration_;
   // Readers keep what they had until the new list arrives.
-  saveRepository()
-      .listSlots()
-      .then(this,
-            [this, generation](std::vector<SlotMeta> list) {
-              if (generation != slotsGeneration_) return;
-              slots_->set(SlotList{SlotList::Status::ready, std::move(list), {}});
-            })
-      .onFailed(this, [this, generation](const QException& e) {
+  whenReady(
+      saveRepository().listSlots(), this,
+      [this, generation](std::vector<SlotMeta> list) {
         if (generation != slotsGeneration_) return;
-        slots_->set(SlotList{SlotList::Status::failed, {}, failureMessage(e)});
+        slots_->set(SlotList{SlotList::Status::ready, std::move(list), {}});
+      },
+      [this, generation](const QString& error) {
+        if (generation != slotsGeneration_) return;
+        slots_->set(SlotList{SlotList::Status::failed, {}, error});
       });
 }
 
