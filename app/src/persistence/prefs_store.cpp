@@ -299,7 +299,6 @@ void PrefsStore::run() {
 }
 
 bool PrefsStore::writeSnapshot(const PrefMap& snapshot, QString* error) const {
-  if (!ensureFolder(QFileInfo(path_).absolutePath(), error)) return false;
   const std::string text = serialize(snapshot);
   return writeFileAtomically(path_, QByteArray(text.data(), qsizetype(text.size())), error);
 }

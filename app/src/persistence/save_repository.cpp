@@ -10,6 +10,7 @@
 #include <type_traits>
 
 #include "content/catalog.h"
+#include "persistence/atomic_file.h"
 
 namespace morvane {
 
@@ -292,12 +293,7 @@ void LocalFileSaveRepository::writeProgress(const QByteArray& text) {
 // ---- files
 
 void LocalFileSaveRepository::writeAtomic(const QString& path, const QByteArray& bytes) {
-  const QString temporary = path + kTemporary;
-  fs_->writeFile(temporary, bytes);
-  fs_->flushFile(temporary);
-  fs_->rename(temporary, path);
-  const int slash = path.lastIndexOf(QLatin1Char('/'));
-  fs_->syncFolder(slash > 0 ? path.left(slash) : QStringLiteral("/"));
+  writeAtomically(*fs_, path, bytes);
 }
 
 std::string LocalFileSaveRepository::moveAside(const QString& path) {
