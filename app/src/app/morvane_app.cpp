@@ -24,10 +24,16 @@ bool rightToLeft(const std::string& language) {
   return language == "ar" || language == "ur";
 }
 
+// The platform's own palette, read before the game installs its theme over it.
+QPalette platformPalette() {
+  static const QPalette palette = QGuiApplication::palette();
+  return palette;
+}
+
 }  // namespace
 
 MorvaneApp::MorvaneApp(AppContext& context, QWidget* parent)
-    : QWidget(parent), context_(context), platformPalette_(QGuiApplication::palette()) {
+    : QWidget(parent), context_(context), platformPalette_(platformPalette()) {
   setObjectName(QStringLiteral("app.root"));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -78,14 +84,6 @@ void MorvaneApp::resizeEvent(QResizeEvent* event) {
   if (!(context_.settings().get().uiScale > 0)) applyTheme();
 }
 
-void MorvaneApp::changeEvent(QEvent* event) {
-  QWidget::changeEvent(event);
-  if (event->type() == QEvent::ThemeChange) {
-    platformPalette_ = QGuiApplication::palette();
-    applyTheme();
-  }
-}
-
 void MorvaneApp::applyTheme() {
   const Settings& settings = context_.settings().get();
   const Brightness brightness = settings.themeMode == ThemeMode::light  ? Brightness::light
@@ -95,13 +93,14 @@ void MorvaneApp::applyTheme() {
   // Keys and pads turn focus emphasis on; until they are read, the pointer is all there is.
   const bool focusVisible = context_.isTv();
   const auto& current = context_.theme().get();
-  if (themed_ && current->brightness == brightness && current->scale == scale &&
+  if (themed_ && current->brightness == brightness && appliedScale_ == scale &&
       current->focusVisible == focusVisible)
     return;
   themed_ = true;
+  appliedScale_ = scale;
   auto theme = std::make_shared<const Theme>(buildTheme(brightness, focusVisible, false, scale));
-  setPalette(theme->palette);
-  setStyleSheet(theme->styleSheet);
+  // Widgets styled by the sheet take their colours and font from the application.
+  morvane::applyTheme(*theme);
   context_.uiScale().set(scale);
   context_.theme().set(std::move(theme));
 }

@@ -28,7 +28,6 @@ class MorvaneApp : public QWidget {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
-  void changeEvent(QEvent* event) override;
 
  private:
   void applyTheme();
@@ -39,6 +38,7 @@ class MorvaneApp : public QWidget {
   TvSafeArea* safeArea_ = nullptr;
   std::optional<Brightness> platformOverride_;
   bool themed_ = false;
+  double appliedScale_ = 0;
   QPalette platformPalette_;
   std::vector<Subscription> watches_;
 };

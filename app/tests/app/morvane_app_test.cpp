@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QPushButton>
 #include <QTest>
 
@@ -52,8 +53,9 @@ TEST(MorvaneApp, TheThemeFollowsTheSettingOrThePlatform) {
   EXPECT_EQ(brightness(), Brightness::light) << "a chosen mode ignores the platform";
   app.context().settings().setThemeMode(ThemeMode::system);
   EXPECT_EQ(brightness(), Brightness::dark);
-  EXPECT_EQ(root.palette().color(QPalette::Window),
-            app.context().theme().get()->palette.color(QPalette::Window));
+  EXPECT_EQ(QApplication::palette().color(QPalette::Window),
+            app.context().theme().get()->palette.color(QPalette::Window))
+      << "the theme is installed for the whole application";
 }
 
 TEST(MorvaneApp, ThePlatformsLanguagesApplyAtOnceWhileTheSettingIsEmpty) {
