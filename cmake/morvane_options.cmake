@@ -4,6 +4,13 @@
 # mathematics between machines, so they stay off everywhere.
 add_compile_options(-ffp-contract=off -fno-fast-math)
 
+# libFuzzer builds (clang) instrument every library the fuzz targets reach.
+option(MORVANE_LIBFUZZER "Build the fuzz targets as libFuzzer programs (clang)" OFF)
+if(MORVANE_LIBFUZZER)
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
 if(MORVANE_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all
                       -fno-omit-frame-pointer)

@@ -320,8 +320,10 @@ CatalogueBuild buildCatalogue(const MessageSource& templateSource,
     build.catalogue.keys.push_back({name, {}});
   }
   for (const auto& [name, declaration] : declarations) {
-    const auto key = std::find_if(build.catalogue.keys.begin(), build.catalogue.keys.end(),
-                                  [&](const KeyDeclaration& k) { return k.name == name; });
+    // Structured bindings are copied by name: clang 14 cannot capture them.
+    const auto key =
+        std::find_if(build.catalogue.keys.begin(), build.catalogue.keys.end(),
+                     [&name = name](const KeyDeclaration& k) { return k.name == name; });
     if (key == build.catalogue.keys.end()) {
       checker.report(templateFile, "@" + name, "declares parameters of a key that does not exist");
       continue;
@@ -351,8 +353,9 @@ CatalogueBuild buildCatalogue(const MessageSource& templateSource,
         }
         continue;
       }
-      const auto key = std::find_if(build.catalogue.keys.begin(), build.catalogue.keys.end(),
-                                    [&](const KeyDeclaration& k) { return k.name == name; });
+      const auto key =
+          std::find_if(build.catalogue.keys.begin(), build.catalogue.keys.end(),
+                       [&name = name](const KeyDeclaration& k) { return k.name == name; });
       if (key == build.catalogue.keys.end()) {
         if (!isTemplate) checker.report(file, name, "is not a key of " + templateFile);
         continue;
