@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -31,6 +33,19 @@ inline std::int64_t wholeNumber(const Json& value, std::string_view what) {
     return static_cast<std::int64_t>(d);
   }
   throw TypeError("Expected a number for " + std::string(what));
+}
+
+// A record read from a file's bytes with its fromJson, or none when the file does not hold one.
+// Running out of memory is not a bad file, so it goes on.
+template <typename Record>
+std::optional<Record> readRecord(std::string_view bytes) {
+  try {
+    return Record::fromJson(parseJson(bytes));
+  } catch (const std::bad_alloc&) {
+    throw;
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
 }
 
 inline const std::string& textValue(const Json& value, std::string_view what) {

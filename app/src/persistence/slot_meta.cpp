@@ -91,13 +91,7 @@ std::string SlotMeta::toText() const {
 }
 
 std::optional<SlotMeta> SlotMeta::read(std::string_view bytes) {
-  try {
-    return fromJson(parseJson(bytes));
-  } catch (const std::bad_alloc&) {
-    throw;
-  } catch (const std::exception&) {
-    return std::nullopt;
-  }
+  return readRecord<SlotMeta>(bytes);
 }
 
 std::optional<TimeKey> parseIsoTime(std::string_view text) {

@@ -8,6 +8,7 @@
 #include "app/router.h"
 #include "app_localizations.h"
 #include "art/art_index.h"
+#include "audio/game_audio.h"
 #include "hub/hub_layout.h"
 #include "persistence/prefs_store.h"
 #include "persistence/save_repository.h"
@@ -66,7 +67,8 @@ AppContext::AppContext(AppOverrides o)
       systemLocales_(o.systemLocales ? std::move(o.systemLocales)
                                      : [] { return QLocale::system().uiLanguages(); }),
       seed_(o.newSeed ? std::move(o.newSeed) : [] { return morvane::newSeed(); }),
-      licenses_(o.licenses ? std::move(o.licenses) : std::make_shared<LicenseRegistry>()) {}
+      licenses_(o.licenses ? std::move(o.licenses) : std::make_shared<LicenseRegistry>()),
+      audio_(o.audio ? std::move(o.audio) : std::make_shared<SilentAudio>()) {}
 
 AppContext::~AppContext() {
   // Watches between containers end before the containers they point into.

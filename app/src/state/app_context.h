@@ -23,6 +23,7 @@ namespace morvane {
 class AppLocalizations;
 class ArtIndex;
 class Clock;
+class GameAudio;
 class HubLayout;
 class LicenseRegistry;
 class PrefsStore;
@@ -55,6 +56,7 @@ struct AppOverrides {
   std::function<QStringList()> systemLocales;  // default: the platform's preferred locales
   std::function<int()> newSeed;                // default: a fresh random seed
   std::shared_ptr<LicenseRegistry> licenses;   // default: none registered
+  std::shared_ptr<GameAudio> audio;            // default: silence
 };
 
 // The slot list as its readers see it: loading, loaded, or failed.
@@ -92,6 +94,7 @@ class AppContext : public QObject {
   bool showHub() const { return true; }
   const Progress& initialProgress() const { return initialProgress_; }
   const LicenseRegistry& licenses() const { return *licenses_; }
+  GameAudio& audio() const { return *audio_; }
 
   const GameEngine& engine();
   SettingsNotifier& settings();
@@ -142,6 +145,7 @@ class AppContext : public QObject {
   std::function<QStringList()> systemLocales_;
   std::function<int()> seed_;
   std::shared_ptr<LicenseRegistry> licenses_;
+  std::shared_ptr<GameAudio> audio_;
 
   std::unique_ptr<GameEngine> engine_;
   std::unique_ptr<SettingsNotifier> settings_;

@@ -112,13 +112,7 @@ std::string Progress::toText() const {
 }
 
 std::optional<Progress> Progress::read(std::string_view bytes) {
-  try {
-    return fromJson(parseJson(bytes));
-  } catch (const std::bad_alloc&) {
-    throw;
-  } catch (const std::exception&) {
-    return std::nullopt;
-  }
+  return readRecord<Progress>(bytes);
 }
 
 bool isLevelUnlocked(const LevelDef& level, const Progress& progress) {
