@@ -1,0 +1,220 @@
+#include "ui/overlay_host.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace morvane {
+
+namespace {
+
+constexpr int kMargin = 16;
+constexpr int kDialogMinWidth = 320;
+constexpr int kDialogMaxWidth = 440;
+constexpr int kSheetMaxWidth = 720;
+
+bool inside(const QWidget* widget, const QWidget* ancestor) {
+  return widget && ancestor && (widget == ancestor || ancestor->isAncestorOf(widget));
+}
+
+}  // namespace
+
+Overlay::Overlay(OverlayHost& host, QWidget* window, QWidget* content, Kind kind, bool dismissible,
+                 double heightFraction)
+    : QWidget(window),
+      host_(host),
+      kind_(kind),
+      dismissible_(dismissible),
+      heightFraction_(std::clamp(heightFraction, 0.2, 1.0)),
+      content_(content),
+      focusBefore_(QApplication::focusWidget()) {
+  setObjectName(kind == Kind::dialog ? QStringLiteral("overlay.dialog")
+                                     : QStringLiteral("overlay.sheet"));
+  setAttribute(Qt::WA_NoMousePropagation);
+  setFocusPolicy(Qt::NoFocus);
+  frame_ = new QFrame(this);
+  frame_->setProperty("role", kind == Kind::dialog ? "dialog" : "sheet");
+  frame_->setAttribute(Qt::WA_StyledBackground);
+  auto* layout = new QVBoxLayout(frame_);
+  layout->setContentsMargins(kMargin + 8, kind == Kind::sheet ? 10 : kMargin + 8, kMargin + 8,
+                             kMargin + 8);
+  layout->setSpacing(0);
+  if (kind == Kind::sheet) {
+    auto* handle = new QFrame;
+    handle->setProperty("role", "dragHandle");
+    layout->addWidget(handle, 0, Qt::AlignHCenter);
+    layout->addSpacing(12);
+  }
+  layout->addWidget(content_);
+  place();
+  show();
+  raise();
+}
+
+Overlay* Overlay::of(const QWidget* widget) {
+  for (const QWidget* w = widget; w; w = w->parentWidget())
+    if (auto* overlay = qobject_cast<Overlay*>(const_cast<QWidget*>(w))) return overlay;
+  return nullptr;
+}
+
+void Overlay::close(int result) {
+  if (closing_) return;
+  closing_ = true;
+  hide();
+  host_.removed(this);
+  if (focusBefore_ && focusBefore_->isVisible()) focusBefore_->setFocus(Qt::OtherFocusReason);
+  Q_EMIT closed(result);
+  deleteLater();
+}
+
+void Overlay::place() {
+  QWidget* window = parentWidget();
+  setGeometry(window->rect());
+  const QRect area = rect().adjusted(kMargin, kMargin, -kMargin, -kMargin);
+  const QSize hint = frame_->sizeHint();
+  if (kind_ == Kind::dialog) {
+    const int width = std::clamp(hint.width(), std::min(kDialogMinWidth, area.width()),
+                                 std::min(kDialogMaxWidth, area.width()));
+    const int height =
+        std::min(frame_->heightForWidth(width) > 0 ? frame_->heightForWidth(width) : hint.height(),
+                 area.height());
+    frame_->setGeometry(
+        QStyle::alignedRect(layoutDirection(), Qt::AlignCenter, QSize(width, height), area));
+  } else {
+    const int width = std::min(rect().width(), kSheetMaxWidth);
+    const int most = static_cast<int>(rect().height() * heightFraction_);
+    const int height = std::min(std::max(hint.height(), 0), most);
+    frame_->setGeometry((rect().width() - width) / 2, rect().height() - height, width, height);
+  }
+}
+
+void Overlay::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.fillRect(rect(), QColor(0, 0, 0, 0x66));
+}
+
+void Overlay::mousePressEvent(QMouseEvent* event) {
+  // A press on the scrim, outside the card or sheet.
+  if (dismissible_ && !frame_->geometry().contains(event->position().toPoint())) close();
+  event->accept();
+}
+
+void Overlay::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape && dismissible_) {
+    close();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
+OverlayHost::OverlayHost(QWidget* window, Clock& clock)
+    : QObject(window), window_(window), clock_(clock) {
+  window_->installEventFilter(this);
+  qApp->installEventFilter(this);
+}
+
+OverlayHost::~OverlayHost() {
+  qApp->removeEventFilter(this);
+}
+
+Overlay* OverlayHost::openDialog(QWidget* content, bool dismissible) {
+  return open(content, Overlay::Kind::dialog, dismissible, 1.0);
+}
+
+Overlay* OverlayHost::openSheet(QWidget* content, double heightFraction, bool dismissible) {
+  return open(content, Overlay::Kind::sheet, dismissible, heightFraction);
+}
+
+Overlay* OverlayHost::open(QWidget* content, Overlay::Kind kind, bool dismissible,
+                           double heightFraction) {
+  auto* overlay = new Overlay(*this, window_, content, kind, dismissible, heightFraction);
+  stack_.emplace_back(overlay);
+  if (message_) message_->raise();
+  // The first control of the new layer takes the focus, so keys act inside it.
+  QWidget* first = content;
+  while (first && first->focusPolicy() == Qt::NoFocus) {
+    QWidget* next = first->nextInFocusChain();
+    if (next == content || !inside(next, overlay)) break;
+    first = next;
+  }
+  if (first && first->focusPolicy() != Qt::NoFocus)
+    first->setFocus(Qt::PopupFocusReason);
+  else
+    overlay->setFocus();
+  Q_EMIT depthChanged(depth());
+  return overlay;
+}
+
+Overlay* OverlayHost::top() const {
+  for (auto it = stack_.rbegin(); it != stack_.rend(); ++it)
+    if (*it && !(*it)->isClosing()) return *it;
+  return nullptr;
+}
+
+void OverlayHost::removed(Overlay* overlay) {
+  std::erase_if(stack_, [overlay](const QPointer<Overlay>& p) { return !p || p == overlay; });
+  Q_EMIT depthChanged(depth());
+}
+
+void OverlayHost::showMessage(const QString& text) {
+  hideMessage();
+  message_ = new QLabel(text, window_);
+  message_->setObjectName(QStringLiteral("overlay.message"));
+  message_->setProperty("role", "snackBar");
+  message_->setWordWrap(true);
+  message_->setAttribute(Qt::WA_TransparentForMouseEvents);
+  const QPalette palette = window_->palette();
+  message_->setStyleSheet(
+      QStringLiteral(
+          "QLabel { background: %1; color: %2; border-radius: 10px; padding: 12px 16px; }")
+          .arg(palette.color(QPalette::ToolTipBase).name(QColor::HexArgb),
+               palette.color(QPalette::ToolTipText).name()));
+  placeMessage();
+  message_->show();
+  message_->raise();
+  messageTimer_ = clock_.singleShot(kMessageMs, message_, [this] { hideMessage(); });
+}
+
+QString OverlayHost::message() const {
+  return message_ ? message_->text() : QString();
+}
+
+void OverlayHost::hideMessage() {
+  messageTimer_.reset();
+  if (message_) {
+    message_->hide();
+    message_->deleteLater();
+  }
+  message_ = nullptr;
+}
+
+void OverlayHost::placeMessage() {
+  if (!message_) return;
+  const int width = std::min(window_->width() - 2 * kMargin, 560);
+  const int height = message_->heightForWidth(width);
+  message_->setGeometry((window_->width() - width) / 2, window_->height() - kMargin * 2 - height,
+                        width, height);
+}
+
+bool OverlayHost::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == window_ && event->type() == QEvent::Resize) {
+    for (const auto& overlay : stack_)
+      if (overlay) overlay->place();
+    placeMessage();
+  }
+  // Keys and clicks stay in the top layer: focus that wanders below it is brought back.
+  if (event->type() == QEvent::FocusIn) {
+    Overlay* layer = top();
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (layer && widget && widget->window() == window_ && !inside(widget, layer))
+      QMetaObject::invokeMethod(
+          layer, [layer] { layer->focusNextPrevChild(true); }, Qt::QueuedConnection);
+  }
+  return QObject::eventFilter(watched, event);
+}
+
+}  // namespace morvane

@@ -1,0 +1,109 @@
+#pragma once
+
+#include <QFrame>
+#include <QLabel>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <memory>
+#include <vector>
+
+#include "ui/clock.h"
+
+namespace morvane {
+
+class OverlayHost;
+
+// One modal layer above the pages: a scrim over the whole window and, on it, a card in the
+// middle (a dialog) or a panel along the bottom edge (a sheet). Closing it deletes it.
+class Overlay : public QWidget {
+  Q_OBJECT
+
+ public:
+  enum class Kind { dialog, sheet };
+
+  Kind kind() const { return kind_; }
+  bool dismissible() const { return dismissible_; }
+  // The card or sheet that holds the content.
+  QFrame* frame() const { return frame_; }
+  QWidget* content() const { return content_; }
+
+  // Closes with a result that `closed` carries; a second close does nothing.
+  void close(int result = 0);
+  bool isClosing() const { return closing_; }
+
+  // The overlay a widget lies in, or null.
+  static Overlay* of(const QWidget* widget);
+
+ Q_SIGNALS:
+  void closed(int result);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  friend class OverlayHost;
+  Overlay(OverlayHost& host, QWidget* window, QWidget* content, Kind kind, bool dismissible,
+          double heightFraction);
+  void place();
+
+  OverlayHost& host_;
+  Kind kind_;
+  bool dismissible_;
+  double heightFraction_;
+  QFrame* frame_ = nullptr;
+  QWidget* content_ = nullptr;
+  QPointer<QWidget> focusBefore_;
+  bool closing_ = false;
+};
+
+// The layer of a window that shows dialogs, sheets and the one transient message. Overlays
+// stack; only the top one takes input and keeps the keyboard focus inside it, and closing
+// it gives the focus back to where it was.
+class OverlayHost : public QObject {
+  Q_OBJECT
+
+ public:
+  OverlayHost(QWidget* window, Clock& clock);
+  ~OverlayHost() override;
+
+  // A dialog: the content on a card in the middle, between 320 and 440 wide unless the
+  // content asks for another width. Dismissible ones close on a tap outside or Escape.
+  Overlay* openDialog(QWidget* content, bool dismissible = true);
+  // A sheet: the content along the bottom, at most heightFraction of the window high.
+  Overlay* openSheet(QWidget* content, double heightFraction = 0.9, bool dismissible = true);
+
+  int depth() const { return static_cast<int>(stack_.size()); }
+  Overlay* top() const;
+  QWidget* window() const { return window_; }
+
+  // Shows a floating message above the bottom edge for a few seconds, replacing at once the
+  // one that is showing.
+  void showMessage(const QString& text);
+  // The message showing, or the empty text.
+  QString message() const;
+  static constexpr int kMessageMs = 4000;
+
+ Q_SIGNALS:
+  void depthChanged(int depth);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  friend class Overlay;
+  Overlay* open(QWidget* content, Overlay::Kind kind, bool dismissible, double heightFraction);
+  void removed(Overlay* overlay);
+  void placeMessage();
+  void hideMessage();
+
+  QWidget* window_;
+  Clock& clock_;
+  std::vector<QPointer<Overlay>> stack_;
+  QPointer<QLabel> message_;
+  std::unique_ptr<Clock::Timer> messageTimer_;
+};
+
+}  // namespace morvane

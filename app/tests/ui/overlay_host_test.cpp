@@ -1,0 +1,101 @@
+#include "ui/overlay_host.h"
+
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include "support/fake_clock.h"
+#include "support/test_app.h"
+
+namespace morvane {
+namespace {
+
+using testing_support::FakeClock;
+using testing_support::waitUntil;
+
+struct Window {
+  Window() : host(&root, clock) {
+    auto* layout = new QVBoxLayout(&root);
+    below = new QLineEdit;
+    below->setObjectName(QStringLiteral("below"));
+    layout->addWidget(below);
+    root.resize(800, 600);
+    root.show();
+    below->setFocus();
+    waitUntil([&] { return below->hasFocus(); }, 500);
+  }
+  QWidget* body(const char* key) {
+    auto* content = new QWidget;
+    auto* layout = new QVBoxLayout(content);
+    auto* field = new QLineEdit;
+    field->setObjectName(QString::fromLatin1(key));
+    layout->addWidget(field);
+    return content;
+  }
+  FakeClock clock;
+  QWidget root;
+  OverlayHost host;
+  QLineEdit* below;
+};
+
+TEST(OverlayHost, ADialogTakesTheFocusAndGivesItBackWhenEscapeClosesIt) {
+  Window w;
+  Overlay* dialog = w.host.openDialog(w.body("field"));
+  QSignalSpy closed(dialog, &Overlay::closed);
+  EXPECT_EQ(w.host.depth(), 1);
+  auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("field"));
+  ASSERT_TRUE(waitUntil([&] { return field->hasFocus(); }, 500));
+  EXPECT_GE(dialog->frame()->width(), 320);
+  EXPECT_LE(dialog->frame()->width(), 440);
+
+  QTest::keyClick(field, Qt::Key_Escape);
+  EXPECT_EQ(closed.count(), 1);
+  EXPECT_EQ(w.host.depth(), 0);
+  EXPECT_TRUE(waitUntil([&] { return w.below->hasFocus(); }, 500));
+}
+
+TEST(OverlayHost, TheScrimClosesOnlyDismissibleLayersAndTheCardNever) {
+  Window w;
+  Overlay* fixed = w.host.openDialog(w.body("a"), /*dismissible=*/false);
+  QTest::mouseClick(fixed, Qt::LeftButton, {}, QPoint(2, 2));
+  QTest::keyClick(fixed, Qt::Key_Escape);
+  EXPECT_EQ(w.host.depth(), 1) << "a dialog that must be answered stays";
+
+  Overlay* sheet = w.host.openSheet(w.body("b"), 0.5);
+  EXPECT_EQ(w.host.depth(), 2);
+  EXPECT_EQ(sheet->frame()->geometry().bottom(), sheet->height() - 1) << "sheets sit on the bottom";
+  EXPECT_LE(sheet->frame()->height(), 300);
+  QTest::mouseClick(sheet, Qt::LeftButton, {}, sheet->frame()->geometry().center());
+  EXPECT_EQ(w.host.depth(), 2) << "a press on the sheet itself does not close it";
+  QTest::mouseClick(sheet, Qt::LeftButton, {}, QPoint(2, 2));
+  EXPECT_EQ(w.host.depth(), 1);
+  EXPECT_EQ(w.host.top(), fixed);
+}
+
+TEST(OverlayHost, FocusThatWandersBelowTheTopLayerIsBroughtBack) {
+  Window w;
+  Overlay* dialog = w.host.openDialog(w.body("field"));
+  auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("field"));
+  ASSERT_TRUE(waitUntil([&] { return field->hasFocus(); }, 500));
+  w.below->setFocus();
+  EXPECT_TRUE(waitUntil([&] { return dialog->isAncestorOf(QApplication::focusWidget()); }, 500));
+}
+
+TEST(OverlayHost, ANewMessageReplacesTheOneShowingAndEachGoesAwayByItself) {
+  Window w;
+  w.host.showMessage(QStringLiteral("first"));
+  w.clock.advance(3000);
+  w.host.showMessage(QStringLiteral("second"));
+  EXPECT_EQ(w.host.message(), QStringLiteral("second"));
+  w.clock.advance(3000);
+  EXPECT_EQ(w.host.message(), QStringLiteral("second")) << "the second has its own time";
+  w.clock.advance(OverlayHost::kMessageMs);
+  EXPECT_EQ(w.host.message(), QString());
+}
+
+}  // namespace
+}  // namespace morvane
