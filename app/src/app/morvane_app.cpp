@@ -12,6 +12,7 @@
 #include "state/app_context.h"
 #include "state/settings.h"
 #include "state/system_language.h"
+#include "ui/overlay_host.h"
 #include "ui/screen_layout.h"
 #include "ui/tv_safe_area.h"
 #include "widgets/icons.h"
@@ -42,6 +43,9 @@ MorvaneApp::MorvaneApp(AppContext& context, QWidget* parent)
   router.setBuilder(QStringLiteral("/"),
                     [this](const RouteMatch&) { return new TitleScreen(context_); });
   router.setFallbackBuilder([this](const RouteMatch&) { return emptyRoutePage(context_); });
+
+  // Dialogs, sheets and the transient message sit on this layer above the pages.
+  new OverlayHost(this, context_.clock());
 
   safeArea_ = new TvSafeArea;
   safeArea_->setActive(context_.isTv());

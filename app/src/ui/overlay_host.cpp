@@ -121,6 +121,11 @@ OverlayHost::~OverlayHost() {
   qApp->removeEventFilter(this);
 }
 
+OverlayHost* OverlayHost::of(const QWidget* widget) {
+  if (!widget) return nullptr;
+  return widget->window()->findChild<OverlayHost*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
 Overlay* OverlayHost::openDialog(QWidget* content, bool dismissible) {
   return open(content, Overlay::Kind::dialog, dismissible, 1.0);
 }

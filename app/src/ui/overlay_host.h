@@ -69,6 +69,9 @@ class OverlayHost : public QObject {
   OverlayHost(QWidget* window, Clock& clock);
   ~OverlayHost() override;
 
+  // The layer of the window a widget is in, or null when its window has none.
+  static OverlayHost* of(const QWidget* widget);
+
   // A dialog: the content on a card in the middle, between 320 and 440 wide unless the
   // content asks for another width. Dismissible ones close on a tap outside or Escape.
   Overlay* openDialog(QWidget* content, bool dismissible = true);

@@ -47,6 +47,7 @@ TEST(OverlayHost, ADialogTakesTheFocusAndGivesItBackWhenEscapeClosesIt) {
   Overlay* dialog = w.host.openDialog(w.body("field"));
   QSignalSpy closed(dialog, &Overlay::closed);
   EXPECT_EQ(w.host.depth(), 1);
+  EXPECT_EQ(OverlayHost::of(w.below), &w.host);
   auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("field"));
   ASSERT_TRUE(waitUntil([&] { return field->hasFocus(); }, 500));
   EXPECT_GE(dialog->frame()->width(), 320);
