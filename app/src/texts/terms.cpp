@@ -1,0 +1,141 @@
+#include "texts/terms.h"
+
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
+
+#include <array>
+#include <climits>
+#include <cstdint>
+#include <utility>
+
+#include "app_localizations.h"
+
+namespace morvane {
+namespace {
+
+// One code point of a UTF-8 text and the bytes it takes; `c` is negative for a byte that
+// does not start a well-formed sequence.
+struct CodePoint {
+  UChar32 c;
+  std::size_t begin;
+  std::size_t end;
+};
+
+class CodePoints {
+ public:
+  explicit CodePoints(std::string_view text) : text_(text) {}
+
+  bool done() const { return at_ >= static_cast<std::int32_t>(text_.size()); }
+  CodePoint next() {
+    const auto begin = static_cast<std::size_t>(at_);
+    UChar32 c = 0;
+    U8_NEXT(text_.data(), at_, static_cast<std::int32_t>(text_.size()), c);
+    return {c, begin, static_cast<std::size_t>(at_)};
+  }
+
+ private:
+  std::string_view text_;
+  std::int32_t at_ = 0;
+};
+
+std::string encode(UChar32 c) {
+  std::array<char, U8_MAX_LENGTH> buf{};
+  std::int32_t length = 0;
+  U8_APPEND_UNSAFE(buf.data(), length, c);
+  return std::string(buf.data(), static_cast<std::size_t>(length));
+}
+
+// The text with the code point at [begin, end) replaced by `c`.
+std::string replaced(std::string_view text, const CodePoint& at, UChar32 c) {
+  std::string out(text.substr(0, at.begin));
+  out += encode(c);
+  out.append(text.substr(at.end));
+  return out;
+}
+
+bool tooLongForIcu(std::string_view text) {
+  return text.size() > static_cast<std::size_t>(INT32_MAX);
+}
+
+bool isUpperLetter(UChar32 c) {
+  return c >= 0 && u_tolower(c) != c;
+}
+bool isLowerLetter(UChar32 c) {
+  return c >= 0 && u_toupper(c) != c;
+}
+
+// A word of running text: lower-case its first letter when it is a capital followed by a
+// small letter, so "Deposit" becomes "deposit" while "FD" and "X1" stay.
+void appendWordInText(std::string_view word, std::string& out) {
+  CodePoints points(word);
+  const CodePoint first = points.next();
+  if (points.done() || !isUpperLetter(first.c)) {
+    out.append(word);
+    return;
+  }
+  const CodePoint second = points.next();
+  if (isLowerLetter(second.c) && !isUpperLetter(second.c)) {
+    out += replaced(word, first, u_tolower(first.c));
+    return;
+  }
+  out.append(word);
+}
+
+bool lowersWordsInText(std::string_view language) {
+  return language == "en" || language == "es" || language == "fr" || language == "ru";
+}
+
+}  // namespace
+
+Terms::Terms(const RegionPreset& region, const AppLocalizations& l10n, std::string language,
+             const ContentTranslations& translations)
+    : language_(std::move(language)) {
+  // A region's term that resolves to "" is shown as "", not replaced by the message.
+  const auto term = [&](std::string_view key, std::string fallback) {
+    const LocalizedText* own = region.term(key);
+    return capitalized(own ? own->resolve(language_, translations) : fallback);
+  };
+  emi_ = term("emi", l10n.termEmi());
+  rd_ = term("rd", l10n.termRd());
+  rdShort_ = term("rdShort", l10n.termRdShort());
+  fd_ = term("fd", l10n.termFd());
+  fdShort_ = term("fdShort", l10n.termFdShort());
+  sip_ = term("sip", l10n.termSip());
+  sipShort_ = term("sipShort", sip_);
+}
+
+std::string Terms::inText(std::string_view term) const {
+  if (!lowersWordsInText(language_) || tooLongForIcu(term)) return std::string(term);
+  std::string out;
+  out.reserve(term.size());
+  CodePoints points(term);
+  std::size_t wordStart = 0;
+  bool inWord = false;
+  while (!points.done()) {
+    const CodePoint p = points.next();
+    const bool space = p.c >= 0 && u_isUWhiteSpace(p.c);
+    if (space && inWord) {
+      appendWordInText(term.substr(wordStart, p.begin - wordStart), out);
+      inWord = false;
+    }
+    if (space) {
+      out.append(term.substr(p.begin, p.end - p.begin));
+    } else if (!inWord) {
+      wordStart = p.begin;
+      inWord = true;
+    }
+  }
+  if (inWord) appendWordInText(term.substr(wordStart), out);
+  return out;
+}
+
+std::string Terms::capitalized(std::string_view text) {
+  if (text.empty() || tooLongForIcu(text)) return std::string(text);
+  CodePoints points(text);
+  const CodePoint first = points.next();
+  if (first.c < 0) return std::string(text);
+  const UChar32 upper = u_toupper(first.c);
+  return upper == first.c ? std::string(text) : replaced(text, first, upper);
+}
+
+}  // namespace morvane
