@@ -1,0 +1,151 @@
+#include "audio/sdl_audio_backend.h"
+
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QTemporaryDir>
+#include <functional>
+#include <memory>
+
+#include "app/asset_bundle.h"
+#include "audio/player_audio.h"
+#include "audio/sound_synth.h"
+#include "support/test_app.h"
+#include "ui/clock.h"
+
+namespace morvane {
+namespace {
+
+// Chooses SDL's audio driver for one test and restores the previous choice after it.
+class SdlAudioDriver {
+ public:
+  explicit SdlAudioDriver(const char* driver)
+      : had_(qEnvironmentVariableIsSet(kName)), previous_(qgetenv(kName)) {
+    qputenv(kName, driver);
+  }
+  ~SdlAudioDriver() {
+    if (had_)
+      qputenv(kName, previous_);
+    else
+      qunsetenv(kName);
+  }
+
+ private:
+  static constexpr const char* kName = "SDL_AUDIODRIVER";
+  bool had_;
+  QByteArray previous_;
+};
+
+QByteArray wavOf(const Pcm& pcm) {
+  const std::string bytes = encodeWav(pcm);
+  return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
+TEST(SdlAudioBackend, OnTheDummyDriverPlaysGeneratedEffectsAndLoopsTheMusic) {
+  SdlAudioDriver driver("dummy");
+  SdlAudioBackend backend;
+  backend.open();
+  backend.open();  // a second open is free
+
+  const int coin = backend.loadChunk(wavOf(synthesizeEffect(Sfx::coin)), "coin");
+  const int tap = backend.loadChunk(wavOf(synthesizeEffect(Sfx::tap)), "tap");
+  EXPECT_NE(coin, tap);
+  EXPECT_EQ(backend.addChannels(4), 0);
+  EXPECT_EQ(backend.addChannels(2), 4);
+  backend.playChunk(coin, 1, 0.8);
+  backend.playChunk(tap, 5, 0.5);
+  EXPECT_TRUE(backend.channelPlaying(1));
+  EXPECT_TRUE(backend.channelPlaying(5));
+  EXPECT_FALSE(backend.channelPlaying(0));
+  EXPECT_FALSE(backend.channelPlaying(6));  // no such channel
+
+  // Any WAV will do as the track here; the real one is played from the bundle below.
+  backend.loadMusic(wavOf(synthesizeEffect(Sfx::win)), "music");
+  backend.setMusicVolume(0.3);
+  EXPECT_FALSE(backend.musicPlaying());
+  backend.playMusic(AudioBackend::kLoopForever);
+  EXPECT_TRUE(backend.musicPlaying());
+  backend.pauseMusic();
+  EXPECT_FALSE(backend.musicPlaying());
+  backend.resumeMusic();
+  EXPECT_TRUE(backend.musicPlaying());
+}
+
+TEST(SdlAudioBackend, BadInputThrowsAnAudioErrorThatSaysWhat) {
+  SdlAudioDriver driver("dummy");
+  SdlAudioBackend backend;
+  const QByteArray garbage("RIFF\x04\0\0\0WAVE", 12);
+  struct Case {
+    const char* name;
+    std::function<void()> call;
+    const char* mentions;
+  };
+  const Case cases[] = {
+      {"undecodable effect", [&] { backend.loadChunk(garbage, "assets/audio/tap.wav"); },
+       "assets/audio/tap.wav: "},
+      {"undecodable music", [&] { backend.loadMusic(garbage, "assets/audio/music.wav"); },
+       "assets/audio/music.wav: "},
+      {"no music loaded", [&] { backend.playMusic(0); }, "no music loaded"},
+      {"unknown sound", [&] { backend.playChunk(7, 0, 1.0); }, "no sound 7"},
+      {"unknown channel",
+       [&] {
+         const int chunk = backend.loadChunk(wavOf(synthesizeEffect(Sfx::tap)), "tap");
+         backend.playChunk(chunk, 3, 1.0);
+       },
+       "no sound channel 3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    try {
+      c.call();
+      ADD_FAILURE() << "no error";
+    } catch (const AudioError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.mentions), std::string::npos) << e.what();
+    }
+  }
+}
+
+TEST(SdlAudioBackend, ADeviceThatCannotOpenKeepsTheGameSilentWithOneLogLine) {
+  SdlAudioDriver driver("no-such-audio-driver");
+  auto backend = std::make_shared<SdlAudioBackend>();
+  QStringList logged;
+  PlayerAudio audio(
+      backend,
+      [](const QString&) {
+        return QtFuture::makeReadyFuture(SoundFile{"RIFF", {}});
+      },
+      systemClock(), std::make_shared<NoHaptics>(),
+      [&](const QString& line) { logged.push_back(line); });
+  audio.setMusic(true, 0.5);
+  audio.play(Sfx::tap);
+  audio.play(Sfx::coin);
+
+  ASSERT_EQ(logged.size(), 1) << logged.join(u'\n');
+  EXPECT_TRUE(logged[0].startsWith(QStringLiteral("Audio unavailable: cannot start SDL audio")))
+      << logged[0];
+  EXPECT_THROW(backend->open(), AudioError);
+  EXPECT_FALSE(backend->musicPlaying());
+}
+
+TEST(SdlAudioBackend, TheGameReadsTheGeneratedFilesFromItsBundleAndPlaysThem) {
+  SdlAudioDriver driver("dummy");
+  QTemporaryDir root;
+  ASSERT_TRUE(root.isValid());
+  writeSoundFiles(std::filesystem::path(root.path().toStdString()) / "assets" / "audio");
+
+  auto backend = std::make_shared<SdlAudioBackend>();
+  QStringList logged;
+  PlayerAudio audio(backend, bundleSoundReader(AssetBundle(root.path())), systemClock(),
+                    std::make_shared<NoHaptics>(),
+                    [&](const QString& line) { logged.push_back(line); });
+  audio.setMusic(true, 0.5);
+  audio.play(Sfx::achievement);
+  // The achievement's is the first pool, so its channels are 0 and 1.
+  ASSERT_TRUE(testing_support::waitUntil([&] {
+    return backend->musicPlaying() && backend->channelPlaying(0);
+  })) << logged.join(u'\n');
+  EXPECT_TRUE(logged.isEmpty()) << logged.join(u'\n');
+}
+
+}  // namespace
+}  // namespace morvane
