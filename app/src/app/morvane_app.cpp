@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "app/router.h"
+#include "audio/audio_director.h"
 #include "app_localizations.h"
 #include "screens/title_screen.h"
 #include "state/app_context.h"
@@ -43,6 +44,9 @@ MorvaneApp::MorvaneApp(AppContext& context, QWidget* parent)
   router.setBuilder(QStringLiteral("/"),
                     [this](const RouteMatch&) { return new TitleScreen(context_); });
   router.setFallbackBuilder([this](const RouteMatch&) { return emptyRoutePage(context_); });
+
+  // Sound follows the settings and pauses while the window is hidden.
+  new AudioDirector(context_.audio(), context_.settings().state(), this);
 
   // Dialogs, sheets and the transient message sit on this layer above the pages.
   new OverlayHost(this, context_.clock());

@@ -10,6 +10,8 @@
 #include "hub/hub_layout.h"
 #include "persistence/prefs_store.h"
 #include "persistence/save_repository.h"
+#include "audio/player_audio.h"
+#include "ui/clock.h"
 #include "state/app_context.h"
 
 namespace morvane {
@@ -108,7 +110,9 @@ std::unique_ptr<AppContext> makeAppContext(LoadedServices services,
   overrides.initialProgress = std::move(services.progress);
   overrides.isTv = services.isTv;
   overrides.bundle = environment.bundle;
-  overrides.clock = environment.clock;
+  // The audio times its delayed sounds on the same clock as everything else.
+  overrides.clock = environment.clock ? environment.clock : systemClock();
+  overrides.audio = makePlayerAudio(environment.bundle, overrides.clock);
   overrides.systemLocales = environment.systemLocales;
   overrides.licenses = environment.licenses;
   return std::make_unique<AppContext>(std::move(overrides));
