@@ -16,6 +16,11 @@
 #include "state/session.h"
 #include "state/settings.h"
 #include "state/system_language.h"
+#include "stores/achievement_platform.h"
+#include "stores/achievement_toasts.h"
+#include "stores/achievement_tracker.h"
+#include "stores/store_connection.h"
+#include "tutorial/tutorial_state.h"
 #include "ui/clock.h"
 #include "ui/licenses.h"
 #include "ui/theme.h"
@@ -68,7 +73,9 @@ AppContext::AppContext(AppOverrides o)
                                      : [] { return QLocale::system().uiLanguages(); }),
       seed_(o.newSeed ? std::move(o.newSeed) : [] { return morvane::newSeed(); }),
       licenses_(o.licenses ? std::move(o.licenses) : std::make_shared<LicenseRegistry>()),
-      audio_(o.audio ? std::move(o.audio) : std::make_shared<SilentAudio>()) {}
+      audio_(o.audio ? std::move(o.audio) : std::make_shared<SilentAudio>()),
+      achievementPlatform_(o.achievementPlatform ? std::move(o.achievementPlatform)
+                                                 : std::make_shared<LocalOnlyAchievements>()) {}
 
 AppContext::~AppContext() {
   // Watches between containers end before the containers they point into.
@@ -90,6 +97,10 @@ PrefsStore& AppContext::prefs() const {
 }
 SaveRepository& AppContext::saveRepository() const {
   return required(saveRepository_, "saves");
+}
+std::shared_ptr<SaveRepository> AppContext::saveRepositoryPtr() const {
+  required(saveRepository_, "saves");
+  return saveRepository_;
 }
 
 const GameEngine& AppContext::engine() {
@@ -115,6 +126,39 @@ ProgressNotifier& AppContext::progress() {
 SessionNotifier& AppContext::session() {
   if (!session_) session_ = std::make_unique<SessionNotifier>(*this);
   return *session_;
+}
+
+AchievementToasts& AppContext::achievementToasts() {
+  if (!achievementToasts_) achievementToasts_ = std::make_unique<AchievementToasts>();
+  return *achievementToasts_;
+}
+
+AchievementTracker& AppContext::achievementTracker() {
+  if (!achievementTracker_)
+    achievementTracker_ = std::make_unique<AchievementTracker>(
+        catalogPtr(), progress(), achievementToasts(), achievementPlatform_);
+  return *achievementTracker_;
+}
+
+StoreConnection& AppContext::storeConnection() {
+  if (!storeConnection_)
+    storeConnection_ = std::make_unique<StoreConnection>(achievementPlatform_, progress());
+  return *storeConnection_;
+}
+
+TutorialNotifier& AppContext::tutorial() {
+  if (!tutorial_) tutorial_ = std::make_unique<TutorialNotifier>(progress(), clock_);
+  return *tutorial_;
+}
+
+std::shared_ptr<TutorialTargets> AppContext::tutorialTargetsPtr() {
+  if (!tutorialTargets_) tutorialTargets_ = std::make_shared<TutorialTargets>();
+  return tutorialTargets_;
+}
+
+TutorialRouteObserver& AppContext::tutorialRouteObserver() {
+  if (!tutorialRouteObserver_) tutorialRouteObserver_ = std::make_unique<TutorialRouteObserver>();
+  return *tutorialRouteObserver_;
 }
 
 SystemLanguage& AppContext::systemLanguage() {

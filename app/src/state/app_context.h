@@ -20,6 +20,9 @@
 
 namespace morvane {
 
+class AchievementPlatform;
+class AchievementToasts;
+class AchievementTracker;
 class AppLocalizations;
 class ArtIndex;
 class Clock;
@@ -32,7 +35,11 @@ class Router;
 class SaveRepository;
 class SessionNotifier;
 class SettingsNotifier;
+class StoreConnection;
 class SystemLanguage;
+class TutorialNotifier;
+class TutorialRouteObserver;
+class TutorialTargets;
 struct Theme;
 
 // Reading a container that start-up must supply, in a context built without it. The message
@@ -57,6 +64,7 @@ struct AppOverrides {
   std::function<int()> newSeed;                // default: a fresh random seed
   std::shared_ptr<LicenseRegistry> licenses;   // default: none registered
   std::shared_ptr<GameAudio> audio;            // default: silence
+  std::shared_ptr<AchievementPlatform> achievementPlatform;  // default: local only
 };
 
 // The slot list as its readers see it: loading, loaded, or failed.
@@ -85,6 +93,7 @@ class AppContext : public QObject {
   const HubLayout& hubLayout() const;
   PrefsStore& prefs() const;
   SaveRepository& saveRepository() const;
+  std::shared_ptr<SaveRepository> saveRepositoryPtr() const;
 
   const ArtIndex& artIndex() const { return *artIndex_; }
   std::shared_ptr<const ArtIndex> artIndexPtr() const { return artIndex_; }
@@ -95,12 +104,28 @@ class AppContext : public QObject {
   const Progress& initialProgress() const { return initialProgress_; }
   const LicenseRegistry& licenses() const { return *licenses_; }
   GameAudio& audio() const { return *audio_; }
+  AchievementPlatform& achievementPlatform() const { return *achievementPlatform_; }
+  std::shared_ptr<AchievementPlatform> achievementPlatformPtr() const {
+    return achievementPlatform_;
+  }
 
   const GameEngine& engine();
   SettingsNotifier& settings();
   ProgressNotifier& progress();
   SessionNotifier& session();
   SystemLanguage& systemLanguage();
+
+  // Achievements: the toasts waiting to be shown, the tracker the session calls after each
+  // step, and the sign-in to the platform's store.
+  AchievementToasts& achievementToasts();
+  AchievementTracker& achievementTracker();
+  StoreConnection& storeConnection();
+
+  // The tutorial: its running step, the controls its steps point at, and the open dialogs.
+  TutorialNotifier& tutorial();
+  TutorialTargets& tutorialTargets() { return *tutorialTargetsPtr(); }
+  std::shared_ptr<TutorialTargets> tutorialTargetsPtr();
+  TutorialRouteObserver& tutorialRouteObserver();
 
   // The language in use: the setting, or the system's while the setting is empty.
   State<std::string>& language();
@@ -146,11 +171,18 @@ class AppContext : public QObject {
   std::function<int()> seed_;
   std::shared_ptr<LicenseRegistry> licenses_;
   std::shared_ptr<GameAudio> audio_;
+  std::shared_ptr<AchievementPlatform> achievementPlatform_;
 
   std::unique_ptr<GameEngine> engine_;
   std::unique_ptr<SettingsNotifier> settings_;
   std::unique_ptr<ProgressNotifier> progress_;
   std::unique_ptr<SessionNotifier> session_;
+  std::unique_ptr<AchievementToasts> achievementToasts_;
+  std::unique_ptr<AchievementTracker> achievementTracker_;
+  std::unique_ptr<StoreConnection> storeConnection_;
+  std::unique_ptr<TutorialNotifier> tutorial_;
+  std::shared_ptr<TutorialTargets> tutorialTargets_;
+  std::unique_ptr<TutorialRouteObserver> tutorialRouteObserver_;
   std::unique_ptr<SystemLanguage> systemLanguage_;
   std::unique_ptr<State<std::string>> language_;
   std::unique_ptr<State<std::shared_ptr<const AppLocalizations>>> l10n_;

@@ -1,39 +1,226 @@
 #include "state/session.h"
 
+#include <QDateTime>
+#include <QDebug>
 #include <QPromise>
-#include <stdexcept>
+#include <algorithm>
 
-#include "app/async.h"
+#include "finance/valuation.h"
 #include "persistence/save_repository.h"
+#include "persistence/slot_meta.h"
 #include "save/save_codec.h"
 #include "state/app_context.h"
+#include "state/progress_notifier.h"
+#include "stores/achievement_tracker.h"
+#include "stores/futures.h"
+#include "tutorial/tutorial_state.h"
 
 namespace morvane {
 
-SessionNotifier::SessionNotifier(AppContext& context) : context_(context) {}
+namespace {
+
+constexpr int kPaydayDelayMs = 250;
+constexpr int kWarningDelayMs = 700;
+
+bool hasSalaryLine(const GameState& state) {
+  const MonthReport* report = state.lastReport();
+  return report && std::any_of(report->lines.begin(), report->lines.end(),
+                               [](const ReportLine& line) { return line.category == "salary"; });
+}
+
+}  // namespace
+
+std::vector<SoundCue> stepSounds(const GameState& before, const GameState& after,
+                                 const Command& command) {
+  if (before.status == GameStatus::playing && after.status != GameStatus::playing)
+    return {{after.status == GameStatus::won ? Sfx::win : Sfx::lose, 0, Haptic::medium}};
+  switch (command.kind()) {
+    case CommandKind::buyStock:
+    case CommandKind::buyFund:
+    case CommandKind::startSip:
+    case CommandKind::openFd:
+    case CommandKind::openRd:
+    case CommandKind::enrollCourse:
+    case CommandKind::buyInsurance:
+    case CommandKind::buyProperty:
+    case CommandKind::placeBid:
+    case CommandKind::buyBusiness:
+    case CommandKind::buyBond:
+    case CommandKind::placeOrder:
+      return {{Sfx::purchase, 0, Haptic::light}};
+    case CommandKind::sellStock:
+    case CommandKind::redeemFund:
+    case CommandKind::breakFd:
+    case CommandKind::closeRd:
+    case CommandKind::takeLoan:
+    case CommandKind::prepayLoan:
+    case CommandKind::payOverdue:
+    case CommandKind::payCard:
+    case CommandKind::cashAdvance:
+    case CommandKind::sellProperty:
+    case CommandKind::sellBusiness:
+    case CommandKind::sellBond:
+      return {{Sfx::coin, 0, Haptic::light}};
+    case CommandKind::resolveDecision:
+      return {{Sfx::tap, 0, std::nullopt}};
+    case CommandKind::endTurn: {
+      std::vector<SoundCue> cues{{Sfx::month, 0, std::nullopt}};
+      if (hasSalaryLine(after)) cues.push_back({Sfx::payday, kPaydayDelayMs, Haptic::light});
+      if (after.player().cash.isNegative())
+        cues.push_back({Sfx::warning, kWarningDelayMs, std::nullopt});
+      return cues;
+    }
+    default:
+      return {};
+  }
+}
+
+SessionNotifier::SessionNotifier(AppContext& context)
+    : context_(context), chain_(QtFuture::makeReadyFuture()) {}
+
+QFuture<void> SessionNotifier::start(const std::string& levelId) {
+  try {
+    GameState state = context_.engine().newGame(levelId, context_.newSeed());
+    return begin(levelId, std::move(state));
+  } catch (const std::exception& e) {
+    return failedFuture<void>(e.what());
+  }
+}
+
+QFuture<void> SessionNotifier::startCustom(const Json& levelMap) {
+  try {
+    GameState state = context_.engine().newCustomGame(levelMap, context_.newSeed());
+    std::string slotId = state.levelId;
+    return begin(std::move(slotId), std::move(state));
+  } catch (const std::exception& e) {
+    return failedFuture<void>(e.what());
+  }
+}
+
+QFuture<void> SessionNotifier::begin(std::string slotId, GameState state) {
+  auto shared = std::make_shared<const GameState>(std::move(state));
+  state_.set(GameSession{std::move(slotId), shared, {}});
+  context_.achievementTracker().afterStep(*shared);
+  return save();
+}
 
 QFuture<bool> SessionNotifier::resume(const std::string& slotId) {
   auto promise = std::make_shared<QPromise<bool>>();
   promise->start();
-  whenReady(
+  whenFinished<std::optional<SaveGame>>(
       context_.saveRepository().load(slotId), this,
-      [this, slotId, promise](std::optional<SaveGame> save) {
-        if (save)
-          state_.set(GameSession{slotId, std::make_shared<const GameState>(std::move(save->state)),
-                                 std::move(save->commands)});
-        promise->addResult(save.has_value());
-        promise->finish();
-      },
-      [promise](const QString& error) {
-        promise->setException(std::make_exception_ptr(
-            QUnhandledException(std::make_exception_ptr(std::runtime_error(error.toStdString())))));
+      [this, slotId, promise](const QFuture<std::optional<SaveGame>>& loaded) {
+        if (const auto error = failureOf(loaded)) {
+          promise->setException(qtError(*error));
+        } else {
+          std::optional<SaveGame> save = loaded.result();
+          if (save)
+            state_.set(GameSession{slotId,
+                                   std::make_shared<const GameState>(std::move(save->state)),
+                                   std::move(save->commands)});
+          promise->addResult(save.has_value());
+        }
         promise->finish();
       });
   return promise->future();
 }
 
+std::vector<Violation> SessionNotifier::dispatch(const Command& command) {
+  if (!get()) return {Violation("noGame")};
+  const GameSession current = *get();
+  const CommandResult result = context_.engine().apply(current.state, command);
+  if (!result.accepted()) {
+    context_.audio().play(Sfx::denied);
+    return result.violations;
+  }
+  const GameState& before = *current.state;
+  const GameState& after = *result.state;
+  for (const SoundCue& cue : stepSounds(before, after, command))
+    context_.audio().play(cue.sound, cue.delayMs, cue.haptic);
+
+  std::vector<Command> commands = current.commands;
+  commands.push_back(command);
+  state_.set(GameSession{current.slotId, result.state, std::move(commands)});
+
+  const bool ended = after.status != GameStatus::playing;
+  // A failure is logged and counted by save itself; nobody waits for this one.
+  if (command.is<EndTurn>() || ended) save();
+  if (ended && after.status == GameStatus::won && before.status == GameStatus::playing)
+    context_.progress().recordStars(after.levelId, after.stars);
+  context_.achievementTracker().afterStep(after, &before, &command);
+  context_.tutorial().onCommand(command);
+  return {};
+}
+
+QFuture<void> SessionNotifier::save() {
+  if (!get()) return QtFuture::makeReadyFuture();
+  const GameSession& session = *get();
+  // What is written is the session as it is now, whatever is applied while the write waits.
+  std::string text;
+  SlotMeta meta;
+  try {
+    const std::string savedAt = isoUtcText(QDateTime::currentDateTimeUtc());
+    text = SaveCodec::encode(SaveGame{*session.state, session.commands, savedAt});
+    meta.slotId = session.slotId;
+    meta.levelId = session.state->levelId;
+    meta.month = session.state->month;
+    meta.netWorth = Valuation::netWorth(*session.state, session.state->player()).value();
+    meta.savedAt = savedAt;
+    meta.status = std::string(nameOf(session.state->status));
+  } catch (const std::exception& e) {
+    saveFailed(session.slotId, e.what());
+    return failedFuture<void>(e.what());
+  }
+
+  const std::string slotId = session.slotId;
+  std::shared_ptr<SaveRepository> repository = context_.saveRepositoryPtr();
+  // The repository takes calls from any thread, so the write starts wherever the previous
+  // one finished, even after this notifier is gone.
+  QFuture<void> step =
+      withQtErrors(chain_
+                       .then(QtFuture::Launch::Sync,
+                             [repository, slotId, text = std::move(text), meta]() mutable {
+                               return repository->save(slotId, std::move(text), meta);
+                             })
+                       .unwrap());
+  whenFinished<void>(step, this, [this, slotId](const QFuture<void>& written) {
+    if (const auto error = failureOf(written))
+      saveFailed(slotId, *error);
+    else
+      saveSucceeded();
+  });
+  chain_ = step.onFailed([] {});
+  return step;
+}
+
 void SessionNotifier::close() {
   state_.set(std::nullopt);
+}
+
+QFuture<void> SessionNotifier::closeAndFlush() {
+  close();
+  return chain_;
+}
+
+void SessionNotifier::dismissSaveFailure() {
+  if (saveFailure_.get()) saveFailure_.set(std::nullopt);
+}
+
+void SessionNotifier::saveSucceeded() {
+  failuresInRow_ = 0;
+  toldThisRun_ = false;
+  dismissSaveFailure();
+  context_.invalidateSlots();
+}
+
+void SessionNotifier::saveFailed(const std::string& slotId, const std::string& error) {
+  ++failuresInRow_;
+  qWarning().noquote() << QStringLiteral("Save of slot %1 failed: %2")
+                              .arg(QString::fromStdString(slotId), QString::fromStdString(error));
+  if (failuresInRow_ >= kFailuresToTell && !toldThisRun_) {
+    toldThisRun_ = true;
+    saveFailure_.set(SaveFailureNotice{failuresInRow_, error});
+  }
 }
 
 }  // namespace morvane

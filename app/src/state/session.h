@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "audio/game_audio.h"
 #include "commands/commands.h"
+#include "json_util.h"
 #include "state/game_state.h"
 #include "state/state.h"
 
@@ -28,25 +30,80 @@ struct GameSession {
   }
 };
 
-// Holds the running game, if any.
+// One sound of a step: what, how long after the step, and the pulse that goes with it.
+struct SoundCue {
+  Sfx sound;
+  int delayMs = 0;
+  std::optional<Haptic> haptic;
+
+  bool operator==(const SoundCue&) const = default;
+};
+
+// The sounds of an accepted step: the win or loss alone when the step ended the level,
+// otherwise those of the command's kind.
+std::vector<SoundCue> stepSounds(const GameState& before, const GameState& after,
+                                 const Command& command);
+
+// Saves that failed one after the other; the game screen tells the player once per run of
+// failures, and a save that succeeds clears it.
+struct SaveFailureNotice {
+  int failures = 0;
+  std::string error;  // the latest failure's message
+
+  bool operator==(const SaveFailureNotice&) const = default;
+};
+
+// Holds the running game, if any: starts and resumes games, applies the player's commands
+// through the engine with their sounds, saves at month ends and level ends, records stars and
+// lets the achievements and the tutorial follow each step. UI thread only.
 class SessionNotifier : public QObject {
   Q_OBJECT
 
  public:
+  // After this many failed saves in a row the player is told.
+  static constexpr int kFailuresToTell = 2;
+
   explicit SessionNotifier(AppContext& context);
 
   State<std::optional<GameSession>>& state() { return state_; }
   const std::optional<GameSession>& get() const { return state_.get(); }
 
+  // A new game of the level in its own slot; finishes when the first save is written and
+  // fails with that save's error, or at once for a level that does not exist.
+  QFuture<void> start(const std::string& levelId);
+  // A new custom game from a level map; its slot is the map's id.
+  QFuture<void> startCustom(const Json& levelMap);
   // Loads the slot's newest readable save and makes it the session; false, with the session
   // unchanged, when none can be read. The saved commands are carried on, not replayed.
   QFuture<bool> resume(const std::string& slotId);
+  // Applies the command: the violations when it was refused (only "noGame" without a
+  // session), else none. Returns at once; a month end or a level end starts a save in the
+  // background. An error of the engine itself is not caught.
+  std::vector<Violation> dispatch(const Command& command);
+  // Writes the session as it is now, after every save requested before; finishes when written
+  // and fails with the write's error. Nothing is written without a session.
+  QFuture<void> save();
   // Ends the session without saving.
   void close();
+  // Ends the session; finishes once every save requested so far has finished. Never fails.
+  QFuture<void> closeAndFlush();
+
+  // Set after kFailuresToTell failed saves in a row, once per run of failures.
+  State<std::optional<SaveFailureNotice>>& saveFailure() { return saveFailure_; }
+  // The player has seen it.
+  void dismissSaveFailure();
 
  private:
+  QFuture<void> begin(std::string slotId, GameState state);
+  void saveSucceeded();
+  void saveFailed(const std::string& slotId, const std::string& error);
+
   AppContext& context_;
   State<std::optional<GameSession>> state_;
+  QFuture<void> chain_;
+  State<std::optional<SaveFailureNotice>> saveFailure_;
+  int failuresInRow_ = 0;
+  bool toldThisRun_ = false;
 };
 
 }  // namespace morvane

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QException>
+#include <QFuture>
+#include <QFutureWatcher>
+#include <QObject>
+#include <QPromise>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+namespace morvane {
+
+// Futures handed to the screens fail only with a QException (whenReady catches nothing else),
+// carrying the message of the error behind it.
+inline std::exception_ptr qtError(const std::string& message) {
+  return std::make_exception_ptr(
+      QUnhandledException(std::make_exception_ptr(std::runtime_error(message))));
+}
+
+inline std::string errorText(const std::exception& e) {
+  if (const auto* wrapped = dynamic_cast<const QUnhandledException*>(&e);
+      wrapped && wrapped->exception()) {
+    try {
+      std::rethrow_exception(wrapped->exception());
+    } catch (const std::exception& inner) {
+      return inner.what();
+    } catch (...) {
+      return "unknown error";
+    }
+  }
+  return e.what();
+}
+
+// The message of whatever a finished future failed with, or none when it did not fail.
+template <typename T>
+std::optional<std::string> failureOf(QFuture<T> finished) {
+  try {
+    finished.waitForFinished();
+  } catch (const std::exception& e) {
+    return errorText(e);
+  } catch (...) {
+    return std::string("unknown error");
+  }
+  return std::nullopt;
+}
+
+template <typename T>
+QFuture<T> failedFuture(const std::string& message) {
+  QPromise<T> promise;
+  QFuture<T> future = promise.future();
+  promise.start();
+  promise.setException(qtError(message));
+  promise.finish();
+  return future;
+}
+
+// The same future, with a plain C++ error (such as the file queue's) turned into a QException.
+template <typename T>
+QFuture<T> withQtErrors(QFuture<T> future) {
+  return future.onFailed([](const std::exception& e) -> T {
+    if (dynamic_cast<const QException*>(&e)) std::rethrow_exception(std::current_exception());
+    std::rethrow_exception(qtError(e.what()));
+  });
+}
+
+// Calls fn with the finished future on the owner's thread, unless the owner is gone by then.
+// A watcher owned by the receiver, because a continuation given to QFuture::then with a
+// context that goes first asserts in this Qt. Needs the application object.
+template <typename T>
+void whenFinished(QFuture<T> future, QObject* owner, std::function<void(const QFuture<T>&)> fn) {
+  auto* watcher = new QFutureWatcher<T>(owner);
+  QObject::connect(watcher, &QFutureWatcherBase::finished, watcher, [watcher, fn = std::move(fn)] {
+    watcher->deleteLater();
+    fn(watcher->future());
+  });
+  watcher->setFuture(std::move(future));
+}
+
+// The application object: for work that must end on the UI thread whoever asked for it.
+inline QObject* application() {
+  return QCoreApplication::instance();
+}
+
+}  // namespace morvane

@@ -1,0 +1,525 @@
+#include "state/session.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <cmath>
+#include <limits>
+#include <map>
+#include <set>
+#include <utility>
+
+#include "app/async.h"
+#include "finance/valuation.h"
+#include "persistence/save_repository.h"
+#include "state/progress_notifier.h"
+#include "state/session_fixture.h"
+#include "stores/achievement_toasts.h"
+#include "support/test_app.h"
+
+namespace morvane {
+namespace {
+
+using testing_support::finishes;
+using testing_support::MemoryRepository;
+using testing_support::PlayedSound;
+using testing_support::SessionWorld;
+using testing_support::waitUntil;
+using testing_support::WarningLog;
+
+constexpr const char* kLevel = "first_tarnel";
+
+template <std::size_t... I>
+std::vector<Command> oneOfEachKind(std::index_sequence<I...>) {
+  return {Command("p1", CommandVariant(std::in_place_index<I>))...};
+}
+
+std::vector<Command> oneOfEachKind() {
+  return oneOfEachKind(std::make_index_sequence<std::variant_size_v<CommandVariant>>());
+}
+
+std::vector<std::string> tagsOf(const std::vector<Command>& commands) {
+  std::vector<std::string> tags;
+  for (const Command& c : commands)
+    tags.emplace_back(c.type());
+  return tags;
+}
+
+std::vector<PlayedSound> cuesAsPlayed(const std::vector<SoundCue>& cues) {
+  std::vector<PlayedSound> out;
+  for (const SoundCue& c : cues)
+    out.push_back({c.sound, c.delayMs, c.haptic});
+  return out;
+}
+
+// What a future failed with, as the screens read it through whenReady.
+template <typename T>
+std::string failureOf(QFuture<T> future) {
+  try {
+    future.waitForFinished();
+  } catch (const QException& e) {
+    return failureMessage(e).toStdString();
+  } catch (...) {
+    return "<not a QException>";
+  }
+  return "<no failure>";
+}
+
+const Command kEndTurn("p1", EndTurn{});
+const Command kOpenRd("p1", OpenRd{Money::units(400), 12});
+
+// Answers the month's decisions the way the level's playthrough does.
+void answerDecisions(SessionNotifier& session) {
+  const std::map<std::string, std::string> choices{{"gym_membership", "skip"},
+                                                   {"side_gig", "decline"}};
+  while (!session.get()->state->decisions.empty()) {
+    const PendingDecision& d = session.get()->state->decisions.front();
+    std::string option = d.options.front().id;
+    if (const auto it = choices.find(d.eventId); it != choices.end()) option = it->second;
+    ASSERT_TRUE(session.dispatch(Command("p1", ResolveDecision{d.id, option})).empty());
+  }
+}
+
+// ---- the sounds of a step
+
+class StepSounds : public ::testing::Test {
+ protected:
+  StepSounds() : base(testing_support::SessionWorld().context->engine().newGame(kLevel, 7)) {
+    base.reports.clear();
+  }
+  GameState base;
+};
+
+TEST_F(StepSounds, EveryKindOfCommandPlaysTheSoundOfItsGroup) {
+  const std::set<std::string> purchases{"buyStock", "buyFund",      "startSip",     "openFd",
+                                        "openRd",   "enrollCourse", "buyInsurance", "buyProperty",
+                                        "placeBid", "buyBusiness",  "buyBond",      "placeOrder"};
+  const std::set<std::string> coins{"sellStock",   "redeemFund",   "breakFd",      "closeRd",
+                                    "takeLoan",    "prepayLoan",   "payOverdue",   "payCard",
+                                    "cashAdvance", "sellProperty", "sellBusiness", "sellBond"};
+  const std::set<std::string> silent{
+      "stopSip",         "coverShortfall", "openCard",    "closeCard", "setCardAutopay",
+      "cancelInsurance", "setExpense",     "cancelOrder", "joinBoard", "leaveBoard"};
+  // Without a month report and with positive cash a month end plays the month alone.
+  for (const Command& command : oneOfEachKind()) {
+    const std::string tag(command.type());
+    std::vector<PlayedSound> expected;
+    if (purchases.contains(tag)) expected = {{Sfx::purchase, 0, Haptic::light}};
+    if (coins.contains(tag)) expected = {{Sfx::coin, 0, Haptic::light}};
+    if (tag == "resolveDecision") expected = {{Sfx::tap, 0, std::nullopt}};
+    if (tag == "endTurn") expected = {{Sfx::month, 0, std::nullopt}};
+    if (expected.empty()) {
+      EXPECT_TRUE(silent.contains(tag)) << tag << " belongs to no group";
+    }
+    EXPECT_EQ(cuesAsPlayed(stepSounds(base, base, command)), expected) << tag;
+  }
+}
+
+TEST_F(StepSounds, AMonthEndAddsPaydayForASalaryLineAndWarningForNegativeCash) {
+  struct Case {
+    std::vector<std::string> categories;
+    std::int64_t cash;
+    std::vector<PlayedSound> expected;
+  };
+  const PlayedSound month{Sfx::month, 0, std::nullopt};
+  const PlayedSound payday{Sfx::payday, 250, Haptic::light};
+  const PlayedSound warning{Sfx::warning, 700, std::nullopt};
+  const std::vector<Case> cases{
+      {{"salary", "rent"}, 100, {month, payday}},
+      {{"rent", "salary"}, -1, {month, payday, warning}},
+      {{"rent"}, -500, {month, warning}},
+      {{"salaryAdvance"}, 0, {month}},
+      {{}, 0, {month}},
+  };
+  for (const Case& c : cases) {
+    GameState after = base;
+    MonthReport report;
+    for (const std::string& category : c.categories)
+      report.lines.push_back(ReportLine{category, Money(100), std::nullopt});
+    after.addReport(report);
+    after.player().cash = Money(c.cash);
+    EXPECT_EQ(cuesAsPlayed(stepSounds(base, after, kEndTurn)), c.expected)
+        << ::testing::PrintToString(c.categories) << " cash " << c.cash;
+  }
+}
+
+TEST_F(StepSounds, AStepThatEndsTheLevelPlaysOnlyItsOutcome) {
+  GameState won = base;
+  won.status = GameStatus::won;
+  won.player().cash = Money(-100);
+  MonthReport report;
+  report.lines.push_back(ReportLine{"salary", Money(100), std::nullopt});
+  won.addReport(report);
+  GameState lost = won;
+  lost.status = GameStatus::lost;
+  for (const Command& command : {kEndTurn, kOpenRd, Command("p1", SetExpense{})}) {
+    EXPECT_EQ(cuesAsPlayed(stepSounds(base, won, command)),
+              (std::vector<PlayedSound>{{Sfx::win, 0, Haptic::medium}}))
+        << command.type();
+    EXPECT_EQ(cuesAsPlayed(stepSounds(base, lost, command)),
+              (std::vector<PlayedSound>{{Sfx::lose, 0, Haptic::medium}}))
+        << command.type();
+  }
+}
+
+// ---- the session
+
+TEST(Session, WithoutAGameEveryCommandIsRefusedAsNoGameInSilence) {
+  SessionWorld world;
+  SessionNotifier& session = world.context->session();
+  for (const Command& command : {kEndTurn, kOpenRd}) {
+    const std::vector<Violation> violations = session.dispatch(command);
+    ASSERT_EQ(violations.size(), 1u);
+    EXPECT_EQ(violations.front().code(), "noGame");
+    EXPECT_TRUE(violations.front().params().empty());
+  }
+  EXPECT_TRUE(world.audio->played.empty());
+  EXPECT_TRUE(session.save().isFinished());
+  SessionWorld::settle();
+  EXPECT_TRUE(world.repository->writes.empty());
+}
+
+TEST(Session, StartingALevelCountsAGameAndWritesTheFirstSave) {
+  SessionWorld world;
+  SessionNotifier& session = world.context->session();
+  world.context->slots();  // a reader of the slot list, so a save lists again
+  const int listingsBefore = world.repository->listings;
+
+  QFuture<void> started = session.start(kLevel);
+  ASSERT_TRUE(session.get());
+  EXPECT_EQ(session.get()->slotId, kLevel);
+  EXPECT_TRUE(session.get()->commands.empty());
+  EXPECT_EQ(world.context->progress().value().gamesStarted, 1);
+  EXPECT_EQ(world.context->progress().value().monthsPlayed, 0);
+  ASSERT_TRUE(waitUntil([&] { return started.isFinished(); }));
+  EXPECT_EQ(failureOf(started), "<no failure>");
+
+  ASSERT_EQ(world.repository->writes.size(), 1u);
+  const MemoryRepository::Write& write = world.repository->writes.front();
+  EXPECT_EQ(write.slotId, kLevel);
+  EXPECT_EQ(write.meta.slotId, kLevel);
+  EXPECT_EQ(write.meta.levelId, kLevel);
+  EXPECT_EQ(write.meta.month, 1);
+  EXPECT_EQ(write.meta.status, "playing");
+  EXPECT_TRUE(parseIsoTime(write.meta.savedAt).has_value()) << write.meta.savedAt;
+  const SaveGame saved = SaveCodec::decode(write.text);
+  EXPECT_EQ(saved.savedAt, write.meta.savedAt);
+  EXPECT_EQ(saved.state.levelId, kLevel);
+  EXPECT_TRUE(waitUntil([&] { return world.repository->listings > listingsBefore; }));
+  EXPECT_TRUE(world.audio->played.empty()) << "a start makes no sound";
+}
+
+TEST(Session, StartingSomethingThatIsNoLevelFailsAndKeepsTheSession) {
+  SessionWorld world;
+  SessionNotifier& session = world.context->session();
+  ASSERT_TRUE(finishes(session.start(kLevel)));
+  const auto before = session.get()->state;
+
+  EXPECT_EQ(failureOf(session.start("no_such_level")), "Unknown level no_such_level");
+  EXPECT_NE(failureOf(session.startCustom(Json::array())), "<no failure>");
+  EXPECT_EQ(session.get()->state, before);
+  EXPECT_EQ(world.context->progress().value().gamesStarted, 1);
+}
+
+TEST(Session, ACustomGamePlaysInTheSlotNamedByItsLevel) {
+  QFile file(
+      QStringLiteral(MORVANE_SOURCE_DIR "/packages/game_content/assets/content/levels.json"));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  Json level = Json::parse(file.readAll().toStdString())["levels"][0];
+  level["id"] = "custom";
+  SessionWorld world;
+  SessionNotifier& session = world.context->session();
+
+  QFuture<void> started = session.startCustom(level);
+  ASSERT_TRUE(waitUntil([&] { return started.isFinished(); }));
+  EXPECT_EQ(failureOf(started), "<no failure>");
+  EXPECT_EQ(session.get()->slotId, "custom");
+  ASSERT_EQ(world.repository->writes.size(), 1u);
+  EXPECT_EQ(world.repository->writes.front().slotId, "custom");
+  EXPECT_EQ(world.context->progress().value().gamesStarted, 1);
+}
+
+TEST(Session, AMonthEndPlaysMonthThenAsksForPaydayAndWarningLaterAndSavesOnce) {
+  SessionWorld world;
+  SessionNotifier& session = world.context->session();
+  ASSERT_TRUE(finishes(session.start(kLevel)));
+  // Going out for more than the pay leaves the month with negative cash.
+  const Command spend("p1", SetExpense{"fun", Money::units(6000)});
+  ASSERT_TRUE(session.dispatch(spend).empty());
+  ASSERT_TRUE(world.audio->played.empty()) << "changing an expense is silent";
+  SessionWorld::settle();
+  ASSERT_EQ(world.repository->writes.size(), 1u) << "only month ends save";
+
+  ASSERT_TRUE(session.dispatch(kEndTurn).empty());
+  EXPECT_EQ(world.audio->played, (std::vector<PlayedSound>{{Sfx::month, 0, std::nullopt},
+                                                           {Sfx::payday, 250, Haptic::light},
+                                                           {Sfx::warning, 700, std::nullopt}}));
+  EXPECT_TRUE(session.get()->state->player().cash.isNegative());
+  EXPECT_EQ(session.get()->state->month, 2);
+  EXPECT_EQ(world.context->progress().value().monthsPlayed, 1);
+
+  ASSERT_TRUE(finishes(session.closeAndFlush()));
+  ASSERT_EQ(world.repository->writes.size(), 2u);
+  const SaveGame saved = SaveCodec::decode(world.repository->writes.back().text);
+  EXPECT_EQ(saved.state.month, 2);
+  EXPECT_EQ(tagsOf(saved.commands), (std::vector<std::string>{"setExpense", "endTurn"}));
+  EXPECT_EQ(world.repository->writes.back().meta.month, 2);
+}
+
+TEST(Session, ARefusedCommandPlaysDeniedAndChangesNothing) {
+  SessionWorld world;
+  SessionNotifier& session = world.context->session();
+  ASSERT_TRUE(finishes(session.start(kLevel)));
+  const GameSession before = *session.get();
+  const Progress progressBefore = world.context->progress().value();
+
+  // Shares are not yet open on the first level.
+  const Command buy("p1", BuyStock{"arbor", 10});
+  const std::vector<Violation> violations = session.dispatch(buy);
+  ASSERT_FALSE(violations.empty());
+  EXPECT_EQ(violations, world.context->engine().validate(*before.state, buy));
+  EXPECT_EQ(world.audio->played, (std::vector<PlayedSound>{{Sfx::denied, 0, std::nullopt}}));
+  EXPECT_EQ(session.get()->state, before.state);
+  EXPECT_EQ(session.get()->commands.size(), before.commands.size());
+  EXPECT_EQ(world.context->progress().value(), progressBefore);
+  EXPECT_TRUE(world.context->achievementToasts().queue().empty());
+  SessionWorld::settle();
+  EXPECT_EQ(world.repository->writes.size(), 1u);
+}
+
+TEST(Session, BuyingPlaysPurchaseWithALightPulseAndDoesNotSave) {
+  SessionWorld world;
+  SessionNotifier& session = world.context->session();
+  ASSERT_TRUE(finishes(session.start(kLevel)));
+  ASSERT_TRUE(session.dispatch(kOpenRd).empty());
+  EXPECT_EQ(world.audio->played, (std::vector<PlayedSound>{{Sfx::purchase, 0, Haptic::light}}));
+  EXPECT_EQ(tagsOf(session.get()->commands), (std::vector<std::string>{"openRd"}));
+  EXPECT_EQ(world.context->achievementToasts().queue(), (std::vector<std::string>{"first_rd"}));
+  SessionWorld::settle();
+  EXPECT_EQ(world.repository->writes.size(), 1u);
+}
+
+TEST(Session, TheWinningStepPlaysOnlyTheWinSavesOnceAndRecordsTheStars) {
+  // Stars already higher than the win's stay; without any the win's are stored.
+  for (const std::optional<std::int64_t> earlier :
+       {std::optional<std::int64_t>(), std::optional<std::int64_t>(5)}) {
+    Progress progress;
+    if (earlier) progress.stars.emplace_back(kLevel, *earlier);
+    SessionWorld world(progress);
+    SessionNotifier& session = world.context->session();
+    ASSERT_TRUE(finishes(session.start(kLevel)));
+    // Save up first: the deposit that meets the last goal then wins in the middle of a month,
+    // on a step that is no month end.
+    std::size_t writes = 1;
+    while (Valuation::netWorth(*session.get()->state, session.get()->state->player()) <
+           Money::units(7200)) {
+      answerDecisions(session);
+      ASSERT_TRUE(session.dispatch(kEndTurn).empty());
+      ++writes;
+      ASSERT_LT(session.get()->state->month, 12) << "the savings should have been enough";
+    }
+    answerDecisions(session);
+    ASSERT_TRUE(waitUntil([&] { return world.repository->writes.size() == writes; }));
+    world.audio->played.clear();
+
+    ASSERT_TRUE(session.dispatch(kOpenRd).empty());
+    const GameState& end = *session.get()->state;
+    ASSERT_EQ(end.status, GameStatus::won);
+    ASSERT_GT(end.stars, 0);
+    EXPECT_EQ(world.audio->played, (std::vector<PlayedSound>{{Sfx::win, 0, Haptic::medium}}))
+        << "the win alone, not the deposit's purchase";
+    EXPECT_EQ(world.context->progress().value().starsOf(kLevel), earlier.value_or(end.stars));
+    const std::vector<std::string>& toasts = world.context->achievementToasts().queue();
+    EXPECT_NE(std::find(toasts.begin(), toasts.end(), "goal_getter"), toasts.end());
+
+    ASSERT_TRUE(waitUntil([&] { return world.repository->writes.size() == writes + 1; }));
+    SessionWorld::settle();
+    EXPECT_EQ(world.repository->writes.size(), writes + 1) << "the winning step saves once";
+    EXPECT_EQ(world.repository->writes.back().meta.status, "won");
+    EXPECT_EQ(tagsOf(SaveCodec::decode(world.repository->writes.back().text).commands).back(),
+              "openRd");
+
+    // The ended game refuses everything: denied, nothing saved.
+    world.audio->played.clear();
+    const std::vector<Violation> refused = session.dispatch(kEndTurn);
+    ASSERT_EQ(refused.size(), 1u);
+    EXPECT_EQ(refused.front().code(), "gameOver");
+    EXPECT_EQ(world.audio->played, (std::vector<PlayedSound>{{Sfx::denied, 0, std::nullopt}}));
+  }
+}
+
+TEST(Session, AResumedGameCarriesItsCommandsOnWithoutSoundOrSave) {
+  SessionWorld world;
+  const GameEngine& engine = world.context->engine();
+  auto state = std::make_shared<const GameState>(engine.newGame(kLevel, 7));
+  std::vector<Command> played;
+  for (const Command& command : {kOpenRd, kEndTurn}) {
+    state = engine.apply(state, command).state;
+    played.push_back(command);
+  }
+  world.repository->stored[kLevel] =
+      SaveCodec::encode(SaveGame{*state, played, "2024-01-01T00:00:00.000Z"});
+  SessionNotifier& session = world.context->session();
+
+  QFuture<bool> resumed = session.resume(kLevel);
+  ASSERT_TRUE(waitUntil([&] { return resumed.isFinished(); }));
+  ASSERT_TRUE(resumed.result());
+  EXPECT_EQ(session.get()->slotId, kLevel);
+  EXPECT_EQ(tagsOf(session.get()->commands), (std::vector<std::string>{"openRd", "endTurn"}));
+  EXPECT_EQ(session.get()->state->month, 2);
+  SessionWorld::settle();
+  EXPECT_TRUE(world.audio->played.empty());
+  EXPECT_TRUE(world.repository->writes.empty());
+  EXPECT_TRUE(world.context->achievementToasts().queue().empty());
+  EXPECT_EQ(world.context->progress().value().gamesStarted, 0);
+
+  answerDecisions(session);
+  ASSERT_TRUE(session.dispatch(kEndTurn).empty());
+  ASSERT_TRUE(finishes(session.closeAndFlush()));
+  ASSERT_FALSE(world.repository->writes.empty());
+  const std::vector<std::string> savedTags =
+      tagsOf(SaveCodec::decode(world.repository->writes.back().text).commands);
+  ASSERT_GE(savedTags.size(), 3u);
+  EXPECT_EQ(std::vector<std::string>(savedTags.begin(), savedTags.begin() + 2),
+            (std::vector<std::string>{"openRd", "endTurn"}));
+  EXPECT_EQ(savedTags.back(), "endTurn");
+}
+
+TEST(Session, ResumingASlotWithoutASaveKeepsTheCurrentGame) {
+  SessionWorld world;
+  SessionNotifier& session = world.context->session();
+  ASSERT_TRUE(finishes(session.start(kLevel)));
+  const auto current = session.get()->state;
+  QFuture<bool> resumed = session.resume("rainy_day");
+  ASSERT_TRUE(waitUntil([&] { return resumed.isFinished(); }));
+  EXPECT_FALSE(resumed.result());
+  EXPECT_EQ(session.get()->state, current);
+}
+
+TEST(Session, CloseAndFlushFinishesOnlyOnceTheMonthEndSaveIsWritten) {
+  SessionWorld world;
+  world.repository->holdWrites = true;
+  SessionNotifier& session = world.context->session();
+  QFuture<void> started = session.start(kLevel);
+  ASSERT_TRUE(session.dispatch(kEndTurn).empty());
+  QFuture<void> flushed = session.closeAndFlush();
+  EXPECT_FALSE(session.get().has_value());
+
+  ASSERT_TRUE(waitUntil([&] { return world.repository->held.size() == 1; }));
+  world.repository->releaseOne();
+  ASSERT_TRUE(waitUntil([&] { return started.isFinished(); }));
+  // The month end's write is asked for only now that the first has landed.
+  ASSERT_TRUE(waitUntil([&] { return world.repository->held.size() == 1; }));
+  SessionWorld::settle();
+  EXPECT_FALSE(flushed.isFinished());
+  world.repository->releaseOne();
+  ASSERT_TRUE(waitUntil([&] { return flushed.isFinished(); }));
+  EXPECT_EQ(SaveCodec::decode(world.repository->stored.at(kLevel)).state.month, 2);
+}
+
+TEST(Session, ASaveWritesTheGameAsItWasWhenAskedAndSavesLandInOrder) {
+  SessionWorld world;
+  SessionNotifier& session = world.context->session();
+  ASSERT_TRUE(finishes(session.start(kLevel)));
+  world.repository->holdWrites = true;
+
+  QFuture<void> first = session.save();
+  ASSERT_TRUE(session.dispatch(kOpenRd).empty());
+  QFuture<void> second = session.save();
+  ASSERT_TRUE(waitUntil([&] { return world.repository->held.size() == 1; }));
+  SessionWorld::settle();
+  EXPECT_EQ(world.repository->writes.size(), 2u) << "the second waits for the first";
+  world.repository->releaseOne();
+  ASSERT_TRUE(waitUntil([&] { return world.repository->held.size() == 1; }));
+  world.repository->releaseOne();
+  ASSERT_TRUE(waitUntil([&] { return second.isFinished(); }));
+  EXPECT_TRUE(first.isFinished());
+
+  ASSERT_EQ(world.repository->writes.size(), 3u);
+  EXPECT_TRUE(SaveCodec::decode(world.repository->writes[1].text).commands.empty());
+  EXPECT_EQ(tagsOf(SaveCodec::decode(world.repository->writes[2].text).commands),
+            (std::vector<std::string>{"openRd"}));
+}
+
+TEST(Session, FailedSavesAreLoggedAndTheirRunIsToldOnce) {
+  WarningLog log;
+  SessionWorld world;
+  SessionNotifier& session = world.context->session();
+  world.repository->failWrites = 3;
+
+  QFuture<void> started = session.start(kLevel);
+  ASSERT_TRUE(waitUntil([&] { return started.isFinished(); }));
+  EXPECT_EQ(failureOf(started), "Disk full") << "the start's own save reaches its caller";
+  EXPECT_TRUE(session.get().has_value());
+  EXPECT_FALSE(session.saveFailure().get()) << "one failure is not yet a run";
+
+  const auto monthEnd = [&] {
+    answerDecisions(session);
+    ASSERT_TRUE(session.dispatch(kEndTurn).empty());
+    ASSERT_TRUE(finishes(session.closeAndFlush()));
+    SessionWorld::settle();
+    ASSERT_TRUE(finishes(session.resume(kLevel)));
+  };
+  // Resuming needs a save to load: the fake keeps the game's first state for it.
+  world.repository->preloaded.emplace(
+      kLevel, SaveGame{*session.get()->state, session.get()->commands, std::nullopt});
+
+  monthEnd();
+  ASSERT_TRUE(session.saveFailure().get());
+  EXPECT_EQ(*session.saveFailure().get(), (SaveFailureNotice{2, "Disk full"}));
+  session.dismissSaveFailure();
+  monthEnd();
+  EXPECT_FALSE(session.saveFailure().get()) << "a run of failures is told once";
+
+  monthEnd();  // succeeds: the run is over
+  world.repository->failWrites = 2;
+  monthEnd();
+  EXPECT_FALSE(session.saveFailure().get());
+  monthEnd();
+  EXPECT_TRUE(session.saveFailure().get()) << "a new run is told again";
+
+  EXPECT_EQ(log.startingWith(QStringLiteral("Save of slot first_tarnel failed: Disk full")).size(),
+            5);
+}
+
+TEST(Session, AGameThatCannotBeEncodedFailsItsSaveInsteadOfThrowing) {
+  WarningLog log;
+  SessionWorld world;
+  GameState broken = world.context->engine().newGame(kLevel, 7);
+  broken.player().raisePct = std::numeric_limits<double>::quiet_NaN();
+  world.repository->preloaded.emplace(kLevel, SaveGame{broken, {}, std::nullopt});
+  SessionNotifier& session = world.context->session();
+  ASSERT_TRUE(finishes(session.resume(kLevel)));
+  ASSERT_TRUE(session.get());
+
+  EXPECT_NE(failureOf(session.save()), "<no failure>");
+  std::vector<Violation> violations;
+  EXPECT_NO_THROW(violations = session.dispatch(kEndTurn));
+  EXPECT_TRUE(violations.empty());
+  EXPECT_EQ(session.get()->state->month, 2);
+  ASSERT_TRUE(finishes(session.closeAndFlush()));
+  EXPECT_TRUE(world.repository->writes.empty());
+  EXPECT_EQ(log.startingWith(QStringLiteral("Save of slot first_tarnel failed: ")).size(), 2);
+}
+
+TEST(Session, AGameStartedInARealSaveFolderIsThereToResume) {
+  testing_support::TestApp app;
+  SessionNotifier& session = app.context().session();
+  QFuture<void> started = session.start(kLevel);
+  ASSERT_TRUE(waitUntil([&] { return started.isFinished(); }));
+  ASSERT_EQ(failureOf(started), "<no failure>");
+  ASSERT_TRUE(session.dispatch(kOpenRd).empty());
+  ASSERT_TRUE(finishes(session.save()));
+  session.close();
+
+  QFuture<bool> resumed = session.resume(kLevel);
+  ASSERT_TRUE(waitUntil([&] { return resumed.isFinished(); }));
+  ASSERT_TRUE(resumed.result());
+  EXPECT_EQ(tagsOf(session.get()->commands), (std::vector<std::string>{"openRd"}));
+  QFuture<std::vector<SlotMeta>> slots = app.context().saveRepository().listSlots();
+  ASSERT_EQ(slots.result().size(), 1u);
+  EXPECT_EQ(slots.result().front().slotId, kLevel);
+}
+
+}  // namespace
+}  // namespace morvane
