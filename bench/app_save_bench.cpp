@@ -1,0 +1,162 @@
+// One autosave of a late game, as the session makes it at a month end: the game encoded on the
+// UI thread, then written, flushed and renamed into place with its backup and summary through
+// the save repository. Beside it, the same bytes written to a new file with one flush: the
+// least any save of that size costs on this disk. Both run in the same process, so their
+// ratio is what the repository's safety costs.
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "app/startup.h"
+#include "engine/engine.h"
+#include "json_util.h"
+#include "persistence/file_system.h"
+#include "persistence/save_repository.h"
+#include "save/save_codec.h"
+#include "state/app_context.h"
+#include "state/session.h"
+
+namespace {
+
+using namespace morvane;
+
+constexpr const char* kSlot = "custom";
+constexpr int kMonths = 200;
+
+struct LateGame {
+  std::shared_ptr<const Catalog> catalog;
+  SaveGame save;
+};
+
+// The free-play level with a goal out of reach, as a custom game, so it runs its 200 months.
+Json endlessSandbox() {
+  QFile file(
+      QStringLiteral(MORVANE_SOURCE_DIR "/packages/game_content/assets/content/levels.json"));
+  if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error("levels.json cannot be read");
+  const Json levels = Json::parse(file.readAll().toStdString());
+  for (Json level : levels.at("levels")) {
+    if (level.at("id").get<std::string>() != "sandbox") continue;
+    level["id"] = kSlot;
+    level["goals"] = Json::array({{{"metric", "netWorth"}, {"op", ">="}, {"value", 1e12}}});
+    return level;
+  }
+  throw std::runtime_error("levels.json has no sandbox level");
+}
+
+// Twenty years of free play with a share of every company and a little of every fund bought
+// each month from a cushion of cash: thousands of lots, 200 reports and a long command list.
+// Played once, the same every run.
+const LateGame& lateGame() {
+  static const LateGame game = [] {
+    LateGame built;
+    built.catalog = loadCatalog(AssetBundle(QStringLiteral(MORVANE_SOURCE_DIR)));
+    const GameEngine engine(built.catalog);
+    auto state = std::make_shared<const GameState>(engine.newCustomGame(endlessSandbox(), 7));
+    std::vector<Command> commands;
+    const auto send = [&](const Command& command) {
+      CommandResult result = engine.apply(state, command);
+      if (!result.accepted()) return false;
+      state = result.state;
+      commands.push_back(command);
+      return true;
+    };
+    for (int month = 0; month < kMonths && state->status == GameStatus::playing; ++month) {
+      while (!state->decisions.empty()) {
+        const PendingDecision& d = state->decisions.front();
+        if (!send(Command("p1", ResolveDecision{d.id, d.options.front().id}))) break;
+      }
+      // Buying only from a cushion keeps the game going for all its months.
+      const auto cushioned = [&] { return state->player().cash >= Money::units(4000); };
+      for (const std::string& stock : built.catalog->companies.ids())
+        if (cushioned()) send(Command("p1", BuyStock{stock, 1}));
+      for (const std::string& fund : built.catalog->funds.ids())
+        if (cushioned()) send(Command("p1", BuyFund{fund, Money::units(20)}));
+      for (ShortfallMethod method : {ShortfallMethod::liquidate, ShortfallMethod::loan,
+                                     ShortfallMethod::card, ShortfallMethod::defaultPayment}) {
+        if (!state->player().cash.isNegative()) break;
+        send(Command("p1", CoverShortfall{method}));
+      }
+      send(Command("p1", EndTurn{}));
+    }
+    built.save = SaveGame{*state, std::move(commands), std::string("2030-01-01T00:00:00.000Z")};
+    return built;
+  }();
+  return game;
+}
+
+void reportSize(benchmark::State& state, std::size_t bytes) {
+  state.counters["saveBytes"] = double(bytes);
+  state.counters["months"] = double(lateGame().save.state.month);
+  state.counters["playing"] = lateGame().save.state.status == GameStatus::playing ? 1 : 0;
+  state.counters["commands"] = double(lateGame().save.commands.size());
+  state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(bytes));
+}
+
+void BM_Autosave_ThroughTheSession(benchmark::State& state) {
+  const LateGame& game = lateGame();
+  QTemporaryDir folder;
+  AppOverrides overrides;
+  overrides.catalog = game.catalog;
+  overrides.saveRepository = std::make_shared<LocalFileSaveRepository>(
+      folder.path() + QStringLiteral("/saves"), localFileSystem(), game.catalog);
+  overrides.bundle = AssetBundle(QStringLiteral(MORVANE_SOURCE_DIR));
+  AppContext context(std::move(overrides));
+
+  const std::string text = SaveCodec::encode(game.save);
+  SlotMeta meta{kSlot, kSlot, game.save.state.month, 0, *game.save.savedAt, "playing"};
+  context.saveRepository().save(kSlot, text, meta).waitForFinished();
+  QFuture<bool> resumed = context.session().resume(kSlot);
+  QDeadlineTimer deadline(30000);
+  while (!resumed.isFinished() && !deadline.hasExpired())
+    QCoreApplication::processEvents();
+  if (!resumed.isFinished() || !resumed.result()) {
+    state.SkipWithError("the late game could not be resumed");
+    return;
+  }
+
+  for (auto _ : state) {
+    QFuture<void> written = context.session().save();
+    written.waitForFinished();
+    // The UI thread hears of each finished save, as it would in play.
+    QCoreApplication::processEvents();
+  }
+  reportSize(state, text.size());
+}
+BENCHMARK(BM_Autosave_ThroughTheSession)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_Autosave_SameBytesToANewFileWithOneFlush(benchmark::State& state) {
+  const QByteArray bytes = QByteArray::fromStdString(SaveCodec::encode(lateGame().save));
+  QTemporaryDir folder;
+  const std::shared_ptr<FileSystem> disk = localFileSystem();
+  int n = 0;
+  for (auto _ : state) {
+    const QString path = folder.filePath(QStringLiteral("plain_%1.json").arg(n++));
+    disk->writeFile(path, bytes);
+    disk->flushFile(path);
+    state.PauseTiming();
+    QFile::remove(path);
+    state.ResumeTiming();
+  }
+  reportSize(state, std::size_t(bytes.size()));
+}
+BENCHMARK(BM_Autosave_SameBytesToANewFileWithOneFlush)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The part of an autosave spent on the UI thread: the encoding alone.
+void BM_Autosave_EncodeOnly(benchmark::State& state) {
+  const SaveGame& save = lateGame().save;
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    const std::string text = SaveCodec::encode(SaveGame{save.state, save.commands, save.savedAt});
+    bytes = text.size();
+    benchmark::DoNotOptimize(text.data());
+  }
+  reportSize(state, bytes);
+}
+BENCHMARK(BM_Autosave_EncodeOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
