@@ -38,9 +38,65 @@ Money tradeValue(std::int64_t shares, Money price) {
 
 }  // namespace
 
+namespace {
+
+// Shares of the ordered securities, held by the player and by everyone else, counted in one
+// walk over the lots and kept up to date as the orders fill.
+class OrderHoldings {
+ public:
+  OrderHoldings(const GameState& state, const PlayerState& player,
+                const std::vector<TradeOrder>& orders) {
+    for (const TradeOrder& o : orders) {
+      if (!find(o.stockId)) entries_.push_back(Entry{o.stockId, 0, 0});
+    }
+    for (const PlayerState& p : state.players) {
+      const bool own = &p == &player;
+      for (const StockLot& lot : p.stockLots) {
+        if (Entry* e = find(lot.stockId)) {
+          std::int64_t& total = own ? e->own : e->others;
+          total = detail::wrapAdd(total, lot.shares);
+        }
+      }
+    }
+  }
+
+  std::int64_t own(std::string_view stockId) { return find(stockId)->own; }
+  void change(std::string_view stockId, std::int64_t shares) {
+    Entry* e = find(stockId);
+    e->own = detail::wrapAdd(e->own, shares);
+  }
+  // As Valuation::sharesAvailable: none for a security without a share count.
+  std::optional<std::int64_t> available(const Catalog& catalog, std::string_view stockId) {
+    const std::int64_t outstanding = Valuation::sharesOutstanding(catalog, stockId);
+    if (outstanding == 0) return std::nullopt;
+    const Entry* e = find(stockId);
+    return std::max<std::int64_t>(detail::wrapSub(outstanding, detail::wrapAdd(e->others, e->own)),
+                                  0);
+  }
+
+ private:
+  struct Entry {
+    std::string stockId;
+    std::int64_t own = 0;
+    std::int64_t others = 0;
+  };
+  Entry* find(std::string_view stockId) {
+    for (Entry& e : entries_) {
+      if (e.stockId == stockId) return &e;
+    }
+    return nullptr;
+  }
+  std::vector<Entry> entries_;
+};
+
+}  // namespace
+
 void Markets::fillOrders(const Catalog& catalog, GameState& state, PlayerState& player,
                          std::int64_t month, TurnContext& context) {
-  for (const TradeOrder& order : sortedById(player.orders)) {
+  if (player.orders.empty()) return;
+  const std::vector<TradeOrder> orders = sortedById(player.orders);
+  OrderHoldings holdings(state, player, orders);
+  for (const TradeOrder& order : orders) {
     const auto stock = state.world.stocks.find(order.stockId);
     if (stock == state.world.stocks.end() || !order.triggers(stock->second.price)) {
       if (order.expiresMonth <= month) {
@@ -54,19 +110,20 @@ void Markets::fillOrders(const Catalog& catalog, GameState& state, PlayerState& 
     const Money price = stock->second.price;
 
     if (order.side == OrderSide::sell) {
-      const std::int64_t shares =
-          std::min(order.shares, Valuation::sharesOf(player, order.stockId));
+      const std::int64_t held = holdings.own(order.stockId);
+      const std::int64_t shares = std::min(order.shares, held);
       const Money value = tradeValue(shares, price);
       if (shares < 1 || !(value - Trading::brokerage(catalog, value)).isPositive()) {
         context.note("orderCancelled", order.stockId);
         continue;
       }
-      Trading::sellStock(catalog, state, player, order.stockId, shares);
+      Trading::sellStock(catalog, state, player, order.stockId, shares, held);
+      holdings.change(order.stockId, detail::wrapNeg(shares));
       context.note(order.kind == OrderKind::stop ? "stopTriggered" : "orderFilled", order.stockId);
       continue;
     }
 
-    const auto available = Valuation::sharesAvailable(catalog, state, order.stockId);
+    const auto available = holdings.available(catalog, order.stockId);
     if (available && *available < order.shares) {
       context.note("orderNoShares", order.stockId);
       continue;
@@ -77,6 +134,7 @@ void Markets::fillOrders(const Catalog& catalog, GameState& state, PlayerState& 
       continue;
     }
     Trading::buyStock(catalog, state, player, order.stockId, order.shares);
+    holdings.change(order.stockId, order.shares);
     context.note("orderFilled", order.stockId);
   }
 }

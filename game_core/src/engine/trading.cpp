@@ -33,9 +33,9 @@ Money tradeValue(std::int64_t shares, Money price) {
   return Money(detail::wrapMul(shares, price.value()));
 }
 
-// What redeeming units takes from one lot.
+// What redeeming units takes from one lot, the lot given by its place in the list.
 struct LotTake {
-  std::int64_t lotId = 0;
+  std::size_t index = 0;
   std::int64_t lotMonth = 0;
   std::int64_t take = 0;
   bool wholeLot = false;
@@ -56,11 +56,13 @@ std::vector<LotTake> planRedemption(const Catalog& catalog, const GameState& sta
 
   std::vector<LotTake> plan;
   std::int64_t remaining = units;
-  for (const FundLot& lot : player.fundLots) {
+  const std::vector<FundLot>& lots = player.fundLots;
+  for (std::size_t i = 0; i < lots.size(); ++i) {
+    const FundLot& lot = lots[i];
     if (remaining <= 0) break;
     if (lot.fundId != fundId || lot.units <= 0) continue;
     LotTake t;
-    t.lotId = lot.id;
+    t.index = i;
     t.lotMonth = lot.month;
     t.take = std::min(remaining, lot.units);
     t.wholeLot = t.take == lot.units;
@@ -72,6 +74,22 @@ std::vector<LotTake> planRedemption(const Catalog& catalog, const GameState& sta
     remaining -= t.take;
   }
   return plan;
+}
+
+// Removes the records at the given places (ascending) in one pass.
+template <typename T>
+void removeAt(std::vector<T>& records, const std::vector<std::size_t>& places) {
+  if (places.empty()) return;
+  std::size_t kept = places.front();
+  std::size_t next = 0;
+  for (std::size_t i = places.front(); i < records.size(); ++i) {
+    if (next < places.size() && places[next] == i) {
+      ++next;
+      continue;
+    }
+    records[kept++] = std::move(records[i]);
+  }
+  records.resize(kept);
 }
 
 }  // namespace
@@ -169,39 +187,57 @@ void Trading::buyStock(const Catalog& catalog, GameState& state, PlayerState& pl
 }
 
 void Trading::sellStock(const Catalog& catalog, GameState& state, PlayerState& player,
-                        std::string_view stockId, std::int64_t shares) {
+                        std::string_view stockId, std::int64_t shares,
+                        std::optional<std::int64_t> held) {
   const Money price = stockOf(state, stockId).price;
   const Money value = tradeValue(shares, price);
   const Money fee = brokerage(catalog, value);
 
-  std::vector<StockLot> lots;
-  for (const StockLot& lot : player.stockLots)
-    if (lot.stockId == stockId) lots.push_back(lot);
-
+  // Oldest lots first in one walk; the lots used up leave in one compaction at the end.
+  std::vector<StockLot>& lots = player.stockLots.edit();
+  std::vector<std::size_t> usedUp;
   std::int64_t remaining = shares;
-  for (const StockLot& lot : lots) {
-    if (remaining <= 0) break;
+  for (std::size_t i = 0; i < lots.size() && remaining > 0; ++i) {
+    StockLot& lot = lots[i];
+    if (lot.stockId != stockId) continue;
     const std::int64_t take = std::min(remaining, lot.shares);
     const Money feeShare(mulDiv(fee.value(), take, shares, Rounding::halfEven));
     realize(catalog, state, player, tradeValue(take, price - lot.costPerShare) - feeShare,
             lot.month);
-    const auto live = std::find_if(player.stockLots.begin(), player.stockLots.end(),
-                                   [&](const StockLot& l) { return l.id == lot.id; });
     if (take == lot.shares) {
-      player.stockLots.erase(live);
+      usedUp.push_back(i);
     } else {
-      live->shares -= take;
+      lot.shares -= take;
     }
     remaining -= take;
   }
+  removeAt(lots, usedUp);
 
   player.post(value, "stockSell", std::nullopt, ref("stock", stockId));
   payFee(player, fee, "brokerage");
-  dropLostSeats(catalog, player, stockId);
+  if (held) {
+    dropLostSeats(catalog, player, stockId,
+                  detail::wrapSub(*held, detail::wrapSub(shares, remaining)));
+  } else {
+    dropLostSeats(catalog, player, stockId);
+  }
 }
 
+namespace {
+bool seatedOn(const PlayerState& player, std::string_view stockId) {
+  return std::any_of(player.boardSeats.begin(), player.boardSeats.end(),
+                     [&](const BoardSeat& seat) { return seat.stockId == stockId; });
+}
+}  // namespace
+
 void Trading::dropLostSeats(const Catalog& catalog, PlayerState& player, std::string_view stockId) {
-  const std::int64_t held = Valuation::sharesOf(player, stockId);
+  // Counting the holding walks every lot; a player without a seat there has nothing to lose.
+  if (!seatedOn(player, stockId)) return;
+  dropLostSeats(catalog, player, stockId, Valuation::sharesOf(player, stockId));
+}
+
+void Trading::dropLostSeats(const Catalog& catalog, PlayerState& player, std::string_view stockId,
+                            std::int64_t held) {
   std::erase_if(player.boardSeats, [&](const BoardSeat& seat) {
     return seat.stockId == stockId && !Valuation::stakeFor(catalog, stockId, held, seat.role);
   });
@@ -221,19 +257,21 @@ Money Trading::redeemFund(const Catalog& catalog, GameState& state, PlayerState&
                           std::string_view fundId, std::int64_t units) {
   Money gross;
   Money loads;
-  for (const LotTake& t : planRedemption(catalog, state, player, fundId, units)) {
+  const std::vector<LotTake> plan = planRedemption(catalog, state, player, fundId, units);
+  std::vector<std::size_t> usedUp;
+  for (const LotTake& t : plan) {
     realize(catalog, state, player, t.value - t.load - t.cost, t.lotMonth);
-    const auto live = std::find_if(player.fundLots.begin(), player.fundLots.end(),
-                                   [&](const FundLot& l) { return l.id == t.lotId; });
     if (t.wholeLot) {
-      player.fundLots.erase(live);
+      usedUp.push_back(t.index);
     } else {
-      live->invested -= t.cost;
-      live->units -= t.take;
+      FundLot& lot = player.fundLots.edit()[t.index];
+      lot.invested -= t.cost;
+      lot.units -= t.take;
     }
     gross += t.value;
     loads += t.load;
   }
+  if (!usedUp.empty()) removeAt(player.fundLots.edit(), usedUp);
   player.post(gross, "fundRedeem", std::nullopt, ref("fund", fundId));
   if (loads.isPositive()) payFee(player, loads, "exitLoad");
   return gross - loads;

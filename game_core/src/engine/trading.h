@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "content/catalog.h"
@@ -47,11 +48,16 @@ struct Trading {
   static void buyStock(const Catalog& catalog, GameState& state, PlayerState& player,
                        std::string_view stockId, std::int64_t shares);
   // Consumes lots oldest first, realising each lot's gain net of its share of the brokerage,
-  // then drops the board seats the remaining holding no longer carries.
+  // then drops the board seats the remaining holding no longer carries. `held` is the
+  // player's holding of the security before the sale, when the caller has counted it.
   static void sellStock(const Catalog& catalog, GameState& state, PlayerState& player,
-                        std::string_view stockId, std::int64_t shares);
+                        std::string_view stockId, std::int64_t shares,
+                        std::optional<std::int64_t> held = std::nullopt);
   // Removes the player's seats on that security whose stake the holding no longer meets.
   static void dropLostSeats(const Catalog& catalog, PlayerState& player, std::string_view stockId);
+  // The same for a holding the caller has counted.
+  static void dropLostSeats(const Catalog& catalog, PlayerState& player, std::string_view stockId,
+                            std::int64_t held);
   // Buys units for the amount, journalled under the caller's category ("fundBuy", "sip").
   // An amount too small for one ten-thousandth buys nothing, charges nothing and returns
   // false, so a plan can count the instalment as missed.

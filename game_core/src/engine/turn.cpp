@@ -341,7 +341,10 @@ void Turn::finishMonth(const Catalog& /*catalog*/, GameState& state, const TurnC
 
   const Money netWorth = report.netWorth;
   state.addReport(std::move(report));
-  if (state.reports.size() > kMaxReports) state.reports.erase(state.reports.begin());
+  if (state.reports.size() > kMaxReports) {
+    auto& reports = state.reports.edit();
+    reports.erase(reports.begin());
+  }
   if (!final) state.netWorthHistory.push_back(netWorth);
 }
 

@@ -229,7 +229,7 @@ void MarketEngine::step(const Catalog& catalog, GameState& state, std::int64_t m
   double dividendPart = 0;
   for (const std::string& id : catalog.companyIds()) {
     const CompanyDef& company = catalog.companies.at(id);
-    StockState& stock = world.stocks.at(id);
+    StockState& stock = world.stocks.edit().at(id);
     const double growth = company.epsGrowthPct / 100 / 12;
 
     stock.eps = stock.eps * DetMath::exp((growth + adj) + company.beta * 0.6 * (market - drift) +
@@ -253,7 +253,7 @@ void MarketEngine::step(const Catalog& catalog, GameState& state, std::int64_t m
   const double priceReturn = oldLevel <= 0 ? 0.0 : level / oldLevel - 1;
   world.lastIndexReturn = priceReturn;
   world.indexLevel = level;
-  pushDouble(world.indexHistory, Valuation::roundPct(level));
+  pushDouble(world.indexHistory.edit(), Valuation::roundPct(level));
 
   const double totalReturn = dividendPart + priceReturn;
   stepGoldAndEtfs(catalog, state, month, totalReturn);
@@ -261,7 +261,7 @@ void MarketEngine::step(const Catalog& catalog, GameState& state, std::int64_t m
   const double rate = world.policyRatePct;
   for (const std::string& id : catalog.fundIds()) {
     const FundDef& fund = catalog.funds.at(id);
-    FundState& fundState = world.funds.at(id);
+    FundState& fundState = world.funds.edit().at(id);
     const double debtReturn =
         (fund.creditSpreadPct + rate) / 100 / 12 - fund.durationYears * rateChange / 100;
     double base = 0;
@@ -306,11 +306,11 @@ void MarketEngine::stepGoldAndEtfs(const Catalog& catalog, GameState& state, std
   drift = drift + gold.volMonthlyPct / 100 * rng.nextGaussian();
   world.goldPrice =
       round4(DetMath::exp(drift - gold.reversion * DetMath::ln(before / fair)) * before);
-  pushDouble(world.goldHistory, world.goldPrice);
+  pushDouble(world.goldHistory.edit(), world.goldPrice);
 
   for (const std::string& id : catalog.etfIds()) {
     const EtfDef& etf = catalog.etfs.at(id);
-    StockState& stock = world.stocks.at(id);
+    StockState& stock = world.stocks.edit().at(id);
     const double factor =
         etf.tracks == EtfTracks::gold ? world.goldPrice / before : indexTotalReturn + 1;
     stock.price = movedPrice(stock.price, factor * (1 - etf.expenseRatioPct / 1200));
@@ -343,9 +343,8 @@ std::map<std::string, double, std::less<>> MarketEngine::indexWeights(const Cata
 }
 
 void MarketEngine::moveNow(WorldState& world, std::string_view securityId, double logReturn) {
-  const auto it = world.stocks.find(securityId);
-  if (it == world.stocks.end()) return;
-  StockState& stock = it->second;
+  if (!world.stocks.contains(securityId)) return;
+  StockState& stock = world.stocks.edit().find(securityId)->second;
   stock.price = movedPrice(stock.price, DetMath::exp(logReturn));
   if (!stock.history.empty()) stock.history.back() = stock.price;
 }

@@ -50,9 +50,10 @@ GameState GameState::fromJson(const Json& obj) {
   s.news = readRecords<NewsItem>(obj, "news");
   if (const Json* reports = field(obj, "reports")) {
     const auto elems = asMapList(*reports);
-    s.reports.reserve(elems.size());
+    auto& list = s.reports.edit();
+    list.reserve(elems.size());
     for (const Json* e : elems)
-      s.reports.push_back(std::make_shared<const MonthReport>(MonthReport::fromJson(*e)));
+      list.push_back(std::make_shared<const MonthReport>(MonthReport::fromJson(*e)));
   }
   s.netWorthHistory = readMoneyList(obj, "netWorthHistory");
   if (const Json* custom = field(obj, "customLevel"))
@@ -80,7 +81,7 @@ Json GameState::toJson() const {
   for (const auto& r : reports)
     reportList.push_back(r->toJson());
   j["reports"] = std::move(reportList);
-  j["netWorthHistory"] = moneyListToJson(netWorthHistory);
+  j["netWorthHistory"] = moneyListToJson(netWorthHistory.get());
   if (customLevel) j["customLevel"] = customLevel->map();
   return j;
 }

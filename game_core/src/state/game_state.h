@@ -61,9 +61,9 @@ struct GameState {
   std::vector<PlayerState> players;
   std::vector<PendingDecision> decisions;
   std::vector<NewsItem> news;
-  // Finished reports never change, so copies share them.
-  std::vector<std::shared_ptr<const MonthReport>> reports;
-  std::vector<Money> netWorthHistory;
+  // Finished reports never change, so copies share them, and the list until it grows.
+  SharedList<std::shared_ptr<const MonthReport>> reports;
+  SharedList<Money> netWorthHistory;
   std::shared_ptr<const CustomLevel> customLevel;  // only in a custom game
 
   GameState() = default;
@@ -93,7 +93,7 @@ struct GameState {
   // The newest report, or nullptr when there is none yet.
   const MonthReport* lastReport() const { return reports.empty() ? nullptr : reports.back().get(); }
   void addReport(MonthReport report) {
-    reports.push_back(std::make_shared<const MonthReport>(std::move(report)));
+    reports.edit().push_back(std::make_shared<const MonthReport>(std::move(report)));
   }
 };
 

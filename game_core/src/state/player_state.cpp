@@ -218,8 +218,8 @@ Json PlayerState::toJson() const {
   j["defaults"] = defaults;
   j["overdue"] = overdue.value();
   j["expenses"] = recordsToJson(expenses);
-  j["stockLots"] = recordsToJson(stockLots);
-  j["fundLots"] = recordsToJson(fundLots);
+  j["stockLots"] = recordsToJson(stockLots.get());
+  j["fundLots"] = recordsToJson(fundLots.get());
   j["sips"] = recordsToJson(sips);
   j["fds"] = recordsToJson(fds);
   j["rds"] = recordsToJson(rds);

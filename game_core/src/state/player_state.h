@@ -13,6 +13,7 @@
 #include "json_util.h"
 #include "money.h"
 #include "state/holdings.h"
+#include "state/shared.h"
 
 namespace morvane {
 
@@ -109,8 +110,9 @@ struct PlayerState {
   std::int64_t defaults = 0;
   Money overdue;
   std::vector<Expense> expenses;
-  std::vector<StockLot> stockLots;
-  std::vector<FundLot> fundLots;
+  // The long lists, shared between copies of a state until one changes them.
+  SharedList<StockLot> stockLots;
+  SharedList<FundLot> fundLots;
   std::vector<Sip> sips;
   std::vector<FixedDeposit> fds;
   std::vector<RecurringDeposit> rds;

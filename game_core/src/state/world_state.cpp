@@ -151,15 +151,15 @@ Json WorldState::toJson() const {
   j["cpi"] = cpi;
   j["cpiAtYearStart"] = cpiAtYearStart;
   j["indexLevel"] = indexLevel;
-  j["indexHistory"] = doubleListToJson(indexHistory);
+  j["indexHistory"] = doubleListToJson(indexHistory.get());
   j["lastIndexReturn"] = lastIndexReturn;
-  j["stocks"] = stateMapToJson(stocks);
-  j["funds"] = stateMapToJson(funds);
+  j["stocks"] = stateMapToJson(stocks.get());
+  j["funds"] = stateMapToJson(funds.get());
   j["shocks"] = recordsToJson(shocks);
   j["housingIndex"] = housingIndex;
   j["listings"] = recordsToJson(listings);
   j["goldPrice"] = goldPrice;
-  j["goldHistory"] = doubleListToJson(goldHistory);
+  j["goldHistory"] = doubleListToJson(goldHistory.get());
   j["creditStress"] = creditStress;
   return j;
 }

@@ -8,6 +8,7 @@
 
 #include "json_util.h"
 #include "money.h"
+#include "state/shared.h"
 
 namespace morvane {
 
@@ -67,15 +68,16 @@ struct WorldState {
   double cpi = 1;
   double cpiAtYearStart = 1;
   double indexLevel = 1000;
-  std::vector<double> indexHistory;
+  SharedList<double> indexHistory;
   double lastIndexReturn = 0;
-  std::map<std::string, StockState, std::less<>> stocks;
-  std::map<std::string, FundState, std::less<>> funds;
+  // Prices change once a month; the copies that commands make in between share them.
+  SharedMap<StockState> stocks;
+  SharedMap<FundState> funds;
   std::vector<PendingShock> shocks;
   double housingIndex = 1;
   std::vector<Listing> listings;
   double goldPrice = 0;  // 0: not yet priced
-  std::vector<double> goldHistory;
+  SharedList<double> goldHistory;
   double creditStress = 1;
 
   WorldState() = default;

@@ -65,7 +65,7 @@ TEST(Achievements, AFullReportListStillYieldsTheNewReport) {
   for (int m = 1; m <= 240; ++m)
     before.addReport(reportOf(m, {}));
   GameState after = before;
-  after.reports.erase(after.reports.begin());
+  after.reports.edit().erase(after.reports.begin());
   after.addReport(reportOf(241, {"fdMatured:3"}));
   const Command end("p1", EndTurn{});
   EXPECT_EQ(Achievements::check(c, {}, {&before, &end, &after, nullptr}), (Ids{"fd"}));

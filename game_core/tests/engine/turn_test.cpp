@@ -356,7 +356,7 @@ TEST(Turn, ReportsKeepTheNewest240AndTheFinalOneAddsNoHistory) {
     r.month = m;
     s.addReport(r);
   }
-  s.netWorthHistory.assign(240, Money(1));
+  s.netWorthHistory.edit().assign(240, Money(1));
 
   Turn::finishMonth(catalog(), s, TurnContext());
   ASSERT_EQ(s.reports.size(), 240u);

@@ -456,7 +456,7 @@ TEST(Valuation, SharesAvailableCountEveryPlayerAndNeverGoNegative) {
   EXPECT_EQ(Valuation::sharesAvailable(c, s, "t50etf"), std::nullopt);
   EXPECT_EQ(Valuation::sharesAvailable(c, s, "nosuch"), std::nullopt);
   EXPECT_EQ(Valuation::sharesAvailable(c, s, "arbor"), 1500000);
-  s.players[1].stockLots[0].shares = 80;
+  s.players[1].stockLots.edit()[0].shares = 80;
   EXPECT_EQ(Valuation::sharesAvailable(c, s, "tiny"), 0);
 }
 

@@ -131,8 +131,8 @@ TEST(MarketEngine, EnsureMarketsRepairsOnlyWhatIsMissing) {
   const Catalog c = fixture();
   for (const double unpriced : {0.0, -5.0}) {
     WorldState w = MarketEngine::initialWorld(c, "expansion");
-    w.stocks.erase("t50etf");
-    w.stocks.at("goldtrack").price = Money(2222);
+    w.stocks.edit().erase("t50etf");
+    w.stocks["goldtrack"].price = Money(2222);
     w.goldPrice = unpriced;
     w.goldHistory = {1.0, 2.0};
     w.cpi = 1.0123456;
@@ -341,9 +341,9 @@ TEST(MarketEngine, HistoriesKeepTheLastSixtyMonths) {
     prices.push_back(Money(1000 + i));
     reals.push_back(i);
   }
-  s.world.stocks.at("arbor").history = prices;
-  s.world.stocks.at("goldtrack").history = prices;
-  s.world.funds.at("index50").history = reals;
+  s.world.stocks["arbor"].history = prices;
+  s.world.stocks["goldtrack"].history = prices;
+  s.world.funds["index50"].history = reals;
   s.world.indexHistory = reals;
   s.world.goldHistory = reals;
   MarketEngine::step(c, s, 1);
@@ -353,7 +353,8 @@ TEST(MarketEngine, HistoriesKeepTheLastSixtyMonths) {
     EXPECT_EQ(h->front(), Money(1002));
   }
   EXPECT_EQ(w.stocks.at("arbor").history.back(), w.stocks.at("arbor").price);
-  for (const auto* h : {&w.funds.at("index50").history, &w.indexHistory, &w.goldHistory}) {
+  for (const std::vector<double>* h :
+       {&w.funds.at("index50").history, &w.indexHistory.get(), &w.goldHistory.get()}) {
     ASSERT_EQ(h->size(), 60u);
     EXPECT_EQ(h->front(), 2.0);
   }
@@ -399,9 +400,9 @@ TEST(MarketEngine, StepAddsWhatTheContentGainedSinceTheGameBegan) {
   GameState s = newGame(c);
   s.world.goldPrice = 0;
   s.world.goldHistory.clear();
-  s.world.stocks.erase("t50etf");
-  s.world.stocks.erase("brightbank");
-  s.world.funds.erase("parkcash");
+  s.world.stocks.edit().erase("t50etf");
+  s.world.stocks.edit().erase("brightbank");
+  s.world.funds.edit().erase("parkcash");
   MarketEngine::step(c, s, 4);
   const WorldState& w = s.world;
 
@@ -423,10 +424,10 @@ TEST(MarketEngine, IndexLevelAndWeightsFollowPriceRelatives) {
   WorldState w = MarketEngine::initialWorld(c, "expansion");
   EXPECT_EQ(MarketEngine::indexLevelOf(c, w), 1000.0);
 
-  w.stocks.at("Cobalt").price = Money(2450);      // 2
-  w.stocks.at("arbor").price = Money(24550);      // 1
-  w.stocks.at("brightbank").price = Money(4000);  // 0.5
-  w.stocks.at("t50etf").price = Money(1);         // ETFs are not in the index
+  w.stocks["Cobalt"].price = Money(2450);      // 2
+  w.stocks["arbor"].price = Money(24550);      // 1
+  w.stocks["brightbank"].price = Money(4000);  // 0.5
+  w.stocks["t50etf"].price = Money(1);         // ETFs are not in the index
   EXPECT_DOUBLE_EQ(MarketEngine::indexLevelOf(c, w), 3500.0 / 3);
   const auto weights = MarketEngine::indexWeights(c, w);
   ASSERT_EQ(weights.size(), 3u);
@@ -435,7 +436,7 @@ TEST(MarketEngine, IndexLevelAndWeightsFollowPriceRelatives) {
   EXPECT_DOUBLE_EQ(weights.at("brightbank"), 0.5 / 3.5);
 
   for (const char* id : {"Cobalt", "arbor", "brightbank"})
-    w.stocks.at(id).price = Money(0);
+    w.stocks[id].price = Money(0);
   for (const auto& [id, weight] : MarketEngine::indexWeights(c, w))
     EXPECT_EQ(weight, 0.0) << id;
 }

@@ -161,18 +161,18 @@ TEST(GameState, ChangingACopyNeverChangesTheOriginal) {
          s.world.cpi = 2;
          s.world.regimeId = "x";
        }},
-      {"index history", [](GameState& s) { s.world.indexHistory.push_back(1); }},
-      {"stock price", [](GameState& s) { s.world.stocks.at("arbor").price = Money(1); }},
-      {"stock history", [](GameState& s) { s.world.stocks.at("arbor").history.clear(); }},
-      {"fund", [](GameState& s) { s.world.funds.at("parkcash").history.push_back(3); }},
+      {"index history", [](GameState& s) { s.world.indexHistory.push_back(1.0); }},
+      {"stock price", [](GameState& s) { s.world.stocks["arbor"].price = Money(1); }},
+      {"stock history", [](GameState& s) { s.world.stocks["arbor"].history.clear(); }},
+      {"fund", [](GameState& s) { s.world.funds["parkcash"].history.push_back(3); }},
       {"new stock", [](GameState& s) { s.world.stocks["zed"] = StockState{}; }},
       {"shocks", [](GameState& s) { s.world.shocks[0].logReturn = 9; }},
       {"listing", [](GameState& s) { s.world.listings[2].bids["p1"] = Money(1); }},
-      {"gold", [](GameState& s) { s.world.goldHistory.pop_back(); }},
+      {"gold", [](GameState& s) { s.world.goldHistory.edit().pop_back(); }},
       {"cash", [](GameState& s) { s.player().post(Money(-1), "fee"); }},
       {"journal entry", [](GameState& s) { s.player().journal[0].label = LocalizedText("x"); }},
       {"expense", [](GameState& s) { s.player().expenses[0].amount = Money(1); }},
-      {"stock lot", [](GameState& s) { s.player().stockLots[0].shares = 1; }},
+      {"stock lot", [](GameState& s) { s.player().stockLots.edit()[0].shares = 1; }},
       {"fund lot", [](GameState& s) { s.player().fundLots.clear(); }},
       {"sip", [](GameState& s) { s.player().sips[0].installments = 9; }},
       {"fd", [](GameState& s) { s.player().fds[0].pending = Money(9); }},
@@ -193,10 +193,10 @@ TEST(GameState, ChangingACopyNeverChangesTheOriginal) {
       {"news", [](GameState& s) { s.news.clear(); }},
       {"reports",
        [](GameState& s) {
-         s.reports.erase(s.reports.begin());
+         s.reports.edit().erase(s.reports.begin());
          s.addReport(MonthReport{});
        }},
-      {"net worth", [](GameState& s) { s.netWorthHistory[0] = Money(0); }},
+      {"net worth", [](GameState& s) { s.netWorthHistory.edit()[0] = Money(0); }},
   };
   const GameState original = samples::sampleState();
   const std::string before = text(original);
