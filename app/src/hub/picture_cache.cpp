@@ -1,0 +1,143 @@
+#include "hub/picture_cache.h"
+
+#include <QPaintEngine>
+#include <QPainter>
+#include <cmath>
+#include <vector>
+
+namespace morvane {
+
+namespace {
+
+// Stale tiles are stretched only this far while a zoom is under way; beyond, they would
+// look blurred or cover too little, so the new scale is rasterised at once.
+constexpr double kMaxStretch = 2.0;
+// Pens and anti-aliasing reach a little beyond the area the recording reports.
+constexpr double kBoundsMargin = 4.0;
+
+int floorDiv(double value, int size) {
+  return static_cast<int>(std::floor(value / size));
+}
+
+}  // namespace
+
+void RecordedPicture::record(const std::function<void(QPainter&)>& step) {
+  release();
+  QPicture picture;
+  {
+    QPainter canvas(&picture);
+    step(canvas);
+  }
+  const QRect drawn = picture.boundingRect();
+  bounds_ = drawn.isValid() ? QRectF(drawn).adjusted(-kBoundsMargin, -kBoundsMargin, kBoundsMargin,
+                                                     kBoundsMargin)
+                            : QRectF();
+  picture_ = std::move(picture);
+}
+
+void RecordedPicture::release() {
+  picture_.reset();
+  bounds_ = QRectF();
+  tiles_.clear();
+  tileScale_ = 0;
+  lastScale_ = 0;
+}
+
+void RecordedPicture::drawVectors(QPainter& canvas) const {
+  if (picture_) canvas.drawPicture(QPointF(0, 0), *picture_);
+}
+
+void RecordedPicture::rasterise(const QRect& range) {
+  const QSize size(range.width() * kTileSize, range.height() * kTileSize);
+  QImage sheet(size, QImage::Format_ARGB32_Premultiplied);
+  sheet.fill(Qt::transparent);
+  {
+    QPainter canvas(&sheet);
+    canvas.translate(-range.left() * kTileSize, -range.top() * kTileSize);
+    canvas.scale(tileScale_, tileScale_);
+    canvas.drawPicture(QPointF(0, 0), *picture_);
+  }
+  ++rasterPasses_;
+  for (int row = range.top(); row <= range.bottom(); ++row)
+    for (int col = range.left(); col <= range.right(); ++col)
+      if (!tiles_.contains({col, row}))
+        tiles_[{col, row}] = sheet.copy((col - range.left()) * kTileSize,
+                                        (row - range.top()) * kTileSize, kTileSize, kTileSize);
+}
+
+void RecordedPicture::draw(QPainter& canvas) {
+  if (!picture_) return;
+  const QTransform world = canvas.worldTransform();
+  const bool plain = canvas.paintEngine() != nullptr &&
+                     canvas.paintEngine()->type() == QPaintEngine::Raster &&
+                     !canvas.viewTransformEnabled() && world.type() <= QTransform::TxScale &&
+                     world.m11() > 0 && world.m11() == world.m22();
+  if (!plain || bounds_.isEmpty()) {
+    drawVectors(canvas);
+    return;
+  }
+  const double ratio = canvas.device()->devicePixelRatio();
+  const double scale = world.m11() * ratio;
+
+  QRectF visible = world.inverted().mapRect(QRectF(canvas.viewport())) & bounds_;
+  if (canvas.hasClipping()) visible &= canvas.clipBoundingRect();
+  if (visible.isEmpty()) {
+    // Nothing of it shows: hold no pixels for it.
+    tiles_.clear();
+    lastScale_ = scale;
+    return;
+  }
+
+  const bool settled = scale == lastScale_;
+  lastScale_ = scale;
+  if (scale != tileScale_) {
+    const double stretch = scale / tileScale_;
+    if (tiles_.empty() || settled || stretch > kMaxStretch || stretch < 1 / kMaxStretch) {
+      tiles_.clear();
+      tileScale_ = scale;
+    }
+  }
+
+  const QRect range(QPoint(floorDiv(visible.left() * tileScale_, kTileSize),
+                           floorDiv(visible.top() * tileScale_, kTileSize)),
+                    QPoint(floorDiv(visible.right() * tileScale_, kTileSize),
+                           floorDiv(visible.bottom() * tileScale_, kTileSize)));
+  QRect missing;
+  for (int row = range.top(); row <= range.bottom(); ++row)
+    for (int col = range.left(); col <= range.right(); ++col)
+      if (!tiles_.contains({col, row})) missing |= QRect(col, row, 1, 1);
+  if (!missing.isEmpty()) rasterise(missing);
+
+  canvas.save();
+  if (tileScale_ == scale) {
+    // Whole device pixels: the tiles are copied, never resampled.
+    const QPointF origin = world.map(QPointF(0, 0)) * ratio;
+    const QPointF snapped(std::round(origin.x()), std::round(origin.y()));
+    canvas.resetTransform();
+    for (int row = range.top(); row <= range.bottom(); ++row)
+      for (int col = range.left(); col <= range.right(); ++col) {
+        QImage& tile = tiles_[{col, row}];
+        tile.setDevicePixelRatio(ratio);
+        canvas.drawImage((snapped + QPointF(col, row) * kTileSize) / ratio, tile);
+      }
+  } else {
+    // A zoom under way: the tiles of the previous scale, stretched.
+    canvas.setRenderHint(QPainter::SmoothPixmapTransform);
+    const double side = kTileSize / tileScale_;
+    for (int row = range.top(); row <= range.bottom(); ++row)
+      for (int col = range.left(); col <= range.right(); ++col) {
+        QImage& tile = tiles_[{col, row}];
+        tile.setDevicePixelRatio(1);
+        canvas.drawImage(QRectF(col * side, row * side, side, side), tile);
+      }
+  }
+  canvas.restore();
+
+  // Keep one ring of tiles around the view for small pans; let the rest go.
+  const QRect keep = range.adjusted(-1, -1, 1, 1);
+  std::erase_if(tiles_, [&](const auto& entry) {
+    return !keep.contains(entry.first.first, entry.first.second);
+  });
+}
+
+}  // namespace morvane

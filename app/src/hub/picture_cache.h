@@ -1,0 +1,101 @@
+#pragma once
+
+#include <QImage>
+#include <QPicture>
+#include <QRectF>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <tuple>
+#include <utility>
+
+class QPainter;
+
+namespace morvane {
+
+// A drawing recorded once as vector data and replayed as often as needed. On a raster canvas
+// under a plain scale and translation, the replay goes through tiles rasterised at the
+// canvas's own pixel scale, so a frame only copies pixels and stays sharp at every zoom:
+// tiles are rasterised again when the scale settles on a new value (one frame after a zoom
+// step; in between the old tiles are stretched) and when a pan uncovers new ones.
+class RecordedPicture {
+ public:
+  // Device pixels along each side of a tile.
+  static constexpr int kTileSize = 256;
+
+  // Runs the step on a recording canvas; what it draws replaces the previous recording.
+  void record(const std::function<void(QPainter&)>& step);
+  // Replays the recording in the canvas's current coordinates; nothing when there is none.
+  void draw(QPainter& canvas);
+  // Replays the vector data itself, whatever the canvas.
+  void drawVectors(QPainter& canvas) const;
+  void release();
+  bool isNull() const { return !picture_.has_value(); }
+  // The area the recording covers, in the coordinates it was recorded in.
+  QRectF bounds() const { return bounds_; }
+
+  // How often tiles were rasterised, and how many are held: for tests and measurements.
+  int rasterPasses() const { return rasterPasses_; }
+  int tileCount() const { return static_cast<int>(tiles_.size()); }
+
+ private:
+  using TileIndex = std::pair<int, int>;  // column, row of the tile grid at tileScale_
+
+  void rasterise(const QRect& range);
+
+  std::optional<QPicture> picture_;
+  QRectF bounds_;
+  std::map<TileIndex, QImage> tiles_;
+  double tileScale_ = 0;  // device pixels per unit of the recording, of the tiles held
+  double lastScale_ = 0;  // the scale the previous frame asked for
+  int rasterPasses_ = 0;
+};
+
+// The recorded picture of one element of the city and the key it was recorded for. The key
+// holds everything the drawing depends on; a frame drawn with the same key only replays.
+template <typename Key>
+class PictureCache {
+ public:
+  // Replays the picture, first recording it anew with the step when there is none or its key
+  // differs from this one. Values the step computes as it draws are thus updated only when
+  // it records.
+  template <typename Step>
+  void drawCached(QPainter& canvas, const Key& key, Step&& step) {
+    if (!key_ || !(*key_ == key)) {
+      picture_.release();
+      key_.reset();
+      picture_.record(std::function<void(QPainter&)>(std::forward<Step>(step)));
+      key_ = key;
+      ++recordings_;
+    }
+    picture_.draw(canvas);
+  }
+
+  // Lets the recording go, as when the element is removed.
+  void release() {
+    picture_.release();
+    key_.reset();
+  }
+
+  bool isRecorded() const { return !picture_.isNull(); }
+  const std::optional<Key>& key() const { return key_; }
+  const RecordedPicture& picture() const { return picture_; }
+  // How many times a drawing step has run.
+  int recordings() const { return recordings_; }
+
+ private:
+  RecordedPicture picture_;
+  std::optional<Key> key_;
+  int recordings_ = 0;
+};
+
+// The keys of the city's three recorded drawings.
+// The ground: night, and the ids of the occupied spare lots joined with ",".
+using GroundPictureKey = std::tuple<bool, std::string>;
+// A painted main building: locked, night, tier.
+using BuildingPictureKey = std::tuple<bool, bool, int>;
+// An owned spare lot: kind, type id, vacant, night, whether the occupant's sprite exists.
+using LotPictureKey = std::tuple<std::string, std::string, bool, bool, bool>;
+
+}  // namespace morvane
