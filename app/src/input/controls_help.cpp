@@ -1,0 +1,329 @@
+#include "input/controls_help.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QPromise>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <memory>
+
+#include "app_localizations.h"
+#include "input/intents.h"
+#include "input/pad_glyph.h"
+#include "input/spatial_focus.h"
+#include "input/wrap_layout.h"
+#include "state/app_context.h"
+#include "ui/theme.h"
+
+namespace morvane {
+
+namespace {
+
+QString qs(const std::string& text) {
+  return QString::fromStdString(text);
+}
+
+constexpr int kMaxTableWidth = 520;
+constexpr int kCardPadding = 24;
+constexpr int kWindowMargin = 24;
+constexpr double kGlyphSize = 26;
+
+// The help as a layer over the whole window: a scrim that takes every click, with the dialog's
+// card in the middle. Focus moves stay inside it.
+class ControlsHelpLayer : public QWidget {
+ public:
+  ControlsHelpLayer(QWidget* host, AppContext& app, State<PadFamily>& family)
+      : QWidget(host), host_(host), app_(app), family_(family) {
+    setObjectName(QStringLiteral("controlsHelp"));
+    setProperty(kFocusScopeProperty, true);
+    setAttribute(Qt::WA_NoMousePropagation);
+    previousFocus_ = QApplication::focusWidget();
+    host_->installEventFilter(this);
+    IntentHandlers::of(this).on<DismissIntent>([this](const DismissIntent&) { close(); });
+    watches_.push_back(app_.l10n().watch([this](const auto&) { rebuild(); }));
+    watches_.push_back(app_.theme().watch([this](const auto&) { rebuild(); }));
+    promise_.start();
+    rebuild();
+    setGeometry(host_->rect());
+    show();
+    raise();
+    focusDone();
+  }
+
+  ~ControlsHelpLayer() override {
+    if (host_) host_->removeEventFilter(this);
+    promise_.finish();
+  }
+
+  QFuture<void> future() { return promise_.future(); }
+
+  void focusDone() {
+    if (done_) done_->setFocus(Qt::OtherFocusReason);
+  }
+
+  void close() {
+    if (closing_) return;
+    closing_ = true;
+    // Back where it was before the help hides, so that hiding does not pick a focus of its own.
+    if (previousFocus_ && previousFocus_->isVisible())
+      previousFocus_->setFocus(Qt::OtherFocusReason);
+    hide();
+    promise_.finish();
+    deleteLater();
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == host_ && event->type() == QEvent::Resize) setGeometry(host_->rect());
+    return QWidget::eventFilter(watched, event);
+  }
+
+  void resizeEvent(QResizeEvent* event) override {
+    QWidget::resizeEvent(event);
+    placeCard();
+  }
+
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.fillRect(rect(), QColor(0, 0, 0, 138));
+  }
+
+  void mousePressEvent(QMouseEvent* event) override {
+    if (card_ && !card_->geometry().contains(event->position().toPoint())) close();
+    event->accept();
+  }
+
+  // Reached when nothing inside took Escape (no app-wide filter installed).
+  void keyPressEvent(QKeyEvent* event) override {
+    if (event->key() == Qt::Key_Escape) {
+      close();
+      return;
+    }
+    QWidget::keyPressEvent(event);
+  }
+
+  // Tab cycles through the dialog's own controls only.
+  bool focusNextPrevChild(bool next) override {
+    if (closing_) return QWidget::focusNextPrevChild(next);
+    std::vector<QWidget*> chain;
+    for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain())
+      if (isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() &&
+          w->isVisibleTo(this))
+        chain.push_back(w);
+    if (chain.empty()) return true;
+    const auto current = std::find(chain.begin(), chain.end(), QApplication::focusWidget());
+    std::ptrdiff_t index = current == chain.end() ? -1 : current - chain.begin();
+    const auto size = static_cast<std::ptrdiff_t>(chain.size());
+    index = next ? (index + 1) % size : (index <= 0 ? size - 1 : index - 1);
+    chain[static_cast<std::size_t>(index)]->setFocus(next ? Qt::TabFocusReason
+                                                          : Qt::BacktabFocusReason);
+    return true;
+  }
+
+ private:
+  void rebuild() {
+    const bool hadFocus = done_ && done_->hasFocus();
+    delete card_;
+    const auto theme = themeOrDefault(app_.theme().get());
+    const AppLocalizations& texts = app_.texts();
+
+    card_ = new QFrame(this);
+    card_->setObjectName(QStringLiteral("controlsHelp.card"));
+    card_->setProperty("role", "dialog");
+    card_->setAttribute(Qt::WA_StyledBackground);
+    auto* column = new QVBoxLayout(card_);
+    const int pad = theme->px(kCardPadding);
+    column->setContentsMargins(pad, pad, pad, pad);
+    column->setSpacing(theme->px(16));
+
+    title_ = new QLabel(qs(texts.controlsTitle()));
+    title_->setObjectName(QStringLiteral("controlsHelp.title"));
+    title_->setFont(theme->font(TextStyle::headlineSmall));
+    title_->setWordWrap(true);
+    column->addWidget(title_);
+
+    scroll_ = new QScrollArea;
+    scroll_->setObjectName(QStringLiteral("controlsHelp.scroll"));
+    // The table is sized here, for the width it gets, so its wrapped rows are never clipped.
+    scroll_->setWidgetResizable(false);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setFocusPolicy(Qt::NoFocus);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    table_ = buildTable(*theme, texts);
+    scroll_->setWidget(table_);
+    column->addWidget(scroll_, 1);
+
+    auto* actions = new QHBoxLayout;
+    actions->addStretch(1);
+    done_ = new QPushButton(qs(texts.done()));
+    done_->setObjectName(QStringLiteral("controlsHelp.done"));
+    done_->setProperty("variant", "filled");
+    done_->setFont(theme->font(TextStyle::labelLarge));
+    connect(done_, &QPushButton::clicked, this, [this] { close(); });
+    actions->addWidget(done_);
+    column->addLayout(actions);
+
+    card_->show();
+    placeCard();
+    if (hadFocus) focusDone();
+  }
+
+  QWidget* buildTable(const Theme& theme, const AppLocalizations& texts) {
+    auto* table = new QWidget;
+    table->setObjectName(QStringLiteral("controlsHelp.table"));
+    auto* grid = new QGridLayout(table);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setHorizontalSpacing(theme.px(16));
+    grid->setVerticalSpacing(theme.px(10));
+    grid->setColumnStretch(0, 1);
+
+    QPalette muted = palette();
+    muted.setColor(QPalette::WindowText, theme.onSurfaceVariant);
+    const auto header = [&](const std::string& text, const char* key, int col) {
+      auto* label = new QLabel(qs(text));
+      label->setObjectName(QLatin1String(key));
+      label->setFont(theme.font(TextStyle::labelMedium, 700));
+      label->setPalette(muted);
+      grid->addWidget(label, 0, col);
+    };
+    header(texts.controlsKeyboard(), "controlsHelp.keyboard", 1);
+    header(texts.controlsController(), "controlsHelp.controller", 2);
+
+    int row = 1;
+    for (const ControlsHelpRow& entry : controlsHelpRows()) {
+      const QString key = QStringLiteral("controlsHelp.row%1").arg(row);
+      auto* label = new QLabel(qs((texts.*entry.label)()));
+      label->setObjectName(key + QStringLiteral(".label"));
+      label->setFont(theme.font(TextStyle::bodyMedium));
+      label->setWordWrap(true);
+      grid->addWidget(label, row, 0, Qt::AlignVCenter);
+
+      auto* keys = new QWidget;
+      keys->setObjectName(key + QStringLiteral(".keys"));
+      auto* keyWrap = new WrapLayout(keys, theme.px(4), theme.px(4));
+      if (entry.keys.empty()) {
+        auto* none = new QLabel(QStringLiteral("\u2013"));
+        none->setFont(theme.font(TextStyle::bodyMedium));
+        keyWrap->addWidget(none);
+      }
+      for (const QString& cap : entry.keys)
+        keyWrap->addWidget(new KeyCap(cap, app_.theme()));
+      grid->addWidget(keys, row, 1, Qt::AlignVCenter);
+
+      auto* glyphs = new QWidget;
+      glyphs->setObjectName(key + QStringLiteral(".pad"));
+      auto* glyphWrap = new WrapLayout(glyphs, theme.px(4), theme.px(4));
+      for (PadButton button : entry.buttons)
+        glyphWrap->addWidget(new PadGlyph(button, kGlyphSize, family_, app_.theme()));
+      grid->addWidget(glyphs, row, 2, Qt::AlignVCenter);
+      ++row;
+    }
+    return table;
+  }
+
+  void placeCard() {
+    if (!card_) return;
+    const auto theme = themeOrDefault(app_.theme().get());
+    const int margin = theme->px(kWindowMargin);
+    const QRect available = rect().adjusted(margin, margin, -margin, -margin);
+    const int pad = theme->px(kCardPadding);
+    const int inner = std::min(theme->px(kMaxTableWidth), std::max(0, available.width() - 2 * pad));
+    const int spacing = card_->layout()->spacing();
+    const int rest =
+        2 * pad + title_->heightForWidth(inner) + done_->sizeHint().height() + 2 * spacing;
+    int tableWidth = inner;
+    int tableHeight = table_->heightForWidth(tableWidth);
+    if (rest + tableHeight > available.height()) {
+      // It scrolls: the scroll bar takes its share of the width.
+      QScrollBar* bar = scroll_->verticalScrollBar();
+      bar->ensurePolished();
+      tableWidth = std::max(0, inner - bar->sizeHint().width());
+      tableHeight = table_->heightForWidth(tableWidth);
+    }
+    table_->resize(std::max(tableWidth, table_->minimumSizeHint().width()), tableHeight);
+    const int width = std::min(inner + 2 * pad, available.width());
+    const int height = std::min(rest + tableHeight, available.height());
+    card_->setGeometry(QRect(available.left() + (available.width() - width) / 2,
+                             available.top() + (available.height() - height) / 2, width, height));
+  }
+
+  QPointer<QWidget> host_;
+  AppContext& app_;
+  State<PadFamily>& family_;
+  QPointer<QWidget> previousFocus_;
+  QPromise<void> promise_;
+  bool closing_ = false;
+  QFrame* card_ = nullptr;
+  QLabel* title_ = nullptr;
+  QScrollArea* scroll_ = nullptr;
+  QWidget* table_ = nullptr;
+  QPushButton* done_ = nullptr;
+  std::vector<Subscription> watches_;
+};
+
+ControlsHelpLayer* openLayer(QWidget* host) {
+  for (QObject* child : host->children())
+    if (auto* layer = dynamic_cast<ControlsHelpLayer*>(child); layer && layer->isVisible())
+      return layer;
+  return nullptr;
+}
+
+}  // namespace
+
+const std::vector<ControlsHelpRow>& controlsHelpRows() {
+  using L = AppLocalizations;
+  using B = PadButton;
+  static const std::vector<ControlsHelpRow> rows{
+      {&L::controlsMove,
+       {QStringLiteral("\u2191 \u2193 \u2190 \u2192"), QStringLiteral("Tab")},
+       {B::dpadUp, B::leftStick}},
+      {&L::controlsSelect, {QStringLiteral("Enter"), QStringLiteral("Space")}, {B::a}},
+      {&L::back, {QStringLiteral("Esc")}, {B::b}},
+      {&L::endMonth, {QStringLiteral("N")}, {B::y}},
+      {&L::goalsTitle, {QStringLiteral("G")}, {B::x}},
+      {&L::controlsBuildings,
+       {QStringLiteral("1\u20136"), QStringLiteral("[ ]")},
+       {B::leftBumper, B::rightBumper}},
+      {&L::controlsZoom, {QStringLiteral("+ \u2212")}, {B::leftTrigger, B::rightTrigger}},
+      {&L::controlsPan, {}, {B::rightStick}},
+      {&L::controlsMenu, {}, {B::start}},
+      {&L::controlsHelp, {QStringLiteral("?")}, {B::back}},
+  };
+  return rows;
+}
+
+QFuture<void> showControlsHelp(QWidget* context, AppContext& app, State<PadFamily>& family) {
+  QWidget* host = context ? context->window() : nullptr;
+  if (!host) {
+    QPromise<void> none;
+    none.start();
+    none.finish();
+    return none.future();
+  }
+  if (ControlsHelpLayer* open = openLayer(host)) {
+    open->raise();
+    open->focusDone();
+    return open->future();
+  }
+  auto* layer = new ControlsHelpLayer(host, app, family);
+  return layer->future();
+}
+
+void installControlsHelpAction(QWidget* root, AppContext& app, State<PadFamily>& family) {
+  IntentHandlers::of(root).on<ControlsHelpIntent>(
+      [root, &app, &family](const ControlsHelpIntent&, QWidget* origin) {
+        showControlsHelp(origin ? origin : root, app, family);
+      });
+}
+
+}  // namespace morvane

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QObject>
+
+#include "input/shortcut_map.h"
+
+namespace morvane {
+
+class GameActionDispatcher;
+class InputModeNotifier;
+
+// The one application-wide filter between the keyboard and the interface. It keeps the input
+// mode (keys or pad on a key press, pointer on a press of mouse, pen or finger) and runs the
+// shortcut map: game actions go to the dispatcher, arrows move the focus spatially, Enter
+// activates buttons, Ctrl+arrows and Page Up/Down scroll. Tab stays with Qt.
+//
+// While the focus is in a text field only back (Escape) is taken from it: "?" and the other
+// characters are typed, and the field keeps its arrows and Enter. Open popups (menus, a combo
+// box's list) and native modal dialogs keep every key.
+class InputEventFilter : public QObject {
+  Q_OBJECT
+
+ public:
+  InputEventFilter(GameActionDispatcher& dispatcher, InputModeNotifier& mode,
+                   QObject* parent = nullptr);
+
+  void setShortcutMap(ShortcutMap map) { map_ = std::move(map); }
+
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  bool keyPress(QWidget* receiver, QKeyEvent* event);
+  bool keyIntent(KeyIntent intent, QWidget* focus);
+
+  GameActionDispatcher& dispatcher_;
+  InputModeNotifier& mode_;
+  ShortcutMap map_;
+};
+
+}  // namespace morvane

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QRectF>
+#include <QWidget>
+#include <optional>
+#include <vector>
+
+namespace morvane {
+
+enum class FocusDirection { up, down, left, right };
+
+// A widget with this property set to true bounds focus moves from inside it (an overlay
+// dialog over a page); without one, the window does.
+inline constexpr const char* kFocusScopeProperty = "focusScope";
+
+// The nearest ancestor of widget (itself included) marked as a focus scope, else its window.
+QWidget* focusScopeOf(QWidget* widget);
+
+// Fields that take typing: the game's character keys stay with them.
+bool isEditableText(const QWidget* widget);
+// Controls that use the arrow and page keys themselves (text, lists, sliders, spin boxes, combo
+// boxes); the keyboard's arrows stay with them, a pad's D-pad does not.
+bool keepsArrowKeys(const QWidget* widget);
+
+// Which candidate lies next in the direction from `from`, by geometry alone: candidates must lie
+// beyond from in that direction; those overlapping it across the direction come first, then
+// the nearest (the distance along the direction weighs 13 times the offset across it). Ties go
+// to the earlier candidate.
+std::optional<std::size_t> pickInDirection(const QRectF& from,
+                                           const std::vector<QRectF>& candidates,
+                                           FocusDirection direction);
+
+// The focusable widget next to `from` in the direction, within from's focus scope, or null.
+// Hidden, disabled and click-only widgets, and those inside another scope, are passed over.
+QWidget* nextFocusInDirection(QWidget* from, FocusDirection direction);
+
+// Moves the focus from `from` in the direction and scrolls the new focus into view; true when
+// the focus moved.
+bool moveFocusInDirection(QWidget* from, FocusDirection direction);
+
+}  // namespace morvane

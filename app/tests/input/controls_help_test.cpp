@@ -1,0 +1,225 @@
+#include "input/controls_help.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+
+#include "app/morvane_app.h"
+#include "app/router.h"
+#include "input/game_action_dispatcher.h"
+#include "input/input_event_filter.h"
+#include "input/input_test_support.h"
+#include "input/pad_glyph.h"
+#include "support/fake_clock.h"
+#include "support/test_app.h"
+
+namespace morvane {
+namespace {
+
+using testing_support::FakeClock;
+using testing_support::showActive;
+using testing_support::TestApp;
+using testing_support::TestAppOptions;
+using testing_support::waitUntil;
+
+QWidget* layerOf(QWidget& root) {
+  return root.findChild<QWidget*>(QStringLiteral("controlsHelp"));
+}
+
+QString textOf(QWidget* layer, const QString& key) {
+  auto* label = layer->findChild<QLabel*>(key);
+  return label ? label->text() : QStringLiteral("<missing %1>").arg(key);
+}
+
+QStringList glyphTexts(QWidget* layer, int row) {
+  QStringList texts;
+  auto* cell = layer->findChild<QWidget*>(QStringLiteral("controlsHelp.row%1.pad").arg(row));
+  if (!cell) return {QStringLiteral("<missing>")};
+  for (auto* glyph : cell->findChildren<PadGlyph*>())
+    texts << glyph->face().text;
+  return texts;
+}
+
+QStringList keyTexts(QWidget* layer, int row) {
+  QStringList texts;
+  auto* cell = layer->findChild<QWidget*>(QStringLiteral("controlsHelp.row%1.keys").arg(row));
+  if (!cell) return {QStringLiteral("<missing>")};
+  for (auto* cap : cell->findChildren<KeyCap*>())
+    texts << cap->label();
+  for (auto* label : cell->findChildren<QLabel*>())
+    texts << label->text();
+  return texts;
+}
+
+TEST(ControlsHelp, ListsItsTenRowsInEnglishAndArabic) {
+  struct Language {
+    const char* locale;
+    bool rightToLeft;
+    std::vector<const char*> texts;  // title, two headings, ten rows, done
+  };
+  const Language languages[] = {
+      {"en-US",
+       false,
+       {"Controls", "Keyboard", "Controller", "Move between buttons", "Select", "Back", "End month",
+        "Goals", "Switch building", "Zoom the city", "Move the city", "Game menu",
+        "Show the controls", "Done"}},
+      {"ar",
+       true,
+       {"عناصر التحكم", "لوحة المفاتيح", "ذراع التحكم", "التنقل بين الأزرار", "اختيار", "رجوع",
+        "إنهاء الشهر", "الأهداف", "تبديل المبنى", "تكبير المدينة وتصغيرها", "تحريك المدينة",
+        "قائمة اللعبة", "عرض عناصر التحكم", "تم"}},
+  };
+  for (const Language& language : languages) {
+    SCOPED_TRACE(language.locale);
+    TestAppOptions options;
+    options.systemLocales = {QString::fromLatin1(language.locale)};
+    TestApp app(options);
+    MorvaneApp root(app.context());
+    root.resize(900, 700);
+    root.show();
+    PadFamilyNotifier family;
+    showControlsHelp(&root, app.context(), family.state());
+    QWidget* layer = layerOf(root);
+    ASSERT_NE(layer, nullptr);
+
+    QStringList shown{textOf(layer, QStringLiteral("controlsHelp.title")),
+                      textOf(layer, QStringLiteral("controlsHelp.keyboard")),
+                      textOf(layer, QStringLiteral("controlsHelp.controller"))};
+    for (int row = 1; row <= 10; ++row)
+      shown << textOf(layer, QStringLiteral("controlsHelp.row%1.label").arg(row));
+    auto* done = layer->findChild<QPushButton*>(QStringLiteral("controlsHelp.done"));
+    ASSERT_NE(done, nullptr);
+    shown << done->text();
+    QStringList expected;
+    for (const char* text : language.texts)
+      expected << QString::fromUtf8(text);
+    EXPECT_EQ(shown, expected);
+    EXPECT_EQ(layer->isRightToLeft(), language.rightToLeft);
+    EXPECT_EQ(layer->findChild<QWidget*>(QStringLiteral("controlsHelp.row11.label")), nullptr);
+
+    // Keys are the same in every language; rows without a key show an en dash.
+    const std::vector<QStringList> keys{
+        {QStringLiteral("↑ ↓ ← →"), QStringLiteral("Tab")},
+        {QStringLiteral("Enter"), QStringLiteral("Space")},
+        {QStringLiteral("Esc")},
+        {QStringLiteral("N")},
+        {QStringLiteral("G")},
+        {QStringLiteral("1–6"), QStringLiteral("[ ]")},
+        {QStringLiteral("+ \u2212")},
+        {QStringLiteral("–")},
+        {QStringLiteral("–")},
+        {QStringLiteral("?")},
+    };
+    for (int row = 1; row <= 10; ++row)
+      EXPECT_EQ(keyTexts(layer, row), keys[static_cast<std::size_t>(row - 1)]) << "row " << row;
+    root.close();
+  }
+}
+
+TEST(ControlsHelp, GlyphsFollowThePadThatConnectsWhileItIsOpen) {
+  TestApp app;
+  MorvaneApp root(app.context());
+  root.resize(900, 700);
+  root.show();
+  PadFamilyNotifier family;
+  showControlsHelp(&root, app.context(), family.state());
+  QWidget* layer = layerOf(root);
+  ASSERT_NE(layer, nullptr);
+  struct Step {
+    PadFamily family;
+    QStringList buildings;  // row 6: the two bumpers
+    QStringList select;     // row 2: the bottom face button
+  };
+  const Step steps[] = {
+      {PadFamily::xbox, {"LB", "RB"}, {"A"}},
+      {PadFamily::playstation, {"L1", "R1"}, {""}},
+      {PadFamily::nintendo, {"L", "R"}, {"B"}},
+  };
+  for (const Step& s : steps) {
+    family.set(s.family);
+    EXPECT_EQ(glyphTexts(layer, 6), s.buildings) << nameOf(s.family);
+    EXPECT_EQ(glyphTexts(layer, 2), s.select) << nameOf(s.family);
+  }
+  EXPECT_EQ(glyphTexts(layer, 1).size(), 2) << "one D-pad cross and the left stick";
+  EXPECT_EQ(layerOf(root), layer) << "never reopened";
+}
+
+// The whole path: "?" through the app-wide filter and the dispatcher to the root's help action,
+// and back (Escape) to close it again.
+TEST(ControlsHelp, OpensFromTheHelpKeyAnywhereAndClosesOnBack) {
+  TestApp app;
+  MorvaneApp root(app.context());
+  root.resize(900, 700);
+  FakeClock clock;
+  GameActionDispatcher dispatcher(clock);
+  InputModeNotifier mode;
+  InputEventFilter filter(dispatcher, mode);
+  PadFamilyNotifier family;
+  dispatcher.setFallbackContext([&] { return app.context().router().currentPage(); });
+  installControlsHelpAction(&root, app.context(), family.state());
+  // A page of our own, so that nothing rebuilds it under the test.
+  QPointer<QPushButton> start;
+  app.context().router().setBuilder(QStringLiteral("/guide"), [&](const RouteMatch&) {
+    auto* page = new QWidget;
+    start = new QPushButton(QStringLiteral("start"), page);
+    return page;
+  });
+  app.context().router().go(QStringLiteral("/guide"));
+  const testing_support::ScopedEventFilter installed(&filter);
+  ASSERT_TRUE(showActive(root));
+  ASSERT_NE(start, nullptr);
+  start->setFocus();
+
+  QTest::keyClick(start, '?');
+  QWidget* layer = layerOf(root);
+  ASSERT_NE(layer, nullptr);
+  auto* done = layer->findChild<QPushButton*>(QStringLiteral("controlsHelp.done"));
+  EXPECT_EQ(QApplication::focusWidget(), done) << "Done takes the focus";
+  clock.advance(100);
+  QTest::keyClick(done, '?');
+  EXPECT_EQ(root.findChildren<QWidget*>(QStringLiteral("controlsHelp")).size(), 1)
+      << "asking again does not stack a second help";
+
+  clock.advance(100);
+  QTest::keyClick(done, Qt::Key_Escape);
+  EXPECT_TRUE(waitUntil([&] { return layerOf(root) == nullptr; }));
+  EXPECT_EQ(QApplication::focusWidget(), start) << "the focus returns where it was";
+
+  // With nothing focused, the help comes through the fallback page.
+  start->clearFocus();
+  ASSERT_EQ(QApplication::focusWidget(), nullptr);
+  clock.advance(100);
+  EXPECT_TRUE(dispatcher.run(GameAction::help));
+  EXPECT_NE(layerOf(root), nullptr);
+}
+
+TEST(ControlsHelp, DoneOrAClickBesideTheCardClosesItAndFinishesItsFuture) {
+  TestApp app;
+  MorvaneApp root(app.context());
+  root.resize(900, 700);
+  root.show();
+  PadFamilyNotifier family;
+  for (const bool clickBeside : {false, true}) {
+    SCOPED_TRACE(clickBeside);
+    QFuture<void> closed = showControlsHelp(&root, app.context(), family.state());
+    QWidget* layer = layerOf(root);
+    ASSERT_NE(layer, nullptr);
+    EXPECT_FALSE(closed.isFinished());
+    if (clickBeside) {
+      auto* card = layer->findChild<QWidget*>(QStringLiteral("controlsHelp.card"));
+      ASSERT_NE(card, nullptr);
+      QTest::mouseClick(layer, Qt::LeftButton, {}, QPoint(card->geometry().left() / 2, 5));
+    } else {
+      QTest::mouseClick(layer->findChild<QPushButton*>(QStringLiteral("controlsHelp.done")),
+                        Qt::LeftButton);
+    }
+    EXPECT_TRUE(closed.isFinished());
+    EXPECT_TRUE(waitUntil([&] { return layerOf(root) == nullptr; }));
+  }
+}
+
+}  // namespace
+}  // namespace morvane

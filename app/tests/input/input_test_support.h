@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QApplication>
+#include <QTest>
+#include <QWidget>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "input/game_action_dispatcher.h"
+#include "input/intents.h"
+
+namespace morvane::testing_support {
+
+// Shows a top-level widget and makes it the active window, so that it has a focus widget.
+inline bool showActive(QWidget& window) {
+  window.show();
+  QApplication::setActiveWindow(&window);
+  return QTest::qWaitForWindowActive(&window);
+}
+
+// Installs an application-wide event filter for the scope of a test, even one that stops early.
+class ScopedEventFilter {
+ public:
+  explicit ScopedEventFilter(QObject* filter) : filter_(filter) {
+    qApp->installEventFilter(filter_);
+  }
+  ~ScopedEventFilter() { qApp->removeEventFilter(filter_); }
+  ScopedEventFilter(const ScopedEventFilter&) = delete;
+  ScopedEventFilter& operator=(const ScopedEventFilter&) = delete;
+
+ private:
+  QObject* filter_;
+};
+
+// Counts the intents that reach a widget, by name.
+struct IntentLog {
+  std::vector<std::string> calls;
+
+  void listenOn(QWidget* widget, const std::string& who) {
+    auto& handlers = IntentHandlers::of(widget);
+    handlers.on<EndMonthIntent>([this, who](const EndMonthIntent&) { add(who, "endMonth"); });
+    handlers.on<GoalsIntent>([this, who](const GoalsIntent&) { add(who, "goals"); });
+    handlers.on<CyclePanelIntent>([this, who](const CyclePanelIntent& i) {
+      add(who, i.step < 0 ? "prevPanel" : "nextPanel");
+    });
+    handlers.on<ZoomCityIntent>(
+        [this, who](const ZoomCityIntent& i) { add(who, i.factor > 1 ? "zoomIn" : "zoomOut"); });
+    handlers.on<GameMenuIntent>([this, who](const GameMenuIntent&) { add(who, "menu"); });
+    handlers.on<ControlsHelpIntent>([this, who](const ControlsHelpIntent&) { add(who, "help"); });
+  }
+  void listenForDismiss(QWidget* widget, const std::string& who) {
+    IntentHandlers::of(widget).on<DismissIntent>(
+        [this, who](const DismissIntent&) { add(who, "dismiss"); });
+  }
+  void add(const std::string& who, const std::string& what) {
+    calls.push_back(who.empty() ? what : who + ":" + what);
+  }
+};
+
+}  // namespace morvane::testing_support

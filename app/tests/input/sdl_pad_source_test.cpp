@@ -1,0 +1,178 @@
+#include "input/sdl_pad_source.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QVBoxLayout>
+
+#include "input/game_action_dispatcher.h"
+#include "input/game_input.h"
+#include "input/input_test_support.h"
+#include "support/fake_clock.h"
+
+namespace morvane {
+namespace {
+
+using testing_support::FakeClock;
+using testing_support::showActive;
+
+// A game controller that exists only inside SDL, so the test needs no device and no display.
+class VirtualPad {
+ public:
+  VirtualPad(const char* name, Uint16 vendor) {
+    SDL_VirtualJoystickDesc desc;
+    SDL_zero(desc);
+    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+    desc.button_mask = (1u << SDL_CONTROLLER_BUTTON_MAX) - 1;
+    desc.axis_mask = (1u << SDL_CONTROLLER_AXIS_MAX) - 1;
+    desc.vendor_id = vendor;
+    desc.product_id = 0x0001;
+    desc.name = name;
+    index_ = SDL_JoystickAttachVirtualEx(&desc);
+    if (index_ >= 0) joystick_ = SDL_JoystickOpen(index_);
+  }
+  ~VirtualPad() {
+    if (joystick_) SDL_JoystickClose(joystick_);
+    if (index_ >= 0) detach();
+  }
+  bool ok() const { return joystick_ != nullptr; }
+  void button(SDL_GameControllerButton b, bool down) {
+    SDL_JoystickSetVirtualButton(joystick_, b, down ? 1 : 0);
+  }
+  void axis(SDL_GameControllerAxis a, Sint16 value) {
+    SDL_JoystickSetVirtualAxis(joystick_, a, value);
+  }
+  void detach() {
+    if (joystick_) SDL_JoystickClose(joystick_);
+    joystick_ = nullptr;
+    SDL_JoystickDetachVirtual(index_);
+    index_ = -1;
+  }
+
+ private:
+  int index_ = -1;
+  SDL_Joystick* joystick_ = nullptr;
+};
+
+class SdlPads : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    // Headless: no display for SDL, and only the virtual pads of the test.
+    qputenv("SDL_VIDEODRIVER", "dummy");
+    SDL_SetHint(SDL_HINT_JOYSTICK_HIDAPI, "0");
+    SDL_SetHint("SDL_JOYSTICK_DISABLE_UDEV", "1");
+  }
+};
+
+TEST_F(SdlPads, AVirtualControllerMovesTheFocusAndSelectsAControl) {
+  FakeClock clock;
+  SdlPadSource source(clock);
+  ASSERT_TRUE(source.available()) << SDL_GetError();
+  QSignalSpy connected(&source, &PadSource::connected);
+  QSignalSpy disconnected(&source, &PadSource::disconnected);
+
+  QWidget window;
+  auto* layout = new QVBoxLayout(&window);
+  auto* top = new QPushButton(QStringLiteral("top"));
+  auto* bottom = new QPushButton(QStringLiteral("bottom"));
+  layout->addWidget(top);
+  layout->addWidget(bottom);
+  int clicks = 0;
+  QObject::connect(bottom, &QPushButton::clicked, [&] { ++clicks; });
+  ASSERT_TRUE(showActive(window));
+  top->setFocus();
+
+  GameActionDispatcher dispatcher(clock);
+  InputModeNotifier mode;
+  PadFamilyNotifier family;
+  GameInput input(source, dispatcher, mode, family, clock);
+  input.setApplicationActive(true);
+  input.setWindowFocused(true);
+
+  VirtualPad pad("DualSense Wireless Controller", 0x054C);
+  ASSERT_TRUE(pad.ok()) << SDL_GetError();
+  clock.advance(SdlPadSource::kPollMs);
+  ASSERT_EQ(connected.count(), 1);
+  const auto info = connected.at(0).at(0).value<PadInfo>();
+  EXPECT_EQ(info.name, QStringLiteral("DualSense Wireless Controller"));
+  EXPECT_EQ(info.vendorId, 0x054C);
+  EXPECT_EQ(family.get(), PadFamily::playstation);
+  EXPECT_EQ(source.list().size(), 1u);
+
+  pad.button(SDL_CONTROLLER_BUTTON_DPAD_DOWN, true);
+  clock.advance(SdlPadSource::kPollMs);
+  pad.button(SDL_CONTROLLER_BUTTON_DPAD_DOWN, false);
+  clock.advance(SdlPadSource::kPollMs);
+  EXPECT_EQ(QApplication::focusWidget(), bottom);
+  EXPECT_EQ(mode.get(), InputMode::pad);
+
+  pad.button(SDL_CONTROLLER_BUTTON_A, true);
+  clock.advance(SdlPadSource::kPollMs);
+  pad.button(SDL_CONTROLLER_BUTTON_A, false);
+  clock.advance(SdlPadSource::kPollMs);
+  EXPECT_EQ(clicks, 1);
+
+  // Stick up on SDL's scale (negative y) is up here.
+  pad.axis(SDL_CONTROLLER_AXIS_LEFTY, -32768);
+  clock.advance(SdlPadSource::kPollMs);
+  pad.axis(SDL_CONTROLLER_AXIS_LEFTY, 0);
+  clock.advance(SdlPadSource::kPollMs);
+  EXPECT_EQ(QApplication::focusWidget(), top);
+
+  pad.detach();
+  clock.advance(SdlPadSource::kPollMs);
+  EXPECT_EQ(disconnected.count(), 1);
+  EXPECT_TRUE(source.list().empty());
+}
+
+TEST_F(SdlPads, ReportsAxesScaledAndButtonsByPosition) {
+  FakeClock clock;
+  SdlPadSource source(clock);
+  ASSERT_TRUE(source.available()) << SDL_GetError();
+  VirtualPad pad("Pro Controller", 0x057E);
+  ASSERT_TRUE(pad.ok()) << SDL_GetError();
+  source.poll();
+  std::vector<PadEvent> events;
+  QObject::connect(&source, &PadSource::input, [&](const PadEvent& e) { events.push_back(e); });
+
+  struct Case {
+    bool isButton;
+    int sdl;
+    Sint16 raw;
+    PadEvent expected;
+  };
+  const QString id = source.list().at(0).id;
+  const Case cases[] = {
+      {true, SDL_CONTROLLER_BUTTON_B, 1, PadEvent::ofButton(id, PadButton::b, true)},
+      {true, SDL_CONTROLLER_BUTTON_B, 0, PadEvent::ofButton(id, PadButton::b, false)},
+      {true, SDL_CONTROLLER_BUTTON_LEFTSHOULDER, 1,
+       PadEvent::ofButton(id, PadButton::leftBumper, true)},
+      {true, SDL_CONTROLLER_BUTTON_GUIDE, 1, PadEvent::ofButton(id, PadButton::home, true)},
+      {false, SDL_CONTROLLER_AXIS_LEFTX, 32767, PadEvent::ofAxis(id, PadAxis::leftStickX, 1)},
+      {false, SDL_CONTROLLER_AXIS_LEFTX, -32768, PadEvent::ofAxis(id, PadAxis::leftStickX, -1)},
+      {false, SDL_CONTROLLER_AXIS_RIGHTY, 32767, PadEvent::ofAxis(id, PadAxis::rightStickY, -1)},
+      {false, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 32767,
+       PadEvent::ofAxis(id, PadAxis::rightTrigger, 1)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.isButton << " " << c.sdl << " " << c.raw);
+    events.clear();
+    if (c.isButton)
+      pad.button(static_cast<SDL_GameControllerButton>(c.sdl), c.raw != 0);
+    else
+      pad.axis(static_cast<SDL_GameControllerAxis>(c.sdl), c.raw);
+    source.poll();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].button, c.expected.button);
+    EXPECT_EQ(events[0].axis, c.expected.axis);
+    EXPECT_NEAR(events[0].value, c.expected.value, 1e-4);
+  }
+}
+
+}  // namespace
+}  // namespace morvane
