@@ -1,0 +1,319 @@
+#include "screens/command.h"
+
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+#include <string>
+
+#include "app_localizations.h"
+#include "state/app_context.h"
+#include "state/progress_notifier.h"
+#include "state/session.h"
+#include "state/settings.h"
+#include "support/fake_clock.h"
+#include "support/test_app.h"
+#include "texts/engine_texts.h"
+#include "ui/overlay_host.h"
+
+namespace morvane {
+namespace {
+
+using testing_support::FakeClock;
+using testing_support::TestApp;
+using testing_support::waitUntil;
+
+MoneyFormat displayIn(double multiplier) {
+  return MoneyFormat("$", false, "western", 2, multiplier);
+}
+
+TEST(ParseDisplayAmount, ReadsTypedTextAsHundredthsOrZero) {
+  const std::string thirteenDigits = "10000000000000";  // 1e13 units: 1e15 hundredths
+  struct Case {
+    std::string text;
+    double multiplier;
+    std::int64_t hundredths;
+  };
+  const Case cases[] = {
+      {"", 1, 0},
+      {"   ", 1, 0},
+      {".", 1, 0},
+      {"1.2.3", 1, 0},
+      {"0", 1, 0},
+      {"0.00", 1, 0},
+      {"007", 1, 700},
+      {"12.345", 1, 1235},  // half away from zero
+      {"0.004", 1, 0},
+      {"0.005", 1, 1},
+      {"19.99", 1, 1999},
+      {"  42  ", 1, 4200},
+      {".5", 1, 50},
+      {"5.", 1, 500},
+      {thirteenDigits, 1, 1000000000000000},  // exactly the engine's largest amount
+      {thirteenDigits + ".01", 1, 0},
+      {"99999999999999999999", 1, 0},
+      {std::string(400, '9'), 1, 0},               // beyond any double
+      {"0." + std::string(400, '0') + "1", 1, 0},  // below any double
+      {"1,250", 1, 0},                             // grouping
+      {"$5", 1, 0},
+      {"5a", 1, 0},
+      {"1 000", 1, 0},
+      {"-5", 1, 0},
+      {"+5", 1, 500},
+      {"1e2", 1, 10000},  // the standard conversion reads exponents; the field never lets one in
+      {"1e", 1, 0},
+      {"Infinity", 1, 0},
+      {"NaN", 1, 0},
+      {"830", 83, 1000},
+      {"830.83", 83, 1001},
+      {"1", 83, 1},                 // 1.2048 hundredths
+      {"0.41", 83, 0},              // 0.49 hundredths
+      {"0.42", 83, 1},              // 0.506 hundredths
+      {"8300000000000000", 83, 0},  // 1e16 hundredths
+      {"830000000000000", 83, 1000000000000000},
+      {"5", 0, 0},  // a format without a multiplier reads nothing
+      {"5", -1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "\"" << c.text.substr(0, 40) << "\" at " << c.multiplier);
+    EXPECT_EQ(parseDisplayAmount(QString::fromStdString(c.text), displayIn(c.multiplier)).value(),
+              c.hundredths);
+  }
+}
+
+TEST(DisplayAmountText, WritesWholeAmountsBareAndOthersWithTwoDecimals) {
+  struct Case {
+    std::int64_t hundredths;
+    double multiplier;
+    const char* text;
+  };
+  const Case cases[] = {
+      {150000, 1, "1500"},
+      {1999, 1, "19.99"},
+      {-250, 1, "-2.50"},
+      {0, 1, "0"},
+      {5, 1, "0.05"},
+      {1000, 83, "830"},
+      {1001, 83, "830.83"},
+      {1, 83, "0.83"},
+      {100000000000000, 1, "1000000000000"},
+      {12345, 0.92, "113.57"},  // 113.574
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.hundredths << " at " << c.multiplier);
+    EXPECT_EQ(displayAmountText(Money(c.hundredths), displayIn(c.multiplier)),
+              QString::fromLatin1(c.text));
+  }
+}
+
+TEST(DisplayAmountText, ReadsBackAsTheSameAmount) {
+  // Two decimals of display units are at least as fine as a hundredth from a multiplier of 1.
+  for (const double multiplier : {1.0, 83.0, 150.0}) {
+    for (const std::int64_t hundredths : {1LL, 99LL, 100LL, 1001LL, 123456LL, 987654321LL}) {
+      const MoneyFormat format = displayIn(multiplier);
+      const QString text = displayAmountText(Money(hundredths), format);
+      EXPECT_EQ(parseDisplayAmount(text, format).value(), hundredths)
+          << text.toStdString() << " at " << multiplier;
+    }
+  }
+}
+
+TEST(NormalizedAmountText, ReadsTheLanguagesSeparatorAndDigits) {
+  struct Case {
+    const char* typed;
+    char16_t separator;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"12,50", u',', "12.50"},
+      {"12.50", u',', "12.50"},
+      {"12.50", u'.', "12.50"},
+      {"\u0661\u0662\u066B\u0665", u'\u066B', "12.5"},  // Arabic-Indic digits and separator
+      {"\u06F3\u06F0", u'.', "30"},                     // Extended Arabic-Indic (Urdu)
+      {"\u0968\u0966", u'.', "20"},                     // Devanagari
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(normalizedAmountText(QString::fromUtf8(c.typed), QChar(c.separator)),
+              QString::fromLatin1(c.text))
+        << c.typed;
+  }
+}
+
+TEST(ViolationsMessage, JoinsTextsInOrderEachOnce) {
+  TestApp app;
+  const AppLocalizations& texts = app.context().texts();
+  const MoneyFormat format = displayIn(1);
+  const Violation cash("insufficientCash");
+  const Violation minimum("belowMinimum", Json{{"minimum", 50000}});
+  const auto text = [&](const Violation& v) {
+    return QString::fromStdString(violationText(texts, v, format));
+  };
+  ASSERT_NE(text(cash), text(minimum));
+  ASSERT_EQ(text(Violation("noGame")), text(Violation("gameOver")))
+      << "two codes that share the generic message";
+
+  EXPECT_EQ(violationsMessage(texts, format, {cash, minimum}), text(cash) + u' ' + text(minimum));
+  EXPECT_EQ(violationsMessage(texts, format, {minimum, cash}), text(minimum) + u' ' + text(cash));
+  EXPECT_EQ(violationsMessage(texts, format, {cash, cash}), text(cash));
+  EXPECT_EQ(violationsMessage(texts, format, {Violation("noGame"), cash, Violation("gameOver")}),
+            text(Violation("noGame")) + u' ' + text(cash));
+  EXPECT_EQ(violationsMessage(texts, format, {}), QString());
+}
+
+// A window with its overlay layer, on a clock the test moves.
+struct Window {
+  Window() : host(&root, clock) {
+    root.resize(800, 600);
+    root.show();
+  }
+  FakeClock clock;
+  QWidget root;
+  OverlayHost host;
+};
+
+void startGame(AppContext& context, const std::string& level = "first_tarnel") {
+  auto started = context.session().start(level);
+  ASSERT_TRUE(waitUntil([&] { return started.isFinished(); }, 10000));
+  ASSERT_TRUE(context.session().get().has_value());
+}
+
+// Month ends save in the background; the test's folder must outlive those writes.
+void flush(AppContext& context) {
+  auto saved = context.session().closeAndFlush();
+  waitUntil([&] { return saved.isFinished(); }, 10000);
+  auto progress = context.progress().flushed();
+  waitUntil([&] { return progress.isFinished(); }, 10000);
+}
+
+TEST(RunCommand, WithoutAGameRefusesWithTheGenericMessage) {
+  TestApp app;
+  Window w;
+  EXPECT_FALSE(runCommand(app.context(), &w.root, Command("p1", EndTurn{})));
+  EXPECT_EQ(w.host.message().toStdString(), app.context().texts().violationGeneric());
+}
+
+TEST(RunCommand, AnAcceptedCommandChangesTheGameAndLeavesTheMessageAlone) {
+  TestApp app;
+  AppContext& context = app.context();
+  startGame(context);
+  Window w;
+  w.host.showMessage(QStringLiteral("earlier"));
+  const auto before = context.session().get()->state;
+
+  EXPECT_TRUE(runCommand(context, &w.root, Command("p1", EndTurn{})));
+  EXPECT_NE(context.session().get()->state, before);
+  EXPECT_EQ(context.session().get()->state->month, before->month + 1);
+  EXPECT_EQ(w.host.message(), QStringLiteral("earlier")) << "until its own time runs out";
+  w.clock.advance(OverlayHost::kMessageMs);
+  EXPECT_EQ(w.host.message(), QString());
+  flush(context);
+}
+
+TEST(RunCommand, ARefusalChangesNothingAndReplacesTheShowingMessageAtOnce) {
+  TestApp app;
+  AppContext& context = app.context();
+  startGame(context);
+  Window w;
+  const auto before = context.session().get()->state;
+  const Command nothing("p1", OpenFd{Money(0), 12});
+  const Command tooMuch("p1", OpenFd{Money(1000000000000), 12});
+  const auto expected = [&](const Command& command) {
+    return violationsMessage(context.texts(), context.moneyFormat().get(),
+                             context.engine().validate(*before, command));
+  };
+  ASSERT_NE(expected(nothing), expected(tooMuch));
+
+  EXPECT_FALSE(runCommand(context, &w.root, nothing));
+  EXPECT_EQ(w.host.message(), expected(nothing));
+  w.clock.advance(1000);
+  EXPECT_FALSE(runCommand(context, &w.root, tooMuch));
+  EXPECT_EQ(w.host.message(), expected(tooMuch)) << "the second replaces the first";
+  EXPECT_EQ(context.session().get()->state, before);
+  EXPECT_EQ(context.session().get()->commands.size(), 0u);
+  w.clock.advance(OverlayHost::kMessageMs - 1);
+  EXPECT_EQ(w.host.message(), expected(tooMuch)) << "the second message has its own time";
+}
+
+TEST(RunCommand, WithNoOverlayLayerStillSendsTheCommand) {
+  TestApp app;
+  AppContext& context = app.context();
+  startGame(context);
+  QWidget alone;
+  EXPECT_FALSE(runCommand(context, &alone, Command("p1", OpenFd{Money(0), 12})));
+  EXPECT_TRUE(runCommand(context, &alone, Command("p1", EndTurn{})));
+  EXPECT_EQ(context.session().get()->state->month, 2);
+  flush(context);
+}
+
+// --- The amount field -----------------------------------------------------------------------
+
+struct FieldCase {
+  const char* language;
+  const char* typed;   // typed key by key
+  const char* pasted;  // inserted at once, after the typing
+  const char* shown;
+  std::int64_t hundredths;
+};
+
+TEST(MoneyField, AdmitsDigitsAndTheLanguagesDecimalSeparatorOnly) {
+  const FieldCase cases[] = {
+      {"en", "-5", "", "5", 500},
+      {"en", "", "$1,250.50", "1250.50", 125050},
+      {"en", "12,50", "", "1250", 125000},  // a comma groups in English
+      {"en", "1e5", "", "15", 1500},
+      {"en", "1.2.3", "", "1.2.3", 0},
+      {"de", "12,50", "", "12,50", 1250},
+      {"de", "12.50", "", "12.50", 1250},
+      {"fr", "0,05", "", "0,05", 5},
+      {"es", "3,5", "", "3,5", 350},
+      {"ru", "7,25", "", "7,25", 725},
+      {"de", "1,2,3", "", "1,2,3", 0},
+      {"ja", "12,50", "", "1250", 125000},
+      {"ar", "", "\u0661\u0662\u066B\u0665\u0660", "\u0661\u0662\u066B\u0665\u0660", 1250},
+      {"ar", "", "\u0661\u0662,\u0665", "\u0661\u0662\u0665", 12500},
+  };
+  for (const FieldCase& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << c.language << " typed \"" << c.typed << "\" pasted \"" << c.pasted << "\"");
+    TestApp app;
+    AppContext& context = app.context();
+    context.settings().setLanguage(c.language);
+    MoneyField field(context, QStringLiteral("amount"), QStringLiteral("Amount"));
+    QSignalSpy changed(&field, &MoneyField::changed);
+    QTest::keyClicks(field.editor(), QString::fromUtf8(c.typed));
+    if (*c.pasted) field.editor()->insert(QString::fromUtf8(c.pasted));
+    EXPECT_EQ(field.editor()->text(), QString::fromUtf8(c.shown));
+    EXPECT_EQ(field.amount(displayIn(1)).value(), c.hundredths);
+    ASSERT_FALSE(changed.isEmpty());
+    EXPECT_EQ(changed.last().at(0).toString(), field.amountText());
+  }
+}
+
+TEST(MoneyField, ShowsTheSymbolInFrontAndTakesTheFocusWhenAsked) {
+  TestApp app;
+  AppContext& context = app.context();
+  context.settings().setCurrency("inr");
+  context.settings().setCurrencyDisplay(CurrencyDisplay::symbol);
+  Window w;
+  auto* focused =
+      new MoneyField(context, QStringLiteral("amount"), QStringLiteral("Amount"), true, &w.root);
+  focused->show();
+  EXPECT_EQ(focused->prefix(), QStringLiteral("\u20B9 "));
+  EXPECT_TRUE(waitUntil([&] { return focused->editor()->hasFocus(); }, 1000));
+
+  w.root.setFocus();
+  auto* quiet = new MoneyField(context, QStringLiteral("orderPrice"), QStringLiteral("Price"),
+                               false, &w.root);
+  quiet->show();
+  waitUntil([] { return false; }, 50);
+  EXPECT_FALSE(quiet->editor()->hasFocus());
+
+  // 830 rupees are ten units of the game's money.
+  quiet->setAmountText(displayAmountText(Money(1000), context.moneyFormat().get()));
+  EXPECT_EQ(quiet->editor()->text(), QStringLiteral("830"));
+  EXPECT_EQ(quiet->amount(context.moneyFormat().get()).value(), 1000);
+}
+
+}  // namespace
+}  // namespace morvane
