@@ -112,6 +112,59 @@ void draw(QPainter& p, IconKind kind, const QColor& colour) {
       p.drawLine(QPointF(11, 18), QPointF(5, 12));
       break;
     }
+    case IconKind::info: {
+      p.drawEllipse(QPointF(12, 12), 9, 9);
+      p.drawLine(QPointF(12, 11), QPointF(12, 16.5));
+      p.setPen(Qt::NoPen);
+      p.setBrush(colour);
+      p.drawEllipse(QPointF(12, 7.75), 1.25, 1.25);
+      break;
+    }
+    case IconKind::star: {
+      // Five points, filled, with the corners rounded by a wide round-joined outline.
+      QPainterPath path;
+      for (int i = 0; i < 10; ++i) {
+        const double r = i % 2 == 0 ? 8.6 : 3.9;
+        const double a = -std::numbers::pi / 2 + i * std::numbers::pi / 5;
+        const QPointF point(12 + r * std::cos(a), 12.9 + r * std::sin(a));
+        if (i == 0)
+          path.moveTo(point);
+        else
+          path.lineTo(point);
+      }
+      path.closeSubpath();
+      p.setPen(QPen(colour, 2.4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+      p.setBrush(colour);
+      p.drawPath(path);
+      break;
+    }
+    case IconKind::lightbulb: {
+      QPainterPath bulb;
+      bulb.moveTo(9, 17);
+      bulb.lineTo(9, 14.5);
+      bulb.cubicTo(7, 13.2, 5.5, 11.2, 5.5, 8.8);
+      bulb.cubicTo(5.5, 5.2, 8.4, 2.5, 12, 2.5);
+      bulb.cubicTo(15.6, 2.5, 18.5, 5.2, 18.5, 8.8);
+      bulb.cubicTo(18.5, 11.2, 17, 13.2, 15, 14.5);
+      bulb.lineTo(15, 17);
+      bulb.closeSubpath();
+      p.drawPath(bulb);
+      p.drawLine(QPointF(9.5, 20), QPointF(14.5, 20));
+      p.drawLine(QPointF(10.5, 22.5), QPointF(13.5, 22.5));
+      break;
+    }
+    case IconKind::lock: {
+      p.drawRoundedRect(QRectF(5, 10.5, 14, 10.5), 2.5, 2.5);
+      QPainterPath shackle;
+      shackle.moveTo(8, 10.5);
+      shackle.lineTo(8, 7.5);
+      shackle.cubicTo(8, 5, 9.8, 3, 12, 3);
+      shackle.cubicTo(14.2, 3, 16, 5, 16, 7.5);
+      shackle.lineTo(16, 10.5);
+      p.drawPath(shackle);
+      p.drawLine(QPointF(12, 14.5), QPointF(12, 17));
+      break;
+    }
   }
 }
 

@@ -6,7 +6,7 @@
 namespace morvane {
 
 // The interface's small line icons, drawn by us so they stay sharp at every scale.
-enum class IconKind { play, map, infinity, trophy, book, gear, back };
+enum class IconKind { play, map, infinity, trophy, book, gear, back, info, star, lightbulb, lock };
 
 // The icon in one colour, drawn at whatever size a button asks for.
 QIcon paintedIcon(IconKind kind, const QColor& colour);

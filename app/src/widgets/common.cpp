@@ -1,0 +1,528 @@
+#include "widgets/common.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QStyle>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "content/catalog.h"
+#include "state/app_context.h"
+#include "ui/theme.h"
+#include "widgets/dialogs.h"
+#include "widgets/icons.h"
+
+namespace morvane {
+
+namespace {
+
+QColor withAlpha(QColor c, double alpha) {
+  c.setAlphaF(static_cast<float>(alpha));
+  return c;
+}
+
+// t of the way from a to b, channel by channel.
+QColor mix(const QColor& a, const QColor& b, double t) {
+  const auto at = [t](double x, double y) { return x + (y - x) * t; };
+  return QColor::fromRgbF(
+      static_cast<float>(at(a.redF(), b.redF())), static_cast<float>(at(a.greenF(), b.greenF())),
+      static_cast<float>(at(a.blueF(), b.blueF())), static_cast<float>(at(a.alphaF(), b.alphaF())));
+}
+
+void colourLabel(QLabel* label, const QColor& colour) {
+  // The app's sheet styles widgets by role; a label's own sheet keeps its colour whatever
+  // it sits in.
+  label->setStyleSheet(
+      QStringLiteral("color: %1; background: transparent;").arg(colour.name(QColor::HexArgb)));
+}
+
+// Applies a label's side again whenever its layout direction changes.
+class SideKeeper final : public QObject {
+ public:
+  SideKeeper(QLabel* label, Qt::AlignmentFlag side, Qt::Alignment vertical)
+      : QObject(label), label_(label), side_(side), vertical_(vertical) {
+    label->installEventFilter(this);
+    apply();
+  }
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == label_ && event->type() == QEvent::LayoutDirectionChange) apply();
+    return false;
+  }
+
+ private:
+  void apply() {
+    const bool rtl = label_->layoutDirection() == Qt::RightToLeft;
+    const bool start = side_ != Qt::AlignTrailing;
+    const Qt::Alignment horizontal = start != rtl ? Qt::AlignLeft : Qt::AlignRight;
+    label_->setAlignment(horizontal | Qt::AlignAbsolute | vertical_);
+  }
+
+  QLabel* label_;
+  Qt::AlignmentFlag side_;
+  Qt::Alignment vertical_;
+};
+
+}  // namespace
+
+void alignToSide(QLabel* label, Qt::AlignmentFlag side, Qt::Alignment vertical) {
+  for (QObject* child : label->children())
+    if (auto* keeper = dynamic_cast<SideKeeper*>(child)) delete keeper;
+  new SideKeeper(label, side, vertical);
+}
+
+// --- FlowLayout -----------------------------------------------------------------------------
+
+FlowLayout::FlowLayout(QWidget* parent, int spacing) : QLayout(parent), gap_(spacing) {
+  setContentsMargins(0, 0, 0, 0);
+}
+
+FlowLayout::~FlowLayout() {
+  while (QLayoutItem* item = takeAt(0))
+    delete item;
+}
+
+void FlowLayout::addItem(QLayoutItem* item) {
+  items_.append(item);
+}
+
+int FlowLayout::count() const {
+  return static_cast<int>(items_.size());
+}
+
+QLayoutItem* FlowLayout::itemAt(int index) const {
+  return items_.value(index);
+}
+
+QLayoutItem* FlowLayout::takeAt(int index) {
+  if (index < 0 || index >= items_.size()) return nullptr;
+  return items_.takeAt(index);
+}
+
+int FlowLayout::heightForWidth(int width) const {
+  return arrange(QRect(0, 0, width, 0), false);
+}
+
+QSize FlowLayout::minimumSize() const {
+  QSize size;
+  for (const QLayoutItem* item : items_)
+    size = size.expandedTo(item->minimumSize());
+  const QMargins m = contentsMargins();
+  return size + QSize(m.left() + m.right(), m.top() + m.bottom());
+}
+
+QSize FlowLayout::sizeHint() const {
+  // One row holding everything.
+  int width = 0, height = 0;
+  for (const QLayoutItem* item : items_) {
+    if (item->isEmpty()) continue;
+    const QSize hint = item->sizeHint();
+    width += (width > 0 ? gap_ : 0) + hint.width();
+    height = std::max(height, hint.height());
+  }
+  const QMargins m = contentsMargins();
+  return QSize(width + m.left() + m.right(), height + m.top() + m.bottom());
+}
+
+void FlowLayout::setGeometry(const QRect& rect) {
+  QLayout::setGeometry(rect);
+  arrange(rect, true);
+}
+
+int FlowLayout::arrange(const QRect& rect, bool apply) const {
+  const QRect area = rect.marginsRemoved(contentsMargins());
+  int x = area.x(), y = area.y(), rowHeight = 0;
+  for (QLayoutItem* item : items_) {
+    if (item->isEmpty()) continue;
+    const QSize hint = item->sizeHint();
+    if (x > area.x() && x + hint.width() > area.right() + 1) {
+      x = area.x();
+      y += rowHeight + gap_;
+      rowHeight = 0;
+    }
+    if (apply) {
+      const QRect logical(QPoint(x, y),
+                          hint.boundedTo(area.size().expandedTo(QSize(0, hint.height()))));
+      const QWidget* owner = parentWidget();
+      item->setGeometry(owner ? QStyle::visualRect(owner->layoutDirection(), area, logical)
+                              : logical);
+    }
+    x += hint.width() + gap_;
+    rowHeight = std::max(rowHeight, hint.height());
+  }
+  const QMargins m = contentsMargins();
+  return y + rowHeight - rect.y() + m.bottom();
+}
+
+// --- SectionCard ----------------------------------------------------------------------------
+
+SectionCard::SectionCard(const Theme& theme, const QString& title, QWidget* trailing,
+                         QWidget* child, QWidget* parent)
+    : QFrame(parent), child_(child) {
+  setProperty("role", "card");
+  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+  auto* column = new QVBoxLayout(this);
+  const int pad = theme.px(16);
+  column->setContentsMargins(pad, pad, pad, pad);
+  column->setSpacing(0);
+  if (!title.isEmpty() || trailing) {
+    header_ = new QWidget;
+    auto* row = new QHBoxLayout(header_);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(theme.px(8));
+    if (!title.isEmpty()) {
+      title_ = new QLabel(title);
+      title_->setFont(theme.font(TextStyle::titleMedium, 800));
+      title_->setWordWrap(true);
+      alignToSide(title_, Qt::AlignLeading);
+      colourLabel(title_, theme.onSurface);
+      row->addWidget(title_, 1);
+    } else {
+      row->addStretch(1);
+    }
+    if (trailing) row->addWidget(trailing, 0, Qt::AlignVCenter);
+    column->addWidget(header_);
+    column->addSpacing(theme.px(10));
+  }
+  if (child_) column->addWidget(child_);
+}
+
+// --- KeyValueRow ----------------------------------------------------------------------------
+
+namespace {
+
+// The label on the start side and the value on the end side. The label is sure of its one-line
+// width up to half the row; the value takes its one-line width from what is left and wraps
+// past that; the label has the rest.
+class KeyValueLayout final : public QLayout {
+ public:
+  KeyValueLayout(QWidget* parent, int gap, int pad) : QLayout(parent), gap_(gap), pad_(pad) {
+    setContentsMargins(0, 0, 0, 0);
+  }
+  ~KeyValueLayout() override {
+    while (QLayoutItem* item = takeAt(0))
+      delete item;
+  }
+
+  void addItem(QLayoutItem* item) override { items_.append(item); }
+  int count() const override { return static_cast<int>(items_.size()); }
+  QLayoutItem* itemAt(int index) const override { return items_.value(index); }
+  QLayoutItem* takeAt(int index) override {
+    return index >= 0 && index < items_.size() ? items_.takeAt(index) : nullptr;
+  }
+  Qt::Orientations expandingDirections() const override { return Qt::Horizontal; }
+  bool hasHeightForWidth() const override { return true; }
+
+  int heightForWidth(int width) const override {
+    if (items_.size() < 2) return 2 * pad_;
+    const auto [labelWidth, valueWidth] = split(width);
+    return std::max(heightOf(items_[0], labelWidth), heightOf(items_[1], valueWidth)) + 2 * pad_;
+  }
+  QSize sizeHint() const override {
+    if (items_.size() < 2) return QSize(0, 2 * pad_);
+    const int width = natural(items_[0]) + gap_ + natural(items_[1]);
+    return QSize(width, heightForWidth(width));
+  }
+  // As narrow as the longest words; as low as one line, since the height follows the width.
+  QSize minimumSize() const override {
+    if (items_.size() < 2) return QSize(0, 2 * pad_);
+    const int width = items_[0]->minimumSize().width() + gap_ + items_[1]->minimumSize().width();
+    return QSize(width, sizeHint().height());
+  }
+
+  void setGeometry(const QRect& rect) override {
+    QLayout::setGeometry(rect);
+    if (items_.size() < 2) return;
+    const auto [labelWidth, valueWidth] = split(rect.width());
+    const QRect inner = rect.adjusted(0, pad_, 0, -pad_);
+    const QWidget* owner = parentWidget();
+    const Qt::LayoutDirection direction = owner ? owner->layoutDirection() : Qt::LeftToRight;
+    const QRect label(inner.x(), inner.y(), labelWidth, inner.height());
+    const QRect value(inner.right() + 1 - valueWidth, inner.y(), valueWidth, inner.height());
+    items_[0]->setGeometry(QStyle::visualRect(direction, rect, label));
+    items_[1]->setGeometry(QStyle::visualRect(direction, rect, value));
+  }
+
+ private:
+  static int natural(QLayoutItem* item) {
+    auto* label = qobject_cast<QLabel*>(item->widget());
+    if (!label) return item->sizeHint().width();
+    const QMargins m = label->contentsMargins();
+    // One pixel more, so a fractional advance never wraps the last word.
+    return label->fontMetrics().horizontalAdvance(label->text()) + m.left() + m.right() +
+           2 * label->margin() + 1;
+  }
+  static int heightOf(QLayoutItem* item, int width) {
+    return item->hasHeightForWidth() ? item->heightForWidth(width) : item->sizeHint().height();
+  }
+  std::pair<int, int> split(int width) const {
+    const int room = std::max(0, width - gap_);
+    const int labelSure = std::min(natural(items_[0]), room / 2);
+    const int valueWidth = std::min(natural(items_[1]), room - labelSure);
+    return {room - valueWidth, valueWidth};
+  }
+
+  QList<QLayoutItem*> items_;
+  int gap_;
+  int pad_;
+};
+
+}  // namespace
+
+KeyValueRow::KeyValueRow(const Theme& theme, const QString& label, const QString& value,
+                         std::optional<QColor> valueColour, bool bold, QWidget* parent)
+    : QWidget(parent), valueColour_(valueColour.value_or(theme.onSurface)) {
+  auto* row = new KeyValueLayout(this, theme.px(8), theme.px(3));
+
+  label_ = new QLabel(label);
+  label_->setFont(theme.font(TextStyle::bodyMedium, bold ? 700 : std::optional<int>()));
+  label_->setWordWrap(true);
+  alignToSide(label_, Qt::AlignLeading);
+  colourLabel(label_, theme.onSurfaceVariant);
+  row->addWidget(label_);
+
+  value_ = new QLabel(value);
+  value_->setFont(theme.font(TextStyle::bodyMedium, bold ? 800 : 600));
+  value_->setWordWrap(true);
+  alignToSide(value_, Qt::AlignTrailing);
+  value_->setTextInteractionFlags(Qt::NoTextInteraction);
+  colourLabel(value_, valueColour_);
+  row->addWidget(value_);
+}
+
+// --- InfoButton -----------------------------------------------------------------------------
+
+InfoButton::InfoButton(AppContext& context, const std::string& glossaryId, QWidget* parent)
+    : QToolButton(parent) {
+  setObjectName(QStringLiteral("info:") + QString::fromStdString(glossaryId));
+  const auto& glossary = context.catalog().glossary;
+  const auto entry = std::find_if(glossary.begin(), glossary.end(),
+                                  [&](const GlossaryEntry& e) { return e.id == glossaryId; });
+  hasEntry_ = entry != glossary.end();
+  if (!hasEntry_) {
+    setFixedSize(0, 0);
+    setVisible(false);
+    return;
+  }
+  const Theme& theme = *context.theme().get();
+  const QString term = QString::fromStdString(context.resolve(entry->term));
+  const QString text = QString::fromStdString(context.resolve(entry->text));
+  setIcon(paintedIcon(IconKind::info, theme.onSurfaceVariant));
+  setIconSize(QSize(theme.px(18), theme.px(18)));
+  setToolTip(term);
+  setAccessibleName(term);
+  setCursor(Qt::PointingHandCursor);
+  setFocusPolicy(Qt::StrongFocus);
+  AppContext* ctx = &context;
+  connect(this, &QToolButton::clicked, this,
+          [this, ctx, term, text] { showAlert(*ctx, this, term, text); });
+}
+
+// --- Tag ------------------------------------------------------------------------------------
+
+Tag::Tag(const Theme& theme, const QString& text, std::optional<QColor> colour, QWidget* parent)
+    : QWidget(parent), text_(text), padX_(theme.px(8)), padY_(theme.px(3)), radius_(theme.px(8)) {
+  const QColor base = colour.value_or(theme.primary);
+  fill_ = withAlpha(base, 0.14);
+  ink_ = mix(base, theme.onSurface, 0.35);
+  font_ = theme.font(TextStyle::labelMedium, 700);
+  font_.setPixelSize(theme.px(12));
+  setAccessibleName(text);
+  setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+QSize Tag::sizeHint() const {
+  const QFontMetrics metrics(font_);
+  return QSize(metrics.horizontalAdvance(text_) + 2 * padX_, metrics.height() + 2 * padY_);
+}
+
+void Tag::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(Qt::NoPen);
+  p.setBrush(fill_);
+  p.drawRoundedRect(QRectF(rect()), radius_, radius_);
+  p.setPen(ink_);
+  p.setFont(font_);
+  p.drawText(rect().adjusted(padX_, padY_, -padX_, -padY_), Qt::AlignCenter, text_);
+}
+
+// --- StarCount ------------------------------------------------------------------------------
+
+StarCount::StarCount(const Theme& theme, int count, double size, const QString& semanticLabel,
+                     QWidget* parent)
+    : QWidget(parent), count_(std::max(count, 0)), side_(theme.px(size)) {
+  setFixedSize(count_ * side_, count_ > 0 ? side_ : 0);
+  if (!semanticLabel.isEmpty()) setAccessibleName(semanticLabel);
+}
+
+void StarCount::paintEvent(QPaintEvent*) {
+  if (count_ == 0) return;
+  QPainter p(this);
+  const QIcon star = paintedIcon(IconKind::star, QColor::fromRgba(0xFFE9C46A));
+  for (int i = 0; i < count_; ++i)
+    star.paint(&p, QRect(i * side_, 0, side_, side_));
+}
+
+// --- Sparkline ------------------------------------------------------------------------------
+
+QColor sparklineColour(const std::vector<double>& values, std::optional<QColor> colour) {
+  if (colour) return *colour;
+  const QColor green = QColor::fromRgba(0xFF2E9E5B);
+  const QColor red = QColor::fromRgba(0xFFD64545);
+  if (values.size() < 2) return green;
+  const double first = values.front(), last = values.back();
+  if (std::isnan(first) || std::isnan(last)) return red;
+  return last < first ? red : green;
+}
+
+std::vector<QPointF> sparklinePoints(const std::vector<double>& values, QSizeF size) {
+  std::vector<QPointF> points;
+  if (values.size() < 2) return points;
+  double low = std::numeric_limits<double>::infinity();
+  double high = -low;
+  for (const double v : values) {
+    if (!std::isfinite(v)) continue;
+    low = std::min(low, v);
+    high = std::max(high, v);
+  }
+  if (!(low <= high)) return points;
+  const double span = high == low ? 1.0 : high - low;
+  const double last = static_cast<double>(values.size() - 1);
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    if (!std::isfinite(values[i])) continue;
+    points.emplace_back(static_cast<double>(i) * size.width() / last,
+                        size.height() - (values[i] - low) / span * size.height());
+  }
+  return points;
+}
+
+Sparkline::Sparkline(const Theme& theme, std::vector<double> values, double width, double height,
+                     std::optional<QColor> colour, QWidget* parent)
+    : QWidget(parent),
+      values_(std::move(values)),
+      logical_(width, height),
+      scale_(theme.scale),
+      colour_(sparklineColour(values_, colour)) {
+  setFixedSize(theme.px(width), theme.px(height));
+  setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void Sparkline::paintEvent(QPaintEvent*) {
+  const std::vector<QPointF> points = sparklinePoints(values_, logical_);
+  if (points.size() < 2) return;
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.scale(width() / logical_.width(), height() / logical_.height());
+  QPainterPath path(points.front());
+  for (std::size_t i = 1; i < points.size(); ++i)
+    path.lineTo(points[i]);
+  p.setPen(QPen(colour_, 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  p.setBrush(Qt::NoBrush);
+  p.drawPath(path);
+}
+
+// --- StepSlider -----------------------------------------------------------------------------
+
+namespace {
+
+// The integer scale a continuous slider moves on.
+constexpr int kContinuousSteps = 1000;
+
+}  // namespace
+
+StepSlider::StepSlider(const Theme& theme, double min, double max, std::optional<int> divisions,
+                       double value, QWidget* parent)
+    : QSlider(Qt::Horizontal, parent), min_(min), max_(max), divisions_(divisions) {
+  fixed_ = (divisions && *divisions < 1) || !(max > min) || !std::isfinite(max - min);
+  const int handle = theme.px(20);
+  const int groove = theme.px(4);
+  const QString filled = theme.primary.name(QColor::HexArgb);
+  // A slider's empty track is a wash of its fill, so it stays quiet on a dark page too.
+  const QString empty = withAlpha(theme.primary, 0.24).name(QColor::HexArgb);
+  const QString off = withAlpha(theme.onSurface, 0.38).name(QColor::HexArgb);
+  // The part between the minimum and the handle is filled. Qt names the parts by their place
+  // on the screen, so the filled one changes sides in a mirrored layout.
+  sheet_ = [=](bool mirrored) {
+    const QString lowSide = mirrored ? QStringLiteral("add-page") : QStringLiteral("sub-page");
+    return QStringLiteral(
+               "QSlider { min-height: %1px; background: transparent; }"
+               "QSlider::groove:horizontal { height: %2px; background: %3; border-radius: %4px; }"
+               "QSlider::%10:horizontal { background: %5; border-radius: %4px; }"
+               "QSlider::handle:horizontal { background: %5; width: %6px; height: %6px;"
+               " margin: -%7px 0px; border-radius: %8px; }"
+               "QSlider::groove:horizontal:disabled, QSlider::%10:horizontal:disabled"
+               " { background: %11; }"
+               "QSlider::handle:horizontal:disabled { background: %9; }")
+        .arg(handle + theme.px(12))
+        .arg(groove)
+        .arg(empty)
+        .arg(groove / 2)
+        .arg(filled)
+        .arg(handle)
+        .arg((handle - groove) / 2)
+        .arg(handle / 2)
+        .arg(off, lowSide, withAlpha(theme.onSurface, 0.12).name(QColor::HexArgb));
+  };
+  setStyleSheet(sheet_(layoutDirection() == Qt::RightToLeft));
+  setCursor(Qt::PointingHandCursor);
+  setFocusPolicy(Qt::StrongFocus);
+  held_ = snap(value, min, max, divisions);
+  if (fixed_) {
+    // Nothing to choose: a disabled slider at the one value there is, never a division by
+    // zero. The handle still shows where that value lies in a range that has some width.
+    const bool placed = max > min && std::isfinite(max - min);
+    setRange(0, placed ? kContinuousSteps : 0);
+    if (placed)
+      setValue(static_cast<int>(std::lround((held_ - min) / (max - min) * kContinuousSteps)));
+    setEnabled(false);
+    return;
+  }
+  const int steps = divisions ? *divisions : kContinuousSteps;
+  setRange(0, steps);
+  setSingleStep(1);
+  setPageStep(std::max(1, steps / 10));
+  setValue(static_cast<int>(std::lround((held_ - min) / (max - min) * steps)));
+  // Connected after placing the handle, so a continuous slider keeps its exact value until
+  // the player moves it.
+  connect(this, &QSlider::valueChanged, this, [this](int position) {
+    held_ = valueAt(position);
+    Q_EMIT moved(held_);
+  });
+}
+
+void StepSlider::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::LayoutDirectionChange)
+    setStyleSheet(sheet_(layoutDirection() == Qt::RightToLeft));
+  QSlider::changeEvent(event);
+}
+
+double StepSlider::current() const {
+  return held_;
+}
+
+int StepSlider::stops() const {
+  if (fixed_) return 1;
+  return divisions_ ? *divisions_ + 1 : 0;
+}
+
+double StepSlider::valueAt(int position) const {
+  const int steps = divisions_ ? *divisions_ : kContinuousSteps;
+  if (position >= steps) return max_;
+  return min_ + (max_ - min_) * position / steps;
+}
+
+double StepSlider::snap(double value, double min, double max, std::optional<int> divisions) {
+  const double held = std::isnan(value) ? min : std::clamp(value, min, std::max(min, max));
+  if (!(max > min) || !divisions || *divisions < 1) return held;
+  const double step = (max - min) / *divisions;
+  const double position = std::round((held - min) / step);
+  return position >= *divisions ? max : min + position * step;
+}
+
+}  // namespace morvane

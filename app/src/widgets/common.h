@@ -1,0 +1,230 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QFrame>
+#include <QLayout>
+#include <QPointF>
+#include <QSizeF>
+#include <QSlider>
+#include <QString>
+#include <QToolButton>
+#include <QWidget>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QLabel;
+
+namespace morvane {
+
+class AppContext;
+struct Theme;
+
+// The small controls that give the screens and panels one look. Each is built once from the
+// theme of the moment with everything it shows; a screen rebuilds them when the theme, the
+// language or the game changes. Lengths are logical pixels at the interface scale.
+
+// Keeps a label's text on one side of it, start (Qt::AlignLeading) or end (Qt::AlignTrailing),
+// in the layout's direction rather than the text's own: an amount or a Latin term in an Arabic
+// screen sits on the right like the words around it. Follows later changes of direction.
+void alignToSide(QLabel* label, Qt::AlignmentFlag side, Qt::Alignment vertical = Qt::AlignVCenter);
+
+// Lays its items out in rows, left to right (right to left in a mirrored layout), starting a
+// new row when the next item does not fit. For chips and tags.
+class FlowLayout : public QLayout {
+ public:
+  explicit FlowLayout(QWidget* parent = nullptr, int spacing = 6);
+  ~FlowLayout() override;
+
+  void addItem(QLayoutItem* item) override;
+  int count() const override;
+  QLayoutItem* itemAt(int index) const override;
+  QLayoutItem* takeAt(int index) override;
+  Qt::Orientations expandingDirections() const override { return {}; }
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int width) const override;
+  QSize minimumSize() const override;
+  QSize sizeHint() const override;
+  void setGeometry(const QRect& rect) override;
+
+ private:
+  int arrange(const QRect& rect, bool apply) const;
+
+  QList<QLayoutItem*> items_;
+  int gap_;
+};
+
+// A titled card: a header row (the title, taking the free width, and an optional trailing
+// control such as an InfoButton) 10 above the body, all 16 inside the card's edge. Without a
+// title and a trailing control there is no header and no gap.
+class SectionCard : public QFrame {
+  Q_OBJECT
+
+ public:
+  SectionCard(const Theme& theme, const QString& title, QWidget* trailing, QWidget* child,
+              QWidget* parent = nullptr);
+
+  // Null when the card has no header.
+  QLabel* titleLabel() const { return title_; }
+  QWidget* header() const { return header_; }
+  QWidget* child() const { return child_; }
+
+ private:
+  QLabel* title_ = nullptr;
+  QWidget* header_ = nullptr;
+  QWidget* child_ = nullptr;
+};
+
+// A label on the start side in muted text and its value at the end side, 3 above and below.
+// A long value wraps before the label gives way, and the label always keeps half the row.
+// Bold: the label at 700 and the value at 800 (600 otherwise).
+class KeyValueRow : public QWidget {
+  Q_OBJECT
+
+ public:
+  KeyValueRow(const Theme& theme, const QString& label, const QString& value,
+              std::optional<QColor> valueColour = std::nullopt, bool bold = false,
+              QWidget* parent = nullptr);
+
+  QLabel* labelWidget() const { return label_; }
+  QLabel* valueWidget() const { return value_; }
+  QColor valueColour() const { return valueColour_; }
+
+ private:
+  QLabel* label_;
+  QLabel* value_;
+  QColor valueColour_;
+};
+
+// An info icon for a glossary term (key "info:" followed by the glossary id): its tooltip is
+// the term, and pressing it shows the term and its explanation in a dialog with Close. Takes
+// no space at all when the catalog has no entry with the id.
+class InfoButton : public QToolButton {
+  Q_OBJECT
+
+ public:
+  InfoButton(AppContext& context, const std::string& glossaryId, QWidget* parent = nullptr);
+
+  bool hasEntry() const { return hasEntry_; }
+
+ private:
+  bool hasEntry_ = false;
+};
+
+// A small rounded chip of text, tinted with a colour (the theme's primary colour by default).
+class Tag : public QWidget {
+  Q_OBJECT
+
+ public:
+  Tag(const Theme& theme, const QString& text, std::optional<QColor> colour = std::nullopt,
+      QWidget* parent = nullptr);
+
+  QString text() const { return text_; }
+  QColor fill() const { return fill_; }
+  QColor ink() const { return ink_; }
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override { return sizeHint(); }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QString text_;
+  QColor fill_;
+  QColor ink_;
+  QFont font_;
+  int padX_;
+  int padY_;
+  int radius_;
+};
+
+// count filled stars in a row, each size logical pixels; nothing for 0. A screen reader reads
+// the label, when one is given, in place of the stars.
+class StarCount : public QWidget {
+  Q_OBJECT
+
+ public:
+  StarCount(const Theme& theme, int count, double size, const QString& semanticLabel = {},
+            QWidget* parent = nullptr);
+
+  int count() const { return count_; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  int count_;
+  int side_;
+};
+
+// The colour a sparkline is drawn in: the one given, else green when the series does not end
+// below where it began (or has fewer than 2 values), else red. A first or last value that is
+// not a number counts as falling.
+QColor sparklineColour(const std::vector<double>& values, std::optional<QColor> colour);
+
+// The polyline of a series inside a box of `size`: the first value on the left edge, the last
+// on the right, the lowest at the bottom and the highest at the top; a flat series lies along
+// the bottom. Empty with fewer than 2 values; a value that is not finite is left out.
+std::vector<QPointF> sparklinePoints(const std::vector<double>& values, QSizeF size);
+
+// A small line chart of a price or index history, exactly width × height.
+class Sparkline : public QWidget {
+  Q_OBJECT
+
+ public:
+  Sparkline(const Theme& theme, std::vector<double> values, double width, double height,
+            std::optional<QColor> colour = std::nullopt, QWidget* parent = nullptr);
+
+  QColor colour() const { return colour_; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  std::vector<double> values_;
+  QSizeF logical_;
+  double scale_;
+  QColor colour_;
+};
+
+// A slider over [min, max] in `divisions` equal steps (continuous without divisions). A range
+// with no step to take (fewer than one division, or max not above min) is shown disabled at its
+// one value, the given value held within the range.
+class StepSlider : public QSlider {
+  Q_OBJECT
+
+ public:
+  StepSlider(const Theme& theme, double min, double max, std::optional<int> divisions, double value,
+             QWidget* parent = nullptr);
+
+  // The value chosen (QSlider's own value() is the position on its integer scale).
+  double current() const;
+  double lowest() const { return min_; }
+  double highest() const { return max_; }
+  // The stops there are to choose from: divisions + 1, or 1 for a range without a step, or 0
+  // for a continuous slider.
+  int stops() const;
+
+  // The value of a position on a slider's scale: the nearest stop for a slider with divisions.
+  static double snap(double value, double min, double max, std::optional<int> divisions);
+
+ Q_SIGNALS:
+  void moved(double value);
+
+ protected:
+  void changeEvent(QEvent* event) override;
+
+ private:
+  double valueAt(int position) const;
+
+  std::function<QString(bool mirrored)> sheet_;
+  double min_;
+  double max_;
+  std::optional<int> divisions_;
+  bool fixed_ = false;
+  double held_ = 0;
+};
+
+}  // namespace morvane

@@ -1,0 +1,307 @@
+#include "widgets/common.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
+#include <cmath>
+#include <limits>
+
+#include "content/catalog.h"
+#include "state/app_context.h"
+#include "support/fake_clock.h"
+#include "support/test_app.h"
+#include "ui/overlay_host.h"
+#include "ui/theme.h"
+
+namespace morvane {
+namespace {
+
+using testing_support::FakeClock;
+using testing_support::TestApp;
+using testing_support::waitUntil;
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+TEST(Sparkline, ColourFollowsTheSeriesUnlessOneIsGiven) {
+  const QColor green = QColor::fromRgba(0xFF2E9E5B);
+  const QColor red = QColor::fromRgba(0xFFD64545);
+  const QColor blue = Qt::blue;
+  struct Case {
+    std::vector<double> values;
+    std::optional<QColor> given;
+    QColor expected;
+  };
+  const Case cases[] = {
+      {{}, {}, green},
+      {{7}, {}, green},
+      {{5, 5, 5}, {}, green},
+      {{10, 12, 9}, {}, red},
+      {{9, 1, 9}, {}, green},  // back where it began
+      {{kNaN, 3}, {}, red},
+      {{3, kNaN}, {}, red},
+      {{10, 12, 9}, blue, blue},
+      {{1, 2}, QColor::fromRgba(0xFFB7791F), QColor::fromRgba(0xFFB7791F)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.values.size() << " values");
+    EXPECT_EQ(sparklineColour(c.values, c.given), c.expected);
+  }
+}
+
+TEST(Sparkline, FillsItsBoxFromFirstToLastAndLowestToHighest) {
+  const QSizeF box(90, 30);
+  struct Case {
+    std::vector<double> values;
+    std::vector<QPointF> points;
+  };
+  const Case cases[] = {
+      {{}, {}},
+      {{4}, {}},
+      {{5, 5, 5}, {{0, 30}, {45, 30}, {90, 30}}},   // flat: along the bottom
+      {{10, 12, 9}, {{0, 20}, {45, 0}, {90, 30}}},  // starts a third of the way up
+      {{1, 2, 3, 4}, {{0, 30}, {30, 20}, {60, 10}, {90, 0}}},
+      {{1, kNaN, 3}, {{0, 30}, {90, 0}}},  // a gap is left out
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.values.size() << " values");
+    const std::vector<QPointF> points = sparklinePoints(c.values, box);
+    ASSERT_EQ(points.size(), c.points.size());
+    for (std::size_t i = 0; i < points.size(); ++i) {
+      EXPECT_NEAR(points[i].x(), c.points[i].x(), 1e-9) << i;
+      EXPECT_NEAR(points[i].y(), c.points[i].y(), 1e-9) << i;
+    }
+  }
+}
+
+TEST(Sparkline, TakesExactlyItsSizeAtTheInterfaceScale) {
+  for (const double scale : {1.0, 1.5}) {
+    const Theme theme = buildTheme(Brightness::light, false, false, scale);
+    Sparkline line(theme, {1, 2, 3}, 120, 44);
+    EXPECT_EQ(line.size(), QSize(theme.px(120), theme.px(44)));
+    EXPECT_EQ(line.minimumSize(), line.maximumSize()) << "neither grows nor shrinks";
+  }
+}
+
+TEST(StarCount, IsExactlyAsWideAsItsStars) {
+  struct Case {
+    int count;
+    double size;
+    double scale;
+    QSize expected;
+  };
+  const Case cases[] = {
+      {3, 18, 1.0, {54, 18}}, {2, 14, 1.0, {28, 14}}, {0, 18, 1.0, {0, 0}},
+      {3, 18, 1.5, {81, 27}}, {-1, 18, 1.0, {0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.count << " of " << c.size << " at " << c.scale);
+    const Theme theme = buildTheme(Brightness::light, false, false, c.scale);
+    StarCount stars(theme, c.count, c.size, QStringLiteral("Bonus stars"));
+    EXPECT_EQ(stars.size(), c.expected);
+    EXPECT_EQ(stars.accessibleName(), QStringLiteral("Bonus stars"));
+  }
+}
+
+TEST(SectionCard, HasAHeaderOnlyWithATitleOrATrailingControl) {
+  const Theme theme = buildTheme(Brightness::light, false);
+  struct Case {
+    const char* title;
+    bool trailing;
+    bool header;
+  };
+  const Case cases[] = {
+      {"", false, false}, {"Savings", false, true}, {"", true, true}, {"Loans", true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "title \"" << c.title << "\" trailing " << c.trailing);
+    auto* body = new QLabel(QStringLiteral("body"));
+    auto* trailing = c.trailing ? new QPushButton(QStringLiteral("i")) : nullptr;
+    SectionCard card(theme, QString::fromLatin1(c.title), trailing, body);
+    card.resize(360, card.heightForWidth(360));
+    card.show();
+    ASSERT_TRUE(waitUntil([&] { return body->isVisible(); }, 500));
+    EXPECT_EQ(card.header() != nullptr, c.header);
+    EXPECT_EQ(card.titleLabel() != nullptr, *c.title != '\0');
+    if (card.titleLabel()) {
+      EXPECT_EQ(card.titleLabel()->text(), QString::fromLatin1(c.title));
+    }
+    // Measured inside the card's border, which the app's style sheet may draw.
+    const QRect inside = card.contentsRect();
+    const int pad = theme.px(16);
+    const int expectedTop =
+        inside.top() + pad + (c.header ? card.header()->height() + theme.px(10) : 0);
+    EXPECT_EQ(body->y(), expectedTop);
+    EXPECT_EQ(body->width(), inside.width() - 2 * pad) << "the body takes the card's width";
+    EXPECT_EQ(inside.bottom(), body->geometry().bottom() + pad) << "no taller than its content";
+  }
+}
+
+TEST(KeyValueRow, ALongValueWrapsAtTheEndSideAndTheLabelKeepsItsPlace) {
+  const Theme theme = buildTheme(Brightness::light, false);
+  const QString longText = QStringLiteral("paid over twenty-four monthly instalments in full");
+  struct Case {
+    QString label, value;
+    bool labelWraps, valueWraps;
+  };
+  const Case cases[] = {
+      {QStringLiteral("Cash"), QStringLiteral("1,500"), false, false},
+      {QStringLiteral("Total interest"), longText, false, true},
+      {longText, QStringLiteral("1,234,567.89"), true, false},  // the value keeps its line
+      {longText, longText, true, true},                         // half each
+  };
+  for (const Case& c : cases) {
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+      SCOPED_TRACE(testing::Message() << c.label.left(12) << " / " << c.value.left(12) << " "
+                                      << (direction == Qt::LeftToRight ? "ltr" : "rtl"));
+      QWidget holder;
+      holder.setLayoutDirection(direction);
+      auto* column = new QVBoxLayout(&holder);
+      column->setContentsMargins(0, 0, 0, 0);
+      auto* row = new KeyValueRow(theme, c.label, c.value, QColor(Qt::red), true);
+      column->addWidget(row);
+      column->addStretch(1);
+      holder.resize(300, 300);
+      holder.show();
+      ASSERT_TRUE(waitUntil([&] { return row->valueWidget()->isVisible(); }, 500));
+      QLabel* label = row->labelWidget();
+      QLabel* value = row->valueWidget();
+      const auto oneLine = [](QLabel* l) {
+        return l->width() >= l->fontMetrics().horizontalAdvance(l->text());
+      };
+      EXPECT_EQ(!oneLine(label), c.labelWraps);
+      EXPECT_EQ(!oneLine(value), c.valueWraps);
+      EXPECT_GE(label->width(),
+                std::min(label->fontMetrics().horizontalAdvance(c.label), (300 - theme.px(8)) / 2));
+      EXPECT_GE(row->height(), std::max(label->heightForWidth(label->width()),
+                                        value->heightForWidth(value->width())))
+          << "tall enough for both";
+      if (direction == Qt::LeftToRight) {
+        EXPECT_EQ(label->x(), 0);
+        EXPECT_EQ(value->geometry().right(), row->width() - 1);
+      } else {
+        EXPECT_EQ(label->geometry().right(), row->width() - 1);
+        EXPECT_EQ(value->x(), 0);
+      }
+      EXPECT_LE(label->width() + theme.px(8) + value->width(), row->width());
+    }
+  }
+}
+
+struct Window {
+  Window() : host(&root, clock) {
+    root.resize(800, 600);
+    auto* column = new QVBoxLayout(&root);
+    column->addStretch(1);
+    root.show();
+  }
+  FakeClock clock;
+  QWidget root;
+  OverlayHost host;
+};
+
+TEST(InfoButton, ExplainsItsTermInADialogAndTakesNoSpaceWithoutOne) {
+  TestApp app;
+  AppContext& context = app.context();
+  Window w;
+  auto* known = new InfoButton(context, "fd");
+  auto* unknown = new InfoButton(context, "no_such_term");
+  static_cast<QVBoxLayout*>(w.root.layout())->insertWidget(0, unknown);
+  static_cast<QVBoxLayout*>(w.root.layout())->insertWidget(1, known);
+  ASSERT_TRUE(waitUntil([&] { return known->isVisible(); }, 500));
+
+  EXPECT_EQ(unknown->objectName(), QStringLiteral("info:no_such_term"));
+  EXPECT_FALSE(unknown->hasEntry());
+  EXPECT_FALSE(unknown->isVisible());
+  EXPECT_TRUE(unknown->toolTip().isEmpty());
+  EXPECT_EQ(known->y(), w.root.layout()->contentsMargins().top()) << "the empty one is no box";
+
+  const auto& glossary = context.catalog().glossary;
+  const auto entry = std::find_if(glossary.begin(), glossary.end(),
+                                  [](const GlossaryEntry& e) { return e.id == "fd"; });
+  ASSERT_NE(entry, glossary.end());
+  const QString term = QString::fromStdString(context.resolve(entry->term));
+  EXPECT_EQ(known->toolTip(), term);
+
+  // Pressed, then closed by each way out.
+  for (const char* way : {"close", "outside", "escape"}) {
+    SCOPED_TRACE(way);
+    QTest::mouseClick(known, Qt::LeftButton);
+    ASSERT_EQ(w.host.depth(), 1);
+    Overlay* dialog = w.host.top();
+    auto* title = dialog->findChild<QLabel*>(QStringLiteral("dialog.title"));
+    auto* text = dialog->findChild<QLabel*>(QStringLiteral("dialog.message"));
+    ASSERT_TRUE(title && text);
+    EXPECT_EQ(title->text(), term);
+    EXPECT_EQ(text->text().toStdString(), context.resolve(entry->text));
+    if (std::string_view(way) == "close")
+      QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("close")), Qt::LeftButton);
+    else if (std::string_view(way) == "outside")
+      QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(3, 3));
+    else
+      QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : dialog,
+                      Qt::Key_Escape);
+    EXPECT_EQ(w.host.depth(), 0);
+  }
+}
+
+TEST(StepSlider, OffersItsStopsAndNeverDividesARangeWithoutOne) {
+  const Theme theme = buildTheme(Brightness::light, false);
+  struct Case {
+    double min, max;
+    std::optional<int> divisions;
+    double value;
+    bool enabled;
+    int stops;
+    double current;
+  };
+  const Case cases[] = {
+      {6, 60, 18, 12, true, 19, 12},      // a loan's term in steps of 3 months
+      {20, 100, 16, 20, true, 17, 20},    // a down payment in steps of 5 %
+      {60, 300, 20, 240, true, 21, 240},  // a mortgage term in steps of 12 months
+      {6, 60, 18, 13, true, 19, 12},      // between stops: the nearest
+      {6, 60, 18, 99, true, 19, 60},      // beyond the range: its end
+      {6, 8, 0, 7, false, 1, 7},          // too narrow for a step of 3
+      {12, 12, 4, 12, false, 1, 12},      // one value only
+      {12, 12, 4, 30, false, 1, 12},
+      {10, 5, 3, 7, false, 1, 10},                   // an upside-down range holds its minimum
+      {0.01, 1.0, std::nullopt, 0.5, true, 0, 0.5},  // continuous
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.min << ".." << c.max << " / "
+                                    << (c.divisions ? *c.divisions : -1) << " at " << c.value);
+    StepSlider slider(theme, c.min, c.max, c.divisions, c.value);
+    EXPECT_EQ(slider.isEnabled(), c.enabled);
+    EXPECT_EQ(slider.stops(), c.stops);
+    EXPECT_NEAR(slider.current(), c.current, 1e-9);
+    EXPECT_NEAR(StepSlider::snap(c.value, c.min, c.max, c.divisions), c.current, 1e-9);
+  }
+}
+
+TEST(StepSlider, KeysMoveOneStopAtATime) {
+  const Theme theme = buildTheme(Brightness::light, false);
+  StepSlider slider(theme, 60, 300, 20, 240);
+  QSignalSpy moved(&slider, &StepSlider::moved);
+  slider.show();
+  slider.setFocus();
+  QTest::keyClick(&slider, Qt::Key_Right);
+  ASSERT_EQ(moved.count(), 1);
+  EXPECT_DOUBLE_EQ(moved.last().at(0).toDouble(), 252);
+  QTest::keyClick(&slider, Qt::Key_End);
+  EXPECT_DOUBLE_EQ(slider.current(), 300);
+  QTest::keyClick(&slider, Qt::Key_Right);
+  EXPECT_DOUBLE_EQ(slider.current(), 300) << "the end is the end";
+
+  StepSlider fixed(theme, 6, 8, 0, 7);
+  QSignalSpy still(&fixed, &StepSlider::moved);
+  fixed.show();
+  QTest::keyClick(&fixed, Qt::Key_Right);
+  EXPECT_EQ(still.count(), 0);
+  EXPECT_DOUBLE_EQ(fixed.current(), 7);
+}
+
+}  // namespace
+}  // namespace morvane
