@@ -53,6 +53,9 @@ void whenReady(QFuture<T> future, QObject* context, Done done,
                        }
                      } catch (const QException& e) {
                        if (failed) failed(failureMessage(e));
+                     } catch (const std::exception& e) {
+                       // Promises may carry any error, not only Qt's own.
+                       if (failed) failed(QString::fromUtf8(e.what()));
                      }
                    });
   watcher->setFuture(std::move(future));

@@ -7,12 +7,13 @@
 #include <QVBoxLayout>
 
 #include "app/router.h"
-#include "audio/audio_director.h"
 #include "app_localizations.h"
+#include "audio/audio_director.h"
 #include "screens/title_screen.h"
 #include "state/app_context.h"
 #include "state/settings.h"
 #include "state/system_language.h"
+#include "stores/store_connection.h"
 #include "ui/overlay_host.h"
 #include "ui/screen_layout.h"
 #include "ui/tv_safe_area.h"
@@ -64,6 +65,11 @@ MorvaneApp::MorvaneApp(AppContext& context, QWidget* parent)
   watches_.push_back(settings.select([](const Settings& s) { return s.reduceMotion; },
                                      [this](bool off) { context_.animationsOff().set(off); }));
   watches_.push_back(context_.language().watch([this](const std::string&) { applyLanguage(); }));
+
+  // Sign in to the store once per run, a turn after the interface first shows.
+  signIn_ = context_.clock().singleShot(0, this, [this] {
+    if (isVisible()) context_.storeConnection().connect();
+  });
 
   context_.animationsOff().set(settings.get().reduceMotion);
   applyTheme();
@@ -117,8 +123,8 @@ void MorvaneApp::applyLanguage() {
   const std::string& language = context_.language().get();
   const Qt::LayoutDirection direction = rightToLeft(language) ? Qt::RightToLeft : Qt::LeftToRight;
   QLocale::setDefault(QLocale(QString::fromStdString(language)));
+  // Everything the game shows, overlays included, lies inside this window.
   setLayoutDirection(direction);
-  QGuiApplication::setLayoutDirection(direction);
   setWindowTitle(QString::fromStdString(context_.texts().appTitle()));
 }
 

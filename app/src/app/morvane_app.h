@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "state/state.h"
+#include "ui/clock.h"
 #include "ui/theme.h"
 
 namespace morvane {
@@ -37,6 +38,7 @@ class MorvaneApp : public QWidget {
   AppContext& context_;
   TvSafeArea* safeArea_ = nullptr;
   std::optional<Brightness> platformOverride_;
+  std::unique_ptr<Clock::Timer> signIn_;
   bool themed_ = false;
   double appliedScale_ = 0;
   QPalette platformPalette_;

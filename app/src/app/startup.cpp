@@ -5,14 +5,15 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include "art/art_index.h"
+#include "audio/player_audio.h"
 #include "content/catalog.h"
 #include "errors.h"
 #include "hub/hub_layout.h"
 #include "persistence/prefs_store.h"
 #include "persistence/save_repository.h"
-#include "audio/player_audio.h"
-#include "ui/clock.h"
 #include "state/app_context.h"
+#include "stores/achievement_platform.h"
+#include "ui/clock.h"
 
 namespace morvane {
 
@@ -90,6 +91,7 @@ LoadedServices loadServices(const StartupEnvironment& environment) {
             .arg(QString::fromStdString(file)));
   loaded.progress = std::move(progress.progress);
   loaded.saveRepository = std::move(repository);
+  loaded.storeConfig = StoreConfig::read(bundle);
   loaded.isTv = false;
   return loaded;
 }
@@ -113,6 +115,8 @@ std::unique_ptr<AppContext> makeAppContext(LoadedServices services,
   // The audio times its delayed sounds on the same clock as everything else.
   overrides.clock = environment.clock ? environment.clock : systemClock();
   overrides.audio = makePlayerAudio(environment.bundle, overrides.clock);
+  // Steam pumps its callbacks on a timer, so it is opened here, on the window's thread.
+  overrides.achievementPlatform = createAchievementPlatform(services.storeConfig, overrides.clock);
   overrides.systemLocales = environment.systemLocales;
   overrides.licenses = environment.licenses;
   return std::make_unique<AppContext>(std::move(overrides));

@@ -9,6 +9,7 @@
 
 #include "app/asset_bundle.h"
 #include "state/progress.h"
+#include "stores/store_config.h"
 #include "ui/licenses.h"
 
 namespace morvane {
@@ -45,6 +46,7 @@ struct LoadedServices {
   std::shared_ptr<PrefsStore> prefs;
   std::shared_ptr<SaveRepository> saveRepository;
   Progress progress;
+  StoreConfig storeConfig;
   bool isTv = false;
   QStringList notices;  // files that could not be read and were set aside
 };

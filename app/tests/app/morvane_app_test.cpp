@@ -70,7 +70,6 @@ TEST(MorvaneApp, ThePlatformsLanguagesApplyAtOnceWhileTheSettingIsEmpty) {
   EXPECT_EQ(root.layoutDirection(), Qt::LeftToRight);
   root.didChangeLocales({QStringLiteral("ur")});
   EXPECT_EQ(app.context().language().get(), "de");
-  QGuiApplication::setLayoutDirection(Qt::LeftToRight);
 }
 
 TEST(MorvaneApp, ReducedMotionTurnsAnimationsOff) {
