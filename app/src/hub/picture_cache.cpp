@@ -19,6 +19,16 @@ int floorDiv(double value, int size) {
   return static_cast<int>(std::floor(value / size));
 }
 
+// A tile of which every pixel is fully transparent draws nothing: it is kept as a null image.
+QImage keepIfDrawn(QImage tile) {
+  for (int y = 0; y < tile.height(); ++y) {
+    const auto* line = reinterpret_cast<const QRgb*>(tile.constScanLine(y));
+    for (int x = 0; x < tile.width(); ++x)
+      if (line[x] != 0) return tile;
+  }
+  return {};
+}
+
 }  // namespace
 
 void RecordedPicture::record(const std::function<void(QPainter&)>& step) {
@@ -61,8 +71,9 @@ void RecordedPicture::rasterise(const QRect& range) {
   for (int row = range.top(); row <= range.bottom(); ++row)
     for (int col = range.left(); col <= range.right(); ++col)
       if (!tiles_.contains({col, row}))
-        tiles_[{col, row}] = sheet.copy((col - range.left()) * kTileSize,
-                                        (row - range.top()) * kTileSize, kTileSize, kTileSize);
+        tiles_[{col, row}] =
+            keepIfDrawn(sheet.copy((col - range.left()) * kTileSize,
+                                   (row - range.top()) * kTileSize, kTileSize, kTileSize));
 }
 
 void RecordedPicture::draw(QPainter& canvas) {
@@ -117,6 +128,7 @@ void RecordedPicture::draw(QPainter& canvas) {
     for (int row = range.top(); row <= range.bottom(); ++row)
       for (int col = range.left(); col <= range.right(); ++col) {
         QImage& tile = tiles_[{col, row}];
+        if (tile.isNull()) continue;
         tile.setDevicePixelRatio(ratio);
         canvas.drawImage((snapped + QPointF(col, row) * kTileSize) / ratio, tile);
       }
@@ -127,6 +139,7 @@ void RecordedPicture::draw(QPainter& canvas) {
     for (int row = range.top(); row <= range.bottom(); ++row)
       for (int col = range.left(); col <= range.right(); ++col) {
         QImage& tile = tiles_[{col, row}];
+        if (tile.isNull()) continue;
         tile.setDevicePixelRatio(1);
         canvas.drawImage(QRectF(col * side, row * side, side, side), tile);
       }
