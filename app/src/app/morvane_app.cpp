@@ -9,6 +9,13 @@
 #include "app/router.h"
 #include "app_localizations.h"
 #include "audio/audio_director.h"
+#include "input/controls_help.h"
+#include "input/game_action.h"
+#include "input/game_action_dispatcher.h"
+#include "input/game_input.h"
+#include "input/input_event_filter.h"
+#include "input/pad.h"
+#include "input/sdl_pad_source.h"
 #include "screens/title_screen.h"
 #include "state/app_context.h"
 #include "state/settings.h"
@@ -49,6 +56,26 @@ MorvaneApp::MorvaneApp(AppContext& context, QWidget* parent)
   // Sound follows the settings and pauses while the window is hidden.
   new AudioDirector(context_.audio(), context_.settings().state(), this);
 
+  // Keys and pads become the game's actions, delivered to the focused control or the page.
+  GameActionDispatcher& dispatcher = context_.gameActionDispatcher();
+  dispatcher.setFallbackContext([this]() -> QWidget* {
+    QWidget* page = context_.router().currentPage();
+    return page ? page : this;
+  });
+  dispatcher.setNavigator([this] {
+    Router& router = context_.router();
+    if (!router.canPop()) return false;
+    router.pop();
+    return true;
+  });
+  inputFilter_ = new InputEventFilter(dispatcher, context_.inputMode(), this);
+  qApp->installEventFilter(inputFilter_);
+  padSource_ = new SdlPadSource(context_.clock(), this);
+  new GameInput(*padSource_, dispatcher, context_.inputMode(), context_.padFamily(),
+                context_.clock(), this);
+  installControlsHelpAction(this, context_, context_.padFamily().state());
+  watches_.push_back(context_.inputMode().state().watch([this](InputMode) { applyTheme(); }));
+
   // Dialogs, sheets and the transient message sit on this layer above the pages.
   new OverlayHost(this, context_.clock());
 
@@ -75,6 +102,11 @@ MorvaneApp::MorvaneApp(AppContext& context, QWidget* parent)
   applyTheme();
   applyLanguage();
   router.go(QStringLiteral("/"));
+}
+
+MorvaneApp::~MorvaneApp() {
+  // The filter sees every event of the application; it must not outlive the root.
+  if (inputFilter_) qApp->removeEventFilter(inputFilter_);
 }
 
 void MorvaneApp::didChangeLocales(const QStringList& locales) {
@@ -104,8 +136,8 @@ void MorvaneApp::applyTheme() {
                                 : settings.themeMode == ThemeMode::dark ? Brightness::dark
                                                                         : platformBrightness();
   const double scale = effectiveUiScale(settings.uiScale, QSizeF(size()));
-  // Keys and pads turn focus emphasis on; until they are read, the pointer is all there is.
-  const bool focusVisible = context_.isTv();
+  // Keys and pads show where the focus is; the pointer does not need it.
+  const bool focusVisible = focusEmphasis(context_.inputMode().get(), context_.isTv());
   const auto& current = context_.theme().get();
   if (themed_ && current->brightness == brightness && appliedScale_ == scale &&
       current->focusVisible == focusVisible)

@@ -11,6 +11,7 @@
 namespace morvane {
 
 class AppContext;
+class SdlPadSource;
 class TvSafeArea;
 
 // The root of the interface: the routed pages with the theme, the language and its reading
@@ -21,6 +22,7 @@ class MorvaneApp : public QWidget {
 
  public:
   explicit MorvaneApp(AppContext& context, QWidget* parent = nullptr);
+  ~MorvaneApp() override;
 
   // The platform's preferred languages changed.
   void didChangeLocales(const QStringList& locales);
@@ -39,6 +41,8 @@ class MorvaneApp : public QWidget {
   TvSafeArea* safeArea_ = nullptr;
   std::optional<Brightness> platformOverride_;
   std::unique_ptr<Clock::Timer> signIn_;
+  QObject* inputFilter_ = nullptr;
+  SdlPadSource* padSource_ = nullptr;
   bool themed_ = false;
   double appliedScale_ = 0;
   QPalette platformPalette_;

@@ -10,6 +10,9 @@
 #include "art/art_index.h"
 #include "audio/game_audio.h"
 #include "hub/hub_layout.h"
+#include "input/game_action.h"
+#include "input/game_action_dispatcher.h"
+#include "input/pad.h"
 #include "persistence/prefs_store.h"
 #include "persistence/save_repository.h"
 #include "state/progress_notifier.h"
@@ -284,6 +287,21 @@ State<std::shared_ptr<const Theme>>& AppContext::theme() {
 
 std::string AppContext::resolve(const LocalizedText& text) {
   return text.resolve(language().get(), catalog().translations);
+}
+
+InputModeNotifier& AppContext::inputMode() {
+  if (!inputMode_) inputMode_ = std::make_unique<InputModeNotifier>(isTv_);
+  return *inputMode_;
+}
+
+PadFamilyNotifier& AppContext::padFamily() {
+  if (!padFamily_) padFamily_ = std::make_unique<PadFamilyNotifier>();
+  return *padFamily_;
+}
+
+GameActionDispatcher& AppContext::gameActionDispatcher() {
+  if (!dispatcher_) dispatcher_ = std::make_unique<GameActionDispatcher>(*clock_);
+  return *dispatcher_;
 }
 
 }  // namespace morvane

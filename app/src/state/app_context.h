@@ -26,7 +26,10 @@ class AchievementTracker;
 class AppLocalizations;
 class ArtIndex;
 class Clock;
+class GameActionDispatcher;
 class GameAudio;
+class InputModeNotifier;
+class PadFamilyNotifier;
 class HubLayout;
 class LicenseRegistry;
 class PrefsStore;
@@ -127,6 +130,12 @@ class AppContext : public QObject {
   std::shared_ptr<TutorialTargets> tutorialTargetsPtr();
   TutorialRouteObserver& tutorialRouteObserver();
 
+  // The device the player used last, the kind of pad connected, and the dispatcher that turns
+  // keys and pad buttons into the game's actions.
+  InputModeNotifier& inputMode();
+  PadFamilyNotifier& padFamily();
+  GameActionDispatcher& gameActionDispatcher();
+
   // The language in use: the setting, or the system's while the setting is empty.
   State<std::string>& language();
   // The message catalogue of the language in use.
@@ -191,6 +200,9 @@ class AppContext : public QObject {
   std::unique_ptr<State<MoneyFormat>> moneyFormat_;
   std::unique_ptr<State<SlotList>> slots_;
   std::unique_ptr<Router> router_;
+  std::unique_ptr<InputModeNotifier> inputMode_;
+  std::unique_ptr<PadFamilyNotifier> padFamily_;
+  std::unique_ptr<GameActionDispatcher> dispatcher_;
   State<std::shared_ptr<const Theme>> theme_;
   State<bool> animationsOff_{false};
   State<double> uiScale_{1.0};
