@@ -246,6 +246,19 @@ State<MoneyFormat>& AppContext::moneyFormat() {
   return *moneyFormat_;
 }
 
+State<Terms>& AppContext::terms() {
+  if (!terms_) {
+    const auto compute = [this] {
+      return Terms(region().get(), *l10n().get(), language().get(), catalog().translations);
+    };
+    terms_ = std::make_unique<State<Terms>>(compute());
+    const auto refresh = [this, compute] { terms_->set(compute()); };
+    links_.push_back(l10n().watch([refresh](const auto&) { refresh(); }));
+    links_.push_back(region().watch([refresh](const RegionPreset&) { refresh(); }));
+  }
+  return *terms_;
+}
+
 State<SlotList>& AppContext::slots() {
   if (!slots_) {
     slots_ = std::make_unique<State<SlotList>>();

@@ -17,6 +17,7 @@
 #include "persistence/slot_meta.h"
 #include "state/progress.h"
 #include "state/state.h"
+#include "texts/terms.h"
 
 namespace morvane {
 
@@ -147,6 +148,8 @@ class AppContext : public QObject {
   State<Currency>& currency();
   // Amounts in the chosen currency and display; isolated left to right in ar and ur.
   State<MoneyFormat>& moneyFormat();
+  // The region's names for the instalment, the deposits and the monthly plan, in the language.
+  State<Terms>& terms();
 
   // A fresh seed for a new game: 0 <= seed < 2147483647.
   int newSeed() const { return seed_(); }
@@ -198,6 +201,7 @@ class AppContext : public QObject {
   std::unique_ptr<State<RegionPreset>> region_;
   std::unique_ptr<State<Currency>> currency_;
   std::unique_ptr<State<MoneyFormat>> moneyFormat_;
+  std::unique_ptr<State<Terms>> terms_;
   std::unique_ptr<State<SlotList>> slots_;
   std::unique_ptr<Router> router_;
   std::unique_ptr<InputModeNotifier> inputMode_;

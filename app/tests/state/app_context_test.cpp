@@ -100,6 +100,18 @@ TEST(AppContext, TheMoneyFormatFollowsTheCurrencyAndItsDisplay) {
   EXPECT_EQ(changes, 2);
 }
 
+TEST(AppContext, TheTermsFollowTheRegionAndTheLanguage) {
+  TestApp app;
+  AppContext& context = app.context();
+  const Terms generic = context.terms().get();
+  context.settings().setRegion("usa");
+  EXPECT_NE(context.terms().get().emi(), generic.emi()) << "each region has its own words";
+  const Terms usaInEnglish = context.terms().get();
+  context.settings().setLanguage("hi");
+  EXPECT_EQ(context.terms().get().language(), "hi");
+  EXPECT_FALSE(context.terms().get() == usaInEnglish);
+}
+
 TEST(AppContext, SeedsAreFreshAndWithinRange) {
   std::set<int> seen;
   for (int i = 0; i < 200; ++i) {
