@@ -29,484 +29,79 @@ CardAutopayMode cardAutopayModeFromName(std::string_view name) {
   return enumFromName<CardAutopayMode>(kCardAutopayModeNames, name);
 }
 
-Json EndTurn::fields() const {
-  Json j = Json::object();
-  return j;
+template <>
+PrepayMode commandEnumFromName<PrepayMode>(std::string_view name) {
+  return prepayModeFromName(name);
 }
-
-EndTurn EndTurn::fromFields(const Json&) {
-  EndTurn k;
-  return k;
-}
-
-Json BuyStock::fields() const {
-  Json j = Json::object();
-  j["stockId"] = stockId;
-  j["shares"] = shares;
-  return j;
-}
-
-BuyStock BuyStock::fromFields(const Json& obj) {
-  BuyStock k;
-  k.stockId = readString(obj, "stockId");
-  k.shares = readInt(obj, "shares");
-  return k;
-}
-
-Json SellStock::fields() const {
-  Json j = Json::object();
-  j["stockId"] = stockId;
-  j["shares"] = shares;
-  return j;
-}
-
-SellStock SellStock::fromFields(const Json& obj) {
-  SellStock k;
-  k.stockId = readString(obj, "stockId");
-  k.shares = readInt(obj, "shares");
-  return k;
-}
-
-Json BuyFund::fields() const {
-  Json j = Json::object();
-  j["fundId"] = fundId;
-  j["amount"] = amount.value();
-  return j;
-}
-
-BuyFund BuyFund::fromFields(const Json& obj) {
-  BuyFund k;
-  k.fundId = readString(obj, "fundId");
-  k.amount = readMoney(obj, "amount");
-  return k;
-}
-
-Json RedeemFund::fields() const {
-  Json j = Json::object();
-  j["fundId"] = fundId;
-  j["units"] = units;
-  return j;
-}
-
-RedeemFund RedeemFund::fromFields(const Json& obj) {
-  RedeemFund k;
-  k.fundId = readString(obj, "fundId");
-  k.units = readInt(obj, "units");
-  return k;
-}
-
-Json StartSip::fields() const {
-  Json j = Json::object();
-  j["fundId"] = fundId;
-  j["amount"] = amount.value();
-  return j;
-}
-
-StartSip StartSip::fromFields(const Json& obj) {
-  StartSip k;
-  k.fundId = readString(obj, "fundId");
-  k.amount = readMoney(obj, "amount");
-  return k;
-}
-
-Json StopSip::fields() const {
-  Json j = Json::object();
-  j["sipId"] = sipId;
-  return j;
-}
-
-StopSip StopSip::fromFields(const Json& obj) {
-  StopSip k;
-  k.sipId = readInt(obj, "sipId");
-  return k;
-}
-
-Json OpenFd::fields() const {
-  Json j = Json::object();
-  j["amount"] = amount.value();
-  j["tenure"] = tenure;
-  return j;
-}
-
-OpenFd OpenFd::fromFields(const Json& obj) {
-  OpenFd k;
-  k.amount = readMoney(obj, "amount");
-  k.tenure = readInt(obj, "tenure");
-  return k;
-}
-
-Json BreakFd::fields() const {
-  Json j = Json::object();
-  j["fdId"] = fdId;
-  return j;
-}
-
-BreakFd BreakFd::fromFields(const Json& obj) {
-  BreakFd k;
-  k.fdId = readInt(obj, "fdId");
-  return k;
-}
-
-Json OpenRd::fields() const {
-  Json j = Json::object();
-  j["installment"] = installment.value();
-  j["tenure"] = tenure;
-  return j;
-}
-
-OpenRd OpenRd::fromFields(const Json& obj) {
-  OpenRd k;
-  k.installment = readMoney(obj, "installment");
-  k.tenure = readInt(obj, "tenure");
-  return k;
-}
-
-Json CloseRd::fields() const {
-  Json j = Json::object();
-  j["rdId"] = rdId;
-  return j;
-}
-
-CloseRd CloseRd::fromFields(const Json& obj) {
-  CloseRd k;
-  k.rdId = readInt(obj, "rdId");
-  return k;
-}
-
-Json TakeLoan::fields() const {
-  Json j = Json::object();
-  j["productId"] = productId;
-  j["amount"] = amount.value();
-  j["tenure"] = tenure;
-  return j;
-}
-
-TakeLoan TakeLoan::fromFields(const Json& obj) {
-  TakeLoan k;
-  k.productId = readString(obj, "productId");
-  k.amount = readMoney(obj, "amount");
-  k.tenure = readInt(obj, "tenure");
-  return k;
-}
-
-Json PrepayLoan::fields() const {
-  Json j = Json::object();
-  j["loanId"] = loanId;
-  j["amount"] = amount.value();
-  j["mode"] = enumName(kPrepayModeNames, mode);
-  return j;
-}
-
-PrepayLoan PrepayLoan::fromFields(const Json& obj) {
-  PrepayLoan k;
-  k.loanId = readInt(obj, "loanId");
-  k.amount = readMoney(obj, "amount");
-  k.mode = readEnum<PrepayMode>(obj, "mode", kPrepayModeNames);
-  return k;
-}
-
-Json PayOverdue::fields() const {
-  Json j = Json::object();
-  j["amount"] = amount.value();
-  return j;
-}
-
-PayOverdue PayOverdue::fromFields(const Json& obj) {
-  PayOverdue k;
-  k.amount = readMoney(obj, "amount");
-  return k;
-}
-
-Json CoverShortfall::fields() const {
-  Json j = Json::object();
-  j["method"] = enumName(kShortfallMethodNames, method);
-  return j;
-}
-
-CoverShortfall CoverShortfall::fromFields(const Json& obj) {
-  CoverShortfall k;
-  k.method = readEnum<ShortfallMethod>(obj, "method", kShortfallMethodNames);
-  return k;
-}
-
-Json ResolveDecision::fields() const {
-  Json j = Json::object();
-  j["decisionId"] = decisionId;
-  j["optionId"] = optionId;
-  return j;
-}
-
-ResolveDecision ResolveDecision::fromFields(const Json& obj) {
-  ResolveDecision k;
-  k.decisionId = readString(obj, "decisionId");
-  k.optionId = readString(obj, "optionId");
-  return k;
-}
-
-Json OpenCard::fields() const {
-  Json j = Json::object();
-  return j;
-}
-
-OpenCard OpenCard::fromFields(const Json&) {
-  OpenCard k;
-  return k;
-}
-
-Json CloseCard::fields() const {
-  Json j = Json::object();
-  return j;
-}
-
-CloseCard CloseCard::fromFields(const Json&) {
-  CloseCard k;
-  return k;
-}
-
-Json SetCardAutopay::fields() const {
-  Json j = Json::object();
-  j["mode"] = enumName(kCardAutopayModeNames, mode);
-  return j;
-}
-
-SetCardAutopay SetCardAutopay::fromFields(const Json& obj) {
-  SetCardAutopay k;
-  k.mode = readEnum<CardAutopayMode>(obj, "mode", kCardAutopayModeNames);
-  return k;
-}
-
-Json PayCard::fields() const {
-  Json j = Json::object();
-  j["amount"] = amount.value();
-  return j;
-}
-
-PayCard PayCard::fromFields(const Json& obj) {
-  PayCard k;
-  k.amount = readMoney(obj, "amount");
-  return k;
-}
-
-Json CashAdvance::fields() const {
-  Json j = Json::object();
-  j["amount"] = amount.value();
-  return j;
-}
-
-CashAdvance CashAdvance::fromFields(const Json& obj) {
-  CashAdvance k;
-  k.amount = readMoney(obj, "amount");
-  return k;
-}
-
-Json BuyInsurance::fields() const {
-  Json j = Json::object();
-  j["policyId"] = policyId;
-  return j;
-}
-
-BuyInsurance BuyInsurance::fromFields(const Json& obj) {
-  BuyInsurance k;
-  k.policyId = readString(obj, "policyId");
-  return k;
-}
-
-Json CancelInsurance::fields() const {
-  Json j = Json::object();
-  j["policyId"] = policyId;
-  return j;
-}
-
-CancelInsurance CancelInsurance::fromFields(const Json& obj) {
-  CancelInsurance k;
-  k.policyId = readString(obj, "policyId");
-  return k;
-}
-
-Json SetExpense::fields() const {
-  Json j = Json::object();
-  j["expenseId"] = expenseId;
-  j["amount"] = amount.value();
-  return j;
-}
-
-SetExpense SetExpense::fromFields(const Json& obj) {
-  SetExpense k;
-  k.expenseId = readString(obj, "expenseId");
-  k.amount = readMoney(obj, "amount");
-  return k;
-}
-
-Json EnrollCourse::fields() const {
-  Json j = Json::object();
-  j["courseId"] = courseId;
-  j["financed"] = financed;
-  j["tenure"] = tenure;
-  return j;
-}
-
-EnrollCourse EnrollCourse::fromFields(const Json& obj) {
-  EnrollCourse k;
-  k.courseId = readString(obj, "courseId");
-  k.financed = readBool(obj, "financed", false);
-  k.tenure = readInt(obj, "tenure", 24);
-  return k;
-}
-
-Json BuyProperty::fields() const {
-  Json j = Json::object();
-  j["listingId"] = listingId;
-  j["downPaymentPct"] = downPaymentPct;
-  j["tenure"] = tenure;
-  return j;
-}
-
-BuyProperty BuyProperty::fromFields(const Json& obj) {
-  BuyProperty k;
-  k.listingId = readInt(obj, "listingId");
-  k.downPaymentPct = readInt(obj, "downPaymentPct");
-  k.tenure = readInt(obj, "tenure");
-  return k;
-}
-
-Json SellProperty::fields() const {
-  Json j = Json::object();
-  j["propertyId"] = propertyId;
-  return j;
-}
-
-SellProperty SellProperty::fromFields(const Json& obj) {
-  SellProperty k;
-  k.propertyId = readInt(obj, "propertyId");
-  return k;
-}
-
-Json PlaceBid::fields() const {
-  Json j = Json::object();
-  j["listingId"] = listingId;
-  j["amount"] = amount.value();
-  return j;
-}
-
-PlaceBid PlaceBid::fromFields(const Json& obj) {
-  PlaceBid k;
-  k.listingId = readInt(obj, "listingId");
-  k.amount = readMoney(obj, "amount");
-  return k;
-}
-
-Json BuyBusiness::fields() const {
-  Json j = Json::object();
-  j["businessId"] = businessId;
-  return j;
-}
-
-BuyBusiness BuyBusiness::fromFields(const Json& obj) {
-  BuyBusiness k;
-  k.businessId = readString(obj, "businessId");
-  return k;
-}
-
-Json SellBusiness::fields() const {
-  Json j = Json::object();
-  j["ownedId"] = ownedId;
-  return j;
-}
-
-SellBusiness SellBusiness::fromFields(const Json& obj) {
-  SellBusiness k;
-  k.ownedId = readInt(obj, "ownedId");
-  return k;
-}
-
-Json BuyBond::fields() const {
-  Json j = Json::object();
-  j["bondId"] = bondId;
-  j["amount"] = amount.value();
-  return j;
+template <>
+ShortfallMethod commandEnumFromName<ShortfallMethod>(std::string_view name) {
+  return shortfallMethodFromName(name);
 }
-
-BuyBond BuyBond::fromFields(const Json& obj) {
-  BuyBond k;
-  k.bondId = readString(obj, "bondId");
-  k.amount = readMoney(obj, "amount");
-  return k;
-}
-
-Json SellBond::fields() const {
-  Json j = Json::object();
-  j["holdingId"] = holdingId;
-  return j;
-}
-
-SellBond SellBond::fromFields(const Json& obj) {
-  SellBond k;
-  k.holdingId = readInt(obj, "holdingId");
-  return k;
-}
-
-Json PlaceOrder::fields() const {
-  Json j = Json::object();
-  j["stockId"] = stockId;
-  j["side"] = enumName(kOrderSideNames, side);
-  j["kind"] = enumName(kOrderKindNames, kind);
-  j["shares"] = shares;
-  j["price"] = price.value();
-  return j;
-}
-
-PlaceOrder PlaceOrder::fromFields(const Json& obj) {
-  PlaceOrder k;
-  k.stockId = readString(obj, "stockId");
-  k.side = readEnum<OrderSide>(obj, "side", kOrderSideNames);
-  k.kind = readEnum<OrderKind>(obj, "kind", kOrderKindNames);
-  k.shares = readInt(obj, "shares");
-  k.price = readMoney(obj, "price");
-  return k;
-}
-
-Json CancelOrder::fields() const {
-  Json j = Json::object();
-  j["orderId"] = orderId;
-  return j;
-}
-
-CancelOrder CancelOrder::fromFields(const Json& obj) {
-  CancelOrder k;
-  k.orderId = readInt(obj, "orderId");
-  return k;
+template <>
+CardAutopayMode commandEnumFromName<CardAutopayMode>(std::string_view name) {
+  return cardAutopayModeFromName(name);
 }
-
-Json JoinBoard::fields() const {
-  Json j = Json::object();
-  j["stockId"] = stockId;
-  j["role"] = enumName(kBoardRoleNames, role);
-  return j;
+template <>
+OrderSide commandEnumFromName<OrderSide>(std::string_view name) {
+  return orderSideFromName(name);
 }
-
-JoinBoard JoinBoard::fromFields(const Json& obj) {
-  JoinBoard k;
-  k.stockId = readString(obj, "stockId");
-  k.role = readEnum<BoardRole>(obj, "role", kBoardRoleNames);
-  return k;
+template <>
+OrderKind commandEnumFromName<OrderKind>(std::string_view name) {
+  return orderKindFromName(name);
 }
-
-Json LeaveBoard::fields() const {
-  Json j = Json::object();
-  j["stockId"] = stockId;
-  j["role"] = enumName(kBoardRoleNames, role);
-  return j;
+template <>
+BoardRole commandEnumFromName<BoardRole>(std::string_view name) {
+  return boardRoleFromName(name);
 }
 
-LeaveBoard LeaveBoard::fromFields(const Json& obj) {
-  LeaveBoard k;
-  k.stockId = readString(obj, "stockId");
-  k.role = readEnum<BoardRole>(obj, "role", kBoardRoleNames);
-  return k;
-}
 namespace {
 
 static_assert(std::variant_size_v<CommandVariant> == kCommandKindCount);
+
+Json fieldJson(const std::string& v) {
+  return v;
+}
+Json fieldJson(std::int64_t v) {
+  return v;
+}
+Json fieldJson(Money v) {
+  return v.value();
+}
+Json fieldJson(bool v) {
+  return v;
+}
+template <typename E>
+requires std::is_enum_v<E> Json fieldJson(E v) {
+  return nameOf(v);
+}
+
+// A field as fromJson reads it: required fields with the reader's format error, optional ones
+// keeping the value they hold.
+template <typename T>
+void readField(const Json& obj, std::string_view key, T& out, FieldUse use) {
+  const bool optional = use == FieldUse::optional;
+  if constexpr (std::is_same_v<T, std::string>) {
+    out = optional ? readString(obj, key, out) : readString(obj, key);
+  } else if constexpr (std::is_same_v<T, std::int64_t>) {
+    out = optional ? readInt(obj, key, out) : readInt(obj, key);
+  } else if constexpr (std::is_same_v<T, Money>) {
+    out = optional ? readMoney(obj, key, out) : readMoney(obj, key);
+  } else if constexpr (std::is_same_v<T, bool>) {
+    out = readBool(obj, key, out);
+  } else {
+    out =
+        commandEnumFromName<T>(optional ? readString(obj, key, nameOf(out)) : readString(obj, key));
+  }
+}
+
+template <typename K>
+K kindFromJson(const Json& obj) {
+  K kind;
+  K::eachField(kind, [&](std::string_view key, auto& field, FieldUse use = FieldUse::required) {
+    readField(obj, key, field, use);
+  });
+  return kind;
+}
 
 template <std::size_t... I>
 constexpr bool kindsInOrder(std::index_sequence<I...>) {
@@ -527,11 +122,10 @@ using Reader = CommandVariant (*)(const Json&);
 template <std::size_t... I>
 constexpr std::array<Reader, kCommandKindCount> readerTable(std::index_sequence<I...>) {
   return {[](const Json& obj) -> CommandVariant {
-    return std::variant_alternative_t<I, CommandVariant>::fromFields(obj);
+    return kindFromJson<std::variant_alternative_t<I, CommandVariant>>(obj);
   }...};
 }
 constexpr auto kReaders = readerTable(std::make_index_sequence<kCommandKindCount>{});
-
 
 }  // namespace
 
@@ -540,7 +134,16 @@ std::string_view commandTag(CommandKind kind) {
 }
 
 Json Command::fields() const {
-  return std::visit([](const auto& k) { return k.fields(); }, kind_);
+  return std::visit(
+      [](const auto& kind) {
+        Json j = Json::object();
+        std::decay_t<decltype(kind)>::eachField(
+            kind, [&](std::string_view key, const auto& field, FieldUse = FieldUse::required) {
+              j[std::string(key)] = fieldJson(field);
+            });
+        return j;
+      },
+      kind_);
 }
 
 Json Command::toJson() const {

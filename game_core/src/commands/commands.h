@@ -73,15 +73,25 @@ enum class CommandKind {
 };
 inline constexpr std::size_t kCommandKindCount = 36;
 
+// Whether a field may be left out of a command's JSON; a field left out keeps its default.
+enum class FieldUse { required, optional };
+
+// The enumeration a command field holds, by exact name; ArgumentError "No enum value with that
+// name" for any other text.
+template <typename E>
+E commandEnumFromName(std::string_view name);
+
 // One type per kind, holding the kind's own fields. Amounts are Money, ids of state records
-// and counts integers, ids of content texts. `fields` gives them in JSON, keys in order.
+// and counts integers, ids of content texts. `eachField(kind, f)` calls f(key, field) for every
+// field in declaration order (and f(key, field, FieldUse::optional) for those with a default),
+// for the JSON readers and writers and for validation.
 
 struct EndTurn {
   static constexpr CommandKind kKind = CommandKind::endTurn;
   static constexpr std::string_view kTag = "endTurn";
 
-  Json fields() const;
-  static EndTurn fromFields(const Json& obj);
+  template <typename Self, typename F>
+  static void eachField(Self&, F&&) {}
   bool operator==(const EndTurn&) const = default;
 };
 
@@ -91,8 +101,11 @@ struct BuyStock {
   std::string stockId;
   std::int64_t shares = 0;
 
-  Json fields() const;
-  static BuyStock fromFields(const Json& obj);
+  template <typename Self, typename F>
+  static void eachField(Self& self, F&& f) {
+    f("stockId", self.stockId);
+    f("shares", self.shares);
+  }
   bool operator==(const BuyStock&) const = default;
 };
 
@@ -102,8 +115,11 @@ struct SellStock {
   std::string stockId;
   std::int64_t shares = 0;
 
-  Json fields() const;
-  static SellStock fromFields(const Json& obj);
+  template <typename Self, typename F>
+  static void eachField(Self& self, F&& f) {
+    f("stockId", self.stockId);
+    f("shares", self.shares);
+  }
   bool operator==(const SellStock&) const = default;
 };
 
@@ -113,8 +129,11 @@ struct BuyFund {
   std::string fundId;
   Money amount;
 
-  Json fields() const;
-  static BuyFund fromFields(const Json& obj);
+  template <typename Self, typename F>
+  static void eachField(Self& self, F&& f) {
+    f("fundId", self.fundId);
+    f("amount", self.amount);
+  }
   bool operator==(const BuyFund&) const = default;
 };
 
@@ -124,8 +143,11 @@ struct RedeemFund {
   std::string fundId;
   std::int64_t units = 0;
 
-  Json fields() const;
-  static RedeemFund fromFields(const Json& obj);
+  template <typename Self, typename F>
+  static void eachField(Self& self, F&& f) {
+    f("fundId", self.fundId);
+    f("units", self.units);
+  }
   bool operator==(const RedeemFund&) const = default;
 };
 
@@ -135,8 +157,11 @@ struct StartSip {
   std::string fundId;
   Money amount;
 
-  Json fields() const;
-  static StartSip fromFields(const Json& obj);
+  template <typename Self, typename F>
+  static void eachField(Self& self, F&& f) {
+    f("fundId", self.fundId);
+    f("amount", self.amount);
+  }
   bool operator==(const StartSip&) const = default;
 };
 
@@ -145,8 +170,10 @@ struct StopSip {
   static constexpr std::string_view kTag = "stopSip";
   std::int64_t sipId = 0;
 
-  Json fields() const;
-  static StopSip fromFields(const Json& obj);
+  template <typename Self, typename F>
+  static void eachField(Self& self, F&& f) {
+    f("sipId", self.sipId);
+  }
   bool operator==(const StopSip&) const = default;
 };
 
@@ -156,8 +183,11 @@ struct OpenFd {
   Money amount;
   std::int64_t tenure = 0;
 
-  Json fields() const;
-  static OpenFd fromFields(const Json& obj);
+  template <typename Self, typename F>
+  static void eachField(Self& self, F&& f) {
+    f("amount", self.amount);
+    f("tenure", self.tenure);
+  }
   bool operator==(const OpenFd&) const = default;
 };
 
@@ -166,8 +196,10 @@ struct BreakFd {
   static constexpr std::string_view kTag = "breakFd";
   std::int64_t fdId = 0;
 
-  Json fields() const;
-  static BreakFd fromFields(const Json& obj);
+  template <typename Self, typename F>
+  static void eachField(Self& self, F&& f) {
+    f("fdId", self.fdId);
+  }
   bool operator==(const BreakFd&) const = default;
 };
 
@@ -177,8 +209,11 @@ struct OpenRd {
   Money installment;
   std::int64_t tenure = 0;
 
-  Json fields() const;
-  static OpenRd fromFields(const Json& obj);
+  template <typename Self, typename F>
+  static void eachField(Self& self, F&& f) {
+    f("installment", self.installment);
+    f("tenure", self.tenure);
+  }
   bool operator==(const OpenRd&) const = default;
 };
 
@@ -187,8 +222,10 @@ struct CloseRd {
   static constexpr std::string_view kTag = "closeRd";
   std::int64_t rdId = 0;
 
-  Json fields() const;
-  static CloseRd fromFields(const Json& obj);
+  template <typename Self, typename F>
+  static void eachField(Self& self, F&& f) {
+    f("rdId", self.rdId);
+  }
   bool operator==(const CloseRd&) const = default;
 };
 
@@ -199,8 +236,12 @@ struct TakeLoan {
   Money amount;
   std::int64_t tenure = 0;
 
-  Json fields() const;
-  static TakeLoan fromFields(const Json& obj);
+  template <typename Self, typename F>
+  static void eachField(Self& self, F&& f) {
+    f("productId", self.productId);
+    f("amount", self.amount);
+    f("tenure", self.tenure);
+  }
   bool operator==(const TakeLoan&) const = default;
 };
 
@@ -211,8 +252,12 @@ struct PrepayLoan {
   Money amount;
   PrepayMode mode = PrepayMode::reduceEmi;
 
-  Json fields() const;
-  static PrepayLoan fromFields(const Json& obj);
+  template <typename Self, typename F>
+  static void eachField(Self& self, F&& f) {
+    f("loanId", self.loanId);
+    f("amount", self.amount);
+    f("mode", self.mode);
+  }
   bool operator==(const PrepayLoan&) const = default;
 };
 
@@ -221,8 +266,10 @@ struct PayOverdue {
   static constexpr std::string_view kTag = "payOverdue";
   Money amount;
 
-  Json fields() const;
-  static PayOverdue fromFields(const Json& obj);
+  template <typename Self, typename F>
+  static void eachField(Self& self, F&& f) {
+    f("amount", self.amount);
+  }
   bool operator==(const PayOverdue&) const = default;
 };
 
@@ -231,8 +278,10 @@ struct CoverShortfall {
   static constexpr std::string_view kTag = "coverShortfall";
   ShortfallMethod method = ShortfallMethod::liquidate;
 
-  Json fields() const;
-  static CoverShortfall fromFields(const Json& obj);
+  template <typename Self, typename F>
+  static void eachField(Self& self, F&& f) {
+    f("method", self.method);
+  }
   bool operator==(const CoverShortfall&) const = default;
 };
 
@@ -242,8 +291,11 @@ struct ResolveDecision {
   std::string decisionId;
   std::string optionId;
 
-  Json fields() const;
-  static ResolveDecision fromFields(const Json& obj);
+  template <typename Self, typename F>
+  static void eachField(Self& self, F&& f) {
+    f("decisionId", self.decisionId);
+    f("optionId", self.optionId);
+  }
   bool operator==(const ResolveDecision&) const = default;
 };
 
@@ -251,8 +303,8 @@ struct OpenCard {
   static constexpr CommandKind kKind = CommandKind::openCard;
   static constexpr std::string_view kTag = "openCard";
 
-  Json fields() const;
-  static OpenCard fromFields(const Json& obj);
+  template <typename Self, typename F>
+  static void eachField(Self&, F&&) {}
   bool operator==(const OpenCard&) const = default;
 };
 
@@ -260,8 +312,8 @@ struct CloseCard {
   static constexpr CommandKind kKind = CommandKind::closeCard;
   static constexpr std::string_view kTag = "closeCard";
 
-  Json fields() const;
-  static CloseCard fromFields(const Json& obj);
+  template <typename Self, typename F>
+  static void eachField(Self&, F&&) {}
   bool operator==(const CloseCard&) const = default;
 };
 
@@ -270,8 +322,10 @@ struct SetCardAutopay {
   static constexpr std::string_view kTag = "setCardAutopay";
   CardAutopayMode mode = CardAutopayMode::full;
 
-  Json fields() const;
-  static SetCardAutopay fromFields(const Json& obj);
+  template <typename Self, typename F>
+  static void eachField(Self& self, F&& f) {
+    f("mode", self.mode);
+  }
   bool operator==(const SetCardAutopay&) const = default;
 };
 
@@ -280,8 +334,10 @@ struct PayCard {
   static constexpr std::string_view kTag = "payCard";
   Money amount;
 
-  Json fields() const;
-  static PayCard fromFields(const Json& obj);
+  template <typename Self, typename F>
+  static void eachField(Self& self, F&& f) {
+    f("amount", self.amount);
+  }
   bool operator==(const PayCard&) const = default;
 };
 
@@ -290,8 +346,10 @@ struct CashAdvance {
   static constexpr std::string_view kTag = "cashAdvance";
   Money amount;
 
-  Json fields() const;
-  static CashAdvance fromFields(const Json& obj);
+  template <typename Self, typename F>
+  static void eachField(Self& self, F&& f) {
+    f("amount", self.amount);
+  }
   bool operator==(const CashAdvance&) const = default;
 };
 
@@ -300,8 +358,10 @@ struct BuyInsurance {
   static constexpr std::string_view kTag = "buyInsurance";
   std::string policyId;
 
-  Json fields() const;
-  static BuyInsurance fromFields(const Json& obj);
+  template <typename Self, typename F>
+  static void eachField(Self& self, F&& f) {
+    f("policyId", self.policyId);
+  }
   bool operator==(const BuyInsurance&) const = default;
 };
 
@@ -310,8 +370,10 @@ struct CancelInsurance {
   static constexpr std::string_view kTag = "cancelInsurance";
   std::string policyId;
 
-  Json fields() const;
-  static CancelInsurance fromFields(const Json& obj);
+  template <typename Self, typename F>
+  static void eachField(Self& self, F&& f) {
+    f("policyId", self.policyId);
+  }
   bool operator==(const CancelInsurance&) const = default;
 };
 
@@ -321,8 +383,11 @@ struct SetExpense {
   std::string expenseId;
   Money amount;
 
-  Json fields() const;
-  static SetExpense fromFields(const Json& obj);
+  template <typename Self, typename F>
+  static void eachField(Self& self, F&& f) {
+    f("expenseId", self.expenseId);
+    f("amount", self.amount);
+  }
   bool operator==(const SetExpense&) const = default;
 };
 
@@ -333,8 +398,12 @@ struct EnrollCourse {
   bool financed = false;
   std::int64_t tenure = 24;
 
-  Json fields() const;
-  static EnrollCourse fromFields(const Json& obj);
+  template <typename Self, typename F>
+  static void eachField(Self& self, F&& f) {
+    f("courseId", self.courseId);
+    f("financed", self.financed, FieldUse::optional);
+    f("tenure", self.tenure, FieldUse::optional);
+  }
   bool operator==(const EnrollCourse&) const = default;
 };
 
@@ -345,8 +414,12 @@ struct BuyProperty {
   std::int64_t downPaymentPct = 0;
   std::int64_t tenure = 0;
 
-  Json fields() const;
-  static BuyProperty fromFields(const Json& obj);
+  template <typename Self, typename F>
+  static void eachField(Self& self, F&& f) {
+    f("listingId", self.listingId);
+    f("downPaymentPct", self.downPaymentPct);
+    f("tenure", self.tenure);
+  }
   bool operator==(const BuyProperty&) const = default;
 };
 
@@ -355,8 +428,10 @@ struct SellProperty {
   static constexpr std::string_view kTag = "sellProperty";
   std::int64_t propertyId = 0;
 
-  Json fields() const;
-  static SellProperty fromFields(const Json& obj);
+  template <typename Self, typename F>
+  static void eachField(Self& self, F&& f) {
+    f("propertyId", self.propertyId);
+  }
   bool operator==(const SellProperty&) const = default;
 };
 
@@ -366,8 +441,11 @@ struct PlaceBid {
   std::int64_t listingId = 0;
   Money amount;
 
-  Json fields() const;
-  static PlaceBid fromFields(const Json& obj);
+  template <typename Self, typename F>
+  static void eachField(Self& self, F&& f) {
+    f("listingId", self.listingId);
+    f("amount", self.amount);
+  }
   bool operator==(const PlaceBid&) const = default;
 };
 
@@ -376,8 +454,10 @@ struct BuyBusiness {
   static constexpr std::string_view kTag = "buyBusiness";
   std::string businessId;
 
-  Json fields() const;
-  static BuyBusiness fromFields(const Json& obj);
+  template <typename Self, typename F>
+  static void eachField(Self& self, F&& f) {
+    f("businessId", self.businessId);
+  }
   bool operator==(const BuyBusiness&) const = default;
 };
 
@@ -386,8 +466,10 @@ struct SellBusiness {
   static constexpr std::string_view kTag = "sellBusiness";
   std::int64_t ownedId = 0;
 
-  Json fields() const;
-  static SellBusiness fromFields(const Json& obj);
+  template <typename Self, typename F>
+  static void eachField(Self& self, F&& f) {
+    f("ownedId", self.ownedId);
+  }
   bool operator==(const SellBusiness&) const = default;
 };
 
@@ -397,8 +479,11 @@ struct BuyBond {
   std::string bondId;
   Money amount;
 
-  Json fields() const;
-  static BuyBond fromFields(const Json& obj);
+  template <typename Self, typename F>
+  static void eachField(Self& self, F&& f) {
+    f("bondId", self.bondId);
+    f("amount", self.amount);
+  }
   bool operator==(const BuyBond&) const = default;
 };
 
@@ -407,8 +492,10 @@ struct SellBond {
   static constexpr std::string_view kTag = "sellBond";
   std::int64_t holdingId = 0;
 
-  Json fields() const;
-  static SellBond fromFields(const Json& obj);
+  template <typename Self, typename F>
+  static void eachField(Self& self, F&& f) {
+    f("holdingId", self.holdingId);
+  }
   bool operator==(const SellBond&) const = default;
 };
 
@@ -421,8 +508,14 @@ struct PlaceOrder {
   std::int64_t shares = 0;
   Money price;
 
-  Json fields() const;
-  static PlaceOrder fromFields(const Json& obj);
+  template <typename Self, typename F>
+  static void eachField(Self& self, F&& f) {
+    f("stockId", self.stockId);
+    f("side", self.side);
+    f("kind", self.kind);
+    f("shares", self.shares);
+    f("price", self.price);
+  }
   bool operator==(const PlaceOrder&) const = default;
 };
 
@@ -431,8 +524,10 @@ struct CancelOrder {
   static constexpr std::string_view kTag = "cancelOrder";
   std::int64_t orderId = 0;
 
-  Json fields() const;
-  static CancelOrder fromFields(const Json& obj);
+  template <typename Self, typename F>
+  static void eachField(Self& self, F&& f) {
+    f("orderId", self.orderId);
+  }
   bool operator==(const CancelOrder&) const = default;
 };
 
@@ -442,8 +537,11 @@ struct JoinBoard {
   std::string stockId;
   BoardRole role = BoardRole::director;
 
-  Json fields() const;
-  static JoinBoard fromFields(const Json& obj);
+  template <typename Self, typename F>
+  static void eachField(Self& self, F&& f) {
+    f("stockId", self.stockId);
+    f("role", self.role);
+  }
   bool operator==(const JoinBoard&) const = default;
 };
 
@@ -453,8 +551,11 @@ struct LeaveBoard {
   std::string stockId;
   BoardRole role = BoardRole::director;
 
-  Json fields() const;
-  static LeaveBoard fromFields(const Json& obj);
+  template <typename Self, typename F>
+  static void eachField(Self& self, F&& f) {
+    f("stockId", self.stockId);
+    f("role", self.role);
+  }
   bool operator==(const LeaveBoard&) const = default;
 };
 using CommandVariant =

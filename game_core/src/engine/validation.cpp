@@ -15,9 +15,6 @@
 namespace morvane {
 namespace {
 
-constexpr std::int64_t kSharesBound = 1000000000;
-constexpr std::int64_t kAmountBound = 1000000000000000;
-
 Json moneyParam(Money m) {
   return Json(m.value());
 }
@@ -34,19 +31,25 @@ std::optional<Violation> gate(const GameState& state, const Command& command) {
   const bool known = std::any_of(state.players.begin(), state.players.end(),
                                  [&](const PlayerState& p) { return p.id == command.playerId(); });
   if (!known) return Violation("unknownPlayer");
-  const Json fields = command.fields();
-  for (const auto& [key, value] : fields.items()) {
-    if (!value.is_number_integer()) continue;
-    const std::int64_t bound = key == "shares" ? kSharesBound : kAmountBound;
-    if (value.is_number_unsigned()) {
-      if (value.get<std::uint64_t>() > static_cast<std::uint64_t>(bound)) {
-        return Violation("amountTooLarge");
-      }
-      continue;
-    }
-    const std::int64_t v = value.get<std::int64_t>();
-    if (v > bound || v < -bound) return Violation("amountTooLarge");
-  }
+  bool tooLarge = false;
+  std::visit(
+      [&](const auto& kind) {
+        std::decay_t<decltype(kind)>::eachField(
+            kind, [&](std::string_view key, const auto& field, FieldUse = FieldUse::required) {
+              using T = std::decay_t<decltype(field)>;
+              const auto beyond = [](std::int64_t v, std::int64_t bound) {
+                return v > bound || v < -bound;
+              };
+              if constexpr (std::is_same_v<T, Money>) {
+                tooLarge = tooLarge || beyond(field.value(), Validation::kMaxAmount);
+              } else if constexpr (std::is_same_v<T, std::int64_t>) {
+                tooLarge = tooLarge || beyond(field, key == "shares" ? Validation::kMaxShares
+                                                                     : Validation::kMaxInteger);
+              }
+            });
+      },
+      command.variant());
+  if (tooLarge) return Violation("amountTooLarge");
   return std::nullopt;
 }
 
@@ -315,7 +318,8 @@ class Checks {
     feature(Validation::securityFeature(catalog_, c.stockId));
     need(state_.world.stocks.contains(c.stockId), "unknownStock");
     need(c.shares >= 1 && c.price.value() >= 1, "positiveAmount");
-    if (c.shares > 0 && c.price.value() > 0 && c.shares > kAmountBound / c.price.value()) {
+    if (c.shares > 0 && c.price.value() > 0 &&
+        c.shares > Validation::kMaxInteger / c.price.value()) {
       out_.assign(1, Violation("amountTooLarge"));
       return;
     }

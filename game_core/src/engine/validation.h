@@ -19,6 +19,13 @@ struct Validation {
   // Content bounds of the holdings a player may keep.
   static constexpr std::size_t kMaxSips = 10;
 
+  // The largest field values a command may carry ("amountTooLarge" beyond them, either sign):
+  // shares; amounts of money, in hundredths, small enough that the products the rules form in
+  // 64 bits (an amount times 10,000 for fund units) stay exact; and any other integer.
+  static constexpr std::int64_t kMaxShares = 1000000000;
+  static constexpr std::int64_t kMaxAmount = 10000000000000;
+  static constexpr std::int64_t kMaxInteger = 1000000000000000;
+
   static std::vector<Violation> validate(const Catalog& catalog, const GameState& state,
                                          const Command& command);
 

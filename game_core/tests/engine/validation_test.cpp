@@ -131,10 +131,15 @@ TEST(Validation, FirstStageViolationsStandAlone) {
       {cmd(BuyStock{"nosuch", 1000000000}), false},
       {cmd(BuyStock{"nosuch", 1000000001}), true},
       {cmd(BuyStock{"nosuch", -1000000001}), true},
-      {cmd(PayCard{Money(1000000000000000)}), false},
-      {cmd(PayCard{Money(1000000000000001)}), true},
-      {cmd(PayCard{Money(-1000000000000001)}), true},
+      // Amounts of money stop at 10^13 hundredths, far beyond any game, so that an amount
+      // times 10,000 stays exact in 64 bits.
+      {cmd(PayCard{Money(10000000000000)}), false},
+      {cmd(PayCard{Money(10000000000001)}), true},
+      {cmd(PayCard{Money(-10000000000001)}), true},
+      {cmd(SetExpense{"fun", Money(922337203685477)}), true},
+      {cmd(PlaceOrder{"arbor", OrderSide::buy, OrderKind::limit, 1, Money(10000000000001)}), true},
       {cmd(PayCard{Money(std::numeric_limits<std::int64_t>::min())}), true},
+      {cmd(BreakFd{1000000000000000}), false},
       {cmd(BreakFd{1000000000000001}), true},
       {cmd(EnrollCourse{"nosuch", true, 1000000000000001}), true},
       // the share bound applies to "shares" only
