@@ -1,6 +1,7 @@
 #include "content/catalog.h"
 
 #include <algorithm>
+#include <array>
 #include <utility>
 
 namespace morvane {
@@ -64,23 +65,42 @@ void checkTransitions(const EconomyDef& economy) {
   }
 }
 
-void checkLevels(const Catalog& c) {
-  const auto isChapter = [&](std::string_view id) {
-    return std::any_of(c.chapters.begin(), c.chapters.end(),
-                       [&](const ChapterDef& ch) { return ch.id == id; });
-  };
-  const auto isDifficulty = [&](std::string_view id) { return c.difficulties.contains(id); };
-  const auto isEvent = [&](std::string_view id) { return c.events.contains(id); };
-  for (const LevelDef& level : c.levels) {
-    requireKnown(isChapter, "levels.json", level.id, "chapter", "chapter", level.chapter);
-    requireKnown(isDifficulty, "levels.json", level.id, "difficulty", "difficulty",
-                 level.difficulty);
-    for (const ScriptedEventDef& entry : level.scripted) {
-      requireKnown(isEvent, "levels.json", level.id, "scripted", "event", entry.event);
-      if (entry.ifChoice) {
-        requireKnown(isEvent, "levels.json", level.id, "ifChoice", "event", entry.ifChoice->event);
-      }
+// The effect types the event engine carries out.
+constexpr std::array<std::string_view, 14> kEffectTypes{
+    "cost",   "gain",     "card",       "expense", "loan",   "salaryPct", "job",
+    "retire", "business", "endExpense", "unlock",  "layoff", "wellbeing", "credit"};
+
+// Effects that would fail only when they happen: an unknown type, a business gift of no known
+// business, an unlock without a feature, a change whose value is not a number.
+void checkEffects(const Catalog& c, const std::string& eventId,
+                  const std::vector<EffectDef>& effects) {
+  for (const EffectDef& effect : effects) {
+    if (std::find(kEffectTypes.begin(), kEffectTypes.end(), effect.type) == kEffectTypes.end()) {
+      invalidContent("events.json", eventId, "type",
+                     "names no effect type \"" + effect.type + "\"");
     }
+    const Json* id = field(effect.raw, "id");
+    const Json* feature = field(effect.raw, "feature");
+    const Json* value = field(effect.raw, "value");
+    if (effect.type == "business") {
+      if (!id || !id->is_string()) invalidContent("events.json", eventId, "id", "must be a text");
+      requireKnown([&](std::string_view b) { return c.businesses.contains(b); }, "events.json",
+                   eventId, "id", "business", id->get_ref<const std::string&>());
+    }
+    if (effect.type == "unlock" && (!feature || !feature->is_string())) {
+      invalidContent("events.json", eventId, "feature", "must be a text");
+    }
+    if ((effect.type == "wellbeing" || effect.type == "credit") && value && !value->is_number()) {
+      invalidContent("events.json", eventId, "value", "must be a number");
+    }
+  }
+}
+
+void checkEvents(const Catalog& c) {
+  for (const EventDef& event : c.events) {
+    checkEffects(c, event.id, event.effects);
+    for (const EventOptionDef& option : event.options)
+      checkEffects(c, event.id, option.effects);
   }
 }
 
@@ -116,7 +136,8 @@ std::shared_ptr<const Catalog> Catalog::fromStrings(const Texts& content,
   std::stable_sort(c->chapters.begin(), c->chapters.end(),
                    [](const ChapterDef& a, const ChapterDef& b) { return a.order < b.order; });
   c->levels = readById<LevelDef>(levelsDoc, "levels");
-  checkLevels(*c);
+  for (const LevelDef& level : c->levels)
+    c->checkLevel(level, "levels.json");
 
   const Json regionsDoc = take(content, "regions.json");
   c->regions = readById<RegionPreset>(regionsDoc, "regions");
@@ -144,17 +165,61 @@ std::shared_ptr<const Catalog> Catalog::fromStrings(const Texts& content,
   c->bonds = BondMarketDef::fromJson(content_detail::readObject(marketsDoc, "bonds"));
 
   c->achievements = readList<AchievementDef>(take(content, "achievements.json"), "achievements");
+  // Effects name businesses, which come last.
+  checkEvents(*c);
 
-  // A bad translation file costs only its language; the texts fall back to English.
+  // A bad translation file costs only its language, a bad entry only itself; the texts fall
+  // back to English.
   for (const auto& [language, text] : translations) {
+    std::vector<std::string> skipped;
     try {
-      c->translations.add(language, ContentTranslations::parseTable(text));
-    } catch (const CoreError&) {
+      c->translations.add(language, ContentTranslations::parseTable(text, &skipped));
+    } catch (const CoreError& e) {
+      c->skippedTranslations.push_back(SkippedTranslation{language, "", e.what()});
+      continue;
+    }
+    for (std::string& english : skipped) {
+      c->skippedTranslations.push_back(
+          SkippedTranslation{language, std::move(english), "the translation is not a text"});
     }
   }
 
   c->reindex();
   return c;
+}
+
+void Catalog::checkLevel(const LevelDef& level, std::string_view source) const {
+  const auto isChapter = [&](std::string_view id) {
+    return std::any_of(chapters.begin(), chapters.end(),
+                       [&](const ChapterDef& ch) { return ch.id == id; });
+  };
+  const auto isDifficulty = [&](std::string_view id) { return difficulties.contains(id); };
+  const auto isEvent = [&](std::string_view id) { return events.contains(id); };
+  const auto isRegime = [&](std::string_view id) {
+    return std::any_of(economy.regimes.begin(), economy.regimes.end(),
+                       [&](const RegimeDef& r) { return r.id == id; });
+  };
+  requireKnown(isChapter, source, level.id, "chapter", "chapter", level.chapter);
+  requireKnown(isDifficulty, source, level.id, "difficulty", "difficulty", level.difficulty);
+  for (const ScriptedEventDef& entry : level.scripted) {
+    requireKnown(isEvent, source, level.id, "scripted", "event", entry.event);
+    if (entry.ifChoice) {
+      requireKnown(isEvent, source, level.id, "ifChoice", "event", entry.ifChoice->event);
+    }
+  }
+  // What a new game looks up as it starts.
+  if (level.startRegime) {
+    requireKnown(isRegime, source, level.id, "startRegime", "regime", *level.startRegime);
+  }
+  for (const StartHolding& h : level.start.holdings) {
+    if (h.kind == "fund") {
+      requireKnown([&](std::string_view id) { return funds.contains(id); }, source, level.id,
+                   "holdings", "fund", h.id);
+    } else if (h.kind == "stock") {
+      requireKnown([&](std::string_view id) { return companies.contains(id) || etfs.contains(id); },
+                   source, level.id, "holdings", "security", h.id);
+    }
+  }
 }
 
 void Catalog::reindex() {

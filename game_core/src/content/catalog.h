@@ -63,6 +63,15 @@ class IdMap {
   std::map<std::string, std::size_t, std::less<>> index_;
 };
 
+// A translation left out on loading: a whole file (no `english`) or one entry of it.
+struct SkippedTranslation {
+  std::string language;
+  std::string english;  // the entry's English text; empty for the whole file
+  std::string reason;
+
+  bool operator==(const SkippedTranslation&) const = default;
+};
+
 // Every piece of game content, read once at start and never changed. The engine and the
 // screens share one instance through a shared pointer.
 class Catalog {
@@ -81,11 +90,15 @@ class Catalog {
 
   // Reads the content files in a fixed order and fails with the first error. Beyond the
   // formats, content that a rule could not use later is refused here (dangling references,
-  // zero divisors). A translation file that is not a JSON object of texts is skipped.
+  // zero divisors, effects that could not happen, numbers play cannot compute with). A
+  // translation file that is not a JSON object is skipped, and so is an entry whose value is
+  // not a text; both are listed in skippedTranslations.
   static std::shared_ptr<const Catalog> fromStrings(const Texts& content,
                                                     const Texts& translations = {});
 
   ContentTranslations translations;
+  // What loading left out of the translation files, for the app to log.
+  std::vector<SkippedTranslation> skippedTranslations;
   EconomyDef economy;
   IdMap<SectorDef> sectors;
   IdMap<CompanyDef> companies;
@@ -112,6 +125,11 @@ class Catalog {
 
   // ArgumentError "Unknown level <id>" when there is none.
   const LevelDef& level(std::string_view id) const;
+  // The checks every level of the content passes on loading, for a level read elsewhere (a
+  // custom game's map): its chapter, difficulty, start regime, scripted events and start
+  // holdings must name content this catalog has. FormatError "<source>: record "<id>", key
+  // "<key>": names no <what> "<name>"", as loading raises it.
+  void checkLevel(const LevelDef& level, std::string_view source) const;
   // The chapter's levels that are not hidden, by order ascending (file order among equals).
   // The pointers live as long as the catalog.
   std::vector<const LevelDef*> levelsInChapter(std::string_view chapterId) const;

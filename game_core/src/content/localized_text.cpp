@@ -1,21 +1,89 @@
 #include "content/localized_text.h"
 
+#include <algorithm>
+#include <optional>
+
 #include "errors.h"
+#include "json_scan.h"
 
 namespace morvane {
 
-ContentTranslations::Table ContentTranslations::parseTable(std::string_view fileText) {
+ContentTranslations::Table ContentTranslations::parseTableTree(std::string_view fileText,
+                                                               std::vector<std::string>* skipped) {
   const Json doc = parseJson(fileText);
   if (!doc.is_object()) throw TypeError("A translation file must be a JSON object");
   Table table;
   table.reserve(doc.size());
   for (const auto& [english, translated] : doc.items()) {
     if (!translated.is_string()) {
-      throw TypeError("The translation of \"" + english + "\" is not a string");
+      if (skipped) skipped->push_back(english);
+      continue;
     }
     table.insert_or_assign(english, translated.get<std::string>());
   }
   return table;
+}
+
+namespace {
+
+// A flat object of texts read in place; nothing for anything else (a repeated key too), which
+// the general reader then reads.
+std::optional<ContentTranslations::Table> scanTable(std::string_view fileText,
+                                                    std::vector<std::string>& skipped) {
+  try {
+    JsonScanner s(fileText);
+    ContentTranslations::Table table;
+    table.reserve(fileText.size() / 64);
+    s.skipSpace();
+    s.expect('{');
+    s.skipSpace();
+    if (!s.consume('}')) {
+      std::string english;
+      std::string translated;
+      do {
+        s.skipSpace();
+        s.readString(english);
+        s.skipSpace();
+        s.expect(':');
+        s.skipSpace();
+        const bool repeated = table.contains(english) ||
+                              std::find(skipped.begin(), skipped.end(), english) != skipped.end();
+        if (repeated) return std::nullopt;
+        if (s.peek() == '"') {
+          s.readString(translated);
+          table.emplace(english, translated);
+        } else {
+          // A value the parser would refuse makes the whole file its to judge.
+          const std::string_view value = s.skipValue();
+          try {
+            parseJson(value);
+          } catch (const CoreError&) {
+            return std::nullopt;
+          }
+          skipped.push_back(english);
+        }
+        s.skipSpace();
+      } while (s.consume(','));
+      s.expect('}');
+    }
+    s.skipSpace();
+    if (!s.atEnd()) return std::nullopt;
+    return table;
+  } catch (const JsonScanner::Unexpected&) {
+    return std::nullopt;
+  }
+}
+
+}  // namespace
+
+ContentTranslations::Table ContentTranslations::parseTable(std::string_view fileText,
+                                                           std::vector<std::string>* skipped) {
+  std::vector<std::string> scanned;
+  if (std::optional<Table> table = scanTable(fileText, scanned)) {
+    if (skipped) skipped->insert(skipped->end(), scanned.begin(), scanned.end());
+    return std::move(*table);
+  }
+  return parseTableTree(fileText, skipped);
 }
 
 ContentTranslations ContentTranslations::fromStrings(

@@ -19,11 +19,17 @@ class ContentTranslations {
 
   ContentTranslations() = default;
   // Language code → full JSON text of that language's file, in order. A file that is not a
-  // JSON object of texts raises TypeError (malformed JSON: FormatError).
+  // JSON object raises TypeError (malformed JSON: FormatError); entries whose value is not a
+  // text are left out, as parseTable leaves them.
   static ContentTranslations fromStrings(
       const std::vector<std::pair<std::string, std::string>>& files);
-  // One file's table; the same errors as fromStrings.
-  static Table parseTable(std::string_view fileText);
+  // One file's table: every member whose value is a text. A member of another value is left
+  // out, and its English key is added to `skipped` when one is given. The same errors as
+  // fromStrings for a file that is no JSON object. Reads the text in place; parseTableTree
+  // gives the same through the general JSON parser.
+  static Table parseTable(std::string_view fileText, std::vector<std::string>* skipped = nullptr);
+  static Table parseTableTree(std::string_view fileText,
+                              std::vector<std::string>* skipped = nullptr);
 
   void add(std::string language, Table table);
   // The translation of an English text, or nullptr when there is none or it is "".

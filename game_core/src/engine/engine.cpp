@@ -100,6 +100,8 @@ GameState GameEngine::newGame(std::string_view levelId, std::int64_t seed) const
 GameState GameEngine::newCustomGame(const Json& levelMap, std::int64_t seed) const {
   auto custom = CustomLevel::make(levelMap);
   const LevelDef& level = custom->level();
+  // A level that names content the catalog lacks would start a game that cannot advance.
+  catalog_->checkLevel(level, kCustomLevelSource);
   return setUp(level, seed, std::move(custom));
 }
 

@@ -31,7 +31,9 @@ class GameEngine {
 
   // A new game of a catalog level; a level that fixes a seed ignores the one given.
   GameState newGame(std::string_view levelId, std::int64_t seed) const;
-  // A new game of a custom level map, kept in the state so that a reloaded game finds it.
+  // A new game of a custom level map, kept in the state so that a reloaded game finds it. The
+  // map must read as a level and pass the catalog's checks of its levels (Catalog::checkLevel
+  // with the source "custom level"): FormatError otherwise.
   GameState newCustomGame(const Json& levelMap, std::int64_t seed) const;
 
   // Validates, copies, carries the command out on the copy and checks the goals. A refused

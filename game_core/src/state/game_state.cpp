@@ -19,7 +19,7 @@ GameStatus gameStatusFromName(std::string_view name) {
 
 const LevelDef& CustomLevel::level() const {
   if (!parsed_)
-    parsed_ = std::make_unique<const LevelDef>(LevelDef::fromJson(map_, "custom level"));
+    parsed_ = std::make_unique<const LevelDef>(LevelDef::fromJson(map_, kCustomLevelSource));
   return *parsed_;
 }
 

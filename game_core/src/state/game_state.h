@@ -24,6 +24,9 @@ inline constexpr std::array<std::string_view, 3> kGameStatusNames{"playing", "wo
 std::string_view nameOf(GameStatus value);
 GameStatus gameStatusFromName(std::string_view name);
 
+// How errors of a custom game's level map name where the level comes from.
+inline constexpr std::string_view kCustomLevelSource = "custom level";
+
 // The level map of a custom game beside its parsed level. Never changed after creation, so
 // a state and all its copies share one holder and the map is parsed once while in use.
 class CustomLevel {

@@ -102,13 +102,14 @@ TEST(Catalog_FromStrings, IdListsAreSortedByUtf16CodeUnits) {
   const auto texts = edited("companies.json", [](Json& j) {
     Json proto = j["companies"][1];
     j["companies"] = Json::array();
-    for (const char* id : {"b", "B", "a2", "a10", "\xF0\x9F\x98\x80", "\xEF\xBC\xA1"}) {
+    // "arbor" stays: a level starts with its shares.
+    for (const char* id : {"b", "B", "a2", "arbor", "a10", "\xF0\x9F\x98\x80", "\xEF\xBC\xA1"}) {
       proto["id"] = id;
       j["companies"].push_back(proto);
     }
   });
   EXPECT_EQ(Catalog::fromStrings(texts)->companyIds(),
-            (Ids{"B", "a10", "a2", "b", "\xF0\x9F\x98\x80", "\xEF\xBC\xA1"}));
+            (Ids{"B", "a10", "a2", "arbor", "b", "\xF0\x9F\x98\x80", "\xEF\xBC\xA1"}));
 }
 
 TEST(Catalog_Level, FindsByIdAndListsVisibleLevelsOfAChapterByOrder) {
@@ -257,6 +258,51 @@ TEST(Catalog_FromStrings, RefusesReferencesThatNameNothing) {
        R"(levels.json: record "first_tarnel", key "ifChoice": names no event "flood")"},
       {"regions.json", [](Json& j) { j["regions"][1]["currency"] = "usd"; },
        R"(regions.json: record "india", key "currency": names no currency "usd")"},
+      // What a new game looks up as it starts.
+      {"levels.json", [](Json& j) { j["levels"][0]["startRegime"] = "boom"; },
+       R"(levels.json: record "first_tarnel", key "startRegime": names no regime "boom")"},
+      {"levels.json",
+       [](Json& j) {
+         j["levels"][0]["start"]["holdings"] = {{{"kind", "fund"}, {"id", "gold"}, {"amount", 5}}};
+       },
+       R"(levels.json: record "first_tarnel", key "holdings": names no fund "gold")"},
+      {"levels.json",
+       [](Json& j) {
+         j["levels"][0]["start"]["holdings"] = {{{"kind", "stock"}, {"id", "acme"}, {"amount", 5}}};
+       },
+       R"(levels.json: record "first_tarnel", key "holdings": names no security "acme")"},
+      // Effects that would fail only when their event happens.
+      {"events.json",
+       [](Json& j) {
+         j["events"][1]["effects"] = {{{"type", "tax"}}};
+       },
+       R"(events.json: record "bonus", key "type": names no effect type "tax")"},
+      {"events.json",
+       [](Json& j) {
+         j["events"][1]["effects"] = {{{"type", "business"}, {"id", "mine"}}};
+       },
+       R"(events.json: record "bonus", key "id": names no business "mine")"},
+      {"events.json",
+       [](Json& j) {
+         j["events"][1]["effects"] = {{{"type", "business"}}};
+       },
+       R"(events.json: record "bonus", key "id": must be a text)"},
+      {"events.json",
+       [](Json& j) {
+         j["events"][1]["effects"] = {{{"type", "unlock"}}};
+       },
+       R"(events.json: record "bonus", key "feature": must be a text)"},
+      {"events.json",
+       [](Json& j) {
+         j["events"][1]["effects"] = {{{"type", "credit"}, {"value", "up"}}};
+       },
+       R"(events.json: record "bonus", key "value": must be a number)"},
+      {"events.json",
+       [](Json& j) {
+         j["events"][1]["options"] = {
+             {{"id", "a"}, {"effects", {{{"type", "unlock"}, {"feature", 3}}}}}};
+       },
+       R"(events.json: record "bonus", key "feature": must be a text)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);
@@ -299,11 +345,26 @@ TEST(Catalog_Translations, BadFilesAreSkippedAndTextsFallBackToEnglish) {
   EXPECT_EQ(c->level("first_tarnel").start.expenses[1].label.resolve("de", tr), "Groceries");
 
   Catalog::Texts translations = fixtureTranslations();
-  translations["es"] = R"({"Rent": 5})";
+  translations["es"] = R"({"Rent": 5, "Groceries": "Comestibles", "Technology": ["x"]})";
   translations["ja"] = "{broken";
   translations["ko"] = R"({"Rent": "월세"})";
   const auto d = Catalog::fromStrings(fixtureTexts(), translations);
-  EXPECT_EQ(d->translations.languages(), (Ids{"de", "ko"}));
+  EXPECT_EQ(d->translations.languages(), (Ids{"de", "es", "ko"}));
+  // One entry that is not a text costs only itself, not the language.
+  EXPECT_EQ(d->level("first_tarnel").start.expenses[1].label.resolve("es", d->translations),
+            "Comestibles");
+  EXPECT_EQ(d->level("first_tarnel").start.expenses[0].label.resolve("es", d->translations),
+            "Rent");
+  // What was left out is there for the app to log: the entries, and whole files with the
+  // parser's reason.
+  std::vector<std::pair<std::string, std::string>> skipped;
+  for (const SkippedTranslation& s : d->skippedTranslations) {
+    skipped.emplace_back(s.language, s.english);
+    EXPECT_FALSE(s.reason.empty());
+  }
+  EXPECT_EQ(skipped, (std::vector<std::pair<std::string, std::string>>{
+                         {"es", "Rent"}, {"es", "Technology"}, {"fr", ""}, {"ja", ""}}));
+  EXPECT_EQ(d->skippedTranslations[2].reason, "A translation file must be a JSON object");
 }
 
 TEST(Catalog_Reindex, RebuildsDerivedMembersOfAnEditedCopy) {

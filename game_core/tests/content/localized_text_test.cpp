@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
 #include "errors.h"
 
 namespace morvane {
@@ -67,15 +72,63 @@ TEST(LocalizedText, RejectsWrongJsonTypes) {
   EXPECT_THROW(LocalizedText::fromJson(parseJson(R"({"en":3})")), TypeError);
 }
 
-TEST(ContentTranslations, RejectsFilesThatAreNotObjectsOfTexts) {
+TEST(ContentTranslations, RejectsFilesThatAreNotObjectsAndSkipsEntriesThatAreNotTexts) {
   EXPECT_THROW(ContentTranslations::fromStrings({{"de", "[1,2]"}}), TypeError);
-  EXPECT_THROW(ContentTranslations::fromStrings({{"de", R"({"a":1})"}}), TypeError);
   EXPECT_THROW(ContentTranslations::fromStrings({{"de", "{"}}), FormatError);
+  std::vector<std::string> skipped;
+  const auto table =
+      ContentTranslations::parseTable(R"({"a":1,"b":"B","c":null,"d":{"e":"f"}})", &skipped);
+  EXPECT_EQ(table, (ContentTranslations::Table{{"b", "B"}}));
+  EXPECT_EQ(skipped, (std::vector<std::string>{"a", "c", "d"}));
   const auto tr = germanAndFrench();
   EXPECT_EQ(tr.lookup("es", "Savings"), nullptr);
   ASSERT_NE(tr.lookup("de", "Savings"), nullptr);
   EXPECT_EQ(*tr.lookup("de", "Savings"), "Ersparnisse");
   EXPECT_EQ(tr.lookup("de", "Bills"), nullptr);
+}
+
+// The file is read in place; whatever the text, the table, the entries left out and the
+// errors are those of the general parser's reading.
+TEST(ContentTranslations, ReadsEveryFileAsTheGeneralParserDoes) {
+  const auto outcome = [](auto read, std::string_view text) {
+    std::vector<std::string> skipped;
+    try {
+      const ContentTranslations::Table table = read(text, &skipped);
+      const std::map<std::string, std::string> sorted(table.begin(), table.end());
+      std::string out = "table";
+      for (const auto& [english, translated] : sorted)
+        out += " [" + english + "=" + translated + "]";
+      for (const std::string& s : skipped)
+        out += " skipped " + s;
+      return out;
+    } catch (const CoreError& e) {
+      return std::string(typeid(e).name()) + " " + e.what();
+    }
+  };
+  const std::vector<std::string> files = {
+      "{}",
+      " \n{\n  \"Rent\": \"Miete\",\n  \"Bills\" : \"\"\n}\n",
+      R"({"Caf\u00e9":"Caf\u00e9","Tab":"\t\"\\\/","Smile":"\ud83d\ude00"})",
+      R"({"a":"x","a":"y"})",
+      R"({"a":1,"a":"y"})",
+      R"({"a":"y","a":[1]})",
+      R"({"n":-0.5e3,"t":true,"o":{"p":[1,{"q":null}]}})",
+      R"({"bad":[1 2]})",
+      R"({"lone":"\udc00"})",
+      "{\"ctl\":\"a\x01b\"}",
+      "{\"utf\":\"\xc3\x28\"}",
+      R"({"a":"b"} x)",
+      R"({"a":"b",})",
+      R"({"a" "b"})",
+      "\xef\xbb\xbf{\"bom\":\"x\"}",
+      R"(["x"])",
+      "",
+  };
+  for (const std::string& text : files) {
+    EXPECT_EQ(outcome(ContentTranslations::parseTable, text),
+              outcome(ContentTranslations::parseTableTree, text))
+        << text;
+  }
 }
 
 }  // namespace
