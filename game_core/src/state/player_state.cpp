@@ -249,13 +249,28 @@ Json PlayerState::toJson() const {
   return j;
 }
 
+namespace {
+
+// The salary in whole units times a factor, as a salary change scales it.
+Money scaledSalary(Money salary, double factor) {
+  return Money::units(DetMath::roundToInt(static_cast<double>(salary.value()) / 100 * factor));
+}
+
+}  // namespace
+
 void undoSalaryChange(PlayerState& player, const SalaryChange& change) {
+  const double factor = change.pct / 100 + 1;
   if (change.amount) {
-    player.salary -= *change.amount;
-    return;
+    const Money before = player.salary - *change.amount;
+    // A raise, a cut or another change since would make the amount the wrong thing to take
+    // back: a cut of 95 % after a one-month raise of 100.00 on 1,000.00 would leave -45.00.
+    if (!before.isNegative() && scaledSalary(before, factor) == player.salary) {
+      player.salary = before;
+      return;
+    }
   }
-  const double units = static_cast<double>(player.salary.value()) / 100 / (1 + change.pct / 100);
-  player.salary = Money::units(DetMath::roundToInt(units));
+  const double units = static_cast<double>(player.salary.value()) / 100 / factor;
+  player.salary = Money::units(DetMath::roundToInt(units)).max(Money());
 }
 
 }  // namespace morvane

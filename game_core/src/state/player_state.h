@@ -150,9 +150,11 @@ struct PlayerState {
   bool operator==(const PlayerState&) const = default;
 };
 
-// Takes a temporary salary change back: exactly the amount it added, or, for a change that
-// does not know it, the salary divided by (1 + pct / 100) in whole units. Does not touch the
-// player's list of changes.
+// Takes a temporary salary change back. When nothing else has changed the salary since (the
+// change applied to the salary less its amount gives the salary held now), the salary before
+// it comes back to the hundredth; otherwise, or for a change that does not know its amount,
+// the salary is divided by (1 + pct / 100) in whole units. Never leaves a negative salary.
+// Does not touch the player's list of changes.
 void undoSalaryChange(PlayerState& player, const SalaryChange& change);
 
 }  // namespace morvane

@@ -342,6 +342,49 @@ TEST(EventEffects, TemporarySalaryChangeIsUndoneToTheHundredth) {
   }
 }
 
+// Once something else has moved the salary, taking the exact amount back would undo more (or
+// less) than the change: the salary is divided back instead, and never falls below zero.
+TEST(EventEffects, SalaryChangeMovedSinceIsUndoneByDivision) {
+  const auto raise = [](double pct) {
+    return EffectDef::fromJson(Json{{"type", "salaryPct"}, {"pct", pct}, {"months", 1}});
+  };
+  const auto cut = [](double pct) {
+    return EffectDef::fromJson(Json{{"type", "salaryPct"}, {"pct", pct}});
+  };
+  struct Case {
+    const char* name;
+    Money salary;
+    std::vector<EffectDef> effects;  // the temporary change first
+    Money raiseSince;                // added to the salary after the effects
+    Money undone;
+  };
+  const std::vector<Case> cases = {
+      // 1,100.00 cut by 95 % is 55.00; taking 100.00 back would leave -45.00.
+      {"cut since", Money::units(1000), {raise(10), cut(-95)}, Money(), Money::units(50)},
+      {"raise since", Money::units(1000), {raise(10)}, Money::units(33), Money::units(1030)},
+      {"nothing since", Money(123456), {raise(10)}, Money(), Money(123456)},
+      {"cut to nothing since", Money::units(1000), {raise(10), cut(-99.99)}, Money(), Money()},
+  };
+  for (const Case& c : cases) {
+    GameState s = eventState();
+    PlayerState& p = s.player();
+    p.salary = c.salary;
+    applyTo(s, c.effects);
+    p.salary += c.raiseSince;
+    ASSERT_EQ(p.salaryChanges.size(), 1u) << c.name;
+    undoSalaryChange(p, p.salaryChanges[0]);
+    EXPECT_EQ(p.salary, c.undone) << c.name;
+  }
+}
+
+// A change saved before its amount was kept is divided back.
+TEST(EventEffects, SalaryChangeWithoutItsAmountIsDividedBack) {
+  PlayerState p;
+  p.salary = Money::units(1100);
+  undoSalaryChange(p, SalaryChange{10, 0, std::nullopt});
+  EXPECT_EQ(p.salary, Money::units(1000));
+}
+
 TEST(EventEffects, BusinessIsGrantedAtItsAverageProfitWithAValueFloor) {
   struct Case {
     const char* effects;

@@ -138,8 +138,9 @@ TEST(SalaryChange, UndoTakesBackExactlyWhatTheChangeAdded) {
       {"raise", Money(135800), SalaryChange{10.0, 0, Money(12344)}, Money(123456)},
       // Halved to 617.00: the change took 617.56 away.
       {"cut", Money(61700), SalaryChange{-50.0, 0, Money(-61756)}, Money(123456)},
-      // A yearly raise in between stays: only the change's own amount goes.
-      {"raise since", Money(140000), SalaryChange{10.0, 0, Money(12344)}, Money(127656)},
+      // A raise in between: the amount no longer tells what the change added, so the salary
+      // is divided back, 1,400.00 / 1.1 in whole units.
+      {"raise since", Money(140000), SalaryChange{10.0, 0, Money(12344)}, Money(127300)},
       // A change from an older save only knows its percentage: 1,358.00 / 1.1 in whole units.
       {"older save", Money(135800), SalaryChange{10.0, 0, std::nullopt}, Money(123500)},
       {"older save, cut", Money(61700), SalaryChange{-50.0, 0, std::nullopt}, Money(123400)},
