@@ -100,7 +100,9 @@ void Realty::stepHousing(const Catalog& catalog, GameState& state, std::int64_t 
 
   for (PlayerState& player : state.players) {
     for (const std::int64_t id : idsAscending(player.properties)) {
-      Property& property = *findId(player.properties, id);
+      Property* found = findId(player.properties, id);
+      if (found == nullptr) continue;
+      Property& property = *found;
       const double g = rng.nextGaussian();
       property.value = scaleToWholeUnits(property.value, (g * 0.003 + change) + 1);
     }
@@ -204,7 +206,9 @@ void Realty::collectRent(const Catalog& catalog, GameState& state, PlayerState& 
                          std::int64_t month, TurnContext& context) {
   Rng rng = Rng::stream(state.seed, "tenants", month);
   for (const std::int64_t id : idsAscending(player.properties)) {
-    Property& property = *findId(player.properties, id);
+    Property* found = findId(player.properties, id);
+    if (found == nullptr) continue;
+    Property& property = *found;
     const PropertyTypeDef& type = typeOf(catalog, property.typeId);
     if (property.tenanted) {
       player.post(property.rent, "rent", type.name);
@@ -229,7 +233,9 @@ void Realty::runBusinesses(const Catalog& catalog, GameState& state, PlayerState
   const bool recession = world.regimeId == "recession";
 
   for (const std::int64_t id : idsAscending(player.businesses)) {
-    OwnedBusiness& business = *findId(player.businesses, id);
+    OwnedBusiness* found = findId(player.businesses, id);
+    if (found == nullptr) continue;
+    OwnedBusiness& business = *found;
     const BusinessDef& def = businessOf(catalog, business.typeId);
     double p = def.failureChanceAnnual / 12;
     if (recession) p = p * 2;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "engine/credit.h"
@@ -18,6 +19,9 @@ namespace morvane {
 namespace {
 
 constexpr std::int64_t kLoanStep = 10000;  // 100 whole units
+// Passes of a fund sale that each cover all but the exit load of what is left; with loads of
+// at most half, 64 passes cover any 64-bit shortfall.
+constexpr int kMaxFundPasses = 64;
 
 bool covered(const PlayerState& player) {
   return !player.cash.isNegative();
@@ -34,6 +38,42 @@ bool sellFundsOfKind(const Catalog& catalog, GameState& state, PlayerState& play
   return false;
 }
 
+// The fewest shares from shortfall / price + 1 on whose proceeds cover the shortfall, or the
+// whole holding. Proceeds grow with the shares, so the count is found by doubling and then
+// halving rather than share by share: the work depends on the holding, not on the shortfall.
+std::int64_t sharesToCover(const Catalog& catalog, const GameState& state, const std::string& id,
+                           Money price, Money shortfall, std::int64_t held) {
+  const std::int64_t first = shortfall.value() / price.value();
+  if (first >= held - 1) return held;
+  const auto covers = [&](std::int64_t n) {
+    return Shortfall::saleProceeds(catalog, state, id, n) >= shortfall;
+  };
+  // Beyond this many shares the trade's value leaves the 64-bit range; the rest is sold.
+  const std::int64_t last =
+      std::min(held, std::numeric_limits<std::int64_t>::max() / price.value());
+  std::int64_t lo = first + 1;  // the first count tried
+  if (lo >= last) return held;
+  if (covers(lo)) return lo;
+  std::int64_t step = 1;
+  std::int64_t hi = lo;
+  // lo fails; find hi that covers, or run out of shares.
+  for (;;) {
+    lo = hi;
+    hi = last - lo > step ? lo + step : last;
+    if (hi == last) {
+      if (!covers(hi)) return held;
+      break;
+    }
+    if (covers(hi)) break;
+    if (step < (std::int64_t{1} << 61)) step *= 2;
+  }
+  while (hi - lo > 1) {
+    const std::int64_t mid = lo + (hi - lo) / 2;
+    (covers(mid) ? hi : lo) = mid;
+  }
+  return hi;
+}
+
 // The fewest shares whose proceeds cover the shortfall, or the whole holding; returns
 // whether the shortfall is covered.
 bool sellSecurity(const Catalog& catalog, GameState& state, PlayerState& player,
@@ -44,11 +84,7 @@ bool sellSecurity(const Catalog& catalog, GameState& state, PlayerState& player,
   if (it == state.world.stocks.end() || !it->second.price.isPositive()) return false;
   const Money price = it->second.price;
   const Money shortfall = -player.cash;
-  std::int64_t n = shortfall.value() / price.value() + 1;
-  while (n < held && Shortfall::saleProceeds(catalog, state, id, n) < shortfall) {
-    ++n;
-  }
-  n = std::min(n, held);
+  const std::int64_t n = sharesToCover(catalog, state, id, price, shortfall, held);
   if (!Shortfall::saleProceeds(catalog, state, id, n).isPositive()) return false;
   Trading::sellStock(catalog, state, player, id, n);
   return covered(player);
@@ -136,12 +172,16 @@ void Shortfall::sellFundFor(const Catalog& catalog, GameState& state, PlayerStat
                             std::string_view fundId) {
   std::int64_t held = Valuation::unitsOf(player, fundId);
   if (held <= 0 || !sellsFund(catalog, state, fundId)) return;
-  while (held > 0 && player.cash.isNegative()) {
+  for (int pass = 0; held > 0 && player.cash.isNegative(); ++pass) {
     const double nav = state.world.funds.find(fundId)->second.nav;
-    const std::int64_t scaled = detail::wrapMul((-player.cash).value(), 10000);
+    // The shortfall in ten-thousandths of a unit, in 128 bits: in 64 bits it wraps once the
+    // shortfall passes about 9.2 trillion hundredths, and each pass would then sell a sliver.
+    const __int128 scaled = -static_cast<__int128>(player.cash.value()) * 10000;
     const double need = std::ceil(static_cast<double>(scaled) / (nav * 100));
-    // Compared as reals first: a need beyond the holding must not be converted.
-    const std::int64_t units = need < static_cast<double>(held)
+    // Compared as reals first: a need beyond the holding must not be converted. Each pass
+    // leaves the exit load's share of the shortfall for the next; should that still not be
+    // covered after many passes, the rest goes at once.
+    const std::int64_t units = need < static_cast<double>(held) && pass < kMaxFundPasses
                                    ? std::min(static_cast<std::int64_t>(need) + 1, held)
                                    : held;
     Trading::redeemFund(catalog, state, player, fundId, std::max<std::int64_t>(units, 1));

@@ -115,7 +115,10 @@ void payBills(PlayerState& player) {
 
 void payLoans(const Catalog& catalog, PlayerState& player, TurnContext& context) {
   for (const Loan& walked : byId(player.loans)) {
-    Loan& loan = *findById(player.loans, walked.id);
+    // A record an earlier step of the walk removed is not looked at again.
+    Loan* found = findById(player.loans, walked.id);
+    if (found == nullptr) continue;
+    Loan& loan = *found;
     const Money interest = loan.outstanding.monthlyInterest(loan.rate);
     Money pay = loan.monthsLeft > 1 ? (loan.outstanding + interest).min(loan.emi)
                                     : loan.outstanding + interest;
@@ -148,6 +151,7 @@ void payRdInstallments(const Catalog& catalog, PlayerState& player, TurnContext&
   const EconomyDef& economy = catalog.economy;
   for (const RecurringDeposit& walked : byId(player.rds)) {
     RecurringDeposit* rd = findById(player.rds, walked.id);
+    if (rd == nullptr) continue;
     if (rd->tenure - rd->paid - rd->missed <= 0) continue;
     if (player.cash >= rd->installment) {
       player.post(-rd->installment, "rdInstallment", std::nullopt, ref("rd", rd->id));
@@ -173,7 +177,9 @@ void payPlans(const Catalog& catalog, GameState& state, PlayerState& player, Tur
     const bool bought =
         player.cash >= walked.amount &&
         Trading::buyFund(catalog, state, player, walked.fundId, walked.amount, "sip");
-    Sip& sip = *findById(player.sips, walked.id);
+    Sip* found = findById(player.sips, walked.id);
+    if (found == nullptr) continue;
+    Sip& sip = *found;
     if (bought) {
       sip.installments += 1;
     } else {
@@ -259,7 +265,9 @@ void Turn::endOfMonthAccruals(const Catalog& catalog, GameState& state, PlayerSt
 
   const std::int64_t compounding = catalog.economy.fdCompoundingMonths;
   for (const FixedDeposit& walked : byId(player.fds)) {
-    FixedDeposit& fd = *findById(player.fds, walked.id);
+    FixedDeposit* found = findById(player.fds, walked.id);
+    if (found == nullptr) continue;
+    FixedDeposit& fd = *found;
     fd.monthsHeld += 1;
     fd.pending += (fd.principal + fd.compounded).monthlyInterest(fd.rate);
     if (fd.monthsHeld % compounding == 0) {
@@ -279,7 +287,9 @@ void Turn::endOfMonthAccruals(const Catalog& catalog, GameState& state, PlayerSt
   }
 
   for (const RecurringDeposit& walked : byId(player.rds)) {
-    RecurringDeposit& rd = *findById(player.rds, walked.id);
+    RecurringDeposit* found = findById(player.rds, walked.id);
+    if (found == nullptr) continue;
+    RecurringDeposit& rd = *found;
     rd.interest += (rd.deposited + rd.interest).monthlyInterest(rd.rate);
     if (rd.paid + rd.missed < rd.tenure) continue;
     const std::int64_t id = rd.id;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -163,6 +164,11 @@ TEST(Shortfall, SecuritiesSellTheFewestSharesWhoseProceedsCoverIt) {
       {"one share more than shortfall / price", 10000, 100, 25000, 3},
       {"then one at a time until the brokerage is covered too", 10000, 100, 29900, 4},
       {"a holding too small is sold whole", 10000, 2, 29900, 2},
+      // 1,000,000.00 at 1.00 a share: the brokerage of 0.05 % needs 501 shares more.
+      {"many shares more for the brokerage", 100, 5000000, 100000000, 1000501},
+      {"the whole holding when even it falls short", 100, 1000200, 100000000, 1000200},
+      // Beyond what 64-bit units can count: nothing is stepped through, the holding goes.
+      {"a shortfall of trillions", 100, 3000000, 1800000000000000, 3000000},
       {"proceeds not above the brokerage: nothing sold", 250, 1, 100, 0},
       {"two shares clear it", 250, 2, 100, 2},
   };
@@ -189,6 +195,25 @@ TEST(Shortfall, FundRedemptionRepeatsWhileTheExitLoadLeavesAShortfall) {
   for (const CashFlow& f : p.journal)
     redemptions += f.category == "fundRedeem";
   EXPECT_EQ(redemptions, 3);
+}
+
+// The shortfall in ten-thousandths of a unit once wrapped in 64 bits past about 9.2 trillion
+// hundredths; each pass then sold a sliver and wrote a line. Now a shortfall beyond the
+// holding sells it in one pass, however large.
+TEST(Shortfall, HugeShortfallSellsAFundHoldingInOnePass) {
+  for (const std::int64_t shortfall :
+       {std::int64_t{922337203685478}, std::int64_t{1800000000000000},
+        std::numeric_limits<std::int64_t>::max()}) {
+    GameState s = baseState(Money(-shortfall));
+    PlayerState& p = s.players[0];
+    addUnits(p, "balance", 1000, s.month);  // young, with an exit load
+    Shortfall::sellFundFor(catalog(), s, p, "balance");
+    EXPECT_EQ(Valuation::unitsOf(p, "balance"), 0) << shortfall;
+    std::int64_t redemptions = 0;
+    for (const CashFlow& f : p.journal)
+      redemptions += f.category == "fundRedeem";
+    EXPECT_EQ(redemptions, 1) << shortfall;
+  }
 }
 
 TEST(Shortfall, EmergencyLoanAndCardBringCashBackToZeroOrMore) {

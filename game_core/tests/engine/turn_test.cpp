@@ -621,6 +621,34 @@ TEST(Turn, NoYearlyReviewOutsideTheFirstMonthOfAYear) {
   }
 }
 
+// Records that share an id (which no valid save holds) are walked without following a
+// lookup that found nothing: the first walk step takes both away, the second finds none.
+TEST(Turn, MonthWalksPassOverRecordsAnEarlierStepRemoved) {
+  GameState s = bareState();
+  PlayerState& p = s.players[0];
+  p.cash = Money::units(100000);
+  const Loan due{5,
+                 "consumer",
+                 LocalizedText("Loan"),
+                 std::nullopt,
+                 Money(1000),
+                 Money(1000),
+                 Rate(100000),
+                 Money(5000),
+                 1,
+                 1,
+                 Money()};
+  p.loans = {due, due};
+  FixedDeposit matured{6, Money::units(500), Rate(50000), 3, 1, Money(), Money(), 2};
+  p.fds = {matured, matured};
+  RecurringDeposit rd{7, Money::units(10), Rate(50000), 2, 1, Money::units(20), Money(), 2, 0};
+  p.rds = {rd, rd};
+  EXPECT_NO_THROW(Turn::endTurn(catalog(), s, quietLevel()));
+  EXPECT_TRUE(p.loans.empty());
+  EXPECT_TRUE(p.fds.empty());
+  EXPECT_TRUE(p.rds.empty());
+}
+
 TEST(Turn, TemporarySalaryChangeIsUndoneToTheHundredth) {
   GameState s = bareState();
   PlayerState& p = s.players[0];
