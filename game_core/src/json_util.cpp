@@ -44,46 +44,6 @@ std::uint32_t utf16Rank(char32_t cp) {
   return static_cast<std::uint32_t>(cp);
 }
 
-void appendString(std::string& out, std::string_view s) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  out += '"';
-  for (char ch : s) {
-    const auto c = static_cast<unsigned char>(ch);
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\b':
-        out += "\\b";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\f':
-        out += "\\f";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      default:
-        if (c < 0x20) {
-          out += "\\u00";
-          out += kHex[c >> 4];
-          out += kHex[c & 0xF];
-        } else {
-          out += ch;
-        }
-    }
-  }
-  out += '"';
-}
-
 }  // namespace
 
 Json parseJson(std::string_view text) {
@@ -227,51 +187,112 @@ bool utf16Less(std::string_view a, std::string_view b) {
   return utf16Rank(decodeAt(a, start)) < utf16Rank(decodeAt(b, start));
 }
 
-std::string formatReal(double x) {
-  if (!std::isfinite(x)) throw ArgumentError("Cannot write a non-finite number to JSON");
-  if (x == 0) return std::signbit(x) ? "-0.0" : "0.0";
-  char buf[64];
-  const auto res = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific);
-  const std::string_view sci(buf, static_cast<std::size_t>(res.ptr - buf));
-  // sci is "[-]d[.ddd]e[+-]xx": split into sign, digits and decimal exponent.
-  const bool negative = sci.front() == '-';
-  const std::size_t ePos = sci.find('e');
-  std::string digits;
-  for (std::size_t k = negative ? 1 : 0; k < ePos; ++k) {
-    if (sci[k] != '.') digits += sci[k];
+void appendJsonString(std::string& out, std::string_view s) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  out += '"';
+  // Runs of characters that need no escape are appended whole.
+  std::size_t run = 0;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    if (c >= 0x20 && c != '"' && c != '\\') continue;
+    out.append(s.data() + run, i - run);
+    run = i + 1;
+    switch (c) {
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\b':
+        out += "\\b";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\f':
+        out += "\\f";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      default: {
+        const char escaped[6] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 0xF]};
+        out.append(escaped, 6);
+      }
+    }
   }
+  out.append(s.data() + run, s.size() - run);
+  out += '"';
+}
+
+void appendInt(std::string& out, std::int64_t value) {
+  char buf[24];
+  const auto res = std::to_chars(buf, buf + sizeof buf, value);
+  out.append(buf, static_cast<std::size_t>(res.ptr - buf));
+}
+
+void appendReal(std::string& out, double x) {
+  if (!std::isfinite(x)) throw ArgumentError("Cannot write a non-finite number to JSON");
+  if (x == 0) {
+    out += std::signbit(x) ? "-0.0" : "0.0";
+    return;
+  }
+  char sci[32];
+  const auto res = std::to_chars(sci, sci + sizeof sci, x, std::chars_format::scientific);
+  // sci is "[-]d[.ddd]e[+-]xx": split into sign, digits and decimal exponent.
+  const char* p = sci;
+  const char* const end = res.ptr;
+  const bool negative = *p == '-';
+  if (negative) ++p;
+  char digits[20];
+  int nd = 0;
+  for (; *p != 'e'; ++p) {
+    if (*p != '.') digits[nd++] = *p;
+  }
+  ++p;
+  const bool negativeExponent = *p == '-';
+  if (*p == '-' || *p == '+') ++p;
   int exponent = 0;
-  std::from_chars(sci.data() + ePos + (sci[ePos + 1] == '+' ? 2 : 1), sci.data() + sci.size(),
-                  exponent);
-  const int nd = static_cast<int>(digits.size());
-  std::string out = negative ? "-" : "";
+  std::from_chars(p, end, exponent);
+  if (negativeExponent) exponent = -exponent;
+
+  if (negative) out += '-';
   const double ax = std::fabs(x);
   if (ax >= 1e-6 && ax < 1e21) {
     if (exponent >= 0) {
       if (nd <= exponent + 1) {
-        out += digits;
+        out.append(digits, static_cast<std::size_t>(nd));
         out.append(static_cast<std::size_t>(exponent + 1 - nd), '0');
         out += ".0";
       } else {
-        out += digits.substr(0, static_cast<std::size_t>(exponent + 1));
+        out.append(digits, static_cast<std::size_t>(exponent + 1));
         out += '.';
-        out += digits.substr(static_cast<std::size_t>(exponent + 1));
+        out.append(digits + exponent + 1, static_cast<std::size_t>(nd - exponent - 1));
       }
     } else {
       out += "0.";
       out.append(static_cast<std::size_t>(-exponent - 1), '0');
-      out += digits;
+      out.append(digits, static_cast<std::size_t>(nd));
     }
   } else {
     out += digits[0];
     if (nd > 1) {
       out += '.';
-      out += digits.substr(1);
+      out.append(digits + 1, static_cast<std::size_t>(nd - 1));
     }
     out += 'e';
     out += exponent < 0 ? '-' : '+';
-    out += std::to_string(exponent < 0 ? -exponent : exponent);
+    appendInt(out, exponent < 0 ? -exponent : exponent);
   }
+}
+
+std::string formatReal(double x) {
+  std::string out;
+  appendReal(out, x);
   return out;
 }
 
@@ -284,16 +305,16 @@ void appendCanonicalJson(std::string& out, const Json& value) {
       out += value.get<bool>() ? "true" : "false";
       break;
     case Json::value_t::number_integer:
-      out += std::to_string(value.get<std::int64_t>());
+      appendInt(out, value.get<std::int64_t>());
       break;
     case Json::value_t::number_unsigned:
       out += std::to_string(value.get<std::uint64_t>());
       break;
     case Json::value_t::number_float:
-      out += formatReal(value.get<double>());
+      appendReal(out, value.get<double>());
       break;
     case Json::value_t::string:
-      appendString(out, value.get_ref<const std::string&>());
+      appendJsonString(out, value.get_ref<const std::string&>());
       break;
     case Json::value_t::array: {
       out += '[';
@@ -318,7 +339,7 @@ void appendCanonicalJson(std::string& out, const Json& value) {
       for (const auto* kv : items) {
         if (!first) out += ',';
         first = false;
-        appendString(out, kv->first);
+        appendJsonString(out, kv->first);
         out += ':';
         appendCanonicalJson(out, kv->second);
       }

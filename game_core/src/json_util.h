@@ -71,4 +71,10 @@ bool utf16Less(std::string_view a, std::string_view b);
 // The shortest decimal that reads back to x, laid out as canonical JSON writes reals.
 std::string formatReal(double x);
 
+// The pieces of canonical JSON, appended to a text: a quoted text with only the escapes JSON
+// requires, an integer, and a real as formatReal writes it (ArgumentError when not finite).
+void appendJsonString(std::string& out, std::string_view text);
+void appendInt(std::string& out, std::int64_t value);
+void appendReal(std::string& out, double x);
+
 }  // namespace morvane

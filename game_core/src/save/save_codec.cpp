@@ -5,6 +5,9 @@
 
 #include "content/catalog.h"
 #include "errors.h"
+#include "save/save_reader.h"
+#include "save/save_writer.h"
+#include "save/state_check.h"
 
 namespace morvane {
 namespace {
@@ -21,14 +24,6 @@ constexpr std::array<std::pair<std::int64_t, SaveCodec::Migration>, 4> kMigratio
     {4, &unchanged},
 }};
 
-// A state that reads but that the game could not play must send the loader to a backup.
-void requirePlayable(const GameState& state) {
-  const bool hasP1 = std::any_of(state.players.begin(), state.players.end(),
-                                 [](const PlayerState& p) { return p.id == "p1"; });
-  if (!hasP1) throw FormatError("Save has no player \"p1\"");
-  if (state.customLevel) state.customLevel->level();
-}
-
 }  // namespace
 
 const std::array<std::pair<std::int64_t, SaveCodec::Migration>, 4>& SaveCodec::migrations() {
@@ -42,7 +37,41 @@ SaveCodec::Migration SaveCodec::migration(std::int64_t version) {
   return nullptr;
 }
 
+namespace {
+
+// Roughly the size of the text, so that the writer seldom grows its buffer.
+std::size_t expectedSize(const SaveGame& save) {
+  std::size_t n = 4096 + 64 * save.commands.size();
+  const GameState& s = save.state;
+  n += 48 * s.netWorthHistory.size() + 40 * s.world.indexHistory.size();
+  for (const auto& r : s.reports)
+    n += 160 + 64 * r->lines.size();
+  for (const PlayerState& p : s.players) {
+    n += 1024 + 96 * (p.stockLots.size() + p.fundLots.size() + p.journal.size());
+    n += 160 * (p.fds.size() + p.rds.size() + p.loans.size() + p.bonds.size() + p.orders.size());
+  }
+  for (const auto& [id, stock] : s.world.stocks)
+    n += 64 + 12 * stock.history.size();
+  for (const auto& [id, fund] : s.world.funds)
+    n += 64 + 20 * fund.history.size();
+  return n;
+}
+
+}  // namespace
+
 std::string SaveCodec::encode(const SaveGame& save) {
+  std::string out;
+  out.reserve(expectedSize(save));
+  writeSave(out, save);
+  return out;
+}
+
+void SaveCodec::encodeInto(const SaveGame& save, std::string& out) {
+  out.clear();
+  writeSave(out, save);
+}
+
+std::string SaveCodec::encodeTree(const SaveGame& save) {
   Json doc = Json::object();
   doc["format"] = kFormat;
   doc["schemaVersion"] = kSchemaVersion;
@@ -57,6 +86,14 @@ std::string SaveCodec::encode(const SaveGame& save) {
 }
 
 SaveGame SaveCodec::decode(std::string_view text) {
+  if (std::optional<SaveGame> save = readCanonicalSave(text)) {
+    StateCheck::playable(save->state);
+    return std::move(*save);
+  }
+  return decodeTree(text);
+}
+
+SaveGame SaveCodec::decodeTree(std::string_view text) {
   Json doc = parseJson(text);
   if (!doc.is_object()) throw TypeError("A save must be a JSON object");
 
@@ -88,7 +125,7 @@ SaveGame SaveCodec::decode(std::string_view text) {
   }
 
   SaveGame save{GameState::fromJson(stateObj), {}, std::nullopt};
-  requirePlayable(save.state);
+  StateCheck::playable(save.state);
 
   if (const Json* commands = field(doc, "commands")) {
     const auto entries = asMapList(*commands);
@@ -105,6 +142,7 @@ SaveGame SaveCodec::decode(std::string_view text, const Catalog& catalog) {
   if (!save.state.customLevel && !catalog.levels.contains(save.state.levelId)) {
     throw FormatError("Unknown level " + save.state.levelId);
   }
+  StateCheck::playableWith(save.state, catalog);
   return save;
 }
 

@@ -36,15 +36,25 @@ class SaveCodec {
 
   // Canonical JSON of the save document. Fails only for a real that is not finite.
   static std::string encode(const SaveGame& save);
+  // The same text, written into `out` (cleared first), whose capacity a caller that saves
+  // often keeps from one save to the next.
+  static void encodeInto(const SaveGame& save, std::string& out);
+  // The same text by way of the JSON tree of the records' toJson: the reference that the
+  // direct writer of encode must match.
+  static std::string encodeTree(const SaveGame& save);
 
   // Reads a save, migrating an older state. Raises FormatError for text that is not JSON,
   // "Not a Morvane save file", "Save is from a newer version (v)", "No migration from vN",
-  // a missing field, and a state that could not be played (no player "p1"); TypeError for
-  // a value of the wrong type; ArgumentError for an unknown enumeration name. A custom
-  // game's level map must read as a level.
+  // a missing field, and a state that could not be played (no player "p1", or a fault that
+  // StateCheck::playable finds); TypeError for a value of the wrong type; ArgumentError for an
+  // unknown enumeration name. A custom game's level map must read as a level.
   static SaveGame decode(std::string_view text);
+  // The same by way of the general JSON parser and the records' fromJson, which decode
+  // takes for any text not laid out as encode writes it: the reference for the direct reader.
+  static SaveGame decodeTree(std::string_view text);
   // As decode, and a state of a catalog level must name a level the catalog has
-  // (FormatError "Unknown level <id>").
+  // (FormatError "Unknown level <id>"); what else the state names of the content must be
+  // there too (StateCheck::playableWith).
   static SaveGame decode(std::string_view text, const Catalog& catalog);
 };
 

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "content/fixture_catalog.h"
 #include "engine/random_commands.h"
 #include "errors.h"
+#include "expect_error.h"
 #include "finance/valuation.h"
 #include "rng.h"
 #include "save/save_codec.h"
@@ -265,6 +267,48 @@ class CatalogDraws : public fixtures::CommandDraws {
   std::int64_t tenure_;
   BoardRole role_;
 };
+
+// A custom level is checked as the catalog checks its own levels, when the game starts and
+// when its save is read, with the same messages: a level that names content the catalog lacks
+// would start a game whose months cannot end.
+TEST_F(EngineTest, CustomGameNamingMissingContentIsRefusedAtStartAndOnLoading) {
+  const Json good = Json::parse(R"({"id": "custom", "chapter": "free", "order": 1,
+      "difficulty": "normal", "start": {"cash": 5000, "salary": 4000},
+      "scripted": [{"month": 2, "event": "bonus"}]})");
+  const std::vector<std::pair<std::function<void(Json&)>, std::string>> cases = {
+      {[](Json& m) { m["difficulty"] = "nightmare"; },
+       R"(custom level: record "custom", key "difficulty": names no difficulty "nightmare")"},
+      {[](Json& m) { m["scripted"][0]["event"] = "flood"; },
+       R"(custom level: record "custom", key "scripted": names no event "flood")"},
+      {[](Json& m) {
+         m["scripted"][0]["ifChoice"] = {{"event", "flood"}, {"option", "a"}};
+       },
+       R"(custom level: record "custom", key "ifChoice": names no event "flood")"},
+      {[](Json& m) { m["startRegime"] = "boom"; },
+       R"(custom level: record "custom", key "startRegime": names no regime "boom")"},
+      {[](Json& m) { m["chapter"] = "coast"; },
+       R"(custom level: record "custom", key "chapter": names no chapter "coast")"},
+  };
+  // The good map plays past its scripted month.
+  StatePtr played = std::make_shared<const GameState>(engine.newCustomGame(good, 3));
+  played = playOut(played, 3);
+  EXPECT_GE(played->month, 3);
+  const std::string goodSave = SaveCodec::encode(SaveGame{*played, {}, std::nullopt});
+  for (const auto& [edit, message] : cases) {
+    SCOPED_TRACE(message);
+    Json map = good;
+    edit(map);
+    EXPECT_EQ(testing_support::errorOf<FormatError>([&] { engine.newCustomGame(map, 3); }),
+              message);
+    // The same map in a save, as after a change of content.
+    Json doc = Json::parse(goodSave);
+    doc["state"]["customLevel"] = map;
+    const std::string text = canonicalJson(doc);
+    EXPECT_EQ(
+        testing_support::errorOf<FormatError>([&] { SaveCodec::decode(text, engine.catalog()); }),
+        message);
+  }
+}
 
 Command randomCommand(Rng& r, const Catalog& c, const GameState& s) {
   CatalogDraws draws(r, c, s);

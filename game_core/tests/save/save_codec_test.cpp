@@ -94,8 +94,13 @@ TEST(SaveCodec, OlderStateIsMigratedAndDefaultsAreFilledIn) {
 }
 
 TEST(SaveCodec, IntegersOutOfRangeClampToThe64BitRange) {
-  const SaveGame save = SaveCodec::decode(readFixture("out_of_range.json"));
-  const GameState& s = save.state;
+  // The readers clamp; a state holding such numbers is then no game to play.
+  const Json doc = Json::parse(readFixture("out_of_range.json"));
+  const GameState s = GameState::fromJson(doc["state"]);
+  std::vector<Command> commands;
+  for (const Json& c : doc["commands"])
+    commands.push_back(Command::fromJson(c));
+  const SaveGame save{s, commands, std::nullopt};
   EXPECT_EQ(s.seed, kMax);
   EXPECT_EQ(s.month, kMin);
   EXPECT_EQ(s.nextId, kMax);
@@ -112,8 +117,8 @@ TEST(SaveCodec, IntegersOutOfRangeClampToThe64BitRange) {
   // The clamped values are ordinary integers from then on.
   GameState copy = s.clone();
   EXPECT_EQ(copy.takeId(), kMax);
-  const std::string text = SaveCodec::encode(save);
-  EXPECT_EQ(SaveCodec::encode(SaveCodec::decode(text)), text);
+  EXPECT_EQ(errorOf<FormatError>([&] { SaveCodec::decode(readFixture("out_of_range.json")); }),
+            "Save cannot be played: state: month -9223372036854775808 is out of range");
 }
 
 TEST(SaveCodec, DecodeFailuresCarryTheirMessages) {

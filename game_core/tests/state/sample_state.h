@@ -18,7 +18,7 @@ inline LocalizedText text(std::string en) {
 inline WorldState sampleWorld() {
   WorldState w("expansion", "recession", 6.5, 4.25,
                {{"arbor", StockState{Money(12550), 7.25, {Money(12000), Money(12550)}}},
-                {"Cobalt", StockState{Money(990), -0.5, {}}},
+                {"Cobalt", StockState{Money(990), 0.5, {}}},
                 {"t50etf", StockState{Money(20000), 0.0, {Money(19950)}}}},
                {{"parkcash", FundState{10.0, {9.99, 10.0}}}, {"index50", FundState{31.4159, {}}}});
   w.regimeAge = 7;

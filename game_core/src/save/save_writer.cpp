@@ -1,0 +1,527 @@
+#include "save/save_writer.h"
+
+#include <algorithm>
+#include <array>
+#include <utility>
+#include <vector>
+
+#include "json_util.h"
+
+namespace morvane {
+namespace {
+
+// Writes one object's members. Keys written with `key` are the records' own field names,
+// plain ASCII given here in their sorted order; keys from data go through `textKey`.
+class Members {
+ public:
+  explicit Members(std::string& out) : out_(out) { out_ += '{'; }
+  ~Members() { out_ += '}'; }
+  Members(const Members&) = delete;
+  Members& operator=(const Members&) = delete;
+
+  std::string& key(std::string_view name) {
+    if (!first_) out_ += ',';
+    first_ = false;
+    out_ += '"';
+    out_ += name;
+    out_ += "\":";
+    return out_;
+  }
+  std::string& textKey(std::string_view name) {
+    if (!first_) out_ += ',';
+    first_ = false;
+    appendJsonString(out_, name);
+    out_ += ':';
+    return out_;
+  }
+
+  void integer(std::string_view name, std::int64_t v) { appendInt(key(name), v); }
+  void money(std::string_view name, Money v) { appendInt(key(name), v.value()); }
+  void real(std::string_view name, double v) { appendReal(key(name), v); }
+  void text(std::string_view name, std::string_view v) { appendJsonString(key(name), v); }
+  void boolean(std::string_view name, bool v) { key(name) += v ? "true" : "false"; }
+
+ private:
+  std::string& out_;
+  bool first_ = true;
+};
+
+// Keys from data in the order canonical JSON sorts them (UTF-16 code units). They nearly
+// always come sorted already; otherwise they are sorted as the tree writer sorts them.
+template <typename Entry>
+void sortByKey(std::vector<Entry>& entries) {
+  const auto less = [](const Entry& a, const Entry& b) { return utf16Less(a.first, b.first); };
+  for (std::size_t i = 1; i < entries.size(); ++i) {
+    if (!less(entries[i - 1], entries[i])) {
+      std::sort(entries.begin(), entries.end(), less);
+      return;
+    }
+  }
+}
+
+void writeText(std::string& out, const LocalizedText& text) {
+  // The tree keeps one member per language, the last entry's text at the first one's place.
+  std::vector<std::pair<std::string_view, const std::string*>> entries;
+  entries.reserve(text.texts().size());
+  for (const auto& [language, value] : text.texts()) {
+    const auto same = std::find_if(entries.begin(), entries.end(),
+                                   [&](const auto& e) { return e.first == language; });
+    if (same == entries.end()) {
+      entries.emplace_back(language, &value);
+    } else {
+      same->second = &value;
+    }
+  }
+  sortByKey(entries);
+  Members m(out);
+  for (const auto& [language, value] : entries)
+    appendJsonString(m.textKey(language), *value);
+}
+
+template <typename List, typename Write>
+void writeList(std::string& out, const List& list, Write write) {
+  out += '[';
+  bool first = true;
+  for (const auto& item : list) {
+    if (!first) out += ',';
+    first = false;
+    write(out, item);
+  }
+  out += ']';
+}
+
+void writeStrings(std::string& out, const std::vector<std::string>& list) {
+  writeList(out, list, [](std::string& o, const std::string& s) { appendJsonString(o, s); });
+}
+
+void writeMoneys(std::string& out, const std::vector<Money>& list) {
+  writeList(out, list, [](std::string& o, Money m) { appendInt(o, m.value()); });
+}
+
+void writeReals(std::string& out, const std::vector<double>& list) {
+  writeList(out, list, [](std::string& o, double d) { appendReal(o, d); });
+}
+
+// ---- World
+
+void writeStock(std::string& out, const StockState& s) {
+  Members m(out);
+  m.real("eps", s.eps);
+  writeMoneys(m.key("history"), s.history);
+  m.money("price", s.price);
+}
+
+void writeFund(std::string& out, const FundState& s) {
+  Members m(out);
+  writeReals(m.key("history"), s.history);
+  m.real("nav", s.nav);
+}
+
+template <typename V, typename Write>
+void writeMap(std::string& out, const std::map<std::string, V, std::less<>>& map, Write write) {
+  std::vector<std::pair<std::string_view, const V*>> entries;
+  entries.reserve(map.size());
+  for (const auto& [id, value] : map)
+    entries.emplace_back(id, &value);
+  sortByKey(entries);
+  Members m(out);
+  for (const auto& [id, value] : entries)
+    write(m.textKey(id), *value);
+}
+
+void writeListing(std::string& out, const Listing& l) {
+  Members m(out);
+  if (l.auction) m.boolean("auction", true);
+  if (!l.bids.empty()) {
+    writeMap(m.key("bids"), l.bids, [](std::string& o, Money bid) { appendInt(o, bid.value()); });
+  }
+  if (l.auction) m.integer("closesMonth", l.closesMonth);
+  m.integer("id", l.id);
+  m.integer("listedMonth", l.listedMonth);
+  m.money("price", l.price);
+  m.money("rent", l.rent);
+  m.text("typeId", l.typeId);
+}
+
+void writeWorld(std::string& out, const WorldState& w) {
+  Members m(out);
+  m.real("cpi", w.cpi);
+  m.real("cpiAtYearStart", w.cpiAtYearStart);
+  m.real("creditStress", w.creditStress);
+  writeMap(m.key("funds"), w.funds.get(), writeFund);
+  writeReals(m.key("goldHistory"), w.goldHistory);
+  m.real("goldPrice", w.goldPrice);
+  m.real("housingIndex", w.housingIndex);
+  writeReals(m.key("indexHistory"), w.indexHistory);
+  m.real("indexLevel", w.indexLevel);
+  m.real("inflationPct", w.inflationPct);
+  m.real("lastIndexReturn", w.lastIndexReturn);
+  writeList(m.key("listings"), w.listings, writeListing);
+  m.text("nextRegimeId", w.nextRegimeId);
+  m.real("policyRatePct", w.policyRatePct);
+  m.integer("regimeAge", w.regimeAge);
+  m.text("regimeId", w.regimeId);
+  writeList(m.key("shocks"), w.shocks, [](std::string& o, const PendingShock& s) {
+    Members shock(o);
+    shock.real("logReturn", s.logReturn);
+    shock.text("target", s.target);
+  });
+  writeMap(m.key("stocks"), w.stocks.get(), writeStock);
+}
+
+// ---- Player
+
+void writeStats(std::string& out, const PlayerStats& s) {
+  Members m(out);
+  m.money("capitalGainsTax", s.capitalGainsTax);
+  m.money("claimsPaid", s.claimsPaid);
+  m.money("coupons", s.coupons);
+  m.integer("coursesCompleted", s.coursesCompleted);
+  m.money("dividends", s.dividends);
+  m.money("eventCosts", s.eventCosts);
+  m.money("feesPaid", s.feesPaid);
+  m.money("interestEarned", s.interestEarned);
+  m.money("interestPaid", s.interestPaid);
+  m.integer("loansRepaid", s.loansRepaid);
+  m.money("premiumsPaid", s.premiumsPaid);
+  m.money("realizedGains", s.realizedGains);
+  m.money("salaryEarned", s.salaryEarned);
+  m.money("taxPaid", s.taxPaid);
+}
+
+void writeExpense(std::string& out, const Expense& e) {
+  Members m(out);
+  m.money("amount", e.amount);
+  m.text("category", e.category);
+  m.text("id", e.id);
+  m.boolean("inflationIndexed", e.inflationIndexed);
+  writeText(m.key("label"), e.label);
+  if (e.monthsLeft) m.integer("monthsLeft", *e.monthsLeft);
+}
+
+void writeStockLot(std::string& out, const StockLot& l) {
+  Members m(out);
+  m.money("costPerShare", l.costPerShare);
+  m.integer("id", l.id);
+  m.integer("month", l.month);
+  m.integer("shares", l.shares);
+  m.text("stockId", l.stockId);
+}
+
+void writeFundLot(std::string& out, const FundLot& l) {
+  Members m(out);
+  m.text("fundId", l.fundId);
+  m.integer("id", l.id);
+  m.money("invested", l.invested);
+  m.integer("month", l.month);
+  m.integer("units", l.units);
+}
+
+void writeSip(std::string& out, const Sip& s) {
+  Members m(out);
+  m.money("amount", s.amount);
+  m.text("fundId", s.fundId);
+  m.integer("id", s.id);
+  m.integer("installments", s.installments);
+  m.integer("missed", s.missed);
+  m.integer("startMonth", s.startMonth);
+}
+
+void writeFd(std::string& out, const FixedDeposit& d) {
+  Members m(out);
+  m.money("compounded", d.compounded);
+  m.integer("id", d.id);
+  m.integer("monthsHeld", d.monthsHeld);
+  m.money("pending", d.pending);
+  m.money("principal", d.principal);
+  m.integer("rate", d.rate.value());
+  m.integer("startMonth", d.startMonth);
+  m.integer("tenure", d.tenure);
+}
+
+void writeRd(std::string& out, const RecurringDeposit& d) {
+  Members m(out);
+  m.money("deposited", d.deposited);
+  m.integer("id", d.id);
+  m.money("installment", d.installment);
+  m.money("interest", d.interest);
+  m.integer("missed", d.missed);
+  m.integer("paid", d.paid);
+  m.integer("rate", d.rate.value());
+  m.integer("startMonth", d.startMonth);
+  m.integer("tenure", d.tenure);
+}
+
+void writeLoan(std::string& out, const Loan& l) {
+  Members m(out);
+  m.money("emi", l.emi);
+  m.integer("id", l.id);
+  m.money("interestPaid", l.interestPaid);
+  m.text("kind", l.kind);
+  writeText(m.key("label"), l.label);
+  m.integer("monthsLeft", l.monthsLeft);
+  m.money("outstanding", l.outstanding);
+  m.money("principal", l.principal);
+  if (l.productId) m.text("productId", *l.productId);
+  m.integer("rate", l.rate.value());
+  m.integer("startMonth", l.startMonth);
+}
+
+void writeCard(std::string& out, const CreditCard& c) {
+  Members m(out);
+  m.text("autopay", nameOf(c.autopay));
+  m.money("balance", c.balance);
+  m.money("carried", c.carried);
+  m.money("interestPaid", c.interestPaid);
+  m.money("limit", c.limit);
+  m.integer("openedMonth", c.openedMonth);
+  m.integer("rate", c.rate.value());
+}
+
+void writePolicy(std::string& out, const InsurancePolicy& p) {
+  Members m(out);
+  m.integer("id", p.id);
+  m.text("policyId", p.policyId);
+  m.money("premium", p.premium);
+  m.integer("startMonth", p.startMonth);
+}
+
+void writeProperty(std::string& out, const Property& p) {
+  Members m(out);
+  m.integer("boughtMonth", p.boughtMonth);
+  m.integer("id", p.id);
+  if (p.loanId) m.integer("loanId", *p.loanId);
+  m.money("purchasePrice", p.purchasePrice);
+  m.money("rent", p.rent);
+  m.boolean("tenanted", p.tenanted);
+  m.text("typeId", p.typeId);
+  m.money("value", p.value);
+}
+
+void writeBusiness(std::string& out, const OwnedBusiness& b) {
+  Members m(out);
+  m.money("avgProfit", b.avgProfit);
+  m.integer("boughtMonth", b.boughtMonth);
+  m.integer("id", b.id);
+  m.money("lastProfit", b.lastProfit);
+  m.money("purchasePrice", b.purchasePrice);
+  m.text("typeId", b.typeId);
+  m.money("value", b.value);
+}
+
+void writeBond(std::string& out, const BondHolding& b) {
+  Members m(out);
+  m.text("bondId", b.bondId);
+  m.integer("couponMonths", b.couponMonths);
+  m.integer("couponRate", b.couponRate.value());
+  m.real("creditSpreadPct", b.creditSpreadPct);
+  m.money("face", b.face);
+  m.integer("id", b.id);
+  m.integer("maturityMonth", b.maturityMonth);
+  m.integer("startMonth", b.startMonth);
+  m.real("termSpreadPct", b.termSpreadPct);
+}
+
+void writeOrder(std::string& out, const TradeOrder& o) {
+  Members m(out);
+  m.integer("expiresMonth", o.expiresMonth);
+  m.integer("id", o.id);
+  m.text("kind", nameOf(o.kind));
+  m.integer("placedMonth", o.placedMonth);
+  m.money("price", o.price);
+  m.integer("shares", o.shares);
+  m.text("side", nameOf(o.side));
+  m.text("stockId", o.stockId);
+}
+
+void writeCashFlow(std::string& out, const CashFlow& f) {
+  Members m(out);
+  m.money("amount", f.amount);
+  m.text("category", f.category);
+  if (f.label) writeText(m.key("label"), *f.label);
+  if (f.ref) m.text("ref", *f.ref);
+}
+
+void writeSalaryChange(std::string& out, const SalaryChange& c) {
+  Members m(out);
+  if (c.amount) m.money("amount", *c.amount);
+  m.integer("monthsLeft", c.monthsLeft);
+  m.real("pct", c.pct);
+}
+
+void writeSeat(std::string& out, const BoardSeat& s) {
+  Members m(out);
+  m.integer("month", s.month);
+  m.text("role", nameOf(s.role));
+  m.text("stockId", s.stockId);
+}
+
+void writePlayer(std::string& out, const PlayerState& p) {
+  Members m(out);
+  if (!p.boardSeats.empty()) writeList(m.key("boardSeats"), p.boardSeats, writeSeat);
+  writeList(m.key("bonds"), p.bonds, writeBond);
+  writeList(m.key("businesses"), p.businesses, writeBusiness);
+  if (p.card) writeCard(m.key("card"), *p.card);
+  m.money("cash", p.cash);
+  if (!p.choices.empty()) {
+    writeMap(m.key("choices"), p.choices,
+             [](std::string& o, const std::string& option) { appendJsonString(o, option); });
+  }
+  if (p.course) {
+    Members course(m.key("course"));
+    course.text("courseId", p.course->courseId);
+    course.integer("monthsLeft", p.course->monthsLeft);
+  }
+  m.integer("creditScore", p.creditScore);
+  m.integer("defaults", p.defaults);
+  writeList(m.key("expenses"), p.expenses, writeExpense);
+  writeList(m.key("fds"), p.fds, writeFd);
+  writeList(m.key("fundLots"), p.fundLots, writeFundLot);
+  m.money("gainsLongTerm", p.gainsLongTerm);
+  m.money("gainsShortTerm", p.gainsShortTerm);
+  m.text("id", p.id);
+  writeText(m.key("jobTitle"), p.jobTitle);
+  writeList(m.key("journal"), p.journal, writeCashFlow);
+  m.money("journalStartCash", p.journalStartCash);
+  m.integer("layoffMonthsLeft", p.layoffMonthsLeft);
+  writeList(m.key("loans"), p.loans, writeLoan);
+  writeText(m.key("name"), p.name);
+  writeList(m.key("orders"), p.orders, writeOrder);
+  m.money("overdue", p.overdue);
+  if (!p.pension.isZero()) m.money("pension", p.pension);
+  writeList(m.key("policies"), p.policies, writePolicy);
+  writeList(m.key("properties"), p.properties, writeProperty);
+  m.real("raisePct", p.raisePct);
+  writeList(m.key("rds"), p.rds, writeRd);
+  m.money("salary", p.salary);
+  if (!p.salaryChanges.empty()) {
+    writeList(m.key("salaryChanges"), p.salaryChanges, writeSalaryChange);
+  }
+  writeList(m.key("sips"), p.sips, writeSip);
+  writeStats(m.key("stats"), p.stats);
+  writeList(m.key("stockLots"), p.stockLots, writeStockLot);
+  m.integer("wellbeing", p.wellbeing);
+}
+
+// ---- Decisions, news, reports
+
+void writeDecision(std::string& out, const PendingDecision& d) {
+  Members m(out);
+  m.money("amount", d.amount);
+  m.text("eventId", d.eventId);
+  m.text("id", d.id);
+  writeList(m.key("options"), d.options, [](std::string& o, const DecisionOption& option) {
+    Members opt(o);
+    opt.text("id", option.id);
+    writeText(opt.key("label"), option.label);
+    if (option.lesson) writeText(opt.key("lesson"), *option.lesson);
+  });
+}
+
+void writeNews(std::string& out, const NewsItem& n) {
+  Members m(out);
+  m.text("kind", n.kind);
+  m.integer("sentiment", n.sentiment);
+  if (n.target) m.text("target", *n.target);
+  m.text("templateId", n.templateId);
+}
+
+void writeReport(std::string& out, const MonthReport& r) {
+  Members m(out);
+  m.money("cashEnd", r.cashEnd);
+  m.money("cashStart", r.cashStart);
+  writeStrings(m.key("events"), r.events);
+  writeList(m.key("lines"), r.lines, [](std::string& o, const ReportLine& line) {
+    Members l(o);
+    l.money("amount", line.amount);
+    l.text("category", line.category);
+    if (line.label) writeText(l.key("label"), *line.label);
+  });
+  m.integer("month", r.month);
+  m.money("netWorth", r.netWorth);
+  writeStrings(m.key("notes"), r.notes);
+}
+
+void writeState(std::string& out, const GameState& s) {
+  Members m(out);
+  if (s.customLevel) appendCanonicalJson(m.key("customLevel"), s.customLevel->map());
+  writeList(m.key("decisions"), s.decisions, writeDecision);
+  if (s.endReason) m.text("endReason", *s.endReason);
+  m.text("levelId", s.levelId);
+  m.integer("month", s.month);
+  writeMoneys(m.key("netWorthHistory"), s.netWorthHistory);
+  writeList(m.key("news"), s.news, writeNews);
+  m.integer("nextId", s.nextId);
+  writeList(m.key("players"), s.players, writePlayer);
+  writeList(
+      m.key("reports"), s.reports,
+      [](std::string& o, const std::shared_ptr<const MonthReport>& r) { writeReport(o, *r); });
+  m.integer("schemaVersion", s.schemaVersion);
+  m.integer("seed", s.seed);
+  m.integer("stars", s.stars);
+  m.text("status", nameOf(s.status));
+  writeStrings(m.key("unlocks"), s.unlocks);
+  writeWorld(m.key("world"), s.world);
+}
+
+// ---- Commands
+
+void writeField(std::string& out, const std::string& v) {
+  appendJsonString(out, v);
+}
+void writeField(std::string& out, std::int64_t v) {
+  appendInt(out, v);
+}
+void writeField(std::string& out, Money v) {
+  appendInt(out, v.value());
+}
+void writeField(std::string& out, bool v) {
+  out += v ? "true" : "false";
+}
+template <typename E>
+requires std::is_enum_v<E>
+void writeField(std::string& out, E v) {
+  appendJsonString(out, nameOf(v));
+}
+
+void writeCommand(std::string& out, const Command& command) {
+  std::visit(
+      [&](const auto& kind) {
+        using K = std::decay_t<decltype(kind)>;
+        // "type", "playerId" and the kind's own fields, in sorted order.
+        std::array<std::string_view, 8> keys{"type", "playerId"};
+        std::size_t count = 2;
+        K::eachField(kind, [&](std::string_view key, const auto&, FieldUse = FieldUse::required) {
+          keys[count++] = key;
+        });
+        std::sort(keys.begin(), keys.begin() + static_cast<std::ptrdiff_t>(count));
+        Members m(out);
+        for (std::size_t i = 0; i < count; ++i) {
+          const std::string_view key = keys[i];
+          if (key == "type") {
+            m.text(key, K::kTag);
+          } else if (key == "playerId") {
+            m.text(key, command.playerId());
+          } else {
+            K::eachField(
+                kind, [&](std::string_view name, const auto& field, FieldUse = FieldUse::required) {
+                  if (name == key) writeField(m.key(key), field);
+                });
+          }
+        }
+      },
+      command.variant());
+}
+
+}  // namespace
+
+void writeSave(std::string& out, const SaveGame& save) {
+  Members m(out);
+  writeList(m.key("commands"), save.commands, writeCommand);
+  m.text("format", SaveCodec::kFormat);
+  if (save.savedAt) m.text("savedAt", *save.savedAt);
+  m.integer("schemaVersion", SaveCodec::kSchemaVersion);
+  writeState(m.key("state"), save.state);
+}
+
+}  // namespace morvane

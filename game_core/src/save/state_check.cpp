@@ -1,0 +1,344 @@
+#include "save/state_check.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "errors.h"
+#include "json_util.h"
+#include "market/market.h"
+
+namespace morvane {
+namespace {
+
+[[noreturn]] void refuse(const std::string& what) {
+  throw FormatError("Save cannot be played: " + what);
+}
+
+std::string formatNumber(double v) {
+  if (std::isfinite(v)) return formatReal(v);
+  return std::isnan(v) ? "NaN" : (v > 0 ? "Infinity" : "-Infinity");
+}
+
+std::string where(std::string_view record, std::int64_t id) {
+  return std::string(record) + " " + std::to_string(id);
+}
+
+void inRange(std::int64_t v, std::int64_t low, std::int64_t high, const std::string& record,
+             std::string_view key) {
+  if (v < low || v > high) {
+    refuse(record + ": " + std::string(key) + " " + std::to_string(v) + " is out of range");
+  }
+}
+
+void month(std::int64_t v, const std::string& record, std::string_view key) {
+  inRange(v, -StateCheck::kMaxMonth, StateCheck::kMaxMonth, record, key);
+}
+void count(std::int64_t v, const std::string& record, std::string_view key) {
+  inRange(v, -StateCheck::kMaxCount, StateCheck::kMaxCount, record, key);
+}
+void money(Money v, const std::string& record, std::string_view key) {
+  inRange(v.value(), -StateCheck::kMaxMoney, StateCheck::kMaxMoney, record, key);
+}
+// Rates in millionths a year: within 1,000 %.
+void rate(Rate v, const std::string& record, std::string_view key) {
+  inRange(v.value(), -10000000, 10000000, record, key);
+}
+
+// A real that must be finite and, where a rule divides by it or takes its logarithm, within
+// the bounds that keep a month's results finite.
+void real(double v, double low, double high, const std::string& record, std::string_view key) {
+  if (!std::isfinite(v) || v < low || v > high) {
+    refuse(record + ": " + std::string(key) + " " + formatNumber(v) + " is out of range");
+  }
+}
+
+void finite(double v, const std::string& record, std::string_view key) {
+  real(v, -1e300, 1e300, record, key);
+}
+
+void checkWorld(const WorldState& w) {
+  const std::string world = "world";
+  // Rates and inflation beyond these would let the price level or a yield leave the reals.
+  real(w.policyRatePct, -100, 1000, world, "policyRatePct");
+  real(w.inflationPct, -100, 1000, world, "inflationPct");
+  real(w.cpi, 1e-6, 1e12, world, "cpi");
+  real(w.cpiAtYearStart, 1e-6, 1e12, world, "cpiAtYearStart");
+  real(w.indexLevel, 1e-6, 1e15, world, "indexLevel");
+  real(w.lastIndexReturn, -1e6, 1e6, world, "lastIndexReturn");
+  real(w.housingIndex, 1e-6, 1e12, world, "housingIndex");
+  real(w.goldPrice, -1e15, 1e15, world, "goldPrice");
+  real(w.creditStress, 0, 1e6, world, "creditStress");
+  count(w.regimeAge, world, "regimeAge");
+  for (double v : w.indexHistory)
+    finite(v, world, "indexHistory");
+  for (double v : w.goldHistory)
+    finite(v, world, "goldHistory");
+  for (const auto& [id, s] : w.stocks) {
+    const std::string record = "stock " + id;
+    // A price at or below zero has no logarithm for the next month's move.
+    inRange(s.price.value(), 1, StateCheck::kMaxMoney, record, "price");
+    real(s.eps, -1e12, 1e12, record, "eps");
+    for (Money m : s.history)
+      money(m, record, "history");
+  }
+  for (const auto& [id, f] : w.funds) {
+    const std::string record = "fund " + id;
+    real(f.nav, MarketEngine::kMinNav, 1e15, record, "nav");
+    for (double v : f.history)
+      finite(v, record, "history");
+  }
+  for (const PendingShock& shock : w.shocks)
+    real(shock.logReturn, -5, 5, "shock " + shock.target, "logReturn");
+  for (const Listing& l : w.listings) {
+    const std::string record = where("listing", l.id);
+    money(l.price, record, "price");
+    money(l.rent, record, "rent");
+    month(l.listedMonth, record, "listedMonth");
+    month(l.closesMonth, record, "closesMonth");
+    for (const auto& [bidder, bid] : l.bids)
+      money(bid, record, "bids");
+  }
+}
+
+void checkPlayer(const PlayerState& p, const WorldState& world) {
+  const std::string player = "player " + p.id;
+  for (const Money m : {p.cash, p.salary, p.overdue, p.gainsShortTerm, p.gainsLongTerm,
+                        p.journalStartCash, p.pension}) {
+    money(m, player, "money");
+  }
+  real(p.raisePct, -100, 1000, player, "raisePct");
+  count(p.layoffMonthsLeft, player, "layoffMonthsLeft");
+  count(p.creditScore, player, "creditScore");
+  count(p.defaults, player, "defaults");
+  count(p.wellbeing, player, "wellbeing");
+  const PlayerStats& s = p.stats;
+  for (const Money m : {s.interestEarned, s.interestPaid, s.feesPaid, s.taxPaid, s.dividends,
+                        s.eventCosts, s.realizedGains, s.salaryEarned, s.premiumsPaid, s.claimsPaid,
+                        s.capitalGainsTax, s.coupons}) {
+    money(m, player, "stats");
+  }
+  count(s.loansRepaid, player, "loansRepaid");
+  count(s.coursesCompleted, player, "coursesCompleted");
+
+  for (const Expense& e : p.expenses) {
+    money(e.amount, "expense " + e.id, "amount");
+    if (e.monthsLeft) count(*e.monthsLeft, "expense " + e.id, "monthsLeft");
+  }
+  for (const StockLot& l : p.stockLots) {
+    const std::string record = where("stock lot", l.id);
+    inRange(l.shares, -StateCheck::kMaxMoney, StateCheck::kMaxMoney, record, "shares");
+    money(l.costPerShare, record, "costPerShare");
+    month(l.month, record, "month");
+  }
+  for (const FundLot& l : p.fundLots) {
+    const std::string record = where("fund lot", l.id);
+    money(l.invested, record, "invested");
+    month(l.month, record, "month");
+    // A lot of units has a value only where the world prices its fund.
+    if (l.units != 0 && !world.funds.contains(l.fundId)) refuse(record + " names no fund");
+  }
+  for (const Sip& sip : p.sips) {
+    const std::string record = where("plan", sip.id);
+    money(sip.amount, record, "amount");
+    count(sip.installments, record, "installments");
+    count(sip.missed, record, "missed");
+    month(sip.startMonth, record, "startMonth");
+    if (!world.funds.contains(sip.fundId)) refuse(record + " names no fund");
+  }
+  for (const FixedDeposit& d : p.fds) {
+    const std::string record = where("deposit", d.id);
+    for (const Money m : {d.principal, d.compounded, d.pending})
+      money(m, record, "money");
+    rate(d.rate, record, "rate");
+    count(d.tenure, record, "tenure");
+    month(d.startMonth, record, "startMonth");
+    count(d.monthsHeld, record, "monthsHeld");
+  }
+  for (const RecurringDeposit& d : p.rds) {
+    const std::string record = where("deposit", d.id);
+    for (const Money m : {d.installment, d.deposited, d.interest})
+      money(m, record, "money");
+    rate(d.rate, record, "rate");
+    count(d.tenure, record, "tenure");
+    month(d.startMonth, record, "startMonth");
+    count(d.paid, record, "paid");
+    count(d.missed, record, "missed");
+  }
+  for (const Loan& l : p.loans) {
+    const std::string record = where("loan", l.id);
+    for (const Money m : {l.principal, l.outstanding, l.emi, l.interestPaid})
+      money(m, record, "money");
+    rate(l.rate, record, "rate");
+    // A held loan has a month left to pay; the last one closes it.
+    inRange(l.monthsLeft, 1, StateCheck::kMaxCount, record, "monthsLeft");
+    month(l.startMonth, record, "startMonth");
+  }
+  if (p.card) {
+    const CreditCard& c = *p.card;
+    for (const Money m : {c.limit, c.balance, c.carried, c.interestPaid})
+      money(m, "card", "money");
+    rate(c.rate, "card", "rate");
+    month(c.openedMonth, "card", "openedMonth");
+  }
+  for (const InsurancePolicy& policy : p.policies) {
+    money(policy.premium, where("policy", policy.id), "premium");
+    month(policy.startMonth, where("policy", policy.id), "startMonth");
+  }
+  if (p.course) count(p.course->monthsLeft, "course", "monthsLeft");
+  for (const Property& property : p.properties) {
+    const std::string record = where("property", property.id);
+    for (const Money m : {property.purchasePrice, property.value, property.rent})
+      money(m, record, "money");
+    month(property.boughtMonth, record, "boughtMonth");
+  }
+  for (const OwnedBusiness& b : p.businesses) {
+    const std::string record = where("business", b.id);
+    for (const Money m : {b.purchasePrice, b.avgProfit, b.lastProfit, b.value})
+      money(m, record, "money");
+    month(b.boughtMonth, record, "boughtMonth");
+  }
+  for (const BondHolding& b : p.bonds) {
+    const std::string record = where("bond", b.id);
+    money(b.face, record, "face");
+    rate(b.couponRate, record, "couponRate");
+    real(b.termSpreadPct, -1000, 1000, record, "termSpreadPct");
+    real(b.creditSpreadPct, -1000, 1000, record, "creditSpreadPct");
+    inRange(b.couponMonths, 0, StateCheck::kMaxTermMonths, record, "couponMonths");
+    month(b.startMonth, record, "startMonth");
+    month(b.maturityMonth, record, "maturityMonth");
+    // Its price walks the months to maturity.
+    inRange(b.maturityMonth - b.startMonth, 0, StateCheck::kMaxTermMonths, record, "maturityMonth");
+  }
+  for (const TradeOrder& o : p.orders) {
+    const std::string record = where("order", o.id);
+    inRange(o.shares, -StateCheck::kMaxCount, StateCheck::kMaxCount, record, "shares");
+    money(o.price, record, "price");
+    month(o.placedMonth, record, "placedMonth");
+    month(o.expiresMonth, record, "expiresMonth");
+  }
+  for (const CashFlow& f : p.journal)
+    money(f.amount, player, "journal");
+  for (const SalaryChange& c : p.salaryChanges) {
+    // Taking a change back divides by 1 + pct / 100.
+    if (!(c.pct > -100)) refuse(player + ": a salary change of " + formatNumber(c.pct) + " %");
+    real(c.pct, -100, 1000, player, "salaryChanges");
+    count(c.monthsLeft, player, "salaryChanges");
+    if (c.amount) money(*c.amount, player, "salaryChanges");
+  }
+  for (const BoardSeat& seat : p.boardSeats)
+    month(seat.month, "seat " + seat.stockId, "month");
+}
+
+// Every numbered record takes its id from the one counter, so no id repeats and none is at
+// or beyond the next one to be handed out.
+void checkIds(const GameState& s) {
+  std::vector<std::int64_t> ids;
+  const auto add = [&](const auto& records) {
+    for (const auto& r : records)
+      ids.push_back(r.id);
+  };
+  for (const PlayerState& p : s.players) {
+    add(p.stockLots);
+    add(p.fundLots);
+    add(p.sips);
+    add(p.fds);
+    add(p.rds);
+    add(p.loans);
+    add(p.policies);
+    add(p.properties);
+    add(p.businesses);
+    add(p.bonds);
+    add(p.orders);
+  }
+  add(s.world.listings);
+  std::sort(ids.begin(), ids.end());
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    if (i > 0 && ids[i] == ids[i - 1]) refuse("id " + std::to_string(ids[i]) + " repeats");
+    if (ids[i] < 1 || ids[i] >= s.nextId) {
+      refuse("id " + std::to_string(ids[i]) + " is not below the next id " +
+             std::to_string(s.nextId));
+    }
+  }
+  const auto unique = [](std::vector<std::string_view> names) {
+    std::sort(names.begin(), names.end());
+    const auto repeated = std::adjacent_find(names.begin(), names.end());
+    if (repeated != names.end()) refuse("id " + std::string(*repeated) + " repeats");
+  };
+  std::vector<std::string_view> decisions;
+  for (const PendingDecision& d : s.decisions)
+    decisions.push_back(d.id);
+  unique(std::move(decisions));
+  std::vector<std::string_view> players;
+  for (const PlayerState& p : s.players)
+    players.push_back(p.id);
+  unique(std::move(players));
+}
+
+}  // namespace
+
+void StateCheck::playable(const GameState& s) {
+  const bool hasP1 = std::any_of(s.players.begin(), s.players.end(),
+                                 [](const PlayerState& p) { return p.id == "p1"; });
+  if (!hasP1) throw FormatError("Save has no player \"p1\"");
+  if (s.customLevel) s.customLevel->level();
+
+  inRange(s.month, 1, kMaxMonth, "state", "month");
+  inRange(s.nextId, 1, kMaxMoney, "state", "nextId");
+  inRange(s.stars, 0, 3, "state", "stars");
+  checkIds(s);
+  checkWorld(s.world);
+  for (const PlayerState& p : s.players)
+    checkPlayer(p, s.world);
+  for (const PendingDecision& d : s.decisions) {
+    money(d.amount, "decision " + d.id, "amount");
+    // A decision without a choice would hold the month back for ever.
+    if (d.options.empty()) refuse("decision " + d.id + " offers no option");
+  }
+  for (const Money m : s.netWorthHistory)
+    money(m, "state", "netWorthHistory");
+}
+
+void StateCheck::playableWith(const GameState& s, const Catalog& catalog) {
+  if (s.customLevel) catalog.checkLevel(s.customLevel->level(), kCustomLevelSource);
+  const EconomyDef& economy = catalog.economy;
+  const auto isRegime = [&](std::string_view id) {
+    return std::any_of(economy.regimes.begin(), economy.regimes.end(),
+                       [&](const RegimeDef& r) { return r.id == id; });
+  };
+  if (!isRegime(s.world.regimeId)) refuse("no regime \"" + s.world.regimeId + "\"");
+  if (!isRegime(s.world.nextRegimeId)) refuse("no regime \"" + s.world.nextRegimeId + "\"");
+  for (const Listing& l : s.world.listings) {
+    if (!catalog.propertyTypes.contains(l.typeId))
+      refuse(where("listing", l.id) + " names no type");
+  }
+  for (const auto& [id, stock] : s.world.stocks) {
+    // A company's price moves with the logarithm of its price over its earnings.
+    if (catalog.companies.contains(id) && !(stock.eps > 0)) refuse("stock " + id + ": eps");
+  }
+  for (const PlayerState& p : s.players) {
+    for (const Property& property : p.properties) {
+      if (!catalog.propertyTypes.contains(property.typeId)) {
+        refuse(where("property", property.id) + " names no type");
+      }
+    }
+    for (const OwnedBusiness& b : p.businesses) {
+      if (!catalog.businesses.contains(b.typeId)) refuse(where("business", b.id) + " names none");
+    }
+    if (p.course && !catalog.courses.contains(p.course->courseId)) {
+      refuse("no course \"" + p.course->courseId + "\"");
+    }
+  }
+  for (const PendingDecision& d : s.decisions) {
+    const EventDef* event = catalog.events.find(d.eventId);
+    if (event == nullptr) refuse("decision " + d.id + " names no event");
+    for (const DecisionOption& option : d.options) {
+      const bool known = std::any_of(event->options.begin(), event->options.end(),
+                                     [&](const EventOptionDef& o) { return o.id == option.id; });
+      if (!known) refuse("decision " + d.id + " offers an option its event lacks");
+    }
+  }
+}
+
+}  // namespace morvane

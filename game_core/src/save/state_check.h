@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+
+#include "content/catalog.h"
+#include "state/game_state.h"
+
+namespace morvane {
+
+// Whether a state read from a save is one the engine can play: every record a rule looks up
+// is there, no id repeats, and every number lies where a month's arithmetic stays exact and
+// finite, so that no month runs away, fails or produces a state that cannot be saved. A fault
+// is a FormatError "Save cannot be played: ..." naming it, which makes the app's loader try
+// the next backup.
+struct StateCheck {
+  // Months of a bond's term, of a deposit's tenure and of other spans that rules walk one
+  // month at a time.
+  static constexpr std::int64_t kMaxTermMonths = 1200;
+  // Month numbers (the game's, and the months records were made or end in).
+  static constexpr std::int64_t kMaxMonth = 10000000;
+  // Counters: instalments, missed payments, months left, defaults, credit score, wellbeing.
+  static constexpr std::int64_t kMaxCount = 1000000000;
+  // Amounts of money in hundredths, far beyond any game and far below the 64-bit limit.
+  static constexpr std::int64_t kMaxMoney = 100000000000000000;
+
+  // What needs no content: the player "p1", ids, numbers, and the references within the state
+  // that rules follow (fund lots and plans name funds the world prices); a custom game's level
+  // map must read as a level.
+  static void playable(const GameState& state);
+  // What needs the content too: the level (or a custom level that passes the catalog's checks
+  // of its levels), the regimes, property types, businesses, course and events the state
+  // names, and the earnings of the companies on the market.
+  static void playableWith(const GameState& state, const Catalog& catalog);
+};
+
+}  // namespace morvane

@@ -1,0 +1,137 @@
+#include "save/state_check.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <limits>
+#include <string>
+
+#include "../content/fixture_catalog.h"
+#include "../expect_error.h"
+#include "../state/sample_state.h"
+#include "engine/engine.h"
+#include "errors.h"
+#include "save/save_codec.h"
+
+namespace morvane {
+namespace {
+
+using testing_support::errorOf;
+
+constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+
+struct Fault {
+  const char* name;
+  std::function<void(GameState&)> make;
+  const char* message;  // after "Save cannot be played: "
+};
+
+// A decoded state must be one the engine can play: saves that found faults in the engine
+// (a repeated id, a bond maturing in month 10^12, counters at the 64-bit limit, a price of 0,
+// an index of 1e-300) are refused as bad files, so the loader falls back to a backup.
+TEST(StateCheck, RefusesStatesTheEngineCouldNotPlay) {
+  const Fault faults[] = {
+      {"two loans with one id", [](GameState& s) { s.player().loans[1].id = 2; }, "id 2 repeats"},
+      {"ids repeat across kinds", [](GameState& s) { s.world.listings[0].id = 3; }, "id 3 repeats"},
+      {"an id the counter will hand out again", [](GameState& s) { s.nextId = 20; },
+       "id 20 is not below the next id 20"},
+      {"two decisions with one id",
+       [](GameState& s) { s.decisions.push_back(s.decisions.front()); }, "id d21 repeats"},
+      {"a bond maturing in month 10^12",
+       [](GameState& s) { s.player().bonds[0].maturityMonth = 1000000000000; },
+       "bond 18: maturityMonth 1000000000000 is out of range"},
+      {"a bond whose term walks too many months",
+       [](GameState& s) { s.player().bonds[0].maturityMonth = 5 + 1201; },
+       "bond 18: maturityMonth 1201 is out of range"},
+      {"the month at the 64-bit limit", [](GameState& s) { s.month = kMax; },
+       "state: month 9223372036854775807 is out of range"},
+      {"months held at the limit", [](GameState& s) { s.player().fds[0].monthsHeld = kMax; },
+       "deposit 1: monthsHeld 9223372036854775807 is out of range"},
+      {"missed instalments at the limit", [](GameState& s) { s.player().rds[0].missed = kMax; },
+       "deposit 11: missed 9223372036854775807 is out of range"},
+      {"a loan with no month left", [](GameState& s) { s.player().loans[0].monthsLeft = 0; },
+       "loan 2: monthsLeft 0 is out of range"},
+      {"a stock priced at 0", [](GameState& s) { s.world.stocks["arbor"].price = Money(0); },
+       "stock arbor: price 0 is out of range"},
+      {"an index of 1e-300", [](GameState& s) { s.world.indexLevel = 1e-300; },
+       "world: indexLevel 1e-300 is out of range"},
+      {"a fund priced at 0", [](GameState& s) { s.world.funds["index50"].nav = 0; },
+       "fund index50: nav 0.0 is out of range"},
+      {"a lot of a fund the world does not price",
+       [](GameState& s) { s.player().fundLots.edit()[0].fundId = "gone"; },
+       "fund lot 4 names no fund"},
+      {"a plan of a fund the world does not price",
+       [](GameState& s) { s.player().sips[0].fundId = "gone"; }, "plan 10 names no fund"},
+      {"a decision without options", [](GameState& s) { s.decisions[0].options.clear(); },
+       "decision d21 offers no option"},
+      {"a salary change of -100 %", [](GameState& s) { s.player().salaryChanges[0].pct = -100; },
+       "player p1: a salary change of -100.0 %"},
+      {"cash beyond any game", [](GameState& s) { s.player().cash = Money(kMax); },
+       "player p1: money 9223372036854775807 is out of range"},
+  };
+  const SaveGame good{samples::sampleState(), {}, std::nullopt};
+  ASSERT_NO_THROW(SaveCodec::decode(SaveCodec::encode(good)));
+  for (const Fault& f : faults) {
+    SCOPED_TRACE(f.name);
+    SaveGame bad = good;
+    f.make(bad.state);
+    EXPECT_EQ(errorOf<FormatError>([&] { SaveCodec::decode(SaveCodec::encode(bad)); }),
+              std::string("Save cannot be played: ") + f.message);
+  }
+}
+
+TEST(StateCheck, RefusesStatesNamingContentTheCatalogLacks) {
+  const Catalog& catalog = *fixtures::fixtureCatalog();
+  const Fault faults[] = {
+      {"an unknown regime", [](GameState& s) { s.world.regimeId = "boom"; }, "no regime \"boom\""},
+      {"an unknown property type", [](GameState& s) { s.player().properties[0].typeId = "castle"; },
+       "property 14 names no type"},
+      {"a listing of an unknown type", [](GameState& s) { s.world.listings[1].typeId = "castle"; },
+       "listing 42 names no type"},
+      {"an unknown business", [](GameState& s) { s.player().businesses[0].typeId = "mine"; },
+       "business 17 names none"},
+      {"an unknown course", [](GameState& s) { s.player().course->courseId = "law"; },
+       "no course \"law\""},
+      {"a decision of an unknown event", [](GameState& s) { s.decisions[0].eventId = "flood"; },
+       "decision d21 names no event"},
+      {"a decision offering an option its event lacks",
+       [](GameState& s) { s.decisions[0].options[1].id = "maybe"; },
+       "decision d21 offers an option its event lacks"},
+      {"a company without earnings", [](GameState& s) { s.world.stocks["arbor"].eps = 0; },
+       "stock arbor: eps"},
+  };
+  const SaveGame good{samples::sampleState(), {}, std::nullopt};
+  ASSERT_NO_THROW(SaveCodec::decode(SaveCodec::encode(good), catalog));
+  for (const Fault& f : faults) {
+    SCOPED_TRACE(f.name);
+    SaveGame bad = good;
+    f.make(bad.state);
+    const std::string text = SaveCodec::encode(bad);
+    EXPECT_NO_THROW(SaveCodec::decode(text));  // only the content can tell
+    EXPECT_EQ(errorOf<FormatError>([&] { SaveCodec::decode(text, catalog); }),
+              std::string("Save cannot be played: ") + f.message);
+  }
+}
+
+// Every state that play reaches passes, so a game's own saves always load.
+TEST(StateCheck, PassesEveryStateOfPlay) {
+  const GameEngine engine(fixtures::fixtureCatalog());
+  for (const std::string& level : engine.catalog().levels.ids()) {
+    auto s = std::make_shared<const GameState>(engine.newGame(level, 9));
+    for (int month = 0; month < 80 && s->status == GameStatus::playing; ++month) {
+      ASSERT_NO_THROW(StateCheck::playable(*s)) << level << " month " << s->month;
+      ASSERT_NO_THROW(StateCheck::playableWith(*s, engine.catalog())) << level;
+      while (!s->decisions.empty()) {
+        const PendingDecision& d = s->decisions.front();
+        s = engine.apply(s, Command("p1", ResolveDecision{d.id, d.options.front().id})).state;
+      }
+      if (s->player().cash.isNegative()) {
+        s = engine.apply(s, Command("p1", CoverShortfall{ShortfallMethod::defaultPayment})).state;
+      }
+      s = engine.apply(s, Command("p1", EndTurn{})).state;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace morvane
