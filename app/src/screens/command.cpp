@@ -16,6 +16,7 @@
 #include <string>
 
 #include "app_localizations.h"
+#include "engine/validation.h"
 #include "state/app_context.h"
 #include "state/session.h"
 #include "texts/engine_texts.h"
@@ -28,8 +29,9 @@ namespace morvane {
 
 namespace {
 
-// The engine refuses any amount above this many hundredths.
-constexpr double kLargestAmount = 1e15;
+// The engine refuses any amount above this many hundredths; a typed amount beyond it reads as
+// none, so previews never quote what the engine could not play.
+constexpr double kLargestAmount = static_cast<double>(Validation::kMaxAmount);
 
 // A decimal number as the platform's standard conversion reads it: an optional sign, digits
 // with an optional fraction after ".", an optional exponent. Nothing else: no grouping, no

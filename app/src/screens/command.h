@@ -34,7 +34,7 @@ QString violationsMessage(const AppLocalizations& texts, const MoneyFormat& form
 
 // The amount a field's text stands for, in the format's display units ("." as the decimal
 // point, no grouping, no symbol); 0 for anything that is not a positive, usable amount,
-// including amounts above the engine's largest (1e15 hundredths).
+// including amounts above the engine's largest (Validation::kMaxAmount hundredths).
 Money parseDisplayAmount(const QString& text, const MoneyFormat& format);
 
 // An amount as editable text in display units: no decimals when it is whole, else exactly

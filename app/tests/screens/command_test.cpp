@@ -29,7 +29,7 @@ MoneyFormat displayIn(double multiplier) {
 }
 
 TEST(ParseDisplayAmount, ReadsTypedTextAsHundredthsOrZero) {
-  const std::string thirteenDigits = "10000000000000";  // 1e13 units: 1e15 hundredths
+  const std::string largest = "100000000000";  // 1e11 units: the engine's largest amount
   struct Case {
     std::string text;
     double multiplier;
@@ -50,8 +50,9 @@ TEST(ParseDisplayAmount, ReadsTypedTextAsHundredthsOrZero) {
       {"  42  ", 1, 4200},
       {".5", 1, 50},
       {"5.", 1, 500},
-      {thirteenDigits, 1, 1000000000000000},  // exactly the engine's largest amount
-      {thirteenDigits + ".01", 1, 0},
+      {largest, 1, 10000000000000},  // exactly the engine's largest amount
+      {largest + ".01", 1, 0},
+      {"10000000000000", 1, 0},
       {"99999999999999999999", 1, 0},
       {std::string(400, '9'), 1, 0},               // beyond any double
       {"0." + std::string(400, '0') + "1", 1, 0},  // below any double
@@ -67,11 +68,11 @@ TEST(ParseDisplayAmount, ReadsTypedTextAsHundredthsOrZero) {
       {"NaN", 1, 0},
       {"830", 83, 1000},
       {"830.83", 83, 1001},
-      {"1", 83, 1},                 // 1.2048 hundredths
-      {"0.41", 83, 0},              // 0.49 hundredths
-      {"0.42", 83, 1},              // 0.506 hundredths
-      {"8300000000000000", 83, 0},  // 1e16 hundredths
-      {"830000000000000", 83, 1000000000000000},
+      {"1", 83, 1},               // 1.2048 hundredths
+      {"0.41", 83, 0},            // 0.49 hundredths
+      {"0.42", 83, 1},            // 0.506 hundredths
+      {"83000000000000", 83, 0},  // 1e14 hundredths
+      {"8300000000000", 83, 10000000000000},
       {"5", 0, 0},  // a format without a multiplier reads nothing
       {"5", -1, 0},
   };
@@ -79,6 +80,21 @@ TEST(ParseDisplayAmount, ReadsTypedTextAsHundredthsOrZero) {
     SCOPED_TRACE(testing::Message() << "\"" << c.text.substr(0, 40) << "\" at " << c.multiplier);
     EXPECT_EQ(parseDisplayAmount(QString::fromStdString(c.text), displayIn(c.multiplier)).value(),
               c.hundredths);
+  }
+}
+
+TEST(ParseDisplayAmount, NeverReadsAnAmountTheEngineCallsTooLarge) {
+  TestApp app;
+  const GameState game = app.context().engine().newGame("first_tarnel", 7);
+  for (const double multiplier : {1.0, 83.0, 0.92}) {
+    const MoneyFormat format = displayIn(multiplier);
+    for (const char* text : {"99999999999.99", "100000000000", "100000000000.01", "8300000000000",
+                             "9200000000000", "1000000000000000000000"}) {
+      const Money amount = parseDisplayAmount(QString::fromLatin1(text), format);
+      for (const Violation& v :
+           app.context().engine().validate(game, Command("p1", OpenFd{amount, 12})))
+        EXPECT_NE(v.code(), "amountTooLarge") << text << " at " << multiplier;
+    }
   }
 }
 
