@@ -200,6 +200,8 @@ void OverlayHost::hideMessage() {
 void OverlayHost::placeMessage() {
   if (!message_) return;
   const int width = std::min(window_->width() - 2 * kMargin, 560);
+  // Its style sheet's padding counts only once it is polished.
+  message_->ensurePolished();
   const int height = message_->heightForWidth(width);
   message_->setGeometry((window_->width() - width) / 2, window_->height() - kMargin * 2 - height,
                         width, height);
