@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "app/router.h"
+#include "screens/routes.h"
 #include "app_localizations.h"
 #include "audio/audio_director.h"
 #include "input/controls_help.h"
@@ -52,6 +53,9 @@ MorvaneApp::MorvaneApp(AppContext& context, QWidget* parent)
   router.setBuilder(QStringLiteral("/"),
                     [this](const RouteMatch&) { return new TitleScreen(context_); });
   router.setFallbackBuilder([this](const RouteMatch&) { return emptyRoutePage(context_); });
+  addPlayRoutes(context_, router);
+  addMenuRoutes(context_, router);
+  addMoreRoutes(context_, router);
 
   // Sound follows the settings and pauses while the window is hidden.
   new AudioDirector(context_.audio(), context_.settings().state(), this);

@@ -1,0 +1,9 @@
+#include "app/router.h"
+#include "screens/routes.h"
+#include "state/app_context.h"
+
+namespace morvane {
+
+void addMoreRoutes(AppContext&, Router&) {}
+
+}  // namespace morvane
