@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "texts/qs.h"
 #include "app_localizations.h"
 #include "input/intents.h"
 #include "input/pad_glyph.h"
@@ -28,10 +29,6 @@
 namespace morvane {
 
 namespace {
-
-QString qs(const std::string& text) {
-  return QString::fromStdString(text);
-}
 
 constexpr int kMaxTableWidth = 520;
 constexpr int kCardPadding = 24;

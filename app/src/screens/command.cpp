@@ -15,6 +15,7 @@
 #include <exception>
 #include <string>
 
+#include "texts/qs.h"
 #include "app_localizations.h"
 #include "engine/validation.h"
 #include "state/app_context.h"
@@ -96,10 +97,6 @@ class AmountFilter final : public QValidator {
  private:
   QChar separator_;
 };
-
-QString qs(const std::string& text) {
-  return QString::fromStdString(text);
-}
 
 }  // namespace
 

@@ -16,6 +16,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "texts/qs.h"
 #include "app/async.h"
 #include "app/router.h"
 #include "app_localizations.h"
@@ -30,10 +31,6 @@
 namespace morvane {
 
 namespace {
-
-QString qs(const std::string& text) {
-  return QString::fromStdString(text);
-}
 
 // The game's mark: a wheel of fortune with a gold coin and a rising arrow.
 // The mark is drawn for a box `size - 20` high but reaches a little past it (the halo and the

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "texts/qs.h"
 #include "app_localizations.h"
 #include "state/app_context.h"
 #include "state/session.h"
@@ -22,10 +23,6 @@
 namespace morvane {
 
 namespace {
-
-QString qs(const std::string& text) {
-  return QString::fromStdString(text);
-}
 
 void colourLabel(QLabel* label, const QColor& colour) {
   label->setStyleSheet(

@@ -165,6 +165,175 @@ void draw(QPainter& p, IconKind kind, const QColor& colour) {
       p.drawLine(QPointF(12, 14.5), QPointF(12, 17));
       break;
     }
+    case IconKind::bank: {
+      QPainterPath roof;
+      roof.moveTo(3, 9);
+      roof.lineTo(12, 3.5);
+      roof.lineTo(21, 9);
+      roof.closeSubpath();
+      p.drawPath(roof);
+      for (double x : {6.0, 10.0, 14.0, 18.0})
+        p.drawLine(QPointF(x, 11.5), QPointF(x, 17));
+      p.drawLine(QPointF(3, 20), QPointF(21, 20));
+      break;
+    }
+    case IconKind::market: {
+      p.drawLine(QPointF(3, 20), QPointF(21, 20));
+      QPainterPath line;
+      line.moveTo(4, 16);
+      line.lineTo(9, 11);
+      line.lineTo(13, 14);
+      line.lineTo(20, 6);
+      p.drawPath(line);
+      p.drawLine(QPointF(20, 6), QPointF(15.5, 6));
+      p.drawLine(QPointF(20, 6), QPointF(20, 10.5));
+      break;
+    }
+    case IconKind::news: {
+      p.drawRoundedRect(QRectF(4, 4, 14, 16), 1.5, 1.5);
+      p.drawLine(QPointF(18, 8), QPointF(20.5, 8));
+      p.drawLine(QPointF(20.5, 8), QPointF(20.5, 18));
+      p.drawArc(QRectF(18, 16, 2.5, 4), 180 * 16, 180 * 16);
+      p.drawLine(QPointF(7, 8), QPointF(15, 8));
+      p.drawLine(QPointF(7, 12), QPointF(15, 12));
+      p.drawLine(QPointF(7, 16), QPointF(12, 16));
+      break;
+    }
+    case IconKind::realty: {
+      p.drawRect(QRectF(4, 9, 7, 11));
+      p.drawRect(QRectF(11, 4, 9, 16));
+      p.drawLine(QPointF(14, 8), QPointF(17, 8));
+      p.drawLine(QPointF(14, 12), QPointF(17, 12));
+      p.drawLine(QPointF(14, 16), QPointF(17, 16));
+      p.drawLine(QPointF(6.5, 13), QPointF(8.5, 13));
+      break;
+    }
+    case IconKind::home: {
+      QPainterPath house;
+      house.moveTo(3.5, 11);
+      house.lineTo(12, 4);
+      house.lineTo(20.5, 11);
+      p.drawPath(house);
+      QPainterPath body;
+      body.moveTo(6, 9.5);
+      body.lineTo(6, 20);
+      body.lineTo(18, 20);
+      body.lineTo(18, 9.5);
+      p.drawPath(body);
+      p.drawRect(QRectF(10, 14, 4, 6));
+      break;
+    }
+    case IconKind::work: {
+      p.drawRoundedRect(QRectF(3, 8, 18, 12), 2, 2);
+      QPainterPath handle;
+      handle.moveTo(9, 8);
+      handle.lineTo(9, 5.5);
+      handle.lineTo(15, 5.5);
+      handle.lineTo(15, 8);
+      p.drawPath(handle);
+      p.drawLine(QPointF(3, 13), QPointF(21, 13));
+      break;
+    }
+    case IconKind::close: {
+      p.drawLine(QPointF(6, 6), QPointF(18, 18));
+      p.drawLine(QPointF(18, 6), QPointF(6, 18));
+      break;
+    }
+    case IconKind::menu: {
+      p.drawLine(QPointF(4, 7), QPointF(20, 7));
+      p.drawLine(QPointF(4, 12), QPointF(20, 12));
+      p.drawLine(QPointF(4, 17), QPointF(20, 17));
+      break;
+    }
+    case IconKind::flag: {
+      p.drawLine(QPointF(5, 21), QPointF(5, 4));
+      QPainterPath cloth;
+      cloth.moveTo(5, 4.5);
+      cloth.cubicTo(9, 2.5, 12, 6.5, 19, 4.5);
+      cloth.lineTo(19, 13.5);
+      cloth.cubicTo(12, 15.5, 9, 11.5, 5, 13.5);
+      p.drawPath(cloth);
+      break;
+    }
+    case IconKind::calendar: {
+      p.drawRoundedRect(QRectF(3.5, 5, 17, 15.5), 2, 2);
+      p.drawLine(QPointF(3.5, 10), QPointF(20.5, 10));
+      p.drawLine(QPointF(8, 3), QPointF(8, 7));
+      p.drawLine(QPointF(16, 3), QPointF(16, 7));
+      break;
+    }
+    case IconKind::wallet: {
+      p.drawRoundedRect(QRectF(3, 6, 18, 14), 2.5, 2.5);
+      p.drawRoundedRect(QRectF(14, 10.5, 7, 5), 1.5, 1.5);
+      p.drawLine(QPointF(5, 6), QPointF(16, 3.5));
+      break;
+    }
+    case IconKind::chart: {
+      p.drawLine(QPointF(4, 4), QPointF(4, 20));
+      p.drawLine(QPointF(4, 20), QPointF(20, 20));
+      p.drawLine(QPointF(8.5, 16), QPointF(8.5, 12));
+      p.drawLine(QPointF(12.5, 16), QPointF(12.5, 8));
+      p.drawLine(QPointF(16.5, 16), QPointF(16.5, 11));
+      break;
+    }
+    case IconKind::heart: {
+      QPainterPath heart;
+      heart.moveTo(12, 20);
+      heart.cubicTo(4, 14.5, 2.5, 10.5, 4, 7.5);
+      heart.cubicTo(5.5, 4.5, 10, 4, 12, 7.5);
+      heart.cubicTo(14, 4, 18.5, 4.5, 20, 7.5);
+      heart.cubicTo(21.5, 10.5, 20, 14.5, 12, 20);
+      p.drawPath(heart);
+      break;
+    }
+    case IconKind::gauge: {
+      p.drawArc(QRectF(3, 5, 18, 18), 0, 180 * 16);
+      p.drawLine(QPointF(3, 14), QPointF(21, 14));
+      p.drawLine(QPointF(12, 14), QPointF(16.5, 8.5));
+      break;
+    }
+    case IconKind::warning: {
+      QPainterPath tri;
+      tri.moveTo(12, 3.5);
+      tri.lineTo(21.5, 20);
+      tri.lineTo(2.5, 20);
+      tri.closeSubpath();
+      p.drawPath(tri);
+      p.drawLine(QPointF(12, 9.5), QPointF(12, 14));
+      p.setPen(Qt::NoPen);
+      p.setBrush(colour);
+      p.drawEllipse(QPointF(12, 17), 1.2, 1.2);
+      break;
+    }
+    case IconKind::check: {
+      QPainterPath tick;
+      tick.moveTo(5, 12.5);
+      tick.lineTo(10, 17.5);
+      tick.lineTo(19, 7);
+      p.drawPath(tick);
+      break;
+    }
+    case IconKind::plus: {
+      p.drawLine(QPointF(12, 5), QPointF(12, 19));
+      p.drawLine(QPointF(5, 12), QPointF(19, 12));
+      break;
+    }
+    case IconKind::minus: {
+      p.drawLine(QPointF(5, 12), QPointF(19, 12));
+      break;
+    }
+    case IconKind::forward: {
+      p.drawLine(QPointF(5, 12), QPointF(19, 12));
+      p.drawLine(QPointF(13, 6), QPointF(19, 12));
+      p.drawLine(QPointF(13, 18), QPointF(19, 12));
+      break;
+    }
+    case IconKind::refresh: {
+      p.drawArc(QRectF(4.5, 4.5, 15, 15), 60 * 16, 280 * 16);
+      p.drawLine(QPointF(15.75, 5.5), QPointF(16.5, 2));
+      p.drawLine(QPointF(15.75, 5.5), QPointF(19.5, 6.5));
+      break;
+    }
   }
 }
 

@@ -6,7 +6,41 @@
 namespace morvane {
 
 // The interface's small line icons, drawn by us so they stay sharp at every scale.
-enum class IconKind { play, map, infinity, trophy, book, gear, back, info, star, lightbulb, lock };
+enum class IconKind {
+  play,
+  map,
+  infinity,
+  trophy,
+  book,
+  gear,
+  back,
+  info,
+  star,
+  lightbulb,
+  lock,
+  // The finance panels.
+  bank,
+  market,
+  news,
+  realty,
+  home,
+  work,
+  // Actions and status.
+  close,
+  menu,
+  flag,
+  calendar,
+  wallet,
+  chart,
+  heart,
+  gauge,
+  warning,
+  check,
+  plus,
+  minus,
+  forward,
+  refresh
+};
 
 // The icon in one colour, drawn at whatever size a button asks for.
 QIcon paintedIcon(IconKind kind, const QColor& colour);

@@ -9,6 +9,7 @@
 #include <array>
 #include <utility>
 
+#include "texts/qs.h"
 #include "app_localizations.h"
 #include "content/catalog.h"
 #include "state/app_context.h"
@@ -41,10 +42,6 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 13> kLessons
 
 constexpr QRgb kLessonGold = 0xFFE9C46A;
 constexpr QRgb kLightbulb = 0xFFB7791F;
-
-QString qs(const std::string& text) {
-  return QString::fromStdString(text);
-}
 
 // The card's gold wash, drawn rather than styled so no rule of the app's sheet reaches it.
 class LessonCard final : public QWidget {
