@@ -5,9 +5,9 @@
 
 #include "widgets/icons.h"
 
-class AppLocalizations;
-
 namespace morvane {
+
+class AppLocalizations;
 
 // The finance panels, in the order of the bar's buttons, the digit keys and cycling.
 enum class Panel { bank, market, news, realty, home, work };
