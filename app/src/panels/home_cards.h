@@ -1,0 +1,108 @@
+#pragma once
+
+#include <QFuture>
+#include <QWidget>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "money.h"
+#include "state/state.h"
+
+namespace morvane {
+
+class AppContext;
+struct CourseDef;
+struct GameState;
+struct Theme;
+
+// Months until a course has paid for itself: its length plus its cost over the monthly raise
+// it brings on this salary, rounded up; 0 when it brings no raise.
+std::int64_t coursePaybackMonths(Money salary, const CourseDef& course);
+
+// What the budget's buttons send for an expense of this amount: 25.00 more, or 25.00 less but
+// never below zero (none while the amount is already below one hundredth).
+Money budgetRaised(Money amount);
+std::optional<Money> budgetLowered(Money amount);
+
+// A card of the home or work panel: rebuilt from the running game whenever it, the money
+// format, the language or the theme change, keeping the keyboard focus on the control of the
+// same key. Hidden without a game, or when build() has nothing to show.
+class HomeCard : public QWidget {
+  Q_OBJECT
+
+ public:
+  ~HomeCard() override;
+
+ protected:
+  HomeCard(AppContext& context, QWidget* parent);
+  // Call once at the end of the subclass's constructor.
+  void start();
+  // The card for the state, or null when the card takes no space.
+  virtual QWidget* build(const GameState& state, const Theme& theme) = 0;
+
+  AppContext& context_;
+
+ private:
+  void rebuild();
+
+  QWidget* content_ = nullptr;
+  std::vector<Subscription> watches_;
+};
+
+// How the player feels: a face, the number and its word, a bar, and what wellbeing does.
+class WellbeingCard : public HomeCard {
+  Q_OBJECT
+
+ public:
+  explicit WellbeingCard(AppContext& context, QWidget* parent = nullptr);
+
+ protected:
+  QWidget* build(const GameState& state, const Theme& theme) override;
+};
+
+// The fun budget: each discretionary expense with minus and plus buttons (keys
+// "budgetMinus:" and "budgetPlus:" followed by the expense id) that send SetExpense.
+class BudgetCard : public HomeCard {
+  Q_OBJECT
+
+ public:
+  explicit BudgetCard(AppContext& context, QWidget* parent = nullptr);
+
+ protected:
+  QWidget* build(const GameState& state, const Theme& theme) override;
+};
+
+// Every insurance policy with its cover, waiting time and premium; Buy (key "insure:" followed
+// by the policy id) or Cancel (key "cancelInsurance:" followed by it). Only the explanation and
+// the locked line while insurance is locked.
+class InsuranceCard : public HomeCard {
+  Q_OBJECT
+
+ public:
+  explicit InsuranceCard(AppContext& context, QWidget* parent = nullptr);
+
+ protected:
+  QWidget* build(const GameState& state, const Theme& theme) override;
+};
+
+// The courses with their cost, length, raise and payback; while no course runs, Pay cash (key
+// "enrollCash:" followed by the course id) and Education loan ("enrollLoan:" followed by it).
+// Takes no space while education is locked.
+class CoursesCard : public HomeCard {
+  Q_OBJECT
+
+ public:
+  explicit CoursesCard(AppContext& context, QWidget* parent = nullptr);
+
+ protected:
+  QWidget* build(const GameState& state, const Theme& theme) override;
+};
+
+// The education-loan form for a course: the term on a slider (key "tenure", 12 to 60 months
+// in steps of 3, from 24) and the engine's quote for it; Confirm sends EnrollCourse financed
+// over that term and closes only when the engine accepts it.
+QFuture<void> financeCourse(AppContext& context, QWidget* origin, const std::string& courseId);
+
+}  // namespace morvane

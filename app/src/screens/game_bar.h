@@ -1,0 +1,167 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QString>
+#include <QWidget>
+#include <array>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "panels/panel.h"
+#include "state/state.h"
+
+class QBoxLayout;
+
+namespace morvane {
+
+class AppContext;
+class AppLocalizations;
+class GameEngine;
+struct GameState;
+
+// What the end-month button shows for a state (none: no game): enabled only while the game is
+// playing and nothing blocks the month's end; its text names the first blocker ("Make your
+// decision first", "Cover your shortfall first"), else "End month"; the tooltip is the reason
+// or empty.
+struct EndMonthView {
+  bool enabled = false;
+  QString text;
+  QString tooltip;
+
+  bool operator==(const EndMonthView&) const = default;
+};
+EndMonthView endMonthViewOf(const GameEngine& engine, const GameState* state,
+                            const AppLocalizations& texts);
+
+// Ends the month itself (key "endMonth"; tutorial target "endMonth"): sends EndTurn through
+// runCommand. Follows the session, the language and the theme. compact: the rail's form, the
+// icon above at most two lines of text.
+class EndMonthButton : public QAbstractButton {
+  Q_OBJECT
+
+ public:
+  EndMonthButton(AppContext& context, bool compact, QWidget* parent = nullptr);
+
+  bool compact() const { return compact_; }
+  const EndMonthView& view() const { return view_; }
+
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  void refresh();
+  void send();
+
+  AppContext& context_;
+  bool compact_;
+  EndMonthView view_;
+  std::vector<Subscription> watches_;
+};
+
+// One panel's button in the bar or the rail (key "panel:" followed by the panel's name;
+// tutorial target "bar." followed by it): the panel's icon, with a dot while the badge shows,
+// over its short label. Its owner decides what is selected; a click only reports.
+class PanelButton : public QAbstractButton {
+  Q_OBJECT
+
+ public:
+  PanelButton(AppContext& context, Panel panel, bool compact, QWidget* parent = nullptr);
+
+  Panel panel() const { return panel_; }
+  bool selected() const { return isChecked(); }
+  void setSelected(bool selected);
+  bool badge() const { return badge_; }
+  void setBadge(bool badge);
+
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void nextCheckState() override {}  // the owner sets the selection
+
+ private:
+  void relabel();
+
+  AppContext& context_;
+  Panel panel_;
+  bool compact_;
+  bool badge_ = false;
+  std::vector<Subscription> watches_;
+};
+
+// The six panel buttons in Panel order and the end-month button, as the bar and the rail
+// arrange them. The game screen tells it what is selected and whether news is new.
+class PanelButtonStrip : public QWidget {
+  Q_OBJECT
+
+ public:
+  void setOnOpen(std::function<void(Panel)> onOpen) { onOpen_ = std::move(onOpen); }
+  void setSelected(std::optional<Panel> selected);
+  void setNewsBadge(bool badge);
+
+  std::optional<Panel> selected() const { return selected_; }
+  PanelButton* button(Panel panel) const;
+  // The bank button, where the game screen puts the keyboard focus.
+  QWidget* firstFocus() const { return button(Panel::bank); }
+  EndMonthButton* endMonthButton() const { return endMonth_; }
+
+ protected:
+  PanelButtonStrip(AppContext& context, bool compact, QWidget* parent);
+
+  AppContext& context_;
+  std::array<PanelButton*, 6> buttons_{};
+  std::array<QWidget*, 6> framed_{};  // each button inside its focus ring
+  EndMonthButton* endMonth_ = nullptr;
+
+ private:
+  std::function<void(Panel)> onOpen_;
+  std::optional<Panel> selected_;
+};
+
+// Under the city: the six buttons sharing the width and the end-month button beside them, or
+// below them across the whole width when the content is narrower than 640.
+class GameBottomBar : public PanelButtonStrip {
+  Q_OBJECT
+
+ public:
+  explicit GameBottomBar(AppContext& context, QWidget* parent = nullptr);
+
+  // The end-month button sits below the panel buttons.
+  bool twoRows() const { return twoRows_; }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  void arrange();
+
+  QWidget* content_ = nullptr;
+  QBoxLayout* outer_ = nullptr;
+  bool twoRows_ = false;
+  std::vector<Subscription> watches_;
+};
+
+// At the start side of a short landscape window: the six buttons in a column that scrolls
+// when the height is short, and the compact end-month button always visible at the bottom.
+class GameRail : public PanelButtonStrip {
+  Q_OBJECT
+
+ public:
+  static constexpr int kWidth = 92;
+
+  explicit GameRail(AppContext& context, QWidget* parent = nullptr);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  std::vector<Subscription> watches_;
+};
+
+}  // namespace morvane

@@ -1,0 +1,137 @@
+#pragma once
+
+#include <QColor>
+#include <QIcon>
+#include <QString>
+#include <QWidget>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "commands/commands.h"
+#include "state/state.h"
+#include "widgets/icons.h"
+
+class QHBoxLayout;
+class QPushButton;
+class QScrollArea;
+class QToolButton;
+
+namespace morvane {
+
+class AppContext;
+class AppLocalizations;
+class Catalog;
+class GameEngine;
+class MoneyFormat;
+struct GameState;
+struct Theme;
+
+// How the player feels, by wellbeing: good from 65, ok from 40, low below.
+enum class WellbeingBand { good, ok, low };
+WellbeingBand wellbeingBand(std::int64_t wellbeing);
+
+// The colour of a wellbeing value: the positive status colour from 65, caution from 40,
+// negative below. The HUD and the home panel's wellbeing card share it.
+QColor wellbeingColor(const Theme& theme, std::int64_t wellbeing);
+
+// A face for the band (very satisfied, neutral, dissatisfied) in one colour.
+QIcon wellbeingFaceIcon(WellbeingBand band, const QColor& colour);
+
+// The colour of a credit score: positive from 750, caution from 650, negative below.
+QColor creditScoreColor(const Theme& theme, std::int64_t score);
+
+// What one chip of the HUD shows.
+struct HudChipView {
+  QString key;  // the chip's objectName: "hud.month", "hud.cash", ...
+  std::optional<IconKind> icon;
+  std::optional<WellbeingBand> face;  // the wellbeing chip draws a face instead of an icon
+  QString text;
+  QColor colour;
+  QString tooltip;
+  QString spoken;  // the chip's whole label for screen readers
+
+  bool operator==(const HudChipView&) const = default;
+};
+
+// The HUD of the first player of a state: its five chips in order and the goals met out of
+// the level's goals (none when the level has no goals). narrow: the window is below 600 wide.
+struct HudView {
+  std::vector<HudChipView> chips;
+  std::optional<std::pair<int, int>> goals;  // met, total
+};
+HudView hudViewOf(const GameState& state, const Catalog& catalog, const AppLocalizations& texts,
+                  const MoneyFormat& money, const Theme& theme, bool narrow);
+
+// Below this logical width the HUD shows bare numbers.
+inline constexpr double kHudNarrowWidth = 600;
+
+// The strip at the top of the game screen: a back button (key "hud.back"), the chips in a row
+// that scrolls sideways, and the goals button (key "hud.goals") when the level has goals.
+// Reads the running session itself and rebuilds when it, the money format, the language or
+// the theme change; shows nothing without a session.
+class GameHud : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit GameHud(AppContext& context, QWidget* parent = nullptr);
+  ~GameHud() override;
+
+  // The back button: the game screen saves and leaves.
+  void setOnExit(std::function<void()> onExit) { onExit_ = std::move(onExit); }
+  // The goals button: the game screen opens the work panel.
+  void setOnGoals(std::function<void()> onGoals) { onGoals_ = std::move(onGoals); }
+
+  bool isNarrow() const { return narrow_; }
+  const HudView& view() const { return view_; }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void followWindowWidth();
+  void rebuild();
+  QWidget* buildChip(const HudChipView& chip, const GameState& state);
+
+  AppContext& context_;
+  std::function<void()> onExit_;
+  std::function<void()> onGoals_;
+  bool narrow_ = false;
+  HudView view_;
+  QToolButton* back_ = nullptr;
+  QScrollArea* scroll_ = nullptr;
+  QWidget* chips_ = nullptr;
+  QPushButton* goals_ = nullptr;
+  QWidget* watchedWindow_ = nullptr;
+  std::vector<Subscription> watches_;
+};
+
+// The ways of covering negative cash that the engine would accept now, in the banner's order
+// (liquidate, loan, card); the default payment is always offered and is not listed here.
+std::vector<ShortfallMethod> acceptedShortfallCovers(const GameEngine& engine,
+                                                     const GameState& state);
+
+// Under the HUD while the game is playing and cash is below zero: what is short and the ways to
+// cover it (keys "shortfall:" followed by the method: liquidate, loan, card, defaultPayment),
+// each sent through runCommand. Hidden otherwise. Follows the session itself.
+class ShortfallBanner : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit ShortfallBanner(AppContext& context, QWidget* parent = nullptr);
+
+  // The banner applies to this state: playing, with the first player's cash below zero.
+  static bool appliesTo(const GameState* state);
+
+ private:
+  void rebuild();
+
+  AppContext& context_;
+  QWidget* content_ = nullptr;
+  std::vector<Subscription> watches_;
+};
+
+}  // namespace morvane
