@@ -1,9 +1,16 @@
 #include "app/router.h"
+#include "screens/briefing_screen.h"
 #include "screens/routes.h"
 #include "state/app_context.h"
 
 namespace morvane {
 
-void addMenuRoutes(AppContext&, Router&) {}
+void addMenuRoutes(AppContext& context, Router& router) {
+  router.setBuilder(QStringLiteral("/level/:id"), [&context](const RouteMatch& match) {
+    const auto id = match.params.find(QStringLiteral("id"));
+    return new BriefingScreen(context,
+                              id == match.params.end() ? std::string() : id->second.toStdString());
+  });
+}
 
 }  // namespace morvane

@@ -1,0 +1,102 @@
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "content/levels.h"
+#include "format/money_format.h"
+#include "money.h"
+#include "persistence/slot_meta.h"
+#include "state/state.h"
+
+class QLabel;
+class QPushButton;
+class QScrollArea;
+class QToolButton;
+class QVBoxLayout;
+
+namespace morvane {
+
+class AppContext;
+class AppLocalizations;
+class Terms;
+struct SlotList;
+struct Theme;
+
+// The frame of a page reached from the title: a top bar (a back button, the title and an
+// optional trailing widget), a body that scrolls, centred and at most maxWidth wide (none: the
+// whole width), and an optional foot of the same width below it.
+struct PageFrame {
+  QWidget* root = nullptr;
+  QToolButton* back = nullptr;
+  QLabel* title = nullptr;
+  QScrollArea* scroll = nullptr;
+  QWidget* column = nullptr;  // the centred body
+  QVBoxLayout* body = nullptr;
+  QVBoxLayout* foot = nullptr;  // null without a foot
+};
+PageFrame buildPageFrame(const Theme& theme, const QString& title, const QString& backKey,
+                         std::optional<int> maxWidth, QWidget* trailing, bool withFoot);
+
+// Lets a card grow to the height its wrapped text needs at the width it is given.
+void fitsWrappedText(QWidget* card);
+
+// The back arrow, pointing toward the start side of the reading direction.
+QIcon backIcon(const QColor& colour, Qt::LayoutDirection direction);
+
+// A goal's target as the player reads it: "≥ 3.0", "≤ 0", "≥ 50%", "≥ 5,000". A metric the
+// engine does not know counts as a plain count.
+std::string goalTargetText(const GoalDef& goal, const MoneyFormat& money);
+
+// The game of this level still being played, if the slot list has loaded.
+std::optional<SlotMeta> resumableSlot(const SlotList& slots, const std::string& levelId);
+
+// Every start expense counts, also one that runs out after some months.
+Money monthlyBills(const StartProfile& start);
+Money startingDebt(const StartProfile& start);
+
+// The names of the financial tools the level opens, in a fixed order.
+std::vector<std::string> briefingTools(const LevelDef& level, const Terms& terms,
+                                       const AppLocalizations& texts);
+
+// What a level asks and offers before it is played: who the player is, what they start with,
+// the goals and deadlines, the lesson and the tools; at its foot Start, or Resume and Start
+// over for a game of the level still being played. An id the catalog lacks gives an empty page.
+class BriefingScreen : public QWidget {
+  Q_OBJECT
+
+ public:
+  BriefingScreen(AppContext& context, std::string levelId, QWidget* parent = nullptr);
+
+  const std::string& levelId() const { return id_; }
+
+  // Starts the level afresh and goes to the game once its first save is written.
+  void startNew();
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  void rebuild();
+  void leave();
+  void resume(const std::string& slotId);
+  void confirmRestart();
+  void focusPrimary();
+  QWidget* characterCard(const LevelDef& level);
+  QWidget* positionCard(const LevelDef& level);
+  QWidget* goalsCard(const LevelDef& level);
+  QWidget* goalLine(const GoalDef& goal, bool bonus);
+
+  AppContext& context_;
+  std::string id_;
+  QWidget* content_ = nullptr;
+  QPointer<QWidget> primary_;
+  bool busy_ = false;
+  std::vector<Subscription> watches_;
+};
+
+}  // namespace morvane
