@@ -1,0 +1,175 @@
+#pragma once
+
+#include <QPointF>
+#include <QString>
+#include <QWidget>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "content/catalog.h"
+#include "format/money_format.h"
+#include "money.h"
+#include "state/game_state.h"
+#include "state/state.h"
+#include "texts/terms.h"
+
+class QVBoxLayout;
+
+namespace morvane {
+
+class AppContext;
+class AppLocalizations;
+
+// --- What the panel shows, derived from the state ------------------------------------------
+
+// The name of a report line: the region's word for instalments, deposits and plans, the
+// line's own label for events and expenses, else its category's name. Content texts are read
+// in the language of `terms`.
+std::string lineLabel(const ReportLine& line, const AppLocalizations& l10n, const Terms& terms,
+                      const ContentTranslations& translations);
+
+struct ReportEntry {
+  std::string label;
+  Money amount;
+
+  bool operator==(const ReportEntry&) const = default;
+};
+
+struct ReportEvent {
+  bool positive = false;
+  std::string title;
+  std::string text;
+
+  bool operator==(const ReportEvent&) const = default;
+};
+
+// The latest month report as the player reads it.
+struct ReportView {
+  std::string title;                // "Final statement" or the month
+  std::vector<ReportEvent> events;  // those the catalog knows, in report order
+  std::vector<std::string> notes;   // those that have a text, in report order
+  std::vector<ReportEntry> income;  // lines above zero, in report order
+  std::vector<ReportEntry> outgo;   // lines below zero, in report order
+  Money change;                     // cash at the end of the month less cash at its start
+  Money cashNow;                    // the player's cash now
+
+  bool operator==(const ReportView&) const = default;
+};
+
+// None before the first month has ended.
+std::optional<ReportView> reportViewOf(const GameState& state, const Catalog& catalog,
+                                       const AppLocalizations& l10n, const Terms& terms);
+
+// One row of the balance sheet; `key` names the row for tests and screen readers.
+struct BalanceRow {
+  std::string key;
+  std::string label;
+  Money amount;
+
+  bool operator==(const BalanceRow&) const = default;
+};
+
+// What the player owns and owes. The liabilities are every debt net worth subtracts, the card
+// balance included, so the rows add up to the net worth.
+struct BalanceSheetView {
+  std::vector<BalanceRow> assets;
+  std::vector<BalanceRow> liabilities;  // amounts owed, as positive amounts
+  Money netWorth;
+
+  bool operator==(const BalanceSheetView&) const = default;
+};
+
+BalanceSheetView balanceSheetOf(const GameState& state, const AppLocalizations& l10n);
+
+// Passive income against the monthly bills.
+struct FreedomView {
+  double ratio = 0;  // passive income / obligations; 1 without obligations
+  double fill = 0;   // the ratio held within 0 and 1
+  bool reached = false;
+  Money passiveIncome;
+  Money obligations;
+
+  bool operator==(const FreedomView&) const = default;
+};
+
+FreedomView freedomOf(const GameState& state, const Catalog& catalog);
+
+// --- The net-worth chart --------------------------------------------------------------------
+
+// One point per month: x counts from 1, y is the net worth in whole currency units.
+std::vector<QPointF> netWorthPoints(const std::vector<Money>& history);
+
+// How many months apart the bottom axis is labelled.
+int netWorthLabelStep(std::size_t values);
+
+// The line through the points, curved with the given smoothness (0: straight) and sampled
+// into `samples` pieces per segment; the points themselves lie on it.
+std::vector<QPointF> smoothLine(const std::vector<QPointF>& points, double smoothness, int samples);
+
+// Round values for the left axis's labels that span [low, high], about `count` of them.
+std::vector<double> axisTicks(double low, double high, int count);
+
+// The net worth over the finished months, or the single amount while there are fewer than
+// two of them.
+class NetWorthChart : public QWidget {
+  Q_OBJECT
+
+ public:
+  static constexpr int kHeight = 170;
+
+  NetWorthChart(AppContext& context, std::vector<Money> history, const MoneyFormat& format,
+                QWidget* parent = nullptr);
+
+  const std::vector<Money>& history() const { return history_; }
+  // The chart view, or null while a single amount shows.
+  QWidget* chartView() const { return chartView_; }
+
+ private:
+  std::vector<Money> history_;
+  QWidget* chartView_ = nullptr;
+};
+
+// --- The panel ------------------------------------------------------------------------------
+
+// The body of the home panel and of the month-report sheet: the latest month report and,
+// unless reportOnly, the home cards, the net-worth chart, the balance sheet and the freedom
+// meter. It only reads the game; it follows the session, the money format, the region's terms,
+// the language and the theme.
+class ReportPanel : public QWidget {
+  Q_OBJECT
+
+ public:
+  ReportPanel(AppContext& context, bool reportOnly, QWidget* parent = nullptr);
+  ~ReportPanel() override;
+
+  bool reportOnly() const { return reportOnly_; }
+
+ private:
+  // Builds again only the blocks whose content changed, so a command keeps the chart and the
+  // focus where they are.
+  void rebuild();
+  void replace(QWidget*& slot, QWidget* next);
+  QWidget* buildReport(const ReportView& view);
+  QWidget* buildChart(const GameState& state);
+  QWidget* buildBalanceSheet(const BalanceSheetView& view);
+  QWidget* buildFreedom(const FreedomView& view);
+
+  AppContext& context_;
+  bool reportOnly_;
+  QVBoxLayout* column_ = nullptr;
+  QWidget* report_ = nullptr;
+  QWidget* chart_ = nullptr;
+  QWidget* balance_ = nullptr;
+  QWidget* freedom_ = nullptr;
+  // What the blocks show now; stale after a change of language, format or theme.
+  bool stale_ = true;
+  std::optional<ReportView> shownReport_;
+  std::optional<BalanceSheetView> shownBalance_;
+  std::optional<FreedomView> shownFreedom_;
+  const void* chartHistory_ = nullptr;
+  std::size_t chartSize_ = 0;
+  std::vector<Subscription> watches_;
+};
+
+}  // namespace morvane

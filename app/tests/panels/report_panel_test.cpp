@@ -1,0 +1,367 @@
+#include "panels/report_panel.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractAxis>
+#include <QCategoryAxis>
+#include <QChart>
+#include <QChartView>
+#include <QLabel>
+#include <algorithm>
+#include <numeric>
+
+#include "app_localizations.h"
+#include "finance/valuation.h"
+#include "state/app_context.h"
+#include "state/session.h"
+#include "support/test_app.h"
+#include "texts/engine_texts.h"
+#include "texts/qs.h"
+#include "ui/theme.h"
+#include "widgets/common.h"
+
+namespace morvane {
+namespace {
+
+using testing_support::TestApp;
+
+// A game of the first level, played through the engine for some months.
+GameState played(AppContext& context, int months) {
+  auto state = std::make_shared<const GameState>(context.engine().newGame("first_tarnel", 11));
+  for (int i = 0; i < months && state->status == GameStatus::playing; ++i) {
+    const CommandResult result = context.engine().apply(state, Command("p1", EndTurn{}));
+    EXPECT_TRUE(result.accepted()) << "month " << state->month;
+    state = result.state;
+  }
+  return state->clone();
+}
+
+void startSession(AppContext& context, GameState state) {
+  context.session().state().set(
+      GameSession{state.levelId, std::make_shared<const GameState>(std::move(state)), {}});
+}
+
+Money sum(const std::vector<ReportEntry>& entries) {
+  return std::accumulate(entries.begin(), entries.end(), Money(),
+                         [](Money total, const ReportEntry& e) { return total + e.amount; });
+}
+
+TEST(ReportView, ShowsTheLastMonthOfAPlayedGameWithLinesThatAddUpToTheChangeInCash) {
+  TestApp app;
+  AppContext& context = app.context();
+  const GameState state = played(context, 3);
+  const MonthReport& report = *state.lastReport();
+  const auto view = reportViewOf(state, context.catalog(), context.texts(), context.terms().get());
+  ASSERT_TRUE(view);
+  EXPECT_EQ(view->title, context.texts().reportTitle(std::to_string(report.month)));
+  EXPECT_FALSE(view->income.empty());
+  EXPECT_FALSE(view->outgo.empty());
+  for (const ReportEntry& e : view->income)
+    EXPECT_TRUE(e.amount.isPositive()) << e.label;
+  for (const ReportEntry& e : view->outgo)
+    EXPECT_TRUE(e.amount.isNegative()) << e.label;
+  EXPECT_EQ(view->change, report.cashEnd - report.cashStart);
+  EXPECT_EQ(sum(view->income) + sum(view->outgo), view->change);
+  EXPECT_EQ(view->cashNow, state.player().cash);
+  EXPECT_TRUE(std::any_of(view->income.begin(), view->income.end(), [&](const ReportEntry& e) {
+    return e.label == categoryLabel(context.texts(), "salary");
+  }));
+
+  GameState none = state.clone();
+  none.reports = {};
+  EXPECT_FALSE(reportViewOf(none, context.catalog(), context.texts(), context.terms().get()));
+}
+
+TEST(ReportView, TitlesEventsNotesAndZeroLines) {
+  TestApp app;
+  AppContext& context = app.context();
+  const AppLocalizations& texts = context.texts();
+  GameState state = played(context, 1);
+  MonthReport report;
+  report.month = 7;
+  report.cashStart = Money(50000);
+  report.cashEnd = Money(50000);
+  report.events = {"no_such_event", "side_gig"};
+  report.notes = {"final", "loanClosed", "noSuchNote:3"};
+  report.lines = {{"salary", Money(300000), std::nullopt},
+                  {"expense", Money(0), LocalizedText(std::string("Nothing"))},
+                  {"expense", Money(-1500), LocalizedText(std::string("Rent"))}};
+  state.addReport(report);
+
+  const auto view = reportViewOf(state, context.catalog(), texts, context.terms().get());
+  ASSERT_TRUE(view);
+  EXPECT_EQ(view->title, texts.reportFinalTitle());
+  ASSERT_EQ(view->events.size(), 1u) << "the unknown event is skipped";
+  EXPECT_TRUE(view->events[0].positive);
+  EXPECT_EQ(view->events[0].title, context.resolve(context.catalog().events.at("side_gig").title));
+  EXPECT_EQ(view->notes, (std::vector<std::string>{*noteText(texts, "loanClosed")}));
+  EXPECT_EQ(view->income.size(), 1u);
+  ASSERT_EQ(view->outgo.size(), 1u) << "a line of zero is in neither list";
+  EXPECT_EQ(view->outgo[0], (ReportEntry{"Rent", Money(-1500)}));
+  EXPECT_TRUE(view->change.isZero());
+
+  // Only notes without a text: no events card content at all, and a month title.
+  report.events.clear();
+  report.notes = {"noSuchNote"};
+  state.addReport(report);
+  const auto plain = reportViewOf(state, context.catalog(), texts, context.terms().get());
+  EXPECT_EQ(plain->title, texts.reportTitle("7"));
+  EXPECT_TRUE(plain->events.empty());
+  EXPECT_TRUE(plain->notes.empty());
+}
+
+TEST(ReportView, LineLabelsUseTheRegionsTermsAndTheLinesOwnLabelOnlyWhereItCounts) {
+  TestApp app;
+  AppContext& context = app.context();
+  const AppLocalizations& texts = context.texts();
+  const Catalog& catalog = context.catalog();
+  const Terms terms(*catalog.regions.find("europe"), texts, "en", catalog.translations);
+  const auto label = [](const char* text) { return LocalizedText(std::string(text)); };
+  struct Case {
+    ReportLine line;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {{"emi", Money(-100), label("Car loan")}, terms.emi() + ": Car loan"},
+      {{"emi", Money(-100), std::nullopt}, terms.emi() + ": "},
+      {{"sip", Money(-100), label("Index fund")}, terms.sip()},
+      {{"rdInstallment", Money(-100), std::nullopt}, terms.rd()},
+      {{"expense", Money(-100), label("Rent")}, "Rent"},
+      {{"expense", Money(-100), std::nullopt}, categoryLabel(texts, "expense")},
+      {{"event", Money(-100), label("Dentist")}, "Dentist"},
+      {{"eventIncome", Money(100), label("Prize")}, "Prize"},
+      {{"salary", Money(100), label("Ignored")}, categoryLabel(texts, "salary")},
+      {{"noSuchCategory", Money(100), std::nullopt}, categoryLabel(texts, "noSuchCategory")},
+  };
+  EXPECT_EQ(terms.emi(), "Monthly instalment") << "the region's own word is what is checked";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line.category);
+    EXPECT_EQ(lineLabel(c.line, texts, terms, catalog.translations), c.expected);
+  }
+}
+
+TEST(BalanceSheet, ListsTheCardBalanceSoTheRowsAddUpToNetWorth) {
+  TestApp app;
+  AppContext& context = app.context();
+  GameState state = played(context, 2);
+  PlayerState& player = state.player();
+  player.card = CreditCard{};
+  player.card->limit = Money(500000);
+  player.card->balance = Money(123456);
+  player.overdue = Money(0);
+  player.loans.clear();
+
+  const auto total = [](const std::vector<BalanceRow>& rows) {
+    Money sum;
+    for (const BalanceRow& row : rows)
+      sum += row.amount;
+    return sum;
+  };
+  BalanceSheetView view = balanceSheetOf(state, context.texts());
+  EXPECT_EQ(view.netWorth, Valuation::netWorth(state, player));
+  EXPECT_EQ(total(view.assets) - total(view.liabilities), view.netWorth);
+  std::vector<std::string> keys;
+  for (const BalanceRow& row : view.liabilities)
+    keys.push_back(row.key);
+  EXPECT_EQ(keys, (std::vector<std::string>{"loans", "card"})) << "no overdue row at zero";
+  EXPECT_TRUE(view.liabilities[0].amount.isZero()) << "the loans row stays, at zero";
+  EXPECT_EQ(view.liabilities[1].amount, Money(123456));
+
+  player.overdue = Money(2000);
+  player.card->balance = Money(0);
+  view = balanceSheetOf(state, context.texts());
+  keys.clear();
+  for (const BalanceRow& row : view.liabilities)
+    keys.push_back(row.key);
+  EXPECT_EQ(keys, (std::vector<std::string>{"loans", "overdue"}));
+  EXPECT_EQ(total(view.assets) - total(view.liabilities), Valuation::netWorth(state, player));
+  EXPECT_EQ(view.assets.size(), 4u) << "no bonds, property or business rows without holdings";
+}
+
+TEST(Freedom, FillsTheBarAtOneAndAboveAndCountsNoBillsAsFree) {
+  TestApp app;
+  AppContext& context = app.context();
+  GameState state = played(context, 1);
+  PlayerState& player = state.player();
+  player.loans.clear();
+  player.policies.clear();
+  player.expenses = {Expense{"rent", LocalizedText(std::string("Rent")), Money(100000),
+                             std::nullopt, false, "living"}};
+  struct Case {
+    std::int64_t pension;
+    double fill;
+    bool reached;
+    std::string percent;
+  };
+  const Case cases[] = {
+      {170000, 1.0, true, "170%"}, {45600, 0.456, false, "46%"}, {0, 0.0, false, "0%"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pension);
+    player.pension = Money(c.pension);
+    const FreedomView view = freedomOf(state, context.catalog());
+    EXPECT_DOUBLE_EQ(view.fill, c.fill);
+    EXPECT_EQ(view.reached, c.reached);
+    EXPECT_EQ(pct(view.ratio, 0), c.percent);
+    EXPECT_EQ(view.obligations, Money(100000));
+  }
+  player.expenses.clear();
+  const FreedomView free = freedomOf(state, context.catalog());
+  EXPECT_DOUBLE_EQ(free.ratio, 1.0);
+  EXPECT_TRUE(free.reached);
+}
+
+TEST(NetWorthChart, PointsCountFromOneInWholeUnitsAndTheCurvePassesThroughThem) {
+  const std::vector<QPointF> points =
+      netWorthPoints({Money(100), Money(250050), Money(-500000), Money(7)});
+  EXPECT_EQ(points, (std::vector<QPointF>{{1, 1.0}, {2, 2500.5}, {3, -5000.0}, {4, 0.07}}));
+  EXPECT_TRUE(netWorthPoints({}).empty());
+
+  const std::vector<QPointF> curve = smoothLine(points, 0.15, 8);
+  ASSERT_EQ(curve.size(), 3u * 8 + 1);
+  for (std::size_t i = 0; i < points.size(); ++i)
+    EXPECT_EQ(curve[i * 8], points[i]) << "point " << i;
+  // Straight without smoothness: the samples lie on the segment.
+  const std::vector<QPointF> straight = smoothLine({{1, 0}, {2, 10}}, 0, 4);
+  EXPECT_NEAR(straight[2].y(), 5.0, 1e-9);
+  EXPECT_NEAR(straight[2].x(), 1.5, 1e-9);
+
+  EXPECT_EQ(netWorthLabelStep(2), 3);
+  EXPECT_EQ(netWorthLabelStep(24), 3);
+  EXPECT_EQ(netWorthLabelStep(25), 12);
+  EXPECT_EQ(netWorthLabelStep(240), 12);
+}
+
+TEST(NetWorthChart, AxisTicksAreRoundAndCoverTheRange) {
+  struct Case {
+    double low, high;
+  };
+  const Case cases[] = {{0, 1000}, {-2500, 13000}, {1234.5, 1234.5}, {999000, 1000400}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.low << ".." << c.high);
+    const std::vector<double> ticks = axisTicks(c.low, c.high, 4);
+    ASSERT_GE(ticks.size(), 2u);
+    EXPECT_LE(ticks.front(), c.low);
+    EXPECT_GE(ticks.back(), c.high);
+    EXPECT_LE(ticks.size(), 7u);
+    const double step = ticks[1] - ticks[0];
+    for (std::size_t i = 1; i < ticks.size(); ++i)
+      EXPECT_NEAR(ticks[i] - ticks[i - 1], step, step * 1e-9);
+  }
+  EXPECT_TRUE(axisTicks(0, std::nan(""), 4).empty());
+}
+
+QStringList bottomLabels(NetWorthChart& chart) {
+  auto* view = qobject_cast<QChartView*>(chart.chartView());
+  if (!view) return {};
+  for (QAbstractAxis* axis : view->chart()->axes(Qt::Horizontal))
+    if (auto* categories = qobject_cast<QCategoryAxis*>(axis))
+      return categories->categoriesLabels();
+  return {};
+}
+
+TEST(NetWorthChart, ShowsOneAmountBelowTwoValuesAndLabelsEveryThirdOrTwelfthMonth) {
+  TestApp app;
+  AppContext& context = app.context();
+  const MoneyFormat& format = context.moneyFormat().get();
+
+  NetWorthChart empty(context, {}, format);
+  auto* single = empty.findChild<QLabel*>(QStringLiteral("report.netWorthSingle"));
+  ASSERT_TRUE(single);
+  EXPECT_EQ(single->text(), qs(format.format(Money(0))));
+  EXPECT_FALSE(empty.chartView());
+  EXPECT_TRUE(empty.accessibleName().isEmpty());
+
+  NetWorthChart one(context, {Money(123456)}, format);
+  EXPECT_EQ(one.findChild<QLabel*>(QStringLiteral("report.netWorthSingle"))->text(),
+            qs(format.format(Money(123456))));
+
+  std::vector<Money> history;
+  for (int i = 0; i < 24; ++i)
+    history.push_back(Money(100000 + i * 5000));
+  NetWorthChart months24(context, history, format);
+  ASSERT_TRUE(months24.chartView());
+  EXPECT_EQ(bottomLabels(months24), (QStringList{"1", "4", "7", "10", "13", "16", "19", "22"}));
+  EXPECT_EQ(months24.accessibleName(),
+            qs(context.texts().chartNetWorth(24, format.format(history.front(), false),
+                                             format.format(history.back(), false))));
+  EXPECT_EQ(months24.height(), context.theme().get()->px(NetWorthChart::kHeight));
+
+  history.push_back(Money(300000));
+  NetWorthChart months25(context, history, format);
+  EXPECT_EQ(bottomLabels(months25), (QStringList{"1", "13", "25"}));
+}
+
+// The panel over a running session, shown in a window of its own.
+class ReportPanelTest : public ::testing::Test {
+ protected:
+  AppContext& context() { return app_.context(); }
+  template <typename W>
+  W* find(QWidget& root, const char* key) {
+    return root.findChild<W*>(QString::fromLatin1(key));
+  }
+
+  TestApp app_;
+};
+
+TEST_F(ReportPanelTest, ReportOnlyShowsNothingWithoutAReportAndTheNewReportAfterAMonth) {
+  GameState fresh = context().engine().newGame("first_tarnel", 5);
+  fresh.reports = {};
+  startSession(context(), std::move(fresh));
+  ReportPanel panel(context(), true);
+  panel.resize(420, 700);
+  panel.show();
+  EXPECT_FALSE(find<QLabel>(panel, "report.title"));
+  EXPECT_FALSE(find<QWidget>(panel, "report.balanceSheet"));
+
+  ASSERT_TRUE(context().session().dispatch(Command("p1", EndTurn{})).empty());
+  auto* title = find<QLabel>(panel, "report.title");
+  ASSERT_TRUE(title);
+  const auto& state = *context().session().get()->state;
+  EXPECT_EQ(title->text(),
+            qs(context().texts().reportTitle(std::to_string(state.lastReport()->month))));
+  EXPECT_TRUE(title->isVisibleTo(&panel));
+  EXPECT_FALSE(find<QWidget>(panel, "report.balanceSheet")) << "report only";
+  EXPECT_FALSE(find<QWidget>(panel, "report.netWorth"));
+}
+
+TEST_F(ReportPanelTest, ChangeOfZeroIsUnsignedAndNeutralAndTheHomeSectionsFollowTheGame) {
+  GameState state = played(context(), 2);
+  MonthReport report = *state.lastReport();
+  report.cashEnd = report.cashStart;
+  state.addReport(report);
+  state.player().card = CreditCard{};
+  state.player().card->balance = Money(4200);
+  startSession(context(), state);
+  ReportPanel panel(context(), false);
+  panel.resize(420, 900);
+  panel.show();
+  const Theme& theme = *context().theme().get();
+  const MoneyFormat& format = context().moneyFormat().get();
+
+  auto* net = find<KeyValueRow>(panel, "report.net");
+  ASSERT_TRUE(net);
+  EXPECT_EQ(net->valueWidget()->text(), qs(format.format(Money(0))));
+  EXPECT_EQ(net->valueColour(), theme.onSurfaceVariant);
+  auto* card = find<KeyValueRow>(panel, "balance:card");
+  ASSERT_TRUE(card);
+  EXPECT_EQ(card->valueWidget()->text(), qs(format.format(Money(4200))));
+  EXPECT_EQ(card->valueColour(), theme.status.negative);
+  EXPECT_TRUE(find<QWidget>(panel, "report.netWorth"));
+  EXPECT_TRUE(find<QWidget>(panel, "report.freedom"));
+
+  // A new month: the panel follows, and the chart grows by one month.
+  auto* chart = find<NetWorthChart>(panel, "report.netWorthChart");
+  ASSERT_TRUE(chart);
+  const std::size_t before = chart->history().size();
+  ASSERT_TRUE(context().session().dispatch(Command("p1", EndTurn{})).empty());
+  testing_support::waitUntil([&] { return false; }, 50);  // lets the old blocks go
+  chart = find<NetWorthChart>(panel, "report.netWorthChart");
+  ASSERT_TRUE(chart);
+  EXPECT_EQ(chart->history().size(), before + 1);
+  EXPECT_EQ(find<QLabel>(panel, "report.title")->text(),
+            qs(context().texts().reportTitle(
+                std::to_string(context().session().get()->state->lastReport()->month))));
+}
+
+}  // namespace
+}  // namespace morvane
