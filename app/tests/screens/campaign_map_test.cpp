@@ -1,0 +1,288 @@
+#include "screens/campaign_map.h"
+
+#include <gtest/gtest.h>
+
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+#include <QToolButton>
+
+#include "app/morvane_app.h"
+#include "app/router.h"
+#include "app_localizations.h"
+#include "state/app_context.h"
+#include "state/progress_notifier.h"
+#include "support/shipped_catalog.h"
+#include "support/test_app.h"
+#include "texts/qs.h"
+#include "ui/overlay_host.h"
+
+namespace morvane {
+namespace {
+
+using testing_support::shippedCatalog;
+using testing_support::TestApp;
+using testing_support::waitUntil;
+
+TEST(CampaignGeometry, NodesZigzagAndStayClearOfTheEdges) {
+  struct Case {
+    double width;
+    bool flipped;
+    std::vector<double> xs;
+  };
+  const Case cases[] = {
+      {1000, false, {500, 770, 500, 230, 500}},
+      {1000, true, {500, 230, 500, 770, 500}},
+      {200, false, {100, 120, 100, 80, 100}},  // 154 and 46 clamped to 120 and 80
+      {100, false, {50, 50, 50}},              // too narrow for the range: the centre line
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.width << (c.flipped ? " flipped" : ""));
+    for (std::size_t i = 0; i < c.xs.size(); ++i) {
+      const QPointF at = campaignNodeAt(static_cast<int>(i), c.flipped, c.width);
+      EXPECT_NEAR(at.x(), c.xs[i], 1e-9) << i;
+      EXPECT_EQ(at.y(), 150.0 * i + 70) << i;
+    }
+  }
+  EXPECT_EQ(campaignRoadHeight(1), 190);
+  EXPECT_EQ(campaignRoadHeight(5), 790);
+}
+
+TEST(CampaignGeometry, TheRoadIsSolidAfterACompletedLevelAndEndsAtTheLastNode) {
+  const std::vector<QPointF> points{{10, 70}, {20, 220}, {10, 370}};
+  const auto pieces = roadPieces(points, {true, false, true});
+  ASSERT_EQ(pieces.size(), 2u);
+  EXPECT_TRUE(pieces[0].done);
+  EXPECT_FALSE(pieces[1].done);
+  EXPECT_EQ(pieces[1].from, points[1]);
+  EXPECT_EQ(pieces[1].to, points[2]);
+  EXPECT_TRUE(roadPieces({points[0]}, {true}).empty());
+  const QPainterPath path = roadPath({0, 0}, {100, 150});
+  EXPECT_EQ(path.pointAtPercent(0), QPointF(0, 0));
+  EXPECT_EQ(path.pointAtPercent(1), QPointF(100, 150));
+  EXPECT_NEAR(path.pointAtPercent(0.5).y(), 75, 1e-6) << "it turns at half height";
+}
+
+TEST(CampaignGeometry, ChapterColours) {
+  const std::pair<const char*, QRgb> cases[] = {
+      {"basics", 0xFF8CC084}, {"escape", 0xFFE76F51},     {"wealth", 0xFFE9C46A},
+      {"life", 0xFF6FA8C9},   {"crossroads", 0xFF9C89C9}, {"first_steps", 0xFF2A9D8F},
+  };
+  for (const auto& [id, colour] : cases)
+    EXPECT_EQ(chapterColor(id), QColor::fromRgba(colour)) << id;
+}
+
+Progress withStars(std::initializer_list<std::pair<const char*, int>> stars) {
+  Progress progress;
+  for (const auto& [id, count] : stars)
+    progress = progress.withStars(id, count);
+  return progress;
+}
+
+TEST(CampaignView, LocksStarsAndTheCurrentLevelFollowTheProgress) {
+  const auto catalog = shippedCatalog();
+  const CampaignView empty = campaignViewOf(*catalog, Progress());
+  ASSERT_FALSE(empty.chapters.empty());
+  for (const CampaignChapter& chapter : empty.chapters)
+    EXPECT_NE(chapter.chapter->id, "free");
+  for (std::size_t i = 0; i < empty.chapters.size(); ++i) {
+    EXPECT_EQ(empty.chapters[i].flipped, i % 2 == 1);
+    if (i > 0) {
+      EXPECT_LE(empty.chapters[i - 1].chapter->order, empty.chapters[i].chapter->order);
+    }
+    for (const CampaignLevel& level : empty.chapters[i].levels)
+      EXPECT_EQ(level.unlocked, !level.level->requires_.has_value()) << level.level->id;
+  }
+  ASSERT_NE(empty.current, nullptr);
+  EXPECT_EQ(empty.current->id, "first_tarnel");
+  EXPECT_EQ(empty.stars, 0);
+  std::size_t levels = 0;
+  for (const CampaignChapter& chapter : empty.chapters)
+    levels += chapter.levels.size();
+  EXPECT_EQ(empty.maxStars, static_cast<int>(3 * levels));
+
+  const CampaignView some =
+      campaignViewOf(*catalog, withStars({{"first_tarnel", 3}, {"rainy_day", 1}}));
+  ASSERT_NE(some.current, nullptr);
+  EXPECT_EQ(some.current->id, "trim_the_budget");
+  EXPECT_EQ(some.stars, 4);
+  EXPECT_EQ(some.chapters[0].stars, 4);
+  EXPECT_EQ(some.chapters[1].stars, 0);
+  const CampaignLevel& rainy = some.chapters[0].levels[1];
+  EXPECT_TRUE(rainy.unlocked && rainy.completed);
+  EXPECT_EQ(rainy.stars, 1);
+  EXPECT_TRUE(some.chapters[0].levels[2].unlocked);
+  EXPECT_FALSE(some.chapters[0].levels[3].unlocked);
+
+  // Every unlocked level has stars: nothing is current.
+  const CampaignView next = campaignViewOf(*catalog, withStars({{"first_tarnel", 2}}));
+  ASSERT_NE(next.current, nullptr);
+  EXPECT_EQ(next.current->id, "rainy_day");
+  Progress all;
+  for (const CampaignChapter& chapter : empty.chapters)
+    for (const CampaignLevel& level : chapter.levels)
+      all = all.withStars(level.level->id, 1);
+  EXPECT_EQ(campaignViewOf(*catalog, all).current, nullptr);
+}
+
+TEST(CampaignView, ALevelRequiringAnUnknownLevelStaysLockedWithAnEmptyName) {
+  TestApp app;
+  const AppLocalizations& texts = app.context().texts();
+  LevelDef level;
+  level.requires_ = "no_such_level";
+  EXPECT_FALSE(isLevelUnlocked(level, Progress()));
+  EXPECT_EQ(lockedText(texts, *shippedCatalog(), level, "en"), texts.levelLocked(""));
+  level.requires_ = "first_tarnel";
+  EXPECT_EQ(lockedText(texts, *shippedCatalog(), level, "en"),
+            texts.levelLocked(shippedCatalog()->level("first_tarnel").title.resolve("en")));
+}
+
+struct ShownMap {
+  ShownMap(TestApp& app, QSize size, const Progress& progress = Progress())
+      : context(app.context()), root(app.context()) {
+    context.progress().state().set(progress);
+    root.resize(size);
+    root.show();
+    context.router().push(QStringLiteral("/campaign"));
+    waitUntil([] { return false; }, 100);
+  }
+  CampaignScreen* screen() const {
+    return qobject_cast<CampaignScreen*>(context.router().currentPage());
+  }
+  LevelNode* node(const char* id) const {
+    return root.findChild<LevelNode*>(QStringLiteral("level:") + QString::fromLatin1(id));
+  }
+  QWidget* find(const char* key) const {
+    return root.findChild<QWidget*>(QString::fromLatin1(key));
+  }
+  AppContext& context;
+  MorvaneApp root;
+};
+
+TEST(CampaignScreen, TheFirstOpenLevelIsCurrentAndFocusedAndLockedOnesNameTheLevelBefore) {
+  TestApp app;
+  ShownMap map(app, QSize(800, 700));
+  ASSERT_NE(map.screen(), nullptr);
+  EXPECT_EQ(map.find("chapter:free"), nullptr);
+  LevelNode* first = map.node("first_tarnel");
+  ASSERT_NE(first, nullptr);
+  EXPECT_TRUE(first->isCurrent());
+  EXPECT_EQ(first->ringColour(), QColor::fromRgba(0xFFE76F51));
+  EXPECT_TRUE(waitUntil([&] { return first->hasFocus(); }, 1000));
+
+  LevelNode* locked = map.node("rainy_day");
+  ASSERT_NE(locked, nullptr);
+  EXPECT_TRUE(locked->isLocked());
+  EXPECT_FALSE(locked->isCurrent());
+  QTest::mouseClick(locked, Qt::LeftButton);
+  const std::string firstTitle =
+      app.context().resolve(app.context().catalog().level("first_tarnel").title);
+  OverlayHost* overlays = OverlayHost::of(locked);
+  ASSERT_NE(overlays, nullptr);
+  EXPECT_EQ(overlays->message(), qs(app.context().texts().levelLocked(firstTitle)));
+  EXPECT_EQ(app.context().router().location(), QStringLiteral("/campaign"));
+
+  QTest::mouseClick(first, Qt::LeftButton);
+  EXPECT_EQ(app.context().router().location(), QStringLiteral("/level/first_tarnel"));
+}
+
+TEST(CampaignScreen, StarsAndRingsFollowTheProgressAndItsChanges) {
+  TestApp app;
+  ShownMap map(app, QSize(800, 700), withStars({{"first_tarnel", 3}, {"rainy_day", 1}}));
+  const CampaignView view =
+      campaignViewOf(app.context().catalog(), app.context().progress().value());
+  EXPECT_EQ(map.root.findChild<QLabel*>(QStringLiteral("campaign.stars.text"))->text(),
+            QStringLiteral("4/%1").arg(view.maxStars));
+  EXPECT_EQ(map.node("first_tarnel")->ringColour(), QColor::fromRgba(0xFFE9C46A));
+  EXPECT_EQ(map.node("first_tarnel")->stars(), 3);
+  EXPECT_FALSE(map.node("first_tarnel")->isCurrent());
+  EXPECT_TRUE(map.node("trim_the_budget")->isCurrent());
+  EXPECT_TRUE(map.node("covered")->isLocked());
+
+  // A level won while the map is alive opens the next one.
+  app.context().progress().state().set(
+      app.context().progress().value().withStars("trim_the_budget", 2));
+  ASSERT_TRUE(waitUntil([&] { return map.node("covered") && !map.node("covered")->isLocked(); }));
+  EXPECT_TRUE(map.node("covered")->isCurrent());
+  EXPECT_EQ(map.node("trim_the_budget")->ringColour(), QColor::fromRgba(0xFFE9C46A));
+}
+
+TEST(CampaignScreen, TheCurrentLevelIsScrolledToFortyPercentOfTheView) {
+  TestApp app;
+  Progress progress;
+  for (const char* id : {"first_tarnel", "rainy_day", "trim_the_budget", "covered",
+                         "fixed_and_steady", "first_loan", "debt_avalanche"})
+    progress = progress.withStars(id, 1);
+  ShownMap map(app, QSize(700, 600), progress);
+  LevelNode* current = map.node("plastic");
+  ASSERT_NE(current, nullptr);
+  ASSERT_TRUE(current->isCurrent());
+  QScrollArea* scroll = map.screen()->scrollArea();
+  ASSERT_TRUE(waitUntil([&] { return scroll->verticalScrollBar()->value() > 0; }));
+  const int y = current->mapTo(scroll->viewport(), QPoint(0, 0)).y();
+  EXPECT_NEAR(y, 0.4 * (scroll->viewport()->height() - current->height()), 2);
+  EXPECT_TRUE(current->hasFocus());
+}
+
+TEST(CampaignScreen, WithEveryOpenLevelWonNothingIsCurrentFocusedOrScrolled) {
+  TestApp app;
+  Progress all;
+  for (const LevelDef& level : app.context().catalog().levels)
+    all = all.withStars(level.id, 1);
+  ShownMap map(app, QSize(700, 600), all);
+  waitUntil([] { return false; }, 100);
+  EXPECT_EQ(map.screen()->currentNode(), nullptr);
+  EXPECT_EQ(map.screen()->scrollArea()->verticalScrollBar()->value(), 0);
+  EXPECT_EQ(qobject_cast<LevelNode*>(QApplication::focusWidget()), nullptr);
+}
+
+TEST(CampaignScreen, RegionsStandSideBySideInWideWindows) {
+  TestApp app;
+  ShownMap map(app, QSize(900, 700));
+  struct Case {
+    QSize size;
+    int columns;
+  };
+  for (const Case& c :
+       {Case{QSize(900, 700), 1}, Case{QSize(1280, 800), 2}, Case{QSize(1800, 900), 3}}) {
+    SCOPED_TRACE(c.columns);
+    map.root.resize(c.size);
+    waitUntil([] { return false; }, 100);
+    EXPECT_EQ(map.screen()->columns(), c.columns);
+    QWidget* first = map.find("chapter:first_steps");
+    QWidget* second = map.find("chapter:borrowing");
+    ASSERT_TRUE(first && second);
+    const QPoint a = first->mapTo(&map.root, QPoint(0, 0));
+    const QPoint b = second->mapTo(&map.root, QPoint(0, 0));
+    if (c.columns == 1) {
+      EXPECT_GT(b.y(), a.y());
+      EXPECT_EQ(b.x(), a.x());
+    } else {
+      EXPECT_EQ(b.y(), a.y());
+      EXPECT_NEAR(first->width(), second->width(), 1);
+      EXPECT_LE(first->width(), 560);
+    }
+  }
+}
+
+TEST(CampaignScreen, BackAndEscapeAlwaysGoToTheTitle) {
+  TestApp app;
+  ShownMap map(app, QSize(800, 600));
+  for (const bool escape : {false, true}) {
+    app.context().router().go(QStringLiteral("/free"));
+    app.context().router().push(QStringLiteral("/campaign"));
+    waitUntil([] { return false; }, 50);
+    if (escape) {
+      map.screen()->findChild<QToolButton*>(QStringLiteral("campaignBack"))->setFocus();
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    } else {
+      QTest::mouseClick(map.screen()->findChild<QToolButton*>(QStringLiteral("campaignBack")),
+                        Qt::LeftButton);
+    }
+    EXPECT_EQ(app.context().router().location(), QStringLiteral("/")) << escape;
+    EXPECT_EQ(app.context().router().depth(), 1) << escape;
+  }
+}
+
+}  // namespace
+}  // namespace morvane
