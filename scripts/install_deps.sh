@@ -9,6 +9,7 @@ packages=(
   qt6-base-dev libqt6opengl6-dev qt6-charts-dev qt6-svg-dev
   libsdl2-dev libsdl2-mixer-dev
   fonts-noto-core fonts-noto-cjk xvfb xauth
+  g++-mingw-w64-x86-64-posix wine64
 )
 
 missing=()

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test:
 # the simulation core under AddressSanitizer and UndefinedBehaviorSanitizer,
-# then the optimised build of the whole project (benchmarks are built, not run).
+# then the optimised build of the whole project (benchmarks are built, not run),
+# then the Windows host, cross-built and run under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -18,3 +19,8 @@ ctest --preset asan
 cmake --preset release
 cmake --build --preset release
 ctest --preset release
+
+# The Windows host, cross-built and run under Wine against its stand-in engine.
+cmake --preset windows-host
+cmake --build --preset windows-host
+ctest --preset windows-host

@@ -4,6 +4,7 @@
 #include <QMessageBox>
 
 #include "app/launch.h"
+#include "app/morvane_app.h"
 
 namespace morvane {
 
@@ -21,12 +22,14 @@ void failStartup(const QString& reason) {
 
 }  // namespace
 
-int runMorvane(int argc, char** argv) {
+int runMorvane(int argc, char** argv, const std::function<void(QWidget& window)>& place) {
   QApplication application(argc, argv);
   QCoreApplication::setOrganizationName(QString::fromLatin1(kCompanyName));
   QCoreApplication::setApplicationName(QString::fromLatin1(kProductName));
   RunningGame game;
-  launchGame(game, StartupEnvironment{}, failStartup);
+  launchGame(game, StartupEnvironment{}, failStartup, [&place](MorvaneApp& root) {
+    if (place) place(root);
+  });
   return application.exec();
 }
 
