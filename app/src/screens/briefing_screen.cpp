@@ -33,17 +33,6 @@ namespace morvane {
 
 namespace {
 
-QLabel* textLabel(const QString& text, const QFont& font, const QColor& colour, bool wrap = true) {
-  auto* label = new QLabel(text);
-  label->setFont(font);
-  label->setWordWrap(wrap);
-  // The app's sheet styles by role; the label's own sheet keeps its colour wherever it sits.
-  label->setStyleSheet(
-      QStringLiteral("color: %1; background: transparent;").arg(colour.name(QColor::HexArgb)));
-  alignToSide(label, Qt::AlignLeading);
-  return label;
-}
-
 QLabel* iconLabel(IconKind kind, const QColor& colour, int side) {
   auto* label = new QLabel;
   label->setFixedSize(side, side);
@@ -61,21 +50,85 @@ QWidget* column(int spacing) {
 
 }  // namespace
 
+QLabel* inkedLabel(const QString& text, const QFont& font, const QColor& colour, bool wrap) {
+  auto* label = new QLabel(text);
+  label->setFont(font);
+  label->setWordWrap(wrap);
+  // The app's sheet styles by role; the label's own sheet keeps its colour wherever it sits.
+  label->setStyleSheet(
+      QStringLiteral("color: %1; background: transparent;").arg(colour.name(QColor::HexArgb)));
+  alignToSide(label, Qt::AlignLeading);
+  return label;
+}
+
 void fitsWrappedText(QWidget* card) {
   // A card capped at its size hint is cut short when its text wraps onto more lines at the
   // width it is given than at its preferred width; its height for that width must win.
   card->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
 }
 
-QIcon backIcon(const QColor& colour, Qt::LayoutDirection direction) {
-  const QIcon icon = paintedIcon(IconKind::back, colour);
-  if (direction != Qt::RightToLeft) return icon;
-  QIcon mirrored;
-  for (const int side : {24, 48, 96}) {
-    const QImage image = icon.pixmap(QSize(side, side)).toImage();
-    mirrored.addPixmap(QPixmap::fromImage(image.mirrored(true, false)));
+namespace {
+
+class DirectedIcon final : public QLabel {
+ public:
+  DirectedIcon(IconKind kind, QColor colour, int side)
+      : kind_(kind), colour_(std::move(colour)), side_(side) {
+    setFixedSize(side, side);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    refresh();
   }
-  return mirrored;
+
+ protected:
+  void changeEvent(QEvent* event) override {
+    QLabel::changeEvent(event);
+    if (event->type() == QEvent::LayoutDirectionChange) refresh();
+  }
+
+ private:
+  void refresh() {
+    QPixmap pixmap = paintedIcon(kind_, colour_).pixmap(QSize(side_, side_), devicePixelRatioF());
+    if (layoutDirection() == Qt::RightToLeft)
+      pixmap = QPixmap::fromImage(pixmap.toImage().mirrored(true, false));
+    setPixmap(pixmap);
+  }
+
+  IconKind kind_;
+  QColor colour_;
+  int side_;
+};
+
+// The back arrow points toward the start side of the layout it lies in.
+class BackButton final : public QToolButton {
+ public:
+  explicit BackButton(QColor colour) : colour_(std::move(colour)) { refresh(); }
+
+ protected:
+  void changeEvent(QEvent* event) override {
+    QToolButton::changeEvent(event);
+    if (event->type() == QEvent::LayoutDirectionChange) refresh();
+  }
+
+ private:
+  void refresh() {
+    const QIcon icon = paintedIcon(IconKind::back, colour_);
+    if (layoutDirection() != Qt::RightToLeft) {
+      setIcon(icon);
+      return;
+    }
+    QIcon mirrored;
+    for (const int side : {24, 48, 96})
+      mirrored.addPixmap(
+          QPixmap::fromImage(icon.pixmap(QSize(side, side)).toImage().mirrored(true, false)));
+    setIcon(mirrored);
+  }
+
+  QColor colour_;
+};
+
+}  // namespace
+
+QLabel* directedIconLabel(IconKind kind, const QColor& colour, int side) {
+  return new DirectedIcon(kind, colour, side);
 }
 
 PageFrame buildPageFrame(const Theme& theme, const QString& title, const QString& backKey,
@@ -91,9 +144,8 @@ PageFrame buildPageFrame(const Theme& theme, const QString& title, const QString
   auto* row = new QHBoxLayout(bar);
   row->setContentsMargins(theme.px(8), theme.px(6), theme.px(16), theme.px(6));
   row->setSpacing(theme.px(8));
-  frame.back = new QToolButton;
+  frame.back = new BackButton(theme.onSurface);
   frame.back->setObjectName(backKey);
-  frame.back->setIcon(backIcon(theme.onSurface, QApplication::layoutDirection()));
   frame.back->setIconSize(QSize(theme.px(24), theme.px(24)));
   frame.back->setCursor(Qt::PointingHandCursor);
   frame.back->setFocusPolicy(Qt::StrongFocus);
@@ -308,8 +360,8 @@ void BriefingScreen::rebuild() {
   std::vector<QWidget*> cards{characterCard(*level), positionCard(*level)};
   if (!level->goals.empty()) cards.push_back(goalsCard(*level));
   if (!level->lesson.isEmpty()) {
-    auto* lesson = textLabel(qs(context_.resolve(level->lesson)), theme.font(TextStyle::bodyLarge),
-                             theme.onSurface);
+    auto* lesson = inkedLabel(qs(context_.resolve(level->lesson)), theme.font(TextStyle::bodyLarge),
+                              theme.onSurface);
     lesson->setObjectName(QStringLiteral("briefing.lessonText"));
     auto* card = new SectionCard(theme, qs(texts.briefingLesson()), nullptr, lesson);
     card->setObjectName(QStringLiteral("briefing.lesson"));
@@ -382,12 +434,12 @@ QWidget* BriefingScreen::characterCard(const LevelDef& level) {
   portrait->setObjectName(QStringLiteral("briefing.portrait"));
   row->addWidget(portrait, 0, Qt::AlignTop);
   auto* lines = column(theme.px(6));
-  auto* who = textLabel(qs(name + " \u00B7 " + context_.resolve(start.job)),
-                        theme.font(TextStyle::titleMedium, 700), theme.onSurface);
+  auto* who = inkedLabel(qs(name + " \u00B7 " + context_.resolve(start.job)),
+                         theme.font(TextStyle::titleMedium, 700), theme.onSurface);
   who->setObjectName(QStringLiteral("briefing.who"));
   lines->layout()->addWidget(who);
-  auto* story = textLabel(qs(context_.resolve(level.story)), theme.font(TextStyle::bodyLarge),
-                          theme.onSurface);
+  auto* story = inkedLabel(qs(context_.resolve(level.story)), theme.font(TextStyle::bodyLarge),
+                           theme.onSurface);
   story->setObjectName(QStringLiteral("briefing.story"));
   lines->layout()->addWidget(story);
   row->addWidget(lines, 1);
@@ -427,12 +479,13 @@ QWidget* BriefingScreen::goalLine(const GoalDef& goal, bool bonus) {
   row->addWidget(bonus ? iconLabel(IconKind::star, theme.gold, theme.px(20))
                        : iconLabel(IconKind::flag, QColor::fromRgba(0xFFE76F51), theme.px(20)),
                  0, Qt::AlignVCenter);
-  auto* label = textLabel(qs(metricLabel(context_.texts(), goal.metric)),
-                          theme.font(TextStyle::bodyMedium), theme.onSurface);
+  auto* label = inkedLabel(qs(metricLabel(context_.texts(), goal.metric)),
+                           theme.font(TextStyle::bodyMedium), theme.onSurface);
   label->setObjectName(QStringLiteral("goal.label"));
   row->addWidget(label, 1);
-  auto* target = textLabel(qs(goalTargetText(goal, context_.moneyFormat().get())),
-                           theme.font(TextStyle::bodyMedium, 800), theme.onSurface, /*wrap=*/false);
+  auto* target =
+      inkedLabel(qs(goalTargetText(goal, context_.moneyFormat().get())),
+                 theme.font(TextStyle::bodyMedium, 800), theme.onSurface, /*wrap=*/false);
   target->setObjectName(QStringLiteral("goal.target"));
   alignToSide(target, Qt::AlignTrailing);
   row->addWidget(target, 0, Qt::AlignVCenter);
@@ -468,7 +521,7 @@ QWidget* BriefingScreen::goalsCard(const LevelDef& level) {
     limit = texts.briefingFullLength(static_cast<int>(*level.monthLimit));
   else
     limit = texts.briefingMonthLimit(static_cast<int>(*level.monthLimit));
-  auto* monthLine = textLabel(qs(limit), theme.font(TextStyle::bodyMedium, 700), theme.onSurface);
+  auto* monthLine = inkedLabel(qs(limit), theme.font(TextStyle::bodyMedium, 700), theme.onSurface);
   monthLine->setObjectName(QStringLiteral("briefing.monthLine"));
   lines->addWidget(monthLine);
 
@@ -485,8 +538,8 @@ QWidget* BriefingScreen::goalsCard(const LevelDef& level) {
       row->setContentsMargins(0, 0, theme.px(6), 0);
       row->setSpacing(theme.px(4));
       row->addWidget(new StarCount(theme, stars, 14));
-      row->addWidget(textLabel(qs(texts.withinMonths(static_cast<int>(months))),
-                               theme.font(TextStyle::bodySmall), theme.onSurfaceVariant, false));
+      row->addWidget(inkedLabel(qs(texts.withinMonths(static_cast<int>(months))),
+                                theme.font(TextStyle::bodySmall), theme.onSurfaceVariant, false));
       flow->addWidget(item);
       if (!spoken.empty()) spoken += " \u00B7 ";
       spoken += texts.starsWithinMonths(stars, static_cast<int>(months));

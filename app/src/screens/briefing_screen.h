@@ -12,6 +12,7 @@
 #include "money.h"
 #include "persistence/slot_meta.h"
 #include "state/state.h"
+#include "widgets/icons.h"
 
 class QLabel;
 class QPushButton;
@@ -45,8 +46,12 @@ PageFrame buildPageFrame(const Theme& theme, const QString& title, const QString
 // Lets a card grow to the height its wrapped text needs at the width it is given.
 void fitsWrappedText(QWidget* card);
 
-// The back arrow, pointing toward the start side of the reading direction.
-QIcon backIcon(const QColor& colour, Qt::LayoutDirection direction);
+// An arrow drawn for left-to-right reading, turned around wherever it lies in a right-to-left
+// layout.
+QLabel* directedIconLabel(IconKind kind, const QColor& colour, int side);
+
+// A label in a colour of its own, on the start side, wrapping unless told not to.
+QLabel* inkedLabel(const QString& text, const QFont& font, const QColor& colour, bool wrap = true);
 
 // A goal's target as the player reads it: "≥ 3.0", "≤ 0", "≥ 50%", "≥ 5,000". A metric the
 // engine does not know counts as a plain count.

@@ -193,14 +193,6 @@ class RoadBox final : public QWidget {
   int ringMargin_ = 0;
 };
 
-QLabel* inkedLabel(const QString& text, const QFont& font, const QColor& colour) {
-  auto* label = new QLabel(text);
-  label->setFont(font);
-  label->setStyleSheet(
-      QStringLiteral("color: %1; background: transparent;").arg(colour.name(QColor::HexArgb)));
-  return label;
-}
-
 QLabel* starIcon(const Theme& theme, double size) {
   auto* icon = new QLabel;
   const int side = theme.px(size);
@@ -219,7 +211,7 @@ QWidget* starTotal(const Theme& theme, const AppLocalizations& texts, int earned
   row->setSpacing(theme.px(gap));
   row->addWidget(starIcon(theme, iconSize), 0, Qt::AlignVCenter);
   auto* total = inkedLabel(QStringLiteral("%1/%2").arg(earned).arg(max),
-                           theme.font(TextStyle::bodyLarge, weight), theme.onSurface);
+                           theme.font(TextStyle::bodyLarge, weight), theme.onSurface, false);
   total->setObjectName(key + QStringLiteral(".text"));
   row->addWidget(total, 0, Qt::AlignVCenter);
   box->setAccessibleName(qs(texts.campaignStarsLabel(earned, max)));
@@ -554,7 +546,6 @@ void CampaignScreen::rebuild() {
     auto* title = inkedLabel(qs(context_.resolve(chapter.chapter->title)),
                              theme.font(TextStyle::titleLarge, 800), theme.onSurface);
     title->setObjectName(QStringLiteral("chapterTitle"));
-    title->setWordWrap(true);
     title->setAccessibleDescription(QStringLiteral("heading"));
     header->addWidget(title, 1);
     header->addWidget(starTotal(theme, texts, chapter.stars, chapter.maxStars, 20, 2, 700,

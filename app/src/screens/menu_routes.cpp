@@ -1,6 +1,7 @@
 #include "app/router.h"
 #include "screens/briefing_screen.h"
 #include "screens/campaign_map.h"
+#include "screens/free_play_screen.h"
 #include "screens/routes.h"
 #include "state/app_context.h"
 
@@ -9,6 +10,8 @@ namespace morvane {
 void addMenuRoutes(AppContext& context, Router& router) {
   router.setBuilder(QStringLiteral("/campaign"),
                     [&context](const RouteMatch&) { return new CampaignScreen(context); });
+  router.setBuilder(QStringLiteral("/free"),
+                    [&context](const RouteMatch&) { return new FreePlayScreen(context); });
   router.setBuilder(QStringLiteral("/level/:id"), [&context](const RouteMatch& match) {
     const auto id = match.params.find(QStringLiteral("id"));
     return new BriefingScreen(context,

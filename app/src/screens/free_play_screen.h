@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QWidget>
+#include <vector>
+
+#include "state/state.h"
+
+namespace morvane {
+
+class AppContext;
+struct Theme;
+
+// A tappable card of the list: an optional leading icon, a title with a line below it, and a
+// chevron toward the end side. The whole card is one button.
+class ListCard : public QAbstractButton {
+  Q_OBJECT
+
+ public:
+  ListCard(const Theme& theme, const QIcon& leading, const QString& title, const QString& subtitle,
+           QWidget* parent = nullptr);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QColor fill_;
+  QColor border_;
+  QColor hover_;
+  double radius_;
+  double borderWidth_;
+};
+
+// The levels to play outside the campaign, never locked, then the custom game's setup.
+class FreePlayScreen : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit FreePlayScreen(AppContext& context, QWidget* parent = nullptr);
+
+ private:
+  void rebuild();
+  void leave();
+
+  AppContext& context_;
+  QWidget* content_ = nullptr;
+  std::vector<Subscription> watches_;
+};
+
+}  // namespace morvane

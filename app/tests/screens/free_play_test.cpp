@@ -1,0 +1,80 @@
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QTest>
+#include <QToolButton>
+#include <algorithm>
+
+#include "app/morvane_app.h"
+#include "app/router.h"
+#include "app_localizations.h"
+#include "screens/free_play_screen.h"
+#include "state/app_context.h"
+#include "support/test_app.h"
+#include "texts/qs.h"
+
+namespace morvane {
+namespace {
+
+using testing_support::TestApp;
+using testing_support::waitUntil;
+
+struct ShownFree {
+  explicit ShownFree(TestApp& app) : context(app.context()), root(app.context()) {
+    root.resize(900, 700);
+    root.show();
+    context.router().push(QStringLiteral("/free"));
+    waitUntil([] { return false; }, 50);
+  }
+  // The cards from top to bottom.
+  std::vector<ListCard*> cards() const {
+    auto found = context.router().currentPage()->findChildren<ListCard*>();
+    std::vector<ListCard*> out(found.begin(), found.end());
+    std::sort(out.begin(), out.end(), [this](ListCard* a, ListCard* b) {
+      return a->mapTo(&root, QPoint()).y() < b->mapTo(&root, QPoint()).y();
+    });
+    return out;
+  }
+  AppContext& context;
+  MorvaneApp root;
+};
+
+TEST(FreePlayScreen, ListsTheFreeLevelsByOrderThenTheCustomGameLast) {
+  TestApp app;
+  ShownFree shown(app);
+  const auto levels = app.context().catalog().levelsInChapter("free");
+  ASSERT_FALSE(levels.empty());
+  const std::vector<ListCard*> cards = shown.cards();
+  ASSERT_EQ(cards.size(), levels.size() + 1);
+  for (std::size_t i = 0; i < levels.size(); ++i) {
+    EXPECT_EQ(cards[i]->objectName(), QStringLiteral("freeLevel:") + qs(levels[i]->id));
+    EXPECT_EQ(cards[i]->findChild<QLabel*>(QStringLiteral("card.title"))->text(),
+              qs(app.context().resolve(levels[i]->title)));
+    EXPECT_EQ(cards[i]->findChild<QLabel*>(QStringLiteral("card.subtitle"))->text(),
+              qs(app.context().resolve(levels[i]->story)));
+  }
+  EXPECT_EQ(cards.back()->objectName(), QStringLiteral("customGame"));
+  EXPECT_EQ(cards.back()->findChild<QLabel*>(QStringLiteral("card.title"))->text(),
+            qs(app.context().texts().customGameTitle()));
+}
+
+TEST(FreePlayScreen, CardsPushTheBriefingOrTheCustomSetupAndBackReturns) {
+  TestApp app;
+  ShownFree shown(app);
+  Router& router = app.context().router();
+  const std::vector<ListCard*> cards = shown.cards();
+  const QString firstId = cards.front()->objectName().section(u':', 1);
+  QTest::mouseClick(cards.front(), Qt::LeftButton);
+  EXPECT_EQ(router.location(), QStringLiteral("/level/") + firstId);
+  EXPECT_EQ(router.depth(), 3);
+  router.pop();
+  QTest::mouseClick(shown.cards().back(), Qt::LeftButton);
+  EXPECT_EQ(router.location(), QStringLiteral("/free/custom"));
+  router.pop();
+  QTest::mouseClick(router.currentPage()->findChild<QToolButton*>(QStringLiteral("freeBack")),
+                    Qt::LeftButton);
+  EXPECT_EQ(router.location(), QStringLiteral("/"));
+}
+
+}  // namespace
+}  // namespace morvane
