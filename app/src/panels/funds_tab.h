@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QWidget>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "panels/market_widgets.h"
+
+namespace morvane {
+
+class AppContext;
+class Catalog;
+
+// The catalog's funds by risk, lowest first; funds of one risk in ascending id order.
+std::vector<std::string> fundsByRisk(const Catalog& catalog);
+
+// The units a redemption takes: the fraction of the holding rounded half away from zero,
+// at least one ten-thousandth and at most the holding.
+std::int64_t redeemUnits(std::int64_t held, double fraction);
+
+// The mutual-funds tab: the fund glossary, then one card per fund with its facts, its NAV
+// history, the player's holding and monthly plans, and the invest, plan and redeem buttons
+// (keys "invest:", "sip:" and "redeem:" followed by the fund id; a plan's stop button
+// "stopSip:" and the plan id). Locked until "funds" is.
+class FundsTab : public RebuildingPage {
+  Q_OBJECT
+
+ public:
+  explicit FundsTab(AppContext& context, QWidget* parent = nullptr);
+
+ protected:
+  void build(QWidget* content, const Theme& theme) override;
+};
+
+// The form that buys units for a lump sum, or with `plan` starts a monthly plan (amount field
+// "amount", quick amounts up to the cash, the units the amount buys).
+void showInvestDialog(AppContext& context, QWidget* origin, const std::string& fundId, bool plan);
+// The form that redeems a share of the holding (slider "redeemShare"), with the value, the exit
+// fee and what the player receives.
+void showRedeemDialog(AppContext& context, QWidget* origin, const std::string& fundId);
+
+}  // namespace morvane

@@ -1,0 +1,234 @@
+#include "panels/market_widgets.h"
+
+#include <QApplication>
+#include <QLocale>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+#include <cmath>
+#include <cstdlib>
+
+#include "app_localizations.h"
+#include "state/app_context.h"
+#include "state/session.h"
+#include "texts/engine_texts.h"
+#include "widgets/common.h"
+
+namespace morvane {
+
+// ---- Figures -------------------------------------------------------------------------------
+
+double yearReturn(const std::vector<double>& history) {
+  const std::size_t n = history.size();
+  if (n < 2) return 0;
+  const double base = n <= 12 ? history.front() : history[n - 13];
+  if (base == 0) return 0;
+  return history.back() / base - 1;
+}
+
+double monthChange(const std::vector<double>& history) {
+  const std::size_t n = history.size();
+  if (n < 2 || history[n - 2] == 0) return 0;
+  return history.back() / history[n - 2] - 1;
+}
+
+std::vector<double> lastPoints(const std::vector<double>& history, std::size_t count) {
+  if (history.size() <= count) return history;
+  return {history.end() - static_cast<std::ptrdiff_t>(count), history.end()};
+}
+
+std::vector<double> toReals(const std::vector<Money>& prices) {
+  std::vector<double> reals;
+  reals.reserve(prices.size());
+  for (const Money price : prices)
+    reals.push_back(static_cast<double>(price.value()) / 100.0);
+  return reals;
+}
+
+QString fundUnitsText(std::int64_t units) {
+  // Hundredths of a unit from ten-thousandths, halves away from zero, on the integer.
+  const bool negative = units < 0;
+  const std::uint64_t magnitude =
+      negative ? 0 - static_cast<std::uint64_t>(units) : static_cast<std::uint64_t>(units);
+  const std::uint64_t hundredths = (magnitude + 50) / 100;
+  QString text = QString::number(hundredths / 100) + u'.' +
+                 QStringLiteral("%1").arg(hundredths % 100, 2, 10, QLatin1Char('0'));
+  return negative && hundredths > 0 ? u'-' + text : text;
+}
+
+QString shortPercentText(double percent) {
+  QString text = QString::number(percent, 'g', 15);
+  if (!text.contains(u'.') && !text.contains(u'e')) text += QStringLiteral(".0");
+  return text + u'%';
+}
+
+QString groupedNumber(std::int64_t n, const std::string& language) {
+  const QLocale locale(QString::fromStdString(language));
+  // Amounts elsewhere keep Western digits in every language; counts follow them.
+  if (locale.zeroDigit() != QStringLiteral("0"))
+    return QLocale(QLocale::English).toString(static_cast<qlonglong>(n));
+  return locale.toString(static_cast<qlonglong>(n));
+}
+
+// ---- Shapes --------------------------------------------------------------------------------
+
+void colourLabel(QLabel* label, const QColor& colour) {
+  label->setStyleSheet(
+      QStringLiteral("color: %1; background: transparent;").arg(colour.name(QColor::HexArgb)));
+}
+
+QLabel* textLabel(const Theme& theme, const QString& text, TextStyle style,
+                  std::optional<int> weight, std::optional<QColor> colour, bool wrap) {
+  auto* label = new QLabel(text);
+  label->setFont(theme.font(style, weight));
+  label->setWordWrap(wrap);
+  alignToSide(label, Qt::AlignLeading);
+  colourLabel(label, colour.value_or(theme.onSurface));
+  return label;
+}
+
+QPushButton* lookButton(const Theme& theme, const QString& text, ButtonLook look,
+                        const QString& key) {
+  auto* button = new QPushButton(text);
+  button->setObjectName(key);
+  button->setCursor(Qt::PointingHandCursor);
+  switch (look) {
+    case ButtonLook::filled:
+      button->setProperty("variant", "filled");
+      break;
+    case ButtonLook::outlined:
+      button->setProperty("variant", "outlined");
+      break;
+    case ButtonLook::text:
+      button->setProperty("variant", "text");
+      break;
+    case ButtonLook::tonal: {
+      // The filled look's shape, in the primary colour on a pale wash of it.
+      button->setProperty("variant", "filled");
+      QColor wash = theme.primary;
+      wash.setAlphaF(0.14f);
+      QColor hover = theme.primary;
+      hover.setAlphaF(0.22f);
+      const QString ink = theme.primary.name(QColor::HexArgb);
+      button->setStyleSheet(
+          QStringLiteral("QPushButton { background-color: %1; color: %2; }"
+                         "QPushButton:hover { background-color: %3; }"
+                         "QPushButton:disabled { background-color: %4; color: %5; }")
+              .arg(
+                  wash.name(QColor::HexArgb), ink, hover.name(QColor::HexArgb),
+                  QColor(theme.onSurface.red(), theme.onSurface.green(), theme.onSurface.blue(), 31)
+                      .name(QColor::HexArgb),
+                  QColor(theme.onSurface.red(), theme.onSurface.green(), theme.onSurface.blue(), 97)
+                      .name(QColor::HexArgb)));
+      break;
+    }
+  }
+  return button;
+}
+
+QPushButton* iconStepButton(const Theme& theme, IconKind icon, const QString& key,
+                            const QString& accessibleName) {
+  auto* button = lookButton(theme, QString(), ButtonLook::tonal, key);
+  button->setIcon(paintedIcon(icon, theme.primary));
+  button->setIconSize(QSize(theme.px(18), theme.px(18)));
+  button->setAccessibleName(accessibleName);
+  const int side = theme.px(40);
+  button->setFixedSize(side, side);
+  button->setStyleSheet(
+      button->styleSheet() +
+      QStringLiteral("QPushButton { padding: 0px; border-radius: %1px; }").arg(side / 2));
+  return button;
+}
+
+QPushButton* chipButton(const Theme& theme, const QString& text, const QString& key, bool checkable,
+                        bool checked) {
+  auto* chip = new QPushButton(text);
+  chip->setObjectName(key);
+  chip->setProperty("role", "chip");
+  chip->setFont(theme.font(TextStyle::labelLarge));
+  chip->setCursor(Qt::PointingHandCursor);
+  chip->setCheckable(checkable);
+  chip->setChecked(checked);
+  return chip;
+}
+
+QWidget* dividerLine(const Theme& theme, double height) {
+  auto* box = new QWidget;
+  box->setFixedHeight(theme.px(height));
+  auto* column = new QVBoxLayout(box);
+  column->setContentsMargins(0, 0, 0, 0);
+  auto* line = new QFrame;
+  line->setFixedHeight(std::max(1, theme.px(1)));
+  line->setStyleSheet(QStringLiteral("background-color: %1; border: none;")
+                          .arg(theme.outlineVariant.name(QColor::HexArgb)));
+  column->addWidget(line, 0, Qt::AlignVCenter);
+  return box;
+}
+
+QVBoxLayout* columnOf(QWidget* host, const Theme& theme, double spacing) {
+  auto* column = new QVBoxLayout(host);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(theme.px(spacing));
+  return column;
+}
+
+// ---- RebuildingPage ------------------------------------------------------------------------
+
+RebuildingPage::RebuildingPage(AppContext& context, QWidget* parent)
+    : QWidget(parent), context_(context) {
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  scroll_ = new QScrollArea;
+  scroll_->setFrameShape(QFrame::NoFrame);
+  scroll_->setWidgetResizable(true);
+  scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  column->addWidget(scroll_);
+
+  // A page out of sight only notes that it is stale and builds when it shows again.
+  const auto changed = [this] {
+    stale_ = true;
+    if (isVisible()) rebuild();
+  };
+  watches_.push_back(context.session().state().watch([changed](const auto&) { changed(); }));
+  watches_.push_back(context.moneyFormat().watch([changed](const auto&) { changed(); }));
+  watches_.push_back(context.terms().watch([changed](const auto&) { changed(); }));
+  watches_.push_back(context.l10n().watch([changed](const auto&) { changed(); }));
+  watches_.push_back(context.theme().watch([changed](const auto&) { changed(); }));
+}
+
+void RebuildingPage::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (stale_) rebuild();
+}
+
+void RebuildingPage::rebuild() {
+  stale_ = false;
+  ++builds_;
+  const int scrolled = scroll_->verticalScrollBar()->value();
+  QWidget* previous = scroll_->takeWidget();
+  QString focusKey;
+  if (previous) {
+    QWidget* focus = QApplication::focusWidget();
+    if (focus && previous->isAncestorOf(focus)) focusKey = focus->objectName();
+    previous->hide();
+    previous->deleteLater();
+  }
+  const auto theme = context_.theme().get();
+  auto* content = new QWidget;
+  content->setObjectName(QStringLiteral("page.content"));
+  build(content, *theme);
+  scroll_->setWidget(content);
+  if (!focusKey.isEmpty()) {
+    for (QWidget* candidate : content->findChildren<QWidget*>(focusKey)) {
+      if (candidate->focusPolicy() != Qt::NoFocus && candidate->isEnabled()) {
+        candidate->setFocus(Qt::OtherFocusReason);
+        break;
+      }
+    }
+  }
+  // The new content has its height only once laid out; the old position then still fits.
+  content->adjustSize();
+  scroll_->verticalScrollBar()->setValue(scrolled);
+}
+
+}  // namespace morvane

@@ -1,0 +1,110 @@
+#pragma once
+
+#include <QColor>
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+#include <QString>
+#include <QWidget>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "money.h"
+#include "state/state.h"
+#include "ui/theme.h"
+#include "widgets/icons.h"
+
+class QScrollArea;
+class QVBoxLayout;
+
+namespace morvane {
+
+class AppContext;
+struct GameState;
+
+// What the market's tabs, the stock sheet and their cards share: small pure figures that the
+// views show, the few label and button shapes they all use, and a page that builds its content
+// afresh from the game whenever the game, the language, the money format or the theme changes.
+
+// ---- Figures ----
+
+// The return over about a year of a price or NAV history, as a fraction: the last point
+// against the one 12 before it (the first while the history is 13 points or shorter); 0 with
+// fewer than 2 points or a base of 0.
+double yearReturn(const std::vector<double>& history);
+// The change of the last point against the one before it; 0 with fewer than 2 points.
+double monthChange(const std::vector<double>& history);
+// The last `count` points, or all of them when there are no more.
+std::vector<double> lastPoints(const std::vector<double>& history, std::size_t count);
+std::vector<double> toReals(const std::vector<Money>& prices);
+
+// Fund units (ten-thousandths of a unit) with exactly two decimals: 12345 is "1.23". Exact on
+// the integer, halves away from zero.
+QString fundUnitsText(std::int64_t units);
+// A percentage in its shortest decimal form with at least one digit after the point, and "%":
+// 1 is "1.0%", 0.5 is "0.5%", 0.25 is "0.25%".
+QString shortPercentText(double percent);
+// A whole number with the grouping of the language in use ("1,000" in English).
+QString groupedNumber(std::int64_t n, const std::string& language);
+
+// ---- Shapes ----
+
+// Puts the colour on the label in a way that survives the app's style sheet.
+void colourLabel(QLabel* label, const QColor& colour);
+// A label in a text style, weight and colour (the theme's text colour by default), on the
+// start side, wrapping unless told otherwise.
+QLabel* textLabel(const Theme& theme, const QString& text, TextStyle style,
+                  std::optional<int> weight = std::nullopt,
+                  std::optional<QColor> colour = std::nullopt, bool wrap = true);
+// A button in one of the app's looks; "tonal" is the primary colour on a pale wash of it.
+enum class ButtonLook { filled, tonal, outlined, text };
+QPushButton* lookButton(const Theme& theme, const QString& text, ButtonLook look,
+                        const QString& key);
+// A round tonal button with an icon; for steppers.
+QPushButton* iconStepButton(const Theme& theme, IconKind icon, const QString& key,
+                            const QString& accessibleName);
+// A chip; checkable ones show their choice.
+QPushButton* chipButton(const Theme& theme, const QString& text, const QString& key,
+                        bool checkable = false, bool checked = false);
+// A thin line across, in a box `height` high.
+QWidget* dividerLine(const Theme& theme, double height);
+// Lays the children one under another with no margins; spacing in logical pixels.
+QVBoxLayout* columnOf(QWidget* host, const Theme& theme, double spacing = 0);
+
+// ---- Rebuilding page ----
+
+// A scrolling page whose content is built anew from the game on every change it watches. The
+// scroll position and the focused control (by key) carry over a rebuild, so a press that
+// changes the game leaves the player where they were. The content of the previous build is
+// deleted later, so the control whose press caused the rebuild outlives its own handler.
+class RebuildingPage : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit RebuildingPage(AppContext& context, QWidget* parent = nullptr);
+
+  AppContext& context() const { return context_; }
+  // Builds the content now.
+  void rebuild();
+  QScrollArea* scrollArea() const { return scroll_; }
+  // How many times the content has been built.
+  int builds() const { return builds_; }
+
+ protected:
+  // Fills a fresh content widget; the margins of the column are the page's insets.
+  virtual void build(QWidget* content, const Theme& theme) = 0;
+  // For subclasses that hold a value of their own and must follow the page.
+  void watchToo(Subscription subscription) { watches_.push_back(std::move(subscription)); }
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  AppContext& context_;
+  QScrollArea* scroll_;
+  std::vector<Subscription> watches_;
+  bool stale_ = true;
+  int builds_ = 0;
+};
+
+}  // namespace morvane

@@ -1,0 +1,582 @@
+#include "panels/stock_sheet.h"
+
+#include <QAreaSeries>
+#include <QChart>
+#include <QChartView>
+#include <QEasingCurve>
+#include <QGraphicsLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineSeries>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QPromise>
+#include <QPushButton>
+#include <QSplineSeries>
+#include <QVBoxLayout>
+#include <QValueAxis>
+#include <algorithm>
+
+#include "app_localizations.h"
+#include "art/art_index.h"
+#include "art/art_widgets.h"
+#include "content/catalog.h"
+#include "engine/trading.h"
+#include "finance/valuation.h"
+#include "panels/board_card.h"
+#include "panels/headline_text.h"
+#include "panels/orders_card.h"
+#include "screens/command.h"
+#include "state/app_context.h"
+#include "state/session.h"
+#include "texts/engine_texts.h"
+#include "texts/qs.h"
+#include "ui/overlay_host.h"
+#include "widgets/common.h"
+#include "widgets/dialogs.h"
+
+namespace morvane {
+
+namespace {
+
+const QColor kCompanyTag = QColor::fromRgba(0xFF264653);
+const QColor kBuyFill = QColor::fromRgba(0xFF25804A);
+const QColor kSellFill = QColor::fromRgba(0xFFD23434);
+constexpr std::int64_t kShareSteps[] = {5, 10, 25, 100, 1000};
+
+// An arrow that rises, lies flat or falls with the sentiment of a headline.
+class TrendMark final : public QWidget {
+ public:
+  TrendMark(const Theme& theme, std::int64_t sentiment, QColor colour)
+      : sentiment_(sentiment), colour_(std::move(colour)) {
+    setFixedSize(theme.px(18), theme.px(18));
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const double s = width();
+    QPen pen(colour_, s / 9, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    p.setPen(pen);
+    const double rise = sentiment_ > 0 ? -1 : sentiment_ < 0 ? 1 : 0;
+    const QPointF from(s * 0.15, s * 0.5 - rise * s * 0.3);
+    const QPointF to(s * 0.85, s * 0.5 + rise * s * 0.3);
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    const auto place = [&](QPointF point) {
+      return rtl ? QPointF(s - point.x(), point.y()) : point;
+    };
+    p.drawLine(place(from), place(to));
+    // The head: two strokes back from the tip, along and across the line.
+    const QPointF along = (from - to) / std::hypot((from - to).x(), (from - to).y());
+    const QPointF across(-along.y(), along.x());
+    const double head = s * 0.28;
+    QPainterPath path;
+    path.moveTo(place(to + along * head + across * head * 0.8));
+    path.lineTo(place(to));
+    path.lineTo(place(to + along * head - across * head * 0.8));
+    p.drawPath(path);
+  }
+
+ private:
+  std::int64_t sentiment_;
+  QColor colour_;
+};
+
+QPushButton* tradeButton(const Theme& theme, const QString& text, const QColor& fill,
+                         const QString& key) {
+  auto* button = lookButton(theme, text, ButtonLook::filled, key);
+  button->setStyleSheet(
+      QStringLiteral("QPushButton { background-color: %1; color: #FFFFFFFF; }"
+                     "QPushButton:hover { background-color: %2; }")
+          .arg(fill.name(QColor::HexArgb), fill.lighter(110).name(QColor::HexArgb)));
+  button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  return button;
+}
+
+QLabel* keyed(QLabel* label, const QString& key) {
+  label->setObjectName(key);
+  return label;
+}
+
+}  // namespace
+
+// ---- Figures -------------------------------------------------------------------------------
+
+StockSheetFigures stockSheetFigures(const Catalog& catalog, const GameState& state,
+                                    const std::string& id, std::int64_t quantity) {
+  StockSheetFigures f;
+  const auto stock = state.world.stocks.find(id);
+  const CompanyDef* company = catalog.companies.find(id);
+  f.isEtf = !company && catalog.isEtf(id);
+  f.tradable = stock != state.world.stocks.end() && (company || f.isEtf);
+  if (!f.tradable) return f;
+  const PlayerState& player = state.player();
+  quantity = std::max<std::int64_t>(quantity, 1);
+  f.price = stock->second.price;
+  f.held = Valuation::sharesOf(player, id);
+  f.averageCost = Valuation::averageCost(player, id);
+  f.affordable = Trading::maxAffordableShares(catalog, state, id);
+  f.sellQuantity = std::clamp<std::int64_t>(quantity, 1, std::max<std::int64_t>(f.held, 1));
+  f.brokerage = Trading::brokerage(catalog, f.price.scale(quantity, 1));
+  f.buyCost = Trading::stockBuyCost(catalog, state, id, quantity);
+  if (f.held >= 1) {
+    f.proceeds = Trading::stockSellProceeds(catalog, state, id, f.sellQuantity);
+    f.saleGain = Trading::stockSaleGain(catalog, state, player, id, f.sellQuantity);
+  }
+  if (company) {
+    for (const NewsItem& item : state.news)
+      if (item.target && (*item.target == id || *item.target == company->sector))
+        f.news.push_back(item);
+    for (const BoardRole role : kBoardRoles) {
+      const std::int64_t threshold = Valuation::sharesForRole(catalog, id, role);
+      if (threshold > f.held) {
+        f.nextRole = role;
+        f.nextRoleShares = threshold;
+        break;
+      }
+    }
+  }
+  for (const TradeOrder& order : player.orders)
+    if (order.stockId == id) f.orders.push_back(order);
+  return f;
+}
+
+QColor priceChartColour(const Theme& theme, const std::vector<Money>& history) {
+  if (history.size() >= 2 && history.back() < history.front()) return theme.status.negative;
+  return theme.status.positive;
+}
+
+// ---- PriceChart ----------------------------------------------------------------------------
+
+PriceChart::PriceChart(const Theme& theme, const std::vector<Money>& history, bool animate,
+                       QWidget* parent)
+    : QWidget(parent), colour_(priceChartColour(theme, history)) {
+  setObjectName(QStringLiteral("priceChart"));
+  setFixedHeight(theme.px(180));
+  if (history.size() < 2) return;
+  auto* line = new QSplineSeries;
+  auto* floor = new QLineSeries;
+  auto* top = new QLineSeries;
+  double low = history.front().value() / 100.0, high = low;
+  for (std::size_t i = 0; i < history.size(); ++i) {
+    const double y = history[i].value() / 100.0;
+    low = std::min(low, y);
+    high = std::max(high, y);
+    line->append(static_cast<double>(i), y);
+    top->append(static_cast<double>(i), y);
+  }
+  if (high <= low) {
+    low -= 1;
+    high += 1;
+  }
+  const double pad = (high - low) * 0.05;
+  floor->append(0, low - pad);
+  floor->append(static_cast<double>(history.size() - 1), low - pad);
+  QPen pen(colour_, theme.px(3));
+  pen.setCapStyle(Qt::RoundCap);
+  line->setPen(pen);
+  auto* area = new QAreaSeries(top, floor);
+  QColor wash = colour_;
+  wash.setAlphaF(0.12f);
+  area->setBrush(wash);
+  area->setPen(Qt::NoPen);
+
+  auto* chart = new QChart;
+  chart->addSeries(area);
+  chart->addSeries(line);
+  auto* x = new QValueAxis;
+  auto* y = new QValueAxis;
+  x->setRange(0, static_cast<double>(history.size() - 1));
+  y->setRange(low - pad, high + pad);
+  for (QValueAxis* axis : {x, y}) {
+    axis->setVisible(false);
+    axis->setGridLineVisible(false);
+  }
+  chart->addAxis(x, Qt::AlignBottom);
+  chart->addAxis(y, Qt::AlignLeft);
+  for (QAbstractSeries* series :
+       {static_cast<QAbstractSeries*>(area), static_cast<QAbstractSeries*>(line)}) {
+    series->attachAxis(x);
+    series->attachAxis(y);
+  }
+  chart->legend()->hide();
+  chart->setBackgroundVisible(false);
+  chart->setPlotAreaBackgroundVisible(false);
+  chart->setMargins(QMargins(0, 0, 0, 0));
+  chart->layout()->setContentsMargins(0, 0, 0, 0);
+  chart->setBackgroundRoundness(0);
+  chart->setAnimationOptions(animate ? QChart::SeriesAnimations : QChart::NoAnimation);
+  chart->setAnimationDuration(150);
+  chart->setAnimationEasingCurve(QEasingCurve::Linear);
+
+  view_ = new QChartView(chart, this);
+  view_->setRenderHint(QPainter::Antialiasing);
+  view_->setFrameShape(QFrame::NoFrame);
+  view_->setStyleSheet(QStringLiteral("background: transparent;"));
+  view_->setInteractive(false);
+  view_->setAttribute(Qt::WA_TransparentForMouseEvents);
+  view_->setFocusPolicy(Qt::NoFocus);
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->addWidget(view_);
+}
+
+// ---- StockSheet ----------------------------------------------------------------------------
+
+StockSheet::StockSheet(AppContext& context, std::string securityId, QWidget* parent)
+    : RebuildingPage(context, parent), id_(std::move(securityId)) {
+  setObjectName(QStringLiteral("stockSheet"));
+  rebuild();
+}
+
+void StockSheet::setQuantity(std::int64_t quantity) {
+  quantity_ = std::max<std::int64_t>(quantity, 1);
+  rebuild();
+}
+
+void StockSheet::build(QWidget* content, const Theme& theme) {
+  AppContext& ctx = context();
+  auto* column = columnOf(content, theme);
+  column->setContentsMargins(theme.px(16), 0, theme.px(16), theme.px(24));
+  const auto state = currentState(ctx);
+  if (!state) return;
+  const Catalog& catalog = ctx.catalog();
+  const StockSheetFigures figures = stockSheetFigures(catalog, *state, id_, quantity_);
+  if (!figures.tradable) return;
+  const AppLocalizations& texts = ctx.texts();
+  const MoneyFormat& money = ctx.moneyFormat().get();
+  const CompanyDef* company = catalog.companies.find(id_);
+  const EtfDef* etf = company ? nullptr : catalog.etfs.find(id_);
+  const QString ticker = qs(company ? company->ticker : etf->ticker);
+  const StockState& stock = state->world.stocks.at(id_);
+
+  // Header.
+  auto* header = new QHBoxLayout;
+  header->setSpacing(theme.px(8));
+  const QString logoKey = QStringLiteral("logos/") + qs(id_);
+  if (ctx.artIndex().has(logoKey))
+    header->addWidget(new ArtImage(ctx.artIndexPtr(), ctx.bundle(), logoKey, nullptr, theme.px(40),
+                                   theme.px(40), ArtFit::contain));
+  auto* tag = new Tag(theme, ticker, company ? kCompanyTag : theme.status.caution);
+  tag->setObjectName(QStringLiteral("tickerTag"));
+  header->addWidget(tag, 0, Qt::AlignVCenter);
+  header->addWidget(textLabel(theme, qs(ctx.resolve(company ? company->name : etf->name)),
+                              TextStyle::titleLarge, 800),
+                    1);
+  column->addLayout(header);
+  column->addSpacing(theme.px(4));
+  QString about = qs(ctx.resolve(company ? company->description : etf->description));
+  if (company)
+    if (const SectorDef* sector = catalog.sectors.find(company->sector))
+      about = qs(ctx.resolve(sector->name)) + QStringLiteral(" · ") + about;
+  column->addWidget(
+      textLabel(theme, about, TextStyle::bodySmall, std::nullopt, theme.onSurfaceVariant));
+  column->addSpacing(theme.px(12));
+  column->addWidget(
+      keyed(textLabel(theme, qs(money.format(figures.price)), TextStyle::headlineMedium, 900),
+            QStringLiteral("price")));
+  if (stock.history.size() >= 2) {
+    auto* chart = new PriceChart(theme, stock.history, !ctx.animationsOff().get() && builds() <= 1);
+    chart->setAccessibleName(qs(texts.chartPrice(static_cast<int>(stock.history.size()),
+                                                 money.format(stock.history.front()),
+                                                 money.format(stock.history.back()))));
+    column->addWidget(chart);
+  }
+  column->addSpacing(theme.px(8));
+
+  // Facts and position.
+  auto* facts = new QWidget;
+  auto* factColumn = columnOf(facts, theme);
+  if (etf) {
+    factColumn->addWidget(new KeyValueRow(
+        theme, qs(texts.etfTracksLabel()),
+        qs(etf->tracks == EtfTracks::gold ? texts.etfTracksGold() : texts.etfTracksIndex())));
+    factColumn->addWidget(new KeyValueRow(theme, qs(texts.etfFeeLabel()),
+                                          qs(fixedDecimals(etf->expenseRatioPct, 2)) + u'%'));
+  } else {
+    const QString pe = stock.eps == 0
+                           ? qs(std::string(kNoNumberText))
+                           : qs(fixedDecimals(figures.price.value() / 100.0 / stock.eps, 1));
+    factColumn->addWidget(new KeyValueRow(theme, qs(texts.peRatio()), pe));
+    factColumn->addWidget(new KeyValueRow(theme, qs(texts.dividendYield()),
+                                          qs(fixedDecimals(company->dividendYieldPct, 1)) + u'%'));
+    factColumn->addWidget(new KeyValueRow(theme, qs(texts.volatility()),
+                                          qs(volatilityLabel(texts, company->volMonthlyPct))));
+    factColumn->addWidget(
+        new KeyValueRow(theme, qs(texts.sharesTotalLabel()),
+                        groupedNumber(company->sharesOutstanding, ctx.language().get())));
+  }
+  if (figures.held >= 1) {
+    factColumn->addWidget(dividerLine(theme, 16));
+    factColumn->addWidget(new KeyValueRow(
+        theme, qs(texts.sharesLabel()),
+        qs(texts.ownedShares(groupedNumber(figures.held, ctx.language().get()).toStdString(),
+                             money.format(figures.averageCost))),
+        std::nullopt, true));
+    if (company) {
+      auto* stake =
+          new KeyValueRow(theme, qs(texts.stakeLabel()),
+                          qs(texts.stakeValue(pct(
+                              Valuation::ownershipPct(catalog, state->player(), id_) / 100, 2))),
+                          std::nullopt, true);
+      stake->setObjectName(QStringLiteral("stakeRow"));
+      factColumn->addWidget(stake);
+    }
+    const Money perShare = figures.price - figures.averageCost;
+    const Money total = perShare.scale(figures.held, 1);
+    factColumn->addWidget(new KeyValueRow(theme, QString(),
+                                          qs(texts.profitLoss(money.format(total, true, true))),
+                                          gainColor(theme, static_cast<double>(perShare.value()))));
+  }
+  column->addWidget(new SectionCard(theme, QString(), nullptr, facts));
+
+  // The day's news.
+  if (!figures.news.empty()) {
+    auto* lines = new QWidget;
+    auto* lineColumn = columnOf(lines, theme);
+    for (const NewsItem& item : figures.news) {
+      const QColor colour = gainColor(theme, static_cast<double>(item.sentiment));
+      auto* row = new QHBoxLayout;
+      row->setContentsMargins(0, theme.px(4), 0, theme.px(4));
+      row->setSpacing(theme.px(6));
+      row->addWidget(new TrendMark(theme, item.sentiment, colour), 0, Qt::AlignTop);
+      row->addWidget(textLabel(theme, headlineText(ctx, item), TextStyle::bodyMedium, 600, colour),
+                     1);
+      lineColumn->addLayout(row);
+    }
+    column->addSpacing(theme.px(12));
+    auto* news =
+        new SectionCard(theme, qs(texts.inNewsToday()), new InfoButton(ctx, "priced_in"), lines);
+    news->setObjectName(QStringLiteral("newsCard"));
+    column->addWidget(news);
+  }
+
+  column->addSpacing(theme.px(12));
+  column->addWidget(tradeCard(theme, figures, ticker));
+  if (company) {
+    column->addSpacing(theme.px(12));
+    column->addWidget(boardCard(ctx, theme, *state, id_));
+  }
+  if (!figures.orders.empty()) {
+    column->addSpacing(theme.px(12));
+    column->addWidget(ordersCard(ctx, theme, figures.orders));
+  }
+  column->addStretch(1);
+}
+
+QWidget* StockSheet::tradeCard(const Theme& theme, const StockSheetFigures& figures,
+                               const QString& ticker) {
+  AppContext& ctx = context();
+  const AppLocalizations& texts = ctx.texts();
+  const MoneyFormat& money = ctx.moneyFormat().get();
+  const std::string& language = ctx.language().get();
+  auto* body = new QWidget;
+  auto* column = columnOf(body, theme);
+
+  // The quantity: its label and the stepper pushed apart.
+  auto* label =
+      textLabel(theme, qs(texts.sharesLabel()), TextStyle::bodyLarge, 700, std::nullopt, false);
+  auto* stepper = new QWidget;
+  auto* steps = new QHBoxLayout(stepper);
+  steps->setContentsMargins(0, 0, 0, 0);
+  steps->setSpacing(theme.px(6));
+  auto* fewer =
+      iconStepButton(theme, IconKind::minus, QStringLiteral("fewerShares"), QStringLiteral("-1"));
+  fewer->setEnabled(quantity_ >= 2);
+  connect(fewer, &QPushButton::clicked, this, [this] {
+    if (quantity_ >= 2) setQuantity(quantity_ - 1);
+  });
+  auto* count = new QLabel(QString::number(quantity_));
+  count->setObjectName(QStringLiteral("shareCount"));
+  QFont big = theme.font(TextStyle::titleLarge, 900);
+  const int box = theme.px(96);
+  // Shrunk to fit the box when the number is long.
+  while (QFontMetrics(big).horizontalAdvance(count->text()) > box && big.pixelSize() > 8)
+    big.setPixelSize(big.pixelSize() - 1);
+  count->setFont(big);
+  count->setFixedWidth(box);
+  count->setAlignment(Qt::AlignCenter);
+  colourLabel(count, theme.onSurface);
+  auto* more =
+      iconStepButton(theme, IconKind::plus, QStringLiteral("moreShares"), QStringLiteral("+1"));
+  connect(more, &QPushButton::clicked, this, [this] { setQuantity(quantity_ + 1); });
+  steps->addWidget(fewer);
+  steps->addWidget(count);
+  steps->addWidget(more);
+  auto* apart = new QWidget;
+  auto* apartRow = new QHBoxLayout(apart);
+  apartRow->setContentsMargins(0, 0, 0, 0);
+  apartRow->addWidget(label, 0, Qt::AlignVCenter);
+  apartRow->addStretch(1);
+  apartRow->addWidget(stepper);
+  column->addWidget(apart);
+
+  auto* chips = new QWidget;
+  auto* chipFlow = new FlowLayout(chips, theme.px(6));
+  for (const std::int64_t step : kShareSteps) {
+    auto* chip = chipButton(theme, u'+' + groupedNumber(step, language),
+                            QStringLiteral("addShares:") + QString::number(step));
+    connect(chip, &QPushButton::clicked, this, [this, step] { setQuantity(quantity_ + step); });
+    chipFlow->addWidget(chip);
+  }
+  if (figures.nextRole) {
+    const std::int64_t missing = figures.nextRoleShares - figures.held;
+    const std::int64_t pct = Valuation::stakePct(ctx.catalog(), *figures.nextRole);
+    auto* chip = chipButton(theme, qs(texts.stakeChip(std::to_string(pct) + "%")),
+                            QStringLiteral("stakeChip"));
+    chip->setEnabled(figures.affordable >= missing);
+    connect(chip, &QPushButton::clicked, this, [this, missing] { setQuantity(missing); });
+    chipFlow->addWidget(chip);
+  }
+  if (figures.affordable > 0) {
+    const std::int64_t most = figures.affordable;
+    auto* chip = chipButton(
+        theme, qs(texts.maxLabel()) + QStringLiteral(" (") + QString::number(most) + u')',
+        QStringLiteral("maxShares"));
+    connect(chip, &QPushButton::clicked, this, [this, most] { setQuantity(most); });
+    chipFlow->addWidget(chip);
+  }
+  column->addSpacing(theme.px(6));
+  column->addWidget(chips);
+  column->addSpacing(theme.px(8));
+
+  auto* fee =
+      new KeyValueRow(theme, qs(texts.brokeragePreview("")), qs(money.format(figures.brokerage)));
+  fee->setObjectName(QStringLiteral("brokerage"));
+  column->addWidget(fee);
+  auto* cost = new KeyValueRow(theme, qs(texts.totalCost("")), qs(money.format(figures.buyCost)),
+                               std::nullopt, true);
+  cost->setObjectName(QStringLiteral("totalCost"));
+  column->addWidget(cost);
+  if (figures.held >= 1) {
+    auto* proceeds =
+        new KeyValueRow(theme, qs(texts.proceeds("")), qs(money.format(figures.proceeds)));
+    proceeds->setObjectName(QStringLiteral("saleProceeds"));
+    column->addWidget(proceeds);
+    auto* gainRow = new QHBoxLayout;
+    gainRow->setSpacing(theme.px(4));
+    auto* gain =
+        textLabel(theme, qs(texts.saleGainLine(money.format(figures.saleGain, true, true))),
+                  TextStyle::bodySmall, std::nullopt,
+                  gainColor(theme, static_cast<double>(figures.saleGain.value())));
+    gain->setObjectName(QStringLiteral("saleGain"));
+    gainRow->addWidget(gain, 1);
+    gainRow->addWidget(new InfoButton(ctx, "capital_gains_tax"), 0, Qt::AlignVCenter);
+    column->addLayout(gainRow);
+  }
+  column->addSpacing(theme.px(10));
+
+  auto* trade = new QHBoxLayout;
+  trade->setSpacing(theme.px(10));
+  auto* buy = tradeButton(theme, qs(texts.buy()), kBuyFill, QStringLiteral("buyStock"));
+  connect(buy, &QPushButton::clicked, this, [this, buy] {
+    runCommand(context(), buy, Command("p1", BuyStock{id_, quantity_}));
+  });
+  auto* sellButton = tradeButton(theme, qs(texts.sell()), kSellFill, QStringLiteral("sellStock"));
+  sellButton->setEnabled(figures.held >= 1);
+  connect(sellButton, &QPushButton::clicked, this, [this] { sell(); });
+  trade->addWidget(buy, 1);
+  trade->addWidget(sellButton, 1);
+  column->addLayout(trade);
+  column->addSpacing(theme.px(6));
+
+  auto* orderRow = new QHBoxLayout;
+  orderRow->setSpacing(theme.px(8));
+  auto* order = lookButton(theme, qs(texts.placeOrderButton()), ButtonLook::outlined,
+                           QStringLiteral("placeOrder"));
+  order->setIcon(paintedIcon(IconKind::flag, theme.primary));
+  order->setIconSize(QSize(theme.px(18), theme.px(18)));
+  order->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  connect(order, &QPushButton::clicked, this,
+          [this, order, ticker] { showOrderDialog(context(), order, id_, ticker, quantity_); });
+  orderRow->addWidget(order, 1);
+  orderRow->addWidget(new InfoButton(ctx, "limit_order"), 0, Qt::AlignVCenter);
+  column->addLayout(orderRow);
+
+  auto* card = new SectionCard(theme, QString(), nullptr, body);
+  card->setObjectName(QStringLiteral("tradeCard"));
+  return card;
+}
+
+void StockSheet::sell() {
+  AppContext& ctx = context();
+  const auto state = currentState(ctx);
+  if (!state) return;
+  const std::int64_t held = Valuation::sharesOf(state->player(), id_);
+  const std::int64_t shares =
+      std::clamp<std::int64_t>(quantity_, 1, std::max<std::int64_t>(held, 1));
+  const auto lost = Valuation::seatsLostBySelling(ctx.catalog(), state->player(), id_, shares);
+  QWidget* origin = findChild<QWidget*>(QStringLiteral("sellStock"));
+  if (!origin) origin = this;
+  if (lost.empty()) {
+    runCommand(ctx, origin, Command("p1", SellStock{id_, shares}));
+    return;
+  }
+  QPointer<StockSheet> self = this;
+  const std::string id = id_;
+  confirmSeatsEnd(ctx, origin, lost, [self, id, shares](bool yes) {
+    // A sheet closed in the meantime sells nothing.
+    if (!yes || !self) return;
+    runCommand(self->context(), self, Command("p1", SellStock{id, shares}));
+  });
+}
+
+// ---- Opening and asking --------------------------------------------------------------------
+
+QFuture<void> showStockSheet(AppContext& context, QWidget* origin, const std::string& securityId) {
+  auto promise = std::make_shared<QPromise<void>>();
+  promise->start();
+  QFuture<void> future = promise->future();
+  OverlayHost* host = OverlayHost::of(origin);
+  if (!host) {
+    promise->finish();
+    return future;
+  }
+  Overlay* overlay = host->openSheet(new StockSheet(context, securityId), 0.88);
+  QObject::connect(overlay, &Overlay::closed, overlay, [promise](int) { promise->finish(); });
+  return future;
+}
+
+void confirmSeatsEnd(AppContext& context, QWidget* origin, const std::vector<BoardRole>& roles,
+                     std::function<void(bool)> answer) {
+  OverlayHost* host = OverlayHost::of(origin);
+  if (!host) {
+    if (answer) answer(false);
+    return;
+  }
+  const Theme& theme = *context.theme().get();
+  const AppLocalizations& texts = context.texts();
+  auto* content = new QWidget;
+  content->setObjectName(QStringLiteral("seatsEndDialog"));
+  auto* column = columnOf(content, theme);
+  auto* title = textLabel(theme, qs(texts.seatsEndTitle()), TextStyle::titleLarge, 700);
+  title->setObjectName(QStringLiteral("dialog.title"));
+  column->addWidget(title);
+  column->addSpacing(theme.px(14));
+  auto* message =
+      textLabel(theme, qs(texts.seatsEndBody(joinedRoleLabels(texts, roles).toStdString())),
+                TextStyle::bodyMedium);
+  message->setObjectName(QStringLiteral("dialog.message"));
+  column->addWidget(message);
+  column->addSpacing(theme.px(20));
+  auto* actions = new QHBoxLayout;
+  actions->setSpacing(theme.px(8));
+  actions->addStretch(1);
+  auto* cancel = lookButton(theme, qs(texts.cancel()), ButtonLook::text, QStringLiteral("cancel"));
+  auto* sell =
+      lookButton(theme, qs(texts.sellAnyway()), ButtonLook::filled, QStringLiteral("sellAnyway"));
+  actions->addWidget(cancel);
+  actions->addWidget(sell);
+  column->addLayout(actions);
+
+  Overlay* overlay = host->openDialog(content);
+  QObject::connect(cancel, &QPushButton::clicked, overlay, [overlay] { overlay->close(0); });
+  QObject::connect(sell, &QPushButton::clicked, overlay, [overlay] { overlay->close(1); });
+  QObject::connect(overlay, &Overlay::closed, overlay, [answer](int result) {
+    if (answer) answer(result == 1);
+  });
+}
+
+}  // namespace morvane

@@ -1,0 +1,106 @@
+#pragma once
+
+#include <QColor>
+#include <QFuture>
+#include <QWidget>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "content/companies.h"
+#include "money.h"
+#include "panels/market_widgets.h"
+#include "state/holdings.h"
+#include "state/reports.h"
+
+class QChartView;
+
+namespace morvane {
+
+class AppContext;
+class Catalog;
+struct GameState;
+
+// Everything the stock sheet shows of one security for a chosen quantity, from the engine's
+// quotes and valuations.
+struct StockSheetFigures {
+  bool tradable = false;  // a company or an ETF the world prices
+  bool isEtf = false;
+  Money price;
+  std::int64_t held = 0;
+  Money averageCost;
+  std::int64_t affordable = 0;
+  // The chosen quantity, at most what is held (at least 1).
+  std::int64_t sellQuantity = 1;
+  Money brokerage;  // on buying the chosen quantity
+  Money buyCost;
+  Money proceeds;  // of selling sellQuantity, when shares are held
+  Money saleGain;
+  std::vector<NewsItem> news;  // about the company or its sector, in publication order
+  std::vector<TradeOrder> orders;
+  // The first role whose stake the holding does not reach, with that stake in shares.
+  std::optional<BoardRole> nextRole;
+  std::int64_t nextRoleShares = 0;
+};
+
+StockSheetFigures stockSheetFigures(const Catalog& catalog, const GameState& state,
+                                    const std::string& securityId, std::int64_t quantity);
+
+// The line colour of a price chart: red when the last price is below the first, else green.
+QColor priceChartColour(const Theme& theme, const std::vector<Money>& history);
+
+// A price history as a smooth line over a faint area, its height fitted to the prices; read
+// aloud as the prices' span. Nothing is drawn for fewer than 2 prices.
+class PriceChart : public QWidget {
+  Q_OBJECT
+
+ public:
+  PriceChart(const Theme& theme, const std::vector<Money>& history, bool animate,
+             QWidget* parent = nullptr);
+
+  QColor lineColour() const { return colour_; }
+  QChartView* view() const { return view_; }
+
+ private:
+  QColor colour_;
+  QChartView* view_ = nullptr;
+};
+
+// The sheet of one security: header, price and chart, facts and the player's position, the
+// day's news about it, the trade card (quantity "shareCount", "fewerShares", "moreShares",
+// chips "addShares:5" to "addShares:1000", "stakeChip", "maxShares"; "buyStock", "sellStock",
+// "placeOrder"), the board card of a company and its open orders. The chosen quantity lasts
+// while the sheet is open.
+class StockSheet : public RebuildingPage {
+  Q_OBJECT
+
+ public:
+  StockSheet(AppContext& context, std::string securityId, QWidget* parent = nullptr);
+
+  const std::string& securityId() const { return id_; }
+  std::int64_t quantity() const { return quantity_; }
+  void setQuantity(std::int64_t quantity);
+
+ protected:
+  void build(QWidget* content, const Theme& theme) override;
+
+ private:
+  QWidget* tradeCard(const Theme& theme, const StockSheetFigures& figures, const QString& ticker);
+  void sell();
+
+  std::string id_;
+  std::int64_t quantity_ = 1;
+};
+
+// Opens the sheet of a security from the bottom of the window `origin` is in, 0.88 of its
+// height; finishes when the sheet closes.
+QFuture<void> showStockSheet(AppContext& context, QWidget* origin, const std::string& securityId);
+
+// Asks whether to sell although the seats of these roles will end ("sellAnyway" to go on,
+// "cancel" or any other way out to stop); `answer` hears true only for the former.
+void confirmSeatsEnd(AppContext& context, QWidget* origin, const std::vector<BoardRole>& roles,
+                     std::function<void(bool)> answer);
+
+}  // namespace morvane

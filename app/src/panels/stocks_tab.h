@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QColor>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "panels/market_widgets.h"
+
+namespace morvane {
+
+class AppContext;
+class Catalog;
+struct GameState;
+
+// The catalog's companies grouped by sector (sectors in ascending id order), each sector's
+// companies in ascending id order.
+std::vector<std::string> companiesBySector(const Catalog& catalog);
+// The companies and sectors this month's news is about.
+std::set<std::string> newsTargets(const GameState& state);
+
+// One security in a list: logo, name (with a newspaper mark when the news is about it), a
+// subtitle with the shares held, a short price history, the price and its change over the
+// month. The whole row is one button (key "stock:" followed by the id) that opens the stock
+// sheet.
+class StockRow : public QAbstractButton {
+  Q_OBJECT
+
+ public:
+  struct Data {
+    std::string id;
+    QString ticker;
+    QString name;
+    QString subtitle;
+    std::vector<Money> history;
+    Money price;
+    std::int64_t held = 0;
+    bool inNews = false;
+    QColor logoColour;
+  };
+
+  StockRow(AppContext& context, const Theme& theme, const Data& data, QWidget* parent = nullptr);
+
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QColor fill_;
+  QColor border_;
+  int radius_;
+};
+
+// The stocks tab: the market index and one row per company. Locked until "stocks" is.
+class StocksTab : public RebuildingPage {
+  Q_OBJECT
+
+ public:
+  explicit StocksTab(AppContext& context, QWidget* parent = nullptr);
+
+ protected:
+  void build(QWidget* content, const Theme& theme) override;
+};
+
+// The ETFs and gold tab: the gold price and one row per ETF the world trades. Locked until
+// "etfs" is.
+class EtfsTab : public RebuildingPage {
+  Q_OBJECT
+
+ public:
+  explicit EtfsTab(AppContext& context, QWidget* parent = nullptr);
+
+ protected:
+  void build(QWidget* content, const Theme& theme) override;
+};
+
+}  // namespace morvane

@@ -1,0 +1,312 @@
+#include "panels/stock_sheet.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QPushButton>
+
+#include "app_localizations.h"
+#include "content/catalog.h"
+#include "engine/trading.h"
+#include "finance/valuation.h"
+#include "market_test_support.h"
+#include "panels/board_card.h"
+#include "panels/stocks_tab.h"
+#include "texts/engine_texts.h"
+#include "texts/qs.h"
+#include "widgets/common.h"
+
+namespace morvane {
+namespace {
+
+using testing_support::MarketFixture;
+
+class StockSheetTest : public MarketFixture {
+ protected:
+  QString money(Money amount) { return qs(context().moneyFormat().get().format(amount)); }
+  std::int64_t directorShares() {
+    return Valuation::sharesForRole(context().catalog(), "arbor_soft", BoardRole::director);
+  }
+  void hold(const std::string& id, std::int64_t shares) {
+    edit([&](GameState& s) {
+      PlayerState& p = s.players.front();
+      std::erase_if(p.stockLots.edit(), [&](const StockLot& lot) { return lot.stockId == id; });
+      if (shares > 0)
+        p.stockLots.push_back(StockLot{s.takeId(), id, shares, s.world.stocks.at(id).price, 1});
+    });
+  }
+  void setCash(Money cash) {
+    edit([&](GameState& s) { s.players.front().cash = cash; });
+  }
+  std::string firstCode(const PlaceOrder& order) {
+    const auto problems = context().engine().validate(state(), Command("p1", order));
+    return problems.empty() ? std::string() : problems.front().code();
+  }
+  std::string firstProblem(const PlaceOrder& order) {
+    const auto problems = context().engine().validate(state(), Command("p1", order));
+    return problems.empty()
+               ? std::string()
+               : violationText(context().texts(), problems.front(), context().moneyFormat().get());
+  }
+  QString valueOf(const char* key) {
+    auto* row = find<KeyValueRow>(key);
+    return row ? row->valueWidget()->text() : QString();
+  }
+};
+
+TEST_F(StockSheetTest, ARowOpensItsSheetAsABottomSheet) {
+  show(new StocksTab(context()));
+  press("stock:arbor_soft");
+  ASSERT_EQ(host().depth(), 1);
+  EXPECT_EQ(host().top()->kind(), Overlay::Kind::sheet);
+  auto* sheet = host().top()->findChild<StockSheet*>();
+  ASSERT_TRUE(sheet);
+  EXPECT_EQ(sheet->securityId(), "arbor_soft");
+  EXPECT_EQ(sheet->quantity(), 1);
+}
+
+TEST_F(StockSheetTest, BuyUsesTheChosenQuantityWhileTheSaleAndItsPreviewsStopAtTheHolding) {
+  hold("arbor_soft", 200);
+  setCash(Money::units(200000));
+  auto* sheet = show(new StockSheet(context(), "arbor_soft"));
+  sheet->setQuantity(500);
+  settle();
+  const Catalog& catalog = context().catalog();
+  EXPECT_EQ(textOf("shareCount"), QStringLiteral("500"));
+  EXPECT_EQ(valueOf("totalCost"),
+            money(Trading::stockBuyCost(catalog, state(), "arbor_soft", 500)));
+  EXPECT_EQ(valueOf("saleProceeds"),
+            money(Trading::stockSellProceeds(catalog, state(), "arbor_soft", 200)));
+  EXPECT_EQ(
+      textOf("saleGain").toStdString(),
+      context().texts().saleGainLine(context().moneyFormat().get().format(
+          Trading::stockSaleGain(catalog, state(), player(), "arbor_soft", 200), true, true)));
+
+  press("buyStock");
+  EXPECT_EQ(Valuation::sharesOf(player(), "arbor_soft"), 700);
+  EXPECT_EQ(sheet->quantity(), 500) << "the quantity stays as chosen";
+  press("sellStock");
+  EXPECT_EQ(Valuation::sharesOf(player(), "arbor_soft"), 200) << "sold 500 of 700";
+  sheet->setQuantity(500);
+  press("sellStock");
+  EXPECT_EQ(Valuation::sharesOf(player(), "arbor_soft"), 0) << "no more than held";
+  EXPECT_FALSE(find<QPushButton>("sellStock")->isEnabled());
+}
+
+TEST_F(StockSheetTest, TheStepperAndChipsMoveTheQuantityWithoutAnUpperLimit) {
+  setCash(Money::units(1000));
+  auto* sheet = show(new StockSheet(context(), "arbor_soft"));
+  EXPECT_FALSE(find<QPushButton>("fewerShares")->isEnabled());
+  press("moreShares");
+  EXPECT_EQ(sheet->quantity(), 2);
+  EXPECT_TRUE(find<QPushButton>("fewerShares")->isEnabled());
+  press("addShares:1000");
+  EXPECT_EQ(sheet->quantity(), 1002);
+  EXPECT_EQ(find<QPushButton>("addShares:1000")->text(), QStringLiteral("+1,000"));
+  press("fewerShares");
+  EXPECT_EQ(sheet->quantity(), 1001);
+
+  const std::int64_t affordable =
+      Trading::maxAffordableShares(context().catalog(), state(), "arbor_soft");
+  ASSERT_GT(affordable, 0);
+  auto* max = find<QPushButton>("maxShares");
+  ASSERT_TRUE(max);
+  EXPECT_EQ(max->text(), qs(context().texts().maxLabel()) + QStringLiteral(" (") +
+                             QString::number(affordable) + u')');
+  press("maxShares");
+  EXPECT_EQ(sheet->quantity(), affordable);
+  auto* stake = find<QPushButton>("stakeChip");
+  ASSERT_TRUE(stake);
+  EXPECT_EQ(stake->text().toStdString(), context().texts().stakeChip("20%"));
+  EXPECT_FALSE(stake->isEnabled()) << "far more than the cash buys";
+}
+
+TEST_F(StockSheetTest, WithoutCashThereIsNoMaxChipAndAnOwnerHasNoStakeChip) {
+  setCash(Money(0));
+  show(new StockSheet(context(), "arbor_soft"));
+  EXPECT_FALSE(find("maxShares"));
+  ASSERT_TRUE(find<QPushButton>("stakeChip"));
+  EXPECT_FALSE(find<QPushButton>("stakeChip")->isEnabled());
+
+  hold("arbor_soft", context().catalog().companies.at("arbor_soft").sharesOutstanding);
+  EXPECT_FALSE(find("stakeChip"));
+  setCash(Money::units(10000));
+  EXPECT_TRUE(find("buyStock") && find<QPushButton>("buyStock")->isEnabled());
+}
+
+TEST_F(StockSheetTest, ASaleThatEndsASeatAsksFirstAndAnOrdinarySaleDoesNot) {
+  const std::int64_t threshold = directorShares();
+  hold("arbor_soft", threshold + 1);
+  edit([](GameState& s) {
+    s.players.front().boardSeats.push_back(BoardSeat{"arbor_soft", BoardRole::director, 1});
+  });
+  auto* sheet = show(new StockSheet(context(), "arbor_soft"));
+
+  // One share keeps the stake at the threshold: no question.
+  press("sellStock");
+  EXPECT_EQ(host().depth(), 0);
+  EXPECT_EQ(Valuation::sharesOf(player(), "arbor_soft"), threshold);
+
+  // The next share ends the seat: the dialog names it, and cancelling keeps everything.
+  const std::size_t before = commandsSent();
+  press("sellStock");
+  ASSERT_EQ(host().depth(), 1);
+  auto* message = find<QLabel>("dialog.message");
+  ASSERT_TRUE(message);
+  EXPECT_EQ(message->text().toStdString(),
+            context().texts().seatsEndBody(boardRoleLabel(context().texts(), BoardRole::director)));
+  press("cancel");
+  settle();
+  EXPECT_EQ(commandsSent(), before);
+  EXPECT_EQ(Valuation::sharesOf(player(), "arbor_soft"), threshold);
+  EXPECT_TRUE(player().holdsSeat("arbor_soft", BoardRole::director));
+
+  press("sellStock");
+  press("sellAnyway");
+  settle();
+  EXPECT_EQ(commandsSent(), before + 1);
+  EXPECT_EQ(Valuation::sharesOf(player(), "arbor_soft"), threshold - 1);
+  EXPECT_FALSE(player().holdsSeat("arbor_soft", BoardRole::director));
+  EXPECT_EQ(sheet->quantity(), 1);
+}
+
+TEST_F(StockSheetTest, AnEtfSheetHasNoStakeNewsOrBoardAndACautionTag) {
+  hold("gold_etf", 4);
+  edit([](GameState& s) { s.news = {NewsItem{"sector", "x", std::string("tech"), 1}}; });
+  show(new StockSheet(context(), "gold_etf"));
+  EXPECT_TRUE(find("tradeCard"));
+  EXPECT_FALSE(find("stakeRow"));
+  EXPECT_FALSE(find("newsCard"));
+  EXPECT_FALSE(find("boardCard"));
+  EXPECT_FALSE(find("stakeChip"));
+  auto* tag = find<Tag>("tickerTag");
+  ASSERT_TRUE(tag);
+  const Theme& theme = *context().theme().get();
+  const Tag expected(theme, tag->text(), theme.status.caution);
+  EXPECT_EQ(tag->fill(), expected.fill());
+  EXPECT_EQ(tag->text().toStdString(), context().catalog().etfs.at("gold_etf").ticker);
+}
+
+TEST_F(StockSheetTest, ACompanySheetShowsTheNewsOfItsSectorAndNoChartForOnePrice) {
+  const std::string sector = context().catalog().companies.at("arbor_soft").sector;
+  edit([&](GameState& s) {
+    s.news = {NewsItem{"sector", "no_such_template", sector, -1}};
+    s.world.stocks["arbor_soft"].history = {s.world.stocks.at("arbor_soft").price};
+  });
+  show(new StockSheet(context(), "arbor_soft"));
+  EXPECT_TRUE(find("newsCard"));
+  EXPECT_TRUE(find("boardCard"));
+  EXPECT_FALSE(find<PriceChart>("priceChart"));
+
+  edit([](GameState& s) {
+    auto& stock = s.world.stocks["arbor_soft"];
+    stock.history = {Money(20000), Money(19000)};
+  });
+  auto* chart = find<PriceChart>("priceChart");
+  ASSERT_TRUE(chart);
+  EXPECT_EQ(chart->lineColour(), context().theme().get()->status.negative);
+  EXPECT_EQ(chart->accessibleName().toStdString(),
+            context().texts().chartPrice(2, context().moneyFormat().get().format(Money(20000)),
+                                         context().moneyFormat().get().format(Money(19000))));
+}
+
+TEST_F(StockSheetTest, TheBoardCardNeedsTheWholeStakeAndOffersStepDownForASeatHeld) {
+  const std::int64_t threshold = directorShares();
+  hold("arbor_soft", threshold - 1);
+  show(new StockSheet(context(), "arbor_soft"));
+  auto needsStakeUnder = [&](const char* role) {
+    auto* block = find(QStringLiteral("board:") + QString::fromLatin1(role));
+    return block && block->findChild<QWidget*>(QStringLiteral("needsStake"));
+  };
+  for (const char* role : {"director", "advisor", "chair", "owner"})
+    EXPECT_TRUE(needsStakeUnder(role)) << role;
+  EXPECT_FALSE(find<QPushButton>("join_director")->isEnabled());
+
+  hold("arbor_soft", threshold);
+  EXPECT_FALSE(needsStakeUnder("director"));
+  EXPECT_TRUE(needsStakeUnder("advisor"));
+  ASSERT_TRUE(find<QPushButton>("join_director")->isEnabled());
+  EXPECT_FALSE(find<QPushButton>("join_advisor")->isEnabled());
+  press("join_director");
+  EXPECT_TRUE(player().holdsSeat("arbor_soft", BoardRole::director));
+  EXPECT_TRUE(find("leave_director"));
+  EXPECT_FALSE(find("join_director"));
+  EXPECT_TRUE(find("join_chair"));
+  press("leave_director");
+  EXPECT_FALSE(player().holdsSeat("arbor_soft", BoardRole::director));
+
+  // With the most directorships held elsewhere, the join waits.
+  const std::int64_t most = context().catalog().economy.board.maxDirectorships;
+  edit([&](GameState& s) {
+    for (std::int64_t i = 0; i < most; ++i)
+      s.players.front().boardSeats.push_back(
+          BoardSeat{"elsewhere" + std::to_string(i), BoardRole::director, 1});
+  });
+  EXPECT_FALSE(find<QPushButton>("join_director")->isEnabled());
+}
+
+TEST_F(StockSheetTest, TheOrderDialogChecksLiveAndWarnsOfSeatsASaleWouldEnd) {
+  hold("arbor_soft", directorShares());
+  edit([](GameState& s) {
+    s.players.front().boardSeats.push_back(BoardSeat{"arbor_soft", BoardRole::director, 1});
+  });
+  auto* sheet = show(new StockSheet(context(), "arbor_soft"));
+  sheet->setQuantity(3);
+  settle();
+  press("placeOrder");
+  ASSERT_EQ(host().depth(), 1);
+  auto* stop = find<QPushButton>("orderChoice:sellStop");
+  ASSERT_TRUE(stop);
+  EXPECT_TRUE(stop->isChecked()) << "a holding starts at the stop-loss";
+  EXPECT_FALSE(find<QPushButton>("orderChoice:buyLimit")->isChecked());
+  EXPECT_EQ(textOf("orderShares").toStdString(), context().texts().orderSharesLine("3"));
+  EXPECT_FALSE(find("orderProblem:0"));
+  ASSERT_TRUE(find("orderSeatsEnd")) << "selling 3 drops below the director's stake";
+
+  type("orderPrice", QString());
+  ASSERT_TRUE(find("orderProblem:0"));
+  EXPECT_EQ(textOf("orderProblem:0").toStdString(),
+            firstProblem(PlaceOrder{"arbor_soft", OrderSide::sell, OrderKind::stop, 3, Money(0)}));
+  EXPECT_EQ(firstCode(PlaceOrder{"arbor_soft", OrderSide::sell, OrderKind::stop, 3, Money(0)}),
+            "positiveAmount");
+  type("orderPrice", QStringLiteral("150"));
+  EXPECT_FALSE(find("orderProblem:0"));
+
+  press("orderChoice:buyLimit");
+  EXPECT_TRUE(find<QPushButton>("orderChoice:buyLimit")->isChecked());
+  EXPECT_FALSE(find("orderSeatsEnd")) << "a buy ends no seat";
+  press("orderFewer");
+  press("orderFewer");
+  EXPECT_FALSE(find<QPushButton>("orderFewer")->isEnabled());
+
+  const std::size_t before = commandsSent();
+  press("confirm");
+  EXPECT_EQ(commandsSent(), before + 1);
+  ASSERT_EQ(player().orders.size(), 1u);
+  EXPECT_EQ(player().orders[0].shares, 1);
+  EXPECT_EQ(player().orders[0].side, OrderSide::buy);
+  EXPECT_EQ(player().orders[0].price, Money::units(150));
+  EXPECT_EQ(sheet->quantity(), 3) << "the sheet keeps its own quantity";
+  EXPECT_TRUE(find(QStringLiteral("cancelOrder:%1").arg(player().orders[0].id)))
+      << "the sheet lists the order on its security";
+}
+
+TEST_F(StockSheetTest, WithEveryOrderSlotTakenEveryNewOrderShowsTheLimit) {
+  const std::int64_t most = context().catalog().economy.orders.maxOpen;
+  edit([&](GameState& s) {
+    for (std::int64_t i = 0; i < most; ++i)
+      s.players.front().orders.push_back(TradeOrder{1000 + i, "novalink", OrderSide::buy,
+                                                    OrderKind::limit, 1, Money::units(1), 1, 6});
+  });
+  show(new StockSheet(context(), "arbor_soft"));
+  EXPECT_FALSE(find("ordersCard")) << "none on this security";
+  press("placeOrder");
+  EXPECT_TRUE(find<QPushButton>("orderChoice:buyLimit")->isChecked());
+  const PlaceOrder order{"arbor_soft", OrderSide::buy, OrderKind::limit, 1,
+                         state().world.stocks.at("arbor_soft").price};
+  EXPECT_EQ(firstCode(order), "tooManyOrders");
+  EXPECT_EQ(textOf("orderProblem:0").toStdString(), firstProblem(order));
+}
+
+}  // namespace
+}  // namespace morvane
