@@ -156,33 +156,27 @@ QFuture<void> SessionNotifier::save() {
   if (!get()) return QtFuture::makeReadyFuture();
   const GameSession& session = *get();
   // What is written is the session as it is now, whatever is applied while the write waits.
-  std::string text;
-  SlotMeta meta;
-  try {
-    const std::string savedAt = isoUtcText(QDateTime::currentDateTimeUtc());
-    text = SaveCodec::encode(SaveGame{*session.state, session.commands, savedAt});
-    meta.slotId = session.slotId;
-    meta.levelId = session.state->levelId;
-    meta.month = session.state->month;
-    meta.netWorth = Valuation::netWorth(*session.state, session.state->player()).value();
-    meta.savedAt = savedAt;
-    meta.status = std::string(nameOf(session.state->status));
-  } catch (const std::exception& e) {
-    saveFailed(session.slotId, e.what());
-    return failedFuture<void>(e.what());
-  }
-
+  // The state is never changed in place, so encoding it can leave the window's thread: a late
+  // game takes longer to encode than a frame lasts.
   const std::string slotId = session.slotId;
+  const std::string savedAt = isoUtcText(QDateTime::currentDateTimeUtc());
   std::shared_ptr<SaveRepository> repository = context_.saveRepositoryPtr();
-  // The repository takes calls from any thread, so the write starts wherever the previous
-  // one finished, even after this notifier is gone.
+  auto write = [repository, slotId, savedAt, state = session.state,
+                commands = session.commands]() mutable {
+    std::string text = SaveCodec::encode(SaveGame{*state, std::move(commands), savedAt});
+    SlotMeta meta;
+    meta.slotId = slotId;
+    meta.levelId = state->levelId;
+    meta.month = state->month;
+    meta.netWorth = Valuation::netWorth(*state, state->player()).value();
+    meta.savedAt = savedAt;
+    meta.status = std::string(nameOf(state->status));
+    return repository->save(slotId, std::move(text), std::move(meta));
+  };
+  // Writes stay in order: each starts when the one before it has finished, even after this
+  // notifier is gone.
   QFuture<void> step =
-      withQtErrors(chain_
-                       .then(QtFuture::Launch::Sync,
-                             [repository, slotId, text = std::move(text), meta]() mutable {
-                               return repository->save(slotId, std::move(text), meta);
-                             })
-                       .unwrap());
+      withQtErrors(chain_.then(QtFuture::Launch::Async, std::move(write)).unwrap());
   whenFinished<void>(step, this, [this, slotId](const QFuture<void>& written) {
     if (const auto error = failureOf(written))
       saveFailed(slotId, *error);

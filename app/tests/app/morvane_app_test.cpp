@@ -94,7 +94,7 @@ TEST(MorvaneApp, ALocationWithoutAScreenShowsTheRoutersPageWithAWayBack) {
   EXPECT_EQ(router.location(), QStringLiteral("/"));
   EXPECT_EQ(router.depth(), 1);
 
-  router.go(QStringLiteral("/level/first_tarnel"));  // nothing below: back goes to the title
+  router.go(QStringLiteral("/nowhere/at/all"));  // nothing below: back goes to the title
   QTest::mouseClick(router.currentPage()->findChild<QPushButton*>(QStringLiteral("router.back")),
                     Qt::LeftButton);
   EXPECT_EQ(router.location(), QStringLiteral("/"));
