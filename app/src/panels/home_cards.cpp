@@ -201,7 +201,9 @@ void HomeCard::rebuild() {
   if (QWidget* focused = QApplication::focusWidget(); content_ && content_->isAncestorOf(focused))
     focusedKey = focused->objectName();
   if (content_) {
+    // Out of the tree at once, so a search by key finds only the new card.
     content_->hide();
+    content_->setParent(nullptr);
     content_->deleteLater();
     content_ = nullptr;
   }

@@ -338,11 +338,13 @@ GameBottomBar::GameBottomBar(AppContext& context, QWidget* parent)
   setObjectName(QStringLiteral("bottomBar"));
   outer_ = new QHBoxLayout(this);
   outer_->setSpacing(0);
+  // The one-row arrangement is wider than the two-row one it gives way to, so its minimum
+  // must not hold the window wide: the bar takes whatever width it is given.
+  outer_->setSizeConstraint(QLayout::SetNoConstraint);
+  setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
   content_ = new QWidget;
   content_->setObjectName(QStringLiteral("bottomBar.content"));
-  outer_->addStretch(1);
-  outer_->addWidget(content_, 1000);
-  outer_->addStretch(1);
+  outer_->addWidget(content_);
   for (QWidget* framed : framed_)
     framed->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
   watches_.push_back(context_.theme().watch([this](const auto&) {
@@ -359,9 +361,10 @@ void GameBottomBar::resizeEvent(QResizeEvent* event) {
 
 void GameBottomBar::arrange() {
   const Theme& theme = *context_.theme().get();
-  outer_->setContentsMargins(theme.px(8), theme.px(6), theme.px(8), theme.px(8));
-  content_->setMaximumWidth(theme.px(960));
+  // The content is centred and at most 960 wide: what is left goes to the sides.
   const int available = std::min(width() - theme.px(16), theme.px(960));
+  const int side = std::max(theme.px(8), (width() - available) / 2);
+  outer_->setContentsMargins(side, theme.px(6), width() - available - side, theme.px(8));
   const bool twoRows = available < theme.px(640);
   if (content_->layout() && twoRows == twoRows_) return;
   twoRows_ = twoRows;

@@ -375,7 +375,9 @@ void GameHud::rebuild() {
   for (QWidget* old : {static_cast<QWidget*>(back_), static_cast<QWidget*>(scroll_),
                        static_cast<QWidget*>(goals_)}) {
     if (!old) continue;
+    // Out of the tree at once, so a search by key finds only the new row.
     old->hide();
+    old->setParent(nullptr);
     old->deleteLater();
   }
   back_ = nullptr;
@@ -511,6 +513,7 @@ ShortfallBanner::ShortfallBanner(AppContext& context, QWidget* parent)
 void ShortfallBanner::rebuild() {
   if (content_) {
     content_->hide();
+    content_->setParent(nullptr);
     content_->deleteLater();
     content_ = nullptr;
   }

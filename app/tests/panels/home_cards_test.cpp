@@ -1,0 +1,363 @@
+#include "panels/home_cards.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include "app_localizations.h"
+#include "content/catalog.h"
+#include "engine/lending.h"
+#include "hub/hub_layout.h"
+#include "persistence/prefs_store.h"
+#include "persistence/save_repository.h"
+#include "screens/command.h"
+#include "screens/game_hud.h"
+#include "state/app_context.h"
+#include "state/session.h"
+#include "support/fake_clock.h"
+#include "support/shipped_catalog.h"
+#include "support/test_app.h"
+#include "texts/qs.h"
+#include "ui/overlay_host.h"
+#include "ui/theme.h"
+#include "widgets/common.h"
+#include "widgets/dialogs.h"
+
+namespace morvane {
+namespace {
+
+using testing_support::FakeClock;
+using testing_support::TestApp;
+using testing_support::waitUntil;
+
+// A custom level (every feature unlocked): 5000 in cash, a salary of 4000, one fun expense.
+GameState customGame(AppContext& context) {
+  const Json map = Json::parse(R"({"id": "custom", "chapter": "free", "order": 1,
+      "start": {"cash": 5000, "salary": 4000, "expenses": [
+        {"id": "rent", "amount": 900},
+        {"id": "outings", "label": "Going out", "amount": 10, "category": "fun"}]}})");
+  return context.engine().newCustomGame(map, 7);
+}
+
+void play(AppContext& context, GameState state) {
+  context.session().state().set(
+      GameSession{"test", std::make_shared<const GameState>(std::move(state)), {}});
+}
+
+const GameState& now(AppContext& context) {
+  return *context.session().get()->state;
+}
+
+// A window with its overlay layer, on a clock the test moves.
+struct Window {
+  Window() : host(&root, clock) {
+    root.resize(800, 700);
+    root.show();
+  }
+  FakeClock clock;
+  QWidget root;
+  OverlayHost host;
+};
+
+template <typename W = QWidget>
+W* byKey(const QWidget& in, const QString& key) {
+  return in.findChild<W*>(key);
+}
+
+TEST(CoursePayback, IsTheLengthPlusTheCostOverTheRaiseRoundedUp) {
+  struct Case {
+    std::int64_t salaryUnits;
+    std::int64_t costUnits;
+    std::int64_t months;
+    double boostPct;
+    std::int64_t payback;
+  };
+  const Case cases[] = {
+      {4000, 800, 2, 4, 7},                       // 160 a month: 5 months to earn 800
+      {4000, 801, 2, 4, 8},                       // a little more takes a whole month more
+      {4000, 2400, 6, 6, 16}, {0, 800, 2, 4, 0},  // no salary, no raise
+      {4000, 800, 2, 0, 0},                       // no raise
+      {4000, 0, 3, 5, 3},                         // free: only the course's own months
+  };
+  for (const Case& c : cases) {
+    CourseDef course;
+    course.cost = Money::units(c.costUnits);
+    course.months = c.months;
+    course.salaryBoostPct = c.boostPct;
+    EXPECT_EQ(coursePaybackMonths(Money::units(c.salaryUnits), course), c.payback)
+        << c.salaryUnits << " " << c.costUnits << " " << c.boostPct;
+  }
+}
+
+TEST(BudgetSteps, MoveByTwentyFiveAndNeverBelowZero) {
+  EXPECT_EQ(budgetRaised(Money(0)), Money(2500));
+  EXPECT_EQ(budgetRaised(Money(1000)), Money(3500));
+  const std::pair<std::int64_t, std::optional<std::int64_t>> lowered[] = {
+      {0, std::nullopt}, {1, 0}, {1000, 0}, {2500, 0}, {2501, 1}, {10000, 7500}};
+  for (const auto& [from, to] : lowered) {
+    const std::optional<Money> got = budgetLowered(Money(from));
+    EXPECT_EQ(got.has_value(), to.has_value()) << from;
+    if (got && to) {
+      EXPECT_EQ(got->value(), *to) << from;
+    }
+  }
+}
+
+TEST(WellbeingCard, ShowsTheBandsFaceWordAndColour) {
+  TestApp app;
+  AppContext& context = app.context();
+  const StatusColors& s = context.theme().get()->status;
+  WellbeingCard card(context);
+  EXPECT_TRUE(card.isHidden()) << "no game";
+  struct Case {
+    std::int64_t wellbeing;
+    const char* text;
+    QColor colour;
+  };
+  const Case cases[] = {{65, "65 · Feeling great", s.positive},
+                        {64, "64 · Doing okay", s.caution},
+                        {40, "40 · Doing okay", s.caution},
+                        {39, "39 · Stressed", s.negative}};
+  for (const Case& c : cases) {
+    GameState state = customGame(context);
+    state.player().wellbeing = c.wellbeing;
+    play(context, state);
+    EXPECT_FALSE(card.isHidden());
+    auto* value = byKey<QLabel>(card, QStringLiteral("wellbeing.value"));
+    ASSERT_TRUE(value);
+    EXPECT_EQ(value->text(), QString::fromUtf8(c.text));
+    EXPECT_TRUE(value->styleSheet().contains(c.colour.name(QColor::HexArgb))) << c.wellbeing;
+  }
+}
+
+TEST(BudgetCard, StepsAFunExpenseThroughTheEngine) {
+  TestApp app;
+  AppContext& context = app.context();
+  play(context, customGame(context));
+  Window w;
+  auto* card = new BudgetCard(context, &w.root);
+  const MoneyFormat& money = context.moneyFormat().get();
+  const auto amount = [&] {
+    return byKey<QLabel>(*card, QStringLiteral("budgetAmount:outings"))->text();
+  };
+  const auto fun = [&] { return now(context).player().expenses.at(1).amount; };
+  ASSERT_FALSE(card->isHidden());
+  EXPECT_FALSE(byKey(*card, QStringLiteral("budgetMinus:rent"))) << "living costs are not shown";
+  EXPECT_EQ(amount(), qs(money.format(Money(1000), false)));
+
+  QTest::mouseClick(byKey<QToolButton>(*card, QStringLiteral("budgetMinus:outings")),
+                    Qt::LeftButton);
+  EXPECT_EQ(fun(), Money(0)) << "10.00 goes to zero in one press";
+  EXPECT_EQ(amount(), qs(money.format(Money(0), false)));
+  EXPECT_FALSE(byKey<QToolButton>(*card, QStringLiteral("budgetMinus:outings"))->isEnabled());
+
+  QTest::mouseClick(byKey<QToolButton>(*card, QStringLiteral("budgetPlus:outings")),
+                    Qt::LeftButton);
+  EXPECT_EQ(fun(), Money(2500));
+  EXPECT_EQ(now(context).player().expenses.at(0).amount, Money(90000)) << "rent untouched";
+  EXPECT_EQ(context.session().get()->commands.size(), 2u);
+
+  GameState plain = customGame(context);
+  plain.player().expenses.pop_back();
+  play(context, plain);
+  EXPECT_TRUE(card->isHidden()) << "no fun expense, no card";
+}
+
+TEST(InsuranceCard, BuysAndCancelsAndARefusalChangesNothing) {
+  TestApp app;
+  AppContext& context = app.context();
+  const MoneyFormat& money = context.moneyFormat().get();
+  GameState poor = customGame(context);
+  poor.player().cash = Money(100);
+  play(context, poor);
+  Window w;
+  auto* card = new InsuranceCard(context, &w.root);
+  for (const std::string& id : context.catalog().insuranceIds())
+    EXPECT_TRUE(byKey(*card, QStringLiteral("insure:") + qs(id))) << id;
+
+  // Income protection costs 1.5 % of the salary on top of nothing: 60 a month.
+  auto* premium = byKey<QLabel>(*card, QStringLiteral("premium:income_protect"));
+  ASSERT_TRUE(premium);
+  EXPECT_EQ(premium->text(), qs(money.format(Money(6000), false)) + " / month");
+
+  const auto before = context.session().get()->state;
+  QTest::mouseClick(byKey<QPushButton>(*card, QStringLiteral("insure:health_basic")),
+                    Qt::LeftButton);
+  EXPECT_EQ(context.session().get()->state, before) << "not enough cash for the premium";
+  EXPECT_EQ(context.session().get()->commands.size(), 0u);
+  EXPECT_EQ(w.host.message(),
+            violationsMessage(
+                context.texts(), money,
+                context.engine().validate(*before, Command("p1", BuyInsurance{"health_basic"}))));
+  EXPECT_FALSE(w.host.message().isEmpty());
+  EXPECT_TRUE(byKey(*card, QStringLiteral("insure:health_basic")));
+
+  play(context, customGame(context));
+  QTest::mouseClick(byKey<QPushButton>(*card, QStringLiteral("insure:health_basic")),
+                    Qt::LeftButton);
+  ASSERT_EQ(now(context).player().policies.size(), 1u);
+  EXPECT_FALSE(byKey(*card, QStringLiteral("insure:health_basic")));
+  auto* cancel = byKey<QPushButton>(*card, QStringLiteral("cancelInsurance:health_basic"));
+  ASSERT_TRUE(cancel);
+  const auto labels = card->findChildren<QLabel*>();
+  const std::string activeFrom =
+      context.texts().insuranceActiveFrom(std::to_string(now(context).month + 2));
+  EXPECT_TRUE(std::any_of(labels.begin(), labels.end(), [&](const QLabel* l) {
+    return l->text() == qs(activeFrom);
+  })) << "held: active after its waiting months";
+  QTest::mouseClick(cancel, Qt::LeftButton);
+  EXPECT_TRUE(now(context).player().policies.empty());
+  EXPECT_TRUE(byKey(*card, QStringLiteral("insure:health_basic")));
+}
+
+TEST(InsuranceCard, ShowsOnlyTheLockedLineBeforeInsuranceUnlocks) {
+  TestApp app;
+  AppContext& context = app.context();
+  const GameState first = context.engine().newGame("first_tarnel", 7);
+  ASSERT_FALSE(first.isUnlocked("insurance"));
+  play(context, first);
+  InsuranceCard card(context);
+  auto* locked = byKey<QLabel>(card, QStringLiteral("insurance.locked"));
+  ASSERT_TRUE(locked);
+  EXPECT_EQ(locked->text(), QStringLiteral("Unlocks in a later level"));
+  for (const QPushButton* b : card.findChildren<QPushButton*>())
+    EXPECT_FALSE(b->objectName().startsWith(QStringLiteral("insure:")))
+        << b->objectName().toStdString();
+}
+
+TEST(CoursesCard, HidesWhileLockedAndHidesEnrolmentWhileACourseRuns) {
+  TestApp app;
+  AppContext& context = app.context();
+  play(context, context.engine().newGame("first_tarnel", 7));
+  Window w;
+  auto* card = new CoursesCard(context, &w.root);
+  EXPECT_TRUE(card->isHidden()) << "education is locked";
+
+  play(context, customGame(context));
+  ASSERT_FALSE(card->isHidden());
+  for (const std::string& id : context.catalog().courseIds()) {
+    EXPECT_TRUE(byKey(*card, QStringLiteral("enrollCash:") + qs(id))) << id;
+    EXPECT_TRUE(byKey(*card, QStringLiteral("enrollLoan:") + qs(id))) << id;
+  }
+  auto* payback = byKey<QLabel>(*card, QStringLiteral("payback:spreadsheets"));
+  ASSERT_TRUE(payback);
+  EXPECT_EQ(payback->text(), qs(context.texts().coursePayback(7)));
+
+  QTest::mouseClick(byKey<QPushButton>(*card, QStringLiteral("enrollCash:spreadsheets")),
+                    Qt::LeftButton);
+  ASSERT_TRUE(now(context).player().course.has_value());
+  EXPECT_EQ(now(context).player().course->courseId, "spreadsheets");
+  EXPECT_TRUE(byKey(*card, QStringLiteral("course.inProgress")));
+  for (const QPushButton* b : card->findChildren<QPushButton*>())
+    EXPECT_FALSE(b->objectName().startsWith(QStringLiteral("enroll"))) << "none while enrolled";
+
+  GameState jobless = customGame(context);
+  jobless.player().salary = Money(0);
+  play(context, jobless);
+  EXPECT_FALSE(byKey(*card, QStringLiteral("payback:spreadsheets"))) << "no salary, no payback";
+}
+
+// The education-loan form open over a window, for a course.
+struct LoanForm {
+  LoanForm(AppContext& context, const std::string& course) {
+    financeCourse(context, &w.root, course);
+    waitUntil([&] { return w.host.top() != nullptr; });
+  }
+  StepSlider* slider() const { return w.root.findChild<StepSlider*>(QStringLiteral("tenure")); }
+  QPushButton* confirm() const { return w.root.findChild<QPushButton*>(QStringLiteral("confirm")); }
+  Window w;
+};
+
+TEST(FinanceCourse, QuotesTheChosenTermAndEnrolsOnConfirm) {
+  TestApp app;
+  AppContext& context = app.context();
+  play(context, customGame(context));
+  LoanForm form(context, "language");
+  StepSlider* slider = form.slider();
+  ASSERT_TRUE(slider);
+  EXPECT_TRUE(slider->isEnabled());
+  EXPECT_EQ(slider->lowest(), 12);
+  EXPECT_EQ(slider->highest(), 60);
+  EXPECT_EQ(slider->stops(), 17) << "12, 15, ..., 60";
+  EXPECT_EQ(slider->current(), 24);
+
+  const auto emiShown = [&] {
+    auto* row = form.w.root.findChild<KeyValueRow*>(QStringLiteral("quote.emi"));
+    return row && row->isVisible() ? row->valueWidget()->text() : QString();
+  };
+  const auto emiAt = [&](std::int64_t months) {
+    return qs(context.moneyFormat().get().format(Lending::loanQuote(context.catalog(), now(context),
+                                                                    "education", Money::units(2400),
+                                                                    months, true)
+                                                     .emi));
+  };
+  EXPECT_EQ(emiShown(), emiAt(24));
+  slider->setValue(slider->maximum());
+  EXPECT_EQ(slider->current(), 60);
+  EXPECT_TRUE(waitUntil([&] { return emiShown() == emiAt(60); }));
+  ASSERT_NE(emiAt(24), emiAt(60));
+
+  QTest::mouseClick(form.confirm(), Qt::LeftButton);
+  const PlayerState& player = now(context).player();
+  ASSERT_TRUE(player.course.has_value());
+  EXPECT_EQ(player.course->courseId, "language");
+  ASSERT_EQ(player.loans.size(), 1u);
+  EXPECT_EQ(player.loans.front().monthsLeft, 60);
+  EXPECT_TRUE(waitUntil([&] { return form.w.host.depth() == 0; })) << "accepted: closes";
+}
+
+TEST(FinanceCourse, StaysOpenWithTheQuotesProblemsWhenRefused) {
+  TestApp app;
+  AppContext& context = app.context();
+  GameState state = customGame(context);
+  state.player().creditScore = 300;  // no band of the product fits
+  play(context, state);
+  LoanForm form(context, "mba");
+  const auto problems = form.w.root.findChildren<PreviewLine*>(QStringLiteral("quote.violation"));
+  ASSERT_FALSE(problems.isEmpty());
+  const auto before = context.session().get()->state;
+  QTest::mouseClick(form.confirm(), Qt::LeftButton);
+  EXPECT_EQ(context.session().get()->state, before);
+  EXPECT_EQ(form.w.host.depth(), 1) << "refused: stays open";
+}
+
+// Mend: a product whose term range leaves the slider no step gives a slider fixed at its one
+// term, never one that divides by zero.
+TEST(FinanceCourse, AProductWithOneTermGivesASliderFixedAtIt) {
+  QTemporaryDir folder;
+  auto catalog = std::make_shared<Catalog>(*testing_support::shippedCatalog());
+  LoanProductDef product = catalog->loanProducts.at("education");
+  product.minTenure = 40;
+  product.maxTenure = 41;
+  catalog->loanProducts.put("education", product);
+  AppOverrides o;
+  o.catalog = catalog;
+  o.hubLayout = std::make_shared<const HubLayout>(
+      HubLayout::load(AssetBundle(QStringLiteral(MORVANE_SOURCE_DIR))));
+  o.prefs = PrefsStore::open(PrefsStore::filePathIn(folder.path()));
+  o.saveRepository = std::make_shared<LocalFileSaveRepository>(
+      folder.path() + QStringLiteral("/saves"), localFileSystem(), catalog);
+  o.bundle = AssetBundle(QStringLiteral(MORVANE_SOURCE_DIR));
+  o.systemLocales = [] { return QStringList{QStringLiteral("en-US")}; };
+  AppContext context(std::move(o));
+
+  play(context, customGame(context));
+  {
+    LoanForm form(context, "language");
+    StepSlider* slider = form.slider();
+    ASSERT_TRUE(slider);
+    EXPECT_FALSE(slider->isEnabled());
+    EXPECT_EQ(slider->stops(), 1);
+    EXPECT_EQ(slider->current(), 40);
+    QTest::mouseClick(form.confirm(), Qt::LeftButton);
+    ASSERT_TRUE(now(context).player().course.has_value());
+    EXPECT_EQ(now(context).player().loans.back().monthsLeft, 40);
+  }
+  context.prefs().waitForWrites();
+}
+
+}  // namespace
+}  // namespace morvane

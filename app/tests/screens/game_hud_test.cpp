@@ -1,0 +1,392 @@
+#include "screens/game_hud.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include "app_localizations.h"
+#include "content/catalog.h"
+#include "engine/shortfall.h"
+#include "finance/valuation.h"
+#include "state/app_context.h"
+#include "state/progress_notifier.h"
+#include "state/session.h"
+#include "support/fake_clock.h"
+#include "support/test_app.h"
+#include "texts/qs.h"
+#include "tutorial/tutorial_state.h"
+#include "ui/overlay_host.h"
+#include "ui/theme.h"
+
+namespace morvane {
+namespace {
+
+using testing_support::FakeClock;
+using testing_support::TestApp;
+using testing_support::waitUntil;
+
+// A custom level: 5000 in cash, a salary of 4000, and whatever the extras add or replace.
+GameState customGame(AppContext& context, const Json& extras = Json::object()) {
+  Json map = Json::parse(R"({"id": "custom", "chapter": "free", "order": 1,
+      "start": {"cash": 5000, "salary": 4000, "character": "maya", "name": "Maya"}})");
+  map.update(extras);
+  return context.engine().newCustomGame(map, 7);
+}
+
+// A month limit, with the goal that a level with a limit needs.
+Json withLimit(int months) {
+  return {{"monthLimit", months},
+          {"goals", {{{"metric", "cash"}, {"op", ">="}, {"value", 1000000}}}}};
+}
+
+void play(AppContext& context, GameState state) {
+  context.session().state().set(
+      GameSession{"test", std::make_shared<const GameState>(std::move(state)), {}});
+}
+
+const HudChipView& chip(const HudView& view, const char* key) {
+  for (const HudChipView& c : view.chips)
+    if (c.key == QLatin1String(key)) return c;
+  throw std::runtime_error(key);
+}
+
+TEST(HudView, ShowsFiveChipsWithWordsWhenWideAndBareNumbersWhenNarrow) {
+  TestApp app;
+  AppContext& context = app.context();
+  const Theme& theme = *context.theme().get();
+  const MoneyFormat& money = context.moneyFormat().get();
+  const auto money0 = [&](std::int64_t h) { return qs(money.format(Money(h), false)); };
+  const auto compact = [&](std::int64_t h) { return qs(money.compact(Money(h))); };
+
+  const Json limited = withLimit(24);
+  struct Case {
+    const char* name;
+    Json extras;
+    std::int64_t cash;
+    bool narrow;
+    const char* month;
+    QString cashText;
+  };
+  const Case cases[] = {
+      {"limit, wide", limited, 1234567, false, "Month 3 / 24", "Cash " + money0(1234567)},
+      {"limit, narrow", limited, 1234567, true, "3/24", compact(1234567)},
+      {"no limit, wide", Json::object(), -1, false, "Month 3", "Cash " + money0(-1)},
+      {"no limit, narrow", Json::object(), -1, true, "3", compact(-1)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameState state = customGame(context, c.extras);
+    state.month = 3;
+    state.player().cash = Money(c.cash);
+    state.player().wellbeing = 70;
+    state.player().creditScore = 700;
+    const HudView view =
+        hudViewOf(state, context.catalog(), context.texts(), money, theme, c.narrow);
+    ASSERT_EQ(view.chips.size(), 5u);
+    const char* keys[] = {"hud.month", "hud.cash", "hud.netWorth", "hud.wellbeing", "hud.credit"};
+    for (std::size_t i = 0; i < 5; ++i)
+      EXPECT_EQ(view.chips[i].key, QLatin1String(keys[i]));
+
+    EXPECT_EQ(chip(view, "hud.month").text, QString::fromUtf8(c.month));
+    EXPECT_EQ(chip(view, "hud.month").tooltip, QStringLiteral("Month 3"));
+    EXPECT_EQ(chip(view, "hud.cash").text, c.cashText);
+    EXPECT_EQ(chip(view, "hud.cash").spoken, "Cash " + money0(c.cash)) << "always the whole";
+    EXPECT_EQ(chip(view, "hud.wellbeing").text,
+              c.narrow ? QStringLiteral("70") : QStringLiteral("Wellbeing 70"));
+    EXPECT_EQ(chip(view, "hud.credit").text,
+              c.narrow ? QStringLiteral("700") : QStringLiteral("Credit score 700"));
+  }
+}
+
+TEST(HudView, CashTurnsRedOnlyBelowZero) {
+  TestApp app;
+  AppContext& context = app.context();
+  const Theme& theme = *context.theme().get();
+  for (const auto& [cash, colour] :
+       {std::pair{Money(0), theme.primary}, std::pair{Money(-1), theme.status.negative},
+        std::pair{Money(1), theme.primary}}) {
+    GameState state = customGame(context);
+    state.player().cash = cash;
+    const HudView view = hudViewOf(state, context.catalog(), context.texts(),
+                                   context.moneyFormat().get(), theme, false);
+    EXPECT_EQ(chip(view, "hud.cash").colour, colour) << cash.value();
+  }
+}
+
+TEST(HudView, NetWorthShowsTheChangeSinceTheEntryBeforeTheLast) {
+  TestApp app;
+  AppContext& context = app.context();
+  const Theme& theme = *context.theme().get();
+  const MoneyFormat& money = context.moneyFormat().get();
+  GameState base = customGame(context);
+  const Money worth = Valuation::netWorth(base, base.player());
+  const QString worthText = qs(money.compact(worth));
+  const QString spokenWorth = "Net worth " + qs(money.format(worth, false));
+
+  struct Case {
+    const char* name;
+    std::vector<Money> history;
+    QColor colour;
+    QString wide;
+    QString spoken;
+  };
+  const Money step(123400);
+  const Case cases[] = {
+      {"no history", {}, theme.onSurfaceVariant, "Net worth " + worthText, spokenWorth},
+      {"one entry", {worth - step}, theme.onSurfaceVariant, "Net worth " + worthText, spokenWorth},
+      {"up",
+       {worth - step, Money(1)},
+       theme.status.positive,
+       "Net worth " + worthText + QStringLiteral(" \u25B2") + qs(money.compact(step)),
+       spokenWorth + ", up " + qs(money.format(step, false)) + " this month"},
+      {"down",
+       {worth + step, Money(1)},
+       theme.status.negative,
+       "Net worth " + worthText + QStringLiteral(" \u25BC") + qs(money.compact(step)),
+       spokenWorth + ", down " + qs(money.format(step, false)) + " this month"},
+      {"level", {worth, Money(1)}, theme.onSurfaceVariant, "Net worth " + worthText, spokenWorth},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameState state = base;
+    state.netWorthHistory.edit() = c.history;
+    const HudChipView wide = chip(
+        hudViewOf(state, context.catalog(), context.texts(), money, theme, false), "hud.netWorth");
+    EXPECT_EQ(wide.text, c.wide);
+    EXPECT_EQ(wide.spoken, c.spoken);
+    EXPECT_EQ(wide.colour, c.colour);
+    const HudChipView narrow = chip(
+        hudViewOf(state, context.catalog(), context.texts(), money, theme, true), "hud.netWorth");
+    EXPECT_EQ(narrow.text, worthText) << "no word and no change";
+  }
+}
+
+TEST(HudView, WellbeingAndCreditScoreTakeTheirBandsColours) {
+  TestApp app;
+  AppContext& context = app.context();
+  const Theme& theme = *context.theme().get();
+  const StatusColors& s = theme.status;
+  struct Case {
+    std::int64_t value;
+    WellbeingBand band;  // wellbeing only
+    QColor wellbeing;
+    QColor credit;  // the same number read as a credit score
+  };
+  const Case cases[] = {
+      {100, WellbeingBand::good, s.positive, s.negative},
+      {65, WellbeingBand::good, s.positive, s.negative},
+      {64, WellbeingBand::ok, s.caution, s.negative},
+      {40, WellbeingBand::ok, s.caution, s.negative},
+      {39, WellbeingBand::low, s.negative, s.negative},
+      {0, WellbeingBand::low, s.negative, s.negative},
+      {649, WellbeingBand::good, s.positive, s.negative},
+      {650, WellbeingBand::good, s.positive, s.caution},
+      {749, WellbeingBand::good, s.positive, s.caution},
+      {750, WellbeingBand::good, s.positive, s.positive},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    EXPECT_EQ(wellbeingBand(c.value), c.band);
+    EXPECT_EQ(wellbeingColor(theme, c.value), c.wellbeing);
+    EXPECT_EQ(creditScoreColor(theme, c.value), c.credit);
+  }
+  GameState state = customGame(context);
+  state.player().wellbeing = 39;
+  state.player().creditScore = 650;
+  const HudView view = hudViewOf(state, context.catalog(), context.texts(),
+                                 context.moneyFormat().get(), theme, false);
+  EXPECT_EQ(chip(view, "hud.wellbeing").face, WellbeingBand::low);
+  EXPECT_EQ(chip(view, "hud.wellbeing").colour, s.negative);
+  EXPECT_EQ(chip(view, "hud.credit").colour, s.caution);
+}
+
+TEST(GameHud, SwitchesToTheNarrowFormBelow600AndBack) {
+  TestApp app;
+  AppContext& context = app.context();
+  GameState state = customGame(context, withLimit(24));
+  state.month = 3;
+  play(context, state);
+  GameHud hud(context);
+  hud.resize(599, 60);
+  hud.show();
+  const auto monthText = [&] {
+    auto* label = hud.findChild<QLabel*>(QStringLiteral("hud.month.text"));
+    return label && label->isVisible() ? label->text() : QString();
+  };
+  EXPECT_TRUE(waitUntil([&] { return hud.isNarrow() && monthText() == QStringLiteral("3/24"); }));
+  hud.resize(600, 60);
+  EXPECT_TRUE(
+      waitUntil([&] { return !hud.isNarrow() && monthText() == QStringLiteral("Month 3 / 24"); }));
+
+  // Inside a window, the window's width decides.
+  QWidget window;
+  auto* inner = new GameHud(context, &window);
+  window.resize(800, 80);
+  inner->resize(500, 60);
+  window.show();
+  EXPECT_TRUE(waitUntil([&] { return window.isVisible(); }));
+  EXPECT_FALSE(inner->isNarrow());
+  window.resize(599, 80);
+  EXPECT_TRUE(waitUntil([&] { return inner->isNarrow(); }));
+}
+
+TEST(GameHud, FollowsTheSessionAndOffersBackAndGoals) {
+  TestApp app;
+  AppContext& context = app.context();
+  const Json goals = {{"goals",
+                       {{{"metric", "cash"}, {"op", ">="}, {"value", 0}},
+                        {{"metric", "cash"}, {"op", ">="}, {"value", 1000000000}},
+                        {{"metric", "creditScore"}, {"op", ">="}, {"value", 2000}}}}};
+  play(context, customGame(context, goals));
+  GameHud hud(context);
+  int exits = 0, opened = 0;
+  hud.setOnExit([&] { ++exits; });
+  hud.setOnGoals([&] { ++opened; });
+  hud.resize(900, 60);
+  hud.show();
+
+  auto* button = hud.findChild<QPushButton*>(QStringLiteral("hud.goals"));
+  ASSERT_TRUE(button);
+  EXPECT_EQ(button->text(), QStringLiteral("1/3"));
+  EXPECT_EQ(button->accessibleName(), QStringLiteral("Goals: 1 of 3 met"));
+  EXPECT_EQ(context.tutorialTargets().controlOf("hud.goals"), button);
+  ASSERT_TRUE(context.tutorialTargets().controlOf("hud.cash"));
+  EXPECT_EQ(context.tutorialTargets().controlOf("hud.cash")->objectName(),
+            QStringLiteral("hud.cash"));
+  QTest::mouseClick(button, Qt::LeftButton);
+  EXPECT_EQ(opened, 1);
+  auto* back = hud.findChild<QToolButton*>(QStringLiteral("hud.back"));
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->toolTip(), QStringLiteral("Back"));
+  QTest::mouseClick(back, Qt::LeftButton);
+  EXPECT_EQ(exits, 1);
+
+  // A new state shows at once; a level without goals has no goals button.
+  GameState later = customGame(context, {{"goals", Json::array()}});
+  later.month = 5;
+  play(context, later);
+  EXPECT_TRUE(waitUntil([&] { return !hud.findChild<QPushButton*>(QStringLiteral("hud.goals")); }));
+  auto* month = hud.findChild<QLabel*>(QStringLiteral("hud.month.text"));
+  ASSERT_TRUE(month);
+  EXPECT_EQ(month->text(), QStringLiteral("Month 5"));
+
+  context.session().close();
+  EXPECT_TRUE(waitUntil([&] { return !hud.findChild<QWidget*>(QStringLiteral("hud.back")); }));
+  EXPECT_FALSE(hud.findChild<QWidget*>(QStringLiteral("hud.cash")));
+}
+
+// A window with its overlay layer, on a clock the test moves.
+struct Window {
+  Window() : host(&root, clock) {
+    root.resize(800, 600);
+    root.show();
+  }
+  FakeClock clock;
+  QWidget root;
+  OverlayHost host;
+};
+
+QStringList shownCovers(const ShortfallBanner& banner) {
+  QStringList keys;
+  for (const QPushButton* b : banner.findChildren<QPushButton*>())
+    if (b->objectName().startsWith(QStringLiteral("shortfall:")) && !b->isHidden())
+      keys << b->objectName().section(u':', 1);
+  return keys;
+}
+
+TEST(ShortfallBanner, OffersEachCoverOnlyWhenTheEngineWouldAcceptIt) {
+  TestApp app;
+  AppContext& context = app.context();
+  GameState base = context.engine().newGame("plastic", 7);
+  ASSERT_TRUE(base.player().employed());
+  base.player().card.reset();
+
+  FixedDeposit fd;
+  fd.id = 900;
+  fd.principal = Money(1000000);
+  fd.rate = Rate::percent(6);
+  fd.tenure = 12;
+  fd.startMonth = 1;
+  CreditCard card;
+  card.limit = Money(100000);
+  struct Case {
+    const char* name;
+    std::function<void(PlayerState&)> change;
+    QStringList covers;
+  };
+  const Case cases[] = {
+      {"only the loan: nothing to sell, no card", {}, {"loan", "defaultPayment"}},
+      {"a deposit to sell",
+       [&](PlayerState& p) { p.fds.push_back(fd); },
+       {"liquidate", "loan", "defaultPayment"}},
+      {"a card with room",
+       [&](PlayerState& p) { p.card = card; },
+       {"loan", "card", "defaultPayment"}},
+      {"a card without room",
+       [&](PlayerState& p) {
+         p.card = card;
+         p.card->balance = Money(99000);
+       },
+       {"loan", "defaultPayment"}},
+      {"no job: no loan", [](PlayerState& p) { p.layoffMonthsLeft = 3; }, {"defaultPayment"}},
+      {"a score no rate fits", [](PlayerState& p) { p.creditScore = 100; }, {"defaultPayment"}},
+  };
+  Window w;
+  auto* banner = new ShortfallBanner(context, &w.root);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameState state = base;
+    state.player().cash = Money(-5000);
+    if (c.change) c.change(state.player());
+    play(context, state);
+    EXPECT_FALSE(banner->isHidden());
+    EXPECT_EQ(shownCovers(*banner), c.covers);
+  }
+}
+
+TEST(ShortfallBanner, ShowsOnlyWhilePlayingBelowZeroAndSendsTheCoverPressed) {
+  TestApp app;
+  AppContext& context = app.context();
+  GameState state = context.engine().newGame("plastic", 7);
+  Window w;
+  auto* banner = new ShortfallBanner(context, &w.root);
+  EXPECT_TRUE(banner->isHidden()) << "no game";
+
+  state.player().cash = Money(0);
+  play(context, state);
+  EXPECT_TRUE(banner->isHidden()) << "exactly zero";
+  state.status = GameStatus::lost;
+  state.player().cash = Money(-1);
+  play(context, state);
+  EXPECT_TRUE(banner->isHidden()) << "the game is over";
+
+  state.status = GameStatus::playing;
+  state.player().cash = Money(-123456);
+  play(context, state);
+  ASSERT_FALSE(banner->isHidden());
+  const MoneyFormat& money = context.moneyFormat().get();
+  auto* title = banner->findChild<QLabel*>(QStringLiteral("shortfall.title"));
+  ASSERT_TRUE(title);
+  EXPECT_EQ(title->text(), "You're short " + qs(money.format(Money(123456), true)));
+  auto* loan = banner->findChild<QPushButton*>(QStringLiteral("shortfall:loan"));
+  ASSERT_TRUE(loan);
+  const Money offered = Shortfall::emergencyLoanAmount(context.catalog(), state.player());
+  EXPECT_GT(offered, Money(123456));
+  EXPECT_EQ(loan->toolTip(),
+            "About " + qs(money.format(offered, false)) + " at a high interest rate");
+
+  auto* missed = banner->findChild<QPushButton*>(QStringLiteral("shortfall:defaultPayment"));
+  ASSERT_TRUE(missed);
+  QTest::mouseClick(missed, Qt::LeftButton);
+  const GameState& after = *context.session().get()->state;
+  EXPECT_EQ(after.player().cash, Money(0));
+  EXPECT_GE(after.player().overdue, Money(123456)) << "the gap, with any late fee";
+  EXPECT_TRUE(banner->isHidden());
+  EXPECT_EQ(w.host.message(), QString());
+}
+
+}  // namespace
+}  // namespace morvane
