@@ -304,17 +304,22 @@ NetWorthChart::NetWorthChart(AppContext& context, std::vector<Money> history,
 
   const std::vector<QPointF> points = netWorthPoints(history_);
   const std::vector<QPointF> curve = smoothLine(points, 0.15, 8);
-  auto* line = new QLineSeries;
-  line->replace(QList<QPointF>(curve.begin(), curve.end()));
-  auto* area = new QAreaSeries(line);
-  QPen pen(kTeal, theme.px(3));
-  pen.setCapStyle(Qt::RoundCap);
-  pen.setJoinStyle(Qt::RoundJoin);
-  area->setPen(pen);
+  const QList<QPointF> samples(curve.begin(), curve.end());
+  // The area has no outline of its own: the line is drawn once, on top, without its edges
+  // down to the axis.
+  auto* area = new QAreaSeries(new QLineSeries);
+  area->upperSeries()->replace(samples);
+  area->setPen(Qt::NoPen);
   QColor fill = kTeal;
   fill.setAlphaF(0.12f);
   area->setBrush(fill);
-  area->setPointsVisible(false);
+  auto* line = new QLineSeries;
+  line->replace(samples);
+  QPen pen(kTeal, theme.px(3));
+  pen.setCapStyle(Qt::RoundCap);
+  pen.setJoinStyle(Qt::RoundJoin);
+  line->setPen(pen);
+  line->setPointsVisible(false);
 
   auto* chart = new QChart;
   chart->legend()->hide();
@@ -324,6 +329,7 @@ NetWorthChart::NetWorthChart(AppContext& context, std::vector<Money> history,
   chart->setMargins(QMargins(0, theme.px(6), theme.px(6), 0));
   chart->layout()->setContentsMargins(0, 0, 0, 0);
   chart->addSeries(area);
+  chart->addSeries(line);
   const bool still = context.animationsOff().get();
   chart->setAnimationOptions(still ? QChart::NoAnimation : QChart::SeriesAnimations);
   chart->setAnimationDuration(150);
@@ -338,6 +344,7 @@ NetWorthChart::NetWorthChart(AppContext& context, std::vector<Money> history,
     axis->setShadesVisible(false);
     axis->setLabelsFont(axisFont);
     axis->setLabelsBrush(theme.onSurfaceVariant);
+    axis->setTruncateLabels(false);
   };
 
   const double count = static_cast<double>(points.size());
@@ -369,8 +376,11 @@ NetWorthChart::NetWorthChart(AppContext& context, std::vector<Money> history,
 
   chart->addAxis(bottom, Qt::AlignBottom);
   chart->addAxis(left, Qt::AlignLeft);
-  area->attachAxis(bottom);
-  area->attachAxis(left);
+  for (QAbstractSeries* series :
+       {static_cast<QAbstractSeries*>(area), static_cast<QAbstractSeries*>(line)}) {
+    series->attachAxis(bottom);
+    series->attachAxis(left);
+  }
 
   auto* view = new QChartView(chart);
   view->setObjectName(QStringLiteral("report.netWorthChartView"));
@@ -466,10 +476,10 @@ void ReportPanel::rebuild() {
   if (reportOnly_) return;
 
   const auto& history = state.netWorthHistory.get();
-  if (stale || chartHistory_ != &history || chartSize_ != history.size()) {
-    replace(chart_, buildChart(state));
-    chartHistory_ = &history;
-    chartSize_ = history.size();
+  if (stale ||
+      !std::equal(history.begin(), history.end(), shownHistory_.begin(), shownHistory_.end())) {
+    shownHistory_.assign(history.begin(), history.end());
+    replace(chart_, buildChart());
   }
   BalanceSheetView balance = balanceSheetOf(state, context_.texts());
   if (stale || !shownBalance_ || !(balance == *shownBalance_)) {
@@ -544,10 +554,9 @@ QWidget* ReportPanel::buildReport(const ReportView& view) {
   return block;
 }
 
-QWidget* ReportPanel::buildChart(const GameState& state) {
+QWidget* ReportPanel::buildChart() {
   const Theme& theme = *context_.theme().get();
-  std::vector<Money> history(state.netWorthHistory.begin(), state.netWorthHistory.end());
-  auto* chart = new NetWorthChart(context_, std::move(history), context_.moneyFormat().get());
+  auto* chart = new NetWorthChart(context_, shownHistory_, context_.moneyFormat().get());
   auto* card = new SectionCard(theme, qs(context_.texts().reportNetWorthChart()),
                                new InfoButton(context_, "net_worth"), chart);
   card->setObjectName(QStringLiteral("report.netWorth"));

@@ -151,7 +151,7 @@ class ReportPanel : public QWidget {
   void rebuild();
   void replace(QWidget*& slot, QWidget* next);
   QWidget* buildReport(const ReportView& view);
-  QWidget* buildChart(const GameState& state);
+  QWidget* buildChart();
   QWidget* buildBalanceSheet(const BalanceSheetView& view);
   QWidget* buildFreedom(const FreedomView& view);
 
@@ -167,8 +167,7 @@ class ReportPanel : public QWidget {
   std::optional<ReportView> shownReport_;
   std::optional<BalanceSheetView> shownBalance_;
   std::optional<FreedomView> shownFreedom_;
-  const void* chartHistory_ = nullptr;
-  std::size_t chartSize_ = 0;
+  std::vector<Money> shownHistory_;
   std::vector<Subscription> watches_;
 };
 

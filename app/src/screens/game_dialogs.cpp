@@ -175,8 +175,11 @@ class ResultStars final : public QWidget {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const double outer = side_ * 0.48, inner = side_ * 0.2;
+    const bool mirrored = layoutDirection() == Qt::RightToLeft;
     for (int i = 0; i < 3; ++i) {
-      const QPointF centre(i * (side_ + gap()) + side_ / 2.0, side_ * 0.53);
+      // The stars won come first in the reading direction.
+      const int slot = mirrored ? 2 - i : i;
+      const QPointF centre(slot * (side_ + gap()) + side_ / 2.0, side_ * 0.53);
       QPainterPath star;
       for (int k = 0; k < 10; ++k) {
         const double r = k % 2 == 0 ? outer : inner;
@@ -418,7 +421,12 @@ QFuture<void> showLevelResultDialog(AppContext& context, QWidget* origin) {
 
   auto* content = new DialogBody(QStringLiteral("resultDialog"), true);
   content->setMaximumWidth(theme.px(420));
-  auto* column = new QVBoxLayout(content);
+  auto* outer = new QVBoxLayout(content);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->setSpacing(0);
+  // Everything but the actions scrolls in a window too short for it.
+  auto* inner = new QWidget;
+  auto* column = new QVBoxLayout(inner);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
   const std::string heading = won        ? texts.resultWon()
@@ -469,7 +477,8 @@ QFuture<void> showLevelResultDialog(AppContext& context, QWidget* origin) {
   row("result.fees", texts.statFees(), player.stats.feesPaid, std::nullopt);
   row("result.surprises", texts.statSurprises(), player.stats.eventCosts, std::nullopt);
 
-  column->addSpacing(theme.px(20));
+  outer->addWidget(new FittedScroll(inner), 1);
+  outer->addSpacing(theme.px(20));
   auto* actions = new QHBoxLayout;
   actions->setSpacing(theme.px(8));
   actions->addStretch(1);
@@ -484,7 +493,7 @@ QFuture<void> showLevelResultDialog(AppContext& context, QWidget* origin) {
     actions->addWidget(onward);
   }
   actions->addStretch(1);
-  column->addLayout(actions);
+  outer->addLayout(actions);
 
   Overlay* overlay = host->openDialog(content, false);
   content->setOverlay(overlay);

@@ -328,6 +328,8 @@ TEST_F(ReportPanelTest, ChangeOfZeroIsUnsignedAndNeutralAndTheHomeSectionsFollow
   GameState state = played(context(), 2);
   MonthReport report = *state.lastReport();
   report.cashEnd = report.cashStart;
+  report.events.clear();
+  report.notes = {"final"};
   state.addReport(report);
   state.player().card = CreditCard{};
   state.player().card->balance = Money(4200);
@@ -348,13 +350,19 @@ TEST_F(ReportPanelTest, ChangeOfZeroIsUnsignedAndNeutralAndTheHomeSectionsFollow
   EXPECT_EQ(card->valueColour(), theme.status.negative);
   EXPECT_TRUE(find<QWidget>(panel, "report.netWorth"));
   EXPECT_TRUE(find<QWidget>(panel, "report.freedom"));
+  EXPECT_FALSE(find<QWidget>(panel, "report.events")) << "only a note without a text";
 
-  // A new month: the panel follows, and the chart grows by one month.
+  // A command within the month changes the freedom meter and keeps the chart as it is.
   auto* chart = find<NetWorthChart>(panel, "report.netWorthChart");
   ASSERT_TRUE(chart);
+  const QString freedomBefore = find<QLabel>(panel, "report.freedomText")->text();
+  ASSERT_TRUE(context().session().dispatch(Command("p1", SetExpense{"fun", Money(0)})).empty());
+  EXPECT_EQ(find<NetWorthChart>(panel, "report.netWorthChart"), chart);
+  EXPECT_NE(find<QLabel>(panel, "report.freedomText")->text(), freedomBefore);
+
+  // A new month: the panel follows, and the chart grows by one month.
   const std::size_t before = chart->history().size();
   ASSERT_TRUE(context().session().dispatch(Command("p1", EndTurn{})).empty());
-  testing_support::waitUntil([&] { return false; }, 50);  // lets the old blocks go
   chart = find<NetWorthChart>(panel, "report.netWorthChart");
   ASSERT_TRUE(chart);
   EXPECT_EQ(chart->history().size(), before + 1);

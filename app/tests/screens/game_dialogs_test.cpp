@@ -10,6 +10,7 @@
 #include "app/router.h"
 #include "app_localizations.h"
 #include "finance/valuation.h"
+#include "input/intents.h"
 #include "panels/report_panel.h"
 #include "screens/command.h"
 #include "state/app_context.h"
@@ -18,6 +19,7 @@
 #include "support/shipped_catalog.h"
 #include "support/test_app.h"
 #include "texts/qs.h"
+#include "tutorial/tutorial_state.h"
 #include "ui/overlay_host.h"
 #include "widgets/common.h"
 
@@ -140,6 +142,8 @@ TEST_F(GameDialogsTest, DecisionAnsweredResolvesItClosesAndShowsTheLesson) {
 
   pressEscape();
   QTest::mouseClick(&root_, Qt::LeftButton, {}, QPoint(5, 5));
+  // The back action handled here, so it never reaches the page below either.
+  EXPECT_TRUE(invokeIntent(QApplication::focusWidget(), DismissIntent{}));
   EXPECT_EQ(host_->depth(), 1) << "only an option closes it";
   EXPECT_FALSE(closed.isFinished());
 
@@ -201,9 +205,15 @@ TEST_F(GameDialogsTest, ReportSheetHoldsTheReportAndClosesWithDoneOrEscape) {
   EXPECT_TRUE(panel->reportOnly());
   EXPECT_TRUE(find<QLabel>(QStringLiteral("report.title")));
   EXPECT_NEAR(host_->top()->frame()->height(), 0.85 * root_.height(), 2);
+  EXPECT_EQ(context().tutorialTargets().controlOf("report.done"),
+            find(QStringLiteral("reportDone")));
+  EXPECT_EQ(QApplication::focusWidget(), find(QStringLiteral("reportDone")));
   press(QStringLiteral("reportDone"));
   EXPECT_TRUE(waitUntil([&] { return closed.isFinished(); }, 1000));
 
+  closed = showMonthReportSheet(context(), &root_);
+  EXPECT_TRUE(invokeIntent(QApplication::focusWidget(), DismissIntent{}));
+  EXPECT_TRUE(waitUntil([&] { return closed.isFinished(); }, 1000));
   closed = showMonthReportSheet(context(), &root_);
   pressEscape();
   EXPECT_TRUE(waitUntil([&] { return closed.isFinished(); }, 1000));
