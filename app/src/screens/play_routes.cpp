@@ -1,9 +1,13 @@
 #include "app/router.h"
+#include "screens/game_screen.h"
 #include "screens/routes.h"
 #include "state/app_context.h"
 
 namespace morvane {
 
-void addPlayRoutes(AppContext&, Router&) {}
+void addPlayRoutes(AppContext& context, Router& router) {
+  router.setBuilder(QStringLiteral("/play"),
+                    [&context](const RouteMatch&) { return new GameScreen(context); });
+}
 
 }  // namespace morvane

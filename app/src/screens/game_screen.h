@@ -1,0 +1,141 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "panels/panel.h"
+#include "screens/game_flow.h"
+#include "state/state.h"
+#include "ui/clock.h"
+#include "ui/overlay_host.h"
+#include "ui/screen_layout.h"
+
+class QBoxLayout;
+class QFrame;
+class QLabel;
+class QPushButton;
+
+namespace morvane {
+
+class AppContext;
+class CityArea;
+class ControllerHints;
+class GameBottomBar;
+class GameHud;
+class GameRail;
+class PanelButtonStrip;
+class PanelView;
+class ShortfallBanner;
+struct Theme;
+
+// What the screen shows of the panels for one arrangement: the panel in the side pane (none:
+// no pane), whether the pane offers to close it, and the button highlighted in the bar or rail.
+struct PanelPlacement {
+  std::optional<Panel> pane;
+  bool closable = false;
+  std::optional<Panel> highlighted;
+
+  bool operator==(const PanelPlacement&) const = default;
+};
+PanelPlacement panelPlacement(GameLayout layout, std::optional<Panel> open);
+
+// The panel a step through the panels opens: from the open one (work when none is open in the
+// pane layout) by delta, wrapping; without a current panel, work for a step back and bank for
+// a step forward.
+Panel panelAfter(std::optional<Panel> current, GameLayout layout, int delta);
+
+// The route "/play": the running game. The head-up display, the shortfall banner while cash is
+// short, the city area (the building grid while the city view is off) with the open panel in a
+// side pane, and the bar of panel buttons and end-month button under it, or the rail at the
+// start side in a short landscape window. Narrow windows show panels in a bottom sheet. Keys N
+// (end month), G (goals) and 1 to 6 (the panels) work while the focus is inside the screen.
+// Without a running game only a Back button (key "play.back") to the title shows.
+class GameScreen : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit GameScreen(AppContext& context, QWidget* parent = nullptr);
+  GameScreen(AppContext& context, GameDialogs dialogs, QWidget* parent = nullptr);
+  ~GameScreen() override;
+
+  // Opens a panel: in the pane, or in a sheet in the sheet layout. Plays the opening sound.
+  void openPanel(Panel panel);
+  // Opens the panel delta steps from the current one.
+  void cycle(int delta);
+  // Ends the month when the game is playing and nothing blocks it.
+  void endMonth();
+
+  std::optional<GameLayout> layoutKind() const { return layout_; }
+  std::optional<Panel> currentPanel() const { return panel_; }
+  PanelPlacement placement() const;
+  bool newsBadge() const;
+  std::int64_t newsSeenMonth() const { return newsSeenMonth_; }
+
+  GameFlow& flow() { return *flow_; }
+  CityArea* cityArea() const { return city_; }
+  PanelView* paneView() const { return paneView_; }
+  PanelButtonStrip* panelButtons() const;
+  QWidget* hud() const { return hud_; }
+  // The sheet showing a panel, if any.
+  Overlay* sheet() const { return sheet_; }
+  PanelView* sheetView() const;
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  void buildNoGame();
+  void buildGame();
+  void installIntents();
+  void sessionChanged(const std::optional<GameSession>& previous,
+                      const std::optional<GameSession>& next);
+  void followLayout(GameLayout layout);
+  void refresh();
+  void placePanels();
+  void showSheet(Panel panel);
+  void closeSheetForLayout();
+  void focusFirstPanel();
+  void later(std::function<void()> fn);
+  void retheme();
+  bool onTop() const;
+  GameLayout measure() const;
+  const GameState* state() const;
+
+  AppContext& context_;
+  GameFlow* flow_ = nullptr;
+  bool hasGame_ = false;
+
+  std::optional<Panel> panel_;
+  std::optional<GameLayout> layout_;
+  std::int64_t newsSeenMonth_ = 0;
+
+  QWidget* hud_ = nullptr;
+  QWidget* banner_ = nullptr;
+  CityArea* city_ = nullptr;
+  QLabel* hint_ = nullptr;
+  QWidget* cityBox_ = nullptr;
+  QWidget* paneBox_ = nullptr;
+  QFrame* paneCard_ = nullptr;
+  PanelView* paneView_ = nullptr;
+  QWidget* bar_ = nullptr;  // the bottom bar and the rail, made when first needed
+  QWidget* rail_ = nullptr;
+  ControllerHints* hints_ = nullptr;
+  QPointer<Overlay> sheet_;
+  std::optional<Panel> sheetPanel_;
+  bool sheetClosingForLayout_ = false;
+
+  QWidget* content_ = nullptr;
+  QBoxLayout* outer_ = nullptr;
+  QBoxLayout* column_ = nullptr;
+  QBoxLayout* body_ = nullptr;
+  std::shared_ptr<const Theme> theme_;
+  std::vector<Subscription> gameWatches_;
+  std::vector<Subscription> watches_;
+};
+
+}  // namespace morvane

@@ -1,0 +1,348 @@
+#include "screens/game_screen.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "app/router.h"
+#include "input/intents.h"
+#include "panels/panel_view.h"
+#include "screens/building_grid.h"
+#include "screens/game_bar.h"
+#include "state/app_context.h"
+#include "state/session.h"
+#include "support/test_app.h"
+#include "ui/overlay_host.h"
+
+namespace morvane {
+namespace {
+
+using testing_support::TestApp;
+using testing_support::waitUntil;
+
+TEST(GamePanels, PlacementFollowsTheLayout) {
+  struct Case {
+    GameLayout layout;
+    std::optional<Panel> open;
+    PanelPlacement expected;
+  };
+  const Case cases[] = {
+      {GameLayout::sheet, std::nullopt, {}},
+      {GameLayout::sheet, Panel::bank, {}},  // the sheet shows it, not a pane
+      {GameLayout::rail, std::nullopt, {}},
+      {GameLayout::rail, Panel::news, {Panel::news, true, Panel::news}},
+      {GameLayout::pane, std::nullopt, {Panel::work, false, Panel::work}},
+      {GameLayout::pane, Panel::market, {Panel::market, false, Panel::market}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << static_cast<int>(c.layout) << " open "
+                                    << (c.open ? static_cast<int>(*c.open) : -1));
+    EXPECT_EQ(panelPlacement(c.layout, c.open), c.expected);
+  }
+}
+
+TEST(GamePanels, StepsWrapAndStartFromTheEnds) {
+  struct Case {
+    std::optional<Panel> current;
+    GameLayout layout;
+    int delta;
+    Panel next;
+  };
+  const Case cases[] = {
+      {std::nullopt, GameLayout::pane, +1, Panel::bank},  // the pane shows work
+      {std::nullopt, GameLayout::pane, -1, Panel::home},
+      {std::nullopt, GameLayout::sheet, +1, Panel::bank},
+      {std::nullopt, GameLayout::sheet, -1, Panel::work},
+      {std::nullopt, GameLayout::rail, -1, Panel::work},
+      {Panel::work, GameLayout::rail, +1, Panel::bank},
+      {Panel::bank, GameLayout::sheet, -1, Panel::work},
+      {Panel::news, GameLayout::pane, +1, Panel::realty},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << static_cast<int>(c.layout) << " delta " << c.delta);
+    EXPECT_EQ(panelAfter(c.current, c.layout, c.delta), c.next);
+  }
+}
+
+// Dialogs that open nothing, for tests of the screen's own arrangement.
+GameDialogs quietDialogs() {
+  const auto none = [] { return QtFuture::makeReadyFuture(); };
+  return {[none](QWidget*) { return none(); },
+          [none](QWidget*, const PendingDecision&) { return none(); },
+          [none](QWidget*) { return none(); }};
+}
+
+void settle() {
+  for (int i = 0; i < 4; ++i) {
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+}
+
+// A window with the overlay layer and the game screen filling it, over a running first level.
+class GameScreenTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto started = context().session().start("first_tarnel");
+    ASSERT_TRUE(waitUntil([&] { return started.isFinished(); }));
+  }
+
+  AppContext& context() { return app_.context(); }
+
+  GameScreen& open(QSize size) {
+    window_ = std::make_unique<QWidget>();
+    auto* column = new QVBoxLayout(window_.get());
+    column->setContentsMargins(0, 0, 0, 0);
+    host_ = new OverlayHost(window_.get(), context().clock());
+    screen_ = new GameScreen(context(), quietDialogs());
+    column->addWidget(screen_);
+    window_->resize(size);
+    window_->show();
+    window_->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+    settle();
+    return *screen_;
+  }
+
+  void resize(QSize size) {
+    window_->resize(size);
+    settle();
+  }
+
+  void press(Qt::Key key) {
+    QWidget* focus = QApplication::focusWidget();
+    QTest::keyClick(focus ? focus : screen_, key);
+    settle();
+  }
+
+  template <typename I>
+  void intent(const I& i) {
+    QWidget* focus = QApplication::focusWidget();
+    EXPECT_TRUE(invokeIntent(focus ? focus : screen_, i));
+    settle();
+  }
+
+  PanelButtonStrip* strip() { return screen_->panelButtons(); }
+  int overlays() const { return host_->depth(); }
+
+  TestApp app_;
+  std::unique_ptr<QWidget> window_;
+  OverlayHost* host_ = nullptr;
+  GameScreen* screen_ = nullptr;
+};
+
+TEST_F(GameScreenTest, ArrangesItselfByTheWindowSize) {
+  struct Case {
+    int w, h;
+    GameLayout layout;
+  };
+  const Case cases[] = {
+      {839, 700, GameLayout::sheet}, {840, 700, GameLayout::pane},  {560, 499, GameLayout::rail},
+      {560, 500, GameLayout::sheet}, {559, 499, GameLayout::sheet}, {499, 499, GameLayout::sheet},
+      {1280, 800, GameLayout::pane}, {800, 450, GameLayout::rail},  {700, 900, GameLayout::sheet},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
+    GameScreen& screen = open(QSize(c.w, c.h));
+    ASSERT_EQ(screen.layoutKind(), c.layout);
+    ASSERT_TRUE(strip());
+    const bool rail = c.layout == GameLayout::rail;
+    EXPECT_EQ(qobject_cast<GameRail*>(strip()) != nullptr, rail);
+    EXPECT_TRUE(strip()->isVisible());
+    if (c.layout == GameLayout::pane) {
+      // Nothing opened yet: the pane shows work, and the bar says so.
+      ASSERT_TRUE(screen.paneView());
+      EXPECT_EQ(screen.paneView()->panel(), Panel::work);
+      EXPECT_FALSE(screen.paneView()->closeButton());
+      EXPECT_EQ(strip()->selected(), Panel::work);
+    } else {
+      EXPECT_FALSE(screen.paneView());
+      EXPECT_EQ(strip()->selected(), std::nullopt);
+    }
+    // The keyboard focus starts on the bank button, so the screen's keys work at once.
+    EXPECT_EQ(QApplication::focusWidget(), strip()->firstFocus());
+  }
+}
+
+TEST_F(GameScreenTest, DigitKeysOpenEachPanelInEveryLayout) {
+  for (const QSize size : {QSize(1280, 800), QSize(800, 450), QSize(700, 900)}) {
+    SCOPED_TRACE(testing::Message() << size);
+    GameScreen& screen = open(size);
+    for (std::size_t i = 0; i < kPanels.size(); ++i) {
+      const Panel panel = kPanels[i];
+      press(static_cast<Qt::Key>(Qt::Key_1 + static_cast<int>(i)));
+      EXPECT_EQ(screen.currentPanel(), panel);
+      if (screen.layoutKind() == GameLayout::sheet) {
+        ASSERT_TRUE(screen.sheetView());
+        EXPECT_EQ(screen.sheetView()->panel(), panel);
+        EXPECT_FALSE(screen.sheetView()->closeButton());
+        EXPECT_FALSE(screen.paneView());
+        screen.sheet()->close();
+        settle();
+        EXPECT_EQ(screen.currentPanel(), std::nullopt) << "a closed sheet closes its panel";
+        // Some bodies flash a window of their own, which takes the activation away.
+        window_->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+        EXPECT_TRUE(screen.isAncestorOf(QApplication::focusWidget())) << panelName(panel);
+      } else {
+        ASSERT_TRUE(screen.paneView());
+        EXPECT_EQ(screen.paneView()->panel(), panel);
+        EXPECT_EQ(strip()->selected(), panel);
+        EXPECT_EQ(screen.paneView()->closeButton() != nullptr,
+                  screen.layoutKind() == GameLayout::rail);
+      }
+    }
+    press(Qt::Key_G);
+    EXPECT_EQ(screen.currentPanel(), Panel::work) << "G opens the goals";
+    if (screen.sheet()) screen.sheet()->close();
+    settle();
+  }
+}
+
+TEST_F(GameScreenTest, StepsThroughThePanelsFromNothingOpen) {
+  GameScreen& pane = open(QSize(1280, 800));
+  intent(CyclePanelIntent{+1});
+  EXPECT_EQ(pane.currentPanel(), Panel::bank) << "after the work shown comes bank";
+  intent(CyclePanelIntent{-1});
+  EXPECT_EQ(pane.currentPanel(), Panel::work);
+
+  GameScreen& rail = open(QSize(800, 450));
+  intent(CyclePanelIntent{-1});
+  EXPECT_EQ(rail.currentPanel(), Panel::work);
+  intent(CyclePanelIntent{+1});
+  EXPECT_EQ(rail.currentPanel(), Panel::bank);
+}
+
+TEST_F(GameScreenTest, TheRailClosesTheOpenPanelWhileTheBarKeepsIt) {
+  GameScreen& rail = open(QSize(800, 450));
+  strip()->button(Panel::realty)->click();
+  settle();
+  ASSERT_EQ(rail.currentPanel(), Panel::realty);
+  strip()->button(Panel::realty)->click();
+  settle();
+  EXPECT_EQ(rail.currentPanel(), std::nullopt);
+  EXPECT_FALSE(rail.paneView());
+  strip()->button(Panel::home)->click();
+  settle();
+  ASSERT_TRUE(rail.paneView());
+  rail.paneView()->closeButton()->click();
+  settle();
+  EXPECT_EQ(rail.currentPanel(), std::nullopt) << "the pane's close action";
+
+  GameScreen& bar = open(QSize(1280, 800));
+  strip()->button(Panel::realty)->click();
+  settle();
+  PanelView* shown = bar.paneView();
+  strip()->button(Panel::realty)->click();
+  settle();
+  EXPECT_EQ(bar.currentPanel(), Panel::realty);
+  EXPECT_EQ(bar.paneView(), shown) << "the same panel keeps its view";
+}
+
+TEST_F(GameScreenTest, ThePanelFollowsTheWindowBetweenPaneAndSheet) {
+  GameScreen& screen = open(QSize(1280, 800));
+  press(Qt::Key_2);
+  ASSERT_EQ(screen.paneView()->panel(), Panel::market);
+
+  resize(QSize(700, 900));
+  ASSERT_TRUE(waitUntil([&] { return screen.sheetView() != nullptr; }));
+  EXPECT_EQ(screen.sheetView()->panel(), Panel::market);
+  EXPECT_FALSE(screen.paneView());
+
+  resize(QSize(1280, 800));
+  EXPECT_TRUE(waitUntil([&] { return overlays() == 0; }));
+  EXPECT_EQ(screen.currentPanel(), Panel::market);
+  ASSERT_TRUE(screen.paneView());
+  EXPECT_EQ(screen.paneView()->panel(), Panel::market);
+}
+
+TEST_F(GameScreenTest, TheNextPanelFromASheetReplacesTheSheet) {
+  GameScreen& screen = open(QSize(700, 900));
+  press(Qt::Key_6);
+  ASSERT_TRUE(screen.sheetView());
+  // The focus lies in the sheet, so the step is the sheet's to handle.
+  ASSERT_TRUE(screen.sheet()->isAncestorOf(QApplication::focusWidget()));
+  intent(CyclePanelIntent{+1});
+  EXPECT_EQ(overlays(), 1);
+  ASSERT_TRUE(screen.sheetView());
+  EXPECT_EQ(screen.sheetView()->panel(), Panel::bank);
+  EXPECT_EQ(screen.currentPanel(), Panel::bank) << "the old sheet's closing leaves the new panel";
+}
+
+TEST_F(GameScreenTest, TheNewsBadgeShowsUntilTheNewsIsReadEachMonth) {
+  GameScreen& screen = open(QSize(1280, 800));
+  EXPECT_TRUE(screen.newsBadge());
+  EXPECT_TRUE(strip()->button(Panel::news)->badge());
+  press(Qt::Key_3);
+  EXPECT_FALSE(screen.newsBadge());
+  EXPECT_FALSE(strip()->button(Panel::news)->badge());
+  EXPECT_EQ(screen.newsSeenMonth(), 1);
+
+  press(Qt::Key_N);
+  ASSERT_EQ(context().session().get()->state->month, 2);
+  EXPECT_TRUE(strip()->button(Panel::news)->badge());
+
+  // A game with a lower month in place of this one shows the badge again too.
+  press(Qt::Key_3);
+  auto restarted = context().session().start("first_tarnel");
+  ASSERT_TRUE(waitUntil([&] { return restarted.isFinished(); }));
+  settle();
+  EXPECT_EQ(screen.newsSeenMonth(), 0);
+  EXPECT_TRUE(strip()->button(Panel::news)->badge());
+}
+
+TEST_F(GameScreenTest, EndsTheMonthOnlyWhileNothingBlocksIt) {
+  GameScreen& screen = open(QSize(1280, 800));
+  press(Qt::Key_N);
+  ASSERT_EQ(context().session().get()->state->month, 2);
+
+  // Short of cash: N does nothing, and nothing is refused either.
+  GameSession session = *context().session().get();
+  auto broke = std::make_shared<GameState>(*session.state);
+  broke->players.front().cash = Money(-1);
+  context().session().state().set(GameSession{session.slotId, broke, session.commands});
+  settle();
+  press(Qt::Key_N);
+  EXPECT_EQ(context().session().get()->state, broke);
+  EXPECT_TRUE(host_->message().isEmpty());
+  (void)screen;
+}
+
+TEST_F(GameScreenTest, TheGridOpensPanelsAndTheIntentsReachOnlyALoadedCity) {
+  GameScreen& screen = open(QSize(1280, 800));
+  auto* grid = qobject_cast<BuildingGrid*>(screen.cityArea());
+  ASSERT_TRUE(grid);
+  for (Panel panel : kPanels) {
+    QPushButton* button = grid->button(panel);
+    EXPECT_EQ(button->objectName(), QStringLiteral("building:") + panelName(panel).mid(6));
+    button->click();
+    settle();
+    EXPECT_EQ(screen.currentPanel(), panel);
+  }
+  // The grid has no camera: zooming and panning are taken and ignored.
+  intent(ZoomCityIntent{1.15});
+  intent(PanCityIntent{QPointF(10, 0)});
+}
+
+TEST(GameScreenWithoutGame, OffersOnlyTheWayBack) {
+  TestApp app;
+  Router& router = app.context().router();
+  router.setBuilder(QStringLiteral("/play"),
+                    [&](const RouteMatch&) { return new GameScreen(app.context()); });
+  router.go(QStringLiteral("/play"));
+  auto* screen = qobject_cast<GameScreen*>(router.currentPage());
+  ASSERT_TRUE(screen);
+  EXPECT_FALSE(screen->findChild<PanelButtonStrip*>());
+  EXPECT_FALSE(screen->cityArea());
+  auto* back = screen->findChild<QPushButton*>(QStringLiteral("play.back"));
+  ASSERT_TRUE(back);
+  back->click();
+  EXPECT_EQ(router.location(), QStringLiteral("/"));
+}
+
+}  // namespace
+}  // namespace morvane
