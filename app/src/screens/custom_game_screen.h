@@ -1,0 +1,111 @@
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <array>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "content/economy.h"
+#include "json_util.h"
+#include "money.h"
+#include "state/state.h"
+
+class QButtonGroup;
+class QLabel;
+class QLineEdit;
+class QVBoxLayout;
+
+namespace morvane {
+
+class AppContext;
+class AppLocalizations;
+class StepSlider;
+
+// The debt a custom life starts with, in the order the chips show them.
+enum class StartingDebt { none, carLoan, heavy };
+
+// What the player chose for a custom life. Amounts are whole currency units.
+struct CustomSetup {
+  std::string job;  // as typed
+  double salary = 3500;
+  double savings = 2000;
+  double rent = 1100;
+  double groceries = 450;
+  double transport = 150;
+  double goingOut = 250;
+  StartingDebt debt = StartingDebt::none;
+  std::string difficulty = "normal";
+  std::optional<std::string> regime;  // none: the economy as usual
+};
+
+// One of the setup's money sliders: its range, its step and the value it moves.
+struct CustomSlider {
+  const char* key;
+  std::string (AppLocalizations::*label)() const;
+  double min;
+  double max;
+  double step;
+  double CustomSetup::*value;
+
+  int divisions() const;
+};
+// Salary and savings, then the four bills, in the order the page shows them.
+const std::array<CustomSlider, 6>& customSliders();
+
+// The difficulties the chips offer, easiest first.
+const std::array<std::string_view, 4>& customDifficulties();
+
+// What is left of the salary each month after income tax and the bills; negative when the
+// bills cost more.
+Money monthlyLeftover(const CustomSetup& setup, const std::vector<TaxSlab>& slabs);
+
+// The custom life as a level the engine reads: texts the player did not type in every
+// language, amounts in whole units, and only the keys the choices call for.
+// `jobFallback` names the job when none was typed.
+Json customLevel(const CustomSetup& setup, const std::string& jobFallback);
+
+// Setting up a life of one's own: a job, a salary and savings, four monthly bills, a starting
+// debt, how often life surprises and the state of the economy; Start plays it at once.
+class CustomGameScreen : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit CustomGameScreen(AppContext& context, QWidget* parent = nullptr);
+
+  const CustomSetup& setup() const { return setup_; }
+  // Builds the level from the choices of this moment and starts it; the game screen follows
+  // once its first save is written.
+  void start();
+
+ private:
+  void rebuild();
+  void refresh();
+  void leave();
+  QWidget* incomeCard();
+  QWidget* billsCard();
+  QWidget* sliderRow(const CustomSlider& slider);
+  QWidget* chipCard(const QString& title, const QString& key,
+                    const std::vector<std::pair<QString, QString>>& chips, const QString& chosen,
+                    std::function<void(const QString&)> choose);
+
+  AppContext& context_;
+  CustomSetup setup_;
+  QWidget* content_ = nullptr;
+  QPointer<QLineEdit> job_;
+  struct SliderParts {
+    const CustomSlider* spec;
+    QPointer<QLabel> value;
+    QPointer<StepSlider> control;
+  };
+  std::vector<SliderParts> sliders_;
+  QPointer<QVBoxLayout> leftoverBox_;
+  QPointer<QLabel> overspending_;
+  bool busy_ = false;
+  std::vector<Subscription> watches_;
+};
+
+}  // namespace morvane

@@ -1,0 +1,247 @@
+#include "screens/custom_game_screen.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "app/morvane_app.h"
+#include "app/router.h"
+#include "app_localizations.h"
+#include "state/app_context.h"
+#include "state/session.h"
+#include "support/shipped_catalog.h"
+#include "support/test_app.h"
+#include "texts/qs.h"
+#include "widgets/common.h"
+
+namespace morvane {
+namespace {
+
+using testing_support::shippedCatalog;
+using testing_support::TestApp;
+using testing_support::waitUntil;
+
+TEST(CustomSetup, SlidersStepThroughTheirRanges) {
+  const std::pair<const char*, int> expected[] = {{"customSalary", 140},   {"customSavings", 200},
+                                                  {"customRent", 96},      {"customFood", 38},
+                                                  {"customTransport", 20}, {"customFun", 40}};
+  const auto& sliders = customSliders();
+  ASSERT_EQ(sliders.size(), std::size(expected));
+  for (std::size_t i = 0; i < sliders.size(); ++i) {
+    EXPECT_STREQ(sliders[i].key, expected[i].first);
+    EXPECT_EQ(sliders[i].divisions(), expected[i].second) << expected[i].first;
+  }
+}
+
+TEST(CustomSetup, LeftoverIsTheSalaryAfterTaxLessTheBills) {
+  const auto& slabs = shippedCatalog()->economy.incomeTaxSlabs;
+  // 42,000 a year: 10 % of 28,000 and 20 % of 2,000 is 3,200, or 266.67 a month.
+  EXPECT_EQ(monthlyLeftover(CustomSetup{}, slabs), Money(350000 - 26667 - 195000));
+  CustomSetup tight;
+  tight.salary = 1000;
+  tight.rent = 5000;
+  EXPECT_LT(monthlyLeftover(tight, slabs), Money(0));
+}
+
+TEST(CustomSetup, TheLevelHoldsOnlyTheKeysTheChoicesCallFor) {
+  CustomSetup setup;
+  setup.job = "  Baker  ";
+  setup.difficulty = "hard";
+  setup.regime = "recession";
+  Json level = customLevel(setup, "Your job");
+  EXPECT_EQ(level["id"], "custom");
+  EXPECT_EQ(level["chapter"], "free");
+  EXPECT_EQ(level["order"], 0);
+  EXPECT_EQ(level["freePlay"], true);
+  EXPECT_EQ(level["difficulty"], "hard");
+  EXPECT_EQ(level["startRegime"], "recession");
+  EXPECT_EQ(level["title"].size(), 11u);
+  EXPECT_EQ(level["story"], "");
+  for (const char* absent : {"monthLimit", "goals", "seed", "unlocks", "requires", "hidden"})
+    EXPECT_FALSE(level.contains(absent)) << absent;
+  const Json& start = level["start"];
+  EXPECT_EQ(start["job"], "Baker");
+  EXPECT_EQ(start["character"], "you");
+  EXPECT_EQ(start["name"]["en"], "You");
+  EXPECT_EQ(start["salary"], 3500);
+  EXPECT_EQ(start["cash"], 2000);
+  ASSERT_EQ(start["expenses"].size(), 4u);
+  const char* ids[] = {"rent", "food", "transport", "fun"};
+  const int amounts[] = {1100, 450, 150, 250};
+  for (std::size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(start["expenses"][i]["id"], ids[i]);
+    EXPECT_EQ(start["expenses"][i]["amount"], amounts[i]);
+    EXPECT_EQ(start["expenses"][i].contains("category"), i == 3);
+  }
+  EXPECT_EQ(start["expenses"][3]["category"], "fun");
+  EXPECT_FALSE(start.contains("raisePct"));
+
+  setup.regime.reset();
+  setup.job = " \t ";
+  level = customLevel(setup, "Dein Job");
+  EXPECT_FALSE(level.contains("startRegime"));
+  EXPECT_EQ(level["start"]["job"], "Dein Job");
+}
+
+TEST(CustomSetup, EachStartingDebtBecomesTheLoanAndCardTheEngineStartsWith) {
+  TestApp app;
+  struct Case {
+    StartingDebt debt;
+    int score;
+    std::int64_t principal;  // 0: no loan
+    int ratePct;
+    int tenure;
+    std::int64_t card;  // -1: no card
+  };
+  const Case cases[] = {{StartingDebt::none, 700, 0, 0, 0, -1},
+                        {StartingDebt::carLoan, 680, 14000, 9, 60, -1},
+                        {StartingDebt::heavy, 610, 10500, 18, 48, 3500}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.debt));
+    CustomSetup setup;
+    setup.debt = c.debt;
+    const Json level = customLevel(setup, "Your job");
+    const Json& start = level["start"];
+    EXPECT_EQ(start["creditScore"], c.score);
+    EXPECT_EQ(start.contains("loans"), c.principal > 0);
+    EXPECT_EQ(start.contains("card"), c.card >= 0);
+    if (c.principal > 0) {
+      ASSERT_EQ(start["loans"].size(), 1u);
+      const Json& loan = start["loans"][0];
+      EXPECT_EQ(loan["kind"], "personal");
+      EXPECT_EQ(loan["principal"], c.principal);
+      EXPECT_EQ(loan["ratePct"], c.ratePct);
+      EXPECT_EQ(loan["tenureMonths"], c.tenure);
+      EXPECT_EQ(loan["monthsElapsed"], 6);
+    }
+    if (c.card >= 0) {
+      EXPECT_EQ(start["card"], (Json{{"balance", c.card}}));
+    }
+
+    // The engine takes the map as it is; its first month has already moved the score and
+    // the card, so only what the start gave is compared.
+    const GameState state = app.context().engine().newCustomGame(level, 11);
+    const PlayerState& player = state.player();
+    EXPECT_EQ(state.levelId, "custom");
+    ASSERT_EQ(player.loans.size(), c.principal > 0 ? 1u : 0u);
+    if (c.principal > 0) {
+      EXPECT_EQ(player.loans[0].principal, Money::units(c.principal));
+    }
+    EXPECT_EQ(player.card.has_value(), c.card >= 0);
+  }
+}
+
+struct ShownCustom {
+  explicit ShownCustom(TestApp& app) : context(app.context()), root(app.context()) {
+    root.resize(900, 800);
+    root.show();
+    context.router().push(QStringLiteral("/free/custom"));
+    waitUntil([] { return false; }, 50);
+  }
+  template <typename T = QWidget>
+  T* find(const char* key) const {
+    return context.router().currentPage()->findChild<T*>(QString::fromLatin1(key));
+  }
+  CustomGameScreen* screen() const {
+    return qobject_cast<CustomGameScreen*>(context.router().currentPage());
+  }
+  AppContext& context;
+  MorvaneApp root;
+};
+
+TEST(CustomGameScreen, TheLeftoverFollowsTheSlidersAndWarnsWhenBillsCostMore) {
+  TestApp app;
+  ShownCustom shown(app);
+  const MoneyFormat& money = app.context().moneyFormat().get();
+  auto* leftover = shown.find<KeyValueRow>("customLeftover");
+  ASSERT_NE(leftover, nullptr);
+  EXPECT_EQ(leftover->valueWidget()->text(), qs(money.format(Money(128333), false, true)));
+  EXPECT_EQ(leftover->valueColour(), QColor::fromRgba(0xFF25804A));
+  EXPECT_FALSE(shown.find("customOverspending")->isVisible());
+  EXPECT_EQ(shown.find<QLabel>("customSalary.value")->text(),
+            qs(money.format(Money::units(3500), false)));
+
+  shown.find<StepSlider>("customSalary")->setValue(0);
+  shown.find<StepSlider>("customRent")->setValue(96);
+  waitUntil([] { return false; }, 20);  // the replaced leftover row goes
+  EXPECT_EQ(shown.screen()->setup().salary, 1000);
+  EXPECT_EQ(shown.screen()->setup().rent, 5000);
+  EXPECT_EQ(shown.find<QLabel>("customRent.value")->text(),
+            qs(money.format(Money::units(5000), false)));
+  leftover = shown.find<KeyValueRow>("customLeftover");
+  const Money left =
+      monthlyLeftover(shown.screen()->setup(), app.context().catalog().economy.incomeTaxSlabs);
+  EXPECT_LT(left, Money(0));
+  EXPECT_EQ(leftover->valueWidget()->text(), qs(money.format(left, false, true)));
+  EXPECT_EQ(leftover->valueColour(), QColor::fromRgba(0xFFD23434));
+  EXPECT_TRUE(shown.find("customOverspending")->isVisible());
+  EXPECT_TRUE(shown.find<QPushButton>("customStart")->isEnabled());
+}
+
+TEST(CustomGameScreen, ChipsHoldOneChoiceEachAndStartPlaysTheChosenLife) {
+  TestApp app;
+  ShownCustom shown(app);
+  EXPECT_TRUE(shown.find<QPushButton>("debt:none")->isChecked());
+  EXPECT_TRUE(shown.find<QPushButton>("difficulty:normal")->isChecked());
+  EXPECT_TRUE(shown.find<QPushButton>("regime:usual")->isChecked());
+  for (const RegimeDef& regime : app.context().catalog().economy.regimes)
+    EXPECT_NE(shown.find(("regime:" + regime.id).c_str()), nullptr) << regime.id;
+
+  QTest::mouseClick(shown.find<QPushButton>("debt:heavy"), Qt::LeftButton);
+  QTest::mouseClick(shown.find<QPushButton>("difficulty:brutal"), Qt::LeftButton);
+  QTest::mouseClick(shown.find<QPushButton>("difficulty:brutal"), Qt::LeftButton);  // stays
+  QTest::mouseClick(shown.find<QPushButton>("regime:recession"), Qt::LeftButton);
+  QTest::mouseClick(shown.find<QPushButton>("regime:usual"), Qt::LeftButton);
+  QTest::mouseClick(shown.find<QPushButton>("regime:slowdown"), Qt::LeftButton);
+  EXPECT_FALSE(shown.find<QPushButton>("debt:none")->isChecked());
+  EXPECT_TRUE(shown.find<QPushButton>("difficulty:brutal")->isChecked());
+  EXPECT_FALSE(shown.find<QPushButton>("regime:usual")->isChecked());
+  QTest::keyClicks(shown.find<QLineEdit>("customJob"), QStringLiteral(" Lighthouse keeper "));
+
+  const CustomSetup& setup = shown.screen()->setup();
+  EXPECT_EQ(setup.debt, StartingDebt::heavy);
+  EXPECT_EQ(setup.difficulty, "brutal");
+  EXPECT_EQ(setup.regime, std::optional<std::string>("slowdown"));
+
+  QTest::mouseClick(shown.find<QPushButton>("customStart"), Qt::LeftButton);
+  ASSERT_TRUE(
+      waitUntil([&] { return app.context().router().location() == QStringLiteral("/play"); }));
+  EXPECT_EQ(app.context().router().depth(), 1);
+  const auto& session = app.context().session().get();
+  ASSERT_TRUE(session);
+  EXPECT_EQ(session->slotId, "custom");
+  const GameState& state = *session->state;
+  ASSERT_TRUE(state.customLevel);
+  EXPECT_EQ(state.customLevel->map()["difficulty"], "brutal");
+  EXPECT_EQ(state.customLevel->map()["startRegime"], "slowdown");
+  EXPECT_EQ(state.world.regimeId, "slowdown");
+  EXPECT_EQ(state.player().jobTitle.resolve("en"), "Lighthouse keeper");
+  EXPECT_TRUE(state.player().card.has_value());
+}
+
+TEST(CustomGameScreen, ANewCustomGameReplacesTheSavedOne) {
+  TestApp app;
+  ShownCustom shown(app);
+  QTest::mouseClick(shown.find<QPushButton>("customStart"), Qt::LeftButton);
+  ASSERT_TRUE(
+      waitUntil([&] { return app.context().router().location() == QStringLiteral("/play"); }));
+  app.context().router().go(QStringLiteral("/free/custom"));
+  waitUntil([] { return false; }, 50);
+  shown.find<StepSlider>("customSalary")->setValue(140);
+  QTest::mouseClick(shown.find<QPushButton>("customStart"), Qt::LeftButton);
+  ASSERT_TRUE(
+      waitUntil([&] { return app.context().router().location() == QStringLiteral("/play"); }));
+  app.context().session().close();
+  bool resumed = false;
+  auto future = app.context().session().resume("custom");
+  ASSERT_TRUE(waitUntil([&] { return future.isFinished(); }));
+  resumed = future.result();
+  ASSERT_TRUE(resumed);
+  EXPECT_EQ(app.context().session().get()->state->player().salary, Money::units(15000));
+}
+
+}  // namespace
+}  // namespace morvane
