@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
@@ -14,6 +15,7 @@
 #include <cmath>
 #include <memory>
 #include <numbers>
+#include <optional>
 #include <tuple>
 
 #include "app/async.h"
@@ -358,6 +360,54 @@ class ReportSheetBody final : public QWidget {
   QSize sizeHint() const override { return {QWidget::sizeHint().width(), 1 << 20}; }
 };
 
+// Pulling the sheet down by its top edge, above its content, closes it once it has gone a
+// quarter of its height; a shorter pull lets it spring back.
+class SheetDrag final : public QObject {
+ public:
+  explicit SheetDrag(Overlay* overlay) : QObject(overlay), overlay_(overlay) {
+    overlay->frame()->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    QFrame* frame = overlay_->frame();
+    switch (event->type()) {
+      case QEvent::MouseButtonPress: {
+        const auto* press = static_cast<QMouseEvent*>(event);
+        if (press->button() != Qt::LeftButton ||
+            press->position().y() >= overlay_->content()->geometry().top())
+          return false;
+        start_ = press->scenePosition().y();
+        rest_ = frame->geometry();
+        return true;
+      }
+      case QEvent::MouseMove: {
+        if (!start_) return false;
+        const double pulled =
+            std::max(0.0, static_cast<QMouseEvent*>(event)->scenePosition().y() - *start_);
+        frame->move(rest_.x(), rest_.y() + static_cast<int>(pulled));
+        return true;
+      }
+      case QEvent::MouseButtonRelease: {
+        if (!start_) return false;
+        start_.reset();
+        if (frame->y() - rest_.y() > rest_.height() / 4)
+          overlay_->close();
+        else
+          frame->setGeometry(rest_);
+        return true;
+      }
+      default:
+        return false;
+    }
+  }
+
+ private:
+  Overlay* overlay_;
+  std::optional<double> start_;
+  QRect rest_;
+};
+
 }  // namespace
 
 QFuture<void> showMonthReportSheet(AppContext& context, QWidget* origin) {
@@ -387,6 +437,7 @@ QFuture<void> showMonthReportSheet(AppContext& context, QWidget* origin) {
 
   Overlay* overlay = host->openSheet(content, 0.85, true);
   content->setOverlay(overlay);
+  new SheetDrag(overlay);
   QObject::connect(done, &QPushButton::clicked, overlay, [overlay] { overlay->close(); });
   done->setFocus(Qt::OtherFocusReason);
   return whenClosed(overlay);
@@ -506,7 +557,8 @@ QFuture<void> showLevelResultDialog(AppContext& context, QWidget* origin) {
     if (!*restarting) promise->finish();
   });
 
-  const bool freePlay = level && level->freePlay;
+  // A custom game belongs to free play whatever its level map says.
+  const bool freePlay = state->customLevel || (level && level->freePlay);
   QObject::connect(toMap, &QPushButton::clicked, overlay, [&context, overlay, freePlay] {
     if (overlay->isClosing()) return;
     overlay->close();

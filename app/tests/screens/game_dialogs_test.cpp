@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
 
@@ -214,6 +215,29 @@ TEST_F(GameDialogsTest, ReportSheetHoldsTheReportAndClosesWithDoneOrEscape) {
   closed = showMonthReportSheet(context(), &root_);
   EXPECT_TRUE(invokeIntent(QApplication::focusWidget(), DismissIntent{}));
   EXPECT_TRUE(waitUntil([&] { return closed.isFinished(); }, 1000));
+  // Pulled down a little by its top edge it springs back; pulled far it closes.
+  closed = showMonthReportSheet(context(), &root_);
+  QFrame* sheet = host_->top()->frame();
+  const QRect rest = sheet->geometry();
+  const auto pull = [&](int distance) {
+    const QPointF grip(sheet->width() / 2.0, 6);
+    const QPointF scene = sheet->mapTo(&root_, grip.toPoint());
+    const auto send = [&](QEvent::Type type, double down, Qt::MouseButtons buttons) {
+      QMouseEvent event(type, grip + QPointF(0, down), scene + QPointF(0, down),
+                        root_.mapToGlobal(scene + QPointF(0, down)), Qt::LeftButton, buttons,
+                        Qt::NoModifier);
+      QApplication::sendEvent(sheet, &event);
+    };
+    send(QEvent::MouseButtonPress, 0, Qt::LeftButton);
+    send(QEvent::MouseMove, distance, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, distance, Qt::NoButton);
+  };
+  pull(rest.height() / 8);
+  EXPECT_EQ(sheet->geometry(), rest);
+  EXPECT_FALSE(closed.isFinished());
+  pull(rest.height() / 2);
+  EXPECT_TRUE(waitUntil([&] { return closed.isFinished(); }, 1000));
+
   closed = showMonthReportSheet(context(), &root_);
   pressEscape();
   EXPECT_TRUE(waitUntil([&] { return closed.isFinished(); }, 1000));
@@ -296,7 +320,7 @@ TEST_F(GameDialogsTest, TryAgainStartsTheSameLevelOrTheSameCustomGameAfresh) {
 
   Json map = context().catalog().level("sandbox").toJson();
   map["id"] = "custom";
-  map["freePlay"] = true;
+  map["freePlay"] = false;  // a custom game is free play all the same
   map["start"]["cash"] = 4321;
   QFuture<void> started = context().session().startCustom(map);
   ASSERT_TRUE(waitUntil([&] { return started.isFinished(); }, 10000));
