@@ -250,21 +250,85 @@ std::vector<std::string> briefingTools(const LevelDef& level, const Terms& terms
   return tools;
 }
 
-BriefingScreen::BriefingScreen(AppContext& context, std::string levelId, QWidget* parent)
-    : QWidget(parent), context_(context), id_(std::move(levelId)) {
-  setObjectName(QStringLiteral("screen.briefing"));
+MenuScreen::MenuScreen(AppContext& context, const QString& key, QWidget* parent)
+    : QWidget(parent), context_(context) {
+  setObjectName(key);
   setProperty("role", "screen");
   setAttribute(Qt::WA_StyledBackground);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
-  const auto later = [this] { QTimer::singleShot(0, this, [this] { rebuild(); }); };
-  watches_.push_back(context_.slots().watch([later](const SlotList&) { later(); }));
-  watches_.push_back(context_.l10n().watch([later](const auto&) { later(); }));
-  watches_.push_back(context_.moneyFormat().watch([later](const MoneyFormat&) { later(); }));
-  watches_.push_back(context_.terms().watch([later](const Terms&) { later(); }));
-  watches_.push_back(context_.theme().watch([later](const auto&) { later(); }));
-  // Escape and the pad's back button leave the way the back button does.
+  rebuildWhen(context_.l10n());
+  rebuildWhen(context_.theme());
   IntentHandlers::of(this).on<DismissIntent>([this](const DismissIntent&) { leave(); });
+}
+
+void MenuScreen::leave() {
+  Router& router = context_.router();
+  if (router.canPop())
+    router.pop();
+  else
+    router.go(QStringLiteral("/"));
+}
+
+PageFrame MenuScreen::frame(const QString& title, const QString& backKey,
+                            std::optional<int> maxWidth, QWidget* trailing, bool withFoot) {
+  PageFrame frame =
+      buildPageFrame(*context_.theme().get(), title, backKey, maxWidth, trailing, withFoot);
+  const QString back = qs(context_.texts().back());
+  frame.back->setToolTip(back);
+  frame.back->setAccessibleName(back);
+  connect(frame.back, &QToolButton::clicked, this, [this] { leave(); });
+  return frame;
+}
+
+void MenuScreen::setContent(QWidget* content) {
+  if (content_) {
+    content_->hide();
+    content_->deleteLater();
+  }
+  content_ = content;
+  if (content_) layout()->addWidget(content_);
+}
+
+void MenuScreen::playWhenStarted(const std::function<QFuture<void>()>& start) {
+  if (starting_) return;
+  starting_ = true;
+  QPointer<MenuScreen> self(this);
+  whenReady(
+      start(), this,
+      [this] {
+        starting_ = false;
+        context_.router().go(QStringLiteral("/play"));
+      },
+      [self](const QString&) {
+        if (!self) return;
+        self->starting_ = false;
+        // The game could not be set up or saved: say so rather than play on unsaved.
+        if (OverlayHost* host = OverlayHost::of(self))
+          host->showMessage(qs(self->context_.texts().violationGeneric()));
+      });
+}
+
+void MenuScreen::playWhenResumed(const std::function<QFuture<bool>()>& resume) {
+  if (starting_) return;
+  starting_ = true;
+  QPointer<MenuScreen> self(this);
+  whenReady(
+      resume(), this,
+      [this](bool resumed) {
+        starting_ = false;
+        if (resumed) context_.router().go(QStringLiteral("/play"));
+      },
+      [self](const QString&) {
+        if (self) self->starting_ = false;
+      });
+}
+
+BriefingScreen::BriefingScreen(AppContext& context, std::string levelId, QWidget* parent)
+    : MenuScreen(context, QStringLiteral("screen.briefing"), parent), id_(std::move(levelId)) {
+  rebuildWhen(context_.slots());
+  rebuildWhen(context_.moneyFormat());
+  rebuildWhen(context_.terms());
   rebuild();
 }
 
@@ -281,48 +345,18 @@ void BriefingScreen::focusPrimary() {
 }
 
 void BriefingScreen::leave() {
-  Router& router = context_.router();
-  if (router.canPop()) {
-    router.pop();
+  if (context_.router().canPop()) {
+    MenuScreen::leave();
     return;
   }
   // Reached by a jump (the next level from a result): back leads to the level's list.
   const LevelDef* level = context_.catalog().levels.find(id_);
-  router.go(level && level->freePlay ? QStringLiteral("/free") : QStringLiteral("/campaign"));
+  context_.router().go(level && level->freePlay ? QStringLiteral("/free")
+                                                : QStringLiteral("/campaign"));
 }
 
 void BriefingScreen::startNew() {
-  if (busy_) return;
-  busy_ = true;
-  QPointer<BriefingScreen> self(this);
-  whenReady(
-      context_.session().start(id_), this,
-      [this] {
-        busy_ = false;
-        context_.router().go(QStringLiteral("/play"));
-      },
-      [self](const QString&) {
-        if (!self) return;
-        self->busy_ = false;
-        // The game could not be set up or saved: say so rather than play on unsaved.
-        if (OverlayHost* host = OverlayHost::of(self))
-          host->showMessage(qs(self->context_.texts().violationGeneric()));
-      });
-}
-
-void BriefingScreen::resume(const std::string& slotId) {
-  if (busy_) return;
-  busy_ = true;
-  QPointer<BriefingScreen> self(this);
-  whenReady(
-      context_.session().resume(slotId), this,
-      [this](bool resumed) {
-        busy_ = false;
-        if (resumed) context_.router().go(QStringLiteral("/play"));
-      },
-      [self](const QString&) {
-        if (self) self->busy_ = false;
-      });
+  playWhenStarted([this] { return context_.session().start(id_); });
 }
 
 void BriefingScreen::confirmRestart() {
@@ -333,29 +367,21 @@ void BriefingScreen::confirmRestart() {
 }
 
 void BriefingScreen::rebuild() {
-  const bool hadFocus = content_ && content_->isAncestorOf(QApplication::focusWidget());
-  if (content_) {
-    content_->hide();
-    content_->deleteLater();
-  }
-  content_ = nullptr;
+  const bool hadFocus = content() && content()->isAncestorOf(QApplication::focusWidget());
   primary_ = nullptr;
   const Theme& theme = *context_.theme().get();
   const AppLocalizations& texts = context_.texts();
   const LevelDef* level = context_.catalog().levels.find(id_);
   if (!level) {
     // Nothing to brief: an empty page, left with Escape or the window's back.
-    content_ = new QWidget(this);
-    content_->setObjectName(QStringLiteral("briefing.empty"));
-    layout()->addWidget(content_);
+    auto* empty = new QWidget;
+    empty->setObjectName(QStringLiteral("briefing.empty"));
+    setContent(empty);
     return;
   }
 
-  PageFrame frame = buildPageFrame(theme, qs(context_.resolve(level->title)),
-                                   QStringLiteral("briefing.back"), 640, nullptr, true);
-  frame.back->setToolTip(qs(texts.back()));
-  frame.back->setAccessibleName(qs(texts.back()));
-  connect(frame.back, &QToolButton::clicked, this, [this] { leave(); });
+  PageFrame frame = this->frame(qs(context_.resolve(level->title)), QStringLiteral("briefing.back"),
+                                640, nullptr, true);
 
   std::vector<QWidget*> cards{characterCard(*level), positionCard(*level)};
   if (!level->goals.empty()) cards.push_back(goalsCard(*level));
@@ -406,7 +432,9 @@ void BriefingScreen::rebuild() {
     auto* resumeButton = actionButton(QStringLiteral("briefing.resume"),
                                       qs(texts.briefingResume(std::to_string(slot->month))), true);
     const std::string slotId = slot->slotId;
-    connect(resumeButton, &QPushButton::clicked, this, [this, slotId] { resume(slotId); });
+    connect(resumeButton, &QPushButton::clicked, this, [this, slotId] {
+      playWhenResumed([this, slotId] { return context_.session().resume(slotId); });
+    });
     frame.foot->addSpacing(theme.px(10));
     auto* restart =
         actionButton(QStringLiteral("briefing.restart"), qs(texts.briefingRestart()), false);
@@ -414,8 +442,7 @@ void BriefingScreen::rebuild() {
     primary_ = resumeButton;
   }
 
-  content_ = frame.root;
-  layout()->addWidget(content_);
+  setContent(frame.root);
   if (hadFocus || isVisible()) focusPrimary();
 }
 

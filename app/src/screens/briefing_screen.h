@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QFuture>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 #include <QWidget>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -68,10 +71,54 @@ Money startingDebt(const StartProfile& start);
 std::vector<std::string> briefingTools(const LevelDef& level, const Terms& terms,
                                        const AppLocalizations& texts);
 
+// What the pages reached from the title share: the look of a screen, content built again in
+// place when what it shows changes, the way back (the back button, Escape and the pad's back
+// button alike) and the start of a game.
+class MenuScreen : public QWidget {
+  Q_OBJECT
+
+ public:
+  AppContext& context() const { return context_; }
+  // Where back leads: the page below, else the title.
+  virtual void leave();
+
+ protected:
+  MenuScreen(AppContext& context, const QString& key, QWidget* parent);
+
+  // Builds the page's content anew; called again on a later turn of the event loop whenever a
+  // watched state changes.
+  virtual void rebuild() = 0;
+  template <typename T>
+  void rebuildWhen(State<T>& state) {
+    watches_.push_back(
+        state.watch([this](const T&) { QTimer::singleShot(0, this, [this] { rebuild(); }); }));
+  }
+
+  // The page's frame with its back button wired to leave().
+  PageFrame frame(const QString& title, const QString& backKey, std::optional<int> maxWidth,
+                  QWidget* trailing, bool withFoot);
+  // Shows content in place of what the page showed before.
+  void setContent(QWidget* content);
+  QWidget* content() const { return content_; }
+
+  // Goes to the game once the game that start() begins has been saved. A start that fails
+  // leaves the page as it was and says so; presses while one is under way do nothing.
+  void playWhenStarted(const std::function<QFuture<void>()>& start);
+  // The same for a saved game: a slot that cannot be read leaves the page as it was.
+  void playWhenResumed(const std::function<QFuture<bool>()>& resume);
+
+  AppContext& context_;
+
+ private:
+  QWidget* content_ = nullptr;
+  bool starting_ = false;
+  std::vector<Subscription> watches_;
+};
+
 // What a level asks and offers before it is played: who the player is, what they start with,
 // the goals and deadlines, the lesson and the tools; at its foot Start, or Resume and Start
 // over for a game of the level still being played. An id the catalog lacks gives an empty page.
-class BriefingScreen : public QWidget {
+class BriefingScreen : public MenuScreen {
   Q_OBJECT
 
  public:
@@ -81,14 +128,13 @@ class BriefingScreen : public QWidget {
 
   // Starts the level afresh and goes to the game once its first save is written.
   void startNew();
+  void leave() override;
 
  protected:
   void showEvent(QShowEvent* event) override;
+  void rebuild() override;
 
  private:
-  void rebuild();
-  void leave();
-  void resume(const std::string& slotId);
   void confirmRestart();
   void focusPrimary();
   QWidget* characterCard(const LevelDef& level);
@@ -96,12 +142,8 @@ class BriefingScreen : public QWidget {
   QWidget* goalsCard(const LevelDef& level);
   QWidget* goalLine(const GoalDef& goal, bool bonus);
 
-  AppContext& context_;
   std::string id_;
-  QWidget* content_ = nullptr;
   QPointer<QWidget> primary_;
-  bool busy_ = false;
-  std::vector<Subscription> watches_;
 };
 
 }  // namespace morvane

@@ -443,17 +443,8 @@ void LevelNode::paintEvent(QPaintEvent*) {
 // --- CampaignScreen -------------------------------------------------------------------------
 
 CampaignScreen::CampaignScreen(AppContext& context, QWidget* parent)
-    : QWidget(parent), context_(context) {
-  setObjectName(QStringLiteral("screen.campaign"));
-  setProperty("role", "screen");
-  setAttribute(Qt::WA_StyledBackground);
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  const auto later = [this] { QTimer::singleShot(0, this, [this] { rebuild(); }); };
-  watches_.push_back(context_.progress().state().watch([later](const Progress&) { later(); }));
-  watches_.push_back(context_.l10n().watch([later](const auto&) { later(); }));
-  watches_.push_back(context_.theme().watch([later](const auto&) { later(); }));
-  IntentHandlers::of(this).on<DismissIntent>([this](const DismissIntent&) { backHome(); });
+    : MenuScreen(context, QStringLiteral("screen.campaign"), parent) {
+  rebuildWhen(context_.progress().state());
   columns_ = columnsForSize();
   rebuild();
 }
@@ -465,7 +456,7 @@ int CampaignScreen::columnsForSize() const {
   return ScreenLayout(QSizeF(size()) / (scale > 0 ? scale : 1.0)).columns();
 }
 
-void CampaignScreen::backHome() {
+void CampaignScreen::leave() {
   context_.router().go(QStringLiteral("/"));
 }
 
@@ -502,10 +493,6 @@ void CampaignScreen::scrollToCurrent() {
 }
 
 void CampaignScreen::rebuild() {
-  if (content_) {
-    content_->hide();
-    content_->deleteLater();
-  }
   current_ = nullptr;
   const Theme& theme = *context_.theme().get();
   const AppLocalizations& texts = context_.texts();
@@ -514,12 +501,9 @@ void CampaignScreen::rebuild() {
   QWidget* total = starTotal(theme, texts, view.stars, view.maxStars, 22, 4, 800,
                              QStringLiteral("campaign.stars"));
   const int columns = columns_;
-  PageFrame frame = buildPageFrame(
-      theme, qs(texts.campaignTitle()), QStringLiteral("campaignBack"),
+  PageFrame frame = this->frame(
+      qs(texts.campaignTitle()), QStringLiteral("campaignBack"),
       static_cast<int>(columns * kRegionWidth + (columns - 1) * kRegionGap), total, false);
-  frame.back->setToolTip(qs(texts.back()));
-  frame.back->setAccessibleName(qs(texts.back()));
-  connect(frame.back, &QToolButton::clicked, this, [this] { backHome(); });
   frame.body->setContentsMargins(theme.px(16), 0, theme.px(16), theme.px(32));
   scroll_ = frame.scroll;
 
@@ -582,8 +566,7 @@ void CampaignScreen::rebuild() {
     grid->addWidget(new QWidget, i / columns, i % columns);
   frame.body->addLayout(grid);
 
-  content_ = frame.root;
-  layout()->addWidget(content_);
+  setContent(frame.root);
 }
 
 }  // namespace morvane

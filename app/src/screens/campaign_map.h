@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "content/catalog.h"
+#include "screens/briefing_screen.h"
 #include "state/progress.h"
 #include "state/state.h"
 #include "ui/clock.h"
@@ -115,12 +116,15 @@ class LevelNode : public QAbstractButton {
 // The campaign as a map of chapters, each a coloured region with its levels on a winding road.
 // Back (and Escape) always lead to the title. After the first frame the current level is
 // scrolled into view, once per visit.
-class CampaignScreen : public QWidget {
+class CampaignScreen : public MenuScreen {
   Q_OBJECT
 
  public:
   explicit CampaignScreen(AppContext& context, QWidget* parent = nullptr);
   ~CampaignScreen() override;
+
+  // Always the title, whatever lies below.
+  void leave() override;
 
   // The node of the current level, or null.
   LevelNode* currentNode() const { return current_; }
@@ -130,21 +134,17 @@ class CampaignScreen : public QWidget {
  protected:
   void resizeEvent(QResizeEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  void rebuild() override;
 
  private:
-  void rebuild();
-  void backHome();
   void scrollToCurrent();
   int columnsForSize() const;
 
-  AppContext& context_;
-  QWidget* content_ = nullptr;
   QScrollArea* scroll_ = nullptr;
   QPointer<LevelNode> current_;
   int columns_ = 1;
   bool shownOnce_ = false;
   std::unique_ptr<Clock::Timer> afterFirstFrame_;
-  std::vector<Subscription> watches_;
 };
 
 }  // namespace morvane

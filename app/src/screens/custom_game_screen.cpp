@@ -133,60 +133,31 @@ Json customLevel(const CustomSetup& setup, const std::string& jobFallback) {
 }
 
 CustomGameScreen::CustomGameScreen(AppContext& context, QWidget* parent)
-    : QWidget(parent), context_(context) {
-  setObjectName(QStringLiteral("screen.custom"));
-  setProperty("role", "screen");
-  setAttribute(Qt::WA_StyledBackground);
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  // Only what changes the page's words or look rebuilds it; the choices survive a rebuild.
-  const auto later = [this] { QTimer::singleShot(0, this, [this] { rebuild(); }); };
-  watches_.push_back(context_.l10n().watch([later](const auto&) { later(); }));
-  watches_.push_back(context_.moneyFormat().watch([later](const auto&) { later(); }));
-  watches_.push_back(context_.theme().watch([later](const auto&) { later(); }));
+    : MenuScreen(context, QStringLiteral("screen.custom"), parent) {
+  // The choices live in the screen, so a rebuild for a new language or look keeps them.
+  rebuildWhen(context_.moneyFormat());
   rebuild();
 }
 
 void CustomGameScreen::leave() {
-  Router& router = context_.router();
-  if (router.canPop())
-    router.pop();
+  if (context_.router().canPop())
+    MenuScreen::leave();
   else
-    router.go(QStringLiteral("/free"));
+    context_.router().go(QStringLiteral("/free"));
 }
 
 void CustomGameScreen::start() {
-  if (busy_) return;
-  busy_ = true;
-  const Json level = customLevel(setup_, context_.texts().customJobDefault());
-  QPointer<CustomGameScreen> self(this);
-  whenReady(
-      context_.session().startCustom(level), this,
-      [this] {
-        busy_ = false;
-        context_.router().go(QStringLiteral("/play"));
-      },
-      [self](const QString&) {
-        if (!self) return;
-        self->busy_ = false;
-        if (OverlayHost* host = OverlayHost::of(self))
-          host->showMessage(qs(self->context_.texts().violationGeneric()));
-      });
+  playWhenStarted([this] {
+    return context_.session().startCustom(customLevel(setup_, context_.texts().customJobDefault()));
+  });
 }
 
 void CustomGameScreen::rebuild() {
-  if (content_) {
-    content_->hide();
-    content_->deleteLater();
-  }
   sliders_.clear();
   const Theme& theme = *context_.theme().get();
   const AppLocalizations& texts = context_.texts();
-  PageFrame frame = buildPageFrame(theme, qs(texts.customGameTitle()), QStringLiteral("customBack"),
-                                   640, nullptr, true);
-  frame.back->setToolTip(qs(texts.back()));
-  frame.back->setAccessibleName(qs(texts.back()));
-  connect(frame.back, &QToolButton::clicked, this, [this] { leave(); });
+  PageFrame frame =
+      this->frame(qs(texts.customGameTitle()), QStringLiteral("customBack"), 640, nullptr, true);
 
   std::vector<std::pair<QString, QString>> debts{
       {QString::fromLatin1(kDebtKeys[0].data()), qs(texts.customDebtNone())},
@@ -242,8 +213,7 @@ void CustomGameScreen::rebuild() {
   connect(startButton, &QPushButton::clicked, this, [this] { start(); });
   frame.foot->addWidget(startButton);
 
-  content_ = frame.root;
-  layout()->addWidget(content_);
+  setContent(frame.root);
   refresh();
 }
 

@@ -12,7 +12,7 @@
 #include "content/economy.h"
 #include "json_util.h"
 #include "money.h"
-#include "state/state.h"
+#include "screens/briefing_screen.h"
 
 class QButtonGroup;
 class QLabel;
@@ -70,7 +70,7 @@ Json customLevel(const CustomSetup& setup, const std::string& jobFallback);
 
 // Setting up a life of one's own: a job, a salary and savings, four monthly bills, a starting
 // debt, how often life surprises and the state of the economy; Start plays it at once.
-class CustomGameScreen : public QWidget {
+class CustomGameScreen : public MenuScreen {
   Q_OBJECT
 
  public:
@@ -80,11 +80,13 @@ class CustomGameScreen : public QWidget {
   // Builds the level from the choices of this moment and starts it; the game screen follows
   // once its first save is written.
   void start();
+  void leave() override;
+
+ protected:
+  void rebuild() override;
 
  private:
-  void rebuild();
   void refresh();
-  void leave();
   QWidget* incomeCard();
   QWidget* billsCard();
   QWidget* sliderRow(const CustomSlider& slider);
@@ -92,9 +94,7 @@ class CustomGameScreen : public QWidget {
                     const std::vector<std::pair<QString, QString>>& chips, const QString& chosen,
                     std::function<void(const QString&)> choose);
 
-  AppContext& context_;
   CustomSetup setup_;
-  QWidget* content_ = nullptr;
   QPointer<QLineEdit> job_;
   struct SliderParts {
     const CustomSlider* spec;
@@ -104,8 +104,6 @@ class CustomGameScreen : public QWidget {
   std::vector<SliderParts> sliders_;
   QPointer<QVBoxLayout> leftoverBox_;
   QPointer<QLabel> overspending_;
-  bool busy_ = false;
-  std::vector<Subscription> watches_;
 };
 
 }  // namespace morvane

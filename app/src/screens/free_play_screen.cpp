@@ -76,38 +76,15 @@ void ListCard::paintEvent(QPaintEvent*) {
 }
 
 FreePlayScreen::FreePlayScreen(AppContext& context, QWidget* parent)
-    : QWidget(parent), context_(context) {
-  setObjectName(QStringLiteral("screen.free"));
-  setProperty("role", "screen");
-  setAttribute(Qt::WA_StyledBackground);
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  const auto later = [this] { QTimer::singleShot(0, this, [this] { rebuild(); }); };
-  watches_.push_back(context_.l10n().watch([later](const auto&) { later(); }));
-  watches_.push_back(context_.theme().watch([later](const auto&) { later(); }));
+    : MenuScreen(context, QStringLiteral("screen.free"), parent) {
   rebuild();
 }
 
-void FreePlayScreen::leave() {
-  Router& router = context_.router();
-  if (router.canPop())
-    router.pop();
-  else
-    router.go(QStringLiteral("/"));
-}
-
 void FreePlayScreen::rebuild() {
-  if (content_) {
-    content_->hide();
-    content_->deleteLater();
-  }
   const Theme& theme = *context_.theme().get();
   const AppLocalizations& texts = context_.texts();
-  PageFrame frame = buildPageFrame(theme, qs(texts.freePlayTitle()), QStringLiteral("freeBack"),
-                                   640, nullptr, false);
-  frame.back->setToolTip(qs(texts.back()));
-  frame.back->setAccessibleName(qs(texts.back()));
-  connect(frame.back, &QToolButton::clicked, this, [this] { leave(); });
+  PageFrame frame =
+      this->frame(qs(texts.freePlayTitle()), QStringLiteral("freeBack"), 640, nullptr, false);
 
   const auto add = [&](ListCard* card, const QString& location) {
     if (frame.body->count() > 0) frame.body->addSpacing(theme.px(12));
@@ -126,8 +103,7 @@ void FreePlayScreen::rebuild() {
   custom->setObjectName(QStringLiteral("customGame"));
   add(custom, QStringLiteral("/free/custom"));
 
-  content_ = frame.root;
-  layout()->addWidget(content_);
+  setContent(frame.root);
 }
 
 }  // namespace morvane

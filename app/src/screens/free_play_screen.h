@@ -4,7 +4,7 @@
 #include <QWidget>
 #include <vector>
 
-#include "state/state.h"
+#include "screens/briefing_screen.h"
 
 namespace morvane {
 
@@ -32,19 +32,14 @@ class ListCard : public QAbstractButton {
 };
 
 // The levels to play outside the campaign, never locked, then the custom game's setup.
-class FreePlayScreen : public QWidget {
+class FreePlayScreen : public MenuScreen {
   Q_OBJECT
 
  public:
   explicit FreePlayScreen(AppContext& context, QWidget* parent = nullptr);
 
- private:
-  void rebuild();
-  void leave();
-
-  AppContext& context_;
-  QWidget* content_ = nullptr;
-  std::vector<Subscription> watches_;
+ protected:
+  void rebuild() override;
 };
 
 }  // namespace morvane
