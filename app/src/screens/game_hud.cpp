@@ -301,6 +301,7 @@ GameHud::GameHud(AppContext& context, QWidget* parent) : QWidget(parent), contex
   watches_.push_back(context_.moneyFormat().watch(again));
   watches_.push_back(context_.l10n().watch(again));
   watches_.push_back(context_.theme().watch(again));
+  watches_.push_back(context_.uiScale().watch([this](double) { followWindowWidth(); }));
   followWindowWidth();
   rebuild();
 }
