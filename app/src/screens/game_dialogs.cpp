@@ -223,6 +223,31 @@ bool stillPending(AppContext& context, const std::string& decisionId) {
                      [&](const PendingDecision& d) { return d.id == decisionId; });
 }
 
+// Sends the player's answer. A refusal shows why and leaves the dialog open while the
+// decision can still be answered; an accepted answer closes it and shows the lesson.
+void answer(AppContext& context, const QPointer<OverlayHost>& host, Overlay* overlay,
+            const std::string& decisionId, const DecisionOption& option) {
+  if (overlay->isClosing()) return;
+  const std::string lesson = option.lesson ? context.resolve(*option.lesson) : std::string();
+  std::vector<Violation> violations;
+  try {
+    violations = context.session().dispatch(Command("p1", ResolveDecision{decisionId, option.id}));
+  } catch (const std::exception& e) {
+    // A decision whose event the content no longer has cannot be played out.
+    qWarning("Answering decision %s failed: %s", decisionId.c_str(), e.what());
+    violations = {Violation("decisionFailed")};
+  }
+  if (!violations.empty()) {
+    if (host)
+      host->showMessage(
+          violationsMessage(context.texts(), context.moneyFormat().get(), violations));
+    if (!stillPending(context, decisionId)) overlay->close();
+    return;
+  }
+  overlay->close();
+  if (!lesson.empty() && host) host->showMessage(QStringLiteral("\U0001F4A1 ") + qs(lesson));
+}
+
 }  // namespace
 
 // --- Next levels ----------------------------------------------------------------------------
@@ -326,24 +351,7 @@ QFuture<void> showDecisionDialog(AppContext& context, QWidget* origin,
   for (const auto& [button, option] : options) {
     QObject::connect(button, &QPushButton::clicked, overlay,
                      [&context, host, overlay, decisionId, option = option] {
-                       if (overlay->isClosing()) return;
-                       const std::string lesson =
-                           option.lesson ? context.resolve(*option.lesson) : std::string();
-                       const auto violations = context.session().dispatch(
-                           Command("p1", ResolveDecision{decisionId, option.id}));
-                       if (!violations.empty()) {
-                         if (host)
-                           host->showMessage(violationsMessage(
-                               context.texts(), context.moneyFormat().get(), violations));
-                         // Another option may still be taken; a decision that has gone
-                         // cannot be answered at all.
-                         if (stillPending(context, decisionId)) return;
-                         overlay->close();
-                         return;
-                       }
-                       overlay->close();
-                       if (!lesson.empty() && host)
-                         host->showMessage(QStringLiteral("\U0001F4A1 ") + qs(lesson));
+                       answer(context, host, overlay, decisionId, option);
                      });
   }
   if (!options.empty()) options.front().first->setFocus(Qt::OtherFocusReason);

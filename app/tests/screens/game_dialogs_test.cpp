@@ -183,6 +183,36 @@ TEST_F(GameDialogsTest, RefusedAnswerShowsItsViolationsAndTheDialogStaysAnswerab
   EXPECT_TRUE(state().decisions.empty());
 }
 
+TEST_F(GameDialogsTest, OptionWithoutALessonClosesWithoutAMessage) {
+  PendingDecision decision = pendingFor("side_gig");
+  GameState next = state().clone();
+  next.decisions.back().options.front().lesson.reset();
+  useState(std::move(next));
+  decision.options.front().lesson.reset();
+  QFuture<void> closed = showDecisionDialog(context(), &root_, decision);
+  press(QStringLiteral("option:accept"));
+  EXPECT_TRUE(waitUntil([&] { return closed.isFinished(); }, 1000));
+  EXPECT_TRUE(host_->message().isEmpty());
+}
+
+TEST_F(GameDialogsTest, DecisionOfAnUnknownEventOffersItsOptionsAndSurvivesAFailingAnswer) {
+  GameState next = state().clone();
+  PendingDecision decision;
+  decision.id = "d" + std::to_string(next.takeId());
+  decision.eventId = "from_other_content";
+  decision.options = {{"ok", LocalizedText(std::string("Fine")), std::nullopt}};
+  next.decisions.push_back(decision);
+  useState(std::move(next));
+  QFuture<void> closed = showDecisionDialog(context(), &root_, decision);
+  EXPECT_FALSE(find(QStringLiteral("decision.title")));
+  EXPECT_FALSE(find(QStringLiteral("decision.text")));
+
+  press(QStringLiteral("option:ok"));
+  EXPECT_EQ(host_->depth(), 1) << "the engine could not play it out; the game goes on";
+  EXPECT_EQ(host_->message(), qs(texts().violationGeneric()));
+  EXPECT_FALSE(closed.isFinished());
+}
+
 TEST_F(GameDialogsTest, RefusedAnswerToADecisionThatIsGoneClosesTheDialog) {
   const PendingDecision decision = pendingFor("side_gig");
   GameState answered = state().clone();
