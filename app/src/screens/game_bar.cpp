@@ -71,7 +71,10 @@ QStringList wrapLines(const QString& text, const QFont& font, int width, int max
   for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
     line.setLineWidth(width);
     if (lines.size() == maxLines - 1) {
-      lines << metrics.elidedText(text.mid(line.textStart()).simplified(), Qt::ElideRight, width);
+      const QString rest = text.mid(line.textStart()).simplified();
+      lines << (metrics.horizontalAdvance(rest) <= width
+                    ? rest
+                    : metrics.elidedText(rest, Qt::ElideRight, width));
       break;
     }
     lines << text.mid(line.textStart(), line.textLength()).trimmed();
@@ -195,17 +198,21 @@ void EndMonthButton::paintEvent(QPaintEvent*) {
   p.setFont(font);
   const QFontMetrics metrics(font);
   const int gap = theme.px(8);
-  const int textWidth =
-      std::min(metrics.horizontalAdvance(view_.text), width() - 2 * theme.px(12) - icon - gap);
+  const int room = width() - 2 * theme.px(12) - icon - gap;
+  const int natural = metrics.horizontalAdvance(view_.text);
+  // Elided only when it really does not fit: the advance is rounded, the glyphs are not.
+  const QString shown =
+      natural <= room ? view_.text : metrics.elidedText(view_.text, Qt::ElideRight, room);
+  const int textWidth = std::min(natural, room);
   const int total = icon + gap + textWidth;
   const bool rtl = layoutDirection() == Qt::RightToLeft;
   const int start = (width() - total) / 2;
   const int iconX = rtl ? start + total - icon : start;
-  const int textX = rtl ? start : start + icon + gap;
+  const int textX = rtl ? start - theme.px(4) : start + icon + gap;
   paintSkipNext(p, QRectF(iconX, (height() - icon) / 2.0, icon, icon), ink);
   p.setPen(ink);
-  p.drawText(QRect(textX, 0, textWidth, height()), Qt::AlignVCenter | Qt::AlignHCenter,
-             metrics.elidedText(view_.text, Qt::ElideRight, textWidth));
+  p.drawText(QRect(textX, 0, textWidth + theme.px(4), height()),
+             Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft), shown);
 }
 
 // --- PanelButton ----------------------------------------------------------------------------
