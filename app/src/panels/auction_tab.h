@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "commands/commands.h"
+#include "format/money_format.h"
+#include "money.h"
+#include "panels/realty_list.h"
+
+namespace morvane {
+
+class GameEngine;
+struct Listing;
+
+// The month the next auction opens in: the first multiple of the interval after this month.
+// None for an interval that is not positive.
+std::optional<std::int64_t> nextAuctionMonth(std::int64_t month, std::int64_t everyMonths);
+
+// The player's bid on the listing, if any.
+std::optional<Money> playerBid(const Listing& listing);
+
+// What the bid form shows for the amount typed: the bid it would send (0 for text that is
+// not an amount), the cash a win would take at the minimum down payment, and the engine's
+// objections to the bid.
+struct BidPreview {
+  Money amount;
+  Money cashIfWon;
+  std::vector<Violation> violations;
+
+  Command command(std::int64_t listingId) const;
+};
+BidPreview bidPreview(const GameEngine& engine, const GameState& state, std::int64_t listingId,
+                      const QString& typed, const MoneyFormat& format);
+
+// The open property auctions: their rules, then one card per auction by listing id.
+class AuctionsTab : public RebuildingList {
+  Q_OBJECT
+
+ public:
+  explicit AuctionsTab(AppContext& context, QWidget* parent = nullptr);
+
+ protected:
+  void build(QVBoxLayout& column, const Theme& theme, const GameState* state) override;
+};
+
+// The bid form for an auction (amount field "amount"); sends PlaceBid.
+void openBidDialog(AppContext& context, QWidget* origin, std::int64_t listingId);
+
+}  // namespace morvane

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+#include <vector>
+
+#include "format/money_format.h"
+#include "goals/goals.h"
+
+namespace morvane {
+
+class AppLocalizations;
+struct Theme;
+
+// One line of a goal table: the metric's name, the target with its operator, and the player's
+// value in the metric's unit.
+struct GoalRow {
+  QString label;
+  QString target;
+  QString value;
+  bool met = false;
+
+  bool operator==(const GoalRow&) const = default;
+};
+std::vector<GoalRow> goalRows(const AppLocalizations& texts,
+                              const std::vector<GoalStatus>& statuses, const MoneyFormat& format);
+
+// Goals in three columns (goal, target, what the player has), a tick or an empty circle before
+// each; the value is green once the goal is met.
+class GoalTable : public QWidget {
+  Q_OBJECT
+
+ public:
+  GoalTable(const Theme& theme, const AppLocalizations& texts,
+            const std::vector<GoalStatus>& statuses, const MoneyFormat& format,
+            QWidget* parent = nullptr);
+
+  const std::vector<GoalRow>& rows() const { return rows_; }
+
+ private:
+  std::vector<GoalRow> rows_;
+};
+
+}  // namespace morvane

@@ -1,0 +1,159 @@
+#include "panels/realty_list.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <cmath>
+
+#include "engine/property.h"
+#include "state/app_context.h"
+#include "state/game_state.h"
+#include "state/session.h"
+#include "texts/engine_texts.h"
+#include "widgets/common.h"
+#include "widgets/lesson_card.h"
+
+namespace morvane {
+
+RebuildingList::RebuildingList(AppContext& context, QWidget* parent)
+    : QScrollArea(parent), context_(context) {
+  setWidgetResizable(true);
+  setFrameShape(QFrame::NoFrame);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  auto* content = new QWidget;
+  outer_ = new QVBoxLayout(content);
+  outer_->setSpacing(0);
+  setWidget(content);
+}
+
+void RebuildingList::start() {
+  const auto changed = [this](const auto&) { rebuild(); };
+  watches_.push_back(context_.session().state().watch(changed));
+  watches_.push_back(context_.l10n().watch(changed));
+  watches_.push_back(context_.moneyFormat().watch(changed));
+  watches_.push_back(context_.terms().watch(changed));
+  watches_.push_back(context_.theme().watch(changed));
+  rebuild();
+}
+
+void RebuildingList::rebuild() {
+  const Theme& theme = *context_.theme().get();
+  const int inset = theme.px(16);
+  outer_->setContentsMargins(inset, inset, inset, inset);
+  // The old cards may hold the button whose command caused this rebuild: they go once the
+  // event loop is back. The new ones take their place before the next layout pass, so the
+  // scroll position holds.
+  if (body_) {
+    body_->hide();
+    outer_->removeWidget(body_);
+    body_->deleteLater();
+  }
+  body_ = new QWidget;
+  auto* column = new QVBoxLayout(body_);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(theme.px(12));
+  const auto& session = context_.session().get();
+  build(*column, theme, session ? session->state.get() : nullptr);
+  column->addStretch(1);
+  outer_->addWidget(body_);
+}
+
+std::string shortPct(double percent, bool withSign) {
+  const std::string figure =
+      percent == std::floor(percent) ? wholeNumber(percent) : fixedDecimals(percent, 1);
+  return withSign ? figure + "%" : figure;
+}
+
+Money yearlyCostsMonthly(const Catalog& catalog, std::string_view typeId, Money price) {
+  if (!catalog.propertyTypes.contains(typeId)) return Money();
+  Property listed;
+  listed.typeId = std::string(typeId);
+  listed.value = price;
+  return Realty::propertyCosts(catalog, listed);
+}
+
+HousingChange housingChange(double housingIndex) {
+  const double change = housingIndex - 1;
+  HousingChange result;
+  result.text = (change >= 0 ? "+" : "") + pct(change, 1);
+  result.tenths = std::isfinite(change) ? std::llround(change * 1000) : 0;
+  return result;
+}
+
+const PlayerState* firstPlayer(const GameState* state) {
+  if (!state || state->players.empty()) return nullptr;
+  return &state->players.front();
+}
+
+const Listing* findListing(const GameState& state, std::int64_t listingId) {
+  for (const Listing& listing : state.world.listings)
+    if (listing.id == listingId) return &listing;
+  return nullptr;
+}
+
+bool showsLocked(QVBoxLayout& column, const Theme& theme, const AppLocalizations& texts,
+                 const GameState& state, std::string_view feature) {
+  if (state.isUnlocked(feature)) return false;
+  column.addWidget(new Locked(theme, texts));
+  return true;
+}
+
+QLabel* cardText(const Theme& theme, const QString& text, TextStyle style,
+                 std::optional<int> weight, std::optional<QColor> colour) {
+  auto* label = new QLabel(text);
+  label->setFont(theme.font(style, weight));
+  label->setWordWrap(true);
+  alignToSide(label, Qt::AlignLeading);
+  // The app's sheet colours labels by role; a label's own sheet keeps its colour in any card.
+  label->setStyleSheet(QStringLiteral("color: %1; background: transparent;")
+                           .arg(colour.value_or(theme.onSurface).name(QColor::HexArgb)));
+  return label;
+}
+
+QPushButton* actionButton(const Theme& theme, const QString& key, const QString& text, bool filled,
+                          std::optional<IconKind> icon) {
+  auto* button = new QPushButton(text);
+  button->setObjectName(key);
+  button->setProperty("variant", filled ? "filled" : "outlined");
+  button->setCursor(Qt::PointingHandCursor);
+  if (icon) {
+    button->setIcon(paintedIcon(*icon, filled ? theme.onPrimary : theme.primary));
+    button->setIconSize(QSize(theme.px(18), theme.px(18)));
+  }
+  return button;
+}
+
+QWidget* atEnd(QWidget* widget) {
+  auto* row = new QWidget;
+  auto* layout = new QHBoxLayout(row);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addStretch(1);
+  layout->addWidget(widget);
+  return row;
+}
+
+QWidget* stack(const std::vector<QWidget*>& pieces, int gap) {
+  auto* holder = new QWidget;
+  auto* column = new QVBoxLayout(holder);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(gap);
+  for (QWidget* piece : pieces)
+    if (piece) column->addWidget(piece);
+  return holder;
+}
+
+QWidget* divider(const Theme& theme) {
+  auto* line = new QFrame;
+  line->setFixedHeight(std::max(1, theme.px(1)));
+  line->setStyleSheet(QStringLiteral("background: %1; border: none;")
+                          .arg(theme.outlineVariant.name(QColor::HexArgb)));
+  auto* holder = new QWidget;
+  auto* column = new QVBoxLayout(holder);
+  column->setContentsMargins(0, theme.px(6), 0, theme.px(6));
+  column->addWidget(line);
+  return holder;
+}
+
+}  // namespace morvane

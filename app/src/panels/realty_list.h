@@ -1,0 +1,95 @@
+#pragma once
+
+#include <QColor>
+#include <QScrollArea>
+#include <QString>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "money.h"
+#include "state/state.h"
+#include "ui/theme.h"
+#include "widgets/icons.h"
+
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+
+namespace morvane {
+
+class AppContext;
+class AppLocalizations;
+class Catalog;
+struct GameState;
+struct Listing;
+struct PlayerState;
+
+// A panel body or tab that is a scrolling column of cards, built again from the game whenever
+// the session, the language, the money format, the region's terms or the theme change. The
+// scroll position survives a rebuild, so an accepted command does not throw the player back to
+// the top.
+class RebuildingList : public QScrollArea {
+  Q_OBJECT
+
+ public:
+  explicit RebuildingList(AppContext& context, QWidget* parent = nullptr);
+
+  AppContext& context() const { return context_; }
+
+ protected:
+  // Fills the column with the cards of the moment. The state is null without a game.
+  virtual void build(QVBoxLayout& column, const Theme& theme, const GameState* state) = 0;
+  // Builds for the first time; a subclass calls it at the end of its constructor.
+  void start();
+  void rebuild();
+
+ private:
+  AppContext& context_;
+  QWidget* body_ = nullptr;
+  QVBoxLayout* outer_ = nullptr;
+  std::vector<Subscription> watches_;
+};
+
+// A real percentage from the content as a short figure: the whole number when it has no
+// fraction, else one decimal ("3", "2.5"); `withSign` adds "%".
+std::string shortPct(double percent, bool withSign = true);
+
+// The monthly upkeep and tax of a property of the type at the price, in whole units, as the
+// engine charges an owned one; zero for a type the catalog lacks.
+Money yearlyCostsMonthly(const Catalog& catalog, std::string_view typeId, Money price);
+
+// The housing index's change since the first month, for the listings' introduction: the text
+// ("+1.2%", "-0.0%") and the change in tenths of a percent, rounded, which picks its colour.
+struct HousingChange {
+  std::string text;
+  std::int64_t tenths = 0;
+};
+HousingChange housingChange(double housingIndex);
+
+// The first player of a game, or null.
+const PlayerState* firstPlayer(const GameState* state);
+// The world's listing with the id, or null once it has gone.
+const Listing* findListing(const GameState& state, std::int64_t listingId);
+// Puts the locked notice in the column while the game has not unlocked the feature; true
+// when it did, and the tab then shows nothing else.
+bool showsLocked(QVBoxLayout& column, const Theme& theme, const AppLocalizations& texts,
+                 const GameState& state, std::string_view feature);
+
+// Builders that give the realty and work cards one look.
+QLabel* cardText(const Theme& theme, const QString& text, TextStyle style,
+                 std::optional<int> weight = std::nullopt,
+                 std::optional<QColor> colour = std::nullopt);
+// A filled or outlined button with an optional icon, its key as objectName.
+QPushButton* actionButton(const Theme& theme, const QString& key, const QString& text, bool filled,
+                          std::optional<IconKind> icon = std::nullopt);
+// The widget pushed to the end side of a row of its own.
+QWidget* atEnd(QWidget* widget);
+// A vertical stack of widgets with the gap between them.
+QWidget* stack(const std::vector<QWidget*>& pieces, int gap = 0);
+// A thin line across the card.
+QWidget* divider(const Theme& theme);
+
+}  // namespace morvane

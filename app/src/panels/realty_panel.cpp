@@ -1,0 +1,47 @@
+#include "panels/realty_panel.h"
+
+#include <QTabBar>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "app_localizations.h"
+#include "panels/auction_tab.h"
+#include "panels/realty_listings.h"
+#include "panels/realty_owned.h"
+#include "state/app_context.h"
+#include "texts/qs.h"
+#include "widgets/lesson_card.h"
+
+namespace morvane {
+
+RealtyPanel::RealtyPanel(AppContext& context, QWidget* parent)
+    : QWidget(parent), context_(context), tabs_(new QTabWidget) {
+  setObjectName(QStringLiteral("realtyPanel"));
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  tabs_->setObjectName(QStringLiteral("realty.tabs"));
+  tabs_->setDocumentMode(true);
+  QTabBar* bar = tabs_->tabBar();
+  // Four labels do not fit a narrow sheet in every language: the strip scrolls instead.
+  bar->setUsesScrollButtons(true);
+  bar->setExpanding(false);
+  bar->setElideMode(Qt::ElideNone);
+  tabs_->addTab(new LessonGate(context, {"realEstate"}, new ListingsTab(context)), QString());
+  tabs_->addTab(new AuctionsTab(context), QString());
+  tabs_->addTab(new MyPropertyTab(context), QString());
+  tabs_->addTab(new LessonGate(context, {"business"}, new BusinessTab(context)), QString());
+  column->addWidget(tabs_);
+  relabel();
+  watches_.push_back(context_.l10n().watch([this](const auto&) { relabel(); }));
+}
+
+void RealtyPanel::relabel() {
+  const AppLocalizations& texts = context_.texts();
+  tabs_->setTabText(0, qs(texts.tabListings()));
+  tabs_->setTabText(1, qs(texts.tabAuctions()));
+  tabs_->setTabText(2, qs(texts.tabMyProperty()));
+  tabs_->setTabText(3, qs(texts.tabBusiness()));
+}
+
+}  // namespace morvane

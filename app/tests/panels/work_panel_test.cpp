@@ -1,0 +1,178 @@
+#include "panels/work_panel.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "app_localizations.h"
+#include "engine/engine.h"
+#include "finance/formulas.h"
+#include "finance/valuation.h"
+#include "goals/goals.h"
+#include "panels/goal_table.h"
+#include "state/app_context.h"
+#include "state/session.h"
+#include "support/shipped_catalog.h"
+#include "support/test_app.h"
+#include "texts/engine_texts.h"
+#include "widgets/common.h"
+
+namespace morvane {
+namespace {
+
+using testing_support::shippedCatalog;
+using testing_support::TestApp;
+using testing_support::waitUntil;
+
+TEST(GoalRows, WriteEveryOperatorAndUnitAndTellWhichAreMet) {
+  const auto texts = lookupAppLocalizations("en");
+  const MoneyFormat fmt("$", false, "western", 2, 1.0);
+  const GameEngine engine(shippedCatalog());
+  GameState state = engine.newGame("open_for_business", 3);
+  state.player().cash = Money(2'850'049);
+  const std::vector<GoalDef> goals = {
+      {"cash", ">=", 30000},
+      {"cash", "<=", 30000},
+      {"businesses.count", ">", 0},
+      {"properties.count", "<", 1},
+      {"businesses.count", "==", 0},
+      {"freedom.ratio", ">=", 1},
+      {"emergencyFund.months", "<=", 99},
+  };
+  const auto rows = goalRows(*texts, Goals::evaluateAll(state, engine.catalog(), goals), fmt);
+  ASSERT_EQ(rows.size(), goals.size());
+  struct Expected {
+    const char* target;
+    bool met;
+  };
+  const Expected expected[] = {
+      {"\u2265 $30,000", false},
+      {"\u2264 $30,000", true},
+      {"> 0", false},
+      {"< 1", true},
+      {"== 0", true},
+      {"\u2265 100%", false},
+      {"\u2264 \u221E", true},
+  };
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(rows[i].label.toStdString(), metricLabel(*texts, goals[i].metric));
+    EXPECT_EQ(rows[i].target.toStdString(), expected[i].target);
+    EXPECT_EQ(rows[i].met, expected[i].met);
+  }
+  EXPECT_EQ(rows[0].value.toStdString(), "$28,500") << "money without decimals";
+  EXPECT_EQ(rows[2].value.toStdString(), "0");
+}
+
+TEST(WorkFigures, MonthsLeftNeverBelowZero) {
+  const std::tuple<std::int64_t, std::int64_t, std::int64_t> cases[] = {
+      {12, 13, 0}, {12, 12, 0}, {12, 1, 11}, {100000, 1, 9999}};
+  for (const auto& [limit, month, left] : cases)
+    EXPECT_EQ(monthsLeft(limit, month), left) << limit << " " << month;
+}
+
+class WorkPanelTest : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    auto saved = context().session().closeAndFlush();
+    waitUntil([&] { return saved.isFinished(); }, 10000);
+  }
+  AppContext& context() { return app_.context(); }
+  void use(GameState state) {
+    context().session().state().set(
+        GameSession{state.levelId, std::make_shared<const GameState>(std::move(state)), {}});
+  }
+  WorkPanel& open() {
+    panel_ = std::make_unique<WorkPanel>(context());
+    panel_->resize(420, 1400);
+    panel_->show();
+    waitUntil([] { return false; }, 30);
+    return *panel_;
+  }
+  template <typename W>
+  W* find(const QString& key) {
+    return panel_->findChild<W*>(key);
+  }
+  QString value(const char* key) {
+    auto* row = find<KeyValueRow>(QString::fromLatin1(key));
+    return row ? row->valueWidget()->text() : QStringLiteral("<none>");
+  }
+
+  TestApp app_;
+  std::unique_ptr<WorkPanel> panel_;
+};
+
+TEST_F(WorkPanelTest, ShowsOnlyTheBonusListsALevelHasAndItsMonthsLeft) {
+  const Json level = Json::parse(R"({
+    "id": "custom", "chapter": "free", "order": 1, "monthLimit": 12,
+    "lesson": "Keep a cushion.",
+    "start": {"name": "Ana", "job": "Welder", "cash": 1000, "salary": 3000},
+    "goals": [{"metric": "cash", "op": ">=", "value": 5000}],
+    "threeStarGoals": [{"metric": "cash", "op": ">=", "value": 9000}]
+  })");
+  GameState state = context().engine().newCustomGame(level, 1);
+  state.month = 13;
+  use(state);
+  open();
+  const AppLocalizations& texts = context().texts();
+  EXPECT_TRUE(find<QWidget>(QStringLiteral("goals")));
+  EXPECT_FALSE(find<QWidget>(QStringLiteral("bonusStars:2")));
+  auto* three = find<StarCount>(QStringLiteral("bonusStars:3"));
+  ASSERT_TRUE(three);
+  EXPECT_EQ(three->count(), 3);
+  auto* table = find<GoalTable>(QStringLiteral("bonusGoals:3"));
+  ASSERT_TRUE(table);
+  ASSERT_EQ(table->rows().size(), 1u);
+  EXPECT_EQ(find<QLabel>(QStringLiteral("goalsMonthsLeft"))->text().toStdString(),
+            texts.goalsMonthsLeft(0));
+  EXPECT_EQ(find<QLabel>(QStringLiteral("lesson"))->text(), QStringLiteral("Keep a cushion."));
+
+  // Without a month limit, goals or lesson, none of their pieces.
+  const Json open = Json::parse(R"({
+    "id": "custom", "chapter": "free", "order": 1,
+    "start": {"name": "Ana", "job": "Welder", "cash": 1000, "salary": 3000}
+  })");
+  use(context().engine().newCustomGame(open, 1));
+  waitUntil([] { return false; }, 30);
+  EXPECT_FALSE(find<QWidget>(QStringLiteral("goals")));
+  EXPECT_FALSE(find<QLabel>(QStringLiteral("goalsMonthsLeft")));
+  EXPECT_FALSE(find<QLabel>(QStringLiteral("lesson")));
+}
+
+TEST_F(WorkPanelTest, JobCardAddsRowsForLayoffPensionAndInstalmentsOnlyWhenTheyApply) {
+  const MoneyFormat& fmt = context().moneyFormat().get();
+  const AppLocalizations& texts = context().texts();
+  GameState plain = context().engine().newGame("first_tarnel", 1);
+  use(plain);
+  open();
+  EXPECT_FALSE(find<QLabel>(QStringLiteral("jobLaidOff")));
+  EXPECT_EQ(value("job.pension"), QStringLiteral("<none>"));
+  EXPECT_EQ(value("job.emi"), QStringLiteral("<none>"));
+  const PlayerState& maya = plain.player();
+  const Money tax = Finance::monthlyTax(maya.salary, context().catalog().economy.incomeTaxSlabs);
+  EXPECT_EQ(value("job.tax").toStdString(), fmt.format(-tax));
+  EXPECT_EQ(value("job.left").toStdString(),
+            fmt.format(maya.salary - tax - Valuation::monthlyExpenses(maya), true, true));
+
+  GameState indebted = context().engine().newGame("debt_avalanche", 1);
+  PlayerState& player = indebted.player();
+  player.layoffMonthsLeft = 2;
+  player.pension = Money::units(400);
+  use(indebted);
+  waitUntil([] { return false; }, 30);
+  EXPECT_EQ(find<QLabel>(QStringLiteral("jobLaidOff"))->text().toStdString(), texts.jobLaidOff(2));
+  EXPECT_EQ(value("job.salary").toStdString(), fmt.format(player.salary))
+      << "the salary stays while between jobs";
+  EXPECT_EQ(value("job.pension").toStdString(), fmt.format(Money::units(400)));
+  EXPECT_EQ(value("job.emi").toStdString(), fmt.format(-Valuation::monthlyEmis(player)));
+  const JobSummary job = jobSummary(context().catalog(), player);
+  EXPECT_EQ(value("job.net").toStdString(), fmt.format(job.salary + job.pension - job.tax));
+  EXPECT_EQ(
+      job.left.value(),
+      (job.net - Valuation::monthlyExpenses(player) - Valuation::monthlyEmis(player)).value());
+  EXPECT_EQ(value("job.left").toStdString(), fmt.format(job.left, true, true));
+}
+
+}  // namespace
+}  // namespace morvane
