@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -205,6 +206,23 @@ TEST(BriefingScreen, AFinishedGameOfTheLevelOffersStart) {
   Shown shown(app.context(), QStringLiteral("/level/first_tarnel"));
   EXPECT_NE(shown.find(QStringLiteral("briefing.start")), nullptr);
   EXPECT_EQ(shown.find(QStringLiteral("briefing.resume")), nullptr);
+}
+
+TEST(BriefingScreen, AStartThatCannotBeSavedStaysAndSaysSo) {
+  TestApp app;
+  // A file where the saves folder belongs makes every write fail.
+  QFile blocker(app.folder() + QStringLiteral("/saves"));
+  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  blocker.close();
+  Shown shown(app.context(), QStringLiteral("/level/first_tarnel"));
+  auto* start = shown.find<QPushButton>(QStringLiteral("briefing.start"));
+  ASSERT_NE(start, nullptr);
+  QTest::mouseClick(start, Qt::LeftButton);
+  OverlayHost* overlays = OverlayHost::of(start);
+  ASSERT_NE(overlays, nullptr);
+  EXPECT_TRUE(waitUntil([&] { return !overlays->message().isEmpty(); }));
+  EXPECT_EQ(overlays->message(), QString::fromStdString(app.context().texts().violationGeneric()));
+  EXPECT_EQ(shown.location(), QStringLiteral("/level/first_tarnel"));
 }
 
 TEST(BriefingScreen, AnUnknownLevelIsAnEmptyPage) {
