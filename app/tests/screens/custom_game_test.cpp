@@ -12,6 +12,7 @@
 #include "app_localizations.h"
 #include "state/app_context.h"
 #include "state/session.h"
+#include "state/settings.h"
 #include "support/shipped_catalog.h"
 #include "support/test_app.h"
 #include "texts/qs.h"
@@ -220,6 +221,24 @@ TEST(CustomGameScreen, ChipsHoldOneChoiceEachAndStartPlaysTheChosenLife) {
   EXPECT_EQ(state.world.regimeId, "slowdown");
   EXPECT_EQ(state.player().jobTitle.resolve("en"), "Lighthouse keeper");
   EXPECT_TRUE(state.player().card.has_value());
+}
+
+TEST(CustomGameScreen, ALanguageChangeRelaysThePageRightToLeftAndKeepsTheChoices) {
+  TestApp app;
+  ShownCustom shown(app);
+  shown.find<StepSlider>("customSalary")->setValue(70);  // 8,000
+  QTest::mouseClick(shown.find<QPushButton>("debt:carLoan"), Qt::LeftButton);
+  QTest::keyClicks(shown.find<QLineEdit>("customJob"), QStringLiteral("Pilot"));
+  app.context().settings().setLanguage("ar");
+  ASSERT_TRUE(waitUntil([&] {
+    auto* title = shown.find<QLabel>("page.title");
+    return title && title->text() == qs(app.context().texts().customGameTitle());
+  }));
+  EXPECT_EQ(shown.screen()->layoutDirection(), Qt::RightToLeft);
+  EXPECT_EQ(shown.find<StepSlider>("customSalary")->current(), 8000);
+  EXPECT_TRUE(shown.find<QPushButton>("debt:carLoan")->isChecked());
+  EXPECT_EQ(shown.find<QLineEdit>("customJob")->text(), QStringLiteral("Pilot"));
+  EXPECT_EQ(shown.screen()->setup().salary, 8000);
 }
 
 TEST(CustomGameScreen, ANewCustomGameReplacesTheSavedOne) {
