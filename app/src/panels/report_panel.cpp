@@ -61,6 +61,16 @@ QFrame* divider(const Theme& theme) {
   return line;
 }
 
+// A titled card whose wrapped text always has the height it needs: a card capped at its size
+// hint would clip lines that wrap once the panel is narrower than the hint assumed.
+SectionCard* sectionCard(const Theme& theme, const QString& title, QWidget* trailing, QWidget* body,
+                         const char* key) {
+  auto* made = new SectionCard(theme, title, trailing, body);
+  made->setObjectName(QString::fromLatin1(key));
+  made->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+  return made;
+}
+
 // A column of rows without margins, for the body of a card.
 QWidget* column(QVBoxLayout*& rows, int spacing = 0) {
   auto* body = new QWidget;
@@ -517,9 +527,7 @@ QWidget* ReportPanel::buildReport(const ReportView& view) {
     }
     for (const std::string& note : view.notes)
       lines->addWidget(iconLine(theme, IconKind::info, kTeal, qs(note).toHtmlEscaped()));
-    auto* card = new SectionCard(theme, qs(texts.reportEvents()), nullptr, body);
-    card->setObjectName(QStringLiteral("report.events"));
-    rows->addWidget(card);
+    rows->addWidget(sectionCard(theme, qs(texts.reportEvents()), nullptr, body, "report.events"));
   }
 
   QVBoxLayout* lines = nullptr;
@@ -548,19 +556,15 @@ QWidget* ReportPanel::buildReport(const ReportView& view) {
                                std::nullopt, true);
   cash->setObjectName(QStringLiteral("report.cashNow"));
   lines->addWidget(cash);
-  auto* money = new SectionCard(theme, QString(), nullptr, body);
-  money->setObjectName(QStringLiteral("report.money"));
-  rows->addWidget(money);
+  rows->addWidget(sectionCard(theme, QString(), nullptr, body, "report.money"));
   return block;
 }
 
 QWidget* ReportPanel::buildChart() {
   const Theme& theme = *context_.theme().get();
   auto* chart = new NetWorthChart(context_, shownHistory_, context_.moneyFormat().get());
-  auto* card = new SectionCard(theme, qs(context_.texts().reportNetWorthChart()),
-                               new InfoButton(context_, "net_worth"), chart);
-  card->setObjectName(QStringLiteral("report.netWorth"));
-  return card;
+  return sectionCard(theme, qs(context_.texts().reportNetWorthChart()),
+                     new InfoButton(context_, "net_worth"), chart, "report.netWorth");
 }
 
 QWidget* ReportPanel::buildBalanceSheet(const BalanceSheetView& view) {
@@ -588,9 +592,7 @@ QWidget* ReportPanel::buildBalanceSheet(const BalanceSheetView& view) {
                                 std::nullopt, true);
   total->setObjectName(QStringLiteral("balance:netWorth"));
   lines->addWidget(total);
-  auto* card = new SectionCard(theme, qs(texts.reportBalanceSheet()), nullptr, body);
-  card->setObjectName(QStringLiteral("report.balanceSheet"));
-  return card;
+  return sectionCard(theme, qs(texts.reportBalanceSheet()), nullptr, body, "report.balanceSheet");
 }
 
 QWidget* ReportPanel::buildFreedom(const FreedomView& view) {
@@ -608,10 +610,8 @@ QWidget* ReportPanel::buildFreedom(const FreedomView& view) {
                 TextStyle::bodyMedium, theme.onSurfaceVariant);
   text->setObjectName(QStringLiteral("report.freedomText"));
   lines->addWidget(text);
-  auto* card = new SectionCard(theme, qs(texts.reportFreedom()),
-                               new InfoButton(context_, "passive_income"), body);
-  card->setObjectName(QStringLiteral("report.freedom"));
-  return card;
+  return sectionCard(theme, qs(texts.reportFreedom()), new InfoButton(context_, "passive_income"),
+                     body, "report.freedom");
 }
 
 }  // namespace morvane
