@@ -7,7 +7,6 @@
 #include <QVBoxLayout>
 
 #include "app/router.h"
-#include "screens/routes.h"
 #include "app_localizations.h"
 #include "audio/audio_director.h"
 #include "input/controls_help.h"
@@ -17,11 +16,14 @@
 #include "input/input_event_filter.h"
 #include "input/pad.h"
 #include "input/sdl_pad_source.h"
+#include "screens/routes.h"
 #include "screens/title_screen.h"
 #include "state/app_context.h"
 #include "state/settings.h"
 #include "state/system_language.h"
 #include "stores/store_connection.h"
+#include "tutorial/tutorial_overlay.h"
+#include "tutorial/tutorial_state.h"
 #include "ui/overlay_host.h"
 #include "ui/screen_layout.h"
 #include "ui/tv_safe_area.h"
@@ -80,13 +82,19 @@ MorvaneApp::MorvaneApp(AppContext& context, QWidget* parent)
   installControlsHelpAction(this, context_, context_.padFamily().state());
   watches_.push_back(context_.inputMode().state().watch([this](InputMode) { applyTheme(); }));
 
-  // Dialogs, sheets and the transient message sit on this layer above the pages.
-  new OverlayHost(this, context_.clock());
+  // Dialogs, sheets and the transient message sit on this layer above the pages; the tutorial
+  // lies above them all, and hides while a dialog is open.
+  auto* overlays = new OverlayHost(this, context_.clock());
 
   safeArea_ = new TvSafeArea;
   safeArea_->setActive(context_.isTv());
   safeArea_->setChild(router.view());
   layout->addWidget(safeArea_);
+  auto* tutorial = new TutorialOverlay(context_, this);
+  connect(overlays, &OverlayHost::depthChanged, tutorial, [this, overlays, tutorial](int) {
+    context_.tutorialRouteObserver().setDepth(overlays->dialogCount());
+    tutorial->raise();
+  });
 
   auto& settings = context_.settings().state();
   watches_.push_back(settings.select([](const Settings& s) { return s.themeMode; },

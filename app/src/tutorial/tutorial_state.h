@@ -136,6 +136,9 @@ class TutorialRouteObserver {
   void dialogPopped() {
     if (depth_.get() > 0) depth_.set(depth_.get() - 1);
   }
+  void setDepth(int depth) {
+    if (depth != depth_.get()) depth_.set(depth < 0 ? 0 : depth);
+  }
 
  private:
   State<int> depth_{0};

@@ -154,6 +154,13 @@ Overlay* OverlayHost::open(QWidget* content, Overlay::Kind kind, bool dismissibl
   return overlay;
 }
 
+int OverlayHost::dialogCount() const {
+  int count = 0;
+  for (const auto& overlay : stack_)
+    if (overlay && overlay->kind() == Overlay::Kind::dialog) ++count;
+  return count;
+}
+
 Overlay* OverlayHost::top() const {
   for (auto it = stack_.rbegin(); it != stack_.rend(); ++it)
     if (*it && !(*it)->isClosing()) return *it;

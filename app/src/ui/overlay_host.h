@@ -79,6 +79,8 @@ class OverlayHost : public QObject {
   Overlay* openSheet(QWidget* content, double heightFraction = 0.9, bool dismissible = true);
 
   int depth() const { return static_cast<int>(stack_.size()); }
+  // Open dialogs alone, without sheets.
+  int dialogCount() const;
   Overlay* top() const;
   QWidget* window() const { return window_; }
 

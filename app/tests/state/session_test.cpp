@@ -499,7 +499,10 @@ TEST(Session, AGameThatCannotBeEncodedFailsItsSaveInsteadOfThrowing) {
   EXPECT_EQ(session.get()->state->month, 2);
   ASSERT_TRUE(finishes(session.closeAndFlush()));
   EXPECT_TRUE(world.repository->writes.empty());
-  EXPECT_EQ(log.startingWith(QStringLiteral("Save of slot first_tarnel failed: ")).size(), 2);
+  // Encoding runs off the window's thread; its failure is told when the write has finished.
+  EXPECT_TRUE(waitUntil([&] {
+    return log.startingWith(QStringLiteral("Save of slot first_tarnel failed: ")).size() == 2;
+  }));
 }
 
 TEST(Session, AGameStartedInARealSaveFolderIsThereToResume) {

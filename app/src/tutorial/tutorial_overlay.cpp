@@ -1,0 +1,298 @@
+#include "tutorial/tutorial_overlay.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QFrame>
+#include <QGraphicsDropShadowEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "app_localizations.h"
+#include "input/game_action.h"
+#include "state/app_context.h"
+#include "texts/qs.h"
+#include "tutorial/tutorial_state.h"
+#include "ui/theme.h"
+
+namespace morvane {
+
+namespace {
+
+const QColor kScrim = QColor::fromRgba(0xFF1B2430);
+constexpr double kScrimOpacity = 0.55;
+const QColor kOutline = QColor::fromRgba(0xFFE9C46A);
+constexpr double kOutlineWidth = 3;
+constexpr int kCentredMargin = 24;
+constexpr int kBandMargin = 16;
+
+QPainterPath roundedHole(const QRectF& hole) {
+  QPainterPath path;
+  path.addRoundedRect(hole, TutorialOverlay::kHoleRadius, TutorialOverlay::kHoleRadius);
+  return path;
+}
+
+QRegion regionOf(const QPainterPath& path) {
+  return QRegion(path.toFillPolygon().toPolygon());
+}
+
+}  // namespace
+
+TutorialOverlay::TutorialOverlay(AppContext& context, QWidget* window)
+    : QWidget(window), context_(context), window_(window), clock_(context.clock()) {
+  setObjectName(QStringLiteral("tutorialOverlay"));
+  setAttribute(Qt::WA_NoSystemBackground);
+  setGeometry(window->rect());
+  window->installEventFilter(this);
+
+  bubble_ = new QFrame(this);
+  bubble_->setObjectName(QStringLiteral("tutorialBubble"));
+  auto* shadow = new QGraphicsDropShadowEffect(bubble_);
+  shadow->setBlurRadius(24);
+  shadow->setOffset(0, 4);
+  shadow->setColor(QColor(0, 0, 0, 70));
+  bubble_->setGraphicsEffect(shadow);
+  auto* column = new QVBoxLayout(bubble_);
+  message_ = new QLabel;
+  message_->setObjectName(QStringLiteral("tutorialMessage"));
+  message_->setWordWrap(true);
+  column->addWidget(message_);
+  auto* row = new QHBoxLayout;
+  row->addStretch(1);
+  skip_ = new QPushButton;
+  skip_->setObjectName(QStringLiteral("tutorialSkip"));
+  skip_->setProperty("variant", "text");
+  next_ = new QPushButton;
+  next_->setObjectName(QStringLiteral("tutorialNext"));
+  next_->setProperty("variant", "filled");
+  row->addWidget(skip_);
+  row->addWidget(next_);
+  column->addLayout(row);
+  connect(skip_, &QPushButton::clicked, this, [this] { context_.tutorial().finish(); });
+  connect(next_, &QPushButton::clicked, this, [this] { context_.tutorial().next(); });
+
+  watches_.push_back(
+      context_.tutorial().state().watch([this](const std::optional<int>&) { rebuild(); }));
+  watches_.push_back(context_.tutorialRouteObserver().depth().watch([this](int) { rebuild(); }));
+  watches_.push_back(context_.theme().watch([this](const std::shared_ptr<const Theme>&) {
+    builtFor_.reset();
+    rebuild();
+  }));
+  watches_.push_back(context_.l10n().watch([this](const auto&) {
+    builtFor_.reset();
+    rebuild();
+  }));
+  hide();
+  rebuild();
+}
+
+TutorialOverlay::~TutorialOverlay() = default;
+
+std::optional<QRect> TutorialOverlay::targetRect(const TutorialStep& step) const {
+  if (!step.target) return std::nullopt;
+  return context_.tutorialTargets().rectOf(*step.target);
+}
+
+void TutorialOverlay::scheduleTicks(bool running) {
+  if (!running) {
+    ticks_.reset();
+    return;
+  }
+  if (!ticks_) ticks_ = clock_.repeating(kFrameMs, this, [this] { tick(); });
+}
+
+void TutorialOverlay::rebuild() {
+  const std::optional<int> index = context_.tutorial().index();
+  if (!index) {
+    hide();
+    target_.reset();
+    hole_.reset();
+    builtFor_.reset();
+    seenGone_.reset();
+    scheduleTicks(false);
+    if (focusPlacedFor_ || focusBefore_)
+      restore_ = clock_.singleShot(0, this, [this] { restoreFocus(); });
+    return;
+  }
+  scheduleTicks(true);
+  const TutorialStep& step = tutorialSteps()[static_cast<std::size_t>(*index)];
+  const bool last = static_cast<std::size_t>(*index) + 1 == tutorialSteps().size();
+
+  if (builtFor_ != index) {
+    // A fresh spotlight for every step.
+    builtFor_ = index;
+    target_ = targetRect(step);
+    const Theme& theme = *context_.theme().get();
+    const AppLocalizations& texts = context_.texts();
+    bubble_->setStyleSheet(
+        QStringLiteral("#tutorialBubble { background: %1; border-radius: %2px; }")
+            .arg(theme.surface.name(QColor::HexArgb))
+            .arg(theme.px(18)));
+    bubble_->layout()->setContentsMargins(theme.px(18), theme.px(16), theme.px(12), theme.px(8));
+    bubble_->layout()->setSpacing(theme.px(8));
+    if (layoutDirection() == Qt::RightToLeft)
+      bubble_->layout()->setContentsMargins(theme.px(12), theme.px(16), theme.px(18), theme.px(8));
+    message_->setFont(theme.font(TextStyle::bodyLarge));
+    message_->setStyleSheet(
+        QStringLiteral("color: %1;").arg(theme.onSurface.name(QColor::HexArgb)));
+    message_->setText(qs(tutorialText(texts, step.id)));
+    message_->setAccessibleName(message_->text());
+    skip_->setText(qs(texts.tutorialSkip()));
+    skip_->setVisible(!last);
+    next_->setText(qs(last ? texts.tutorialGotIt() : texts.tutorialNext()));
+    next_->setVisible(step.isButtonStep());
+  }
+  blocking_ = step.isButtonStep();
+
+  const bool dialogOpen = context_.tutorialRouteObserver().depth().get() > 0;
+  // A target that is not on screen yet shows nothing at all, and blocks nothing.
+  if (dialogOpen || (step.target && !target_)) {
+    hide();
+    return;
+  }
+  layoutSpotlight();
+  show();
+  raise();
+}
+
+void TutorialOverlay::layoutSpotlight() {
+  const Theme& theme = *context_.theme().get();
+  setGeometry(window_->rect());
+  const QRect area = rect();
+  hole_.reset();
+  if (target_) {
+    const QRect local(mapFromGlobal(target_->topLeft()), target_->size());
+    const int grow = theme.px(kHoleGrowth);
+    hole_ = local.adjusted(-grow, -grow, grow, grow);
+  }
+
+  const int margin = theme.px(hole_ ? kBandMargin : kCentredMargin);
+  const int width = std::min(theme.px(kBubbleMaxWidth), std::max(0, area.width() - 2 * margin));
+  bubble_->setFixedWidth(width);
+  const int height = bubble_->layout()->hasHeightForWidth()
+                         ? bubble_->layout()->totalHeightForWidth(width)
+                         : bubble_->sizeHint().height();
+  bubble_->setFixedHeight(height);
+  const int x = (area.width() - width) / 2;
+  int y = (area.height() - height) / 2;
+  if (hole_) {
+    const int gap = theme.px(kBubbleGap);
+    y = hole_->center().y() < area.height() / 2 ? hole_->bottom() + 1 + gap
+                                                : hole_->top() - gap - height;
+    y = std::clamp(y, 0, std::max(0, area.height() - height));
+  }
+  bubble_->move(x, y);
+
+  // Where the pointer is ours: the bubble, the outline, and a blocking scrim but for its hole.
+  QRegion mask(bubble_->geometry());
+  if (hole_) {
+    const QRectF outer =
+        QRectF(*hole_).adjusted(-kOutlineWidth, -kOutlineWidth, kOutlineWidth, kOutlineWidth);
+    const QRegion holeRegion = regionOf(roundedHole(*hole_));
+    mask += regionOf(roundedHole(outer)) - holeRegion;
+    if (blocking_) mask += QRegion(area) - holeRegion;
+  } else if (blocking_) {
+    mask = QRegion(area);
+  }
+  setMask(mask);
+  update();
+}
+
+void TutorialOverlay::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  if (blocking_) {
+    QColor scrim = kScrim;
+    scrim.setAlphaF(kScrimOpacity);
+    QPainterPath dim;
+    dim.setFillRule(Qt::OddEvenFill);
+    dim.addRect(rect());
+    if (hole_) dim.addPath(roundedHole(*hole_));
+    p.fillPath(dim, scrim);
+  }
+  if (hole_) {
+    // Drawn just outside the hole, so the control inside stays whole and clickable.
+    const double half = kOutlineWidth / 2;
+    p.setPen(QPen(kOutline, kOutlineWidth));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(roundedHole(QRectF(*hole_).adjusted(-half, -half, half, half)));
+  }
+}
+
+bool TutorialOverlay::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == window_ &&
+      (event->type() == QEvent::Resize || event->type() == QEvent::LayoutDirectionChange)) {
+    if (isVisible()) layoutSpotlight();
+    setGeometry(window_->rect());
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void TutorialOverlay::tick() {
+  const std::optional<int> index = context_.tutorial().index();
+  if (!index) {
+    scheduleTicks(false);
+    return;
+  }
+  const TutorialStep& step = tutorialSteps()[static_cast<std::size_t>(*index)];
+  const TutorialTargets& targets = context_.tutorialTargets();
+  if (step.advanceWhenShown && targets.rectOf(*step.advanceWhenShown)) {
+    context_.tutorial().next();
+    return;
+  }
+  if (step.advanceWhenGone) {
+    if (targets.rectOf(*step.advanceWhenGone)) {
+      seenGone_ = index;
+    } else if (seenGone_ == index) {
+      context_.tutorial().next();
+      return;
+    }
+  }
+  const std::optional<QRect> found = targetRect(step);
+  if (found != target_) {
+    target_ = found;
+    rebuild();
+  }
+  placeFocus(*index);
+}
+
+void TutorialOverlay::placeFocus(int index) {
+  if (focusPlacedFor_ == index) return;
+  if (!focusEmphasis(context_.inputMode().get(), context_.isTv())) return;
+  QWidget* current = QApplication::focusWidget();
+  if (!focusBefore_ && current != next_) focusBefore_ = current;
+
+  const TutorialStep& step = tutorialSteps()[static_cast<std::size_t>(index)];
+  if (step.isButtonStep()) {
+    if (!next_->isVisible()) return;
+    next_->setFocus(Qt::OtherFocusReason);
+    focusPlacedFor_ = index;
+    return;
+  }
+  const std::optional<QRect> target = targetRect(step);
+  if (!target) return;
+  for (QWidget* candidate : window_->findChildren<QWidget*>()) {
+    if (candidate == this || isAncestorOf(candidate)) continue;
+    if (!(candidate->focusPolicy() & Qt::TabFocus) || !candidate->isVisible() ||
+        !candidate->isEnabled())
+      continue;
+    const QPoint centre = candidate->mapToGlobal(candidate->rect().center());
+    if (!target->contains(centre)) continue;
+    candidate->setFocus(Qt::OtherFocusReason);
+    focusPlacedFor_ = index;
+    return;
+  }
+}
+
+void TutorialOverlay::restoreFocus() {
+  QPointer<QWidget> before = focusBefore_;
+  focusBefore_ = nullptr;
+  focusPlacedFor_.reset();
+  if (before && before->isVisible() && before->isEnabled() && before->focusPolicy() != Qt::NoFocus)
+    before->setFocus(Qt::OtherFocusReason);
+}
+
+}  // namespace morvane

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QPointer>
+#include <QRect>
+#include <QWidget>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "state/state.h"
+#include "ui/clock.h"
+
+class QLabel;
+class QPushButton;
+class QFrame;
+
+namespace morvane {
+
+class AppContext;
+struct TutorialStep;
+
+// The running tutorial step drawn over the whole window: a scrim with a rounded hole around
+// the step's control, an outline around the hole, and a bubble with the step's message and
+// buttons. It lies above every page and overlay; while a dialog is open it shows nothing.
+//
+// A blocking scrim takes the pointer everywhere but in the hole; a step the player completes
+// by acting dims nothing and takes the pointer only on its bubble. Input is shaped with the
+// widget's mask, so the controls under the hole get their clicks as they always do.
+class TutorialOverlay : public QWidget {
+  Q_OBJECT
+
+ public:
+  static constexpr int kHoleGrowth = 8;
+  static constexpr double kHoleRadius = 16;
+  static constexpr int kBubbleGap = 12;
+  static constexpr int kBubbleMaxWidth = 420;
+  static constexpr int kFrameMs = 16;
+
+  // Covers `window` and follows its size.
+  TutorialOverlay(AppContext& context, QWidget* window);
+  ~TutorialOverlay() override;
+
+  // The hole in this widget's coordinates, or none.
+  std::optional<QRect> hole() const { return hole_; }
+  bool blocking() const { return blocking_; }
+  QFrame* bubble() const { return bubble_; }
+
+  // One check of the running step, as after a drawn frame; tests call it directly.
+  void tick();
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void rebuild();
+  void layoutSpotlight();
+  void placeFocus(int index);
+  void restoreFocus();
+  std::optional<QRect> targetRect(const TutorialStep& step) const;
+  void scheduleTicks(bool running);
+
+  AppContext& context_;
+  QWidget* window_;
+  Clock& clock_;
+  std::vector<Subscription> watches_;
+  std::unique_ptr<Clock::Timer> ticks_;
+  std::unique_ptr<Clock::Timer> restore_;
+
+  std::optional<QRect> target_;  // in screen coordinates, as last found
+  std::optional<QRect> hole_;    // in this widget's coordinates
+  bool blocking_ = false;
+  bool showing_ = false;
+  std::optional<int> builtFor_;
+  std::optional<int> seenGone_;
+  std::optional<int> focusPlacedFor_;
+  QPointer<QWidget> focusBefore_;
+
+  QFrame* bubble_ = nullptr;
+  QLabel* message_ = nullptr;
+  QPushButton* skip_ = nullptr;
+  QPushButton* next_ = nullptr;
+};
+
+}  // namespace morvane

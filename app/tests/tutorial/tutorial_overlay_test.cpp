@@ -1,0 +1,179 @@
+#include "tutorial/tutorial_overlay.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFrame>
+#include <QPushButton>
+#include <QTest>
+
+#include "input/game_action.h"
+#include "state/progress_notifier.h"
+#include "support/test_app.h"
+#include "tutorial/tutorial_state.h"
+
+namespace morvane {
+namespace {
+
+using testing_support::TestApp;
+using testing_support::waitUntil;
+
+// A window with one focusable control under each target id, the overlay above them.
+struct Stage {
+  Stage() {
+    window.resize(800, 600);
+    const std::map<std::string, QRect> places{
+        {"hud.cash", {100, 20, 120, 40}},       {"hud.goals", {600, 20, 100, 40}},
+        {"bar.bank", {20, 540, 100, 40}},       {"endMonth", {640, 540, 140, 40}},
+        {"bank.deposits", {500, 200, 120, 40}}, {"bank.openRd", {500, 300, 120, 40}},
+        {"report.done", {340, 500, 120, 40}}};
+    for (const auto& [id, place] : places) {
+      auto* control = new QPushButton(QString::fromStdString(id), &window);
+      control->setObjectName(QString::fromStdString(id));
+      control->setGeometry(place);
+      new TutorialTarget(app.context().tutorialTargetsPtr(), id, control);
+      controls[id] = control;
+    }
+    for (const char* id : {"bank.deposits", "bank.openRd", "report.done"})
+      controls[id]->hide();
+    overlay = new TutorialOverlay(app.context(), &window);
+    window.show();
+  }
+
+  TutorialNotifier& tutorial() { return app.context().tutorial(); }
+  void goTo(const char* stepId) {
+    tutorial().maybeStart(kTutorialLevel, 1);
+    while (tutorial().step() && tutorial().step()->id != stepId)
+      tutorial().next();
+    overlay->tick();
+  }
+  QPushButton* button(const char* key) {
+    return overlay->findChild<QPushButton*>(QString::fromLatin1(key));
+  }
+  // Whether a click at this point of the window lands on the overlay rather than below it.
+  bool overlayTakes(QPoint at) const {
+    return overlay->isVisible() && overlay->mask().contains(overlay->mapFrom(&window, at));
+  }
+
+  TestApp app;
+  QWidget window;
+  std::map<std::string, QPushButton*> controls;
+  TutorialOverlay* overlay = nullptr;
+};
+
+TEST(TutorialOverlay, WelcomeDimsAndBlocksTheWholeScreenWithTheBubbleCentred) {
+  Stage stage;
+  stage.goTo("welcome");
+  ASSERT_TRUE(stage.overlay->isVisible());
+  EXPECT_FALSE(stage.overlay->hole().has_value());
+  EXPECT_TRUE(stage.overlay->blocking());
+  EXPECT_TRUE(stage.overlayTakes({400, 100}));
+  EXPECT_TRUE(stage.overlayTakes(stage.controls["hud.cash"]->geometry().center()));
+  const QRect bubble = stage.overlay->bubble()->geometry();
+  EXPECT_NEAR(bubble.left() + bubble.width() / 2.0, 400, 1);
+  EXPECT_NEAR(bubble.top() + bubble.height() / 2.0, 300, 1);
+  EXPECT_LE(bubble.width(), TutorialOverlay::kBubbleMaxWidth);
+  EXPECT_TRUE(stage.button("tutorialSkip")->isVisible());
+  ASSERT_TRUE(stage.button("tutorialNext")->isVisible());
+  EXPECT_EQ(stage.button("tutorialNext")->text(), QStringLiteral("Next"));
+
+  QTest::mouseClick(stage.button("tutorialNext"), Qt::LeftButton);
+  EXPECT_EQ(stage.tutorial().step()->id, "cash");
+}
+
+TEST(TutorialOverlay, AHoleAroundTheTargetLetsItsClicksThroughAndTheBubbleSitsBelow) {
+  Stage stage;
+  stage.goTo("cash");
+  ASSERT_TRUE(stage.overlay->hole().has_value());
+  const QRect cash = stage.controls["hud.cash"]->geometry();
+  EXPECT_EQ(*stage.overlay->hole(), cash.adjusted(-8, -8, 8, 8));
+  EXPECT_FALSE(stage.overlayTakes(cash.center())) << "the target gets its clicks";
+  EXPECT_TRUE(stage.overlayTakes({400, 400})) << "everything else is blocked";
+  EXPECT_EQ(stage.overlay->bubble()->geometry().top(), stage.overlay->hole()->bottom() + 1 + 12);
+  EXPECT_EQ(stage.overlay->bubble()->geometry().left(),
+            (800 - stage.overlay->bubble()->width()) / 2);
+
+  // In the lower half, the bubble goes above the hole.
+  stage.goTo("endMonth");
+  ASSERT_TRUE(stage.overlay->hole().has_value());
+  EXPECT_EQ(stage.overlay->bubble()->geometry().bottom() + 1, stage.overlay->hole()->top() - 12);
+}
+
+TEST(TutorialOverlay, AStepDoneByActingBlocksNothingAndMovesOnWhenItsControlShows) {
+  Stage stage;
+  stage.goTo("bank");
+  EXPECT_FALSE(stage.overlay->blocking());
+  EXPECT_FALSE(stage.overlayTakes({100, 300}));
+  EXPECT_FALSE(stage.button("tutorialNext")->isVisible());
+  EXPECT_TRUE(stage.button("tutorialSkip")->isVisible());
+
+  stage.controls["bank.deposits"]->show();
+  stage.overlay->tick();
+  EXPECT_EQ(stage.tutorial().step()->id, "deposits");
+}
+
+TEST(TutorialOverlay, ReportWaitsForItsButtonToShowThenGo) {
+  Stage stage;
+  stage.goTo("report");
+  EXPECT_FALSE(stage.overlay->isVisible()) << "nothing while the report is not open";
+  stage.overlay->tick();
+  EXPECT_EQ(stage.tutorial().step()->id, "report");
+
+  stage.controls["report.done"]->show();
+  stage.overlay->tick();
+  EXPECT_TRUE(stage.overlay->isVisible());
+  EXPECT_EQ(stage.tutorial().step()->id, "report");
+  stage.controls["report.done"]->hide();
+  stage.overlay->tick();
+  EXPECT_EQ(stage.tutorial().step()->id, "finish");
+}
+
+TEST(TutorialOverlay, HidesWhileADialogIsOpen) {
+  Stage stage;
+  stage.goTo("cash");
+  ASSERT_TRUE(stage.overlay->isVisible());
+  stage.app.context().tutorialRouteObserver().setDepth(1);
+  EXPECT_FALSE(stage.overlay->isVisible());
+  stage.app.context().tutorialRouteObserver().setDepth(0);
+  EXPECT_TRUE(stage.overlay->isVisible());
+}
+
+TEST(TutorialOverlay, TheLastStepEndsTheTutorialAndMarksItDone) {
+  Stage stage;
+  stage.goTo("finish");
+  EXPECT_FALSE(stage.button("tutorialSkip")->isVisible());
+  ASSERT_TRUE(stage.button("tutorialNext")->isVisible());
+  EXPECT_EQ(stage.button("tutorialNext")->text(), QStringLiteral("Let's go"));
+  QTest::mouseClick(stage.button("tutorialNext"), Qt::LeftButton);
+  EXPECT_FALSE(stage.tutorial().index().has_value());
+  EXPECT_TRUE(stage.app.context().progress().value().tutorialDone);
+  EXPECT_FALSE(stage.overlay->isVisible());
+}
+
+TEST(TutorialOverlay, WithAPadTheFocusGoesWhereThePlayerActsAndComesBackAfter) {
+  Stage stage;
+  QPushButton* before = stage.controls["hud.goals"];
+  QApplication::setActiveWindow(&stage.window);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&stage.window));
+  before->setFocus();
+  stage.app.context().inputMode().set(InputMode::pad);
+
+  stage.goTo("endMonth");
+  EXPECT_EQ(QApplication::focusWidget(), stage.controls["endMonth"]);
+
+  stage.tutorial().finish();
+  EXPECT_TRUE(waitUntil([&] { return QApplication::focusWidget() == before; }));
+}
+
+TEST(TutorialOverlay, WithThePointerTheFocusStaysPut) {
+  Stage stage;
+  QPushButton* before = stage.controls["hud.goals"];
+  QApplication::setActiveWindow(&stage.window);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&stage.window));
+  before->setFocus();
+  stage.goTo("endMonth");
+  EXPECT_EQ(QApplication::focusWidget(), before);
+}
+
+}  // namespace
+}  // namespace morvane
