@@ -14,8 +14,11 @@
 #include "app/morvane_app.h"
 #include "app/router.h"
 #include "app/startup.h"
+#include "panels/panel.h"
 #include "persistence/prefs_store.h"
+#include "screens/game_screen.h"
 #include "state/app_context.h"
+#include "state/session.h"
 #include "state/settings.h"
 #include "support/test_app.h"
 #include "ui/fonts.h"
@@ -47,6 +50,9 @@ int main(int argc, char** argv) {
                      {"assets", "Asset root.", "dir", QStringLiteral(MORVANE_SOURCE_DIR)},
                      {"data", "Application-support folder.", "dir"},
                      {"save-level", "Save a game of this level first (Continue).", "id"},
+                     {"play", "Play a game of this level for some months and show it.", "id"},
+                     {"months", "Months to play before showing the game.", "n", "3"},
+                     {"panel", "Panel to open in the game (bank, market, ...).", "name"},
                      {"out", "PNG file to write.", "file", "screenshot.png"}});
   parser.addHelpOption();
   parser.process(app);
@@ -68,6 +74,17 @@ int main(int argc, char** argv) {
   if (parser.isSet("save-level"))
     testing_support::saveNewGame(*context, parser.value("save-level").toStdString(), 3,
                                  "2026-12-14T10:00:00.000Z");
+  if (parser.isSet("play")) {
+    const std::string level = parser.value("play").toStdString();
+    testing_support::saveNewGame(*context, level, parser.value("months").toInt(),
+                                 "2026-12-14T10:00:00.000Z");
+    QFuture<bool> resumed = context->session().resume(level);
+    testing_support::waitUntil([&] { return resumed.isFinished(); }, 10000);
+    if (resumed.isCanceled() || !resumed.result()) {
+      std::fprintf(stderr, "cannot resume the game of %s\n", level.c_str());
+      return 1;
+    }
+  }
   auto& settings = context->settings();
   settings.setLanguage(parser.value("lang").toStdString());
   settings.setThemeMode(parser.value("theme") == QStringLiteral("dark") ? ThemeMode::dark
@@ -79,8 +96,21 @@ int main(int argc, char** argv) {
   root.resize(size.value(0).toInt(), size.value(1).toInt());
   root.show();
   settle(200);
-  if (parser.value("route") != QStringLiteral("/")) context->router().go(parser.value("route"));
+  const QString route = parser.isSet("play") ? QStringLiteral("/play") : parser.value("route");
+  if (route != QStringLiteral("/")) context->router().go(route);
   settle(400);
+  if (parser.isSet("panel")) {
+    auto* screen = root.findChild<GameScreen*>();
+    std::optional<Panel> wanted;
+    for (Panel panel : kPanels)
+      if (panelName(panel) == QStringLiteral("Panel.") + parser.value("panel")) wanted = panel;
+    if (!screen || !wanted) {
+      std::fprintf(stderr, "no game screen or no panel %s\n", qPrintable(parser.value("panel")));
+      return 1;
+    }
+    screen->openPanel(*wanted);
+    settle(400);
+  }
   const QString out = parser.value("out");
   if (!root.grab().save(out)) {
     std::fprintf(stderr, "cannot write %s\n", qPrintable(out));
