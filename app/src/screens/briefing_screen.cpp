@@ -40,14 +40,6 @@ QLabel* iconLabel(IconKind kind, const QColor& colour, int side) {
   return label;
 }
 
-QWidget* column(int spacing) {
-  auto* box = new QWidget;
-  auto* layout = new QVBoxLayout(box);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(spacing);
-  return box;
-}
-
 }  // namespace
 
 QLabel* inkedLabel(const QString& text, const QFont& font, const QColor& colour, bool wrap) {
@@ -59,6 +51,14 @@ QLabel* inkedLabel(const QString& text, const QFont& font, const QColor& colour,
       QStringLiteral("color: %1; background: transparent;").arg(colour.name(QColor::HexArgb)));
   alignToSide(label, Qt::AlignLeading);
   return label;
+}
+
+QWidget* columnBox(int spacing) {
+  auto* box = new QWidget;
+  auto* layout = new QVBoxLayout(box);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(spacing);
+  return box;
 }
 
 void fitsWrappedText(QWidget* card) {
@@ -460,7 +460,7 @@ QWidget* BriefingScreen::characterCard(const LevelDef& level) {
                                          qs(name), Mood::neutral, theme.px(72));
   portrait->setObjectName(QStringLiteral("briefing.portrait"));
   row->addWidget(portrait, 0, Qt::AlignTop);
-  auto* lines = column(theme.px(6));
+  auto* lines = columnBox(theme.px(6));
   auto* who = inkedLabel(qs(name + " \u00B7 " + context_.resolve(start.job)),
                          theme.font(TextStyle::titleMedium, 700), theme.onSurface);
   who->setObjectName(QStringLiteral("briefing.who"));
@@ -480,7 +480,7 @@ QWidget* BriefingScreen::positionCard(const LevelDef& level) {
   const AppLocalizations& texts = context_.texts();
   const MoneyFormat& money = context_.moneyFormat().get();
   const auto amount = [&](Money m) { return qs(money.format(m, /*showDecimals=*/false)); };
-  auto* rows = column(0);
+  auto* rows = columnBox(0);
   const auto add = [&](const char* key, const std::string& label, Money value,
                        std::optional<QColor> colour = std::nullopt) {
     auto* row = new KeyValueRow(theme, qs(label), amount(value), colour);
@@ -524,7 +524,7 @@ QWidget* BriefingScreen::goalLine(const GoalDef& goal, bool bonus) {
 QWidget* BriefingScreen::goalsCard(const LevelDef& level) {
   const Theme& theme = *context_.theme().get();
   const AppLocalizations& texts = context_.texts();
-  auto* inside = column(0);
+  auto* inside = columnBox(0);
   auto* lines = static_cast<QVBoxLayout*>(inside->layout());
   for (const GoalDef& goal : level.goals)
     lines->addWidget(goalLine(goal, false));

@@ -46,6 +46,9 @@ struct PageFrame {
 PageFrame buildPageFrame(const Theme& theme, const QString& title, const QString& backKey,
                          std::optional<int> maxWidth, QWidget* trailing, bool withFoot);
 
+// A widget laid out as a column without margins, its items `spacing` apart.
+QWidget* columnBox(int spacing);
+
 // Lets a card grow to the height its wrapped text needs at the width it is given.
 void fitsWrappedText(QWidget* card);
 

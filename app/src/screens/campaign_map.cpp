@@ -493,6 +493,7 @@ void CampaignScreen::scrollToCurrent() {
 }
 
 void CampaignScreen::rebuild() {
+  const bool hadFocus = content() && content()->isAncestorOf(QApplication::focusWidget());
   current_ = nullptr;
   const Theme& theme = *context_.theme().get();
   const AppLocalizations& texts = context_.texts();
@@ -567,6 +568,8 @@ void CampaignScreen::rebuild() {
   frame.body->addLayout(grid);
 
   setContent(frame.root);
+  // A map rebuilt under the player's keys keeps the focus on it, at the level to play next.
+  if (hadFocus && current_) current_->setFocus(Qt::OtherFocusReason);
 }
 
 }  // namespace morvane

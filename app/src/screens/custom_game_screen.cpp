@@ -248,10 +248,8 @@ QWidget* CustomGameScreen::sliderRow(const CustomSlider& slider) {
 QWidget* CustomGameScreen::incomeCard() {
   const Theme& theme = *context_.theme().get();
   const AppLocalizations& texts = context_.texts();
-  auto* inside = new QWidget;
-  auto* column = new QVBoxLayout(inside);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(theme.px(4));
+  QWidget* inside = columnBox(theme.px(4));
+  auto* column = static_cast<QVBoxLayout*>(inside->layout());
   column->addWidget(
       inkedLabel(qs(texts.customJob()), theme.font(TextStyle::labelLarge), theme.onSurfaceVariant));
   auto* job = new QLineEdit(qs(setup_.job));
@@ -274,10 +272,8 @@ QWidget* CustomGameScreen::incomeCard() {
 QWidget* CustomGameScreen::billsCard() {
   const Theme& theme = *context_.theme().get();
   const AppLocalizations& texts = context_.texts();
-  auto* inside = new QWidget;
-  auto* column = new QVBoxLayout(inside);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(theme.px(4));
+  QWidget* inside = columnBox(theme.px(4));
+  auto* column = static_cast<QVBoxLayout*>(inside->layout());
   const auto& sliders = customSliders();
   for (std::size_t i = 2; i < sliders.size(); ++i)
     column->addWidget(sliderRow(sliders[i]));
