@@ -50,9 +50,11 @@ struct Stage {
   QPushButton* button(const char* key) {
     return overlay->findChild<QPushButton*>(QString::fromLatin1(key));
   }
-  // Whether a click at this point of the window lands on the overlay rather than below it.
+  // Whether a click at this point of the window lands on the overlay rather than below it,
+  // found the way the window finds the widget under the pointer.
   bool overlayTakes(QPoint at) const {
-    return overlay->isVisible() && overlay->mask().contains(overlay->mapFrom(&window, at));
+    QWidget* hit = window.childAt(at);
+    return hit == overlay || overlay->isAncestorOf(hit);
   }
 
   TestApp app;
@@ -89,6 +91,11 @@ TEST(TutorialOverlay, AHoleAroundTheTargetLetsItsClicksThroughAndTheBubbleSitsBe
   EXPECT_EQ(*stage.overlay->hole(), cash.adjusted(-8, -8, 8, 8));
   EXPECT_FALSE(stage.overlayTakes(cash.center())) << "the target gets its clicks";
   EXPECT_TRUE(stage.overlayTakes({400, 400})) << "everything else is blocked";
+  EXPECT_TRUE(stage.overlayTakes(stage.controls["endMonth"]->geometry().center()));
+  int clicks = 0;
+  QObject::connect(stage.controls["hud.cash"], &QPushButton::clicked, [&] { ++clicks; });
+  QTest::mouseClick(stage.window.childAt(cash.center()), Qt::LeftButton);
+  EXPECT_EQ(clicks, 1);
   EXPECT_EQ(stage.overlay->bubble()->geometry().top(), stage.overlay->hole()->bottom() + 1 + 12);
   EXPECT_EQ(stage.overlay->bubble()->geometry().left(),
             (800 - stage.overlay->bubble()->width()) / 2);
