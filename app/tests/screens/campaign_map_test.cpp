@@ -186,6 +186,40 @@ TEST(CampaignScreen, TheFirstOpenLevelIsCurrentAndFocusedAndLockedOnesNameTheLev
   EXPECT_EQ(app.context().router().location(), QStringLiteral("/level/first_tarnel"));
 }
 
+TEST(CampaignScreen, NodesSitOnTheirRoadPointsAndFlippedChaptersTurnTheOtherWay) {
+  TestApp app;
+  ShownMap map(app, QSize(800, 700));
+  const double scale = app.context().theme().get()->scale;
+  const QPointF anchor = LevelNode::anchor(*app.context().theme().get());
+  const CampaignView view = campaignViewOf(app.context().catalog(), Progress());
+  for (std::size_t c = 0; c < 2; ++c) {
+    const CampaignChapter& chapter = view.chapters[c];
+    QWidget* region = map.find(("chapter:" + chapter.chapter->id).c_str());
+    ASSERT_NE(region, nullptr);
+    QWidget* road = region->findChild<QWidget*>(QStringLiteral("road"));
+    ASSERT_NE(road, nullptr);
+    EXPECT_EQ(road->height(), qRound(campaignRoadHeight(int(chapter.levels.size())) * scale));
+    for (std::size_t i = 0; i < chapter.levels.size(); ++i) {
+      const std::string id = chapter.levels[i].level->id;
+      SCOPED_TRACE(id);
+      LevelNode* node = map.node(id.c_str());
+      ASSERT_NE(node, nullptr);
+      const QPointF at = QPointF(node->mapTo(road, QPoint(0, 0))) + anchor;
+      const QPointF want = campaignNodeAt(int(i), chapter.flipped, road->width() / scale) * scale;
+      EXPECT_NEAR(at.x(), want.x(), 1);
+      EXPECT_NEAR(at.y(), want.y(), 1);
+    }
+    // The second node: right of the centre, left of it in the flipped chapter.
+    LevelNode* second = map.node(chapter.levels[1].level->id.c_str());
+    const double x = second->mapTo(road, QPoint(0, 0)).x() + anchor.x();
+    if (chapter.flipped) {
+      EXPECT_LT(x, road->width() / 2.0);
+    } else {
+      EXPECT_GT(x, road->width() / 2.0);
+    }
+  }
+}
+
 TEST(CampaignScreen, StarsAndRingsFollowTheProgressAndItsChanges) {
   TestApp app;
   ShownMap map(app, QSize(800, 700), withStars({{"first_tarnel", 3}, {"rainy_day", 1}}));
