@@ -471,18 +471,40 @@ void ReportPanel::replace(QWidget*& slot, QWidget* next) {
   slot = next;
 }
 
+namespace {
+
+// The same rows in the same order, whatever their amounts.
+bool sameRows(const BalanceSheetView& a, const BalanceSheetView& b) {
+  const auto same = [](const std::vector<BalanceRow>& x, const std::vector<BalanceRow>& y) {
+    return std::equal(x.begin(), x.end(), y.begin(), y.end(),
+                      [](const BalanceRow& r, const BalanceRow& s) {
+                        return r.key == s.key && r.label == s.label;
+                      });
+  };
+  return same(a.assets, b.assets) && same(a.liabilities, b.liabilities);
+}
+
+}  // namespace
+
 void ReportPanel::rebuild() {
   const auto& session = context_.session().get();
   if (!session || !session->state) return;
   const GameState& state = *session->state;
   const bool stale = std::exchange(stale_, false);
+  const MoneyFormat& format = context_.moneyFormat().get();
 
+  // Most commands change amounts only: those are written into the rows already shown, since
+  // building rows again costs more than a frame can spare.
   auto report = reportViewOf(state, context_.catalog(), context_.texts(), context_.terms().get());
-  if (stale || report != shownReport_) {
+  std::optional<ReportView> withShownCash = report;
+  if (withShownCash && shownReport_) withShownCash->cashNow = shownReport_->cashNow;
+  if (stale || withShownCash != shownReport_) {
     replace(report_, report ? buildReport(*report) : new QWidget);
     report_->setVisible(report.has_value());
-    shownReport_ = std::move(report);
+  } else if (report && cashNow_) {
+    cashNow_->setText(qs(format.format(report->cashNow)));
   }
+  shownReport_ = std::move(report);
   if (reportOnly_) return;
 
   const auto& history = state.netWorthHistory.get();
@@ -492,15 +514,22 @@ void ReportPanel::rebuild() {
     replace(chart_, buildChart());
   }
   BalanceSheetView balance = balanceSheetOf(state, context_.texts());
-  if (stale || !shownBalance_ || !(balance == *shownBalance_)) {
+  if (stale || !shownBalance_ || !sameRows(balance, *shownBalance_)) {
     replace(balance_, buildBalanceSheet(balance));
-    shownBalance_ = std::move(balance);
+  } else if (!(balance == *shownBalance_)) {
+    std::vector<Money> amounts;
+    for (const auto* rows : {&balance.assets, &balance.liabilities})
+      for (const BalanceRow& row : *rows)
+        amounts.push_back(row.amount);
+    amounts.push_back(balance.netWorth);
+    for (std::size_t i = 0; i < amounts.size() && i < balanceValues_.size(); ++i)
+      if (balanceValues_[i]) balanceValues_[i]->setText(qs(format.format(amounts[i])));
   }
+  shownBalance_ = std::move(balance);
   FreedomView freedom = freedomOf(state, context_.catalog());
-  if (stale || !shownFreedom_ || !(freedom == *shownFreedom_)) {
+  if (stale || !shownFreedom_ || !(freedom == *shownFreedom_))
     replace(freedom_, buildFreedom(freedom));
-    shownFreedom_ = freedom;
-  }
+  shownFreedom_ = freedom;
 }
 
 QWidget* ReportPanel::buildReport(const ReportView& view) {
@@ -555,6 +584,7 @@ QWidget* ReportPanel::buildReport(const ReportView& view) {
   auto* cash = new KeyValueRow(theme, qs(texts.reportCashNow()), qs(format.format(view.cashNow)),
                                std::nullopt, true);
   cash->setObjectName(QStringLiteral("report.cashNow"));
+  cashNow_ = cash->valueWidget();
   lines->addWidget(cash);
   rows->addWidget(sectionCard(theme, QString(), nullptr, body, "report.money"));
   return block;
@@ -573,12 +603,14 @@ QWidget* ReportPanel::buildBalanceSheet(const BalanceSheetView& view) {
   const MoneyFormat& format = context_.moneyFormat().get();
   QVBoxLayout* lines = nullptr;
   QWidget* body = column(lines);
+  balanceValues_.clear();
   const auto group = [&](const std::string& heading, const std::vector<BalanceRow>& rows,
                          std::optional<QColor> colour) {
     lines->addWidget(textLabel(theme, qs(heading), TextStyle::titleSmall, theme.onSurface, 800));
     for (const BalanceRow& row : rows) {
       auto* line = new KeyValueRow(theme, qs(row.label), qs(format.format(row.amount)), colour);
       line->setObjectName(QStringLiteral("balance:") + qs(row.key));
+      balanceValues_.emplace_back(line->valueWidget());
       lines->addWidget(line);
     }
   };
@@ -591,6 +623,7 @@ QWidget* ReportPanel::buildBalanceSheet(const BalanceSheetView& view) {
   auto* total = new KeyValueRow(theme, qs(texts.metricNetWorth()), qs(format.format(view.netWorth)),
                                 std::nullopt, true);
   total->setObjectName(QStringLiteral("balance:netWorth"));
+  balanceValues_.emplace_back(total->valueWidget());
   lines->addWidget(total);
   return sectionCard(theme, qs(texts.reportBalanceSheet()), nullptr, body, "report.balanceSheet");
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QLabel>
 #include <QPointF>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <cstdint>
@@ -168,6 +170,9 @@ class ReportPanel : public QWidget {
   std::optional<BalanceSheetView> shownBalance_;
   std::optional<FreedomView> shownFreedom_;
   std::vector<Money> shownHistory_;
+  // The amounts that change in place: cash now, and the balance sheet's values in row order.
+  QPointer<QLabel> cashNow_;
+  std::vector<QPointer<QLabel>> balanceValues_;
   std::vector<Subscription> watches_;
 };
 

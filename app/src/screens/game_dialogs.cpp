@@ -42,13 +42,9 @@ namespace morvane {
 namespace {
 
 QFuture<void> finished() {
-  QPromise<void> promise;
-  promise.start();
-  promise.finish();
-  return promise.future();
+  return QtFuture::makeReadyFuture();
 }
 
-// Finishes once the overlay has closed; `then` may take the promise over to finish it later.
 QFuture<void> whenClosed(Overlay* overlay) {
   auto promise = std::make_shared<QPromise<void>>();
   promise->start();

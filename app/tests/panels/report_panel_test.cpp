@@ -360,6 +360,19 @@ TEST_F(ReportPanelTest, ChangeOfZeroIsUnsignedAndNeutralAndTheHomeSectionsFollow
   EXPECT_EQ(find<NetWorthChart>(panel, "report.netWorthChart"), chart);
   EXPECT_NE(find<QLabel>(panel, "report.freedomText")->text(), freedomBefore);
 
+  // Amounts alone change in the rows already shown.
+  GameState richer = context().session().get()->state->clone();
+  richer.player().cash += Money(12345);
+  auto* section = find<QWidget>(panel, "report.section");
+  startSession(context(), richer);
+  EXPECT_EQ(find<QWidget>(panel, "report.section"), section);
+  EXPECT_EQ(find<KeyValueRow>(panel, "report.cashNow")->valueWidget()->text(),
+            qs(format.format(richer.player().cash)));
+  EXPECT_EQ(find<KeyValueRow>(panel, "balance:cash")->valueWidget()->text(),
+            qs(format.format(richer.player().cash)));
+  EXPECT_EQ(find<KeyValueRow>(panel, "balance:netWorth")->valueWidget()->text(),
+            qs(format.format(Valuation::netWorth(richer, richer.player()))));
+
   // A new month: the panel follows, and the chart grows by one month.
   const std::size_t before = chart->history().size();
   ASSERT_TRUE(context().session().dispatch(Command("p1", EndTurn{})).empty());
