@@ -60,7 +60,7 @@ QWidget* auctionCard(AppContext& context, const Theme& theme, const GameState& s
   rows.push_back(atEnd(button));
 
   const QString title = type ? qs(context.resolve(type->name)) : qs(listing.typeId);
-  return new SectionCard(theme, title, nullptr, stack(rows, theme.px(4)));
+  return panelCard(theme, title, nullptr, stack(rows, theme.px(4)));
 }
 
 }  // namespace
@@ -109,7 +109,7 @@ void AuctionsTab::build(QVBoxLayout& column, const Theme& theme, const GameState
                          TextStyle::bodyMedium);
   intro->setObjectName(QStringLiteral("auctionBody"));
   column.addWidget(
-      new SectionCard(theme, qs(texts.tabAuctions()), new InfoButton(ctx, "auction"), intro));
+      panelCard(theme, qs(texts.tabAuctions()), new InfoButton(ctx, "auction"), intro));
 
   std::vector<const Listing*> auctions;
   for (const Listing& listing : state->world.listings)
@@ -121,7 +121,7 @@ void AuctionsTab::build(QVBoxLayout& column, const Theme& theme, const GameState
       auto* none =
           cardText(theme, qs(texts.auctionNone(std::to_string(*next))), TextStyle::bodyMedium);
       none->setObjectName(QStringLiteral("auctionNone"));
-      column.addWidget(new SectionCard(theme, {}, nullptr, none));
+      column.addWidget(panelCard(theme, {}, nullptr, none));
     }
   }
   for (const Listing* auction : auctions)

@@ -57,7 +57,8 @@ QLabel* cell(const Theme& theme, const QString& text, TextStyle style, std::opti
              const QColor& colour, Qt::AlignmentFlag side) {
   auto* label = new QLabel(text);
   label->setFont(theme.font(style, weight));
-  label->setWordWrap(true);
+  // Figures stay on one line; the goal's name wraps instead.
+  label->setWordWrap(side == Qt::AlignLeading);
   alignToSide(label, side);
   label->setStyleSheet(
       QStringLiteral("color: %1; background: transparent;").arg(colour.name(QColor::HexArgb)));
@@ -108,9 +109,11 @@ GoalTable::GoalTable(const Theme& theme, const AppLocalizations& texts,
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(theme.px(6));
     line->addWidget(new GoalMark(theme.px(18), row.met), 0, Qt::AlignTop);
-    line->addWidget(cell(theme, row.label, TextStyle::bodyMedium, std::nullopt, theme.onSurface,
-                         Qt::AlignLeading),
-                    1);
+    auto* name = cell(theme, row.label, TextStyle::bodyMedium, std::nullopt, theme.onSurface,
+                      Qt::AlignLeading);
+    // A name without a break (a metric key with no label) gives way before the figures do.
+    name->setMinimumWidth(theme.px(48));
+    line->addWidget(name, 1);
     grid->addWidget(goal, at, 0);
     grid->addWidget(cell(theme, row.target, TextStyle::bodyMedium, std::nullopt, theme.onSurface,
                          Qt::AlignTrailing),

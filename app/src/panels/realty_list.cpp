@@ -125,6 +125,12 @@ QPushButton* actionButton(const Theme& theme, const QString& key, const QString&
   return button;
 }
 
+QWidget* panelCard(const Theme& theme, const QString& title, QWidget* trailing, QWidget* child) {
+  auto* card = new SectionCard(theme, title, trailing, child);
+  card->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+  return card;
+}
+
 QWidget* atEnd(QWidget* widget) {
   auto* row = new QWidget;
   auto* layout = new QHBoxLayout(row);

@@ -87,6 +87,9 @@ QPushButton* actionButton(const Theme& theme, const QString& key, const QString&
                           std::optional<IconKind> icon = std::nullopt);
 // The widget pushed to the end side of a row of its own.
 QWidget* atEnd(QWidget* widget);
+// A titled card (see SectionCard) whose height follows its text at any width: a long text in
+// a narrow pane would otherwise be cut to the card's preferred height.
+QWidget* panelCard(const Theme& theme, const QString& title, QWidget* trailing, QWidget* child);
 // A vertical stack of widgets with the gap between them.
 QWidget* stack(const std::vector<QWidget*>& pieces, int gap = 0);
 // A thin line across the card.

@@ -65,8 +65,8 @@ QWidget* listingCard(AppContext& context, const Theme& theme, const Listing& lis
   QObject::connect(buy, &QPushButton::clicked, buy,
                    [&context, buy, id] { openBuyDialog(context, buy, id); });
 
-  return new SectionCard(theme, typeName(context, listing.typeId), nullptr,
-                         stack({art, atEnd(buy)}, theme.px(10)));
+  return panelCard(theme, typeName(context, listing.typeId), nullptr,
+                   stack({art, atEnd(buy)}, theme.px(10)));
 }
 
 // The label above a slider with the glossary's note beside it.
@@ -132,9 +132,8 @@ void ListingsTab::build(QVBoxLayout& column, const Theme& theme, const GameState
   auto* intro = cardText(
       theme, qs(texts.realtyIntro(shortPct(housing.buyCostsPct), shortPct(housing.sellCostsPct))),
       TextStyle::bodyMedium);
-  column.addWidget(new SectionCard(theme, qs(texts.tabListings()),
-                                   new InfoButton(ctx, "rental_yield"),
-                                   stack({intro, index}, theme.px(8))));
+  column.addWidget(panelCard(theme, qs(texts.tabListings()), new InfoButton(ctx, "rental_yield"),
+                             stack({intro, index}, theme.px(8))));
 
   std::vector<const Listing*> listings;
   for (const Listing& listing : state->world.listings)
@@ -144,7 +143,7 @@ void ListingsTab::build(QVBoxLayout& column, const Theme& theme, const GameState
   if (listings.empty()) {
     auto* none = cardText(theme, qs(texts.listingsNone()), TextStyle::bodyMedium);
     none->setObjectName(QStringLiteral("listingsNone"));
-    column.addWidget(new SectionCard(theme, {}, nullptr, none));
+    column.addWidget(panelCard(theme, {}, nullptr, none));
   }
   for (const Listing* listing : listings)
     column.addWidget(listingCard(ctx, theme, *listing, fmt));
@@ -195,6 +194,7 @@ void openBuyDialog(AppContext& context, QWidget* origin, std::int64_t listingId)
         };
 
         body.add(cardText(theme, qs(fmt.format(p.price, false)), TextStyle::titleLarge, 800));
+        body.addSpacing(8);
         body.add(labelWithInfo(context, theme,
                                qs(texts.downPaymentLabel(std::to_string(p.downPct) + "%")),
                                "leverage"));

@@ -99,7 +99,7 @@ void MyPropertyTab::build(QVBoxLayout& column, const Theme& theme, const GameSta
   if (player->properties.empty()) {
     auto* none = cardText(theme, qs(texts.myPropertyNone()), TextStyle::bodyMedium);
     none->setObjectName(QStringLiteral("myPropertyNone"));
-    column.addWidget(new SectionCard(theme, {}, nullptr, none));
+    column.addWidget(panelCard(theme, {}, nullptr, none));
     return;
   }
   for (const Property* property : byId(player->properties)) {
@@ -157,8 +157,8 @@ void MyPropertyTab::build(QVBoxLayout& column, const Theme& theme, const GameSta
                      Command("p1", SellProperty{propertyId}));
     });
     rows.push_back(atEnd(sell));
-    column.addWidget(new SectionCard(theme, qs(propertyName(ctx, property->typeId)), tag,
-                                     stack(rows, theme.px(4))));
+    column.addWidget(
+        panelCard(theme, qs(propertyName(ctx, property->typeId)), tag, stack(rows, theme.px(4))));
   }
 }
 
@@ -179,9 +179,8 @@ void BusinessTab::build(QVBoxLayout& column, const Theme& theme, const GameState
   const StatusColors& status = theme.status;
   const Catalog& catalog = ctx.catalog();
 
-  column.addWidget(
-      new SectionCard(theme, qs(texts.tabBusiness()), new InfoButton(ctx, "business"),
-                      cardText(theme, qs(texts.businessIntro()), TextStyle::bodyMedium)));
+  column.addWidget(panelCard(theme, qs(texts.tabBusiness()), new InfoButton(ctx, "business"),
+                             cardText(theme, qs(texts.businessIntro()), TextStyle::bodyMedium)));
 
   if (!player->businesses.empty()) {
     std::vector<QWidget*> entries;
@@ -223,7 +222,7 @@ void BusinessTab::build(QVBoxLayout& column, const Theme& theme, const GameState
       if (i > 0) spaced.push_back(divider(theme));
       spaced.push_back(entries[i]);
     }
-    column.addWidget(new SectionCard(theme, qs(texts.myBusinessesTitle()), nullptr, stack(spaced)));
+    column.addWidget(panelCard(theme, qs(texts.myBusinessesTitle()), nullptr, stack(spaced)));
   }
 
   for (const std::string& businessId : catalog.businessIds()) {
@@ -255,8 +254,8 @@ void BusinessTab::build(QVBoxLayout& column, const Theme& theme, const GameState
     connect(buy, &QPushButton::clicked, this, [this, businessId] {
       runCommand(context(), this, Command("p1", BuyBusiness{businessId}));
     });
-    column.addWidget(new SectionCard(theme, qs(ctx.resolve(def.name)), nullptr,
-                                     stack({art, atEnd(buy)}, theme.px(10))));
+    column.addWidget(panelCard(theme, qs(ctx.resolve(def.name)), nullptr,
+                               stack({art, atEnd(buy)}, theme.px(10))));
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <QTabBar>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "app_localizations.h"
@@ -10,6 +11,8 @@
 #include "panels/realty_owned.h"
 #include "state/app_context.h"
 #include "texts/qs.h"
+#include "ui/theme.h"
+#include "widgets/icons.h"
 #include "widgets/lesson_card.h"
 
 namespace morvane {
@@ -33,7 +36,9 @@ RealtyPanel::RealtyPanel(AppContext& context, QWidget* parent)
   tabs_->addTab(new LessonGate(context, {"business"}, new BusinessTab(context)), QString());
   column->addWidget(tabs_);
   relabel();
+  restyle();
   watches_.push_back(context_.l10n().watch([this](const auto&) { relabel(); }));
+  watches_.push_back(context_.theme().watch([this](const auto&) { restyle(); }));
 }
 
 void RealtyPanel::relabel() {
@@ -42,6 +47,24 @@ void RealtyPanel::relabel() {
   tabs_->setTabText(1, qs(texts.tabAuctions()));
   tabs_->setTabText(2, qs(texts.tabMyProperty()));
   tabs_->setTabText(3, qs(texts.tabBusiness()));
+}
+
+void RealtyPanel::restyle() {
+  const Theme& theme = *context_.theme().get();
+  QTabBar* bar = tabs_->tabBar();
+  // The strip's scroll arrows are tool buttons, which the app's sheet leaves blank and
+  // see-through; they get our arrows on the page's colour, and no torn edge beside them.
+  bar->setStyleSheet(QStringLiteral("QTabBar::tear { width: 0px; border: none; image: none; }"
+                                    "QTabBar::scroller { width: %2px; }"
+                                    "QTabBar QToolButton { background: %1; border: none;"
+                                    " padding: 0px; border-radius: 0px; }")
+                         .arg(theme.background.name(QColor::HexArgb))
+                         .arg(theme.px(56)));
+  for (QToolButton* arrow : bar->findChildren<QToolButton*>()) {
+    const bool back = arrow->arrowType() == Qt::LeftArrow;
+    arrow->setIcon(paintedIcon(back ? IconKind::back : IconKind::forward, theme.onSurfaceVariant));
+    arrow->setIconSize(QSize(theme.px(16), theme.px(16)));
+  }
 }
 
 }  // namespace morvane

@@ -24,6 +24,7 @@ class RealtyPanel : public QWidget {
 
  private:
   void relabel();
+  void restyle();
 
   AppContext& context_;
   QTabWidget* tabs_;

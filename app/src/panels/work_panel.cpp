@@ -74,8 +74,7 @@ void WorkPanel::build(QVBoxLayout& column, const Theme& theme, const GameState* 
       bonus->setObjectName(QStringLiteral("bonusGoals:%1").arg(stars));
       parts.push_back(stack({heading, bonus}, theme.px(6)));
     }
-    column.addWidget(
-        new SectionCard(theme, qs(texts.goalsTitle()), left, stack(parts, theme.px(8))));
+    column.addWidget(panelCard(theme, qs(texts.goalsTitle()), left, stack(parts, theme.px(8))));
   }
 
   const JobSummary job = jobSummary(catalog, *player);
@@ -111,7 +110,7 @@ void WorkPanel::build(QVBoxLayout& column, const Theme& theme, const GameState* 
   lines.push_back(row(texts.jobLeft(), fmt.format(job.left, true, true),
                       gainColor(theme, static_cast<double>(job.left.value())), true, "job.left"));
   const std::string title = ctx.resolve(player->name) + " \u00B7 " + ctx.resolve(player->jobTitle);
-  column.addWidget(new SectionCard(theme, qs(title), nullptr, stack(lines)));
+  column.addWidget(panelCard(theme, qs(title), nullptr, stack(lines)));
 
 #ifdef MORVANE_HAS_COURSES_CARD
   column.addWidget(new CoursesCard(ctx));
@@ -121,7 +120,7 @@ void WorkPanel::build(QVBoxLayout& column, const Theme& theme, const GameState* 
   if (!lesson.empty()) {
     auto* text = cardText(theme, qs(lesson), TextStyle::bodyMedium);
     text->setObjectName(QStringLiteral("lesson"));
-    column.addWidget(new SectionCard(theme, qs(texts.briefingLesson()), nullptr, text));
+    column.addWidget(panelCard(theme, qs(texts.briefingLesson()), nullptr, text));
   }
 }
 
