@@ -1,0 +1,216 @@
+#include "panels/bank_card.h"
+
+#include <QButtonGroup>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "app_localizations.h"
+#include "engine/lending.h"
+#include "finance/formulas.h"
+#include "screens/command.h"
+#include "state/app_context.h"
+#include "texts/engine_texts.h"
+#include "texts/qs.h"
+#include "widgets/common.h"
+#include "widgets/dialogs.h"
+
+namespace morvane {
+
+double cardUsedShare(const CreditCard& card) {
+  if (card.limit < Money(1)) return 0;
+  return static_cast<double>(card.balance.value()) / static_cast<double>(card.limit.value());
+}
+
+QColor cardUseColour(double usedShare, const StatusColors& status) {
+  if (usedShare > 0.5) return status.negative;
+  if (usedShare > 0.3) return status.caution;
+  return status.positive;
+}
+
+CardTab::CardTab(AppContext& context, QWidget* parent) : BankPage(context, parent) {
+  setObjectName(QStringLiteral("cardTab"));
+}
+
+void CardTab::build(QVBoxLayout& column, const Theme& theme, const GameState& state) {
+  AppContext& ctx = context();
+  const AppLocalizations& texts = ctx.texts();
+  const MoneyFormat& fmt = ctx.moneyFormat().get();
+  const Catalog& catalog = ctx.catalog();
+  const CardDef& terms = catalog.economy.card;
+  const PlayerState& player = state.player();
+
+  const auto newColumn = [](QWidget* host) {
+    auto* layout = new QVBoxLayout(host);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    return layout;
+  };
+
+  if (!player.card) {
+    auto* offer = new QWidget;
+    offer->setObjectName(QStringLiteral("card.offer"));
+    auto* offerColumn = newColumn(offer);
+    offerColumn->addWidget(
+        styledLabel(theme,
+                    qs(texts.cardOffer(fmt.format(Lending::cardLimitOffer(catalog, player), false),
+                                       rateText(terms.aprRate))),
+                    TextStyle::bodyMedium, 700));
+    offerColumn->addSpacing(theme.px(6));
+    offerColumn->addWidget(styledLabel(theme, qs(texts.cardOfferBody()), TextStyle::bodyMedium,
+                                       std::nullopt, theme.onSurfaceVariant));
+    offerColumn->addSpacing(theme.px(12));
+    const bool unlocked = state.isUnlocked("card");
+    auto* apply = bankButton(theme, unlocked ? qs(texts.cardApply()) : qs(texts.lockedFeature()),
+                             "filled", QStringLiteral("applyCard"), IconKind::wallet);
+    apply->setEnabled(unlocked);
+    connect(apply, &QPushButton::clicked, this,
+            [this] { runCommand(context(), this, Command("p1", OpenCard{})); });
+    offerColumn->addWidget(apply, 0, Qt::AlignLeading);
+    column.addWidget(new SectionCard(theme, qs(texts.cardTitle()), nullptr, offer));
+    return;
+  }
+
+  const CreditCard& card = *player.card;
+  const double used = cardUsedShare(card);
+
+  // Summary.
+  auto* summary = new QWidget;
+  summary->setObjectName(QStringLiteral("card.summary"));
+  auto* summaryColumn = newColumn(summary);
+  auto* balance = styledLabel(theme, qs(fmt.format(card.balance)), TextStyle::headlineSmall, 900,
+                              card.balance.isPositive() ? theme.status.negative : theme.onSurface);
+  balance->setObjectName(QStringLiteral("card.balance"));
+  summaryColumn->addWidget(balance);
+  summaryColumn->addSpacing(theme.px(6));
+  auto* bar = new FillBar(theme, used, cardUseColour(used, theme.status), 10, 8);
+  bar->setObjectName(QStringLiteral("card.useBar"));
+  summaryColumn->addWidget(bar);
+  summaryColumn->addSpacing(theme.px(4));
+  auto* usedLine = styledLabel(theme, qs(texts.cardUsed(pct(used, 0))), TextStyle::bodySmall,
+                               std::nullopt, theme.onSurfaceVariant);
+  usedLine->setObjectName(QStringLiteral("card.used"));
+  summaryColumn->addWidget(usedLine);
+  summaryColumn->addSpacing(theme.px(8));
+  summaryColumn->addWidget(
+      new KeyValueRow(theme, qs(texts.cardLimit()), qs(fmt.format(card.limit))));
+  auto* available =
+      new KeyValueRow(theme, qs(texts.cardAvailable()), qs(fmt.format(card.available())));
+  available->setObjectName(QStringLiteral("card.available"));
+  summaryColumn->addWidget(available);
+  summaryColumn->addWidget(new KeyValueRow(theme, qs(texts.borrowRate()), qs(rateText(card.rate))));
+  summaryColumn->addWidget(
+      new KeyValueRow(theme, qs(texts.cardInterestPaid(fmt.format(card.interestPaid))), QString()));
+  column.addWidget(new SectionCard(theme, qs(texts.cardTitle()), nullptr, summary));
+  column.addSpacing(theme.px(12));
+
+  // Autopay.
+  auto* autopay = new QWidget;
+  auto* autopayColumn = newColumn(autopay);
+  auto* segments = new QWidget;
+  auto* segmentRow = new QHBoxLayout(segments);
+  segmentRow->setContentsMargins(0, 0, 0, 0);
+  segmentRow->setSpacing(theme.px(6));
+  auto* group = new QButtonGroup(segments);
+  const struct {
+    CardAutopay value;
+    CardAutopayMode mode;
+    const char* key;
+    std::string text;
+  } choices[] = {
+      {CardAutopay::full, CardAutopayMode::full, "autopay:full", texts.cardPayFull()},
+      {CardAutopay::minimum, CardAutopayMode::minimum, "autopay:minimum", texts.cardPayMinimum()},
+  };
+  for (const auto& choice : choices) {
+    auto* segment = choiceChip(theme, qs(choice.text), QString::fromLatin1(choice.key),
+                               card.autopay == choice.value);
+    group->addButton(segment);
+    const CardAutopayMode mode = choice.mode;
+    const bool current = card.autopay == choice.value;
+    connect(segment, &QPushButton::clicked, this, [this, mode, current] {
+      // A refusal leaves the choice where the state has it.
+      if (!current && !runCommand(context(), this, Command("p1", SetCardAutopay{mode}))) rebuild();
+    });
+    segmentRow->addWidget(segment, 1);
+  }
+  autopayColumn->addWidget(segments);
+  if (card.balance.isPositive()) {
+    const auto [interest, months] = Finance::minimumPaymentPayoff(
+        card.balance, card.rate, terms.minPaymentRate, terms.minPaymentFloor);
+    autopayColumn->addSpacing(theme.px(8));
+    auto* trap = new PreviewLine(theme,
+                                 qs(texts.cardTrap(fmt.format(card.balance),
+                                                   static_cast<int>(months), fmt.format(interest))),
+                                 theme.status.negative);
+    trap->setObjectName(QStringLiteral("card.trap"));
+    autopayColumn->addWidget(trap);
+  }
+  column.addWidget(new SectionCard(theme, qs(texts.cardAutopay()), nullptr, autopay));
+  column.addSpacing(theme.px(12));
+
+  // Actions.
+  auto* actions = new QWidget;
+  auto* flow = new FlowLayout(actions, theme.px(8));
+  if (card.balance.isPositive()) {
+    auto* pay = bankButton(theme, qs(texts.cardPayNow()), "filled", QStringLiteral("payCard"),
+                           IconKind::check);
+    connect(pay, &QPushButton::clicked, this, [this] { openAmountDialog(false); });
+    flow->addWidget(pay);
+  }
+  auto* advance = bankButton(theme, qs(texts.cardCashAdvance()), "outlined",
+                             QStringLiteral("cashAdvance"), IconKind::wallet);
+  connect(advance, &QPushButton::clicked, this, [this] { openAmountDialog(true); });
+  flow->addWidget(advance);
+  if (card.balance.isZero()) {
+    auto* close = bankButton(theme, qs(texts.cardClose()), "text", QStringLiteral("closeCard"));
+    connect(close, &QPushButton::clicked, this,
+            [this] { runCommand(context(), this, Command("p1", CloseCard{})); });
+    flow->addWidget(close);
+  }
+  column.addWidget(actions);
+}
+
+void CardTab::openAmountDialog(bool cashAdvance) {
+  AppContext& ctx = context();
+  const auto state = currentState(ctx);
+  if (!state || !state->player().card) return;
+  const AppLocalizations& texts = ctx.texts();
+  const QString title = qs(cashAdvance ? texts.cardCashAdvance() : texts.cardPayNow());
+  showFormDialog(
+      ctx, this, title,
+      [&ctx, cashAdvance](FormBody& body) {
+        const AppLocalizations& t = ctx.texts();
+        const Theme& theme = body.theme();
+        const CardDef& terms = ctx.catalog().economy.card;
+        if (cashAdvance) {
+          auto* warning =
+              new PreviewLine(theme,
+                              qs(t.cardCashAdvanceWarning(rateText(terms.cashAdvanceFeeRate),
+                                                          rateText(terms.aprRate))),
+                              theme.status.negative);
+          warning->setObjectName(QStringLiteral("preview.advance"));
+          body.add(warning);
+          body.addSpacing(8);
+        }
+        auto* amount = body.keep(QStringLiteral("amount"), [&] {
+          return new MoneyField(ctx, QStringLiteral("amount"), qs(t.amountLabel()));
+        });
+        body.add(amount);
+        if (!cashAdvance) {
+          const auto now = currentState(ctx);
+          const Money balance = now && now->player().card ? now->player().card->balance : Money();
+          body.add(new QuickAmounts(theme, t, balance.min(cashOf(ctx).max(Money())),
+                                    [amount, &ctx](Money m) {
+                                      amount->setAmountText(displayAmountText(m, fmtOf(ctx)));
+                                    }));
+        }
+      },
+      [&ctx, cashAdvance](FormBody& body) {
+        const Money typed = body.kept<MoneyField>(QStringLiteral("amount"))->amount(fmtOf(ctx));
+        return runCommand(
+            ctx, &body,
+            cashAdvance ? Command("p1", CashAdvance{typed}) : Command("p1", PayCard{typed}));
+      });
+}
+
+}  // namespace morvane

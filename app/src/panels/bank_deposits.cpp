@@ -1,0 +1,243 @@
+#include "panels/bank_deposits.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <functional>
+#include <memory>
+
+#include "app_localizations.h"
+#include "engine/lending.h"
+#include "finance/formulas.h"
+#include "finance/valuation.h"
+#include "screens/command.h"
+#include "state/app_context.h"
+#include "texts/engine_texts.h"
+#include "texts/qs.h"
+#include "tutorial/tutorial_state.h"
+#include "widgets/common.h"
+#include "widgets/dialogs.h"
+
+namespace morvane {
+
+namespace {
+
+double share(std::int64_t part, std::int64_t whole) {
+  if (whole <= 0) return 0;
+  return std::clamp(static_cast<double>(part) / static_cast<double>(whole), 0.0, 1.0);
+}
+
+// One listed deposit: its value over its details, the break button at the end of the row, and
+// a thin bar of the term behind it.
+QWidget* depositTile(const Theme& theme, const QString& title, const QString& detail,
+                     double progress, QPushButton* action) {
+  auto* tile = new QWidget;
+  auto* column = new QVBoxLayout(tile);
+  column->setContentsMargins(0, 0, 0, theme.px(10));
+  column->setSpacing(0);
+  auto* row = new QHBoxLayout;
+  row->setSpacing(theme.px(8));
+  auto* texts = new QVBoxLayout;
+  texts->setSpacing(theme.px(2));
+  texts->addWidget(styledLabel(theme, title, TextStyle::bodyLarge, 800));
+  texts->addWidget(
+      styledLabel(theme, detail, TextStyle::bodySmall, std::nullopt, theme.onSurfaceVariant));
+  row->addLayout(texts, 1);
+  row->addWidget(action, 0, Qt::AlignVCenter);
+  column->addLayout(row);
+  column->addSpacing(theme.px(4));
+  column->addWidget(new FillBar(theme, progress, theme.primary, 6, 4));
+  return tile;
+}
+
+}  // namespace
+
+double depositProgress(const FixedDeposit& fd) {
+  return share(fd.monthsHeld, fd.tenure);
+}
+
+double depositProgress(const RecurringDeposit& rd) {
+  return share(rd.paid + rd.missed, rd.tenure);
+}
+
+DepositsTab::DepositsTab(AppContext& context, QWidget* parent) : BankPage(context, parent) {
+  setObjectName(QStringLiteral("depositsTab"));
+}
+
+void DepositsTab::build(QVBoxLayout& column, const Theme& theme, const GameState& state) {
+  AppContext& ctx = context();
+  const AppLocalizations& texts = ctx.texts();
+  const MoneyFormat& fmt = ctx.moneyFormat().get();
+  const Terms& terms = ctx.terms().get();
+  const Catalog& catalog = ctx.catalog();
+  const PlayerState& player = state.player();
+
+  const auto openButton = [&](bool recurring) {
+    const bool unlocked = state.isUnlocked(recurring ? "bank.rd" : "bank.fd");
+    const std::string& term = recurring ? terms.rdShort() : terms.fdShort();
+    const QString text = unlocked ? qs(Terms::capitalized(texts.openDepositOf(terms.inText(term))))
+                                  : qs(texts.lockedFeature());
+    auto* button = bankButton(theme, text, "filled",
+                              recurring ? QStringLiteral("openRd") : QStringLiteral("openFd"),
+                              recurring ? IconKind::calendar : IconKind::lock);
+    button->setEnabled(unlocked);
+    connect(button, &QPushButton::clicked, this, [this, recurring] { openDialog(recurring); });
+    return button;
+  };
+
+  // Fixed deposits.
+  auto* fixed = new QWidget;
+  auto* fixedColumn = new QVBoxLayout(fixed);
+  fixedColumn->setContentsMargins(0, 0, 0, 0);
+  fixedColumn->setSpacing(0);
+  if (player.fds.empty())
+    fixedColumn->addWidget(styledLabel(theme, qs(texts.noDeposits()), TextStyle::bodySmall,
+                                       std::nullopt, theme.onSurfaceVariant));
+  for (const FixedDeposit& fd : player.fds) {
+    const Money maturity = Finance::fixedDepositMaturity(fd.principal, fd.rate, fd.tenure,
+                                                         catalog.economy.fdCompoundingMonths);
+    const QString detail =
+        qs(rateText(fd.rate)) + QStringLiteral(" · ") +
+        qs(texts.depositProgress(std::to_string(fd.monthsHeld), std::to_string(fd.tenure))) +
+        QLatin1Char('\n') + qs(texts.maturityValue(fmt.format(maturity)));
+    auto* breakButton = bankButton(theme, qs(texts.breakDeposit()), "text",
+                                   QStringLiteral("breakFd:%1").arg(fd.id));
+    const Money payout = Lending::fdBreakValue(catalog, fd);
+    const std::int64_t id = fd.id;
+    connect(breakButton, &QPushButton::clicked, this, [this, payout, id] {
+      AppContext& c = context();
+      showConfirm(c, this, qs(c.texts().breakConfirm(c.moneyFormat().get().format(payout))),
+                  [this, id] { runCommand(context(), this, Command("p1", BreakFd{id})); });
+    });
+    fixedColumn->addWidget(
+        depositTile(theme, qs(fmt.format(fd.value())), detail, depositProgress(fd), breakButton));
+  }
+  fixedColumn->addSpacing(theme.px(8));
+  fixedColumn->addWidget(openButton(false), 0, Qt::AlignLeading);
+  column.addWidget(new SectionCard(theme, qs(terms.fd()), new InfoButton(ctx, "fd"), fixed));
+  column.addSpacing(theme.px(12));
+
+  // Recurring deposits.
+  auto* recurring = new QWidget;
+  auto* recurringColumn = new QVBoxLayout(recurring);
+  recurringColumn->setContentsMargins(0, 0, 0, 0);
+  recurringColumn->setSpacing(0);
+  if (player.rds.empty())
+    recurringColumn->addWidget(styledLabel(theme, qs(texts.noDeposits()), TextStyle::bodySmall,
+                                           std::nullopt, theme.onSurfaceVariant));
+  for (const RecurringDeposit& rd : player.rds) {
+    const QString title = qs(fmt.format(rd.value())) + QStringLiteral(" · ") +
+                          qs(fmt.format(rd.installment, false)) + QStringLiteral("/m");
+    const QString detail = qs(rateText(rd.rate)) + QStringLiteral(" · ") +
+                           qs(texts.rdProgress(std::to_string(rd.paid), std::to_string(rd.tenure),
+                                               std::to_string(rd.missed)));
+    auto* closeButton = bankButton(theme, qs(texts.breakDeposit()), "text",
+                                   QStringLiteral("closeRd:%1").arg(rd.id));
+    const Money payout = Lending::rdCloseValue(catalog, rd);
+    const std::int64_t id = rd.id;
+    connect(closeButton, &QPushButton::clicked, this, [this, payout, id] {
+      AppContext& c = context();
+      showConfirm(c, this, qs(c.texts().breakConfirm(c.moneyFormat().get().format(payout))),
+                  [this, id] { runCommand(context(), this, Command("p1", CloseRd{id})); });
+    });
+    recurringColumn->addWidget(depositTile(theme, title, detail, depositProgress(rd), closeButton));
+  }
+  recurringColumn->addSpacing(theme.px(8));
+  QPushButton* openRd = openButton(true);
+  new TutorialTarget(ctx.tutorialTargetsPtr(), "bank.openRd", openRd);
+  recurringColumn->addWidget(openRd, 0, Qt::AlignLeading);
+  column.addWidget(new SectionCard(theme, qs(terms.rd()), new InfoButton(ctx, "rd"), recurring));
+}
+
+void DepositsTab::openFdDialog() {
+  openDialog(false);
+}
+
+void DepositsTab::openRdDialog() {
+  openDialog(true);
+}
+
+void DepositsTab::openDialog(bool recurring) {
+  AppContext& ctx = context();
+  const auto state = currentState(ctx);
+  if (!state) return;
+  const AppLocalizations& texts = ctx.texts();
+  const Terms& terms = ctx.terms().get();
+  const Catalog& catalog = ctx.catalog();
+  const WorldState world = state->world;
+  const std::vector<std::int64_t> tenures =
+      recurring ? Valuation::rdTenures(catalog) : Valuation::fdTenures(catalog);
+  // A year to begin with; an economy without a year's term begins on its first.
+  auto tenure = std::make_shared<std::int64_t>(12);
+  if (std::find(tenures.begin(), tenures.end(), 12) == tenures.end() && !tenures.empty())
+    *tenure = tenures.front();
+  const auto rateOf = [&catalog, world, recurring](std::int64_t months) {
+    return recurring ? Valuation::rdRate(catalog, world, months)
+                     : Valuation::fdRate(catalog, world, months);
+  };
+
+  const QString title = qs(
+      Terms::capitalized(texts.openDepositOf(terms.inText(recurring ? terms.rd() : terms.fd()))));
+  showFormDialog(
+      ctx, this, title,
+      [&ctx, &catalog, tenures, tenure, rateOf, recurring](FormBody& body) {
+        const AppLocalizations& t = ctx.texts();
+        const MoneyFormat& fmt = fmtOf(ctx);
+        const Theme& theme = body.theme();
+        auto* amount = body.keep(QStringLiteral("amount"), [&] {
+          auto* field = new MoneyField(ctx, QStringLiteral("amount"),
+                                       qs(recurring ? t.installment() : t.amountLabel()));
+          QObject::connect(field, &MoneyField::changed, &body, &FormBody::rebuild);
+          return field;
+        });
+        body.add(amount);
+        if (!recurring)
+          body.add(new QuickAmounts(theme, t, cashOf(ctx), [amount, &ctx](Money m) {
+            amount->setAmountText(displayAmountText(m, fmtOf(ctx)));
+          }));
+        body.addSpacing(12);
+        body.add(styledLabel(theme, qs(t.tenureLabel()), TextStyle::bodyMedium, 700));
+        body.addSpacing(6);
+        auto* chips = new QWidget;
+        auto* flow = new FlowLayout(chips, theme.px(6));
+        for (const std::int64_t months : tenures) {
+          const auto rate = rateOf(months);
+          QString text = qs(t.depositTenure(static_cast<int>(months)));
+          if (rate) text += QStringLiteral(" · ") + qs(rateText(*rate));
+          auto* chip =
+              choiceChip(theme, text, QStringLiteral("tenure:%1").arg(months), months == *tenure);
+          QObject::connect(chip, &QPushButton::clicked, &body, [&body, tenure, months] {
+            *tenure = months;
+            body.rebuild();
+          });
+          flow->addWidget(chip);
+        }
+        body.add(chips);
+
+        const Money typed = amount->amount(fmt);
+        const auto rate = rateOf(*tenure);
+        if (typed.isPositive() && rate) {
+          const Money maturity =
+              recurring ? Finance::recurringDepositMaturity(typed, *rate, *tenure)
+                        : Finance::fixedDepositMaturity(typed, *rate, *tenure,
+                                                        catalog.economy.fdCompoundingMonths);
+          const Money paidIn = recurring ? Money(typed.value() * *tenure) : typed;
+          auto* value = new PreviewLine(theme, qs(t.maturityValue(fmt.format(maturity))));
+          value->setObjectName(QStringLiteral("preview.maturity"));
+          body.add(value);
+          auto* interest = new PreviewLine(
+              theme, qs(t.interestPreview(fmt.format(maturity - paidIn))), theme.status.positive);
+          interest->setObjectName(QStringLiteral("preview.interest"));
+          body.add(interest);
+        }
+      },
+      [&ctx, tenure, recurring](FormBody& body) {
+        const Money typed = body.kept<MoneyField>(QStringLiteral("amount"))->amount(fmtOf(ctx));
+        const Command command = recurring ? Command("p1", OpenRd{typed, *tenure})
+                                          : Command("p1", OpenFd{typed, *tenure});
+        return runCommand(ctx, &body, command);
+      });
+}
+
+}  // namespace morvane

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "panels/bank_page.h"
+#include "state/holdings.h"
+
+namespace morvane {
+
+// How far a deposit is through its term, for its bar: held within 0 to 1, and 0 for a deposit
+// without a term. A recurring deposit counts missed instalments as passed.
+double depositProgress(const FixedDeposit& fd);
+double depositProgress(const RecurringDeposit& rd);
+
+// The fixed and recurring deposits with their progress, each breakable after a confirmation
+// that names the engine's payout (keys "breakFd:" and "closeRd:" with the deposit's id), and
+// the buttons that open a new one through a form with a live maturity preview ("openFd",
+// "openRd"; the forms' amount field "amount" and term chips "tenure:" with the months).
+class DepositsTab : public BankPage {
+  Q_OBJECT
+
+ public:
+  explicit DepositsTab(AppContext& context, QWidget* parent = nullptr);
+
+  // The forms, as the open buttons show them.
+  void openFdDialog();
+  void openRdDialog();
+
+ protected:
+  void build(QVBoxLayout& column, const Theme& theme, const GameState& state) override;
+
+ private:
+  void openDialog(bool recurring);
+};
+
+}  // namespace morvane

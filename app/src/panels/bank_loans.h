@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "content/catalog.h"
+#include "panels/bank_page.h"
+#include "state/holdings.h"
+#include "state/player_state.h"
+
+namespace morvane {
+
+// ---- Figures of the loans tab ----
+
+// What the borrow form offers: "personal", then "fdLoan" when the player holds a fixed deposit
+// and the catalog has that product.
+std::vector<std::string> offeredLoanProducts(const Catalog& catalog, const PlayerState& player);
+// A term held within the product's range of months.
+double clampTerm(double months, const LoanProductDef& product);
+// A term in whole months, halves upward.
+std::int64_t wholeMonths(double months);
+// The term slider's steps over the product's range: one every 3 months, whole ones only, so a
+// range narrower than 3 months has none and its slider is fixed at its one value.
+int termDivisions(const LoanProductDef& product);
+// The share of the loan already repaid, held within 0 to 1 (the principal taken as at least
+// one hundredth).
+double repaidShare(const Loan& loan);
+
+// The player's loans with what is left to pay, each with its prepay button ("prepay:" and the
+// loan's id), and the personal-loan card whose Borrow button ("borrow") opens the form quoted
+// live by the engine (its amount field "amount", term slider "term", product chips "product:"
+// with the product's id). The prepay form has the amount field and the mode choices
+// "mode:reduceTenure" and "mode:reduceEmi".
+class LoansTab : public BankPage {
+  Q_OBJECT
+
+ public:
+  explicit LoansTab(AppContext& context, QWidget* parent = nullptr);
+
+  void openBorrowDialog();
+  void openPrepayDialog(std::int64_t loanId);
+
+ protected:
+  void build(QVBoxLayout& column, const Theme& theme, const GameState& state) override;
+};
+
+}  // namespace morvane

@@ -1,0 +1,31 @@
+#include "panels/headline_text.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "state/app_context.h"
+
+namespace morvane {
+
+QString headlineText(const Catalog& catalog, const NewsItem& item, std::string_view language) {
+  const NewsTemplate* news = catalog.newsById().find(item.templateId);
+  if (!news) return {};
+  std::vector<std::pair<std::string, std::string>> values;
+  if (item.target) {
+    if (const CompanyDef* company = catalog.companies.find(*item.target)) {
+      values.emplace_back("company", company->name.resolve(language, catalog.translations));
+    } else if (const SectorDef* sector = catalog.sectors.find(*item.target)) {
+      QString name = QString::fromStdString(sector->name.resolve(language, catalog.translations));
+      if (language == "en") name = name.toLower();
+      values.emplace_back("sector", name.toStdString());
+    }
+  }
+  return QString::fromStdString(news->text.format(language, values, catalog.translations));
+}
+
+QString headlineText(AppContext& context, const NewsItem& item) {
+  return headlineText(context.catalog(), item, context.language().get());
+}
+
+}  // namespace morvane

@@ -1,0 +1,236 @@
+#include "panels/news_panel.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+#include "app_localizations.h"
+#include "input/focus_ring.h"
+#include "input/game_action.h"
+#include "panels/headline_text.h"
+#include "state/app_context.h"
+#include "texts/qs.h"
+#include "widgets/common.h"
+
+namespace morvane {
+
+namespace {
+
+// An arrow rising or falling to the end side, for a headline's sentiment.
+class TrendMark final : public QWidget {
+ public:
+  TrendMark(const Theme& theme, bool rising, const QColor& colour)
+      : rising_(rising), colour_(colour), pen_(theme.px(2)) {
+    setFixedSize(theme.px(20), theme.px(20));
+    setObjectName(rising ? QStringLiteral("trend:up") : QStringLiteral("trend:down"));
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const bool mirrored = layoutDirection() == Qt::RightToLeft;
+    if (mirrored) {
+      p.translate(width(), 0);
+      p.scale(-1, 1);
+    }
+    if (!rising_) {
+      p.translate(0, height());
+      p.scale(1, -1);
+    }
+    const double w = width(), h = height();
+    QPainterPath line;
+    line.moveTo(w * 0.12, h * 0.78);
+    line.lineTo(w * 0.42, h * 0.48);
+    line.lineTo(w * 0.58, h * 0.62);
+    line.lineTo(w * 0.88, h * 0.28);
+    QPainterPath head;
+    head.moveTo(w * 0.62, h * 0.26);
+    head.lineTo(w * 0.88, h * 0.28);
+    head.lineTo(w * 0.86, h * 0.54);
+    p.setPen(QPen(colour_, pen_, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(line);
+    p.drawPath(head);
+  }
+
+ private:
+  bool rising_;
+  QColor colour_;
+  int pen_;
+};
+
+// A news card: tappable (and reachable by keys) only when it leads somewhere.
+class NewsCard final : public QFrame {
+ public:
+  NewsCard(const Theme& theme, std::function<void()> open) : open_(std::move(open)) {
+    setProperty("role", "card");
+    if (open_) {
+      setFocusPolicy(Qt::StrongFocus);
+      setCursor(Qt::PointingHandCursor);
+    }
+    const int inset = theme.px(14);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(inset, inset, inset, inset);
+    column->setSpacing(0);
+  }
+
+  bool tappable() const { return static_cast<bool>(open_); }
+
+ protected:
+  void mouseReleaseEvent(QMouseEvent* event) override {
+    if (open_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+      open_();
+    QFrame::mouseReleaseEvent(event);
+  }
+  void keyPressEvent(QKeyEvent* event) override {
+    const int key = event->key();
+    if (open_ && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)) {
+      open_();
+      event->accept();
+      return;
+    }
+    QFrame::keyPressEvent(event);
+  }
+
+ private:
+  std::function<void()> open_;
+};
+
+QFont headlineFont(const Theme& theme, bool italic) {
+  QFont font = theme.font(TextStyle::titleMedium, 800);
+  // A newspaper's serif first; the theme's own families stay behind it for other scripts.
+  QStringList families{QStringLiteral("Noto Serif"), QStringLiteral("Georgia"),
+                       QStringLiteral("Times New Roman"), QStringLiteral("DejaVu Serif")};
+  families.append(font.families());
+  font.setFamilies(families);
+  font.setStyleHint(QFont::Serif);
+  font.setItalic(italic);
+  return font;
+}
+
+}  // namespace
+
+std::string newsKindLabel(const AppLocalizations& texts, std::string_view kind) {
+  if (kind == "macro") return texts.newsKindMacro();
+  if (kind == "company") return texts.newsKindCompany();
+  if (kind == "sector") return texts.newsKindSector();
+  if (kind == "rumor") return texts.newsKindRumor();
+  return texts.newsKindTip();
+}
+
+QColor newsKindColour(std::string_view kind) {
+  if (kind == "macro") return QColor::fromRgba(0xFF264653);
+  if (kind == "company") return QColor::fromRgba(0xFF2A9D8F);
+  if (kind == "sector") return QColor::fromRgba(0xFF1F7A70);
+  if (kind == "rumor") return QColor::fromRgba(0xFFE76F51);
+  return QColor::fromRgba(0xFFB8860B);
+}
+
+bool opensStockSheet(const Catalog& catalog, const GameState& state, const NewsItem& item) {
+  return state.isUnlocked("stocks") && item.target && catalog.companies.contains(*item.target);
+}
+
+NewsPanel::NewsPanel(AppContext& context, QWidget* parent) : BankPage(context, parent) {
+  setObjectName(QStringLiteral("newsPanel"));
+}
+
+void NewsPanel::openStockSheet(const std::string& companyId) {
+  Q_EMIT stockSheetRequested(companyId);
+}
+
+void NewsPanel::build(QVBoxLayout& column, const Theme& theme, const GameState& state) {
+  AppContext& ctx = context();
+  const AppLocalizations& texts = ctx.texts();
+  const Catalog& catalog = ctx.catalog();
+  const WorldState& world = state.world;
+
+  column.addWidget(styledLabel(theme, qs(texts.monthTitle(std::to_string(state.month))),
+                               TextStyle::labelLarge, std::nullopt, theme.onSurfaceVariant));
+  column.addSpacing(theme.px(4));
+  std::string regime = world.regimeId;
+  for (const RegimeDef& def : catalog.economy.regimes)
+    if (def.id == world.regimeId) regime = ctx.resolve(def.name);
+  auto* economy =
+      styledLabel(theme,
+                  qs(texts.newsEconomy(regime, percentText(world.policyRatePct, 2).toStdString(),
+                                       percentText(world.inflationPct, 1).toStdString())),
+                  TextStyle::bodyMedium, 700);
+  economy->setObjectName(QStringLiteral("news.economy"));
+  column.addWidget(economy);
+  auto* divider = new QFrame;
+  divider->setFixedHeight(theme.px(24));
+  divider->setFrameShape(QFrame::HLine);
+  divider->setStyleSheet(
+      QStringLiteral("color: %1;").arg(theme.outlineVariant.name(QColor::HexArgb)));
+  column.addWidget(divider);
+
+  State<InputMode>& mode = ctx.inputMode().state();
+  for (std::size_t i = 0; i < state.news.size(); ++i) {
+    const NewsItem& item = state.news[i];
+    if (item.kind == "tip") continue;
+    std::function<void()> open;
+    if (opensStockSheet(catalog, state, item))
+      open = [this, id = *item.target] { openStockSheet(id); };
+    auto* card = new NewsCard(theme, open);
+    card->setObjectName(QStringLiteral("news:%1").arg(i));
+    auto* top = new QHBoxLayout;
+    top->setSpacing(theme.px(8));
+    top->addWidget(new Tag(theme, qs(newsKindLabel(texts, item.kind)), newsKindColour(item.kind)));
+    top->addStretch(1);
+    if (item.sentiment != 0)
+      top->addWidget(new TrendMark(theme, item.sentiment > 0,
+                                   gainColor(theme, static_cast<double>(item.sentiment))));
+    auto* cardColumn = static_cast<QVBoxLayout*>(card->layout());
+    cardColumn->addLayout(top);
+    cardColumn->addSpacing(theme.px(8));
+    auto* headline = styledLabel(theme, headlineText(ctx, item), TextStyle::titleMedium);
+    headline->setFont(headlineFont(theme, item.kind == "rumor"));
+    headline->setObjectName(QStringLiteral("headline"));
+    cardColumn->addWidget(headline);
+    column.addWidget(new FocusRing(card, 18, mode, ctx.theme()));
+    column.addSpacing(theme.px(10));
+  }
+
+  for (std::size_t i = 0; i < state.news.size(); ++i) {
+    const NewsItem& item = state.news[i];
+    if (item.kind != "tip") continue;
+    auto* tip = new QFrame;
+    tip->setObjectName(QStringLiteral("tip:%1").arg(i));
+    QColor wash = QColor::fromRgba(0xFFE9C46A);
+    wash.setAlphaF(0.18f);
+    tip->setStyleSheet(QStringLiteral("QFrame#%1 { background-color: %2; border-radius: %3px; }")
+                           .arg(tip->objectName(), wash.name(QColor::HexArgb))
+                           .arg(theme.px(16)));
+    auto* row = new QHBoxLayout(tip);
+    const int inset = theme.px(14);
+    row->setContentsMargins(inset, inset, inset, inset);
+    row->setSpacing(theme.px(10));
+    auto* bulb = new QLabel;
+    bulb->setPixmap(paintedIcon(IconKind::lightbulb, QColor::fromRgba(0xFFB8860B))
+                        .pixmap(theme.px(22), theme.px(22)));
+    row->addWidget(bulb, 0, Qt::AlignTop);
+    auto* text = styledLabel(theme, headlineText(ctx, item), TextStyle::bodyMedium);
+    text->setObjectName(QStringLiteral("headline"));
+    row->addWidget(text, 1);
+    column.addWidget(tip);
+    column.addSpacing(theme.px(10));
+  }
+
+  column.addSpacing(theme.px(12));
+  auto* footer = new QHBoxLayout;
+  footer->setSpacing(theme.px(8));
+  footer->addWidget(new InfoButton(ctx, "priced_in"), 0, Qt::AlignTop);
+  auto* disclaimer = styledLabel(theme, qs(texts.newsDisclaimer()), TextStyle::bodySmall,
+                                 std::nullopt, theme.onSurfaceVariant);
+  disclaimer->setObjectName(QStringLiteral("news.disclaimer"));
+  footer->addWidget(disclaimer, 1);
+  column.addLayout(footer);
+}
+
+}  // namespace morvane

@@ -1,0 +1,149 @@
+#include "panels/bank_card.h"
+
+#include <gtest/gtest.h>
+
+#include <QPushButton>
+
+#include "app_localizations.h"
+#include "engine/lending.h"
+#include "finance/formulas.h"
+#include "panels/bank_panel_fixture.h"
+#include "texts/engine_texts.h"
+#include "widgets/dialogs.h"
+
+namespace morvane {
+namespace {
+
+using testing_support::BankPanelTest;
+
+TEST(CardFigures, UsedShareAndItsColour) {
+  const StatusColors status;
+  struct Case {
+    std::int64_t balance, limit;
+    double share;
+    QColor colour;
+  };
+  const Case cases[] = {
+      {0, 100000, 0.0, status.positive},      {30000, 100000, 0.3, status.positive},
+      {31000, 100000, 0.31, status.caution},  {50000, 100000, 0.5, status.caution},
+      {51000, 100000, 0.51, status.negative}, {150000, 100000, 1.5, status.negative},
+      {50000, 0, 0.0, status.positive},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.balance << " of " << c.limit);
+    CreditCard card;
+    card.balance = Money(c.balance);
+    card.limit = Money(c.limit);
+    EXPECT_DOUBLE_EQ(cardUsedShare(card), c.share);
+    EXPECT_EQ(cardUseColour(cardUsedShare(card), status), c.colour);
+  }
+}
+
+class CardTabTest : public BankPanelTest {
+ protected:
+  void giveCard(std::int64_t balance, std::int64_t limit = 500000) {
+    shape([=](GameState& s) {
+      CreditCard card;
+      card.limit = Money(limit);
+      card.rate = Rate::percent(36);
+      card.balance = Money(balance);
+      card.interestPaid = Money(1999);
+      s.player().card = card;
+    });
+  }
+};
+
+TEST_F(CardTabTest, TheOfferAppliesAtOnceAndALockedCardCannot) {
+  show(new CardTab(context()));
+  const Catalog& catalog = context().catalog();
+  EXPECT_EQ(context().texts().cardOffer(money(Lending::cardLimitOffer(catalog, player()), false),
+                                        rateText(catalog.economy.card.aprRate)),
+            [&] {
+              for (QLabel* label : page_->findChildren<QLabel*>())
+                if (label->text().startsWith(QStringLiteral("Limit ")))
+                  return label->text().toStdString();
+              return std::string();
+            }());
+  const std::size_t before = commandsSent();
+  click("applyCard");
+  ASSERT_EQ(commandsSent(), before + 1);
+  EXPECT_EQ(lastCommand(), Command("p1", OpenCard{}));
+  ASSERT_TRUE(player().card);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(find("card.summary"));
+  EXPECT_TRUE(find("closeCard")) << "a new card owes nothing";
+  click("closeCard");
+  EXPECT_EQ(lastCommand(), Command("p1", CloseCard{}));
+  EXPECT_FALSE(player().card);
+
+  shape([](GameState& s) { std::erase(s.unlocks, std::string("card")); });
+  auto* apply = find<QPushButton>("applyCard");
+  ASSERT_TRUE(apply);
+  EXPECT_FALSE(apply->isEnabled());
+  EXPECT_EQ(apply->text().toStdString(), context().texts().lockedFeature());
+}
+
+TEST_F(CardTabTest, AutopayFollowsTheStateAndSendsTheOtherModeAtOnce) {
+  show(new CardTab(context()));
+  giveCard(0);
+  EXPECT_TRUE(find<QPushButton>("autopay:full")->isChecked());
+  const std::size_t before = commandsSent();
+  click("autopay:full");
+  EXPECT_EQ(commandsSent(), before) << "the mode it already has";
+  click("autopay:minimum");
+  ASSERT_EQ(commandsSent(), before + 1);
+  EXPECT_EQ(lastCommand(), Command("p1", SetCardAutopay{CardAutopayMode::minimum}));
+  EXPECT_EQ(player().card->autopay, CardAutopay::minimum);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(find<QPushButton>("autopay:minimum")->isChecked());
+  EXPECT_FALSE(find<QPushButton>("autopay:full")->isChecked());
+  click("autopay:full");
+  EXPECT_EQ(lastCommand(), Command("p1", SetCardAutopay{CardAutopayMode::full}));
+  EXPECT_TRUE(find<QPushButton>("autopay:full")->isChecked());
+}
+
+TEST_F(CardTabTest, ABalanceBringsTheMinimumTrapAndPaymentAndTakesTheCloseButton) {
+  show(new CardTab(context()));
+  giveCard(650000);
+  EXPECT_FALSE(find("closeCard"));
+  EXPECT_DOUBLE_EQ(find<FillBar>("card.useBar")->fraction(), 1.0);
+  EXPECT_EQ(textOf("card.available"), QString::fromStdString(money(Money(-150000))));
+  EXPECT_EQ(textOf("card.used").toStdString(), context().texts().cardUsed("130%"));
+  const CardDef& terms = context().catalog().economy.card;
+  const auto [interest, months] = Finance::minimumPaymentPayoff(
+      Money(650000), Rate::percent(36), terms.minPaymentRate, terms.minPaymentFloor);
+  EXPECT_EQ(
+      textOf("card.trap").toStdString(),
+      context().texts().cardTrap(money(Money(650000)), static_cast<int>(months), money(interest)));
+
+  shape([](GameState& s) { s.player().cash = Money(200000); });
+  click("payCard");
+  ASSERT_EQ(host().depth(), 1);
+  // The largest quick amount is the cash, which is less than the balance.
+  click("quick:max");
+  const std::size_t before = commandsSent();
+  click("confirm");
+  ASSERT_EQ(commandsSent(), before + 1);
+  EXPECT_EQ(lastCommand(), Command("p1", PayCard{Money(200000)}));
+
+  click("cashAdvance");
+  EXPECT_FALSE(find("quick:max"));
+  EXPECT_EQ(textOf("preview.advance").toStdString(),
+            context().texts().cardCashAdvanceWarning(rateText(terms.cashAdvanceFeeRate),
+                                                     rateText(terms.aprRate)));
+  typeAmount(QStringLiteral("100"));
+  click("confirm");
+  EXPECT_EQ(lastCommand(), Command("p1", CashAdvance{Money(10000)}));
+}
+
+TEST_F(CardTabTest, ACardWithoutALimitShowsAnEmptyBar) {
+  show(new CardTab(context()));
+  giveCard(0, 0);
+  EXPECT_DOUBLE_EQ(find<FillBar>("card.useBar")->fraction(), 0.0);
+  EXPECT_EQ(textOf("card.used").toStdString(), context().texts().cardUsed("0%"));
+  EXPECT_FALSE(find("card.trap"));
+  EXPECT_FALSE(find("payCard"));
+}
+
+}  // namespace
+}  // namespace morvane

@@ -1,0 +1,161 @@
+#include "panels/news_panel.h"
+
+#include <gtest/gtest.h>
+
+#include <QMouseEvent>
+#include <QSignalSpy>
+
+#include "app_localizations.h"
+#include "panels/bank_panel_fixture.h"
+#include "panels/headline_text.h"
+#include "support/qt_printing.h"
+#include "support/shipped_catalog.h"
+#include "widgets/common.h"
+
+namespace morvane {
+namespace {
+
+using testing_support::BankPanelTest;
+using testing_support::shippedCatalog;
+
+NewsItem item(std::string kind, std::string templateId, std::optional<std::string> target) {
+  NewsItem news;
+  news.kind = std::move(kind);
+  news.templateId = std::move(templateId);
+  news.target = std::move(target);
+  return news;
+}
+
+TEST(HeadlineText, PutsTheCompanyOrSectorIntoTheTemplateInTheLanguage) {
+  const auto catalog = shippedCatalog();
+  struct Case {
+    NewsItem news;
+    const char* language;
+    QString headline;
+  };
+  const Case cases[] = {
+      {item("company", "cp_record_profit", "arbor_soft"), "en",
+       QStringLiteral("Arbor Software reports record profits")},
+      {item("company", "cp_record_profit", "arbor_soft"), "de",
+       QStringLiteral("Arbor Software meldet Rekordgewinne")},
+      // A sector reads mid-sentence: lower case in English, as written elsewhere.
+      {item("sector", "sp_demand", "tech"), "en",
+       QStringLiteral("Demand for technology stocks surges")},
+      {item("sector", "sp_demand", "tech"), "de",
+       QStringLiteral("Nachfrage nach Aktien der Branche Technologie schnellt nach oben")},
+      // A target that is neither leaves its placeholder as written.
+      {item("company", "cp_record_profit", "nobody"), "en",
+       QStringLiteral("{company} reports record profits")},
+      {item("company", "cp_record_profit", std::nullopt), "en",
+       QStringLiteral("{company} reports record profits")},
+      {item("macro", "no_such_template", std::nullopt), "en", QString()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.news.templateId + " " + c.language);
+    EXPECT_EQ(headlineText(*catalog, c.news, c.language), c.headline);
+  }
+}
+
+TEST(NewsFigures, KindsHaveTheirTagsAndOnlyCompaniesOpenASheetOnceStocksAreOpen) {
+  const auto catalog = shippedCatalog();
+  const auto texts = AppLocalizations::delegate.load("en");
+  struct Kind {
+    const char* kind;
+    std::string label;
+    QRgb colour;
+  };
+  const Kind kinds[] = {{"macro", texts->newsKindMacro(), 0xFF264653},
+                        {"company", texts->newsKindCompany(), 0xFF2A9D8F},
+                        {"sector", texts->newsKindSector(), 0xFF1F7A70},
+                        {"rumor", texts->newsKindRumor(), 0xFFE76F51},
+                        {"tip", texts->newsKindTip(), 0xFFB8860B},
+                        {"gossip", texts->newsKindTip(), 0xFFB8860B}};
+  for (const Kind& k : kinds) {
+    EXPECT_EQ(newsKindLabel(*texts, k.kind), k.label) << k.kind;
+    EXPECT_EQ(newsKindColour(k.kind).rgba(), k.colour) << k.kind;
+  }
+
+  GameState state;
+  state.unlocks = {"stocks"};
+  const std::string etf = catalog->etfIds().front();
+  EXPECT_TRUE(opensStockSheet(*catalog, state, item("company", "x", "arbor_soft")));
+  EXPECT_TRUE(opensStockSheet(*catalog, state, item("rumor", "x", "arbor_soft")));
+  EXPECT_FALSE(opensStockSheet(*catalog, state, item("sector", "x", "tech")));
+  EXPECT_FALSE(opensStockSheet(*catalog, state, item("company", "x", etf)));
+  EXPECT_FALSE(opensStockSheet(*catalog, state, item("macro", "x", std::nullopt)));
+  state.unlocks.clear();
+  EXPECT_FALSE(opensStockSheet(*catalog, state, item("company", "x", "arbor_soft")));
+}
+
+class NewsPanelTest : public BankPanelTest {
+ protected:
+  void publish(std::vector<NewsItem> news, bool stocks) {
+    shape([&](GameState& s) {
+      for (NewsItem& n : news)
+        if (n.kind == "company" || n.kind == "rumor") n.sentiment = n.kind == "company" ? 2 : -1;
+      s.news = news;
+      if (!stocks) std::erase(s.unlocks, std::string("stocks"));
+    });
+  }
+};
+
+TEST_F(NewsPanelTest, AMonthWithoutNewsShowsTheEconomyAndTheFooterOnly) {
+  publish({}, true);
+  show(new NewsPanel(context()));
+  EXPECT_TRUE(find("news.economy"));
+  EXPECT_TRUE(find("news.disclaimer"));
+  EXPECT_TRUE(page_->findChildren<QLabel*>(QStringLiteral("headline")).isEmpty());
+}
+
+TEST_F(NewsPanelTest, TipsComeLastRumoursLeanAndOnlyCompanyCardsOpenTheirSheet) {
+  publish({item("tip", "tip_pay_yourself_first", std::nullopt),
+           item("rumor", "rp_takeover", "arbor_soft"),
+           item("macro", "m_expansion_hiring", std::nullopt),
+           item("company", "cp_record_profit", "arbor_soft")},
+          true);
+  auto* panel = show(new NewsPanel(context()));
+  QSignalSpy opened(panel, &NewsPanel::stockSheetRequested);
+
+  QWidget* tip = find("tip:0");
+  QWidget* rumour = find("news:1");
+  QWidget* macro = find("news:2");
+  QWidget* company = find("news:3");
+  ASSERT_TRUE(tip && rumour && macro && company);
+  const auto top = [&](QWidget* w) { return w->mapTo(page_, QPoint()).y(); };
+  EXPECT_LT(top(rumour), top(macro));
+  EXPECT_LT(top(macro), top(company));
+  EXPECT_LT(top(company), top(tip)) << "tips after every other item";
+
+  EXPECT_TRUE(rumour->findChild<QLabel*>(QStringLiteral("headline"))->font().italic());
+  EXPECT_FALSE(company->findChild<QLabel*>(QStringLiteral("headline"))->font().italic());
+  EXPECT_EQ(rumour->findChild<Tag*>()->fill().rgb(), QColor::fromRgba(0xFFE76F51).rgb());
+  EXPECT_TRUE(rumour->findChild<QWidget*>(QStringLiteral("trend:down")));
+  EXPECT_TRUE(company->findChild<QWidget*>(QStringLiteral("trend:up")));
+  EXPECT_FALSE(macro->findChild<QWidget*>(QStringLiteral("trend:up")));
+  EXPECT_FALSE(macro->findChild<QWidget*>(QStringLiteral("trend:down")));
+  EXPECT_EQ(company->findChild<QLabel*>(QStringLiteral("headline"))->text(),
+            QStringLiteral("Arbor Software reports record profits"));
+
+  QTest::mouseClick(macro, Qt::LeftButton);
+  EXPECT_EQ(opened.count(), 0) << "an item about no company leads nowhere";
+  QTest::mouseClick(company, Qt::LeftButton);
+  ASSERT_EQ(opened.count(), 1);
+  EXPECT_EQ(opened.at(0).at(0).value<std::string>(), "arbor_soft");
+  company->setFocus();
+  QTest::keyClick(company, Qt::Key_Return);
+  EXPECT_EQ(opened.count(), 2);
+}
+
+TEST_F(NewsPanelTest, ACompanyCardDoesNothingWhileStocksAreLocked) {
+  publish({item("company", "cp_record_profit", "arbor_soft")}, false);
+  auto* panel = show(new NewsPanel(context()));
+  QSignalSpy opened(panel, &NewsPanel::stockSheetRequested);
+  QWidget* card = find("news:0");
+  ASSERT_TRUE(card);
+  QTest::mouseClick(card, Qt::LeftButton);
+  EXPECT_EQ(opened.count(), 0);
+  EXPECT_EQ(card->focusPolicy(), Qt::NoFocus);
+}
+
+}  // namespace
+}  // namespace morvane
