@@ -64,11 +64,6 @@ const std::array<CustomSlider, 6>& customSliders() {
   return sliders;
 }
 
-const std::array<std::string_view, 4>& customDifficulties() {
-  static const std::array<std::string_view, 4> difficulties{"easy", "normal", "hard", "brutal"};
-  return difficulties;
-}
-
 Money monthlyLeftover(const CustomSetup& setup, const std::vector<TaxSlab>& slabs) {
   const Money salary = Money::units(whole(setup.salary));
   const Money bills =

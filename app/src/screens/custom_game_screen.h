@@ -56,9 +56,6 @@ struct CustomSlider {
 // Salary and savings, then the four bills, in the order the page shows them.
 const std::array<CustomSlider, 6>& customSliders();
 
-// The difficulties the chips offer, easiest first.
-const std::array<std::string_view, 4>& customDifficulties();
-
 // What is left of the salary each month after income tax and the bills; negative when the
 // bills cost more.
 Money monthlyLeftover(const CustomSetup& setup, const std::vector<TaxSlab>& slabs);
