@@ -93,9 +93,6 @@ class MeterBar final : public QWidget {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   }
 
-  double fill() const { return fill_; }
-  QColor bar() const { return bar_; }
-
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);

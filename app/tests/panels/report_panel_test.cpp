@@ -384,5 +384,34 @@ TEST_F(ReportPanelTest, ChangeOfZeroIsUnsignedAndNeutralAndTheHomeSectionsFollow
                 std::to_string(context().session().get()->state->lastReport()->month))));
 }
 
+TEST_F(ReportPanelTest, FreedomBarIsFullAndGreenFromARatioOfOneAndTealBelow) {
+  GameState state = played(context(), 1);
+  PlayerState& player = state.player();
+  player.loans.clear();
+  player.policies.clear();
+  player.expenses = {Expense{"rent", LocalizedText(std::string("Rent")), Money(100000),
+                             std::nullopt, false, "living"}};
+  struct Case {
+    std::int64_t pension;
+    QRgb atThreeQuarters;  // along the bar from its start
+  };
+  const Case cases[] = {{170000, 0xFF2E9E5B}, {50000, 0xFFF3E6D3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pension);
+    player.pension = Money(c.pension);
+    startSession(context(), state);
+    ReportPanel panel(context(), false);
+    panel.resize(420, 1600);
+    panel.show();
+    auto* bar = find<QWidget>(panel, "report.freedomBar");
+    ASSERT_TRUE(bar);
+    const QImage image = bar->grab().toImage();
+    const QPoint probe(image.width() * 3 / 4, image.height() / 2);
+    EXPECT_EQ(image.pixelColor(probe).rgba(), c.atThreeQuarters);
+    EXPECT_EQ(image.pixelColor(QPoint(image.width() / 4, image.height() / 2)).rgba(),
+              c.pension >= 100000 ? 0xFF2E9E5B : 0xFF2A9D8F);
+  }
+}
+
 }  // namespace
 }  // namespace morvane
