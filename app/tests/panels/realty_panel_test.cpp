@@ -17,13 +17,16 @@
 #include "engine/engine.h"
 #include "engine/property.h"
 #include "panels/auction_tab.h"
+#include "panels/goal_table.h"
 #include "panels/realty_listings.h"
 #include "panels/realty_owned.h"
+#include "panels/work_panel.h"
 #include "persistence/file_system.h"
 #include "persistence/prefs_store.h"
 #include "persistence/save_repository.h"
 #include "screens/command.h"
 #include "state/app_context.h"
+#include "state/progress_notifier.h"
 #include "state/session.h"
 #include "support/fake_clock.h"
 #include "support/shipped_catalog.h"
@@ -54,6 +57,8 @@ class RealtyPanelTest : public ::testing::Test {
     host_.reset();
     auto saved = context().session().closeAndFlush();
     waitUntil([&] { return saved.isFinished(); }, 10000);
+    auto progress = context().progress().flushed();
+    waitUntil([&] { return progress.isFinished(); }, 10000);
   }
 
   virtual AppContext& context() { return app_.context(); }
@@ -437,6 +442,89 @@ TEST_F(RealtyPanelTest, BusinessesTellTheirEffortAndABuyWithoutCashIsRefused) {
   settle();
   EXPECT_TRUE(lastSent().is<SellBusiness>());
   EXPECT_TRUE(now().player().businesses.empty());
+}
+
+// A player's way through a property level: a home on a loan, a tenant, a bid at a later month's
+// auction and a business, all through the panels' controls, with the work panel's goals following.
+class RealtyEndToEnd : public RealtyPanelTest {
+ protected:
+  // Ends the month as the game screen would let the player: decisions answered first and a
+  // shortfall covered.
+  void endMonth() {
+    AppContext& ctx = context();
+    for (const PendingDecision& d : now().decisions)
+      ASSERT_TRUE(
+          runCommand(ctx, &root_, Command("p1", ResolveDecision{d.id, d.options.front().id})));
+    if (!ctx.engine().endTurnBlockers(now()).empty()) {
+      ASSERT_TRUE(runCommand(ctx, &root_, Command("p1", CoverShortfall{ShortfallMethod::loan})));
+    }
+    ASSERT_TRUE(runCommand(ctx, &root_, Command("p1", EndTurn{})));
+    settle();
+  }
+  GoalRow passiveGoal() {
+    for (GoalTable* table : root_.findChildren<GoalTable*>(QStringLiteral("goals")))
+      if (!table->isHidden()) return table->rows().front();
+    return {};
+  }
+};
+
+TEST_F(RealtyEndToEnd, BuyLetBidAndBuyABusinessWhileTheGoalsFollow) {
+  // The windfall level: everything unlocked, and a goal of passive income that rent and a
+  // managed business both feed. A fixed seed keeps the months the same on every run.
+  use(game("windfall"));
+  open();
+  root_.layout()->addWidget(new WorkPanel(context()));
+  settle();
+  const QString start = passiveGoal().value;
+  EXPECT_FALSE(passiveGoal().met);
+
+  // A home with a home loan, at the lowest down payment.
+  const Listing home = cheapestListing(now());
+  find(QStringLiteral("buyListing:%1").arg(home.id))->click();
+  ASSERT_TRUE(dialog());
+  confirm();
+  ASSERT_EQ(now().player().properties.size(), 1u) << host_->message().toStdString();
+  const Property bought = now().player().properties.front();
+  ASSERT_TRUE(linkedLoan(now().player(), bought));
+  settle();
+
+  // Let: months pass until a tenant moves in, and the rent shows in the goal.
+  const QString occupancy = QStringLiteral("occupancy:%1").arg(bought.id);
+  for (int i = 0; i < 12 && !now().player().properties.front().tenanted; ++i)
+    endMonth();
+  ASSERT_TRUE(now().player().properties.front().tenanted);
+  EXPECT_EQ(find<Tag>(occupancy)->text().toStdString(), texts().tenantedTag());
+  const QString let = passiveGoal().value;
+  EXPECT_NE(let, start);
+
+  // A bid at the minimum at the next auction, in a later month.
+  const auto openAuction = [&]() -> const Listing* {
+    for (const Listing& l : now().world.listings)
+      if (l.auction) return &l;
+    return nullptr;
+  };
+  for (int i = 0; i < 8 && !openAuction(); ++i)
+    endMonth();
+  ASSERT_TRUE(openAuction());
+  EXPECT_GT(now().month, 1);
+  const std::int64_t auctionId = openAuction()->id;
+  const Money minimum = openAuction()->price;
+  find(QStringLiteral("bid:%1").arg(auctionId))->click();
+  ASSERT_TRUE(dialog());
+  confirm();
+  ASSERT_TRUE(lastSent().is<PlaceBid>()) << host_->message().toStdString();
+  EXPECT_EQ(lastSent().as<PlaceBid>().amount, minimum);
+  settle();
+  EXPECT_EQ(find(QStringLiteral("bid:%1").arg(auctionId))->text().toStdString(),
+            texts().changeBidButton());
+
+  // A business run by a manager adds its profit to the passive income at once.
+  const QString beforeBusiness = passiveGoal().value;
+  find(QStringLiteral("buyBusiness:vending_route"))->click();
+  ASSERT_EQ(now().player().businesses.size(), 1u) << host_->message().toStdString();
+  settle();
+  EXPECT_NE(passiveGoal().value, beforeBusiness);
+  EXPECT_TRUE(find(QStringLiteral("sellBusiness:%1").arg(now().player().businesses.front().id)));
 }
 
 // A context over the shipped content with a housing minimum that leaves the slider no step.
