@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app_localizations.h"
 #include "engine/lending.h"
@@ -167,6 +168,12 @@ void CardTab::build(QVBoxLayout& column, const Theme& theme, const GameState& st
             [this] { runCommand(context(), this, Command("p1", CloseCard{})); });
     flow->addWidget(close);
   }
+  // The row's buttons stand equally tall, whatever their look.
+  int tallest = 0;
+  for (QPushButton* button : actions->findChildren<QPushButton*>())
+    tallest = std::max(tallest, button->sizeHint().height());
+  for (QPushButton* button : actions->findChildren<QPushButton*>())
+    button->setMinimumHeight(tallest);
   column.addWidget(actions);
 }
 
@@ -199,6 +206,7 @@ void CardTab::openAmountDialog(bool cashAdvance) {
         if (!cashAdvance) {
           const auto now = currentState(ctx);
           const Money balance = now && now->player().card ? now->player().card->balance : Money();
+          body.addSpacing(6);
           body.add(new QuickAmounts(theme, t, balance.min(cashOf(ctx).max(Money())),
                                     [amount, &ctx](Money m) {
                                       amount->setAmountText(displayAmountText(m, fmtOf(ctx)));

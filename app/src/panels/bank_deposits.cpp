@@ -192,10 +192,12 @@ void DepositsTab::openDialog(bool recurring) {
           return field;
         });
         body.add(amount);
-        if (!recurring)
+        if (!recurring) {
+          body.addSpacing(6);
           body.add(new QuickAmounts(theme, t, cashOf(ctx), [amount, &ctx](Money m) {
             amount->setAmountText(displayAmountText(m, fmtOf(ctx)));
           }));
+        }
         body.addSpacing(12);
         body.add(styledLabel(theme, qs(t.tenureLabel()), TextStyle::bodyMedium, 700));
         body.addSpacing(6);

@@ -21,6 +21,30 @@
 
 namespace morvane {
 
+namespace {
+
+// A round mark in the theme's colours, so the choice reads on a dark card too.
+QString radioSheet(const Theme& theme) {
+  const auto css = [](const QColor& c) { return c.name(QColor::HexArgb); };
+  const int side = theme.px(18);
+  return QStringLiteral(
+             "QRadioButton { color: %1; spacing: %2px; padding: %3px 0px; }"
+             "QRadioButton::indicator { width: %4px; height: %4px; border-radius: %5px;"
+             " border: %6px solid %7; background: transparent; }"
+             "QRadioButton::indicator:checked { border-color: %8; background: qradialgradient("
+             "cx:0.5, cy:0.5, radius:0.5, fx:0.5, fy:0.5, stop:0 %8, stop:0.45 %8, stop:0.5 "
+             "transparent); }")
+      .arg(css(theme.onSurface))
+      .arg(theme.px(10))
+      .arg(theme.px(6))
+      .arg(side)
+      .arg(side / 2)
+      .arg(theme.px(2))
+      .arg(css(theme.onSurfaceVariant), css(theme.primary));
+}
+
+}  // namespace
+
 std::vector<std::string> offeredLoanProducts(const Catalog& catalog, const PlayerState& player) {
   std::vector<std::string> offered{"personal"};
   if (!player.fds.empty() && catalog.loanProducts.contains("fdLoan")) offered.push_back("fdLoan");
@@ -277,6 +301,7 @@ void LoansTab::openPrepayDialog(std::int64_t loanId) {
           return field;
         });
         body.add(amount);
+        body.addSpacing(6);
         body.add(new QuickAmounts(
             theme, t, loan.outstanding.min(cashOf(ctx).max(Money())),
             [amount, &ctx](Money m) { amount->setAmountText(displayAmountText(m, fmtOf(ctx))); }));
@@ -298,6 +323,7 @@ void LoansTab::openPrepayDialog(std::int64_t loanId) {
           radio->setFont(theme.font(TextStyle::bodyMedium));
           radio->setChecked(*mode == choice.value);
           radio->setCursor(Qt::PointingHandCursor);
+          radio->setStyleSheet(radioSheet(theme));
           const PrepayMode value = choice.value;
           QObject::connect(radio, &QRadioButton::clicked, &body, [&body, mode, value] {
             *mode = value;

@@ -74,6 +74,10 @@ void BankPage::rebuild() {
   if (const auto& session = context_.session().get(); session && session->state)
     build(*column, *theme, *session->state);
   column->addStretch(1);
+  // A card capped at its size hint is one line short wherever a row's text wraps (the hint does
+  // not know the width); the stretch below already keeps the cards at their height.
+  for (SectionCard* card : content->findChildren<SectionCard*>())
+    card->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
   scroll_->setWidget(content);
   if (!focusKey.isEmpty()) {
     for (QWidget* candidate : content->findChildren<QWidget*>(focusKey)) {

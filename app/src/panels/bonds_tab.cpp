@@ -154,7 +154,7 @@ void BondsTab::build(QVBoxLayout& column, const Theme& theme, const GameState& s
         theme,
         qs(texts.bondCouponNow(rateText(Lending::bondCouponRate(catalog, state, issue->id)))),
         TextStyle::titleMedium, 900));
-    bodyColumn->addSpacing(theme.px(4));
+    bodyColumn->addSpacing(theme.px(8));
     auto* tags = new QWidget;
     auto* flow = new FlowLayout(tags, theme.px(6));
     flow->addWidget(
@@ -168,13 +168,16 @@ void BondsTab::build(QVBoxLayout& column, const Theme& theme, const GameState& s
             : new Tag(theme, qs(texts.bondSafe()), theme.status.positive);
     risk->setObjectName(QStringLiteral("bondRisk:") + qs(issue->id));
     flow->addWidget(risk);
-    bodyColumn->addWidget(tags);
-    bodyColumn->addSpacing(theme.px(8));
+    // The tags on the start side and the buy button at the end of the same row.
+    auto* footer = new QHBoxLayout;
+    footer->setSpacing(theme.px(8));
+    footer->addWidget(tags, 1, Qt::AlignVCenter);
     auto* buy = bankButton(theme, qs(texts.buy()), "filled",
                            QStringLiteral("buyBond:") + qs(issue->id), IconKind::plus);
     const std::string id = issue->id;
     connect(buy, &QPushButton::clicked, this, [this, id] { openBuyDialog(id); });
-    bodyColumn->addWidget(buy, 0, Qt::AlignTrailing);
+    footer->addWidget(buy, 0, Qt::AlignBottom);
+    bodyColumn->addLayout(footer);
     auto* card = new SectionCard(theme, qs(ctx.resolve(issue->name)), nullptr, body);
     card->setObjectName(QStringLiteral("bondIssue:") + qs(issue->id));
     column.addWidget(card);
@@ -204,6 +207,7 @@ void BondsTab::openBuyDialog(const std::string& issueId) {
           return field;
         });
         body.add(amount);
+        body.addSpacing(6);
         body.add(new QuickAmounts(
             theme, t, roundDownToStep(cashOf(ctx), step), [amount, &ctx, step](Money m) {
               amount->setAmountText(displayAmountText(roundDownToStep(m, step), fmtOf(ctx)));

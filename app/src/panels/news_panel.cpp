@@ -102,6 +102,26 @@ class NewsCard final : public QFrame {
   std::function<void()> open_;
 };
 
+// A money tip's box: a pale wash of gold with rounded corners.
+class TipBox final : public QWidget {
+ public:
+  explicit TipBox(const Theme& theme) : radius_(theme.px(16)) {}
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    QColor wash = QColor::fromRgba(0xFFE9C46A);
+    wash.setAlphaF(0.18f);
+    p.setBrush(wash);
+    p.drawRoundedRect(QRectF(rect()), radius_, radius_);
+  }
+
+ private:
+  int radius_;
+};
+
 QFont headlineFont(const Theme& theme, bool italic) {
   QFont font = theme.font(TextStyle::titleMedium, 800);
   // A newspaper's serif first; the theme's own families stay behind it for other scripts.
@@ -200,13 +220,8 @@ void NewsPanel::build(QVBoxLayout& column, const Theme& theme, const GameState& 
   for (std::size_t i = 0; i < state.news.size(); ++i) {
     const NewsItem& item = state.news[i];
     if (item.kind != "tip") continue;
-    auto* tip = new QFrame;
+    auto* tip = new TipBox(theme);
     tip->setObjectName(QStringLiteral("tip:%1").arg(i));
-    QColor wash = QColor::fromRgba(0xFFE9C46A);
-    wash.setAlphaF(0.18f);
-    tip->setStyleSheet(QStringLiteral("QFrame#%1 { background-color: %2; border-radius: %3px; }")
-                           .arg(tip->objectName(), wash.name(QColor::HexArgb))
-                           .arg(theme.px(16)));
     auto* row = new QHBoxLayout(tip);
     const int inset = theme.px(14);
     row->setContentsMargins(inset, inset, inset, inset);

@@ -3,6 +3,9 @@
 #include <QDir>
 #include <QPixmap>
 
+#include "panels/bank_card.h"
+#include "panels/bank_deposits.h"
+#include "panels/bank_loans.h"
 #include "panels/bank_panel.h"
 #include "panels/bank_panel_fixture.h"
 #include "panels/bonds_tab.h"
@@ -32,9 +35,11 @@ TEST_F(BankPanelTest, DISABLED_RendersEachPageToPictures) {
   send(Command("p1", EndTurn{}));
   send(Command("p1", TakeLoan{"personal", Money(800000), 24}));
   send(Command("p1", OpenCard{}));
+  send(Command("p1", SetCardAutopay{CardAutopayMode::minimum}));
   send(Command("p1", CashAdvance{Money(25000)}));
   send(Command("p1", BuyBond{"gov_5y", Money(300000)}));
   send(Command("p1", EndTurn{}));
+  send(Command("p1", CashAdvance{Money(40000)}));
   shape([](GameState& s) { s.player().overdue = Money(12050); });
 
   struct Look {
@@ -76,6 +81,30 @@ TEST_F(BankPanelTest, DISABLED_RendersEachPageToPictures) {
         }
         shoot(new BondsTab(context()), QStringLiteral("bonds"));
         shoot(new NewsPanel(context()), QStringLiteral("news"));
+
+        // The forms, over the window.
+        const auto form = [&](QWidget* page, const char* opener, const QString& name) {
+          show(page, width);
+          root_.resize(width, 900);
+          click(opener);
+          typeAmount(QStringLiteral("3000"));
+          const QString file = QStringLiteral("%1/%2_%3_%4_%5.png")
+                                   .arg(folder, name, QString::fromLatin1(look.language),
+                                        brightness == Brightness::light ? QStringLiteral("light")
+                                                                        : QStringLiteral("dark"))
+                                   .arg(width);
+          EXPECT_TRUE(root_.grab().save(file)) << file.toStdString();
+          click("cancel");
+          delete page;
+          page_ = nullptr;
+        };
+        form(new LoansTab(context()), "borrow", QStringLiteral("form_borrow"));
+        form(new LoansTab(context()),
+             qPrintable(QStringLiteral("prepay:%1").arg(player().loans.front().id)),
+             QStringLiteral("form_prepay"));
+        form(new DepositsTab(context()), "openFd", QStringLiteral("form_fd"));
+        form(new CardTab(context()), "payCard", QStringLiteral("form_card"));
+        form(new BondsTab(context()), "buyBond:corp_kestrel_5y", QStringLiteral("form_bond"));
       }
     }
   }
