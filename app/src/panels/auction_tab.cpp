@@ -84,8 +84,7 @@ BidPreview bidPreview(const GameEngine& engine, const GameState& state, std::int
                       const QString& typed, const MoneyFormat& format) {
   BidPreview p;
   p.amount = parseDisplayAmount(typed, format);
-  p.cashIfWon =
-      Realty::purchaseCash(engine.catalog(), p.amount, engine.catalog().housing.minDownPaymentPct);
+  p.cashIfWon = cashToBuy(engine.catalog(), p.amount, engine.catalog().housing.minDownPaymentPct);
   p.violations = engine.validate(state, p.command(listingId));
   return p;
 }

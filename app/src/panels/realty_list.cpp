@@ -74,6 +74,12 @@ Money yearlyCostsMonthly(const Catalog& catalog, std::string_view typeId, Money 
   return Realty::propertyCosts(catalog, listed);
 }
 
+Money cashToBuy(const Catalog& catalog, Money price, std::int64_t downPct) {
+  if (downPct < 100 && !catalog.loanProducts.contains("home"))
+    return Realty::downPayment(price, downPct) + Realty::buyCosts(catalog, price);
+  return Realty::purchaseCash(catalog, price, downPct);
+}
+
 HousingChange housingChange(double housingIndex) {
   const double change = housingIndex - 1;
   HousingChange result;

@@ -61,6 +61,11 @@ std::string shortPct(double percent, bool withSign = true);
 // engine charges an owned one; zero for a type the catalog lacks.
 Money yearlyCostsMonthly(const Catalog& catalog, std::string_view typeId, Money price);
 
+// The cash a purchase at the price takes now, as the engine counts it. Content without a
+// "home" loan product leaves a financed purchase without a fee to price: the down payment and
+// the buying costs then stand alone, and the engine's refusal says why.
+Money cashToBuy(const Catalog& catalog, Money price, std::int64_t downPct);
+
 // The housing index's change since the first month, for the listings' introduction: the text
 // ("+1.2%", "-0.0%") and the change in tenths of a percent, rounded, which picks its colour.
 struct HousingChange {

@@ -95,7 +95,7 @@ PurchasePreview purchasePreview(const GameEngine& engine, const GameState& state
   p.tenure = wholeOf(tenure);
   p.price = listing.price;
   p.closingCosts = Realty::buyCosts(catalog, listing.price);
-  p.cashNeeded = Realty::purchaseCash(catalog, listing.price, p.downPct);
+  p.cashNeeded = cashToBuy(catalog, listing.price, p.downPct);
   p.loan = listing.price - Realty::downPayment(listing.price, p.downPct);
   if (p.loan.isPositive()) {
     p.quote = Lending::loanQuote(catalog, state, kHomeLoan, p.loan, p.tenure, false, true);

@@ -12,6 +12,7 @@
 #include "panels/auction_tab.h"
 #include "panels/realty_listings.h"
 #include "panels/realty_owned.h"
+#include "screens/command.h"
 #include "support/shipped_catalog.h"
 #include "texts/engine_texts.h"
 
@@ -115,6 +116,33 @@ TEST_F(RealtyQuotes, PurchasePreviewCarriesTheEnginesObjections) {
   const PurchasePreview low = purchasePreview(engine_, *state_, firstListing(), 10, 240);
   ASSERT_EQ(low.violations.size(), 1u);
   EXPECT_EQ(low.violations.front().code(), "invalidDownPayment");
+}
+
+TEST_F(RealtyQuotes, PreviewsWithoutAHomeLoanProductSayWhyInsteadOfFailing) {
+  auto catalog = std::make_shared<Catalog>(*shippedCatalog());
+  IdMap<LoanProductDef> others;
+  for (const std::string& id : catalog->loanProducts.ids())
+    if (id != "home") others.put(id, catalog->loanProducts.at(id));
+  catalog->loanProducts = others;
+  const GameEngine engine(catalog);
+
+  const PurchasePreview financed = purchasePreview(engine, *state_, firstListing(), 20, 240);
+  EXPECT_EQ(financed.cashNeeded.value(),
+            (Realty::downPayment(firstListing().price, 20) + financed.closingCosts).value());
+  ASSERT_FALSE(financed.violations.empty());
+  EXPECT_EQ(financed.violations.front().code(), "unknownProduct");
+  EXPECT_TRUE(purchasePreview(engine, *state_, firstListing(), 100, 240).violations.empty())
+      << "paying in full needs no loan";
+
+  GameState game = *state_;
+  Listing auction = firstListing();
+  auction.id = 9000;
+  auction.auction = true;
+  game.world.listings.push_back(auction);
+  const BidPreview bid =
+      bidPreview(engine, game, auction.id, displayAmountText(auction.price, kFormat), kFormat);
+  ASSERT_FALSE(bid.violations.empty());
+  EXPECT_EQ(bid.violations.front().code(), "unknownProduct");
 }
 
 TEST(RealtyFigures, DownPaymentStepsOfFiveAndNoneFromNinetySix) {
