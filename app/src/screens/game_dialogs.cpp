@@ -140,7 +140,6 @@ class OptionButton final : public QPushButton {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
   }
 
-  QString labelText() const { return label_->text(); }
   QSize sizeHint() const override {
     const QSize inner = label_->sizeHint();
     return {inner.width() + 2 * padX_, inner.height() + 2 * padY_};
@@ -160,13 +159,12 @@ class OptionButton final : public QPushButton {
 // Three stars in a row, as many filled as were won and the rest outlined.
 class ResultStars final : public QWidget {
  public:
-  ResultStars(int filled, int side, QColor gold) : filled_(filled), side_(side), gold_(gold) {
+  ResultStars(int filled, int side, QColor gold, const QString& label)
+      : filled_(filled), side_(side), gold_(gold) {
     setObjectName(QStringLiteral("result.stars"));
     setFixedSize(3 * side_ + 2 * gap(), side_);
-    setAccessibleName(QString::number(std::clamp(filled_, 0, 3)) + QStringLiteral(" / 3"));
+    setAccessibleName(label);
   }
-
-  int filled() const { return filled_; }
 
  protected:
   void paintEvent(QPaintEvent*) override {
@@ -505,8 +503,10 @@ QFuture<void> showLevelResultDialog(AppContext& context, QWidget* origin) {
     }
   }
   if (won) {
-    column->addWidget(new ResultStars(static_cast<int>(state->stars), theme.px(44), theme.gold), 0,
-                      Qt::AlignHCenter);
+    const int stars = static_cast<int>(std::clamp<std::int64_t>(state->stars, 0, 3));
+    column->addWidget(
+        new ResultStars(stars, theme.px(44), theme.gold, qs(texts.campaignStarsLabel(stars, 3))), 0,
+        Qt::AlignHCenter);
   }
   column->addSpacing(theme.px(8));
   const std::string text = won        ? texts.resultBodyWon(static_cast<int>(state->month))

@@ -22,6 +22,7 @@
 #include "texts/qs.h"
 #include "tutorial/tutorial_state.h"
 #include "ui/overlay_host.h"
+#include "ui/theme.h"
 #include "widgets/common.h"
 
 namespace morvane {
@@ -295,7 +296,17 @@ TEST_F(GameDialogsTest, WonLevelShowsStarsAndTheBodyAndNextLevelOpensTheNextBrie
     EXPECT_EQ(find<QLabel>(QStringLiteral("result.title"))->text(), qs(texts().resultWon()));
     EXPECT_EQ(find<QLabel>(QStringLiteral("result.body"))->text(),
               qs(texts().resultBodyWon(static_cast<int>(c.month))));
-    EXPECT_TRUE(find(QStringLiteral("result.stars")));
+    auto* stars = find(QStringLiteral("result.stars"));
+    ASSERT_TRUE(stars);
+    EXPECT_EQ(stars->accessibleName(),
+              qs(texts().campaignStarsLabel(static_cast<int>(c.stars), 3)));
+    // The middle of each star: gold where won, the dialog's own colour inside an outline.
+    const QImage image = stars->grab().toImage();
+    for (int i = 0; i < 3; ++i) {
+      const QPoint middle(image.width() * (2 * i + 1) / 6, image.height() * 53 / 100);
+      EXPECT_EQ(image.pixelColor(middle) == context().theme().get()->gold, i < c.stars)
+          << "star " << i + 1;
+    }
     auto* worth = find<KeyValueRow>(QStringLiteral("result.netWorth"));
     ASSERT_TRUE(worth);
     EXPECT_EQ(
