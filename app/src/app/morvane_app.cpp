@@ -16,6 +16,7 @@
 #include "input/input_event_filter.h"
 #include "input/pad.h"
 #include "input/sdl_pad_source.h"
+#include "screens/game_flow.h"
 #include "screens/routes.h"
 #include "screens/title_screen.h"
 #include "state/app_context.h"
@@ -95,6 +96,8 @@ MorvaneApp::MorvaneApp(AppContext& context, QWidget* parent)
     context_.tutorialRouteObserver().setDepth(overlays->dialogCount());
     tutorial->raise();
   });
+  // A running game is written before the window closes, and whenever the app is put away.
+  new SessionGuard(context_, this);
 
   auto& settings = context_.settings().state();
   watches_.push_back(settings.select([](const Settings& s) { return s.themeMode; },

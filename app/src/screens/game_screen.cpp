@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/router.h"
 #include "app_localizations.h"
@@ -246,7 +247,6 @@ void GameScreen::buildGame() {
   paneBox_ = new QWidget;
   paneBox_->setObjectName(QStringLiteral("sidePane"));
   auto* paneLayout = new QVBoxLayout(paneBox_);
-  paneLayout->setContentsMargins(0, theme.px(8), theme.px(12), theme.px(8));
   paneCard_ = new QFrame;
   paneCard_->setProperty("role", "card");
   auto* cardLayout = new QVBoxLayout(paneCard_);
@@ -282,6 +282,7 @@ void GameScreen::retheme() {
                            .arg(theme.px(14))
                            .arg(theme.px(6))
                            .arg(theme.px(14)));
+  fitHint();
   hints_->setHints({
       {{PadButton::a}, qs(texts.controlsSelect())},
       {{PadButton::y}, qs(texts.endMonth())},
@@ -400,6 +401,10 @@ void GameScreen::placePanels() {
   }
   const ScreenLayout screen(logicalSize(QSizeF(size()), context_.uiScale().get()));
   paneBox_->setFixedWidth(theme.px(screen.paneWidth()));
+  // The gap is at the window's edge, on the end side in either reading direction.
+  const int edge = theme.px(12);
+  paneBox_->layout()->setContentsMargins(isRightToLeft() ? edge : 0, theme.px(8),
+                                         isRightToLeft() ? 0 : edge, theme.px(8));
   paneBox_->show();
 }
 
@@ -452,6 +457,19 @@ void GameScreen::resizeEvent(QResizeEvent* event) {
   if (!hasGame_) return;
   followLayout(measure());
   if (paneBox_ && paneBox_->isVisible()) placePanels();
+  fitHint();
+}
+
+void GameScreen::fitHint() {
+  // One line when the city area is wide enough, else wrapped to its width less the margins.
+  const Theme& theme = *context_.theme().get();
+  const int room = std::max(theme.px(120), cityBox_->width() - 2 * theme.px(16));
+  hint_->ensurePolished();
+  const QMargins margins = hint_->contentsMargins();
+  const int line =
+      hint_->fontMetrics().horizontalAdvance(hint_->text()) + margins.left() + margins.right() + 2;
+  const int width = std::min(line, room);
+  hint_->setFixedSize(width, hint_->heightForWidth(width));
 }
 
 void GameScreen::showEvent(QShowEvent* event) {

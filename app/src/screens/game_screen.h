@@ -102,6 +102,7 @@ class GameScreen : public QWidget {
   void focusFirstPanel();
   void later(std::function<void()> fn);
   void retheme();
+  void fitHint();
   bool onTop() const;
   GameLayout measure() const;
   const GameState* state() const;
