@@ -54,6 +54,7 @@ QWidget* boardCard(AppContext& context, const Theme& theme, const GameState& sta
   const Catalog& catalog = context.catalog();
   const MoneyFormat& money = context.moneyFormat().get();
   const PlayerState& player = state.player();
+  const std::string& language = context.language().get();
   const std::int64_t held = Valuation::sharesOf(player, companyId);
   const std::int64_t outstanding = Valuation::sharesOutstanding(catalog, companyId);
   const auto directorships =
@@ -71,7 +72,7 @@ QWidget* boardCard(AppContext& context, const Theme& theme, const GameState& sta
     lines->setContentsMargins(0, theme.px(6), 0, theme.px(6));
     lines->addWidget(textLabel(
         theme,
-        qs(boardRoleLabel(texts, role)) + QStringLiteral(" · ") + QString::number(pct) + u'%',
+        qs(boardRoleLabel(texts, role) + " · " + ltrRun(std::to_string(pct) + "%", language)),
         TextStyle::bodyLarge, 700));
     std::string perk;
     if (role == BoardRole::owner) {
@@ -84,8 +85,9 @@ QWidget* boardCard(AppContext& context, const Theme& theme, const GameState& sta
     }
     lines->addWidget(textLabel(theme, qs(perk), TextStyle::bodySmall));
     if (needsStake(held, outstanding, pct)) {
-      auto* stake = textLabel(theme, qs(texts.roleNeedsStake(std::to_string(pct) + "%")),
-                              TextStyle::bodySmall, std::nullopt, theme.onSurfaceVariant);
+      auto* stake =
+          textLabel(theme, qs(texts.roleNeedsStake(ltrRun(std::to_string(pct) + "%", language))),
+                    TextStyle::bodySmall, std::nullopt, theme.onSurfaceVariant);
       stake->setObjectName(QStringLiteral("needsStake"));
       lines->addWidget(stake);
     }
@@ -117,7 +119,7 @@ QWidget* boardCard(AppContext& context, const Theme& theme, const GameState& sta
     column->addWidget(block);
   }
   auto* card =
-      new SectionCard(theme, qs(texts.boardTitle()), new InfoButton(context, "board_roles"), body);
+      marketCard(theme, qs(texts.boardTitle()), new InfoButton(context, "board_roles"), body);
   card->setObjectName(QStringLiteral("boardCard"));
   return card;
 }

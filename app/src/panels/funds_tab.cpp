@@ -117,10 +117,12 @@ QWidget* fundCard(AppContext& context, const Theme& theme, const GameState& stat
   factsRow->addWidget(new Sparkline(theme, lastPoints(history, 24), 90, 44), 0, Qt::AlignTop);
   column->addLayout(factsRow);
 
-  const QString exitLine = fund.exitLoadPct > 0
-                               ? qs(texts.exitLoad(shortPercentText(fund.exitLoadPct).toStdString(),
-                                                   static_cast<int>(fund.exitLoadMonths)))
-                               : qs(texts.noExitLoad());
+  const QString exitLine =
+      fund.exitLoadPct > 0
+          ? qs(texts.exitLoad(
+                ltrRun(shortPercentText(fund.exitLoadPct).toStdString(), context.language().get()),
+                static_cast<int>(fund.exitLoadMonths)))
+          : qs(texts.noExitLoad());
   column->addWidget(
       textLabel(theme, exitLine, TextStyle::bodySmall, std::nullopt, theme.onSurfaceVariant));
 
@@ -188,7 +190,7 @@ QWidget* fundCard(AppContext& context, const Theme& theme, const GameState& stat
   }
   column->addWidget(buttons);
 
-  auto* card = new SectionCard(theme, QString(), nullptr, body);
+  auto* card = marketCard(theme, QString(), nullptr, body);
   card->setObjectName(QStringLiteral("fund:") + id);
   return card;
 }

@@ -70,6 +70,11 @@ QString groupedNumber(std::int64_t n, const std::string& language) {
   return locale.toString(static_cast<qlonglong>(n));
 }
 
+std::string ltrRun(const std::string& text, const std::string& language) {
+  if (language != "ar" && language != "ur") return text;
+  return "\u2066" + text + "\u2069";
+}
+
 // ---- Shapes --------------------------------------------------------------------------------
 
 void colourLabel(QLabel* label, const QColor& colour) {
@@ -150,6 +155,14 @@ QPushButton* chipButton(const Theme& theme, const QString& text, const QString& 
   chip->setCheckable(checkable);
   chip->setChecked(checked);
   return chip;
+}
+
+SectionCard* marketCard(const Theme& theme, const QString& title, QWidget* trailing,
+                        QWidget* child) {
+  auto* card = new SectionCard(theme, title, trailing, child);
+  // Held to its size hint, a card would cut off the lines its rows wrap onto.
+  card->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+  return card;
 }
 
 QWidget* dividerLine(const Theme& theme, double height) {

@@ -22,6 +22,7 @@ class QVBoxLayout;
 namespace morvane {
 
 class AppContext;
+class SectionCard;
 struct GameState;
 
 // What the market's tabs, the stock sheet and their cards share: small pure figures that the
@@ -49,6 +50,10 @@ QString shortPercentText(double percent);
 // A whole number with the grouping of the language in use ("1,000" in English).
 QString groupedNumber(std::int64_t n, const std::string& language);
 
+// A number, percentage or amount set inside a sentence: kept left to right in Arabic and Urdu,
+// where the sentence around it runs the other way.
+std::string ltrRun(const std::string& text, const std::string& language);
+
 // ---- Shapes ----
 
 // Puts the colour on the label in a way that survives the app's style sheet.
@@ -68,6 +73,10 @@ QPushButton* iconStepButton(const Theme& theme, IconKind icon, const QString& ke
 // A chip; checkable ones show their choice.
 QPushButton* chipButton(const Theme& theme, const QString& text, const QString& key,
                         bool checkable = false, bool checked = false);
+// A titled card (SectionCard) that grows with what it holds: rows that wrap in a narrow pane
+// keep every line.
+SectionCard* marketCard(const Theme& theme, const QString& title, QWidget* trailing,
+                        QWidget* child);
 // A thin line across, in a box `height` high.
 QWidget* dividerLine(const Theme& theme, double height);
 // Lays the children one under another with no margins; spacing in logical pixels.

@@ -189,8 +189,8 @@ void PortfolioTab::build(QWidget* content, const Theme& theme) {
     lines->addWidget(sum);
     row->addWidget(legend, 1);
   }
-  auto* card = new SectionCard(theme, qs(texts.portfolioAllocation()),
-                               new InfoButton(ctx, "diversification"), allocation);
+  auto* card = marketCard(theme, qs(texts.portfolioAllocation()),
+                          new InfoButton(ctx, "diversification"), allocation);
   card->setObjectName(QStringLiteral("allocation"));
   column->addWidget(card);
 
@@ -203,10 +203,11 @@ void PortfolioTab::build(QWidget* content, const Theme& theme) {
     const CapitalGainsDef& rules = ctx.catalog().economy.capitalGains;
     auto* body = new QWidget;
     auto* rows = columnOf(body, theme);
-    rows->addWidget(textLabel(theme,
-                              qs(texts.cgtBody(wholeNumber(rules.shortTermPct) + "%",
-                                               wholeNumber(rules.longTermPct) + "%")),
-                              TextStyle::bodySmall, std::nullopt, theme.onSurfaceVariant));
+    rows->addWidget(textLabel(
+        theme,
+        qs(texts.cgtBody(ltrRun(wholeNumber(rules.shortTermPct) + "%", ctx.language().get()),
+                         ltrRun(wholeNumber(rules.longTermPct) + "%", ctx.language().get()))),
+        TextStyle::bodySmall, std::nullopt, theme.onSurfaceVariant));
     rows->addSpacing(theme.px(6));
     const auto gainRow = [&](const std::string& label, Money gains) {
       return new KeyValueRow(theme, qs(label), qs(money.format(gains, true, true)),
@@ -222,8 +223,8 @@ void PortfolioTab::build(QWidget* content, const Theme& theme) {
     tax->setObjectName(QStringLiteral("cgtEstimate"));
     rows->addWidget(tax);
     column->addSpacing(theme.px(12));
-    auto* cgt = new SectionCard(theme, qs(texts.cgtTitle()),
-                                new InfoButton(ctx, "capital_gains_tax"), body);
+    auto* cgt =
+        marketCard(theme, qs(texts.cgtTitle()), new InfoButton(ctx, "capital_gains_tax"), body);
     cgt->setObjectName(QStringLiteral("cgtCard"));
     column->addWidget(cgt);
   }

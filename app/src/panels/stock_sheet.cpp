@@ -323,8 +323,9 @@ void StockSheet::build(QWidget* content, const Theme& theme) {
     if (company) {
       auto* stake =
           new KeyValueRow(theme, qs(texts.stakeLabel()),
-                          qs(texts.stakeValue(pct(
-                              Valuation::ownershipPct(catalog, state->player(), id_) / 100, 2))),
+                          qs(texts.stakeValue(ltrRun(
+                              pct(Valuation::ownershipPct(catalog, state->player(), id_) / 100, 2),
+                              ctx.language().get()))),
                           std::nullopt, true);
       stake->setObjectName(QStringLiteral("stakeRow"));
       factColumn->addWidget(stake);
@@ -335,7 +336,7 @@ void StockSheet::build(QWidget* content, const Theme& theme) {
                                           qs(texts.profitLoss(money.format(total, true, true))),
                                           gainColor(theme, static_cast<double>(perShare.value()))));
   }
-  column->addWidget(new SectionCard(theme, QString(), nullptr, facts));
+  column->addWidget(marketCard(theme, QString(), nullptr, facts));
 
   // The day's news.
   if (!figures.news.empty()) {
@@ -357,7 +358,7 @@ void StockSheet::build(QWidget* content, const Theme& theme) {
     }
     column->addSpacing(theme.px(12));
     auto* news =
-        new SectionCard(theme, qs(texts.inNewsToday()), new InfoButton(ctx, "priced_in"), lines);
+        marketCard(theme, qs(texts.inNewsToday()), new InfoButton(ctx, "priced_in"), lines);
     news->setObjectName(QStringLiteral("newsCard"));
     column->addWidget(news);
   }
@@ -433,7 +434,7 @@ QWidget* StockSheet::tradeCard(const Theme& theme, const StockSheetFigures& figu
   if (figures.nextRole) {
     const std::int64_t missing = figures.nextRoleShares - figures.held;
     const std::int64_t pct = Valuation::stakePct(ctx.catalog(), *figures.nextRole);
-    auto* chip = chipButton(theme, qs(texts.stakeChip(std::to_string(pct) + "%")),
+    auto* chip = chipButton(theme, qs(texts.stakeChip(ltrRun(std::to_string(pct) + "%", language))),
                             QStringLiteral("stakeChip"));
     chip->setEnabled(figures.affordable >= missing);
     connect(chip, &QPushButton::clicked, this, [this, missing] { setQuantity(missing); });
@@ -504,7 +505,7 @@ QWidget* StockSheet::tradeCard(const Theme& theme, const StockSheetFigures& figu
   orderRow->addWidget(new InfoButton(ctx, "limit_order"), 0, Qt::AlignVCenter);
   column->addLayout(orderRow);
 
-  auto* card = new SectionCard(theme, QString(), nullptr, body);
+  auto* card = marketCard(theme, QString(), nullptr, body);
   card->setObjectName(QStringLiteral("tradeCard"));
   return card;
 }

@@ -233,10 +233,12 @@ void StocksTab::build(QWidget* content, const Theme& theme) {
   auto* level =
       textLabel(theme, qs(wholeNumber(state->world.indexLevel)), TextStyle::headlineSmall, 900);
   level->setObjectName(QStringLiteral("indexLevel"));
-  auto* indexCard = new SectionCard(
-      theme, qs(texts.marketIndex()), new InfoButton(ctx, "index_fund"),
-      trendCard(theme, level, qs(texts.labelValue(texts.changeMonth(), signedPct(change))), change,
-                index, std::nullopt, true));
+  auto* indexCard =
+      marketCard(theme, qs(texts.marketIndex()), new InfoButton(ctx, "index_fund"),
+                 trendCard(theme, level,
+                           qs(texts.labelValue(texts.changeMonth(),
+                                               ltrRun(signedPct(change), ctx.language().get()))),
+                           change, index, std::nullopt, true));
   indexCard->setObjectName(QStringLiteral("marketIndex"));
   column->addWidget(indexCard);
   column->addSpacing(theme.px(12));
@@ -280,14 +282,14 @@ void EtfsTab::build(QWidget* content, const Theme& theme) {
   price->setObjectName(QStringLiteral("goldPrice"));
   auto* goldBody = new QWidget;
   auto* goldColumn = columnOf(goldBody, theme);
-  goldColumn->addWidget(trendCard(theme, price,
-                                  qs(texts.labelValue(texts.changeYear(), signedPct(change))),
-                                  change, gold, kEtfLogo, gold.size() >= 2));
+  goldColumn->addWidget(trendCard(
+      theme, price,
+      qs(texts.labelValue(texts.changeYear(), ltrRun(signedPct(change), ctx.language().get()))),
+      change, gold, kEtfLogo, gold.size() >= 2));
   goldColumn->addSpacing(theme.px(6));
   goldColumn->addWidget(textLabel(theme, qs(texts.goldBody()), TextStyle::bodySmall, std::nullopt,
                                   theme.onSurfaceVariant));
-  auto* goldCard =
-      new SectionCard(theme, qs(texts.goldTitle()), new InfoButton(ctx, "gold"), goldBody);
+  auto* goldCard = marketCard(theme, qs(texts.goldTitle()), new InfoButton(ctx, "gold"), goldBody);
   goldCard->setObjectName(QStringLiteral("goldCard"));
   column->addWidget(goldCard);
   column->addSpacing(theme.px(12));
