@@ -18,7 +18,9 @@ using testing_support::MarketFixture;
 
 // A player of a level that opens the markets invests as they would: a fund and a monthly plan,
 // shares from a company's sheet, and a limit order that fills when the month ends.
-TEST_F(MarketFixture, APlayerInvestsTradesAndSeesAnOrderFillInTheirPortfolio) {
+class MarketFlowTest : public MarketFixture {};
+
+TEST_F(MarketFlowTest, APlayerInvestsTradesAndSeesAnOrderFillInTheirPortfolio) {
   ASSERT_TRUE(state().isUnlocked("funds.sip") && state().isUnlocked("stocks"));
   auto* panel = show(new MarketPanel(context()));
   const std::size_t start = commandsSent();

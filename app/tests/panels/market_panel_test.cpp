@@ -211,6 +211,15 @@ TEST_F(MarketTabsTest, EtfsTabSkipsEtfsTheWorldDoesNotTrade) {
   EXPECT_TRUE(find("goldCard"));
   EXPECT_TRUE(find("stock:gold_etf"));
   EXPECT_FALSE(find("stock:t20_etf"));
+
+  // One gold price is no history: no line, and no change over the year.
+  edit([](GameState& s) { s.world.goldHistory = {s.world.goldPrice}; });
+  EXPECT_FALSE(find("goldCard")->findChild<Sparkline*>());
+  const AppLocalizations& texts = context().texts();
+  bool flat = false;
+  for (QLabel* label : find("goldCard")->findChildren<QLabel*>())
+    flat = flat || label->text().toStdString() == texts.labelValue(texts.changeYear(), "0.0%");
+  EXPECT_TRUE(flat);
 }
 
 TEST_F(MarketTabsTest, PortfolioShowsCashAloneAsAFullRingAndNothingWhenCashIsNegative) {
