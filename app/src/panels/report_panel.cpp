@@ -419,10 +419,6 @@ ReportPanel::ReportPanel(AppContext& context, bool reportOnly, QWidget* parent)
       QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
   auto* page = new QWidget;
   column_ = new QVBoxLayout(page);
-  const Theme& theme = *context_.theme().get();
-  const int inset = theme.px(16);
-  column_->setContentsMargins(inset, inset, inset, inset);
-  column_->setSpacing(theme.px(12));
   report_ = new QWidget;
   column_->addWidget(report_);
   if (!reportOnly_) {
@@ -489,6 +485,12 @@ void ReportPanel::rebuild() {
   const GameState& state = *session->state;
   const bool stale = std::exchange(stale_, false);
   const MoneyFormat& format = context_.moneyFormat().get();
+  if (stale) {
+    const Theme& theme = *context_.theme().get();
+    const int inset = theme.px(16);
+    column_->setContentsMargins(inset, inset, inset, inset);
+    column_->setSpacing(theme.px(12));
+  }
 
   // Most commands change amounts only: those are written into the rows already shown, since
   // building rows again costs more than a frame can spare.

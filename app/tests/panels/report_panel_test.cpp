@@ -14,6 +14,7 @@
 #include "finance/valuation.h"
 #include "state/app_context.h"
 #include "state/session.h"
+#include "state/settings.h"
 #include "support/test_app.h"
 #include "texts/engine_texts.h"
 #include "texts/qs.h"
@@ -322,6 +323,17 @@ TEST_F(ReportPanelTest, ReportOnlyShowsNothingWithoutAReportAndTheNewReportAfter
   EXPECT_TRUE(title->isVisibleTo(&panel));
   EXPECT_FALSE(find<QWidget>(panel, "report.balanceSheet")) << "report only";
   EXPECT_FALSE(find<QWidget>(panel, "report.netWorth"));
+
+  // Another language: the same report in its words.
+  const std::string english = context().texts().reportIncome();
+  context().settings().setLanguage("de");
+  ASSERT_NE(context().texts().reportIncome(), english);
+  EXPECT_EQ(find<QLabel>(panel, "report.title")->text(),
+            qs(context().texts().reportTitle(std::to_string(state.lastReport()->month))));
+  QStringList texts;
+  for (QLabel* label : panel.findChildren<QLabel*>())
+    texts << label->text();
+  EXPECT_TRUE(texts.contains(qs(context().texts().reportIncome())));
 }
 
 TEST_F(ReportPanelTest, ChangeOfZeroIsUnsignedAndNeutralAndTheHomeSectionsFollowTheGame) {
