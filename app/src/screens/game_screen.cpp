@@ -228,6 +228,7 @@ void GameScreen::buildGame() {
   body_->setSpacing(0);
   cityBox_ = new QWidget;
   cityBox_->setObjectName(QStringLiteral("cityArea"));
+  cityBox_->installEventFilter(this);
   auto* stack = new QGridLayout(cityBox_);
   stack->setContentsMargins(0, 0, 0, 0);
   city_ = makeCityArea(context_, [this](Panel panel) { openPanel(panel); });
@@ -261,7 +262,7 @@ void GameScreen::buildGame() {
   column_->addWidget(hints_);
   retheme();
 
-  gameWatches_.push_back(context_.inputMode().state().watch([this](InputMode) { retheme(); }));
+  gameWatches_.push_back(context_.inputMode().state().watch([this](InputMode) { showHint(); }));
   layout()->addWidget(content_);
   (void)texts;
   followLayout(measure());
@@ -271,8 +272,6 @@ void GameScreen::retheme() {
   if (!hasGame_) return;
   const Theme& theme = *context_.theme().get();
   const AppLocalizations& texts = context_.texts();
-  const bool pointer = context_.inputMode().get() == InputMode::pointer && !context_.isTv();
-  hint_->setText(qs(pointer ? texts.hubHint() : texts.hubHintSelect()));
   hint_->setFont(theme.font(TextStyle::labelLarge, QFont::DemiBold));
   QColor pill = theme.surface;
   pill.setAlphaF(0.85f);
@@ -282,7 +281,7 @@ void GameScreen::retheme() {
                            .arg(theme.px(14))
                            .arg(theme.px(6))
                            .arg(theme.px(14)));
-  fitHint();
+  showHint();
   hints_->setHints({
       {{PadButton::a}, qs(texts.controlsSelect())},
       {{PadButton::y}, qs(texts.endMonth())},
@@ -460,6 +459,14 @@ void GameScreen::resizeEvent(QResizeEvent* event) {
   fitHint();
 }
 
+void GameScreen::showHint() {
+  // Pointing at a building, or moving to it with keys or a pad.
+  const AppLocalizations& texts = context_.texts();
+  const bool pointer = context_.inputMode().get() == InputMode::pointer && !context_.isTv();
+  hint_->setText(qs(pointer ? texts.hubHint() : texts.hubHintSelect()));
+  fitHint();
+}
+
 void GameScreen::fitHint() {
   // One line when the city area is wide enough, else wrapped to its width less the margins.
   const Theme& theme = *context_.theme().get();
@@ -558,6 +565,11 @@ void GameScreen::focusFirstPanel() {
   if (!hasGame_)
     if (auto* back = findChild<QPushButton*>(QStringLiteral("play.back")))
       back->setFocus(Qt::OtherFocusReason);
+}
+
+bool GameScreen::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == cityBox_ && event->type() == QEvent::Leave && city_) city_->clearHover();
+  return QWidget::eventFilter(watched, event);
 }
 
 void GameScreen::keyPressEvent(QKeyEvent* event) {

@@ -87,6 +87,7 @@ class GameScreen : public QWidget {
   void resizeEvent(QResizeEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void buildNoGame();
@@ -102,6 +103,7 @@ class GameScreen : public QWidget {
   void focusFirstPanel();
   void later(std::function<void()> fn);
   void retheme();
+  void showHint();
   void fitHint();
   bool onTop() const;
   GameLayout measure() const;

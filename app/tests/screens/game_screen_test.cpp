@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include "app/router.h"
+#include "app_localizations.h"
+#include "input/game_action.h"
 #include "input/intents.h"
 #include "panels/panel_view.h"
 #include "screens/building_grid.h"
@@ -326,6 +329,19 @@ TEST_F(GameScreenTest, TheGridOpensPanelsAndTheIntentsReachOnlyALoadedCity) {
   // The grid has no camera: zooming and panning are taken and ignored.
   intent(ZoomCityIntent{1.15});
   intent(PanCityIntent{QPointF(10, 0)});
+}
+
+TEST_F(GameScreenTest, SwitchingToKeysChangesTheHintAndKeepsTheOpenPanel) {
+  GameScreen& screen = open(QSize(1280, 800));
+  press(Qt::Key_2);
+  PanelView* shown = screen.paneView();
+  auto* hint = screen.findChild<QLabel*>(QStringLiteral("hub.hint"));
+  ASSERT_TRUE(hint);
+  EXPECT_EQ(hint->text(), QString::fromStdString(context().texts().hubHint()));
+  context().inputMode().set(InputMode::keys);
+  settle();
+  EXPECT_EQ(hint->text(), QString::fromStdString(context().texts().hubHintSelect()));
+  EXPECT_EQ(screen.paneView(), shown) << "the panel keeps its tab and scroll position";
 }
 
 TEST(GameScreenWithoutGame, OffersOnlyTheWayBack) {
