@@ -57,6 +57,17 @@ void colourLabel(QLabel* label, const QColor& colour) {
       QStringLiteral("color: %1; background: transparent;").arg(colour.name(QColor::HexArgb)));
 }
 
+QLabel* startText(const Theme& theme, const QString& text, TextStyle style,
+                  std::optional<int> weight, const char* key) {
+  auto* label = new QLabel(text);
+  label->setObjectName(QString::fromLatin1(key));
+  label->setFont(theme.font(style, weight));
+  label->setWordWrap(true);
+  alignToSide(label, Qt::AlignLeading);
+  colourLabel(label, theme.onSurface);
+  return label;
+}
+
 QLabel* centredText(const Theme& theme, const QString& text, TextStyle style, const QColor& colour,
                     std::optional<int> weight = std::nullopt) {
   auto* label = new QLabel(text);
@@ -287,13 +298,8 @@ QFuture<void> showDecisionDialog(AppContext& context, QWidget* origin,
   outer->setContentsMargins(0, 0, 0, 0);
   outer->setSpacing(0);
   if (event) {
-    auto* title = new QLabel(qs(context.resolve(event->title)));
-    title->setObjectName(QStringLiteral("decision.title"));
-    title->setFont(theme.font(TextStyle::titleLarge, 700));
-    title->setWordWrap(true);
-    alignToSide(title, Qt::AlignLeading);
-    colourLabel(title, theme.onSurface);
-    outer->addWidget(title);
+    outer->addWidget(startText(theme, qs(context.resolve(event->title)), TextStyle::titleLarge, 700,
+                               "decision.title"));
     outer->addSpacing(theme.px(14));
   }
 
@@ -309,23 +315,13 @@ QFuture<void> showDecisionDialog(AppContext& context, QWidget* origin,
       rows->addWidget(art, 0, Qt::AlignHCenter);
     else
       delete art;
-    auto* text = new QLabel(qs(context.resolve(event->text)));
-    text->setObjectName(QStringLiteral("decision.text"));
-    text->setFont(theme.font(TextStyle::bodyLarge));
-    text->setWordWrap(true);
-    alignToSide(text, Qt::AlignLeading);
-    colourLabel(text, theme.onSurface);
-    rows->addWidget(text);
+    rows->addWidget(startText(theme, qs(context.resolve(event->text)), TextStyle::bodyLarge,
+                              std::nullopt, "decision.text"));
   }
   if (decision.amount.isPositive()) {
     rows->addSpacing(theme.px(8));
-    auto* amount = new QLabel(qs(texts.decisionCost(format.format(decision.amount, false))));
-    amount->setObjectName(QStringLiteral("decision.amount"));
-    amount->setFont(theme.font(TextStyle::titleMedium, 800));
-    amount->setWordWrap(true);
-    alignToSide(amount, Qt::AlignLeading);
-    colourLabel(amount, theme.onSurface);
-    rows->addWidget(amount);
+    rows->addWidget(startText(theme, qs(texts.decisionCost(format.format(decision.amount, false))),
+                              TextStyle::titleMedium, 800, "decision.amount"));
   }
   rows->addSpacing(theme.px(16));
   std::vector<std::pair<OptionButton*, DecisionOption>> options;

@@ -42,6 +42,16 @@ void startSession(AppContext& context, GameState state) {
       GameSession{state.levelId, std::make_shared<const GameState>(std::move(state)), {}});
 }
 
+// The player's only bill is a rent of 1,000.00 a month.
+PlayerState& withRentOnly(GameState& state) {
+  PlayerState& player = state.player();
+  player.loans.clear();
+  player.policies.clear();
+  player.expenses = {Expense{"rent", LocalizedText(std::string("Rent")), Money(100000),
+                             std::nullopt, false, "living"}};
+  return player;
+}
+
 Money sum(const std::vector<ReportEntry>& entries) {
   return std::accumulate(entries.begin(), entries.end(), Money(),
                          [](Money total, const ReportEntry& e) { return total + e.amount; });
@@ -183,11 +193,7 @@ TEST(Freedom, FillsTheBarAtOneAndAboveAndCountsNoBillsAsFree) {
   TestApp app;
   AppContext& context = app.context();
   GameState state = played(context, 1);
-  PlayerState& player = state.player();
-  player.loans.clear();
-  player.policies.clear();
-  player.expenses = {Expense{"rent", LocalizedText(std::string("Rent")), Money(100000),
-                             std::nullopt, false, "living"}};
+  PlayerState& player = withRentOnly(state);
   struct Case {
     std::int64_t pension;
     double fill;
@@ -398,11 +404,7 @@ TEST_F(ReportPanelTest, ChangeOfZeroIsUnsignedAndNeutralAndTheHomeSectionsFollow
 
 TEST_F(ReportPanelTest, FreedomBarIsFullAndGreenFromARatioOfOneAndTealBelow) {
   GameState state = played(context(), 1);
-  PlayerState& player = state.player();
-  player.loans.clear();
-  player.policies.clear();
-  player.expenses = {Expense{"rent", LocalizedText(std::string("Rent")), Money(100000),
-                             std::nullopt, false, "living"}};
+  PlayerState& player = withRentOnly(state);
   struct Case {
     std::int64_t pension;
     QRgb atThreeQuarters;  // along the bar from its start
