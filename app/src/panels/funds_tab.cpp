@@ -262,6 +262,7 @@ void showInvestDialog(AppContext& context, QWidget* origin, const std::string& f
           return field;
         });
         body.add(amount);
+        body.addSpacing(6);
         body.add(new QuickAmounts(body.theme(), t, cashOf(c), [amount, format](Money m) {
           amount->setAmountText(displayAmountText(m, format));
         }));

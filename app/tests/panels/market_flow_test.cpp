@@ -63,6 +63,8 @@ TEST_F(MarketFlowTest, APlayerInvestsTradesAndSeesAnOrderFillInTheirPortfolio) {
   settle();
   EXPECT_TRUE(find("ordersCard")) << "the open order shows in the portfolio";
 
+  clearBlockers();
+  ASSERT_FALSE(HasFatalFailure());
   ASSERT_TRUE(runCommand(context(), panel, Command("p1", EndTurn{})));
   settle();
   EXPECT_TRUE(player().orders.empty());

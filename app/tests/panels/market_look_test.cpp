@@ -26,8 +26,8 @@ class MarketLookTest : public MarketFixture {
   void SetUp() override {
     MarketFixture::SetUp();
     context().animationsOff().set(true);
-    for (int month = 0; month < 6; ++month)
-      ASSERT_TRUE(context().session().dispatch(Command("p1", EndTurn{})).empty());
+    endMonths(6);
+    ASSERT_FALSE(HasFatalFailure());
     const Catalog& catalog = context().catalog();
     edit([&](GameState& s) {
       PlayerState& p = s.players.front();

@@ -60,6 +60,43 @@ class MarketFixture : public ::testing::Test {
     context().session().state().set(std::move(session));
   }
 
+  // Answers whatever holds the month up (each decision by its first option, a shortfall by
+  // the first way the engine accepts), so a month can end whatever the game's seed brought.
+  void clearBlockers() {
+    for (int guard = 0; guard < 20; ++guard) {
+      const GameState& now = state();
+      if (!now.decisions.empty()) {
+        const PendingDecision& decision = now.decisions.front();
+        ASSERT_TRUE(
+            context()
+                .session()
+                .dispatch(Command("p1", ResolveDecision{decision.id, decision.options.front().id}))
+                .empty());
+      } else if (now.player().cash < Money(0)) {
+        bool covered = false;
+        for (const ShortfallMethod method :
+             {ShortfallMethod::liquidate, ShortfallMethod::loan, ShortfallMethod::card,
+              ShortfallMethod::defaultPayment}) {
+          if (context().session().dispatch(Command("p1", CoverShortfall{method})).empty()) {
+            covered = true;
+            break;
+          }
+        }
+        ASSERT_TRUE(covered);
+      } else {
+        return;
+      }
+    }
+  }
+  // Ends months one after another, clearing what holds each up first.
+  void endMonths(int months) {
+    for (int month = 0; month < months; ++month) {
+      clearBlockers();
+      ASSERT_TRUE(context().session().dispatch(Command("p1", EndTurn{})).empty());
+    }
+    clearBlockers();
+  }
+
   // Puts the widget in the window (replacing the one shown before) and lets it lay out.
   template <typename W>
   W* show(W* widget) {
