@@ -1,0 +1,206 @@
+#include "hub/hub_ambient.h"
+
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <algorithm>
+#include <cmath>
+
+namespace morvane {
+
+namespace {
+
+constexpr std::array<const char*, 4> kCarColourNames = {"teal", "coral", "mustard", "navy"};
+
+double wrapUnit(double x) {
+  return x - std::floor(x);
+}
+
+}  // namespace
+
+HubMover HubMover::car(int k) {
+  return {k, true, wrapUnit(0.37 * k), 0};
+}
+
+HubMover HubMover::walker(int k) {
+  return {k, false, wrapUnit(0.37 * k + 0.2), 0};
+}
+
+const char* HubMover::pathId() const {
+  return index % 2 == 1 ? HubLayout::kNorthSouth : HubLayout::kWestEast;
+}
+
+int HubMover::sign() const {
+  return (index / 2) % 2 == 1 ? -1 : 1;
+}
+
+bool HubMover::active(int tier) const {
+  return index < kCounts[static_cast<std::size_t>(std::clamp(tier, 0, 4))];
+}
+
+std::array<QPointF, 2> HubMover::ends(const HubLayout& layout) const {
+  const HubPath* path = layout.path(pathId());
+  if (!path || path->points.empty()) return {layout.origin, layout.origin};
+  return {path->points.front(), path->points.back()};
+}
+
+QPointF HubMover::direction(const HubLayout& layout) const {
+  const auto [first, last] = ends(layout);
+  return (last - first) * sign();
+}
+
+QPointF HubMover::position(const HubLayout& layout) const {
+  const auto [first, last] = ends(layout);
+  const double x0 = (index % 2 == 1 ? 1 : -1) * layout.tileWidth / 2;
+  const double lane = isCar ? 0.22 : (index % 2 == 0 ? 0.44 : 0.48);
+  return first + (last - first) * progress + QPointF(x0, layout.tileHeight / 2) * (lane * sign());
+}
+
+void HubMover::update(double dt, const HubLayout& layout, int tier, bool reduceMotion) {
+  if (!active(tier) || reduceMotion) return;
+  const auto [first, last] = ends(layout);
+  const QPointF d = last - first;
+  const double length = std::hypot(d.x(), d.y());
+  if (length > 0 && std::isfinite(length) && std::isfinite(dt)) {
+    const double speed = isCar ? kCarSpeed : kWalkerSpeed;
+    progress = wrapUnit(progress + speed / length * dt * sign());
+  }
+  const int y = static_cast<int>(std::lround(position(layout).y()));
+  if (y != depth) depth = y;
+}
+
+QString HubMover::artId(const HubLayout& layout) const {
+  const QPointF d = direction(layout);
+  const QString heading = d.y() > 0 ? QStringLiteral("se") : QStringLiteral("nw");
+  if (isCar)
+    return QStringLiteral("hub/car_%1_%2").arg(QLatin1String(kCarColourNames[index % 4]), heading);
+  return QStringLiteral("hub/walker_%1_%2").arg(index % 4 + 1).arg(heading);
+}
+
+bool HubMover::mirrored(const HubLayout& layout) const {
+  const QPointF d = direction(layout);
+  return d.y() > 0 ? d.x() < 0 : d.x() > 0;
+}
+
+void HubCloud::resize(QSizeF view) {
+  if (!placed) {
+    position = QPointF(view.width() * (0.3 * index + 0.15), view.height() * (0.06 * index + 0.06));
+    placed = true;
+  }
+  const double u = 0.08 * std::min(view.width(), view.height());
+  size = QSizeF(2.8 * u, u);
+  speed = 3.0 * index + 6;
+}
+
+void HubCloud::update(double dt, double viewWidth, bool reduceMotion) {
+  if (reduceMotion) return;
+  position.rx() += speed * dt;
+  if (position.x() > viewWidth + size.width()) position.setX(-1.5 * size.width());
+}
+
+void HubCloud::paint(QPainter& canvas, bool night) const {
+  if (size.isEmpty()) return;
+  const double w = size.width();
+  const double h = size.height();
+  QColor white(Qt::white);
+  white.setAlphaF(night ? 0.25f : 0.9f);
+  canvas.save();
+  canvas.setRenderHint(QPainter::Antialiasing);
+  canvas.translate(position);
+  canvas.setPen(Qt::NoPen);
+  canvas.setBrush(white);
+  // One path, so the overlaps of the translucent parts are not doubled.
+  QPainterPath cloud;
+  cloud.addRoundedRect(QRectF(0, 0.4 * h, w, 0.6 * h), 0.3 * h, 0.3 * h);
+  QPainterPath puff;
+  puff.addEllipse(QPointF(0.35 * w, 0.45 * h), 0.42 * h, 0.42 * h);
+  cloud = cloud.united(puff);
+  QPainterPath top;
+  top.addEllipse(QPointF(0.62 * w, 0.38 * h), 0.5 * h, 0.5 * h);
+  canvas.drawPath(cloud.united(top));
+  canvas.restore();
+}
+
+void paintSky(QPainter& canvas, QSizeF view, bool night, const QImage* picture) {
+  const double w = view.width();
+  const double h = view.height();
+  if (picture && !picture->isNull()) {
+    const double s = std::max(w, h);
+    canvas.save();
+    canvas.setRenderHint(QPainter::SmoothPixmapTransform);
+    canvas.drawImage(QRectF((w - s) / 2, (h - s) / 2, s, s), *picture);
+    canvas.restore();
+    return;
+  }
+  QLinearGradient gradient(0, 0, 0, h);
+  gradient.setColorAt(0, QColor::fromRgba(night ? 0xFF22324A : 0xFFBDE4F4));
+  gradient.setColorAt(1, QColor::fromRgba(night ? 0xFF3B4A63 : 0xFFEAF6F4));
+  canvas.fillRect(QRectF(0, 0, w, h), gradient);
+  const QColor body = QColor::fromRgba(night ? 0xFFF4F1DE : 0xFFE9C46A);
+  const QPointF at(0.85 * w, 0.14 * h);
+  const double r = 0.06 * std::min(w, h);
+  canvas.save();
+  canvas.setRenderHint(QPainter::Antialiasing);
+  canvas.setPen(Qt::NoPen);
+  QColor halo = body;
+  halo.setAlphaF(0.35f);
+  canvas.setBrush(halo);
+  canvas.drawEllipse(at, r + 6, r + 6);
+  canvas.setBrush(body);
+  canvas.drawEllipse(at, r, r);
+  canvas.restore();
+}
+
+HubBurst HubBurst::payday(QPointF origin, HubRandom& random) {
+  HubBurst burst;
+  burst.kind_ = Kind::coins;
+  burst.origin_ = origin;
+  burst.lifetime_ = 1.4;
+  for (int i = 0; i < 9; ++i) {
+    const double a = random.next();
+    const double b = random.next();
+    burst.particles_.push_back(
+        {QPointF(a * 160 - 80, -b * 220 - 120), QPointF(0, 420), QColor::fromRgba(0xFFE9C46A)});
+  }
+  return burst;
+}
+
+HubBurst HubBurst::celebration(QSizeF view, HubRandom& random) {
+  HubBurst burst;
+  burst.kind_ = Kind::confetti;
+  burst.origin_ = QPointF(view.width() / 2, 0.1 * view.height());
+  burst.lifetime_ = 2.6;
+  for (int n = 0; n < 35; ++n) {
+    const double a = random.next();
+    const double b = random.next();
+    burst.particles_.push_back({QPointF(a * 500 - 250, -b * 200), QPointF(0, 260),
+                                QColor::fromRgba(kConfetti[static_cast<std::size_t>(n % 5)])});
+  }
+  return burst;
+}
+
+QPointF HubBurst::positionOf(const Particle& particle) const {
+  const double t = age_;
+  return origin_ + particle.velocity * t + particle.acceleration * (0.5 * t * t);
+}
+
+void HubBurst::paint(QPainter& canvas) const {
+  if (!alive()) return;
+  canvas.save();
+  canvas.setRenderHint(QPainter::Antialiasing);
+  for (const Particle& particle : particles_) {
+    const QPointF at = positionOf(particle);
+    if (kind_ == Kind::coins) {
+      canvas.setPen(QPen(QColor::fromRgba(0xFFC99A2E), 2));
+      canvas.setBrush(particle.colour);
+      canvas.drawEllipse(at, 7, 7);
+    } else {
+      canvas.setPen(Qt::NoPen);
+      canvas.fillRect(QRectF(at.x() - 3, at.y() - 5, 6, 10), particle.colour);
+    }
+  }
+  canvas.restore();
+}
+
+}  // namespace morvane

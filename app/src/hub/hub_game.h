@@ -1,0 +1,214 @@
+#pragma once
+
+#include <QHash>
+#include <QImage>
+#include <QPointF>
+#include <QRectF>
+#include <QString>
+#include <array>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <tuple>
+#include <vector>
+
+#include "hub/hub_ambient.h"
+#include "hub/hub_camera.h"
+#include "hub/hub_gestures.h"
+#include "hub/hub_labels.h"
+#include "hub/hub_layout.h"
+#include "hub/hub_view.h"
+#include "hub/iso_painter.h"
+#include "hub/picture_cache.h"
+#include "screens/building_grid.h"
+#include "state/state.h"
+#include "ui/clock.h"
+
+namespace morvane {
+
+class AppContext;
+class ArtIndex;
+
+// The living city behind the panels: the layout's lots, buildings and props with the player's
+// own lots on the spare ones, cars and walkers, a sky with clouds, and bursts of coins on
+// payday and confetti on a win. Pictures come from the art index; whatever has none is painted.
+// It pans and zooms by drag, pinch, wheel and the screen's pad and keys, labels its buildings,
+// and reports a tap on a building, its label or an owned lot. It advances on the clock's frame
+// tick while shown, and holds still under reduced motion.
+class HubGame : public CityArea {
+  Q_OBJECT
+
+ public:
+  // The eleven pictures that must all exist for the main buildings to be drawn from pictures.
+  static const std::array<QString, 11> kMainArtIds;
+  // Milliseconds between frames.
+  static constexpr int kFrameMs = 16;
+
+  HubGame(AppContext& context, std::function<void(HubBuilding)> onTap, QWidget* parent = nullptr);
+  ~HubGame() override;
+
+  // CityArea: the view is built from the state with the screen's highlighted panel.
+  void showState(const GameState& state, bool newsUnread) override;
+  void payday() override;
+  void celebrate() override;
+  bool ready() const override { return loaded_; }
+  void zoomBy(double factor) override;
+  void panBy(QPointF offset) override;
+  void clearHover() override;
+
+  // Replaces what the city shows. Reframes (or, once the player has moved the camera, only
+  // re-limits) when the lot count, the tier or the locked buildings change.
+  void applyView(HubView view);
+  const HubView& view() const { return view_; }
+  // Where the screen's highlighted panel comes from; by default the game screen around it.
+  void setHighlightSource(std::function<std::optional<Panel>()> source);
+
+  // Reads the pictures and assembles the scene; runs by itself when first shown.
+  void load();
+  bool loaded() const { return loaded_; }
+  bool hasMainArt() const { return hasMainArt_; }
+
+  // The camera.
+  double zoom() const { return camera_.zoom(); }
+  QPointF centre() const { return camera_.centre(); }
+  const HubCameraState& camera() const { return camera_; }
+  QSizeF viewSize() const { return camera_.view(); }
+  QPointF worldToScreen(QPointF world) const { return camera_.worldToScreen(world); }
+  void zoomTo(QPointF point, double zoom);
+  QRectF focus();
+  QRectF bounds();
+
+  // Pictures.
+  QString mainArtId(HubBuilding building) const;
+  QString standInId(HubBuilding building) const;
+  const QImage* sprite(const QString& id) const;
+  QRectF spriteBounds(const QString& id, double width) const;
+  bool spriteContains(const QString& id, QPointF point, double width) const;
+  // The world rectangle of what stands on a lot; spare: its index among the owned lots.
+  QRectF lotBounds(const HubLot& lot, std::optional<int> spare = {}) const;
+
+  // Hover and hit tests, in view coordinates.
+  std::optional<HubBuilding> hoveredBuilding() const;
+  void hoverAt(QPointF point);
+  // What a tap at the point would open, without tapping.
+  std::optional<HubBuilding> tapTarget(QPointF point);
+  double buildingScale(HubBuilding building) const;
+
+  // One frame's time step, as the clock's tick runs it.
+  void advance(double seconds);
+  // Draws the frame on any canvas the size of the view.
+  void paintFrame(QPainter& canvas);
+  double time() const { return time_; }
+  const std::vector<HubMover>& movers() const { return movers_; }
+  const std::array<HubCloud, 3>& clouds() const { return clouds_; }
+  const std::vector<HubBurst>& bursts() const { return bursts_; }
+  const HubLabels& labels();
+  // How often the recorded pictures were recorded: the ground, the buildings and the lots.
+  int recordings() const;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+  bool event(QEvent* event) override;
+
+ private:
+  struct Scale {
+    double value = 1.0;
+    double from = 1.0;
+    double to = 1.0;
+    double elapsed = 0;
+    double duration = 0;
+  };
+  struct Building {
+    HubBuilding building;
+    HubLot lot;
+    int depth = 0;
+    Scale scale;
+    PictureCache<BuildingPictureKey> picture;
+  };
+  struct Lot {
+    int index = 0;
+    HubLot lot;
+    int depth = 0;
+    double top = 300;
+    PictureCache<LotPictureKey> picture;
+  };
+  // What received the press of a tap.
+  struct Target {
+    enum class Kind { label, building, lot } kind;
+    std::size_t index = 0;
+    HubBuilding building = HubBuilding::office;
+  };
+
+  void finishLoading(QHash<QString, QImage> sprites);
+  void refit(bool keepPosition);
+  void tick();
+  void startTicking();
+  void arrangeLabels();
+  std::optional<Target> targetAt(QPointF point);
+  QPointF local(QPointF point, const HubLot& lot, double scale) const;
+  bool hitsBuilding(const Building& b, QPointF point) const;
+  bool hitsLot(const Lot& l, QPointF point) const;
+  void press(QPointF point);
+  void release(QPointF point);
+  void cancelPress();
+  void animateScale(Building& b, double to, double seconds);
+  void drawSprite(QPainter& canvas, const QString& id, QPointF at, double width, bool flip = false,
+                  bool lights = false);
+  void drawGround(QPainter& canvas);
+  void drawBuilding(QPainter& canvas, Building& b);
+  void drawLot(QPainter& canvas, Lot& l);
+  void drawProp(QPainter& canvas, const HubProp& prop);
+  void drawMover(QPainter& canvas, const HubMover& mover);
+  IsoPainter& painter();
+  void followContext();
+  std::optional<Panel> highlighted() const;
+
+  AppContext& context_;
+  std::function<void(HubBuilding)> onTap_;
+  std::function<std::optional<Panel>()> highlightSource_;
+  const HubLayout& layout_;
+  const ArtIndex& art_;
+  HubView view_;
+  int generation_ = 0;  // one per view handed over
+  std::optional<IsoPainter> painter_;
+  HubRandom random_{7};
+  QHash<QString, QImage> sprites_;
+  QHash<QString, QImage> nightSprites_;
+  std::vector<Building> buildings_;
+  std::vector<Lot> lots_;
+  std::vector<HubProp> props_;
+  std::vector<HubMover> movers_;
+  std::array<HubCloud, 3> clouds_;
+  std::vector<HubBurst> bursts_;
+  PictureCache<GroundPictureKey> ground_;
+  HubLabels labels_;
+  using LabelKey = std::tuple<double, QPointF, QSizeF, int, std::optional<HubBuilding>, bool>;
+  std::optional<LabelKey> labelKey_;
+  std::set<std::size_t> hovered_;  // indexes into buildings_
+  std::optional<QRectF> focus_;
+  HubCameraState camera_;
+  HubGestureTracker gestures_;
+  std::optional<Target> pressed_;
+  double startZoom_ = 1.0;
+  double time_ = 0;
+  bool loading_ = false;
+  bool loaded_ = false;
+  bool hasMainArt_ = false;
+  std::unique_ptr<Clock::Timer> frames_;
+  std::int64_t lastTickMs_ = 0;
+  std::vector<Subscription> watches_;
+};
+
+// The city area of the game screen when the city view is on.
+CityArea* makeHubCityArea(AppContext& context, std::function<void(Panel)> onOpen);
+
+}  // namespace morvane

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QPointF>
+#include <QRectF>
+#include <QSizeF>
+#include <QStaticText>
+#include <map>
+#include <optional>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "hub/hub_view.h"
+
+class QPainter;
+
+namespace morvane {
+
+// One label to place: its id (the building's name), the view point it belongs to (the top
+// centre of its building), its box size, and its rank: 2 highlighted, 1 needs attention, 0.
+struct HubLabelSpec {
+  std::string id;
+  QPointF anchor;
+  QSizeF size;
+  int priority = 0;
+};
+
+// Where labels go so that none covers another: as near above their anchors as possible, else
+// aside, else anywhere free in the label area, else (when still crowded) in a centred grid.
+namespace HubLabelLayout {
+
+// The label area of a view: 8 from the sides and the bottom, 42 from the top.
+QRectF area(QSizeF view);
+// Boxes in view coordinates, in placement order; ids without a place are absent.
+std::vector<std::pair<std::string, QRectF>> arrange(const std::vector<HubLabelSpec>& specs,
+                                                    QSizeF view);
+// The widest a label may be in a view this wide; below 40 there are no labels.
+double maxWidth(double viewWidth);
+// Whether a label placed at box for this anchor is joined to it by a leader line.
+bool needsLeader(const QRectF& box, QPointF anchor);
+
+}  // namespace HubLabelLayout
+
+// One building's label as the city hands it over for a frame.
+struct HubLabelInput {
+  HubBuilding building;
+  QRectF lotOnScreen;  // the building's lot bounds in view coordinates
+  QPointF anchor;      // the top centre of those bounds
+  bool highlighted = false;
+};
+
+// The labels overlay: lays out each building's text once per text key, places the boxes
+// whenever the camera, the view or the highlight changes, paints them with their leader lines
+// and badges, and takes taps near a box.
+class HubLabels {
+ public:
+  // Places the labels of the buildings whose lot overlaps the view.
+  void arrange(const std::vector<HubLabelInput>& inputs, const HubView& view, QSizeF viewSize);
+  void paint(QPainter& canvas, const HubView& view) const;
+  // The building of the box nearest to the point among those within 4 of it.
+  std::optional<HubBuilding> hit(QPointF point) const;
+
+  const std::vector<std::pair<HubBuilding, QRectF>>& rects() const { return rects_; }
+  const std::map<HubBuilding, QPointF>& anchors() const { return anchors_; }
+  // The laid-out lines of a building's label, for tests and measurements.
+  std::vector<QString> lines(HubBuilding building) const;
+  int layouts() const { return layouts_; }
+  void release() { texts_.clear(); }
+
+ private:
+  using TextKey = std::tuple<std::string, QRgb, std::optional<std::string>, double,
+                             Qt::LayoutDirection, double>;
+  struct Text {
+    TextKey key;
+    QFont font;
+    QColor colour;
+    std::vector<QStaticText> lines;
+    std::vector<QString> plain;
+    QSizeF size;
+  };
+
+  const Text& text(HubBuilding building, const TextKey& key, double fontSize);
+
+  std::map<HubBuilding, Text> texts_;
+  std::map<HubBuilding, QPointF> anchors_;
+  std::vector<std::pair<HubBuilding, QRectF>> rects_;
+  std::map<HubBuilding, bool> highlighted_;
+  int layouts_ = 0;
+};
+
+}  // namespace morvane
