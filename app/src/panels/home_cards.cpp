@@ -180,7 +180,7 @@ std::optional<Money> budgetLowered(Money amount) {
 HomeCard::HomeCard(AppContext& context, QWidget* parent) : QWidget(parent), context_(context) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
-  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
 }
 
 HomeCard::~HomeCard() = default;

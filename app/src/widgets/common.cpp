@@ -165,7 +165,7 @@ SectionCard::SectionCard(const Theme& theme, const QString& title, QWidget* trai
                          QWidget* child, QWidget* parent)
     : QFrame(parent), child_(child) {
   setProperty("role", "card");
-  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
   auto* column = new QVBoxLayout(this);
   const int pad = theme.px(16);
   column->setContentsMargins(pad, pad, pad, pad);
