@@ -1,6 +1,11 @@
 #include "panels/market_widgets.h"
 
 #include <QApplication>
+#include <QChart>
+#include <QChartView>
+#include <QEasingCurve>
+#include <QGraphicsLayout>
+#include <QLegend>
 #include <QLocale>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -183,6 +188,29 @@ QVBoxLayout* columnOf(QWidget* host, const Theme& theme, double spacing) {
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(theme.px(spacing));
   return column;
+}
+
+QChartView* bareChartView(QChart* chart, bool animate, QWidget* host) {
+  chart->legend()->hide();
+  chart->setBackgroundVisible(false);
+  chart->setPlotAreaBackgroundVisible(false);
+  chart->setBackgroundRoundness(0);
+  chart->setMargins(QMargins(0, 0, 0, 0));
+  chart->layout()->setContentsMargins(0, 0, 0, 0);
+  chart->setAnimationOptions(animate ? QChart::SeriesAnimations : QChart::NoAnimation);
+  chart->setAnimationDuration(150);
+  chart->setAnimationEasingCurve(QEasingCurve::Linear);
+  auto* view = new QChartView(chart, host);
+  view->setRenderHint(QPainter::Antialiasing);
+  view->setFrameShape(QFrame::NoFrame);
+  view->setStyleSheet(QStringLiteral("background: transparent;"));
+  view->setInteractive(false);
+  view->setAttribute(Qt::WA_TransparentForMouseEvents);
+  view->setFocusPolicy(Qt::NoFocus);
+  auto* column = new QVBoxLayout(host);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->addWidget(view);
+  return view;
 }
 
 // ---- RebuildingPage ------------------------------------------------------------------------

@@ -16,6 +16,8 @@
 #include "ui/theme.h"
 #include "widgets/icons.h"
 
+class QChart;
+class QChartView;
 class QScrollArea;
 class QVBoxLayout;
 
@@ -81,6 +83,10 @@ SectionCard* marketCard(const Theme& theme, const QString& title, QWidget* trail
 QWidget* dividerLine(const Theme& theme, double height);
 // Lays the children one under another with no margins; spacing in logical pixels.
 QVBoxLayout* columnOf(QWidget* host, const Theme& theme, double spacing = 0);
+
+// Fills `host` with a view of the chart drawn bare (no legend, background, margins or input),
+// its changes animated linearly over 150 ms when `animate`; the view takes the chart.
+QChartView* bareChartView(QChart* chart, bool animate, QWidget* host);
 
 // ---- Rebuilding page ----
 

@@ -112,24 +112,7 @@ AllocationRing::AllocationRing(const Theme& theme, const std::vector<PortfolioSl
   }
   auto* chart = new QChart;
   chart->addSeries(series_);
-  chart->legend()->hide();
-  chart->setBackgroundVisible(false);
-  chart->setPlotAreaBackgroundVisible(false);
-  chart->setMargins(QMargins(0, 0, 0, 0));
-  chart->layout()->setContentsMargins(0, 0, 0, 0);
-  chart->setAnimationOptions(animate ? QChart::SeriesAnimations : QChart::NoAnimation);
-  chart->setAnimationDuration(150);
-  chart->setAnimationEasingCurve(QEasingCurve::Linear);
-  auto* view = new QChartView(chart, this);
-  view->setRenderHint(QPainter::Antialiasing);
-  view->setFrameShape(QFrame::NoFrame);
-  view->setStyleSheet(QStringLiteral("background: transparent;"));
-  view->setInteractive(false);
-  view->setAttribute(Qt::WA_TransparentForMouseEvents);
-  view->setFocusPolicy(Qt::NoFocus);
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->addWidget(view);
+  bareChartView(chart, animate, this);
 }
 
 // ---- PortfolioTab --------------------------------------------------------------------------

@@ -206,26 +206,7 @@ PriceChart::PriceChart(const Theme& theme, const std::vector<Money>& history, bo
     series->attachAxis(x);
     series->attachAxis(y);
   }
-  chart->legend()->hide();
-  chart->setBackgroundVisible(false);
-  chart->setPlotAreaBackgroundVisible(false);
-  chart->setMargins(QMargins(0, 0, 0, 0));
-  chart->layout()->setContentsMargins(0, 0, 0, 0);
-  chart->setBackgroundRoundness(0);
-  chart->setAnimationOptions(animate ? QChart::SeriesAnimations : QChart::NoAnimation);
-  chart->setAnimationDuration(150);
-  chart->setAnimationEasingCurve(QEasingCurve::Linear);
-
-  view_ = new QChartView(chart, this);
-  view_->setRenderHint(QPainter::Antialiasing);
-  view_->setFrameShape(QFrame::NoFrame);
-  view_->setStyleSheet(QStringLiteral("background: transparent;"));
-  view_->setInteractive(false);
-  view_->setAttribute(Qt::WA_TransparentForMouseEvents);
-  view_->setFocusPolicy(Qt::NoFocus);
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->addWidget(view_);
+  view_ = bareChartView(chart, animate, this);
 }
 
 // ---- StockSheet ----------------------------------------------------------------------------
