@@ -33,7 +33,7 @@ CardTab::CardTab(AppContext& context, QWidget* parent) : BankPage(context, paren
   setObjectName(QStringLiteral("cardTab"));
 }
 
-void CardTab::build(QVBoxLayout& column, const Theme& theme, const GameState& state) {
+void CardTab::fill(QVBoxLayout& column, const Theme& theme, const GameState& state) {
   AppContext& ctx = context();
   const AppLocalizations& texts = ctx.texts();
   const MoneyFormat& fmt = ctx.moneyFormat().get();
@@ -53,17 +53,17 @@ void CardTab::build(QVBoxLayout& column, const Theme& theme, const GameState& st
     offer->setObjectName(QStringLiteral("card.offer"));
     auto* offerColumn = newColumn(offer);
     offerColumn->addWidget(
-        styledLabel(theme,
-                    qs(texts.cardOffer(fmt.format(Lending::cardLimitOffer(catalog, player), false),
-                                       rateText(terms.aprRate))),
-                    TextStyle::bodyMedium, 700));
+        textLabel(theme,
+                  qs(texts.cardOffer(fmt.format(Lending::cardLimitOffer(catalog, player), false),
+                                     rateText(terms.aprRate))),
+                  TextStyle::bodyMedium, 700));
     offerColumn->addSpacing(theme.px(6));
-    offerColumn->addWidget(styledLabel(theme, qs(texts.cardOfferBody()), TextStyle::bodyMedium,
-                                       std::nullopt, theme.onSurfaceVariant));
+    offerColumn->addWidget(textLabel(theme, qs(texts.cardOfferBody()), TextStyle::bodyMedium,
+                                     std::nullopt, theme.onSurfaceVariant));
     offerColumn->addSpacing(theme.px(12));
     const bool unlocked = state.isUnlocked("card");
-    auto* apply = bankButton(theme, unlocked ? qs(texts.cardApply()) : qs(texts.lockedFeature()),
-                             "filled", QStringLiteral("applyCard"), IconKind::wallet);
+    auto* apply = iconButton(theme, unlocked ? qs(texts.cardApply()) : qs(texts.lockedFeature()),
+                             ButtonLook::filled, QStringLiteral("applyCard"), IconKind::wallet);
     apply->setEnabled(unlocked);
     connect(apply, &QPushButton::clicked, this,
             [this] { runCommand(context(), this, Command("p1", OpenCard{})); });
@@ -79,8 +79,8 @@ void CardTab::build(QVBoxLayout& column, const Theme& theme, const GameState& st
   auto* summary = new QWidget;
   summary->setObjectName(QStringLiteral("card.summary"));
   auto* summaryColumn = newColumn(summary);
-  auto* balance = styledLabel(theme, qs(fmt.format(card.balance)), TextStyle::headlineSmall, 900,
-                              card.balance.isPositive() ? theme.status.negative : theme.onSurface);
+  auto* balance = textLabel(theme, qs(fmt.format(card.balance)), TextStyle::headlineSmall, 900,
+                            card.balance.isPositive() ? theme.status.negative : theme.onSurface);
   balance->setObjectName(QStringLiteral("card.balance"));
   summaryColumn->addWidget(balance);
   summaryColumn->addSpacing(theme.px(6));
@@ -88,8 +88,8 @@ void CardTab::build(QVBoxLayout& column, const Theme& theme, const GameState& st
   bar->setObjectName(QStringLiteral("card.useBar"));
   summaryColumn->addWidget(bar);
   summaryColumn->addSpacing(theme.px(4));
-  auto* usedLine = styledLabel(theme, qs(texts.cardUsed(pct(used, 0))), TextStyle::bodySmall,
-                               std::nullopt, theme.onSurfaceVariant);
+  auto* usedLine = textLabel(theme, qs(texts.cardUsed(pct(used, 0))), TextStyle::bodySmall,
+                             std::nullopt, theme.onSurfaceVariant);
   usedLine->setObjectName(QStringLiteral("card.used"));
   summaryColumn->addWidget(usedLine);
   summaryColumn->addSpacing(theme.px(8));
@@ -123,7 +123,7 @@ void CardTab::build(QVBoxLayout& column, const Theme& theme, const GameState& st
       {CardAutopay::minimum, CardAutopayMode::minimum, "autopay:minimum", texts.cardPayMinimum()},
   };
   for (const auto& choice : choices) {
-    auto* segment = choiceChip(theme, qs(choice.text), QString::fromLatin1(choice.key),
+    auto* segment = chipButton(theme, qs(choice.text), QString::fromLatin1(choice.key), true,
                                card.autopay == choice.value);
     group->addButton(segment);
     const CardAutopayMode mode = choice.mode;
@@ -153,17 +153,18 @@ void CardTab::build(QVBoxLayout& column, const Theme& theme, const GameState& st
   auto* actions = new QWidget;
   auto* flow = new FlowLayout(actions, theme.px(8));
   if (card.balance.isPositive()) {
-    auto* pay = bankButton(theme, qs(texts.cardPayNow()), "filled", QStringLiteral("payCard"),
-                           IconKind::check);
+    auto* pay = iconButton(theme, qs(texts.cardPayNow()), ButtonLook::filled,
+                           QStringLiteral("payCard"), IconKind::check);
     connect(pay, &QPushButton::clicked, this, [this] { openAmountDialog(false); });
     flow->addWidget(pay);
   }
-  auto* advance = bankButton(theme, qs(texts.cardCashAdvance()), "outlined",
+  auto* advance = iconButton(theme, qs(texts.cardCashAdvance()), ButtonLook::outlined,
                              QStringLiteral("cashAdvance"), IconKind::wallet);
   connect(advance, &QPushButton::clicked, this, [this] { openAmountDialog(true); });
   flow->addWidget(advance);
   if (card.balance.isZero()) {
-    auto* close = bankButton(theme, qs(texts.cardClose()), "text", QStringLiteral("closeCard"));
+    auto* close =
+        lookButton(theme, qs(texts.cardClose()), ButtonLook::text, QStringLiteral("closeCard"));
     connect(close, &QPushButton::clicked, this,
             [this] { runCommand(context(), this, Command("p1", CloseCard{})); });
     flow->addWidget(close);

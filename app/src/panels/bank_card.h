@@ -27,7 +27,7 @@ class CardTab : public BankPage {
   void openAmountDialog(bool cashAdvance);
 
  protected:
-  void build(QVBoxLayout& column, const Theme& theme, const GameState& state) override;
+  void fill(QVBoxLayout& column, const Theme& theme, const GameState& state) override;
 };
 
 }  // namespace morvane

@@ -40,9 +40,9 @@ QWidget* depositTile(const Theme& theme, const QString& title, const QString& de
   row->setSpacing(theme.px(8));
   auto* texts = new QVBoxLayout;
   texts->setSpacing(theme.px(2));
-  texts->addWidget(styledLabel(theme, title, TextStyle::bodyLarge, 800));
+  texts->addWidget(textLabel(theme, title, TextStyle::bodyLarge, 800));
   texts->addWidget(
-      styledLabel(theme, detail, TextStyle::bodySmall, std::nullopt, theme.onSurfaceVariant));
+      textLabel(theme, detail, TextStyle::bodySmall, std::nullopt, theme.onSurfaceVariant));
   row->addLayout(texts, 1);
   row->addWidget(action, 0, Qt::AlignVCenter);
   column->addLayout(row);
@@ -65,7 +65,7 @@ DepositsTab::DepositsTab(AppContext& context, QWidget* parent) : BankPage(contex
   setObjectName(QStringLiteral("depositsTab"));
 }
 
-void DepositsTab::build(QVBoxLayout& column, const Theme& theme, const GameState& state) {
+void DepositsTab::fill(QVBoxLayout& column, const Theme& theme, const GameState& state) {
   AppContext& ctx = context();
   const AppLocalizations& texts = ctx.texts();
   const MoneyFormat& fmt = ctx.moneyFormat().get();
@@ -78,7 +78,7 @@ void DepositsTab::build(QVBoxLayout& column, const Theme& theme, const GameState
     const std::string& term = recurring ? terms.rdShort() : terms.fdShort();
     const QString text = unlocked ? qs(Terms::capitalized(texts.openDepositOf(terms.inText(term))))
                                   : qs(texts.lockedFeature());
-    auto* button = bankButton(theme, text, "filled",
+    auto* button = iconButton(theme, text, ButtonLook::filled,
                               recurring ? QStringLiteral("openRd") : QStringLiteral("openFd"),
                               recurring ? IconKind::calendar : IconKind::lock);
     button->setEnabled(unlocked);
@@ -92,8 +92,8 @@ void DepositsTab::build(QVBoxLayout& column, const Theme& theme, const GameState
   fixedColumn->setContentsMargins(0, 0, 0, 0);
   fixedColumn->setSpacing(0);
   if (player.fds.empty())
-    fixedColumn->addWidget(styledLabel(theme, qs(texts.noDeposits()), TextStyle::bodySmall,
-                                       std::nullopt, theme.onSurfaceVariant));
+    fixedColumn->addWidget(textLabel(theme, qs(texts.noDeposits()), TextStyle::bodySmall,
+                                     std::nullopt, theme.onSurfaceVariant));
   for (const FixedDeposit& fd : player.fds) {
     const Money maturity = Finance::fixedDepositMaturity(fd.principal, fd.rate, fd.tenure,
                                                          catalog.economy.fdCompoundingMonths);
@@ -101,7 +101,7 @@ void DepositsTab::build(QVBoxLayout& column, const Theme& theme, const GameState
         qs(rateText(fd.rate)) + QStringLiteral(" · ") +
         qs(texts.depositProgress(std::to_string(fd.monthsHeld), std::to_string(fd.tenure))) +
         QLatin1Char('\n') + qs(texts.maturityValue(fmt.format(maturity)));
-    auto* breakButton = bankButton(theme, qs(texts.breakDeposit()), "text",
+    auto* breakButton = lookButton(theme, qs(texts.breakDeposit()), ButtonLook::text,
                                    QStringLiteral("breakFd:%1").arg(fd.id));
     const Money payout = Lending::fdBreakValue(catalog, fd);
     const std::int64_t id = fd.id;
@@ -124,15 +124,15 @@ void DepositsTab::build(QVBoxLayout& column, const Theme& theme, const GameState
   recurringColumn->setContentsMargins(0, 0, 0, 0);
   recurringColumn->setSpacing(0);
   if (player.rds.empty())
-    recurringColumn->addWidget(styledLabel(theme, qs(texts.noDeposits()), TextStyle::bodySmall,
-                                           std::nullopt, theme.onSurfaceVariant));
+    recurringColumn->addWidget(textLabel(theme, qs(texts.noDeposits()), TextStyle::bodySmall,
+                                         std::nullopt, theme.onSurfaceVariant));
   for (const RecurringDeposit& rd : player.rds) {
     const QString title = qs(fmt.format(rd.value())) + QStringLiteral(" · ") +
                           qs(fmt.format(rd.installment, false)) + QStringLiteral("/m");
     const QString detail = qs(rateText(rd.rate)) + QStringLiteral(" · ") +
                            qs(texts.rdProgress(std::to_string(rd.paid), std::to_string(rd.tenure),
                                                std::to_string(rd.missed)));
-    auto* closeButton = bankButton(theme, qs(texts.breakDeposit()), "text",
+    auto* closeButton = lookButton(theme, qs(texts.breakDeposit()), ButtonLook::text,
                                    QStringLiteral("closeRd:%1").arg(rd.id));
     const Money payout = Lending::rdCloseValue(catalog, rd);
     const std::int64_t id = rd.id;
@@ -199,7 +199,7 @@ void DepositsTab::openDialog(bool recurring) {
           }));
         }
         body.addSpacing(12);
-        body.add(styledLabel(theme, qs(t.tenureLabel()), TextStyle::bodyMedium, 700));
+        body.add(textLabel(theme, qs(t.tenureLabel()), TextStyle::bodyMedium, 700));
         body.addSpacing(6);
         auto* chips = new QWidget;
         auto* flow = new FlowLayout(chips, theme.px(6));
@@ -207,8 +207,8 @@ void DepositsTab::openDialog(bool recurring) {
           const auto rate = rateOf(months);
           QString text = qs(t.depositTenure(static_cast<int>(months)));
           if (rate) text += QStringLiteral(" · ") + qs(rateText(*rate));
-          auto* chip =
-              choiceChip(theme, text, QStringLiteral("tenure:%1").arg(months), months == *tenure);
+          auto* chip = chipButton(theme, text, QStringLiteral("tenure:%1").arg(months), true,
+                                  months == *tenure);
           QObject::connect(chip, &QPushButton::clicked, &body, [&body, tenure, months] {
             *tenure = months;
             body.rebuild();

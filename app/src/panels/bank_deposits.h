@@ -25,7 +25,7 @@ class DepositsTab : public BankPage {
   void openRdDialog();
 
  protected:
-  void build(QVBoxLayout& column, const Theme& theme, const GameState& state) override;
+  void fill(QVBoxLayout& column, const Theme& theme, const GameState& state) override;
 
  private:
   void openDialog(bool recurring);

@@ -74,7 +74,7 @@ LoansTab::LoansTab(AppContext& context, QWidget* parent) : BankPage(context, par
   setObjectName(QStringLiteral("loansTab"));
 }
 
-void LoansTab::build(QVBoxLayout& column, const Theme& theme, const GameState& state) {
+void LoansTab::fill(QVBoxLayout& column, const Theme& theme, const GameState& state) {
   AppContext& ctx = context();
   const AppLocalizations& texts = ctx.texts();
   const MoneyFormat& fmt = ctx.moneyFormat().get();
@@ -84,7 +84,7 @@ void LoansTab::build(QVBoxLayout& column, const Theme& theme, const GameState& s
 
   if (player.loans.empty()) {
     auto* none = new SectionCard(
-        theme, {}, nullptr, styledLabel(theme, qs(texts.loansNone()), TextStyle::bodyMedium, 700));
+        theme, {}, nullptr, textLabel(theme, qs(texts.loansNone()), TextStyle::bodyMedium, 700));
     none->setObjectName(QStringLiteral("loans.none"));
     column.addWidget(none);
     column.addSpacing(theme.px(12));
@@ -94,19 +94,19 @@ void LoansTab::build(QVBoxLayout& column, const Theme& theme, const GameState& s
     auto* bodyColumn = new QVBoxLayout(body);
     bodyColumn->setContentsMargins(0, 0, 0, 0);
     bodyColumn->setSpacing(0);
-    bodyColumn->addWidget(styledLabel(theme, qs(fmt.format(loan.outstanding)),
-                                      TextStyle::titleLarge, 800, theme.status.negative));
+    bodyColumn->addWidget(textLabel(theme, qs(fmt.format(loan.outstanding)), TextStyle::titleLarge,
+                                    800, theme.status.negative));
     bodyColumn->addWidget(
-        styledLabel(theme,
-                    qs(texts.loanDetail(rateText(loan.rate), terms.emi(), fmt.format(loan.emi),
-                                        static_cast<int>(loan.monthsLeft))),
-                    TextStyle::bodyMedium, std::nullopt, theme.onSurfaceVariant));
+        textLabel(theme,
+                  qs(texts.loanDetail(rateText(loan.rate), terms.emi(), fmt.format(loan.emi),
+                                      static_cast<int>(loan.monthsLeft))),
+                  TextStyle::bodyMedium, std::nullopt, theme.onSurfaceVariant));
     bodyColumn->addSpacing(theme.px(4));
     auto* bar = new FillBar(theme, repaidShare(loan), theme.status.positive, 6, 4);
     bar->setObjectName(QStringLiteral("repaid:%1").arg(loan.id));
     bodyColumn->addWidget(bar);
     bodyColumn->addSpacing(theme.px(8));
-    auto* prepay = bankButton(theme, qs(texts.prepay()), "tonal",
+    auto* prepay = iconButton(theme, qs(texts.prepay()), ButtonLook::tonal,
                               QStringLiteral("prepay:%1").arg(loan.id), IconKind::wallet);
     const std::int64_t id = loan.id;
     connect(prepay, &QPushButton::clicked, this, [this, id] { openPrepayDialog(id); });
@@ -124,19 +124,19 @@ void LoansTab::build(QVBoxLayout& column, const Theme& theme, const GameState& s
   auto* borrowColumn = new QVBoxLayout(borrow);
   borrowColumn->setContentsMargins(0, 0, 0, 0);
   borrowColumn->setSpacing(0);
-  borrowColumn->addWidget(styledLabel(theme, qs(ctx.resolve(personal->description)),
-                                      TextStyle::bodySmall, std::nullopt, theme.onSurfaceVariant));
+  borrowColumn->addWidget(textLabel(theme, qs(ctx.resolve(personal->description)),
+                                    TextStyle::bodySmall, std::nullopt, theme.onSurfaceVariant));
   borrowColumn->addSpacing(theme.px(6));
-  auto* dti = styledLabel(theme,
-                          qs(texts.dtiLabel(fmt.format(Valuation::monthlyEmis(player), false),
-                                            fmt.format(allowed, false))),
-                          TextStyle::bodyMedium, 600);
+  auto* dti = textLabel(theme,
+                        qs(texts.dtiLabel(fmt.format(Valuation::monthlyEmis(player), false),
+                                          fmt.format(allowed, false))),
+                        TextStyle::bodyMedium, 600);
   dti->setObjectName(QStringLiteral("loans.dti"));
   borrowColumn->addWidget(dti);
   borrowColumn->addSpacing(theme.px(8));
   const bool unlocked = state.isUnlocked("loans");
-  auto* button = bankButton(theme, unlocked ? qs(texts.borrow()) : qs(texts.lockedFeature()),
-                            "filled", QStringLiteral("borrow"), IconKind::plus);
+  auto* button = iconButton(theme, unlocked ? qs(texts.borrow()) : qs(texts.lockedFeature()),
+                            ButtonLook::filled, QStringLiteral("borrow"), IconKind::plus);
   button->setEnabled(unlocked);
   connect(button, &QPushButton::clicked, this, [this] { openBorrowDialog(); });
   borrowColumn->addWidget(button, 0, Qt::AlignLeading);
@@ -171,15 +171,15 @@ void LoansTab::openBorrowDialog() {
         if (product) form->term = clampTerm(form->term, *product);
 
         if (form->offered.size() > 1) {
-          body.add(styledLabel(theme, qs(t.loanProduct()), TextStyle::bodyMedium, 700));
+          body.add(textLabel(theme, qs(t.loanProduct()), TextStyle::bodyMedium, 700));
           body.addSpacing(6);
           auto* chips = new QWidget;
           auto* flow = new FlowLayout(chips, theme.px(6));
           for (const std::string& id : form->offered) {
             const LoanProductDef* offered = catalog.loanProducts.find(id);
             const QString name = offered ? qs(ctx.resolve(offered->name)) : qs(id);
-            auto* chip =
-                choiceChip(theme, name, QStringLiteral("product:") + qs(id), id == form->product);
+            auto* chip = chipButton(theme, name, QStringLiteral("product:") + qs(id), true,
+                                    id == form->product);
             QObject::connect(chip, &QPushButton::clicked, &body, [&body, form, id] {
               if (form->product != id) {
                 form->product = id;
@@ -193,8 +193,8 @@ void LoansTab::openBorrowDialog() {
           body.addSpacing(6);
         }
         if (product) {
-          body.add(styledLabel(theme, qs(ctx.resolve(product->description)), TextStyle::bodySmall,
-                               std::nullopt, theme.onSurfaceVariant));
+          body.add(textLabel(theme, qs(ctx.resolve(product->description)), TextStyle::bodySmall,
+                             std::nullopt, theme.onSurfaceVariant));
           if (product->securedBy == "fd") {
             auto* capacity = new PreviewLine(
                 theme,
@@ -213,7 +213,7 @@ void LoansTab::openBorrowDialog() {
         body.addSpacing(8);
 
         const std::int64_t months = wholeMonths(form->term);
-        auto* termLine = styledLabel(
+        auto* termLine = textLabel(
             theme, qs(t.labelValue(t.tenureLabel(), t.depositTenure(static_cast<int>(months)))),
             TextStyle::bodyMedium, 600);
         termLine->setObjectName(QStringLiteral("termLine"));
@@ -290,7 +290,7 @@ void LoansTab::openPrepayDialog(std::int64_t loanId) {
         const Theme& theme = body.theme();
         const Catalog& catalog = ctx.catalog();
 
-        body.add(styledLabel(
+        body.add(textLabel(
             theme,
             qs(fmt.format(loan.outstanding)) + QStringLiteral(" · ") + qs(rateText(loan.rate)),
             TextStyle::bodyMedium, 600));

@@ -42,7 +42,7 @@ class LoansTab : public BankPage {
   void openPrepayDialog(std::int64_t loanId);
 
  protected:
-  void build(QVBoxLayout& column, const Theme& theme, const GameState& state) override;
+  void fill(QVBoxLayout& column, const Theme& theme, const GameState& state) override;
 };
 
 }  // namespace morvane

@@ -191,7 +191,7 @@ SavingsTab::SavingsTab(AppContext& context, QWidget* parent) : BankPage(context,
   setObjectName(QStringLiteral("savingsTab"));
 }
 
-void SavingsTab::build(QVBoxLayout& column, const Theme& theme, const GameState& state) {
+void SavingsTab::fill(QVBoxLayout& column, const Theme& theme, const GameState& state) {
   AppContext& ctx = context();
   const AppLocalizations& texts = ctx.texts();
   const MoneyFormat& fmt = ctx.moneyFormat().get();
@@ -202,16 +202,16 @@ void SavingsTab::build(QVBoxLayout& column, const Theme& theme, const GameState&
   auto* savingsColumn = new QVBoxLayout(savings);
   savingsColumn->setContentsMargins(0, 0, 0, 0);
   savingsColumn->setSpacing(0);
-  auto* cash = styledLabel(theme, qs(fmt.format(player.cash)), TextStyle::headlineSmall, 900,
-                           player.cash.isNegative() ? theme.status.negative : theme.onSurface);
+  auto* cash = textLabel(theme, qs(fmt.format(player.cash)), TextStyle::headlineSmall, 900,
+                         player.cash.isNegative() ? theme.status.negative : theme.onSurface);
   cash->setObjectName(QStringLiteral("savings.cash"));
   savingsColumn->addWidget(cash);
   savingsColumn->addSpacing(theme.px(6));
   savingsColumn->addWidget(
-      styledLabel(theme,
-                  qs(texts.savingsBody(rateText(Valuation::savingsRate(catalog, state.world)),
-                                       percentText(state.world.inflationPct, 1).toStdString())),
-                  TextStyle::bodyMedium));
+      textLabel(theme,
+                qs(texts.savingsBody(rateText(Valuation::savingsRate(catalog, state.world)),
+                                     percentText(state.world.inflationPct, 1).toStdString())),
+                TextStyle::bodyMedium));
   column.addWidget(new SectionCard(theme, qs(texts.savingsTitle()),
                                    new InfoButton(ctx, "compound_interest"), savings));
   column.addSpacing(theme.px(12));
@@ -223,7 +223,7 @@ void SavingsTab::build(QVBoxLayout& column, const Theme& theme, const GameState&
   auto* scoreRow = new QHBoxLayout;
   scoreRow->setSpacing(theme.px(12));
   auto* score =
-      styledLabel(theme, QString::number(player.creditScore), TextStyle::headlineSmall, 900);
+      textLabel(theme, QString::number(player.creditScore), TextStyle::headlineSmall, 900);
   score->setObjectName(QStringLiteral("savings.score"));
   score->setWordWrap(false);
   scoreRow->addWidget(score);
@@ -233,8 +233,8 @@ void SavingsTab::build(QVBoxLayout& column, const Theme& theme, const GameState&
   scoreRow->addWidget(bar, 1);
   creditColumn->addLayout(scoreRow);
   creditColumn->addSpacing(theme.px(8));
-  creditColumn->addWidget(styledLabel(theme, qs(texts.creditScoreBody()), TextStyle::bodySmall,
-                                      std::nullopt, theme.onSurfaceVariant));
+  creditColumn->addWidget(textLabel(theme, qs(texts.creditScoreBody()), TextStyle::bodySmall,
+                                    std::nullopt, theme.onSurfaceVariant));
   column.addWidget(new SectionCard(theme, qs(texts.creditScoreTitle()),
                                    new InfoButton(ctx, "credit_score"), credit));
 
@@ -245,15 +245,15 @@ void SavingsTab::build(QVBoxLayout& column, const Theme& theme, const GameState&
     auto* overdueColumn = new QVBoxLayout(overdue);
     overdueColumn->setContentsMargins(0, 0, 0, 0);
     overdueColumn->setSpacing(0);
-    overdueColumn->addWidget(styledLabel(theme, qs(fmt.format(player.overdue)),
-                                         TextStyle::titleLarge, 800, theme.status.negative));
-    overdueColumn->addWidget(
-        styledLabel(theme, qs(texts.overdueBody(rateText(catalog.economy.overdueRate))),
-                    TextStyle::bodyMedium));
+    overdueColumn->addWidget(textLabel(theme, qs(fmt.format(player.overdue)), TextStyle::titleLarge,
+                                       800, theme.status.negative));
+    overdueColumn->addWidget(textLabel(theme,
+                                       qs(texts.overdueBody(rateText(catalog.economy.overdueRate))),
+                                       TextStyle::bodyMedium));
     overdueColumn->addSpacing(theme.px(8));
     const Money pay = overduePayment(player.cash, player.overdue);
-    auto* button = bankButton(theme, qs(texts.payOverdueAmount(fmt.format(pay))), "filled",
-                              QStringLiteral("payOverdue"), IconKind::check);
+    auto* button = iconButton(theme, qs(texts.payOverdueAmount(fmt.format(pay))),
+                              ButtonLook::filled, QStringLiteral("payOverdue"), IconKind::check);
     button->setEnabled(player.cash.isPositive());
     connect(button, &QPushButton::clicked, this,
             [this, pay] { runCommand(context(), this, Command("p1", PayOverdue{pay})); });

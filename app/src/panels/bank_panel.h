@@ -92,7 +92,7 @@ class SavingsTab : public BankPage {
   explicit SavingsTab(AppContext& context, QWidget* parent = nullptr);
 
  protected:
-  void build(QVBoxLayout& column, const Theme& theme, const GameState& state) override;
+  void fill(QVBoxLayout& column, const Theme& theme, const GameState& state) override;
 };
 
 }  // namespace morvane

@@ -66,7 +66,7 @@ BondsTab::BondsTab(AppContext& context, QWidget* parent) : BankPage(context, par
   setObjectName(QStringLiteral("bondsTab"));
 }
 
-void BondsTab::build(QVBoxLayout& column, const Theme& theme, const GameState& state) {
+void BondsTab::fill(QVBoxLayout& column, const Theme& theme, const GameState& state) {
   AppContext& ctx = context();
   const AppLocalizations& texts = ctx.texts();
   if (!state.isUnlocked("bonds")) {
@@ -79,9 +79,9 @@ void BondsTab::build(QVBoxLayout& column, const Theme& theme, const GameState& s
 
   column.addWidget(new SectionCard(
       theme, qs(texts.tabBonds()), new InfoButton(ctx, "bond_price"),
-      styledLabel(theme,
-                  qs(texts.bondsIntro(percentText(state.world.policyRatePct, 2).toStdString())),
-                  TextStyle::bodyMedium)));
+      textLabel(theme,
+                qs(texts.bondsIntro(percentText(state.world.policyRatePct, 2).toStdString())),
+                TextStyle::bodyMedium)));
 
   if (!player.bonds.empty()) {
     std::vector<const BondHolding*> held;
@@ -100,7 +100,7 @@ void BondsTab::build(QVBoxLayout& column, const Theme& theme, const GameState& s
       const Money price = Valuation::bondPrice(state, *holding);
       const Money change = price - holding->face;
       listColumn->addSpacing(theme.px(6));
-      listColumn->addWidget(styledLabel(theme, name, TextStyle::bodyLarge, 800));
+      listColumn->addWidget(textLabel(theme, name, TextStyle::bodyLarge, 800));
       listColumn->addWidget(
           new KeyValueRow(theme, qs(texts.bondFaceLabel()), qs(fmt.format(holding->face, false))));
       listColumn->addWidget(new KeyValueRow(theme, qs(texts.bondCouponPreview()),
@@ -116,7 +116,7 @@ void BondsTab::build(QVBoxLayout& column, const Theme& theme, const GameState& s
       listColumn->addWidget(
           new KeyValueRow(theme, qs(texts.bondMaturesLabel()),
                           qs(texts.bondMaturesMonth(std::to_string(holding->maturityMonth)))));
-      auto* sell = bankButton(theme, qs(texts.sell()), "outlined",
+      auto* sell = lookButton(theme, qs(texts.sell()), ButtonLook::outlined,
                               QStringLiteral("sellBond:%1").arg(holding->id));
       const Money net = Lending::bondSaleNet(catalog, state, *holding);
       const std::int64_t id = holding->id;
@@ -137,7 +137,7 @@ void BondsTab::build(QVBoxLayout& column, const Theme& theme, const GameState& s
   column.addSpacing(theme.px(12));
   auto* header = new QHBoxLayout;
   header->setSpacing(theme.px(8));
-  header->addWidget(styledLabel(theme, qs(texts.bondDeskTitle()), TextStyle::titleMedium, 800), 1);
+  header->addWidget(textLabel(theme, qs(texts.bondDeskTitle()), TextStyle::titleMedium, 800), 1);
   header->addWidget(new InfoButton(ctx, "credit_risk"));
   column.addLayout(header);
   column.addSpacing(theme.px(8));
@@ -147,10 +147,10 @@ void BondsTab::build(QVBoxLayout& column, const Theme& theme, const GameState& s
     auto* bodyColumn = new QVBoxLayout(body);
     bodyColumn->setContentsMargins(0, 0, 0, 0);
     bodyColumn->setSpacing(0);
-    bodyColumn->addWidget(styledLabel(theme, qs(ctx.resolve(issue->description)),
-                                      TextStyle::bodySmall, std::nullopt, theme.onSurfaceVariant));
+    bodyColumn->addWidget(textLabel(theme, qs(ctx.resolve(issue->description)),
+                                    TextStyle::bodySmall, std::nullopt, theme.onSurfaceVariant));
     bodyColumn->addSpacing(theme.px(6));
-    bodyColumn->addWidget(styledLabel(
+    bodyColumn->addWidget(textLabel(
         theme,
         qs(texts.bondCouponNow(rateText(Lending::bondCouponRate(catalog, state, issue->id)))),
         TextStyle::titleMedium, 900));
@@ -172,7 +172,7 @@ void BondsTab::build(QVBoxLayout& column, const Theme& theme, const GameState& s
     auto* footer = new QHBoxLayout;
     footer->setSpacing(theme.px(8));
     footer->addWidget(tags, 1, Qt::AlignVCenter);
-    auto* buy = bankButton(theme, qs(texts.buy()), "filled",
+    auto* buy = iconButton(theme, qs(texts.buy()), ButtonLook::filled,
                            QStringLiteral("buyBond:") + qs(issue->id), IconKind::plus);
     const std::string id = issue->id;
     connect(buy, &QPushButton::clicked, this, [this, id] { openBuyDialog(id); });
@@ -224,9 +224,8 @@ void BondsTab::openBuyDialog(const std::string& issueId) {
                                       qs(fmt.format(preview.totalCoupons)), theme.status.positive);
         total->setObjectName(QStringLiteral("preview.total"));
         body.add(total);
-        body.add(styledLabel(theme,
-                             qs(t.bondMaturityPreview(std::to_string(preview.maturityMonth))),
-                             TextStyle::bodySmall, std::nullopt, theme.onSurfaceVariant));
+        body.add(textLabel(theme, qs(t.bondMaturityPreview(std::to_string(preview.maturityMonth))),
+                           TextStyle::bodySmall, std::nullopt, theme.onSurfaceVariant));
         for (const Violation& violation : preview.violations) {
           auto* line =
               new PreviewLine(theme, qs(violationText(t, violation, fmt)), theme.status.negative);

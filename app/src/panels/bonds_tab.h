@@ -53,7 +53,7 @@ class BondsTab : public BankPage {
   void openBuyDialog(const std::string& issueId);
 
  protected:
-  void build(QVBoxLayout& column, const Theme& theme, const GameState& state) override;
+  void fill(QVBoxLayout& column, const Theme& theme, const GameState& state) override;
 };
 
 }  // namespace morvane

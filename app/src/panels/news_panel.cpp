@@ -13,6 +13,7 @@
 #include "input/focus_ring.h"
 #include "input/game_action.h"
 #include "panels/headline_text.h"
+#include "panels/stock_sheet.h"
 #include "state/app_context.h"
 #include "texts/qs.h"
 #include "widgets/common.h"
@@ -160,27 +161,23 @@ NewsPanel::NewsPanel(AppContext& context, QWidget* parent) : BankPage(context, p
   setObjectName(QStringLiteral("newsPanel"));
 }
 
-void NewsPanel::openStockSheet(const std::string& companyId) {
-  Q_EMIT stockSheetRequested(companyId);
-}
-
-void NewsPanel::build(QVBoxLayout& column, const Theme& theme, const GameState& state) {
+void NewsPanel::fill(QVBoxLayout& column, const Theme& theme, const GameState& state) {
   AppContext& ctx = context();
   const AppLocalizations& texts = ctx.texts();
   const Catalog& catalog = ctx.catalog();
   const WorldState& world = state.world;
 
-  column.addWidget(styledLabel(theme, qs(texts.monthTitle(std::to_string(state.month))),
-                               TextStyle::labelLarge, std::nullopt, theme.onSurfaceVariant));
+  column.addWidget(textLabel(theme, qs(texts.monthTitle(std::to_string(state.month))),
+                             TextStyle::labelLarge, std::nullopt, theme.onSurfaceVariant));
   column.addSpacing(theme.px(4));
   std::string regime = world.regimeId;
   for (const RegimeDef& def : catalog.economy.regimes)
     if (def.id == world.regimeId) regime = ctx.resolve(def.name);
   auto* economy =
-      styledLabel(theme,
-                  qs(texts.newsEconomy(regime, percentText(world.policyRatePct, 2).toStdString(),
-                                       percentText(world.inflationPct, 1).toStdString())),
-                  TextStyle::bodyMedium, 700);
+      textLabel(theme,
+                qs(texts.newsEconomy(regime, percentText(world.policyRatePct, 2).toStdString(),
+                                     percentText(world.inflationPct, 1).toStdString())),
+                TextStyle::bodyMedium, 700);
   economy->setObjectName(QStringLiteral("news.economy"));
   column.addWidget(economy);
   auto* divider = new QFrame;
@@ -196,7 +193,7 @@ void NewsPanel::build(QVBoxLayout& column, const Theme& theme, const GameState& 
     if (item.kind == "tip") continue;
     std::function<void()> open;
     if (opensStockSheet(catalog, state, item))
-      open = [this, id = *item.target] { openStockSheet(id); };
+      open = [this, id = *item.target] { showStockSheet(context(), this, id); };
     auto* card = new NewsCard(theme, open);
     card->setObjectName(QStringLiteral("news:%1").arg(i));
     auto* top = new QHBoxLayout;
@@ -209,7 +206,7 @@ void NewsPanel::build(QVBoxLayout& column, const Theme& theme, const GameState& 
     auto* cardColumn = static_cast<QVBoxLayout*>(card->layout());
     cardColumn->addLayout(top);
     cardColumn->addSpacing(theme.px(8));
-    auto* headline = styledLabel(theme, headlineText(ctx, item), TextStyle::titleMedium);
+    auto* headline = textLabel(theme, headlineText(ctx, item), TextStyle::titleMedium);
     headline->setFont(headlineFont(theme, item.kind == "rumor"));
     headline->setObjectName(QStringLiteral("headline"));
     cardColumn->addWidget(headline);
@@ -230,7 +227,7 @@ void NewsPanel::build(QVBoxLayout& column, const Theme& theme, const GameState& 
     bulb->setPixmap(paintedIcon(IconKind::lightbulb, QColor::fromRgba(0xFFB8860B))
                         .pixmap(theme.px(22), theme.px(22)));
     row->addWidget(bulb, 0, Qt::AlignTop);
-    auto* text = styledLabel(theme, headlineText(ctx, item), TextStyle::bodyMedium);
+    auto* text = textLabel(theme, headlineText(ctx, item), TextStyle::bodyMedium);
     text->setObjectName(QStringLiteral("headline"));
     row->addWidget(text, 1);
     column.addWidget(tip);
@@ -241,8 +238,8 @@ void NewsPanel::build(QVBoxLayout& column, const Theme& theme, const GameState& 
   auto* footer = new QHBoxLayout;
   footer->setSpacing(theme.px(8));
   footer->addWidget(new InfoButton(ctx, "priced_in"), 0, Qt::AlignTop);
-  auto* disclaimer = styledLabel(theme, qs(texts.newsDisclaimer()), TextStyle::bodySmall,
-                                 std::nullopt, theme.onSurfaceVariant);
+  auto* disclaimer = textLabel(theme, qs(texts.newsDisclaimer()), TextStyle::bodySmall,
+                               std::nullopt, theme.onSurfaceVariant);
   disclaimer->setObjectName(QStringLiteral("news.disclaimer"));
   footer->addWidget(disclaimer, 1);
   column.addLayout(footer);

@@ -32,15 +32,8 @@ class NewsPanel : public BankPage {
  public:
   explicit NewsPanel(AppContext& context, QWidget* parent = nullptr);
 
- Q_SIGNALS:
-  // A company's card was chosen; the id is a company of the catalog.
-  void stockSheetRequested(const std::string& companyId);
-
  protected:
-  void build(QVBoxLayout& column, const Theme& theme, const GameState& state) override;
-
- private:
-  void openStockSheet(const std::string& companyId);
+  void fill(QVBoxLayout& column, const Theme& theme, const GameState& state) override;
 };
 
 }  // namespace morvane

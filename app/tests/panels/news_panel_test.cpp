@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QMouseEvent>
-#include <QSignalSpy>
 
 #include "app_localizations.h"
 #include "panels/bank_panel_fixture.h"
 #include "panels/headline_text.h"
+#include "panels/stock_sheet.h"
 #include "support/qt_printing.h"
 #include "support/shipped_catalog.h"
 #include "widgets/common.h"
@@ -113,8 +113,7 @@ TEST_F(NewsPanelTest, TipsComeLastRumoursLeanAndOnlyCompanyCardsOpenTheirSheet) 
            item("macro", "m_expansion_hiring", std::nullopt),
            item("company", "cp_record_profit", "arbor_soft")},
           true);
-  auto* panel = show(new NewsPanel(context()));
-  QSignalSpy opened(panel, &NewsPanel::stockSheetRequested);
+  show(new NewsPanel(context()));
 
   QWidget* tip = find("tip:0");
   QWidget* rumour = find("news:1");
@@ -137,23 +136,23 @@ TEST_F(NewsPanelTest, TipsComeLastRumoursLeanAndOnlyCompanyCardsOpenTheirSheet) 
             QStringLiteral("Arbor Software reports record profits"));
 
   QTest::mouseClick(macro, Qt::LeftButton);
-  EXPECT_EQ(opened.count(), 0) << "an item about no company leads nowhere";
+  EXPECT_EQ(host().depth(), 0) << "an item about no company leads nowhere";
   QTest::mouseClick(company, Qt::LeftButton);
-  ASSERT_EQ(opened.count(), 1);
-  EXPECT_EQ(opened.at(0).at(0).value<std::string>(), "arbor_soft");
+  ASSERT_EQ(host().depth(), 1);
+  EXPECT_TRUE(host().top()->findChild<StockSheet*>());
+  host().top()->close();
   company->setFocus();
   QTest::keyClick(company, Qt::Key_Return);
-  EXPECT_EQ(opened.count(), 2);
+  EXPECT_EQ(host().depth(), 1) << "the keys open it too";
 }
 
 TEST_F(NewsPanelTest, ACompanyCardDoesNothingWhileStocksAreLocked) {
   publish({item("company", "cp_record_profit", "arbor_soft")}, false);
-  auto* panel = show(new NewsPanel(context()));
-  QSignalSpy opened(panel, &NewsPanel::stockSheetRequested);
+  show(new NewsPanel(context()));
   QWidget* card = find("news:0");
   ASSERT_TRUE(card);
   QTest::mouseClick(card, Qt::LeftButton);
-  EXPECT_EQ(opened.count(), 0);
+  EXPECT_EQ(host().depth(), 0);
   EXPECT_EQ(card->focusPolicy(), Qt::NoFocus);
 }
 
