@@ -6,6 +6,7 @@
 #include <QPixmap>
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 namespace morvane {
 
@@ -332,6 +333,63 @@ void draw(QPainter& p, IconKind kind, const QColor& colour) {
       p.drawArc(QRectF(4.5, 4.5, 15, 15), 60 * 16, 280 * 16);
       p.drawLine(QPointF(15.75, 5.5), QPointF(16.5, 2));
       p.drawLine(QPointF(15.75, 5.5), QPointF(19.5, 6.5));
+      break;
+    }
+    case IconKind::key: {
+      p.drawEllipse(QPointF(8, 12), 4.5, 4.5);
+      p.drawLine(QPointF(12.5, 12), QPointF(21, 12));
+      p.drawLine(QPointF(17.5, 12), QPointF(17.5, 15.5));
+      p.drawLine(QPointF(20.5, 12), QPointF(20.5, 15));
+      break;
+    }
+    case IconKind::gavel: {
+      p.save();
+      p.translate(11, 9);
+      p.rotate(-45);
+      p.drawRoundedRect(QRectF(-6, -3, 12, 6), 1.5, 1.5);
+      p.drawLine(QPointF(0, 3), QPointF(0, 14));
+      p.restore();
+      p.drawLine(QPointF(4, 21), QPointF(14, 21));
+      break;
+    }
+    case IconKind::tune: {
+      for (const auto& [y, knob] : {std::pair{6.0, 15.0}, {12.0, 8.0}, {18.0, 13.0}}) {
+        p.drawLine(QPointF(4, y), QPointF(20, y));
+        p.setBrush(colour);
+        p.drawEllipse(QPointF(knob, y), 2.2, 2.2);
+        p.setBrush(Qt::NoBrush);
+      }
+      break;
+    }
+    case IconKind::celebration: {
+      QPainterPath cone;
+      cone.moveTo(4, 20);
+      cone.lineTo(9, 8);
+      cone.lineTo(16, 15);
+      cone.closeSubpath();
+      p.drawPath(cone);
+      p.drawLine(QPointF(13, 7), QPointF(15, 3.5));
+      p.drawLine(QPointF(16, 10), QPointF(20.5, 8.5));
+      p.drawLine(QPointF(17.5, 4.5), QPointF(19.5, 3));
+      p.setPen(Qt::NoPen);
+      p.setBrush(colour);
+      p.drawEllipse(QPointF(20, 13.5), 1.2, 1.2);
+      p.drawEllipse(QPointF(11, 3.5), 1.2, 1.2);
+      break;
+    }
+    case IconKind::starOutline: {
+      QPainterPath path;
+      for (int i = 0; i < 10; ++i) {
+        const double r = i % 2 == 0 ? 8.6 : 3.9;
+        const double a = -std::numbers::pi / 2 + i * std::numbers::pi / 5;
+        const QPointF point(12 + r * std::cos(a), 12.9 + r * std::sin(a));
+        if (i == 0)
+          path.moveTo(point);
+        else
+          path.lineTo(point);
+      }
+      path.closeSubpath();
+      p.drawPath(path);
       break;
     }
   }

@@ -39,7 +39,12 @@ enum class IconKind {
   plus,
   minus,
   forward,
-  refresh
+  refresh,
+  key,
+  gavel,
+  tune,
+  celebration,
+  starOutline
 };
 
 // The icon in one colour, drawn at whatever size a button asks for.
