@@ -107,8 +107,8 @@ void DepositsTab::fill(QVBoxLayout& column, const Theme& theme, const GameState&
     const std::int64_t id = fd.id;
     connect(breakButton, &QPushButton::clicked, this, [this, payout, id] {
       AppContext& c = context();
-      showConfirm(c, this, qs(c.texts().breakConfirm(c.moneyFormat().get().format(payout))),
-                  [this, id] { runCommand(context(), this, Command("p1", BreakFd{id})); });
+      confirmThenSend(qs(c.texts().breakConfirm(c.moneyFormat().get().format(payout))),
+                      Command("p1", BreakFd{id}));
     });
     fixedColumn->addWidget(
         depositTile(theme, qs(fmt.format(fd.value())), detail, depositProgress(fd), breakButton));
@@ -138,8 +138,8 @@ void DepositsTab::fill(QVBoxLayout& column, const Theme& theme, const GameState&
     const std::int64_t id = rd.id;
     connect(closeButton, &QPushButton::clicked, this, [this, payout, id] {
       AppContext& c = context();
-      showConfirm(c, this, qs(c.texts().breakConfirm(c.moneyFormat().get().format(payout))),
-                  [this, id] { runCommand(context(), this, Command("p1", CloseRd{id})); });
+      confirmThenSend(qs(c.texts().breakConfirm(c.moneyFormat().get().format(payout))),
+                      Command("p1", CloseRd{id}));
     });
     recurringColumn->addWidget(depositTile(theme, title, detail, depositProgress(rd), closeButton));
   }

@@ -2,14 +2,17 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
 
+#include "screens/command.h"
 #include "state/app_context.h"
 #include "state/session.h"
 #include "texts/engine_texts.h"
 #include "widgets/common.h"
+#include "widgets/dialogs.h"
 
 namespace morvane {
 
@@ -28,6 +31,13 @@ void BankPage::build(QWidget* content, const Theme& theme) {
   // not know the width); the stretch below already keeps the cards at their height.
   for (SectionCard* card : content->findChildren<SectionCard*>())
     card->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+}
+
+void BankPage::confirmThenSend(const QString& message, Command command) {
+  QPointer<BankPage> self(this);
+  showConfirm(context(), this, message, [self, command] {
+    if (self) runCommand(self->context(), self, command);
+  });
 }
 
 // ---- Shapes --------------------------------------------------------------------------------

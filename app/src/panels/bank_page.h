@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "commands/commands.h"
 #include "panels/market_widgets.h"
 #include "state/state.h"
 #include "ui/theme.h"
@@ -32,6 +33,9 @@ class BankPage : public RebuildingPage {
   explicit BankPage(AppContext& context, QWidget* parent = nullptr);
 
  protected:
+  // Asks with the message and, once confirmed, sends the command, unless the page has gone
+  // meanwhile.
+  void confirmThenSend(const QString& message, Command command);
   // Fills the column of a fresh content widget from the state of the moment.
   virtual void fill(QVBoxLayout& column, const Theme& theme, const GameState& state) = 0;
 

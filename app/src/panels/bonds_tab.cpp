@@ -122,10 +122,9 @@ void BondsTab::fill(QVBoxLayout& column, const Theme& theme, const GameState& st
       const std::int64_t id = holding->id;
       connect(sell, &QPushButton::clicked, this, [this, name, net, id] {
         AppContext& c = context();
-        showConfirm(
-            c, this,
+        confirmThenSend(
             qs(c.texts().bondSellConfirm(name.toStdString(), c.moneyFormat().get().format(net))),
-            [this, id] { runCommand(context(), this, Command("p1", SellBond{id})); });
+            Command("p1", SellBond{id}));
       });
       listColumn->addWidget(sell, 0, Qt::AlignTrailing);
       listColumn->addSpacing(theme.px(6));
