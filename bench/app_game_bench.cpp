@@ -1,0 +1,183 @@
+// One command sent from a control of the game screen, until the screen has repainted: the
+// engine applies it, the session replaces the game, every part of the screen that follows the
+// session rebuilds, and the whole window paints. On the shared late game (month 200, thousands
+// of lots, 240 reports) in a 1280 × 800 window, with the bank, market or home panel open in the
+// side pane. A frame at 60 Hz lasts 16.7 ms.
+#include <benchmark/benchmark.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include "app/morvane_app.h"
+#include "app/router.h"
+#include "hub/hub_layout.h"
+#include "persistence/prefs_store.h"
+#include "persistence/save_repository.h"
+#include "screens/command.h"
+#include "state/app_context.h"
+#include "state/session.h"
+#include "state/settings.h"
+#include "ui/fonts.h"
+
+// The shared late game is built from the core's hand-written content; this program does not
+// link its builder, so it compiles it here.
+#ifndef MORVANE_CORE_FIXTURES
+#define MORVANE_CORE_FIXTURES MORVANE_SOURCE_DIR "/game_core/tests/fixtures"
+#endif
+#include "late_game.cpp"
+
+namespace {
+
+using namespace morvane;
+
+void settle(int ms) {
+  QDeadlineTimer deadline(ms);
+  do {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  } while (!deadline.hasExpired());
+}
+
+// The app's root showing the game screen over the late game, its month reports kept for the
+// player to open, with one panel open.
+class LateGameScreen {
+ public:
+  // An empty key opens no panel; in a 700 × 900 window none shows then, so what is timed is the
+  // screen's own frame: the head-up display, the city area and the bar.
+  explicit LateGameScreen(const QString& panelKey) {
+    const AssetBundle bundle(QStringLiteral(MORVANE_SOURCE_DIR));
+    registerFonts(bundle);
+    AppOverrides o;
+    o.catalog = bench::benchCatalog();
+    o.bundle = bundle;
+    o.hubLayout = std::make_shared<const HubLayout>(HubLayout::load(bundle));
+    o.prefs = PrefsStore::open(PrefsStore::filePathIn(folder_.path()));
+    o.saveRepository = std::make_shared<LocalFileSaveRepository>(
+        folder_.path() + QStringLiteral("/saves"), localFileSystem(), o.catalog);
+    o.systemLocales = [] { return QStringList{QStringLiteral("en-US")}; };
+    context_ = std::make_unique<AppContext>(std::move(o));
+    context_->settings().setAutoReport(false);
+    GameState late = bench::lateGameState(context_->catalog());
+    // Nothing waits for the player, so the month can end, and a goal out of reach keeps the
+    // game going whatever is sent.
+    late.decisions.clear();
+    late.levelId = "custom";
+    late.customLevel = CustomLevel::make(Json::parse(R"({
+        "id": "custom", "chapter": "free", "order": 1, "freePlay": true,
+        "start": {"name": "Maya", "job": "Senior analyst", "cash": 0, "salary": 0},
+        "goals": [{"metric": "netWorth", "op": ">=", "value": 1e12}]})"));
+    late_ = std::make_shared<const GameState>(std::move(late));
+    reset();
+    root_ = std::make_unique<MorvaneApp>(*context_);
+    root_->resize(panelKey.isEmpty() ? QSize(700, 900) : QSize(1280, 800));
+    root_->show();
+    settle(100);
+    context_->router().go(QStringLiteral("/play"));
+    settle(200);
+    if (auto* button = panelKey.isEmpty() ? nullptr : root_->findChild<QAbstractButton*>(panelKey))
+      button->click();
+    settle(200);
+  }
+  ~LateGameScreen() {
+    root_.reset();
+    context_->session().close();
+    context_->prefs().waitForWrites();
+  }
+
+  void reset() { context_->session().state().set(GameSession{"late", late_, {}}); }
+  AppContext& context() { return *context_; }
+  QWidget& root() { return *root_; }
+  QAbstractButton* control(const char* key) {
+    return root_->findChild<QAbstractButton*>(QString::fromLatin1(key));
+  }
+  // What a frame does after the command: the queued work of the screen, then the paint.
+  void frame() {
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    root_->repaint();
+  }
+
+ private:
+  QTemporaryDir folder_;
+  std::unique_ptr<AppContext> context_;
+  std::shared_ptr<const GameState> late_;
+  std::unique_ptr<MorvaneApp> root_;
+};
+
+const char* const kPanels[] = {"panel:bank", "panel:market", "panel:home", "panel:news", ""};
+
+// The card's autopay switched back and forth, as its control in the bank panel does. Beside the
+// time, where it goes: the engine alone (timed apart), the command until the session's
+// watchers have rebuilt, the work they queued, and the paint.
+void BM_GameScreen_CommandToRepaint(benchmark::State& state) {
+  if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+    return state.SkipWithError("the program's application object has no widgets");
+  LateGameScreen screen(QString::fromLatin1(kPanels[state.range(0)]));
+  QAbstractButton* origin = screen.control("endMonth");
+  if (!origin) return state.SkipWithError("no game screen");
+  bool full = false;
+  double engine = 0, command = 0, queued = 0, paint = 0;
+  QElapsedTimer clock;
+  for (auto _ : state) {
+    full = !full;
+    const Command sent("p1",
+                       SetCardAutopay{full ? CardAutopayMode::minimum : CardAutopayMode::full});
+    state.PauseTiming();
+    clock.start();
+    benchmark::DoNotOptimize(
+        screen.context().engine().apply(screen.context().session().get()->state, sent));
+    engine += clock.nsecsElapsed();
+    state.ResumeTiming();
+    clock.start();
+    if (!runCommand(screen.context(), origin, sent)) {
+      return state.SkipWithError("refused");
+    }
+    command += clock.nsecsElapsed();
+    clock.start();
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    queued += clock.nsecsElapsed();
+    clock.start();
+    screen.root().repaint();
+    paint += clock.nsecsElapsed();
+  }
+  const auto perIteration = [&](double ns) {
+    return benchmark::Counter(ns / 1e6 / double(state.iterations()));
+  };
+  state.counters["engine_ms"] = perIteration(engine);
+  state.counters["command_ms"] = perIteration(command);
+  state.counters["queued_ms"] = perIteration(queued);
+  state.counters["paint_ms"] = perIteration(paint);
+  state.SetLabel(*kPanels[state.range(0)] ? kPanels[state.range(0)] : "no panel");
+}
+BENCHMARK(BM_GameScreen_CommandToRepaint)
+    ->DenseRange(0, 4)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The month ended by its button: the whole month's turn of the late game, then the repaint.
+void BM_GameScreen_EndMonthToRepaint(benchmark::State& state) {
+  if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+    return state.SkipWithError("the program's application object has no widgets");
+  LateGameScreen screen(QString::fromLatin1(kPanels[state.range(0)]));
+  for (auto _ : state) {
+    state.PauseTiming();
+    screen.reset();
+    screen.frame();
+    QAbstractButton* end = screen.control("endMonth");
+    if (!end || !end->isEnabled()) return state.SkipWithError("the month cannot end");
+    state.ResumeTiming();
+    end->click();
+    screen.frame();
+  }
+  state.SetLabel(kPanels[state.range(0)]);
+}
+BENCHMARK(BM_GameScreen_EndMonthToRepaint)
+    ->DenseRange(0, 2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+}  // namespace
