@@ -53,7 +53,7 @@ QWidget* auctionCard(AppContext& context, const Theme& theme, const GameState& s
 
   auto* button = actionButton(theme, QStringLiteral("bid:%1").arg(listing.id),
                               qs(bid ? texts.changeBidButton() : texts.placeBidButton()), true,
-                              IconKind::flag);
+                              IconKind::gavel);
   const std::int64_t id = listing.id;
   QObject::connect(button, &QPushButton::clicked, button,
                    [&context, button, id] { openBidDialog(context, button, id); });

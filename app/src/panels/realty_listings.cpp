@@ -60,7 +60,7 @@ QWidget* listingCard(AppContext& context, const Theme& theme, const Listing& lis
                           stack(facts, theme.px(4)));
 
   auto* buy = actionButton(theme, QStringLiteral("buyListing:%1").arg(listing.id),
-                           qs(texts.buyPropertyButton()), true, IconKind::home);
+                           qs(texts.buyPropertyButton()), true, IconKind::key);
   const std::int64_t id = listing.id;
   QObject::connect(buy, &QPushButton::clicked, buy,
                    [&context, buy, id] { openBuyDialog(context, buy, id); });

@@ -550,7 +550,7 @@ QWidget* ReportPanel::buildReport(const ReportView& view) {
       const QString text =
           QStringLiteral("<b>%1. </b>%2")
               .arg(qs(event.title).toHtmlEscaped(), qs(event.text).toHtmlEscaped());
-      lines->addWidget(event.positive ? iconLine(theme, IconKind::star, kGreen, text)
+      lines->addWidget(event.positive ? iconLine(theme, IconKind::celebration, kGreen, text)
                                       : iconLine(theme, IconKind::warning, kCoral, text));
     }
     for (const std::string& note : view.notes)

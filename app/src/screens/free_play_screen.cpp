@@ -98,7 +98,7 @@ void FreePlayScreen::rebuild() {
     card->setObjectName(QStringLiteral("freeLevel:") + qs(level->id));
     add(card, QStringLiteral("/level/") + qs(level->id));
   }
-  auto* custom = new ListCard(theme, paintedIcon(IconKind::gear, QColor::fromRgba(0xFF2A9D8F)),
+  auto* custom = new ListCard(theme, paintedIcon(IconKind::tune, QColor::fromRgba(0xFF2A9D8F)),
                               qs(texts.customGameTitle()), qs(texts.customGameSubtitle()));
   custom->setObjectName(QStringLiteral("customGame"));
   add(custom, QStringLiteral("/free/custom"));
