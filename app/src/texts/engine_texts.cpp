@@ -179,7 +179,7 @@ constexpr std::array<PlainMessage, 48> kCategories{{
 constexpr std::string_view kEmiCategory = "emi";
 constexpr std::string_view kEmiLabel = "EMI";
 
-constexpr std::array<PlainMessage, 25> kMetrics{{
+constexpr std::array<PlainMessage, 44> kMetrics{{
     {"cash", &AppLocalizations::metricCash},
     {"netWorth", &AppLocalizations::metricNetWorth},
     {"liabilities.total", &AppLocalizations::metricLiabilitiesTotal},
@@ -205,7 +205,28 @@ constexpr std::array<PlainMessage, 25> kMetrics{{
     {"rent.monthly", &AppLocalizations::metricRent},
     {"businesses.count", &AppLocalizations::metricBusinesses},
     {"bonds.value", &AppLocalizations::metricBonds},
+    {"month", &AppLocalizations::metricMonth},
+    {"stats.interestEarned", &AppLocalizations::metricInterestEarned},
+    {"stats.dividends", &AppLocalizations::metricDividends},
+    {"stats.coupons", &AppLocalizations::metricCoupons},
+    {"stats.claimsPaid", &AppLocalizations::metricClaimsPaid},
+    {"stats.realizedGains", &AppLocalizations::metricRealizedGains},
+    {"stats.loansRepaid", &AppLocalizations::metricLoansRepaid},
+    {"stats.coursesCompleted", &AppLocalizations::metricCoursesCompleted},
+    {"gains.longTerm", &AppLocalizations::metricLongTermGains},
+    {"etfs.value", &AppLocalizations::metricEtfs},
+    {"gold.value", &AppLocalizations::metricGold},
+    {"bonds.count", &AppLocalizations::metricBondsCount},
+    {"funds.distinct", &AppLocalizations::metricFundsDistinct},
+    {"stocks.bestGainPct", &AppLocalizations::metricStocksBestGain},
+    {"properties.unmortgaged", &AppLocalizations::metricPropertiesUnmortgaged},
+    {"properties.equity", &AppLocalizations::metricPropertyEquity},
+    {"business.profitMonthly", &AppLocalizations::metricBusinessProfit},
+    {"sip.maxInstallments", &AppLocalizations::metricSipMaxInstallments},
+    {"economy.recession", &AppLocalizations::metricRecession},
 }};
+// Every metric a goal may name gets a label; only a key the registry lacks falls back to itself.
+static_assert(kMetrics.size() == kMetricKeys.size());
 
 template <typename Table>
 const auto* findEntry(const Table& table, std::string_view code) {

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -377,14 +378,67 @@ TEST(EngineTexts, MetricLabel_KnownMetricsHaveLabelsAndTheRestShowTheirKey) {
       {"rent.monthly", "Monthly rent"},
       {"businesses.count", "Businesses owned"},
       {"bonds.value", "Bonds value"},
-      {"month", "month"},
-      {"stats.dividends", "stats.dividends"},
-      {"economy.recession", "economy.recession"},
+      {"month", "Month"},
+      {"stats.interestEarned", "Interest earned"},
+      {"stats.dividends", "Dividends received"},
+      {"stats.coupons", "Bond coupons received"},
+      {"stats.claimsPaid", "Insurance payouts received"},
+      {"stats.realizedGains", "Gains from sales"},
+      {"stats.loansRepaid", "Loans repaid"},
+      {"stats.coursesCompleted", "Courses completed"},
+      {"gains.longTerm", "Long-term gains this year"},
+      {"etfs.value", "Index ETF value"},
+      {"gold.value", "Gold ETF value"},
+      {"bonds.count", "Bonds held"},
+      {"funds.distinct", "Different funds held"},
+      {"stocks.bestGainPct", "Best share gain (%)"},
+      {"properties.unmortgaged", "Mortgage-free properties"},
+      {"properties.equity", "Property equity"},
+      {"business.profitMonthly", "Business profit / month"},
+      {"sip.maxInstallments", "Longest SIP (installments)"},
+      {"economy.recession", "Economy in recession"},
       {"Cash", "Cash"},
+      {"stats.feesPaid", "stats.feesPaid"},
       {"", ""},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(metricLabel(english(), c.key), c.expected) << c.key;
+  }
+}
+
+// A player reads a goal by its label: no metric a goal may name, and in particular none that a
+// shipped level names, falls back to its key, and no two metrics of one level read alike.
+TEST(EngineTexts, MetricLabel_EveryGoalMetricHasALabelInEveryLanguage) {
+  std::vector<std::set<std::string>> metricsOfLevels;
+  std::set<std::string> shippedMetrics;
+  for (const LevelDef& level : testing_support::shippedCatalog()->levels) {
+    std::set<std::string>& metrics = metricsOfLevels.emplace_back();
+    for (const auto* goals : {&level.goals, &level.twoStarGoals, &level.threeStarGoals}) {
+      for (const GoalDef& goal : *goals)
+        metrics.insert(goal.metric);
+    }
+    shippedMetrics.insert(metrics.begin(), metrics.end());
+  }
+  ASSERT_EQ(shippedMetrics.count("stats.dividends"), 1U);
+  ASSERT_EQ(shippedMetrics.count("business.profitMonthly"), 1U);
+
+  for (const std::string_view language : AppLocalizations::supportedLocales) {
+    const auto l10n = lookupAppLocalizations(language);
+    for (const std::string& key : shippedMetrics) {
+      const std::string label = metricLabel(*l10n, key);
+      EXPECT_FALSE(label.empty()) << language << " " << key;
+      EXPECT_NE(label, key) << language << " " << key;
+    }
+    for (const MetricKey& metric : kMetricKeys) {
+      EXPECT_NE(metricLabel(*l10n, metric.key), metric.key) << language;
+    }
+    for (const std::set<std::string>& metrics : metricsOfLevels) {
+      std::map<std::string, std::string> keyOfLabel;
+      for (const std::string& key : metrics) {
+        const auto [existing, fresh] = keyOfLabel.emplace(metricLabel(*l10n, key), key);
+        EXPECT_TRUE(fresh) << language << ": " << key << " reads like " << existing->second;
+      }
+    }
   }
 }
 
