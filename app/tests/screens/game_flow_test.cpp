@@ -11,6 +11,7 @@
 #include "app/router.h"
 #include "events/events.h"
 #include "hub/hub_layout.h"
+#include "input/intents.h"
 #include "persistence/prefs_store.h"
 #include "screens/game_screen.h"
 #include "state/app_context.h"
@@ -321,7 +322,7 @@ TEST_F(FlowWorld, TheMenuResumesLeavesOrOpensSettings) {
   start("first_tarnel");
   screen(GameDialogs{});
   const auto choose = [&](const char* row) {
-    game->flow().showMenu();
+    EXPECT_TRUE(invokeIntent(game, GameMenuIntent{}));
     Overlay* menu = game->flow().menu();
     EXPECT_TRUE(menu);
     if (!menu) return;
@@ -348,6 +349,15 @@ TEST_F(FlowWorld, TheMenuResumesLeavesOrOpensSettings) {
 
   choose("menu:exit");
   EXPECT_TRUE(waitUntil([&] { return !session().get(); }));
+}
+
+TEST_F(FlowWorld, SavesFailingInARowAreToldOnce) {
+  start("first_tarnel");
+  screen(GameDialogs{});
+  session().saveFailure().set(SaveFailureNotice{2, "Disk full"});
+  settle();
+  EXPECT_TRUE(OverlayHost::of(game)->message().contains(QStringLiteral("Disk full")));
+  EXPECT_FALSE(session().saveFailure().get()) << "the player has been told";
 }
 
 // The window of the game, closed while a game runs.
