@@ -11,7 +11,6 @@
 #include "state/app_context.h"
 #include "state/session.h"
 #include "texts/engine_texts.h"
-#include "widgets/common.h"
 #include "widgets/dialogs.h"
 
 namespace morvane {
@@ -27,10 +26,6 @@ void BankPage::build(QWidget* content, const Theme& theme) {
   if (const auto& session = context().session().get(); session && session->state)
     fill(*column, theme, *session->state);
   column->addStretch(1);
-  // A card capped at its size hint is one line short wherever a row's text wraps (the hint does
-  // not know the width); the stretch below already keeps the cards at their height.
-  for (SectionCard* card : content->findChildren<SectionCard*>())
-    card->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
 }
 
 void BankPage::confirmThenSend(const QString& message, Command command) {
