@@ -6,17 +6,13 @@
 #include <string>
 
 #include "app_localizations.h"
+#include "panels/bonds_tab.h"
 #include "panels/funds_tab.h"
 #include "panels/portfolio_tab.h"
 #include "panels/stocks_tab.h"
 #include "state/app_context.h"
 #include "texts/qs.h"
 #include "widgets/lesson_card.h"
-
-#if __has_include("panels/bonds_tab.h")
-#include "panels/bonds_tab.h"
-#define MORVANE_HAS_BONDS_TAB 1
-#endif
 
 namespace morvane {
 
@@ -45,15 +41,9 @@ MarketPanel::MarketPanel(AppContext& context, QWidget* parent)
   tabs_->addTab(gated({"funds", "funds.sip"}, new FundsTab(context)), QString());
   tabs_->addTab(gated({"stocks"}, new StocksTab(context)), QString());
   tabs_->addTab(gated({"etfs"}, new EtfsTab(context)), QString());
-#ifdef MORVANE_HAS_BONDS_TAB
   auto* bonds = new BondsTab(context);
   bonds->setObjectName(QStringLiteral("market.bonds"));
   tabs_->addTab(gated({"bonds"}, bonds), QString());
-#else
-  auto* bonds = new QWidget;
-  bonds->setObjectName(QStringLiteral("market.bonds"));
-  tabs_->addTab(gated({"bonds"}, bonds), QString());
-#endif
   tabs_->addTab(new PortfolioTab(context), QString());
   tabs_->setCurrentIndex(0);
   retitle();

@@ -25,6 +25,7 @@
 #include "engine/trading.h"
 #include "finance/valuation.h"
 #include "panels/board_card.h"
+#include "panels/headline_text.h"
 #include "panels/orders_card.h"
 #include "screens/command.h"
 #include "state/app_context.h"
@@ -34,12 +35,6 @@
 #include "ui/overlay_host.h"
 #include "widgets/common.h"
 #include "widgets/dialogs.h"
-
-// Headlines come from the news panel's helper; a build without it leaves the lines empty.
-#if __has_include("panels/headline_text.h")
-#include "panels/headline_text.h"
-#define MORVANE_HAS_HEADLINE_TEXT 1
-#endif
 
 namespace morvane {
 
@@ -329,12 +324,8 @@ void StockSheet::build(QWidget* content, const Theme& theme) {
       row->setContentsMargins(0, theme.px(4), 0, theme.px(4));
       row->setSpacing(theme.px(6));
       row->addWidget(new TrendMark(theme, item.sentiment, colour), 0, Qt::AlignTop);
-#ifdef MORVANE_HAS_HEADLINE_TEXT
-      const QString headline = headlineText(ctx, item);
-#else
-      const QString headline;
-#endif
-      row->addWidget(textLabel(theme, headline, TextStyle::bodyMedium, 600, colour), 1);
+      row->addWidget(textLabel(theme, headlineText(ctx, item), TextStyle::bodyMedium, 600, colour),
+                     1);
       lineColumn->addLayout(row);
     }
     column->addSpacing(theme.px(12));

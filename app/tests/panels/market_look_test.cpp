@@ -51,8 +51,8 @@ class MarketLookTest : public MarketFixture {
       p.gainsShortTerm = Money::units(340);
       p.gainsLongTerm = Money::units(-25);
       p.cash = Money::units(1500000);
-      s.news.push_back(
-          NewsItem{"sector", "sectorPositive", catalog.companies.at("pellow_bakery").sector, 1});
+      s.news.push_back(NewsItem{"sector", catalog.news.sectorPositive.front().id,
+                                catalog.companies.at("pellow_bakery").sector, 1});
     });
   }
 
