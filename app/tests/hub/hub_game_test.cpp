@@ -70,5 +70,211 @@ TEST_F(HubGameTest, HubGame_RendersMidGameCityInBothThemesAndSizes) {
   }
 }
 
+TEST_F(HubGameTest, HubGame_ATapOnEachBuildingOpensItsPanel) {
+  std::vector<Panel> opened;
+  std::unique_ptr<CityArea> area(
+      makeHubCityArea(*world.context, [&opened](Panel panel) { opened.push_back(panel); }));
+  auto* game = qobject_cast<HubGame*>(area.get());
+  ASSERT_NE(game, nullptr);
+  game->setHighlightSource([] { return std::optional<Panel>(); });
+  game->resize(1280, 800);
+  game->show();
+  area->showState(world.midGame(), false);
+  ASSERT_TRUE(area->ready());
+  for (HubBuilding building : kHubBuildings) {
+    click(*game, onBody(*game, building));
+    ASSERT_FALSE(opened.empty()) << hubBuildingName(building);
+    EXPECT_EQ(opened.back(), panelOfBuilding(building)) << hubBuildingName(building);
+  }
+  EXPECT_EQ(opened.size(), 6u);
+  // Its label opens it too.
+  const auto labels = game->labels().rects();  // clicks rearrange them
+  for (const auto& [building, box] : labels) {
+    click(*game, box.center());
+    EXPECT_EQ(opened.back(), panelOfBuilding(building));
+  }
+}
+
+TEST_F(HubGameTest, HubGame_OwnedLotsOpenRealtyAndEmptyPlotsNothing) {
+  auto game = shown();
+  const std::vector<HubLot> spare = world.layout().spareLots();
+  const double up = world.layout().tileHeight;
+  // Five lots are owned; the first stands on the first spare lot, the last plot is empty.
+  const QPointF owned = game->worldToScreen(spare[0].anchor - QPointF(0, up));
+  ASSERT_FALSE(game->labels().hit(owned));
+  click(*game, owned);
+  ASSERT_EQ(taps.size(), 1u);
+  EXPECT_EQ(taps.back(), HubBuilding::realty);
+  const QPointF empty = game->worldToScreen(spare[8].anchor - QPointF(0, 8));
+  EXPECT_EQ(game->tapTarget(empty), std::nullopt);
+  click(*game, empty);
+  EXPECT_EQ(taps.size(), 1u);
+}
+
+TEST_F(HubGameTest, HubGame_ADragPansWithinTheBoundsAndOpensNothing) {
+  auto game = shown();
+  const QPointF start = game->centre();
+  const double zoom = game->zoom();
+  const QPoint from = onBody(*game, HubBuilding::bank).toPoint();
+  QTest::mousePress(game.get(), Qt::LeftButton, Qt::NoModifier, from);
+  QTest::mouseMove(game.get(), from + QPoint(30, 0));
+  QTest::mouseMove(game.get(), from + QPoint(60, 20));
+  QTest::mouseRelease(game.get(), Qt::LeftButton, Qt::NoModifier, from + QPoint(60, 20));
+  EXPECT_TRUE(taps.empty());
+  EXPECT_NEAR(game->centre().x(), start.x() - 60 / zoom, 1e-6);
+  EXPECT_NEAR(game->centre().y(), start.y() - 20 / zoom, 1e-6);
+  // However far the drag goes, the view never leaves the bounds.
+  QTest::mousePress(game.get(), Qt::LeftButton, Qt::NoModifier, from);
+  for (int i = 1; i <= 40; ++i)
+    QTest::mouseMove(game.get(), from + QPoint(i * 50, i * 40));
+  QTest::mouseRelease(game.get(), Qt::LeftButton, Qt::NoModifier, from + QPoint(2000, 1600));
+  const QRectF bounds = game->bounds();
+  const QPointF topLeft =
+      HubCamera::screenToWorld({0, 0}, game->centre(), game->viewSize(), game->zoom());
+  EXPECT_GE(topLeft.x(), bounds.left() - 1e-6);
+  EXPECT_GE(topLeft.y(), bounds.top() - 1e-6);
+  EXPECT_TRUE(taps.empty());
+}
+
+TEST_F(HubGameTest, HubGame_TheWheelZoomsAboutThePointerWithinTheLimits) {
+  auto game = shown();
+  const QPointF pointer(640, 420);
+  const QPointF under =
+      HubCamera::screenToWorld(pointer, game->centre(), game->viewSize(), game->zoom());
+  const double zoom = game->zoom();
+  wheel(*game, pointer, 120);  // one notch up: closer
+  EXPECT_NEAR(game->zoom(), zoom * std::exp(120 / 500.0), 1e-9);
+  const QPointF still =
+      HubCamera::screenToWorld(pointer, game->centre(), game->viewSize(), game->zoom());
+  EXPECT_NEAR(still.x(), under.x(), 1e-6);
+  EXPECT_NEAR(still.y(), under.y(), 1e-6);
+  for (int i = 0; i < 30; ++i)
+    wheel(*game, pointer, 120);
+  EXPECT_DOUBLE_EQ(game->zoom(), game->camera().maxZoom());
+  for (int i = 0; i < 60; ++i)
+    wheel(*game, pointer, -120);
+  EXPECT_DOUBLE_EQ(game->zoom(), game->camera().minZoom());
+  // The screen's zoom keys zoom about the middle.
+  game->zoomBy(1.15);
+  EXPECT_NEAR(game->zoom(), game->camera().minZoom() * 1.15, 1e-9);
+}
+
+TEST_F(HubGameTest, HubGame_FrameTickMovesTheStreetsAndEndsBursts) {
+  auto game = shown();
+  const double car = game->movers()[0].progress;
+  const double cloud = game->clouds()[0].position.x();
+  game->payday();
+  game->celebrate();
+  EXPECT_EQ(game->bursts().size(), 2u);
+  world.clock->advance(1000);
+  EXPECT_NEAR(game->time(), 1.0, 0.02);
+  EXPECT_GT(game->movers()[0].progress, car);
+  EXPECT_GT(game->clouds()[0].position.x(), cloud);
+  EXPECT_EQ(game->bursts().size(), 2u);
+  world.clock->advance(500);  // the coins are done, the confetti still falls
+  ASSERT_EQ(game->bursts().size(), 1u);
+  EXPECT_EQ(game->bursts()[0].kind(), HubBurst::Kind::confetti);
+  world.clock->advance(1200);
+  EXPECT_TRUE(game->bursts().empty());
+  // Hidden, the city stops its frames.
+  game->hide();
+  const double time = game->time();
+  world.clock->advance(1000);
+  EXPECT_DOUBLE_EQ(game->time(), time);
+}
+
+TEST_F(HubGameTest, HubGame_CoinsLeapFromTheOfficeTop) {
+  auto game = shown();
+  game->payday();
+  ASSERT_EQ(game->bursts().size(), 1u);
+  for (const HubLot& lot : world.layout().mainLots()) {
+    if (lot.hubBuilding() != HubBuilding::office) continue;
+    EXPECT_EQ(game->bursts()[0].origin(),
+              game->worldToScreen({lot.anchor.x(), game->lotBounds(lot).top()}));
+  }
+  // Before the city has loaded, nothing bursts.
+  HubGame waiting(*world.context, {});
+  waiting.payday();
+  waiting.celebrate();
+  EXPECT_TRUE(waiting.bursts().empty());
+  EXPECT_FALSE(waiting.ready());
+}
+
+TEST_F(HubGameTest, HubGame_ReducedMotionHoldsTheCityStill) {
+  world.context->animationsOff().set(true);
+  auto game = shown();
+  EXPECT_TRUE(game->view().reduceMotion);
+  const double car = game->movers()[0].progress;
+  const QPointF cloud = game->clouds()[0].position;
+  world.clock->advance(2000);
+  EXPECT_DOUBLE_EQ(game->movers()[0].progress, car);
+  EXPECT_EQ(game->clouds()[0].position, cloud);
+  EXPECT_GT(game->time(), 1.9);  // time runs on; what animates takes 0
+  game->payday();
+  game->celebrate();
+  EXPECT_TRUE(game->bursts().empty());
+  const QPoint at = onBody(*game, HubBuilding::bank).toPoint();
+  QTest::mousePress(game.get(), Qt::LeftButton, Qt::NoModifier, at);
+  EXPECT_DOUBLE_EQ(game->buildingScale(HubBuilding::bank), 1.0);
+  QTest::mouseRelease(game.get(), Qt::LeftButton, Qt::NoModifier, at);
+  EXPECT_DOUBLE_EQ(game->buildingScale(HubBuilding::bank), 1.0);
+  EXPECT_EQ(taps, std::vector<HubBuilding>{HubBuilding::bank});
+  // Switched back on, the streets move again.
+  world.context->animationsOff().set(false);
+  world.clock->advance(500);
+  EXPECT_GT(game->movers()[0].progress, car);
+}
+
+TEST_F(HubGameTest, HubGame_PressGrowsABuildingAndReleaseShrinksIt) {
+  auto game = shown();
+  const QPoint at = onBody(*game, HubBuilding::home).toPoint();
+  QTest::mousePress(game.get(), Qt::LeftButton, Qt::NoModifier, at);
+  world.clock->advance(160);
+  EXPECT_DOUBLE_EQ(game->buildingScale(HubBuilding::home), 1.05);
+  QTest::mouseRelease(game.get(), Qt::LeftButton, Qt::NoModifier, at);
+  world.clock->advance(200);
+  EXPECT_DOUBLE_EQ(game->buildingScale(HubBuilding::home), 1.0);
+  EXPECT_EQ(taps, std::vector<HubBuilding>{HubBuilding::home});
+}
+
+TEST_F(HubGameTest, HubGame_OnlyLotsTierAndLocksMoveTheCamera) {
+  auto game = shown();
+  const GameState state = world.midGame();
+  const QPointF centre = game->centre();
+  HubView view = game->view();
+  view.selected = HubBuilding::bank;
+  view.attention = {HubBuilding::bank, HubBuilding::news};
+  game->applyView(view);
+  EXPECT_EQ(game->centre(), centre);
+  // One lot fewer: the camera frames what is owned now.
+  view.lots.pop_back();
+  game->applyView(view);
+  EXPECT_NE(game->centre(), centre);
+  // Once the player has moved it, only the limits change.
+  game->panBy({15, 10});
+  const QPointF moved = game->centre();
+  view.lots.pop_back();
+  game->applyView(view);
+  EXPECT_EQ(game->centre(), moved);
+  (void)state;
+}
+
+TEST_F(HubGameTest, HubGame_PicturesAreRecordedOncePerThemeNotPerCameraMove) {
+  auto game = shown();
+  HubWorld::frame(*game);
+  const int first = game->recordings();
+  game->panBy({40, 20});
+  game->zoomBy(1.3);
+  game->hoverAt(onBody(*game, HubBuilding::bank));
+  EXPECT_EQ(game->hoveredBuilding(), HubBuilding::bank);
+  HubWorld::frame(*game);
+  EXPECT_EQ(game->recordings(), first);
+  world.setNight(true);
+  HubWorld::frame(*game);
+  EXPECT_EQ(game->recordings(), first + 1 + 6 + 5);  // the ground, six buildings, five lots
+  game->clearHover();
+  EXPECT_EQ(game->hoveredBuilding(), std::nullopt);
+}
+
 }  // namespace
 }  // namespace morvane
