@@ -246,11 +246,13 @@ void RebuildingPage::rebuild() {
   stale_ = false;
   ++builds_;
   const int scrolled = scroll_->verticalScrollBar()->value();
-  QWidget* previous = scroll_->takeWidget();
+  // Read before the content leaves the window, which takes the focus away from it.
   QString focusKey;
+  if (QWidget* focus = QApplication::focusWidget();
+      focus && scroll_->widget() && scroll_->widget()->isAncestorOf(focus))
+    focusKey = focus->objectName();
+  QWidget* previous = scroll_->takeWidget();
   if (previous) {
-    QWidget* focus = QApplication::focusWidget();
-    if (focus && previous->isAncestorOf(focus)) focusKey = focus->objectName();
     previous->hide();
     previous->deleteLater();
   }

@@ -121,6 +121,25 @@ TEST_F(StockSheetTest, TheStepperAndChipsMoveTheQuantityWithoutAnUpperLimit) {
   EXPECT_FALSE(stake->isEnabled()) << "far more than the cash buys";
 }
 
+TEST_F(StockSheetTest, AKeyPressThatRebuildsTheSheetKeepsTheFocusOnTheSameControl) {
+  auto* sheet = show(new StockSheet(context(), "arbor_soft"));
+  auto* more = find<QPushButton>("moreShares");
+  ASSERT_TRUE(more);
+  QApplication::setActiveWindow(&window_);
+  more->setFocus(Qt::TabFocusReason);
+  ASSERT_TRUE(testing_support::waitUntil([&] { return more->hasFocus(); }, 1000));
+  QTest::keyClick(more, Qt::Key_Space);
+  settle();
+  EXPECT_EQ(sheet->quantity(), 2);
+  auto* rebuilt = find<QPushButton>("moreShares");
+  ASSERT_TRUE(rebuilt);
+  EXPECT_NE(rebuilt, more) << "the sheet was built again";
+  EXPECT_TRUE(rebuilt->hasFocus());
+  QTest::keyClick(rebuilt, Qt::Key_Space);
+  settle();
+  EXPECT_EQ(sheet->quantity(), 3) << "a second press lands on the new button";
+}
+
 TEST_F(StockSheetTest, WithoutCashThereIsNoMaxChipAndAnOwnerHasNoStakeChip) {
   setCash(Money(0));
   show(new StockSheet(context(), "arbor_soft"));
