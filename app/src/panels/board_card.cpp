@@ -119,7 +119,7 @@ QWidget* boardCard(AppContext& context, const Theme& theme, const GameState& sta
     column->addWidget(block);
   }
   auto* card =
-      marketCard(theme, qs(texts.boardTitle()), new InfoButton(context, "board_roles"), body);
+      new SectionCard(theme, qs(texts.boardTitle()), new InfoButton(context, "board_roles"), body);
   card->setObjectName(QStringLiteral("boardCard"));
   return card;
 }

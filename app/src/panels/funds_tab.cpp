@@ -190,7 +190,7 @@ QWidget* fundCard(AppContext& context, const Theme& theme, const GameState& stat
   }
   column->addWidget(buttons);
 
-  auto* card = marketCard(theme, QString(), nullptr, body);
+  auto* card = new SectionCard(theme, QString(), nullptr, body);
   card->setObjectName(QStringLiteral("fund:") + id);
   return card;
 }

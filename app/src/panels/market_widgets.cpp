@@ -162,14 +162,6 @@ QPushButton* chipButton(const Theme& theme, const QString& text, const QString& 
   return chip;
 }
 
-SectionCard* marketCard(const Theme& theme, const QString& title, QWidget* trailing,
-                        QWidget* child) {
-  auto* card = new SectionCard(theme, title, trailing, child);
-  // Held to its size hint, a card would cut off the lines its rows wrap onto.
-  card->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-  return card;
-}
-
 QWidget* dividerLine(const Theme& theme, double height) {
   auto* box = new QWidget;
   box->setFixedHeight(theme.px(height));

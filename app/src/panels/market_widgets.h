@@ -24,7 +24,6 @@ class QVBoxLayout;
 namespace morvane {
 
 class AppContext;
-class SectionCard;
 struct GameState;
 
 // What the market's tabs, the stock sheet and their cards share: small pure figures that the
@@ -75,10 +74,6 @@ QPushButton* iconStepButton(const Theme& theme, IconKind icon, const QString& ke
 // A chip; checkable ones show their choice.
 QPushButton* chipButton(const Theme& theme, const QString& text, const QString& key,
                         bool checkable = false, bool checked = false);
-// A titled card (SectionCard) that grows with what it holds: rows that wrap in a narrow pane
-// keep every line.
-SectionCard* marketCard(const Theme& theme, const QString& title, QWidget* trailing,
-                        QWidget* child);
 // A thin line across, in a box `height` high.
 QWidget* dividerLine(const Theme& theme, double height);
 // Lays the children one under another with no margins; spacing in logical pixels.

@@ -102,7 +102,7 @@ QWidget* ordersCard(AppContext& context, const Theme& theme,
     column->addLayout(row);
   }
   auto* card =
-      marketCard(theme, qs(texts.ordersTitle()), new InfoButton(context, "limit_order"), body);
+      new SectionCard(theme, qs(texts.ordersTitle()), new InfoButton(context, "limit_order"), body);
   card->setObjectName(QStringLiteral("ordersCard"));
   return card;
 }

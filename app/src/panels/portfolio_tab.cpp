@@ -172,8 +172,8 @@ void PortfolioTab::build(QWidget* content, const Theme& theme) {
     lines->addWidget(sum);
     row->addWidget(legend, 1);
   }
-  auto* card = marketCard(theme, qs(texts.portfolioAllocation()),
-                          new InfoButton(ctx, "diversification"), allocation);
+  auto* card = new SectionCard(theme, qs(texts.portfolioAllocation()),
+                               new InfoButton(ctx, "diversification"), allocation);
   card->setObjectName(QStringLiteral("allocation"));
   column->addWidget(card);
 
@@ -206,8 +206,8 @@ void PortfolioTab::build(QWidget* content, const Theme& theme) {
     tax->setObjectName(QStringLiteral("cgtEstimate"));
     rows->addWidget(tax);
     column->addSpacing(theme.px(12));
-    auto* cgt =
-        marketCard(theme, qs(texts.cgtTitle()), new InfoButton(ctx, "capital_gains_tax"), body);
+    auto* cgt = new SectionCard(theme, qs(texts.cgtTitle()),
+                                new InfoButton(ctx, "capital_gains_tax"), body);
     cgt->setObjectName(QStringLiteral("cgtCard"));
     column->addWidget(cgt);
   }

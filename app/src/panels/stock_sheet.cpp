@@ -312,7 +312,7 @@ void StockSheet::build(QWidget* content, const Theme& theme) {
                                           qs(texts.profitLoss(money.format(total, true, true))),
                                           gainColor(theme, static_cast<double>(perShare.value()))));
   }
-  column->addWidget(marketCard(theme, QString(), nullptr, facts));
+  column->addWidget(new SectionCard(theme, QString(), nullptr, facts));
 
   // The day's news.
   if (!figures.news.empty()) {
@@ -330,7 +330,7 @@ void StockSheet::build(QWidget* content, const Theme& theme) {
     }
     column->addSpacing(theme.px(12));
     auto* news =
-        marketCard(theme, qs(texts.inNewsToday()), new InfoButton(ctx, "priced_in"), lines);
+        new SectionCard(theme, qs(texts.inNewsToday()), new InfoButton(ctx, "priced_in"), lines);
     news->setObjectName(QStringLiteral("newsCard"));
     column->addWidget(news);
   }
@@ -477,7 +477,7 @@ QWidget* StockSheet::tradeCard(const Theme& theme, const StockSheetFigures& figu
   orderRow->addWidget(new InfoButton(ctx, "limit_order"), 0, Qt::AlignVCenter);
   column->addLayout(orderRow);
 
-  auto* card = marketCard(theme, QString(), nullptr, body);
+  auto* card = new SectionCard(theme, QString(), nullptr, body);
   card->setObjectName(QStringLiteral("tradeCard"));
   return card;
 }

@@ -233,12 +233,12 @@ void StocksTab::build(QWidget* content, const Theme& theme) {
   auto* level =
       textLabel(theme, qs(wholeNumber(state->world.indexLevel)), TextStyle::headlineSmall, 900);
   level->setObjectName(QStringLiteral("indexLevel"));
-  auto* indexCard =
-      marketCard(theme, qs(texts.marketIndex()), new InfoButton(ctx, "index_fund"),
-                 trendCard(theme, level,
-                           qs(texts.labelValue(texts.changeMonth(),
-                                               ltrRun(signedPct(change), ctx.language().get()))),
-                           change, index, std::nullopt, true));
+  auto* indexCard = new SectionCard(
+      theme, qs(texts.marketIndex()), new InfoButton(ctx, "index_fund"),
+      trendCard(theme, level,
+                qs(texts.labelValue(texts.changeMonth(),
+                                    ltrRun(signedPct(change), ctx.language().get()))),
+                change, index, std::nullopt, true));
   indexCard->setObjectName(QStringLiteral("marketIndex"));
   column->addWidget(indexCard);
   column->addSpacing(theme.px(12));
@@ -289,7 +289,8 @@ void EtfsTab::build(QWidget* content, const Theme& theme) {
   goldColumn->addSpacing(theme.px(6));
   goldColumn->addWidget(textLabel(theme, qs(texts.goldBody()), TextStyle::bodySmall, std::nullopt,
                                   theme.onSurfaceVariant));
-  auto* goldCard = marketCard(theme, qs(texts.goldTitle()), new InfoButton(ctx, "gold"), goldBody);
+  auto* goldCard =
+      new SectionCard(theme, qs(texts.goldTitle()), new InfoButton(ctx, "gold"), goldBody);
   goldCard->setObjectName(QStringLiteral("goldCard"));
   column->addWidget(goldCard);
   column->addSpacing(theme.px(12));
