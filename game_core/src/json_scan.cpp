@@ -1,5 +1,6 @@
 #include "json_scan.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -36,6 +37,14 @@ void appendUtf8(std::string& out, char32_t cp) {
   }
 }
 
+// Bytes that stand for themselves in a text: printable ASCII but the quote and the backslash.
+constexpr auto kPlain = [] {
+  std::array<bool, 256> plain{};
+  for (int c = 0x20; c < 0x80; ++c)
+    plain[static_cast<std::size_t>(c)] = c != '"' && c != '\\';
+  return plain;
+}();
+
 }  // namespace
 
 void JsonScanner::skipSpace() {
@@ -54,11 +63,17 @@ void JsonScanner::readString(std::string& out) {
   expect('"');
   out.clear();
   for (;;) {
+    // Characters that stand for themselves, checked and then appended in one run.
     const char* run = p_;
     while (p_ != end_) {
       const auto c = static_cast<unsigned char>(*p_);
-      if (c < 0x20 || c >= 0x80 || c == '"' || c == '\\') break;
-      ++p_;
+      if (kPlain[c]) {
+        ++p_;
+      } else if (c >= 0x80) {
+        skipMultiByte();
+      } else {
+        break;
+      }
     }
     out.append(run, static_cast<std::size_t>(p_ - run));
     if (p_ == end_) unexpected();
@@ -69,8 +84,6 @@ void JsonScanner::readString(std::string& out) {
     }
     if (c == '\\') {
       appendEscape(out);
-    } else if (c >= 0x80) {
-      appendMultiByte(out);
     } else {
       unexpected();  // a control character must be escaped
     }
@@ -135,7 +148,7 @@ void JsonScanner::appendEscape(std::string& out) {
 }
 
 // One UTF-8 sequence, checked byte by byte as the general parser checks it.
-void JsonScanner::appendMultiByte(std::string& out) {
+void JsonScanner::skipMultiByte() {
   const auto b0 = static_cast<unsigned char>(*p_);
   unsigned char lo = 0x80;
   unsigned char hi = 0xBF;
@@ -167,7 +180,6 @@ void JsonScanner::appendMultiByte(std::string& out) {
     // Only the byte after the first has a narrower range.
     if (b < (i == 1 ? lo : 0x80) || b > (i == 1 ? hi : 0xBF)) unexpected();
   }
-  out.append(p_, static_cast<std::size_t>(continuation + 1));
   p_ += continuation + 1;
 }
 

@@ -54,7 +54,7 @@ class JsonScanner {
   // fraction nor exponent.
   std::string_view numberToken(bool& integral);
   void appendEscape(std::string& out);
-  void appendMultiByte(std::string& out);
+  void skipMultiByte();
 
   const char* p_;
   const char* end_;

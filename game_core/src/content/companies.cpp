@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "content/levels.h"
+#include "content/play_bounds.h"
 #include "errors.h"
 
 namespace morvane {
@@ -68,6 +69,11 @@ CompanyDef CompanyDef::fromJson(const Json& json) {
     invalidContent("companies.json", c.id, "startPrice", "must be positive");
   }
   if (!(c.fairPe > 0)) invalidContent("companies.json", c.id, "fairPe", "must be positive");
+  // A share's price and earnings start where play can carry them.
+  requireRange("companies.json", c.id, "startPrice",
+               static_cast<double>(c.startPrice.value()) / 100, 0.01,
+               static_cast<double>(PlayBounds::kMaxPrice) / 100);
+  requireRange("companies.json", c.id, "fairPe", c.fairPe, 0.01, 1e6);
   if (c.sharesOutstanding < 1) {
     invalidContent("companies.json", c.id, "sharesOutstanding", "must be positive");
   }
@@ -91,6 +97,11 @@ FundDef FundDef::fromJson(const Json& json) {
   f.noiseMonthlyPct = readDouble(json, "noiseMonthlyPct", 0.0);
   f.minInvestment = Money::units(readInt(json, "minInvestment", 1));
   if (!(f.startNav > 0)) invalidContent("funds.json", f.id, "startNav", "must be positive");
+  requireRange("funds.json", f.id, "startNav", f.startNav, PlayBounds::kMinNav,
+               PlayBounds::kMaxNav);
+  // A sale to cover a shortfall repeats while the load leaves some of it: half at most, so
+  // that a few passes cover any shortfall.
+  requireRange("funds.json", f.id, "exitLoadPct", f.exitLoadPct, 0, 50);
   return f;
 }
 
@@ -106,6 +117,8 @@ EtfDef EtfDef::fromJson(const Json& json) {
   if (!e.startPrice.isPositive()) {
     invalidContent("markets.json", e.id, "startPrice", "must be positive");
   }
+  requireRange("markets.json", e.id, "startPrice", static_cast<double>(e.startPrice.value()) / 100,
+               0.01, static_cast<double>(PlayBounds::kMaxPrice) / 100);
   return e;
 }
 

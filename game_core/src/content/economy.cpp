@@ -1,6 +1,7 @@
 #include "content/economy.h"
 
 #include "content/levels.h"
+#include "content/play_bounds.h"
 #include "errors.h"
 
 namespace morvane {
@@ -42,6 +43,12 @@ RegimeDef RegimeDef::fromJson(const Json& json) {
   r.earningsGrowthAdjPct = readDouble(json, "earningsGrowthAdjPct", 0.0);
   r.policyRatePct = readDouble(json, "policyRatePct");
   r.inflationPct = readDouble(json, "inflationPct");
+  // The world's rates move towards these, and yields, the price level and every deposit's
+  // and loan's rate follow from them.
+  requireRange("economy.json", r.id, "policyRatePct", r.policyRatePct, PlayBounds::kMinRatePct,
+               PlayBounds::kMaxRatePct);
+  requireRange("economy.json", r.id, "inflationPct", r.inflationPct, PlayBounds::kMinRatePct,
+               PlayBounds::kMaxRatePct);
   r.eventRateMultiplier = readDouble(json, "eventRateMultiplier", 1.0);
   r.layoffMultiplier = readDouble(json, "layoffMultiplier", 1.0);
   r.transitions = content_detail::readRealMap(json, "transitions");
@@ -58,7 +65,12 @@ TaxSlab TaxSlab::fromJson(const Json& json) {
 TenureSpread TenureSpread::fromJson(const Json& json) {
   TenureSpread t;
   t.months = readInt(json, "months");
+  // A deposit's maturity value is worked out month by month.
+  requireRange("economy.json", "tenures", "months", static_cast<double>(t.months), 1,
+               PlayBounds::kMaxMonths);
   t.spreadPct = readDouble(json, "spreadPct");
+  requireRange("economy.json", "tenures", "spreadPct", t.spreadPct, PlayBounds::kMinRatePct,
+               PlayBounds::kMaxRatePct);
   return t;
 }
 
@@ -67,6 +79,8 @@ CardDef CardDef::fromJson(const Json& json) {
   c.minScore = readInt(json, "minScore");
   c.limitSalaryMultiple = readDouble(json, "limitSalaryMultiple");
   c.maxLimit = readUnits(json, "maxLimit");
+  requireRange("economy.json", "card", "aprPct", readDouble(json, "aprPct"), 0,
+               2 * PlayBounds::kMaxRatePct);
   c.aprRate = readPct(json, "aprPct");
   c.minPaymentRate = readPct(json, "minPaymentPct");
   c.minPaymentFloor = readUnits(json, "minPaymentFloor");
@@ -95,6 +109,9 @@ OrdersDef OrdersDef::fromJson(const Json& json) {
   OrdersDef o;
   o.maxOpen = readInt(json, "maxOpen", o.maxOpen);
   o.expiryMonths = readInt(json, "expiryMonths", o.expiryMonths);
+  requireRange("economy.json", "orders", "maxOpen", static_cast<double>(o.maxOpen), 0, 1000);
+  requireRange("economy.json", "orders", "expiryMonths", static_cast<double>(o.expiryMonths), 1,
+               PlayBounds::kMaxMonths);
   return o;
 }
 
@@ -119,7 +136,12 @@ EconomyDef EconomyDef::fromJson(const Json& json) {
   e.savingsSpreadPct = readDouble(json, "savingsSpreadPct");
   e.minSavingsRatePct = readDouble(json, "minSavingsRatePct");
   e.policyRateStepPct = readDouble(json, "policyRateStepPct");
+  // A step away from the target would carry the rate beyond every bound.
+  requireRange("economy.json", "economy", "policyRateStepPct", e.policyRateStepPct, 0,
+               PlayBounds::kMaxRatePct);
   e.incomeTaxSlabs = readList<TaxSlab>(json, "incomeTaxSlabs");
+  // Proceeds must grow with the shares sold, which a fee of half the trade still allows.
+  requireRange("economy.json", "economy", "brokeragePct", readDouble(json, "brokeragePct"), 0, 50);
   e.brokerageRate = readPct(json, "brokeragePct");
   e.brokerageMin = Money::fromDouble(readDouble(json, "brokerageMin"));
   e.valuationReversion = readDouble(json, "valuationReversion");
@@ -145,6 +167,10 @@ EconomyDef EconomyDef::fromJson(const Json& json) {
   e.creditInitial = readInt(credit, "initial");
   e.creditMin = readInt(credit, "min");
   e.creditMax = readInt(credit, "max");
+  // Scores are clamped to these and moved month by month.
+  requireRange("economy.json", "credit", "min", static_cast<double>(e.creditMin), -1e6, 1e6);
+  requireRange("economy.json", "credit", "max", static_cast<double>(e.creditMax),
+               static_cast<double>(e.creditMin), 1e6);
   e.defaultPenalty = readInt(credit, "defaultPenalty");
   e.inquiryPenalty = readInt(credit, "inquiryPenalty");
   e.onTimeBonus = readInt(credit, "onTimeBonus");

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "content/levels.h"
+#include "content/play_bounds.h"
 #include "errors.h"
 
 namespace morvane {
@@ -49,6 +50,21 @@ void checkSalaryChanges(const std::string& eventId, const std::vector<EffectDef>
     }
     if (e.type == "loan" && e.months && *e.months < 1) {
       invalidContent("events.json", eventId, "months", "must be positive");
+    }
+    // Spans that a month counts down, and changes of the salary that play can carry.
+    if (e.months) {
+      requireRange("events.json", eventId, "months", static_cast<double>(*e.months), 0,
+                   static_cast<double>(PlayBounds::kMaxMonths));
+    }
+    if (e.monthsMax) {
+      requireRange("events.json", eventId, "monthsMax", static_cast<double>(*e.monthsMax), 0,
+                   static_cast<double>(PlayBounds::kMaxMonths));
+    }
+    if ((e.type == "salaryPct" || e.type == "job") && e.pct) {
+      requireRange("events.json", eventId, "pct", *e.pct, -100, 1000);
+    }
+    if (e.ratePct) {
+      requireRange("events.json", eventId, "ratePct", *e.ratePct, 0, 2 * PlayBounds::kMaxRatePct);
     }
   }
 }

@@ -1,12 +1,23 @@
 #include "content/levels.h"
 
 #include "content/goal_vocabulary.h"
+#include "content/play_bounds.h"
 
 #include <cmath>
 
 #include "errors.h"
 
 namespace morvane {
+
+namespace {
+
+// A bound as content writers write it: 1200, not 1200.0.
+std::string formatNumber(double v) {
+  const auto whole = static_cast<std::int64_t>(v);
+  return static_cast<double>(whole) == v ? std::to_string(whole) : formatReal(v);
+}
+
+}  // namespace
 
 void invalidContent(std::string_view file, std::string_view recordId, std::string_view key,
                     std::string_view problem) {
@@ -18,6 +29,13 @@ void invalidContent(std::string_view file, std::string_view recordId, std::strin
   message += "\": ";
   message += problem;
   throw FormatError(message);
+}
+
+void requireRange(std::string_view file, std::string_view recordId, std::string_view key,
+                  double value, double low, double high) {
+  if (value >= low && value <= high) return;
+  invalidContent(file, recordId, key,
+                 "must be from " + formatNumber(low) + " to " + formatNumber(high));
 }
 
 namespace content_detail {
@@ -109,9 +127,15 @@ void putText(Json& out, const char* key, const LocalizedText& text) {
   if (!text.isEmpty()) out[key] = text.toJson();
 }
 
-// A start loan must leave at least one month to repay.
-void checkStartLoans(const LevelDef& level, std::string_view source) {
-  for (const StartLoan& loan : level.start.loans) {
+// A start loan must leave at least one month to repay; the start's spans, rates and raise
+// must lie where play can carry them.
+void checkStart(const LevelDef& level, std::string_view source) {
+  const StartProfile& start = level.start;
+  const auto months = [&](std::string_view key, std::int64_t v, std::int64_t low) {
+    requireRange(source, level.id, key, static_cast<double>(v), static_cast<double>(low),
+                 static_cast<double>(PlayBounds::kMaxMonths));
+  };
+  for (const StartLoan& loan : start.loans) {
     if (loan.tenureMonths < 1) {
       invalidContent(source, level.id, "tenureMonths", "a start loan's tenure must be at least 1");
     }
@@ -119,6 +143,19 @@ void checkStartLoans(const LevelDef& level, std::string_view source) {
       invalidContent(source, level.id, "monthsElapsed",
                      "a start loan's months elapsed must be from 0 to its tenure minus 1");
     }
+    months("tenureMonths", loan.tenureMonths, 1);
+    requireRange(source, level.id, "ratePct", loan.ratePct, 0, 2 * PlayBounds::kMaxRatePct);
+  }
+  for (const StartExpense& e : start.expenses) {
+    if (e.months) months("months", *e.months, 0);
+  }
+  for (const StartHolding& h : start.holdings)
+    months("tenureMonths", h.tenureMonths, 1);
+  requireRange(source, level.id, "raisePct", start.raisePct, PlayBounds::kMinRatePct,
+               PlayBounds::kMaxRatePct);
+  if (start.creditScore) {
+    requireRange(source, level.id, "creditScore", static_cast<double>(*start.creditScore), -1e6,
+                 1e6);
   }
 }
 
@@ -360,7 +397,7 @@ LevelDef LevelDef::fromJson(const Json& obj, std::string_view source) {
   l.story = readText(obj, "story");
   l.lesson = readText(obj, "lesson");
   l.start = StartProfile::fromJson(content_detail::readObject(obj, "start"));
-  checkStartLoans(l, source);
+  checkStart(l, source);
   l.monthLimit = readIntOrNull(obj, "monthLimit");
   l.difficulty = readString(obj, "difficulty", "normal");
   l.eventDeck = readOptionalList(obj, "eventDeck");

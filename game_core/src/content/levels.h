@@ -18,6 +18,12 @@ namespace morvane {
 [[noreturn]] void invalidContent(std::string_view file, std::string_view recordId,
                                  std::string_view key, std::string_view problem);
 
+// Refuses a number outside what a rule can compute with: a count of things a rule makes one
+// by one, a span of months it walks, a share that must leave something over.
+// FormatError "<file>: record "<id>", key "<key>": must be from <low> to <high>".
+void requireRange(std::string_view file, std::string_view recordId, std::string_view key,
+                  double value, double low, double high);
+
 namespace content_detail {
 // The content text under key; missing or null is the empty text.
 LocalizedText readText(const Json& obj, std::string_view key);

@@ -46,13 +46,17 @@ std::optional<ContentTranslations::Table> scanTable(std::string_view fileText,
         s.skipSpace();
         s.expect(':');
         s.skipSpace();
-        const bool repeated = table.contains(english) ||
-                              std::find(skipped.begin(), skipped.end(), english) != skipped.end();
-        if (repeated) return std::nullopt;
+        if (!skipped.empty() &&
+            std::find(skipped.begin(), skipped.end(), english) != skipped.end()) {
+          return std::nullopt;
+        }
         if (s.peek() == '"') {
           s.readString(translated);
-          table.emplace(english, translated);
+          if (!table.try_emplace(std::move(english), std::move(translated)).second) {
+            return std::nullopt;
+          }
         } else {
+          if (table.contains(english)) return std::nullopt;
           // A value the parser would refuse makes the whole file its to judge.
           const std::string_view value = s.skipValue();
           try {

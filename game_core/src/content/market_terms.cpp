@@ -1,6 +1,7 @@
 #include "content/market_terms.h"
 
 #include "content/levels.h"
+#include "content/play_bounds.h"
 #include "errors.h"
 
 namespace morvane {
@@ -142,6 +143,8 @@ double GoldDef::driftAdjPctFor(std::string_view regime) const {
 GoldDef GoldDef::fromJson(const Json& obj) {
   GoldDef g;
   g.startPrice = readDouble(obj, "startPrice");
+  // Gold starts at this times the price level.
+  requireRange("markets.json", "gold", "startPrice", g.startPrice, 0.01, 1e9);
   g.volMonthlyPct = readDouble(obj, "volMonthlyPct");
   g.realDriftMonthlyPct = readDouble(obj, "realDriftMonthlyPct");
   g.reversion = readDouble(obj, "reversion");
@@ -168,8 +171,15 @@ BondIssueDef BondIssueDef::fromJson(const Json& obj) {
   b.description = readText(obj, "description");
   b.corporate = readString(obj, "kind") == "corporate";
   b.months = readInt(obj, "months");
+  // A holding's price walks its months to maturity.
+  requireRange("markets.json", b.id, "months", static_cast<double>(b.months), 1,
+               PlayBounds::kMaxMonths);
   b.termSpreadPct = readDouble(obj, "termSpreadPct");
   b.creditSpreadPct = readDouble(obj, "creditSpreadPct");
+  requireRange("markets.json", b.id, "termSpreadPct", b.termSpreadPct, PlayBounds::kMinRatePct,
+               PlayBounds::kMaxRatePct);
+  requireRange("markets.json", b.id, "creditSpreadPct", b.creditSpreadPct, PlayBounds::kMinRatePct,
+               PlayBounds::kMaxRatePct);
   b.defaultChanceAnnual = readDouble(obj, "defaultChanceAnnual");
   return b;
 }
@@ -210,9 +220,14 @@ BondMarketDef BondMarketDef::fromJson(const Json& obj) {
   if (m.couponMonths < 1) {
     invalidContent("markets.json", "bonds", "couponMonths", "must be positive");
   }
+  // A par coupon compounds the month's yield over the coupon period: at least yearly keeps it
+  // finite at any yield play can reach.
+  requireRange("markets.json", "bonds", "couponMonths", static_cast<double>(m.couponMonths), 1, 12);
   m.recoveryPct = readDouble(obj, "recoveryPct");
   m.maxHoldings = readInt(obj, "maxHoldings");
   m.creditStress = readRealMap(obj, "creditStress");
+  for (const auto& [regime, stress] : m.creditStress)
+    requireRange("markets.json", "bonds", "creditStress", stress, 0, 10);
   for (const Json* e : readRecords(obj, "issues")) {
     BondIssueDef b = BondIssueDef::fromJson(*e);
     bool replaced = false;
@@ -269,6 +284,9 @@ HousingDef HousingDef::fromJson(const Json& obj) {
   h.sellCostsPct = readDouble(obj, "sellCostsPct");
   h.minDownPaymentPct = readInt(obj, "minDownPaymentPct");
   h.listingCount = readInt(obj, "listingCount");
+  // Listings and rival bidders are made one by one.
+  requireRange("property.json", "housing", "listingCount", static_cast<double>(h.listingCount), 0,
+               100);
   // Both intervals divide the month number.
   h.listingRefreshMonths = readInt(obj, "listingRefreshMonths");
   if (h.listingRefreshMonths < 1) {
@@ -280,6 +298,8 @@ HousingDef HousingDef::fromJson(const Json& obj) {
   }
   h.auctionEntryFee = Money::units(readInt(obj, "auctionEntryFee"));
   h.auctionBidders = readInt(obj, "auctionBidders");
+  requireRange("property.json", "housing", "auctionBidders", static_cast<double>(h.auctionBidders),
+               0, 1000);
   h.auctionMinBidPct = range(obj, "auctionMinBidPct");
   h.aiBidPct = range(obj, "aiBidPct");
   h.forfeitPct = readDouble(obj, "forfeitPct");

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "content/levels.h"
+#include "content/play_bounds.h"
 #include "det_math.h"
 #include "errors.h"
 
@@ -26,6 +27,9 @@ ScoreBand ScoreBand::fromJson(const Json& json) {
   ScoreBand b;
   b.minScore = readInt(json, "minScore");
   b.spreadPct = readDouble(json, "spreadPct");
+  // A loan's rate, and with it the instalment compounded over the tenure, must stay finite.
+  requireRange("loans.json", "bands", "spreadPct", b.spreadPct, PlayBounds::kMinRatePct,
+               PlayBounds::kMaxRatePct);
   return b;
 }
 
@@ -37,6 +41,9 @@ LoanProductDef LoanProductDef::fromJson(const Json& json) {
   p.minTenure = readInt(json, "minTenure");
   requireAtLeastOne(p.id, "minTenure", p.minTenure);
   p.maxTenure = readInt(json, "maxTenure");
+  // A quote walks the months of the tenure to total the interest.
+  requireRange("loans.json", p.id, "maxTenure", static_cast<double>(p.maxTenure), 1,
+               PlayBounds::kMaxMonths);
   const std::int64_t minAmountUnits = readInt(json, "minAmount");
   requireAtLeastOne(p.id, "minAmount", minAmountUnits);
   p.minAmount = Money::units(minAmountUnits);
@@ -46,6 +53,8 @@ LoanProductDef LoanProductDef::fromJson(const Json& json) {
   p.processingFeePct = readDouble(json, "processingFeePct", 0.0);
   p.prepayPenaltyPct = readDouble(json, "prepayPenaltyPct", 0.0);
   p.emergencyPremiumPct = readDouble(json, "emergencyPremiumPct", 0.0);
+  requireRange("loans.json", p.id, "emergencyPremiumPct", p.emergencyPremiumPct, 0,
+               PlayBounds::kMaxRatePct);
   p.securedBy = readStringOrNull(json, "securedBy");
   p.ltvPct = readDouble(json, "ltvPct", 0.0);
   p.requiresEmployment = readBool(json, "requiresEmployment", true);
@@ -92,6 +101,8 @@ CourseDef CourseDef::fromJson(const Json& json) {
   c.description = readText(json, "description");
   c.cost = readUnits(json, "cost");
   c.months = readInt(json, "months");
+  requireRange("courses.json", c.id, "months", static_cast<double>(c.months), 0,
+               PlayBounds::kMaxMonths);
   c.salaryBoostPct = readDouble(json, "salaryBoostPct");
   return c;
 }

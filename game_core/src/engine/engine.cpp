@@ -39,6 +39,14 @@ T& requireById(std::vector<T>& list, std::int64_t id) {
   throw StateError("Unknown record " + std::to_string(id));
 }
 
+template <typename T>
+const T& requireById(const std::vector<T>& list, std::int64_t id) {
+  for (const T& item : list) {
+    if (item.id == id) return item;
+  }
+  throw StateError("Unknown record " + std::to_string(id));
+}
+
 Loan startLoan(const StartLoan& start, std::int64_t id) {
   const Rate rate = Rate::percent(start.ratePct);
   const Money emi = Finance::emi(start.principal, rate, start.tenureMonths);
@@ -272,12 +280,12 @@ void GameEngine::carryOut(GameState& state, const LevelDef& level, const Command
         } else if constexpr (std::is_same_v<K, EnrollCourse>) {
           Credit::enrollCourse(c, state, p, c.courses.at(cmd.courseId), cmd.financed, cmd.tenure);
         } else if constexpr (std::is_same_v<K, BuyProperty>) {
-          const Listing listing = requireById(state.world.listings, cmd.listingId);
+          const Listing listing = requireById(state.world.listings.get(), cmd.listingId);
           Realty::buyProperty(c, state, p, listing, listing.price, cmd.downPaymentPct, cmd.tenure);
         } else if constexpr (std::is_same_v<K, SellProperty>) {
           Realty::sellProperty(c, state, p, requireById(p.properties, cmd.propertyId));
         } else if constexpr (std::is_same_v<K, PlaceBid>) {
-          Listing& listing = requireById(state.world.listings, cmd.listingId);
+          Listing& listing = requireById(state.world.listings.edit(), cmd.listingId);
           if (!listing.bids.count(p.id)) payFee(p, c.housing.auctionEntryFee, "auctionEntry");
           listing.bids[p.id] = cmd.amount;
         } else if constexpr (std::is_same_v<K, BuyBusiness>) {

@@ -48,8 +48,10 @@ void closeRepaidLoan(const Catalog& catalog, PlayerState& player, std::int64_t l
 Money earlyValue(Money base, Money interest, Rate rate, double penaltyPct) {
   const double r = static_cast<double>(rate.value()) / 10000;
   if (r <= penaltyPct) return base;
-  return base + interest.scale(DetMath::roundToInt((r - penaltyPct) * 10000),
-                               DetMath::roundToInt(r * 10000));
+  // A rate below half a hundredth of a percent has no share of interest to keep.
+  const std::int64_t whole = DetMath::roundToInt(r * 10000);
+  if (whole == 0) return base;
+  return base + interest.scale(DetMath::roundToInt((r - penaltyPct) * 10000), whole);
 }
 
 Json moneyParam(Money m) {
@@ -105,7 +107,8 @@ void Lending::prepay(const Catalog& catalog, PlayerState& player, Loan loan, Mon
     case PrepayMode::reduceTenure: {
       const std::optional<std::int64_t> months =
           Finance::monthsToRepay(held.outstanding, held.rate, held.emi);
-      if (months && *months < held.monthsLeft) held.monthsLeft = *months;
+      // A balance left owes at least one more month, whatever the rounding of the count.
+      if (months && *months < held.monthsLeft) held.monthsLeft = std::max<std::int64_t>(*months, 1);
       break;
     }
     case PrepayMode::reduceEmi:

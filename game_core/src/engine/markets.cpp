@@ -96,6 +96,7 @@ void Markets::fillOrders(const Catalog& catalog, GameState& state, PlayerState& 
   if (player.orders.empty()) return;
   const std::vector<TradeOrder> orders = sortedById(player.orders);
   OrderHoldings holdings(state, player, orders);
+  Trading::UsedLots used(player);
   for (const TradeOrder& order : orders) {
     const auto stock = state.world.stocks.find(order.stockId);
     if (stock == state.world.stocks.end() || !order.triggers(stock->second.price)) {
@@ -117,7 +118,7 @@ void Markets::fillOrders(const Catalog& catalog, GameState& state, PlayerState& 
         context.note("orderCancelled", order.stockId);
         continue;
       }
-      Trading::sellStock(catalog, state, player, order.stockId, shares, held);
+      Trading::sellStock(catalog, state, player, order.stockId, shares, held, &used);
       holdings.change(order.stockId, detail::wrapNeg(shares));
       context.note(order.kind == OrderKind::stop ? "stopTriggered" : "orderFilled", order.stockId);
       continue;

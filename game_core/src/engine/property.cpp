@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "content/play_bounds.h"
 #include "det_math.h"
 #include "engine/lending.h"
 #include "errors.h"
@@ -96,7 +97,8 @@ void Realty::stepHousing(const Catalog& catalog, GameState& state, std::int64_t 
   const double drift = h.driftMonthlyPctFor(state.world.regimeId);
   const double g0 = rng.nextGaussian();
   const double change = drift / 100 + (h.volMonthlyPct / 100) * g0;
-  state.world.housingIndex = state.world.housingIndex * (change + 1);
+  state.world.housingIndex = PlayBounds::bounded(state.world.housingIndex * (change + 1),
+                                                 PlayBounds::kMinLevel, PlayBounds::kMaxLevel);
 
   for (PlayerState& player : state.players) {
     for (const std::int64_t id : idsAscending(player.properties)) {
@@ -118,7 +120,7 @@ void Realty::resolveAuctions(const Catalog& catalog, GameState& state, std::int6
 
   for (const Listing& listing : byId) {
     if (!listing.auction || listing.closesMonth != month) continue;
-    eraseId(state.world.listings, listing.id);
+    eraseId(state.world.listings.edit(), listing.id);
 
     const PropertyTypeDef& type = typeOf(catalog, listing.typeId);
     Rng rng = Rng::stream(state.seed, "auction:" + std::to_string(listing.id), month);
@@ -162,7 +164,7 @@ void Realty::updateListings(const Catalog& catalog, GameState& state, std::int64
   Rng rng = Rng::stream(state.seed, "listings", month);
   const std::vector<std::string>& ids = catalog.propertyTypeIds();
   if (ids.empty()) return;
-  std::vector<Listing>& listings = state.world.listings;
+  std::vector<Listing>& listings = state.world.listings.edit();
 
   const bool noneRegular =
       std::none_of(listings.begin(), listings.end(), [](const Listing& l) { return !l.auction; });
@@ -287,7 +289,7 @@ void Realty::buyProperty(const Catalog& catalog, GameState& state, PlayerState& 
   property.loanId = loanId;
   player.properties.push_back(std::move(property));
 
-  eraseId(state.world.listings, listing.id);
+  eraseId(state.world.listings.edit(), listing.id);
 }
 
 void Realty::sellProperty(const Catalog& catalog, GameState& state, PlayerState& player,

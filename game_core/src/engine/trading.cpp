@@ -186,9 +186,19 @@ void Trading::buyStock(const Catalog& catalog, GameState& state, PlayerState& pl
   player.stockLots.push_back(StockLot{id, std::string(stockId), shares, price, state.month});
 }
 
+void Trading::UsedLots::removeAll() {
+  if (used_.empty()) return;
+  std::vector<std::size_t> places;
+  for (std::size_t i = 0; i < used_.size(); ++i) {
+    if (used_[i]) places.push_back(i);
+  }
+  used_.clear();
+  removeAt(player_.stockLots.edit(), places);
+}
+
 void Trading::sellStock(const Catalog& catalog, GameState& state, PlayerState& player,
                         std::string_view stockId, std::int64_t shares,
-                        std::optional<std::int64_t> held) {
+                        std::optional<std::int64_t> held, UsedLots* used) {
   const Money price = stockOf(state, stockId).price;
   const Money value = tradeValue(shares, price);
   const Money fee = brokerage(catalog, value);
@@ -196,10 +206,13 @@ void Trading::sellStock(const Catalog& catalog, GameState& state, PlayerState& p
   // Oldest lots first in one walk; the lots used up leave in one compaction at the end.
   std::vector<StockLot>& lots = player.stockLots.edit();
   std::vector<std::size_t> usedUp;
+  const auto usedBefore = [&](std::size_t i) {
+    return used != nullptr && i < used->used_.size() && used->used_[i];
+  };
   std::int64_t remaining = shares;
   for (std::size_t i = 0; i < lots.size() && remaining > 0; ++i) {
     StockLot& lot = lots[i];
-    if (lot.stockId != stockId) continue;
+    if (lot.stockId != stockId || usedBefore(i)) continue;
     const std::int64_t take = std::min(remaining, lot.shares);
     const Money feeShare(mulDiv(fee.value(), take, shares, Rounding::halfEven));
     realize(catalog, state, player, tradeValue(take, price - lot.costPerShare) - feeShare,
@@ -211,7 +224,15 @@ void Trading::sellStock(const Catalog& catalog, GameState& state, PlayerState& p
     }
     remaining -= take;
   }
-  removeAt(lots, usedUp);
+  if (used == nullptr) {
+    removeAt(lots, usedUp);
+  } else {
+    for (const std::size_t i : usedUp) {
+      if (used->used_.size() <= i) used->used_.resize(lots.size());
+      used->used_[i] = 1;
+      lots[i].shares = 0;  // taken whole; the lot goes when the run ends
+    }
+  }
 
   player.post(value, "stockSell", std::nullopt, ref("stock", stockId));
   payFee(player, fee, "brokerage");

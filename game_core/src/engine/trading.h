@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "content/catalog.h"
 #include "money.h"
@@ -45,14 +46,32 @@ struct Trading {
 
   // ---- Operations ----
 
+  // The lots that a run of sales has used up, taken out of the player's list in one pass when
+  // the run ends: a month's order pass may sell many times over thousands of lots. Sales in
+  // the run pass over the lots already used up.
+  class UsedLots {
+   public:
+    explicit UsedLots(PlayerState& player) : player_(player) {}
+    ~UsedLots() { removeAll(); }
+    UsedLots(const UsedLots&) = delete;
+    UsedLots& operator=(const UsedLots&) = delete;
+    void removeAll();
+
+   private:
+    friend struct Trading;
+    PlayerState& player_;
+    std::vector<char> used_;  // by place in the player's list
+  };
+
   static void buyStock(const Catalog& catalog, GameState& state, PlayerState& player,
                        std::string_view stockId, std::int64_t shares);
   // Consumes lots oldest first, realising each lot's gain net of its share of the brokerage,
   // then drops the board seats the remaining holding no longer carries. `held` is the
-  // player's holding of the security before the sale, when the caller has counted it.
+  // player's holding of the security before the sale, when the caller has counted it; `used`
+  // keeps the lots the sale uses up for a run of sales to remove at its end.
   static void sellStock(const Catalog& catalog, GameState& state, PlayerState& player,
                         std::string_view stockId, std::int64_t shares,
-                        std::optional<std::int64_t> held = std::nullopt);
+                        std::optional<std::int64_t> held = std::nullopt, UsedLots* used = nullptr);
   // Removes the player's seats on that security whose stake the holding no longer meets.
   static void dropLostSeats(const Catalog& catalog, PlayerState& player, std::string_view stockId);
   // The same for a holding the caller has counted.

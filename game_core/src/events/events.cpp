@@ -151,7 +151,8 @@ void EventEngine::resolve(const Catalog& catalog, GameState& state, const LevelD
   }
   applyEffects(catalog, state, option->effects, decision.amount, event.title, stream, severity,
                event.insurable);
-  std::erase_if(state.decisions, [&](const PendingDecision& d) { return d.id == decision.id; });
+  std::erase_if(state.decisions.edit(),
+                [&](const PendingDecision& d) { return d.id == decision.id; });
 }
 
 Money EventEngine::rollAmount(const GameState& state, const PlayerState& player,

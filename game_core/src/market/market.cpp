@@ -20,7 +20,9 @@ Money floorPrice(Money price) {
 }
 
 Money movedPrice(Money price, double factor) {
-  return floorPrice(Money(DetMath::roundToInt(static_cast<double>(price.value()) * factor)));
+  const double moved = static_cast<double>(price.value()) * factor;
+  if (!(moved < static_cast<double>(PlayBounds::kMaxPrice))) return Money(PlayBounds::kMaxPrice);
+  return floorPrice(Money(DetMath::roundToInt(moved)));
 }
 
 void pushPrice(std::vector<Money>& history, Money price) {
@@ -157,7 +159,8 @@ WorldState MarketEngine::initialWorld(const Catalog& catalog, std::string_view s
 
 void MarketEngine::ensureMarkets(const Catalog& catalog, WorldState& world) {
   if (world.goldPrice <= 0) {
-    world.goldPrice = round4(catalog.gold.startPrice * world.cpi);
+    world.goldPrice =
+        PlayBounds::bounded(round4(catalog.gold.startPrice * world.cpi), 0, PlayBounds::kMaxGold);
     world.goldHistory = {world.goldPrice};
   }
   for (const std::string& id : catalog.etfIds()) {
@@ -195,7 +198,8 @@ void MarketEngine::step(const Catalog& catalog, GameState& state, std::int64_t m
   const double oldInflation = world.inflationPct;
   world.inflationPct =
       Valuation::roundPct(oldInflation + (regime.inflationPct - oldInflation) * 0.2);
-  world.cpi = world.cpi * (world.inflationPct / 1200 + 1);
+  world.cpi = PlayBounds::bounded(world.cpi * (world.inflationPct / 1200 + 1),
+                                  PlayBounds::kMinLevel, PlayBounds::kMaxLevel);
 
   const double drift = regime.marketDriftMonthlyPct / 100;
   const double market = regime.marketVolMonthlyPct / 100 * rng.nextGaussian() + drift;
@@ -232,8 +236,10 @@ void MarketEngine::step(const Catalog& catalog, GameState& state, std::int64_t m
     StockState& stock = world.stocks.edit().at(id);
     const double growth = company.epsGrowthPct / 100 / 12;
 
-    stock.eps = stock.eps * DetMath::exp((growth + adj) + company.beta * 0.6 * (market - drift) +
-                                         epsNoise * rng.nextGaussian());
+    stock.eps = PlayBounds::bounded(
+        stock.eps * DetMath::exp((growth + adj) + company.beta * 0.6 * (market - drift) +
+                                 epsNoise * rng.nextGaussian()),
+        PlayBounds::kMinEps, PlayBounds::kMaxEps);
     const double gap = DetMath::ln((static_cast<double>(stock.price.value()) / 100) /
                                    (stock.eps * company.fairPe));
     const auto sectorMove = sectorMoves.find(company.sector);
@@ -285,7 +291,7 @@ void MarketEngine::step(const Catalog& catalog, GameState& state, std::int64_t m
                    (base - fund.expenseRatioPct / 100 / 12 + fund.noiseMonthlyPct / 100 * z + 1) *
                    10000) /
         10000;
-    fundState.nav = nav < kMinNav ? kMinNav : nav;
+    fundState.nav = PlayBounds::bounded(nav, PlayBounds::kMinNav, PlayBounds::kMaxNav);
     fundState.history.push_back(fundState.nav);
     if (fundState.history.size() > kHistoryLength)
       fundState.history.erase(fundState.history.begin());
@@ -304,8 +310,9 @@ void MarketEngine::stepGoldAndEtfs(const Catalog& catalog, GameState& state, std
   double drift = world.inflationPct / 1200 + gold.realDriftMonthlyPct / 100 +
                  gold.driftAdjPctFor(world.regimeId) / 100;
   drift = drift + gold.volMonthlyPct / 100 * rng.nextGaussian();
-  world.goldPrice =
-      round4(DetMath::exp(drift - gold.reversion * DetMath::ln(before / fair)) * before);
+  world.goldPrice = PlayBounds::bounded(
+      round4(DetMath::exp(drift - gold.reversion * DetMath::ln(before / fair)) * before), 0,
+      PlayBounds::kMaxGold);
   pushDouble(world.goldHistory.edit(), world.goldPrice);
 
   for (const std::string& id : catalog.etfIds()) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "content/catalog.h"
+#include "content/play_bounds.h"
 #include "state/game_state.h"
 #include "state/world_state.h"
 
@@ -22,7 +23,7 @@ struct MarketEngine {
   static constexpr std::size_t kHistoryLength = 60;
   // Share and ETF prices never fall below this many hundredths.
   static constexpr std::int64_t kMinPrice = 10;
-  static constexpr double kMinNav = 0.01;
+  static constexpr double kMinNav = PlayBounds::kMinNav;
 
   // The world of a new game under the given start regime (StateError "No element" for an
   // unknown id).

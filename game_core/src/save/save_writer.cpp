@@ -63,13 +63,14 @@ void writeText(std::string& out, const LocalizedText& text) {
   // The tree keeps one member per language, the last entry's text at the first one's place.
   std::vector<std::pair<std::string_view, const std::string*>> entries;
   entries.reserve(text.texts().size());
-  for (const auto& [language, value] : text.texts()) {
+  for (const auto& entry : text.texts()) {
+    const std::string_view language = entry.first;
     const auto same = std::find_if(entries.begin(), entries.end(),
                                    [&](const auto& e) { return e.first == language; });
     if (same == entries.end()) {
-      entries.emplace_back(language, &value);
+      entries.emplace_back(language, &entry.second);
     } else {
-      same->second = &value;
+      same->second = &entry.second;
     }
   }
   sortByKey(entries);

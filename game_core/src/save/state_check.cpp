@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
+#include "content/play_bounds.h"
 #include "errors.h"
 #include "json_util.h"
 #include "market/market.h"
@@ -38,9 +40,6 @@ void month(std::int64_t v, const std::string& record, std::string_view key) {
 void count(std::int64_t v, const std::string& record, std::string_view key) {
   inRange(v, -StateCheck::kMaxCount, StateCheck::kMaxCount, record, key);
 }
-void money(Money v, const std::string& record, std::string_view key) {
-  inRange(v.value(), -StateCheck::kMaxMoney, StateCheck::kMaxMoney, record, key);
-}
 // Rates in millionths a year: within 1,000 %.
 void rate(Rate v, const std::string& record, std::string_view key) {
   inRange(v.value(), -10000000, 10000000, record, key);
@@ -66,7 +65,7 @@ void checkWorld(const WorldState& w) {
   real(w.cpi, 1e-6, 1e12, world, "cpi");
   real(w.cpiAtYearStart, 1e-6, 1e12, world, "cpiAtYearStart");
   real(w.indexLevel, 1e-6, 1e15, world, "indexLevel");
-  real(w.lastIndexReturn, -1e6, 1e6, world, "lastIndexReturn");
+  real(w.lastIndexReturn, -1e30, 1e30, world, "lastIndexReturn");
   real(w.housingIndex, 1e-6, 1e12, world, "housingIndex");
   real(w.goldPrice, -1e15, 1e15, world, "goldPrice");
   real(w.creditStress, 0, 1e6, world, "creditStress");
@@ -78,10 +77,8 @@ void checkWorld(const WorldState& w) {
   for (const auto& [id, s] : w.stocks) {
     const std::string record = "stock " + id;
     // A price at or below zero has no logarithm for the next month's move.
-    inRange(s.price.value(), 1, StateCheck::kMaxMoney, record, "price");
+    inRange(s.price.value(), 1, std::numeric_limits<std::int64_t>::max(), record, "price");
     real(s.eps, -1e12, 1e12, record, "eps");
-    for (Money m : s.history)
-      money(m, record, "history");
   }
   for (const auto& [id, f] : w.funds) {
     const std::string record = "fund " + id;
@@ -93,55 +90,39 @@ void checkWorld(const WorldState& w) {
     real(shock.logReturn, -5, 5, "shock " + shock.target, "logReturn");
   for (const Listing& l : w.listings) {
     const std::string record = where("listing", l.id);
-    money(l.price, record, "price");
-    money(l.rent, record, "rent");
     month(l.listedMonth, record, "listedMonth");
     month(l.closesMonth, record, "closesMonth");
-    for (const auto& [bidder, bid] : l.bids)
-      money(bid, record, "bids");
   }
 }
 
 void checkPlayer(const PlayerState& p, const WorldState& world) {
   const std::string player = "player " + p.id;
-  for (const Money m : {p.cash, p.salary, p.overdue, p.gainsShortTerm, p.gainsLongTerm,
-                        p.journalStartCash, p.pension}) {
-    money(m, player, "money");
-  }
   real(p.raisePct, -100, 1000, player, "raisePct");
   count(p.layoffMonthsLeft, player, "layoffMonthsLeft");
   count(p.creditScore, player, "creditScore");
   count(p.defaults, player, "defaults");
   count(p.wellbeing, player, "wellbeing");
   const PlayerStats& s = p.stats;
-  for (const Money m : {s.interestEarned, s.interestPaid, s.feesPaid, s.taxPaid, s.dividends,
-                        s.eventCosts, s.realizedGains, s.salaryEarned, s.premiumsPaid, s.claimsPaid,
-                        s.capitalGainsTax, s.coupons}) {
-    money(m, player, "stats");
-  }
   count(s.loansRepaid, player, "loansRepaid");
   count(s.coursesCompleted, player, "coursesCompleted");
 
   for (const Expense& e : p.expenses) {
-    money(e.amount, "expense " + e.id, "amount");
     if (e.monthsLeft) count(*e.monthsLeft, "expense " + e.id, "monthsLeft");
   }
   for (const StockLot& l : p.stockLots) {
     const std::string record = where("stock lot", l.id);
-    inRange(l.shares, -StateCheck::kMaxMoney, StateCheck::kMaxMoney, record, "shares");
-    money(l.costPerShare, record, "costPerShare");
+    // A sale takes shares from a lot with plain subtraction.
+    inRange(l.shares, -StateCheck::kMaxUnits, StateCheck::kMaxUnits, record, "shares");
     month(l.month, record, "month");
   }
   for (const FundLot& l : p.fundLots) {
     const std::string record = where("fund lot", l.id);
-    money(l.invested, record, "invested");
     month(l.month, record, "month");
     // A lot of units has a value only where the world prices its fund.
     if (l.units != 0 && !world.funds.contains(l.fundId)) refuse(record + " names no fund");
   }
   for (const Sip& sip : p.sips) {
     const std::string record = where("plan", sip.id);
-    money(sip.amount, record, "amount");
     count(sip.installments, record, "installments");
     count(sip.missed, record, "missed");
     month(sip.startMonth, record, "startMonth");
@@ -149,8 +130,6 @@ void checkPlayer(const PlayerState& p, const WorldState& world) {
   }
   for (const FixedDeposit& d : p.fds) {
     const std::string record = where("deposit", d.id);
-    for (const Money m : {d.principal, d.compounded, d.pending})
-      money(m, record, "money");
     rate(d.rate, record, "rate");
     count(d.tenure, record, "tenure");
     month(d.startMonth, record, "startMonth");
@@ -158,8 +137,6 @@ void checkPlayer(const PlayerState& p, const WorldState& world) {
   }
   for (const RecurringDeposit& d : p.rds) {
     const std::string record = where("deposit", d.id);
-    for (const Money m : {d.installment, d.deposited, d.interest})
-      money(m, record, "money");
     rate(d.rate, record, "rate");
     count(d.tenure, record, "tenure");
     month(d.startMonth, record, "startMonth");
@@ -168,40 +145,32 @@ void checkPlayer(const PlayerState& p, const WorldState& world) {
   }
   for (const Loan& l : p.loans) {
     const std::string record = where("loan", l.id);
-    for (const Money m : {l.principal, l.outstanding, l.emi, l.interestPaid})
-      money(m, record, "money");
-    rate(l.rate, record, "rate");
+    // An instalment compounds the rate over the months left: up to 300 % a year it stays
+    // finite, and no content makes a loan dearer.
+    inRange(l.rate.value(), -1000000, 3000000, record, "rate");
     // A held loan has a month left to pay; the last one closes it.
-    inRange(l.monthsLeft, 1, StateCheck::kMaxCount, record, "monthsLeft");
+    inRange(l.monthsLeft, 1, PlayBounds::kMaxMonths, record, "monthsLeft");
     month(l.startMonth, record, "startMonth");
   }
   if (p.card) {
     const CreditCard& c = *p.card;
-    for (const Money m : {c.limit, c.balance, c.carried, c.interestPaid})
-      money(m, "card", "money");
     rate(c.rate, "card", "rate");
     month(c.openedMonth, "card", "openedMonth");
   }
   for (const InsurancePolicy& policy : p.policies) {
-    money(policy.premium, where("policy", policy.id), "premium");
     month(policy.startMonth, where("policy", policy.id), "startMonth");
   }
   if (p.course) count(p.course->monthsLeft, "course", "monthsLeft");
   for (const Property& property : p.properties) {
     const std::string record = where("property", property.id);
-    for (const Money m : {property.purchasePrice, property.value, property.rent})
-      money(m, record, "money");
     month(property.boughtMonth, record, "boughtMonth");
   }
   for (const OwnedBusiness& b : p.businesses) {
     const std::string record = where("business", b.id);
-    for (const Money m : {b.purchasePrice, b.avgProfit, b.lastProfit, b.value})
-      money(m, record, "money");
     month(b.boughtMonth, record, "boughtMonth");
   }
   for (const BondHolding& b : p.bonds) {
     const std::string record = where("bond", b.id);
-    money(b.face, record, "face");
     rate(b.couponRate, record, "couponRate");
     real(b.termSpreadPct, -1000, 1000, record, "termSpreadPct");
     real(b.creditSpreadPct, -1000, 1000, record, "creditSpreadPct");
@@ -214,18 +183,14 @@ void checkPlayer(const PlayerState& p, const WorldState& world) {
   for (const TradeOrder& o : p.orders) {
     const std::string record = where("order", o.id);
     inRange(o.shares, -StateCheck::kMaxCount, StateCheck::kMaxCount, record, "shares");
-    money(o.price, record, "price");
     month(o.placedMonth, record, "placedMonth");
     month(o.expiresMonth, record, "expiresMonth");
   }
-  for (const CashFlow& f : p.journal)
-    money(f.amount, player, "journal");
   for (const SalaryChange& c : p.salaryChanges) {
     // Taking a change back divides by 1 + pct / 100.
     if (!(c.pct > -100)) refuse(player + ": a salary change of " + formatNumber(c.pct) + " %");
     real(c.pct, -100, 1000, player, "salaryChanges");
     count(c.monthsLeft, player, "salaryChanges");
-    if (c.amount) money(*c.amount, player, "salaryChanges");
   }
   for (const BoardSeat& seat : p.boardSeats)
     month(seat.month, "seat " + seat.stockId, "month");
@@ -285,19 +250,16 @@ void StateCheck::playable(const GameState& s) {
   if (s.customLevel) s.customLevel->level();
 
   inRange(s.month, 1, kMaxMonth, "state", "month");
-  inRange(s.nextId, 1, kMaxMoney, "state", "nextId");
+  inRange(s.nextId, 1, kMaxUnits, "state", "nextId");
   inRange(s.stars, 0, 3, "state", "stars");
   checkIds(s);
   checkWorld(s.world);
   for (const PlayerState& p : s.players)
     checkPlayer(p, s.world);
   for (const PendingDecision& d : s.decisions) {
-    money(d.amount, "decision " + d.id, "amount");
     // A decision without a choice would hold the month back for ever.
     if (d.options.empty()) refuse("decision " + d.id + " offers no option");
   }
-  for (const Money m : s.netWorthHistory)
-    money(m, "state", "netWorthHistory");
 }
 
 void StateCheck::playableWith(const GameState& s, const Catalog& catalog) {

@@ -8,8 +8,9 @@
 namespace morvane {
 
 // Whether a state read from a save is one the engine can play: every record a rule looks up
-// is there, no id repeats, and every number lies where a month's arithmetic stays exact and
-// finite, so that no month runs away, fails or produces a state that cannot be saved. A fault
+// is there, no id repeats, and every counter, month and real lies where a month's arithmetic
+// stays defined and finite, so that no month runs away, fails or produces a state that cannot
+// be saved. The bounds hold for every state that play makes, so a game's own saves load. A fault
 // is a FormatError "Save cannot be played: ..." naming it, which makes the app's loader try
 // the next backup.
 struct StateCheck {
@@ -20,8 +21,9 @@ struct StateCheck {
   static constexpr std::int64_t kMaxMonth = 10000000;
   // Counters: instalments, missed payments, months left, defaults, credit score, wellbeing.
   static constexpr std::int64_t kMaxCount = 1000000000;
-  // Amounts of money in hundredths, far beyond any game and far below the 64-bit limit.
-  static constexpr std::int64_t kMaxMoney = 100000000000000000;
+  // Shares of a lot and the id counter, far below the 64-bit limit. Amounts of money are not
+  // bounded: their arithmetic wraps or saturates by rule, and no loop depends on them.
+  static constexpr std::int64_t kMaxUnits = 1000000000000000000;
 
   // What needs no content: the player "p1", ids, numbers, and the references within the state
   // that rules follow (fund lots and plans name funds the world prices); a custom game's level

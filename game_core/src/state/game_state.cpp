@@ -71,11 +71,11 @@ Json GameState::toJson() const {
   if (endReason) j["endReason"] = *endReason;
   j["stars"] = stars;
   j["nextId"] = nextId;
-  j["unlocks"] = stringListToJson(unlocks);
+  j["unlocks"] = stringListToJson(unlocks.get());
   j["world"] = world.toJson();
   j["players"] = recordsToJson(players);
-  j["decisions"] = recordsToJson(decisions);
-  j["news"] = recordsToJson(news);
+  j["decisions"] = recordsToJson(decisions.get());
+  j["news"] = recordsToJson(news.get());
   Json reportList = Json::array();
   reportList.get_ref<Json::array_t&>().reserve(reports.size());
   for (const auto& r : reports)

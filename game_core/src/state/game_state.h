@@ -59,11 +59,12 @@ struct GameState {
   std::optional<std::string> endReason;  // "goals", "monthLimit" or "bankrupt" once ended
   std::int64_t stars = 0;
   std::int64_t nextId = 1;
-  std::vector<std::string> unlocks;  // ascending by UTF-16 code units
+  SharedList<std::string> unlocks;  // ascending by UTF-16 code units
   WorldState world;
   std::vector<PlayerState> players;
-  std::vector<PendingDecision> decisions;
-  std::vector<NewsItem> news;
+  // Lists that most commands leave alone, shared between copies until one changes them.
+  SharedList<PendingDecision> decisions;
+  SharedList<NewsItem> news;
   // Finished reports never change, so copies share them, and the list until it grows.
   SharedList<std::shared_ptr<const MonthReport>> reports;
   SharedList<Money> netWorthHistory;

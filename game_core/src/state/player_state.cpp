@@ -235,7 +235,7 @@ Json PlayerState::toJson() const {
   j["orders"] = recordsToJson(orders);
   j["gainsShortTerm"] = gainsShortTerm.value();
   j["gainsLongTerm"] = gainsLongTerm.value();
-  j["journal"] = recordsToJson(journal);
+  j["journal"] = recordsToJson(journal.get());
   j["journalStartCash"] = journalStartCash.value();
   if (!choices.empty()) {
     Json c = Json::object();

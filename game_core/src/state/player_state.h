@@ -128,7 +128,8 @@ struct PlayerState {
   std::vector<TradeOrder> orders;
   Money gainsShortTerm;
   Money gainsLongTerm;
-  std::vector<CashFlow> journal;
+  // Emptied at every change of month, so a month's end copies none of it.
+  SharedList<CashFlow> journal;
   Money journalStartCash;
   std::map<std::string, std::string, std::less<>> choices;  // event id → option id
   std::vector<SalaryChange> salaryChanges;

@@ -155,9 +155,9 @@ Json WorldState::toJson() const {
   j["lastIndexReturn"] = lastIndexReturn;
   j["stocks"] = stateMapToJson(stocks.get());
   j["funds"] = stateMapToJson(funds.get());
-  j["shocks"] = recordsToJson(shocks);
+  j["shocks"] = recordsToJson(shocks.get());
   j["housingIndex"] = housingIndex;
-  j["listings"] = recordsToJson(listings);
+  j["listings"] = recordsToJson(listings.get());
   j["goldPrice"] = goldPrice;
   j["goldHistory"] = doubleListToJson(goldHistory.get());
   j["creditStress"] = creditStress;

@@ -73,9 +73,9 @@ struct WorldState {
   // Prices change once a month; the copies that commands make in between share them.
   SharedMap<StockState> stocks;
   SharedMap<FundState> funds;
-  std::vector<PendingShock> shocks;
+  SharedList<PendingShock> shocks;
   double housingIndex = 1;
-  std::vector<Listing> listings;
+  SharedList<Listing> listings;
   double goldPrice = 0;  // 0: not yet priced
   SharedList<double> goldHistory;
   double creditStress = 1;

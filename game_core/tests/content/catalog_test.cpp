@@ -10,6 +10,7 @@
 #include "errors.h"
 #include "expect_error.h"
 #include "fixture_catalog.h"
+#include "found/input_checks.h"
 
 namespace morvane {
 namespace {
@@ -314,6 +315,62 @@ TEST(Catalog_FromStrings, RefusesReferencesThatNameNothing) {
   EXPECT_NO_THROW(Catalog::fromStrings(deck));
 }
 
+// Numbers that would make a new game, an auction or a month run without end, or leave a
+// rule nothing to converge on, are refused when the content is read.
+TEST(Catalog_FromStrings, RefusesNumbersPlayCannotComputeWith) {
+  const struct {
+    const char* file;
+    std::function<void(Json&)> edit;
+    const char* message;
+  } cases[] = {
+      {"property.json", [](Json& j) { j["housing"]["listingCount"] = 1000000000; },
+       R"(property.json: record "housing", key "listingCount": must be from 0 to 100)"},
+      {"property.json", [](Json& j) { j["housing"]["auctionBidders"] = 1e12; },
+       R"(property.json: record "housing", key "auctionBidders": must be from 0 to 1000)"},
+      {"markets.json", [](Json& j) { j["bonds"]["issues"][0]["months"] = 1e12; },
+       R"(markets.json: record "gov5", key "months": must be from 1 to 1200)"},
+      {"markets.json", [](Json& j) { j["bonds"]["issues"][0]["months"] = 0; },
+       R"(markets.json: record "gov5", key "months": must be from 1 to 1200)"},
+      {"markets.json", [](Json& j) { j["bonds"]["couponMonths"] = 5000; },
+       R"(markets.json: record "bonds", key "couponMonths": must be from 1 to 12)"},
+      {"loans.json", [](Json& j) { j["products"][0]["maxTenure"] = 1000000; },
+       R"(loans.json: record "personal", key "maxTenure": must be from 1 to 1200)"},
+      {"courses.json", [](Json& j) { j["courses"][1]["months"] = -1; },
+       R"(courses.json: record "mba", key "months": must be from 0 to 1200)"},
+      {"funds.json", [](Json& j) { j["funds"][2]["exitLoadPct"] = 100; },
+       R"(funds.json: record "balance", key "exitLoadPct": must be from 0 to 50)"},
+      {"economy.json", [](Json& j) { j["fd"]["tenures"][0]["months"] = 0; },
+       R"(economy.json: record "tenures", key "months": must be from 1 to 1200)"},
+      {"economy.json", [](Json& j) { j["brokeragePct"] = 60; },
+       R"(economy.json: record "economy", key "brokeragePct": must be from 0 to 50)"},
+      {"economy.json",
+       [](Json& j) {
+         j["orders"] = {{"expiryMonths", 0}};
+       },
+       R"(economy.json: record "orders", key "expiryMonths": must be from 1 to 1200)"},
+      // Rates, prices and levels that would carry a yield, a price or a loan's instalment
+      // beyond the reals.
+      {"economy.json", [](Json& j) { j["regimes"][0]["policyRatePct"] = 150; },
+       R"(economy.json: record "expansion", key "policyRatePct": must be from -50 to 100)"},
+      {"economy.json", [](Json& j) { j["policyRateStepPct"] = -0.25; },
+       R"(economy.json: record "economy", key "policyRateStepPct": must be from 0 to 100)"},
+      {"loans.json", [](Json& j) { j["products"][0]["bands"][0]["spreadPct"] = 500; },
+       R"(loans.json: record "bands", key "spreadPct": must be from -50 to 100)"},
+      {"companies.json", [](Json& j) { j["companies"][0]["fairPe"] = 0.001; },
+       R"(companies.json: record "arbor", key "fairPe": must be from 0.01 to 1000000)"},
+      {"funds.json", [](Json& j) { j["funds"][0]["startNav"] = 1e10; },
+       R"(funds.json: record "parkcash", key "startNav": must be from 0.01 to 1000000000)"},
+      {"markets.json", [](Json& j) { j["bonds"]["creditStress"]["recession"] = 20; },
+       R"(markets.json: record "bonds", key "creditStress": must be from 0 to 10)"},
+      {"levels.json", [](Json& j) { j["levels"][0]["start"]["raisePct"] = 200; },
+       R"(levels.json: record "first_tarnel", key "raisePct": must be from -50 to 100)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    EXPECT_EQ(loadError(edited(c.file, c.edit)), c.message);
+  }
+}
+
 TEST(Catalog_FromStrings, ReferenceChecksFollowTheOrderOfReading) {
   // A level's bad chapter (levels, step 8) is reported before a region's bad currency (step 9)
   // and after a company's bad sector (step 3).
@@ -375,6 +432,39 @@ TEST(Catalog_Reindex, RebuildsDerivedMembersOfAnEditedCopy) {
   copy.reindex();
   EXPECT_EQ(copy.companyIds(), (Ids{"Aardvark", "Cobalt", "arbor", "brightbank"}));
   EXPECT_EQ(fixtureCatalog()->companyIds().size(), 3u);
+}
+
+// Every number of every content file set to extremes, one at a time: the content is refused
+// on loading, or every level starts and plays its first months without an error, a runaway
+// or a state that cannot be saved and loaded again.
+TEST(Catalog_FromStrings, EveryNumberOfTheContentAtAnExtremeIsRefusedOrPlays) {
+  const Catalog::Texts base = fixtureTexts();
+  const std::vector<double> extremes = {0, -1, 1e-300, 1e300, -1e300, 1e6};
+  int loaded = 0;
+  for (const auto& [file, text] : base) {
+    const Json doc = Json::parse(text);
+    std::vector<Json::json_pointer> numbers;
+    found::numbersIn(doc, Json::json_pointer(), numbers);
+    for (const auto& at : numbers) {
+      for (const double value : extremes) {
+        Json changed = doc;
+        changed[at] = doc[at].is_number_integer() && value == static_cast<std::int64_t>(value)
+                          ? Json(static_cast<std::int64_t>(value))
+                          : Json(value);
+        const std::string input = file + "\n" + changed.dump();
+        const std::string fault = found::checkContent(input, base, {});
+        ASSERT_EQ(fault, "") << file << at.to_string() << " = " << changed[at].dump();
+        try {
+          Catalog::Texts texts = base;
+          texts[file] = changed.dump();
+          Catalog::fromStrings(texts);
+          ++loaded;
+        } catch (const CoreError&) {
+        }
+      }
+    }
+  }
+  EXPECT_GT(loaded, 500);  // most extremes are content still, not only refusals
 }
 
 }  // namespace

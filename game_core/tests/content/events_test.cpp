@@ -140,6 +140,16 @@ TEST(EventDef, RefusesEffectsThatCannotBeApplied) {
       {R"("effects":[{"type":"loan"}])", ""},
       {R"("effects":[{"type":"loan","months":0}])",
        R"(events.json: record "cut", key "months": must be positive)"},
+      // Spans a month counts down and changes play can carry.
+      {R"("effects":[{"type":"expense","months":1200}])", ""},
+      {R"("effects":[{"type":"expense","months":1e12}])",
+       R"(events.json: record "cut", key "months": must be from 0 to 1200)"},
+      {R"("effects":[{"type":"layoff","months":2,"monthsMax":5000}])",
+       R"(events.json: record "cut", key "monthsMax": must be from 0 to 1200)"},
+      {R"("effects":[{"type":"salaryPct","pct":1001,"months":1}])",
+       R"(events.json: record "cut", key "pct": must be from -100 to 1000)"},
+      {R"("effects":[{"type":"loan","ratePct":-3}])",
+       R"(events.json: record "cut", key "ratePct": must be from 0 to 200)"},
   };
   for (const Case& c : cases) {
     const std::string text = std::string(R"({"id":"cut","category":"work",)") + c.body + "}";

@@ -54,7 +54,7 @@ GameState baseState() {
 }
 
 void lock(GameState& s, std::string_view feature) {
-  std::erase(s.unlocks, std::string(feature));
+  std::erase(s.unlocks.edit(), std::string(feature));
 }
 
 Listing listingOf(std::int64_t id, Money price, bool auction) {
@@ -106,7 +106,7 @@ Prepare withCash(Money cash) {
 }
 
 Prepare locked(std::string feature) {
-  return [feature](GameState& s, PlayerState&) { std::erase(s.unlocks, feature); };
+  return [feature](GameState& s, PlayerState&) { std::erase(s.unlocks.edit(), feature); };
 }
 
 TEST(Validation, FirstStageViolationsStandAlone) {
@@ -419,14 +419,14 @@ TEST(Validation, ShortfallMonthEndAndDecisionChecks) {
        cmd(ResolveDecision{"d1", "x"}),
        [](GameState& s, PlayerState&) {
          s.decisions.push_back(PendingDecision{"d1", "side_gig", Money(), {}});
-         s.decisions[0].options.push_back(DecisionOption{"take", LocalizedText("Take"), {}});
+         s.decisions.edit()[0].options.push_back(DecisionOption{"take", LocalizedText("Take"), {}});
        },
        {"unknownOption"}},
       {"a known option",
        cmd(ResolveDecision{"d1", "take"}),
        [](GameState& s, PlayerState&) {
          s.decisions.push_back(PendingDecision{"d1", "side_gig", Money(), {}});
-         s.decisions[0].options.push_back(DecisionOption{"take", LocalizedText("Take"), {}});
+         s.decisions.edit()[0].options.push_back(DecisionOption{"take", LocalizedText("Take"), {}});
        },
        {}},
   });
@@ -538,7 +538,7 @@ TEST(Validation, PropertyBusinessBondOrderAndBoardChecks) {
        cmd(PlaceBid{41, units(50000)}),
        then([](GameState& s, PlayerState& p) {
          p.cash = Money(1320000);
-         s.world.listings[1].bids["p1"] = units(50000);
+         s.world.listings.edit()[1].bids["p1"] = units(50000);
        }),
        {}},
       {"unknown business",

@@ -8,6 +8,7 @@
 
 #include "../content/fixture_catalog.h"
 #include "../expect_error.h"
+#include "../found/input_checks.h"
 #include "../state/sample_state.h"
 #include "engine/engine.h"
 #include "errors.h"
@@ -17,6 +18,7 @@ namespace morvane {
 namespace {
 
 using testing_support::errorOf;
+using testing_support::raises;
 
 constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
 
@@ -32,7 +34,8 @@ struct Fault {
 TEST(StateCheck, RefusesStatesTheEngineCouldNotPlay) {
   const Fault faults[] = {
       {"two loans with one id", [](GameState& s) { s.player().loans[1].id = 2; }, "id 2 repeats"},
-      {"ids repeat across kinds", [](GameState& s) { s.world.listings[0].id = 3; }, "id 3 repeats"},
+      {"ids repeat across kinds", [](GameState& s) { s.world.listings.edit()[0].id = 3; },
+       "id 3 repeats"},
       {"an id the counter will hand out again", [](GameState& s) { s.nextId = 20; },
        "id 20 is not below the next id 20"},
       {"two decisions with one id",
@@ -62,12 +65,10 @@ TEST(StateCheck, RefusesStatesTheEngineCouldNotPlay) {
        "fund lot 4 names no fund"},
       {"a plan of a fund the world does not price",
        [](GameState& s) { s.player().sips[0].fundId = "gone"; }, "plan 10 names no fund"},
-      {"a decision without options", [](GameState& s) { s.decisions[0].options.clear(); },
+      {"a decision without options", [](GameState& s) { s.decisions.edit()[0].options.clear(); },
        "decision d21 offers no option"},
       {"a salary change of -100 %", [](GameState& s) { s.player().salaryChanges[0].pct = -100; },
        "player p1: a salary change of -100.0 %"},
-      {"cash beyond any game", [](GameState& s) { s.player().cash = Money(kMax); },
-       "player p1: money 9223372036854775807 is out of range"},
   };
   const SaveGame good{samples::sampleState(), {}, std::nullopt};
   ASSERT_NO_THROW(SaveCodec::decode(SaveCodec::encode(good)));
@@ -86,16 +87,18 @@ TEST(StateCheck, RefusesStatesNamingContentTheCatalogLacks) {
       {"an unknown regime", [](GameState& s) { s.world.regimeId = "boom"; }, "no regime \"boom\""},
       {"an unknown property type", [](GameState& s) { s.player().properties[0].typeId = "castle"; },
        "property 14 names no type"},
-      {"a listing of an unknown type", [](GameState& s) { s.world.listings[1].typeId = "castle"; },
+      {"a listing of an unknown type",
+       [](GameState& s) { s.world.listings.edit()[1].typeId = "castle"; },
        "listing 42 names no type"},
       {"an unknown business", [](GameState& s) { s.player().businesses[0].typeId = "mine"; },
        "business 17 names none"},
       {"an unknown course", [](GameState& s) { s.player().course->courseId = "law"; },
        "no course \"law\""},
-      {"a decision of an unknown event", [](GameState& s) { s.decisions[0].eventId = "flood"; },
+      {"a decision of an unknown event",
+       [](GameState& s) { s.decisions.edit()[0].eventId = "flood"; },
        "decision d21 names no event"},
       {"a decision offering an option its event lacks",
-       [](GameState& s) { s.decisions[0].options[1].id = "maybe"; },
+       [](GameState& s) { s.decisions.edit()[0].options[1].id = "maybe"; },
        "decision d21 offers an option its event lacks"},
       {"a company without earnings", [](GameState& s) { s.world.stocks["arbor"].eps = 0; },
        "stock arbor: eps"},
@@ -131,6 +134,35 @@ TEST(StateCheck, PassesEveryStateOfPlay) {
       s = engine.apply(s, Command("p1", EndTurn{})).state;
     }
   }
+}
+
+// Every number of a rich save set to extremes, one at a time: the save is refused as a bad
+// file, or it decodes into a game whose next months play without an error, a runaway or a
+// state that cannot be saved and loaded again.
+TEST(StateCheck, EveryNumberOfASaveAtAnExtremeIsRefusedOrPlays) {
+  const auto catalog = fixtures::fixtureCatalog();
+  // On a level without goals, so that the months are played rather than won at once.
+  GameState base = samples::sampleState();
+  base.levelId = "sandbox";
+  const Json doc = Json::parse(SaveCodec::encode(SaveGame{base, {}, std::nullopt}));
+  std::vector<Json::json_pointer> numbers;
+  found::numbersIn(doc["state"], Json::json_pointer("/state"), numbers);
+  ASSERT_GT(numbers.size(), 200u);
+  const std::vector<Json> integers = {
+      0, -1, 1, std::int64_t{1} << 40, kMax, std::numeric_limits<std::int64_t>::min()};
+  const std::vector<Json> reals = {0.0, -1.0, 1e-300, 1e300, -1e300, 0.5};
+  int played = 0;
+  for (const auto& at : numbers) {
+    for (const Json& value : doc[at].is_number_float() ? reals : integers) {
+      Json changed = doc;
+      changed[at] = value;
+      const std::string text = canonicalJson(changed);
+      const std::string fault = found::checkSave(text, {catalog});
+      ASSERT_EQ(fault, "") << at.to_string() << " = " << value.dump();
+      played += raises<CoreError>([&] { SaveCodec::decode(text, *catalog); }) ? 0 : 1;
+    }
+  }
+  EXPECT_GT(played, 100);  // many extremes are games still, not only refusals
 }
 
 }  // namespace

@@ -126,7 +126,7 @@ inline std::vector<SaveGame> oddSaves() {
                                LocalizedText("\xe2\x82\xac"), "ref:\xf0\x9f\x98\x80"});
   keys.world.stocks["\xee\x80\x80x"] = StockState{Money(kMax), -0.0, {Money(kMin), Money(0)}};
   keys.world.stocks["\xf0\x9f\x98\x80"] = StockState{Money(1), 5e-324, {}};
-  keys.world.listings[0].bids = {{"\xc3\xa9", Money(1)}, {"p1", Money(2)}};
+  keys.world.listings.edit()[0].bids = {{"\xc3\xa9", Money(1)}, {"p1", Money(2)}};
   keys.world.indexHistory = {1e21,      1e-7,    123456789012345678901.0, 1.7976931348623157e308,
                              0.1 + 0.2, -1e-300, 999999999999999900000.0};
   keys.world.cpi = 1e-6;
@@ -152,8 +152,8 @@ inline std::vector<SaveGame> oddSaves() {
 
   // An auction listing without bids and a sale listing with some.
   GameState listings = samples::sampleState();
-  listings.world.listings[1].bids.clear();
-  listings.world.listings[0].bids = {{"p1", Money(5)}};
+  listings.world.listings.edit()[1].bids.clear();
+  listings.world.listings.edit()[0].bids = {{"p1", Money(5)}};
   listings.player().salaryChanges = {SalaryChange{12.5, 0, Money(-1)}, SalaryChange{-0.0, -3, {}}};
   out.push_back(SaveGame{listings, {}, ""});
   return out;

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+
+namespace morvane {
+
+// Where the numbers of play stay so that every month computes finite results: content must
+// start inside these bounds, play stops prices, fund values, the price level, the housing
+// index, gold and earnings at them, and a save outside them is refused. Play within them is
+// as the rules say.
+struct PlayBounds {
+  // Months a rule may walk one at a time (a tenure, a bond's term, a course): a hundred years.
+  static constexpr std::int64_t kMaxMonths = 1200;
+  // A share's price in hundredths: ten billion a share.
+  static constexpr std::int64_t kMaxPrice = 1000000000000;
+  static constexpr double kMinNav = 0.01;
+  static constexpr double kMaxNav = 1e9;
+  // The price level and the housing index.
+  static constexpr double kMinLevel = 1e-6;
+  static constexpr double kMaxLevel = 1e9;
+  static constexpr double kMaxGold = 1e12;
+  static constexpr double kMinEps = 1e-9;
+  static constexpr double kMaxEps = 1e12;
+  // Rates and percentages of content that feed a yield, a price or a salary.
+  static constexpr double kMinRatePct = -50;
+  static constexpr double kMaxRatePct = 100;
+
+  // x within [low, high]; a value that is not a number gives low.
+  static double bounded(double x, double low, double high) {
+    return x >= low ? (x <= high ? x : high) : low;
+  }
+};
+
+}  // namespace morvane
