@@ -3,6 +3,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 namespace morvane {
@@ -45,6 +46,10 @@ constexpr auto kPlain = [] {
   return plain;
 }();
 
+bool isContinuation(char b) {
+  return (static_cast<unsigned char>(b) & 0xC0) == 0x80;
+}
+
 }  // namespace
 
 void JsonScanner::skipSpace() {
@@ -70,7 +75,17 @@ void JsonScanner::readString(std::string& out) {
       if (kPlain[c]) {
         ++p_;
       } else if (c >= 0x80) {
-        skipMultiByte();
+        // Two- and three-byte letters whose continuation bytes may take any value are most of
+        // a translated text; the rest is checked in full.
+        const std::ptrdiff_t left = end_ - p_;
+        if (c >= 0xC2 && c <= 0xDF && left > 1 && isContinuation(p_[1])) {
+          p_ += 2;
+        } else if (c >= 0xE1 && c <= 0xEF && c != 0xED && left > 2 && isContinuation(p_[1]) &&
+                   isContinuation(p_[2])) {
+          p_ += 3;
+        } else {
+          skipMultiByte();
+        }
       } else {
         break;
       }

@@ -210,6 +210,8 @@ void Catalog::checkLevel(const LevelDef& level, std::string_view source) const {
   // What a new game looks up as it starts.
   if (level.startRegime) {
     requireKnown(isRegime, source, level.id, "startRegime", "regime", *level.startRegime);
+  } else {
+    requireKnown(isRegime, "economy.json", "economy", "startRegime", "regime", economy.startRegime);
   }
   for (const StartHolding& h : level.start.holdings) {
     if (h.kind == "fund") {

@@ -244,6 +244,8 @@ TEST(Catalog_FromStrings, RefusesReferencesThatNameNothing) {
   } cases[] = {
       {"economy.json", [](Json& j) { j["regimes"][0]["transitions"]["boom"] = 0.1; },
        R"(economy.json: record "expansion", key "transitions": names no regime "boom")"},
+      {"economy.json", [](Json& j) { j["startRegime"] = "boom"; },
+       R"(economy.json: record "economy", key "startRegime": names no regime "boom")"},
       {"companies.json", [](Json& j) { j["companies"][1]["sector"] = "energy"; },
        R"(companies.json: record "brightbank", key "sector": names no sector "energy")"},
       {"levels.json", [](Json& j) { j["levels"][0]["chapter"] = "coast"; },
