@@ -1,7 +1,10 @@
 #include <benchmark/benchmark.h>
 
+#include <vector>
+
 #include "engine/engine.h"
 #include "late_game.h"
+#include "side_by_side.h"
 
 namespace morvane {
 namespace {
@@ -37,38 +40,88 @@ void BM_EngineApplyEndTurn(benchmark::State& state) {
 }
 BENCHMARK(BM_EngineApplyEndTurn)->Unit(benchmark::kMicrosecond);
 
-// A whole 240-month free-play game with a busy player: every month a fund purchase, a
-// share purchase and a deposit, decisions answered and shortfalls covered.
+// What a busy game sent and what became of it.
+struct BusyGame {
+  StatePtr end;
+  std::int64_t accepted = 0;
+  std::int64_t refused = 0;
+  // The state each command was applied to, in order: what apply copied.
+  std::vector<StatePtr> inputs;
+};
+
+// A whole 240-month free-play game with a busy player who sends only what the rules allow:
+// every month a fund purchase and, while the cash lasts, a few shares; a deposit of the
+// content's minimum every third month; decisions answered and shortfalls covered.
+BusyGame playBusyGame(const GameEngine& engine, bool keepInputs) {
+  const Catalog& c = engine.catalog();
+  BusyGame g;
+  StatePtr s = std::make_shared<const GameState>(engine.newGame("sandbox", 1234));
+  const auto send = [&](const Command& command) {
+    if (keepInputs) g.inputs.push_back(s);
+    CommandResult r = engine.apply(s, command);
+    (r.accepted() ? g.accepted : g.refused) += 1;
+    s = std::move(r.state);
+  };
+  for (int month = 0; month < 240 && s->status == GameStatus::playing; ++month) {
+    send(Command("p1", BuyFund{"index50", Money::units(200)}));
+    const Money sharesCost =
+        s->world.stocks.at("arbor").price.scale(5, 1) + Money::units(50);  // with brokerage
+    if (s->player().cash > sharesCost + Money::units(1000)) {
+      send(Command("p1", BuyStock{"arbor", 5}));
+    }
+    if (month % 3 == 0 && s->player().cash > c.economy.fdMinimum + Money::units(1000)) {
+      send(Command("p1", OpenFd{c.economy.fdMinimum, 12}));
+    }
+    while (!s->decisions.empty()) {
+      const PendingDecision& d = s->decisions.front();
+      send(Command("p1", ResolveDecision{d.id, d.options.front().id}));
+    }
+    if (s->player().cash.isNegative()) {
+      send(Command("p1", CoverShortfall{ShortfallMethod::defaultPayment}));
+    }
+    if (s->status == GameStatus::playing) send(Command("p1", EndTurn{}));
+  }
+  g.end = s;
+  return g;
+}
+
 void BM_EngineWholeGame(benchmark::State& state) {
   const GameEngine engine(bench::benchCatalog());
-  std::int64_t commands = 0;
+  BusyGame last;
   for (auto _ : state) {
-    StatePtr s = std::make_shared<const GameState>(engine.newGame("sandbox", 1234));
-    for (int month = 0; month < 240 && s->status == GameStatus::playing; ++month) {
-      for (const Command& c :
-           {Command("p1", BuyFund{"index50", Money::units(200)}),
-            Command("p1", BuyStock{"arbor", 5}), Command("p1", OpenFd{Money::units(300), 12})}) {
-        s = engine.apply(s, c).state;
-        ++commands;
-      }
-      while (!s->decisions.empty()) {
-        const PendingDecision& d = s->decisions.front();
-        s = engine.apply(s, Command("p1", ResolveDecision{d.id, d.options.front().id})).state;
-        ++commands;
-      }
-      if (s->player().cash.isNegative()) {
-        s = engine.apply(s, Command("p1", CoverShortfall{ShortfallMethod::defaultPayment})).state;
-        ++commands;
-      }
-      s = engine.apply(s, Command("p1", EndTurn{})).state;
-      ++commands;
-    }
-    benchmark::DoNotOptimize(s.get());
+    last = playBusyGame(engine, false);
+    benchmark::DoNotOptimize(last.end.get());
   }
-  state.counters["commands"] =
-      benchmark::Counter(static_cast<double>(commands), benchmark::Counter::kAvgIterations);
+  state.counters["accepted"] = static_cast<double>(last.accepted);
+  state.counters["refused"] = static_cast<double>(last.refused);
+  state.counters["months"] = static_cast<double>(last.end->month);
 }
 BENCHMARK(BM_EngineWholeGame)->Unit(benchmark::kMillisecond);
+
+// How much of the busy game copying takes: the copy of every state a command was applied to,
+// made and freed, against the whole game ("x_copies" is that share), and the same for the
+// copy of every list that commands made before the long lists were shared.
+void BM_EngineCopyShareOfWholeGame(benchmark::State& state) {
+  const GameEngine engine(bench::benchCatalog());
+  const BusyGame recorded = playBusyGame(engine, true);
+  bench::sideBySide(state,
+                    {{"game", [&] { benchmark::DoNotOptimize(playBusyGame(engine, false).end); }},
+                     {"copies",
+                      [&] {
+                        for (const StatePtr& s : recorded.inputs) {
+                          GameState copy = s->clone();
+                          benchmark::DoNotOptimize(copy);
+                        }
+                      }},
+                     {"deepCopies", [&] {
+                        for (const StatePtr& s : recorded.inputs) {
+                          GameState copy = bench::deepCopy(*s);
+                          benchmark::DoNotOptimize(copy);
+                        }
+                      }}});
+  state.counters["commands"] = static_cast<double>(recorded.inputs.size());
+}
+BENCHMARK(BM_EngineCopyShareOfWholeGame)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace morvane

@@ -184,4 +184,19 @@ SaveGame lateGameSave(const Catalog& catalog) {
   return save;
 }
 
+GameState deepCopy(const GameState& state) {
+  GameState copy = state.clone();
+  copy.reports.edit();
+  copy.netWorthHistory.edit();
+  copy.world.stocks.edit();
+  copy.world.funds.edit();
+  copy.world.indexHistory.edit();
+  copy.world.goldHistory.edit();
+  for (PlayerState& p : copy.players) {
+    p.stockLots.edit();
+    p.fundLots.edit();
+  }
+  return copy;
+}
+
 }  // namespace morvane::bench

@@ -23,4 +23,8 @@ GameState lateGameState(const Catalog& catalog);
 // The late-game state with 2,400 commands, as the app saves it.
 SaveGame lateGameSave(const Catalog& catalog);
 
+// A copy of the state that shares none of its lists with it: the copy every command made
+// before a state's long lists were shared, the baseline of the copy's benchmarks.
+GameState deepCopy(const GameState& state);
+
 }  // namespace morvane::bench

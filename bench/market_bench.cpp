@@ -21,7 +21,8 @@ const Catalog& fiftyCompanyCatalog() {
     for (int i = 0; i < 50; ++i) {
       CompanyDef co;
       co.id = "co" + std::to_string(100 + i);
-      co.ticker = "C" + std::to_string(i);
+      co.ticker = "C";
+      co.ticker += std::to_string(i);
       co.sector = sectors[static_cast<std::size_t>(i) % sectors.size()];
       co.startPrice = Money(1000 + 977 * i);
       co.beta = 0.6 + 0.02 * i;
@@ -85,7 +86,7 @@ void BM_MarketPublishNewsFiftyCompanies(benchmark::State& state) {
   for (auto _ : state) {
     MarketEngine::publishNews(catalog, s, month++);
     s.world.shocks.clear();  // the step would consume them
-    benchmark::DoNotOptimize(s.news.data());
+    benchmark::DoNotOptimize(s.news.get().data());
   }
 }
 BENCHMARK(BM_MarketPublishNewsFiftyCompanies)->Unit(benchmark::kMicrosecond);
