@@ -83,7 +83,7 @@ TEST(BondFigures, ThePurchasePreviewCountsTheCouponsToMaturity) {
 using BondsTabTest = BankPanelTest;
 
 TEST_F(BondsTabTest, LockedShowsOnlyTheNotice) {
-  shape([](GameState& s) { std::erase(s.unlocks, std::string("bonds")); });
+  shape([](GameState& s) { std::erase(s.unlocks.edit(), std::string("bonds")); });
   show(new BondsTab(context()));
   EXPECT_TRUE(find("locked"));
   EXPECT_FALSE(find("buyBond:gov_2y"));

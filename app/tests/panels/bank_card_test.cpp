@@ -76,7 +76,7 @@ TEST_F(CardTabTest, TheOfferAppliesAtOnceAndALockedCardCannot) {
   EXPECT_EQ(lastCommand(), Command("p1", CloseCard{}));
   EXPECT_FALSE(player().card);
 
-  shape([](GameState& s) { std::erase(s.unlocks, std::string("card")); });
+  shape([](GameState& s) { std::erase(s.unlocks.edit(), std::string("card")); });
   auto* apply = find<QPushButton>("applyCard");
   ASSERT_TRUE(apply);
   EXPECT_FALSE(apply->isEnabled());

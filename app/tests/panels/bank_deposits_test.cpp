@@ -149,7 +149,7 @@ TEST_F(DepositsTabTest, TilesShowValueProgressAndALockedKindStillListsItsDeposit
   EXPECT_EQ(context().tutorialTargets().controlOf("bank.openRd"), find("openRd"));
   shape([](GameState& s) {
     s.player().rds = {recurringDeposit(3, Rate::percent(6), 4, 2)};
-    std::erase(s.unlocks, std::string("bank.rd"));
+    std::erase(s.unlocks.edit(), std::string("bank.rd"));
   });
   auto* open = find<QPushButton>("openRd");
   ASSERT_TRUE(open);

@@ -94,7 +94,7 @@ class NewsPanelTest : public BankPanelTest {
       for (NewsItem& n : news)
         if (n.kind == "company" || n.kind == "rumor") n.sentiment = n.kind == "company" ? 2 : -1;
       s.news = news;
-      if (!stocks) std::erase(s.unlocks, std::string("stocks"));
+      if (!stocks) std::erase(s.unlocks.edit(), std::string("stocks"));
     });
   }
 };

@@ -179,7 +179,7 @@ TEST_F(RealtyPanelTest, ListsHomesCheapestFirstAndSaysWhenNoneIsForSale) {
       index->styleSheet().contains(context().theme().get()->status.positive.name(QColor::HexArgb)));
 
   GameState empty = now();
-  std::erase_if(empty.world.listings, [](const Listing& l) { return !l.auction; });
+  std::erase_if(empty.world.listings.edit(), [](const Listing& l) { return !l.auction; });
   use(empty);
   settle();
   EXPECT_TRUE(find<QLabel>(QStringLiteral("listingsNone")));
@@ -233,7 +233,7 @@ TEST_F(RealtyPanelTest, PurchaseFormFollowsItsSlidersAndBuysWhatItShows) {
 
 TEST_F(RealtyPanelTest, PurchaseFormWarnsWhenTheRentDoesNotCoverTheLoan) {
   GameState state = game("own_front_door");
-  Listing& listing = state.world.listings.front();
+  Listing& listing = state.world.listings.edit().front();
   listing.auction = false;
   listing.rent = Money::units(10);
   const std::int64_t id = listing.id;
@@ -304,7 +304,7 @@ TEST_F(RealtyPanelTest, BidBelowTheMinimumIsRefusedWithItsMessageAndAFairBidShow
 TEST_F(RealtyPanelTest, AuctionsExplainTheirTermsAndWhenTheNextOneOpens) {
   GameState state = game("under_the_hammer");
   state.month = 5;
-  std::erase_if(state.world.listings, [](const Listing& l) { return l.auction; });
+  std::erase_if(state.world.listings.edit(), [](const Listing& l) { return l.auction; });
   use(state);
   open();
   const HousingDef& housing = context().catalog().housing;

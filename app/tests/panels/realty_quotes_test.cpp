@@ -41,7 +41,7 @@ class RealtyQuotes : public ::testing::Test {
   // The state with the first listing at another price.
   std::shared_ptr<const GameState> pricedAt(Money price) const {
     GameState copy = *state_;
-    for (Listing& l : copy.world.listings)
+    for (Listing& l : copy.world.listings.edit())
       if (l.id == firstListing().id) l.price = price;
     return std::make_shared<const GameState>(std::move(copy));
   }

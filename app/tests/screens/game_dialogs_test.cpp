@@ -187,7 +187,7 @@ TEST_F(GameDialogsTest, RefusedAnswerShowsItsViolationsAndTheDialogStaysAnswerab
 TEST_F(GameDialogsTest, OptionWithoutALessonClosesWithoutAMessage) {
   PendingDecision decision = pendingFor("side_gig");
   GameState next = state().clone();
-  next.decisions.back().options.front().lesson.reset();
+  next.decisions.edit().back().options.front().lesson.reset();
   useState(std::move(next));
   decision.options.front().lesson.reset();
   QFuture<void> closed = showDecisionDialog(context(), &root_, decision);
