@@ -1,7 +1,6 @@
 #include "screens/achievement_toaster.h"
 
 #include <QEvent>
-#include <QGraphicsDropShadowEffect>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -178,16 +177,15 @@ QWidget* AchievementToaster::buildBanner(const AchievementDef& achievement) {
   auto* surface = new QFrame;
   surface->setObjectName(QStringLiteral("achievementToast"));
   surface->setAttribute(Qt::WA_StyledBackground);
-  surface->setStyleSheet(QStringLiteral("QFrame#achievementToast { background: %1; border: none; "
-                                        "border-radius: %2px; }")
+  // The fade already takes the one graphics effect Qt renders reliably, so the raised look is
+  // an edge rather than a blurred shadow.
+  surface->setStyleSheet(QStringLiteral("QFrame#achievementToast { background: %1; "
+                                        "border: %3px solid %4; border-radius: %2px; }")
                              .arg(theme.surface.name(QColor::HexArgb))
-                             .arg(theme.px(16)));
+                             .arg(theme.px(16))
+                             .arg(std::max(1, theme.px(1.5)))
+                             .arg(theme.cardBorder.name(QColor::HexArgb)));
   surface->setMaximumWidth(theme.px(420));
-  auto* shadow = new QGraphicsDropShadowEffect(surface);
-  shadow->setBlurRadius(theme.px(18));
-  shadow->setOffset(0, theme.px(3));
-  shadow->setColor(QColor(0, 0, 0, 80));
-  surface->setGraphicsEffect(shadow);
 
   auto* row = new QHBoxLayout(surface);
   row->setContentsMargins(theme.px(14), theme.px(12), theme.px(16), theme.px(12));

@@ -80,7 +80,7 @@ SwitchButton::SwitchButton(const Theme& theme, QWidget* parent)
     : QAbstractButton(parent),
       on_(theme.primary),
       off_(theme.outline),
-      thumb_(theme.surface),
+      thumb_(Qt::white),
       focus_(theme.accent) {
   setCheckable(true);
   setCursor(Qt::PointingHandCursor);
