@@ -12,90 +12,31 @@
 #include "widgets/icons.h"
 #include "widgets/lesson_card.h"
 
-#if __has_include("panels/bank_panel.h") && __has_include("panels/bank_panel.cpp")
 #include "panels/bank_panel.h"
-#define MORVANE_HAS_BANK_PANEL 1
-#endif
-#if __has_include("panels/market_panel.h") && __has_include("panels/market_panel.cpp")
 #include "panels/market_panel.h"
-#define MORVANE_HAS_MARKET_PANEL 1
-#endif
-#if __has_include("panels/news_panel.h") && __has_include("panels/news_panel.cpp")
 #include "panels/news_panel.h"
-#define MORVANE_HAS_NEWS_PANEL 1
-#endif
-#if __has_include("panels/realty_panel.h") && __has_include("panels/realty_panel.cpp")
 #include "panels/realty_panel.h"
-#define MORVANE_HAS_REALTY_PANEL 1
-#endif
-#if __has_include("panels/report_panel.h") && __has_include("panels/report_panel.cpp")
 #include "panels/report_panel.h"
-#define MORVANE_HAS_REPORT_PANEL 1
-#endif
-#if __has_include("panels/work_panel.h") && __has_include("panels/work_panel.cpp")
 #include "panels/work_panel.h"
-#define MORVANE_HAS_WORK_PANEL 1
-#endif
 
 namespace morvane {
-
-namespace {
-
-// Stands in for a body that is not part of the build yet.
-QWidget* neutralBody(AppContext& context, Panel panel) {
-  const Theme& theme = *context.theme().get();
-  auto* label = new QLabel(panelTitle(panel, context.texts()));
-  label->setAlignment(Qt::AlignCenter);
-  label->setWordWrap(true);
-  label->setFont(theme.font(TextStyle::bodyMedium));
-  QPalette palette = label->palette();
-  palette.setColor(QPalette::WindowText, theme.onSurfaceVariant);
-  label->setPalette(palette);
-  return label;
-}
-
-}  // namespace
 
 QWidget* panelBody(AppContext& context, Panel panel) {
   switch (panel) {
     case Panel::bank:
-#ifdef MORVANE_HAS_BANK_PANEL
       return new BankPanel(context);
-#else
-      break;
-#endif
     case Panel::market:
-#ifdef MORVANE_HAS_MARKET_PANEL
       return new MarketPanel(context);
-#else
-      break;
-#endif
     case Panel::news:
-#ifdef MORVANE_HAS_NEWS_PANEL
       return new NewsPanel(context);
-#else
-      break;
-#endif
     case Panel::realty:
-#ifdef MORVANE_HAS_REALTY_PANEL
       return new RealtyPanel(context);
-#else
-      break;
-#endif
     case Panel::home:
-#ifdef MORVANE_HAS_REPORT_PANEL
       return new LessonGate(context, {"insurance"}, new ReportPanel(context, false));
-#else
-      return new LessonGate(context, {"insurance"}, neutralBody(context, panel));
-#endif
     case Panel::work:
-#ifdef MORVANE_HAS_WORK_PANEL
       return new LessonGate(context, {"education"}, new WorkPanel(context));
-#else
-      return new LessonGate(context, {"education"}, neutralBody(context, panel));
-#endif
   }
-  return neutralBody(context, panel);
+  return new QWidget;  // every panel has its body above; only a value outside the enum lands here
 }
 
 PanelView::PanelView(AppContext& context, Panel panel, std::function<void()> onClose,

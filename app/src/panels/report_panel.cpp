@@ -25,10 +25,7 @@
 #include "widgets/common.h"
 #include "widgets/icons.h"
 
-#if __has_include("panels/home_cards.h")
 #include "panels/home_cards.h"
-#define MORVANE_HOME_CARDS 1
-#endif
 
 namespace morvane {
 
@@ -422,12 +419,10 @@ ReportPanel::ReportPanel(AppContext& context, bool reportOnly, QWidget* parent)
   report_ = new QWidget;
   column_->addWidget(report_);
   if (!reportOnly_) {
-#ifdef MORVANE_HOME_CARDS
     // The cards follow the game themselves; they are made once so they keep their focus.
     column_->addWidget(new WellbeingCard(context_));
     column_->addWidget(new BudgetCard(context_));
     column_->addWidget(new InsuranceCard(context_));
-#endif
     chart_ = new QWidget;
     balance_ = new QWidget;
     freedom_ = new QWidget;

@@ -9,14 +9,11 @@
 #include "finance/valuation.h"
 #include "goals/goals.h"
 #include "panels/goal_table.h"
+#include "panels/home_cards.h"
 #include "state/app_context.h"
 #include "state/game_state.h"
 #include "texts/qs.h"
 #include "widgets/common.h"
-#if __has_include("panels/home_cards.h")
-#include "panels/home_cards.h"
-#define MORVANE_HAS_COURSES_CARD 1
-#endif
 
 namespace morvane {
 
@@ -112,9 +109,7 @@ void WorkPanel::build(QVBoxLayout& column, const Theme& theme, const GameState* 
   const std::string title = ctx.resolve(player->name) + " \u00B7 " + ctx.resolve(player->jobTitle);
   column.addWidget(panelCard(theme, qs(title), nullptr, stack(lines)));
 
-#ifdef MORVANE_HAS_COURSES_CARD
   column.addWidget(new CoursesCard(ctx));
-#endif
 
   const std::string lesson = ctx.resolve(level.lesson);
   if (!lesson.empty()) {

@@ -21,10 +21,7 @@
 #include "ui/theme.h"
 #include "widgets/icons.h"
 
-#if __has_include("screens/game_dialogs.h")
 #include "screens/game_dialogs.h"
-#define MORVANE_HAS_GAME_DIALOGS 1
-#endif
 
 namespace morvane {
 
@@ -41,9 +38,8 @@ bool monthReportIsNew(const GameState& previous, const GameState& next) {
   return previous.reports.size() != next.reports.size() || !before || before->month != last->month;
 }
 
-GameDialogs GameDialogs::standard([[maybe_unused]] AppContext& context) {
+GameDialogs GameDialogs::standard(AppContext& context) {
   GameDialogs dialogs;
-#ifdef MORVANE_HAS_GAME_DIALOGS
   dialogs.monthReport = [&context](QWidget* origin) {
     return showMonthReportSheet(context, origin);
   };
@@ -53,12 +49,6 @@ GameDialogs GameDialogs::standard([[maybe_unused]] AppContext& context) {
   dialogs.levelResult = [&context](QWidget* origin) {
     return showLevelResultDialog(context, origin);
   };
-#else
-  const auto finished = [] { return QtFuture::makeReadyFuture(); };
-  dialogs.monthReport = [finished](QWidget*) { return finished(); };
-  dialogs.decision = [finished](QWidget*, const PendingDecision&) { return finished(); };
-  dialogs.levelResult = [finished](QWidget*) { return finished(); };
-#endif
   return dialogs;
 }
 

@@ -26,14 +26,8 @@
 #include "ui/theme.h"
 #include "widgets/icons.h"
 
-#if __has_include("screens/game_hud.h") && __has_include("screens/game_hud.cpp")
-#include "screens/game_hud.h"
-#define MORVANE_HAS_GAME_HUD 1
-#endif
-#if __has_include("screens/game_bar.h") && __has_include("screens/game_bar.cpp")
 #include "screens/game_bar.h"
-#define MORVANE_HAS_GAME_BAR 1
-#endif
+#include "screens/game_hud.h"
 
 namespace morvane {
 
@@ -212,7 +206,6 @@ void GameScreen::buildGame() {
   column_->setSpacing(0);
   outer_->addWidget(columnBox, 1);
 
-#ifdef MORVANE_HAS_GAME_HUD
   auto* hud = new GameHud(context_);
   hud->setOnExit([this] { flow_->exit(); });
   hud->setOnGoals([this] { openPanel(Panel::work); });
@@ -220,7 +213,6 @@ void GameScreen::buildGame() {
   banner_ = new ShortfallBanner(context_);
   column_->addWidget(hud_);
   column_->addWidget(banner_);
-#endif
 
   auto* bodyBox = new QWidget;
   body_ = new QHBoxLayout(bodyBox);
@@ -345,12 +337,8 @@ bool GameScreen::newsBadge() const {
 }
 
 PanelButtonStrip* GameScreen::panelButtons() const {
-#ifdef MORVANE_HAS_GAME_BAR
   QWidget* strip = layout_ == GameLayout::rail ? rail_ : bar_;
   return static_cast<PanelButtonStrip*>(strip);
-#else
-  return nullptr;
-#endif
 }
 
 PanelView* GameScreen::sheetView() const {
@@ -362,12 +350,10 @@ void GameScreen::refresh() {
   const GameState* now = state();
   if (now) city_->showState(*now, newsBadge());
   const PanelPlacement place = placement();
-#ifdef MORVANE_HAS_GAME_BAR
   if (PanelButtonStrip* strip = panelButtons()) {
     strip->setSelected(place.highlighted);
     strip->setNewsBadge(newsBadge());
   }
-#endif
   placePanels();
 }
 
@@ -415,7 +401,6 @@ void GameScreen::followLayout(GameLayout layout) {
 
   // The bar under the city, or the rail at the start side in a short landscape window.
   const bool rail = layout == GameLayout::rail;
-#ifdef MORVANE_HAS_GAME_BAR
   if (rail && !rail_) {
     auto* made = new GameRail(context_);
     made->setOnOpen([this](Panel panel) {
@@ -436,7 +421,6 @@ void GameScreen::followLayout(GameLayout layout) {
     bar_ = made;
     column_->insertWidget(column_->indexOf(hints_), bar_);
   }
-#endif
   if (rail_) rail_->setVisible(rail);
   if (bar_) bar_->setVisible(!rail);
 
@@ -556,12 +540,10 @@ void GameScreen::focusFirstPanel() {
   QWidget* focus = QApplication::focusWidget();
   if (focus && isAncestorOf(focus) && focus->isVisible() && focus->focusPolicy() != Qt::NoFocus)
     return;
-#ifdef MORVANE_HAS_GAME_BAR
   if (PanelButtonStrip* strip = panelButtons(); strip && strip->firstFocus()) {
     strip->firstFocus()->setFocus(Qt::OtherFocusReason);
     return;
   }
-#endif
   if (!hasGame_)
     if (auto* back = findChild<QPushButton*>(QStringLiteral("play.back")))
       back->setFocus(Qt::OtherFocusReason);
