@@ -16,6 +16,7 @@
 #include "input/input_event_filter.h"
 #include "input/pad.h"
 #include "input/sdl_pad_source.h"
+#include "screens/achievement_toaster.h"
 #include "screens/game_flow.h"
 #include "screens/routes.h"
 #include "screens/title_screen.h"
@@ -92,9 +93,12 @@ MorvaneApp::MorvaneApp(AppContext& context, QWidget* parent)
   safeArea_->setChild(router.view());
   layout->addWidget(safeArea_);
   auto* tutorial = new TutorialOverlay(context_, this);
-  connect(overlays, &OverlayHost::depthChanged, tutorial, [this, overlays, tutorial](int) {
+  // Achievements are announced above everything, the tutorial included.
+  auto* toaster = new AchievementToaster(context_, this);
+  connect(overlays, &OverlayHost::depthChanged, tutorial, [this, overlays, tutorial, toaster](int) {
     context_.tutorialRouteObserver().setDepth(overlays->dialogCount());
     tutorial->raise();
+    toaster->raise();
   });
   // A running game is written before the window closes, and whenever the app is put away.
   new SessionGuard(context_, this);
