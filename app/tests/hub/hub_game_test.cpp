@@ -70,6 +70,32 @@ TEST_F(HubGameTest, HubGame_RendersMidGameCityInBothThemesAndSizes) {
   }
 }
 
+TEST_F(HubGameTest, HubGame_PaydayFramesShowCoinsRisingAndFalling) {
+  // A contact sheet of two seconds after a payday, one frame every 0.2 s, to look at.
+  auto game = shown({800, 450});
+  world.clock->advance(500);
+  game->payday();
+  QImage sheet(4 * 400, 3 * 225, QImage::Format_ARGB32_Premultiplied);
+  QPainter canvas(&sheet);
+  std::vector<double> heights;
+  for (int i = 0; i < 12; ++i) {
+    const QImage frame = HubWorld::frame(*game);
+    canvas.drawImage(QRectF((i % 4) * 400, (i / 4) * 225, 400, 225), frame);
+    if (!game->bursts().empty()) {
+      const HubBurst& burst = game->bursts()[0];
+      heights.push_back(burst.positionOf(burst.particles()[0]).y() - burst.origin().y());
+    }
+    world.clock->advance(200);
+  }
+  canvas.end();
+  sheet.save(QDir::tempPath() + QStringLiteral("/hub_city_payday_frames.png"));
+  // The coins rise, turn and fall, and are gone once their 1.4 s are over.
+  ASSERT_GE(heights.size(), 6u);
+  EXPECT_LT(heights[1], heights[0]);
+  EXPECT_GT(heights.back(), heights[heights.size() - 2]);
+  EXPECT_TRUE(game->bursts().empty());
+}
+
 TEST_F(HubGameTest, HubGame_ATapOnEachBuildingOpensItsPanel) {
   std::vector<Panel> opened;
   std::unique_ptr<CityArea> area(

@@ -1,0 +1,102 @@
+// One frame of the living city on the shared late game (month 200, many lots) in a 1280 × 800
+// view: the sky and clouds, the recorded ground, buildings and owned lots, props, six cars and
+// six walkers, the labels, and a payday's coins with a win's confetti in the air. A frame at
+// 60 Hz lasts 16.7 ms.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <memory>
+
+#include "app/asset_bundle.h"
+#include "hub/hub_game.h"
+#include "hub/hub_layout.h"
+#include "late_game.h"
+#include "persistence/prefs_store.h"
+#include "state/app_context.h"
+
+namespace {
+
+using namespace morvane;
+
+class LateCity {
+ public:
+  LateCity() {
+    const AssetBundle bundle(QStringLiteral(MORVANE_SOURCE_DIR));
+    AppOverrides o;
+    o.catalog = bench::benchCatalog();
+    o.bundle = bundle;
+    o.hubLayout = std::make_shared<const HubLayout>(HubLayout::load(bundle));
+    o.prefs = PrefsStore::open(PrefsStore::filePathIn(folder_.path()));
+    o.systemLocales = [] { return QStringList{QStringLiteral("en-US")}; };
+    context_ = std::make_unique<AppContext>(std::move(o));
+    city_ = std::make_unique<HubGame>(*context_, [](HubBuilding) {});
+    city_->setHighlightSource([] { return std::optional<Panel>(Panel::work); });
+    city_->resize(1280, 800);
+    city_->load();
+    city_->showState(bench::lateGameState(context_->catalog()), true);
+    // Every mover out, whatever the late game's tier.
+    HubView view = city_->view();
+    view.tier = 4;
+    city_->applyView(view);
+  }
+  ~LateCity() {
+    city_.reset();
+    context_->prefs().waitForWrites();
+  }
+
+  HubGame& city() { return *city_; }
+  void frame() {
+    QPainter canvas(&image_);
+    city_->paintFrame(canvas);
+  }
+  const QImage& image() const { return image_; }
+
+ private:
+  QTemporaryDir folder_;
+  std::unique_ptr<AppContext> context_;
+  std::unique_ptr<HubGame> city_;
+  QImage image_{1280, 800, QImage::Format_ARGB32_Premultiplied};
+};
+
+// arg 0: the first fit; 1: zoomed in on a part of the city; bursts always in the air.
+void BM_HubFrame(benchmark::State& state) {
+  if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+    return state.SkipWithError("the program's application object has no widgets");
+  LateCity late;
+  if (state.range(0) == 1) late.city().zoomBy(2.0);
+  late.frame();
+  int frames = 0;
+  for (auto _ : state) {
+    // A payday every 1.4 s of city time and a win every 2.6 s keep both bursts going.
+    if (frames % 84 == 0) late.city().payday();
+    if (frames % 156 == 0) late.city().celebrate();
+    ++frames;
+    late.city().advance(1.0 / 60);
+    late.frame();
+    benchmark::DoNotOptimize(late.image().constBits());
+  }
+}
+BENCHMARK(BM_HubFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// A frame while the player drags: the labels are placed again every frame.
+void BM_HubFrame_Panning(benchmark::State& state) {
+  if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+    return state.SkipWithError("the program's application object has no widgets");
+  LateCity late;
+  late.frame();
+  double sign = 1;
+  int frames = 0;
+  for (auto _ : state) {
+    if (++frames % 30 == 0) sign = -sign;
+    late.city().panBy({6 * sign, 3 * sign});
+    late.city().advance(1.0 / 60);
+    late.frame();
+    benchmark::DoNotOptimize(late.image().constBits());
+  }
+}
+BENCHMARK(BM_HubFrame_Panning)->Unit(benchmark::kMillisecond);
+
+}  // namespace
