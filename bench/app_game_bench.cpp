@@ -22,12 +22,7 @@
 #include "state/settings.h"
 #include "ui/fonts.h"
 
-// The shared late game is built from the core's hand-written content; this program does not
-// link its builder, so it compiles it here.
-#ifndef MORVANE_CORE_FIXTURES
-#define MORVANE_CORE_FIXTURES MORVANE_SOURCE_DIR "/game_core/tests/fixtures"
-#endif
-#include "late_game.cpp"
+#include "late_game.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include <limits>
 #include <numbers>
 #include <string>
+#include <utility>
 
 #include "hub/iso_painter.h"
 #include "hub/iso_painter_internal.h"
@@ -53,10 +54,21 @@ constexpr LotKind kLotKinds[] = {
 };
 constexpr double kPlainLotHeight = 150;
 
+// The content names its homes and businesses in its own words; each is drawn as the nearest
+// of the painted kinds.
+constexpr std::pair<std::string_view, std::string_view> kLotAliases[] = {
+    {"property/one_bed", "property/apartment"},         {"property/townhouse", "property/duplex"},
+    {"property/family_house", "property/duplex"},       {"property/shop_unit", "property/shop"},
+    {"business/food_cart", "business/foodcart"},        {"business/coffee_kiosk", "business/cafe"},
+    {"business/vending_route", "business/onlinestore"}, {"business/repair_shop", "property/shop"},
+};
+
 std::string lotKey(std::string_view kind, std::string_view typeId) {
   std::string key(kind);
   key += '/';
   key += typeId;
+  for (const auto& [alias, drawn] : kLotAliases)
+    if (key == alias) return std::string(drawn);
   return key;
 }
 

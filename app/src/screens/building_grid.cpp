@@ -5,6 +5,7 @@
 #include <QResizeEvent>
 #include <algorithm>
 
+#include "hub/hub_game.h"
 #include "state/app_context.h"
 #include "ui/theme.h"
 #include "widgets/icons.h"
@@ -12,6 +13,7 @@
 namespace morvane {
 
 CityArea* makeCityArea(AppContext& context, std::function<void(Panel)> onOpen) {
+  if (context.showHub()) return makeHubCityArea(context, std::move(onOpen));
   return new BuildingGrid(context, std::move(onOpen));
 }
 

@@ -144,7 +144,9 @@ TEST_F(HubLabelsTest, LongTextsWrapToTwoLinesAndEndInAnEllipsis) {
   labels.arrange({input(HubBuilding::bank, {400, 300})}, view, {800, 600});
   const std::vector<QString> lines = labels.lines(HubBuilding::bank);
   ASSERT_EQ(lines.size(), 2u);
-  EXPECT_TRUE(lines[1].endsWith(QChar(0x2026))) << lines[1];
+  // Qt writes three dots where the font has no ellipsis of its own.
+  EXPECT_TRUE(lines[1].endsWith(QChar(0x2026)) || lines[1].endsWith(QStringLiteral("...")))
+      << lines[1];
   ASSERT_EQ(labels.rects().size(), 1u);
   EXPECT_LE(labels.rects()[0].second.width(), 164 + 20);
 }

@@ -11,6 +11,7 @@
 
 #include "app/router.h"
 #include "app_localizations.h"
+#include "hub/hub_game.h"
 #include "input/game_action.h"
 #include "input/intents.h"
 #include "panels/panel_view.h"
@@ -315,20 +316,26 @@ TEST_F(GameScreenTest, EndsTheMonthOnlyWhileNothingBlocksIt) {
   (void)screen;
 }
 
-TEST_F(GameScreenTest, TheGridOpensPanelsAndTheIntentsReachOnlyALoadedCity) {
+TEST_F(GameScreenTest, TheCityTakesZoomOnceLoadedAndTheGridOpensPanelsInItsPlace) {
   GameScreen& screen = open(QSize(1280, 800));
-  auto* grid = qobject_cast<BuildingGrid*>(screen.cityArea());
-  ASSERT_TRUE(grid);
+  auto* city = dynamic_cast<HubGame*>(screen.cityArea());
+  ASSERT_TRUE(city) << "the living city fills the city area";
+  ASSERT_TRUE(waitUntil([&] { return city->ready(); }, 10000));
+  const double before = city->zoom();
+  intent(ZoomCityIntent{1.15});
+  EXPECT_NE(city->zoom(), before);
+
+  // Where the city is off, the grid's buttons open the same panels.
+  std::optional<Panel> opened;
+  BuildingGrid grid(context(), [&](Panel panel) { opened = panel; });
   for (Panel panel : kPanels) {
-    QPushButton* button = grid->button(panel);
+    QPushButton* button = grid.button(panel);
     EXPECT_EQ(button->objectName(), QStringLiteral("building:") + panelName(panel).mid(6));
     button->click();
-    settle();
-    EXPECT_EQ(screen.currentPanel(), panel);
+    EXPECT_EQ(opened, panel);
   }
   // The grid has no camera: zooming and panning are taken and ignored.
-  intent(ZoomCityIntent{1.15});
-  intent(PanCityIntent{QPointF(10, 0)});
+  EXPECT_FALSE(grid.ready());
 }
 
 TEST_F(GameScreenTest, SwitchingToKeysChangesTheHintAndKeepsTheOpenPanel) {
