@@ -71,6 +71,11 @@ MorvaneApp::MorvaneApp(AppContext& context, QWidget* parent)
     return page ? page : this;
   });
   dispatcher.setNavigator([this] {
+    // Back over a dialog or sheet closes it (when it may be) and never leaves the page beneath.
+    if (OverlayHost* overlays = OverlayHost::of(this); overlays && overlays->top()) {
+      if (overlays->top()->dismissible()) overlays->top()->close();
+      return true;
+    }
     Router& router = context_.router();
     if (!router.canPop()) return false;
     router.pop();

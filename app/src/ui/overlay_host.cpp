@@ -8,6 +8,8 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "input/intents.h"
+
 namespace morvane {
 
 namespace {
@@ -50,6 +52,11 @@ Overlay::Overlay(OverlayHost& host, QWidget* window, QWidget* content, Kind kind
     layout->addSpacing(12);
   }
   layout->addWidget(content_);
+  // Escape and the pad's back come as a dismiss, found from the focus upward: the overlay takes
+  // it, so the page beneath never sees it.
+  IntentHandlers::of(this).on<DismissIntent>([this](const DismissIntent&) {
+    if (dismissible_) close();
+  });
   place();
   show();
   raise();

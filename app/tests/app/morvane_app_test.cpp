@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
@@ -10,12 +11,14 @@
 #include "state/app_context.h"
 #include "state/settings.h"
 #include "support/test_app.h"
+#include "ui/overlay_host.h"
 #include "ui/theme.h"
 
 namespace morvane {
 namespace {
 
 using testing_support::TestApp;
+using testing_support::waitUntil;
 
 TEST(MorvaneApp, TheInterfaceScaleIsTheSettingOrFollowsTheWindow) {
   struct Case {
@@ -98,6 +101,37 @@ TEST(MorvaneApp, ALocationWithoutAScreenShowsTheRoutersPageWithAWayBack) {
   QTest::mouseClick(router.currentPage()->findChild<QPushButton*>(QStringLiteral("router.back")),
                     Qt::LeftButton);
   EXPECT_EQ(router.location(), QStringLiteral("/"));
+}
+
+TEST(MorvaneApp, EscapeOverADialogClosesTheDialogAndKeepsThePageBeneath) {
+  TestApp app;
+  MorvaneApp root(app.context());
+  root.resize(800, 600);
+  root.show();
+  QApplication::setActiveWindow(&root);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&root));
+  Router& router = app.context().router();
+  router.push(QStringLiteral("/settings"));
+  ASSERT_EQ(router.depth(), 2);
+
+  for (bool dismissible : {true, false}) {
+    SCOPED_TRACE(dismissible);
+    auto* button = new QPushButton(QStringLiteral("OK"));
+    QPointer<Overlay> dialog = OverlayHost::of(&root)->openDialog(button, dismissible);
+    button->setFocus();
+    ASSERT_TRUE(waitUntil([&] { return button->hasFocus(); }));
+    QTest::keyClick(button, Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(router.location(), QStringLiteral("/settings")) << "the page beneath stays";
+    if (dismissible) {
+      EXPECT_TRUE(waitUntil([&] { return !dialog || dialog->isClosing(); }));
+    } else {
+      ASSERT_TRUE(dialog);
+      EXPECT_FALSE(dialog->isClosing());
+      dialog->close();
+      waitUntil([&] { return !dialog; });
+    }
+  }
 }
 
 }  // namespace
