@@ -12,6 +12,22 @@ namespace morvane {
 
 namespace {
 
+// Five points on the 24 × 24 grid.
+QPainterPath starPath() {
+  QPainterPath path;
+  for (int i = 0; i < 10; ++i) {
+    const double r = i % 2 == 0 ? 8.6 : 3.9;
+    const double a = -std::numbers::pi / 2 + i * std::numbers::pi / 5;
+    const QPointF point(12 + r * std::cos(a), 12.9 + r * std::sin(a));
+    if (i == 0)
+      path.moveTo(point);
+    else
+      path.lineTo(point);
+  }
+  path.closeSubpath();
+  return path;
+}
+
 // Draws on a 24 × 24 design grid.
 void draw(QPainter& p, IconKind kind, const QColor& colour) {
   QPen pen(colour, 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
@@ -123,17 +139,7 @@ void draw(QPainter& p, IconKind kind, const QColor& colour) {
     }
     case IconKind::star: {
       // Five points, filled, with the corners rounded by a wide round-joined outline.
-      QPainterPath path;
-      for (int i = 0; i < 10; ++i) {
-        const double r = i % 2 == 0 ? 8.6 : 3.9;
-        const double a = -std::numbers::pi / 2 + i * std::numbers::pi / 5;
-        const QPointF point(12 + r * std::cos(a), 12.9 + r * std::sin(a));
-        if (i == 0)
-          path.moveTo(point);
-        else
-          path.lineTo(point);
-      }
-      path.closeSubpath();
+      const QPainterPath path = starPath();
       p.setPen(QPen(colour, 2.4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
       p.setBrush(colour);
       p.drawPath(path);
@@ -378,17 +384,7 @@ void draw(QPainter& p, IconKind kind, const QColor& colour) {
       break;
     }
     case IconKind::starOutline: {
-      QPainterPath path;
-      for (int i = 0; i < 10; ++i) {
-        const double r = i % 2 == 0 ? 8.6 : 3.9;
-        const double a = -std::numbers::pi / 2 + i * std::numbers::pi / 5;
-        const QPointF point(12 + r * std::cos(a), 12.9 + r * std::sin(a));
-        if (i == 0)
-          path.moveTo(point);
-        else
-          path.lineTo(point);
-      }
-      path.closeSubpath();
+      const QPainterPath path = starPath();
       p.drawPath(path);
       break;
     }

@@ -71,4 +71,8 @@ bool waitUntil(const std::function<bool()>& pred, int timeoutMs) {
   return pred();
 }
 
+void settleFor(int ms) {
+  waitUntil([] { return false; }, ms);
+}
+
 }  // namespace morvane::testing_support

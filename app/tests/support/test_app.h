@@ -46,4 +46,7 @@ void saveNewGame(AppContext& context, const std::string& levelId, int months, co
 // Runs the event loop until pred holds or the time is up; returns pred().
 bool waitUntil(const std::function<bool()>& pred, int timeoutMs = 3000);
 
+// Runs the event loop for the whole time, deleting what was queued for deletion on the way.
+void settleFor(int ms);
+
 }  // namespace morvane::testing_support

@@ -25,18 +25,7 @@
 
 using namespace morvane;
 
-namespace {
-
-void settle(int ms) {
-  QElapsedTimer timer;
-  timer.start();
-  while (timer.elapsed() < ms) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  }
-}
-
-}  // namespace
+namespace {}  // namespace
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -95,10 +84,10 @@ int main(int argc, char** argv) {
   MorvaneApp root(*context);
   root.resize(size.value(0).toInt(), size.value(1).toInt());
   root.show();
-  settle(200);
+  testing_support::settleFor(200);
   const QString route = parser.isSet("play") ? QStringLiteral("/play") : parser.value("route");
   if (route != QStringLiteral("/")) context->router().go(route);
-  settle(400);
+  testing_support::settleFor(400);
   if (parser.isSet("panel")) {
     auto* screen = root.findChild<GameScreen*>();
     std::optional<Panel> wanted;
@@ -109,7 +98,7 @@ int main(int argc, char** argv) {
       return 1;
     }
     screen->openPanel(*wanted);
-    settle(400);
+    testing_support::settleFor(400);
   }
   const QString out = parser.value("out");
   if (!root.grab().save(out)) {

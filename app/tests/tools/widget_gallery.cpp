@@ -36,15 +36,6 @@ using namespace morvane;
 
 namespace {
 
-void settle(int ms) {
-  QElapsedTimer timer;
-  timer.start();
-  while (timer.elapsed() < ms) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  }
-}
-
 QString qs(const std::string& text) {
   return QString::fromStdString(text);
 }
@@ -189,7 +180,7 @@ int main(int argc, char** argv) {
                                                                         : ThemeMode::light);
   settings.setUiScale(parser.value("scale").toDouble());
   auto started = context.session().start("first_tarnel");
-  settle(300);
+  testing_support::settleFor(300);
   if (!started.isFinished()) {
     std::fprintf(stderr, "the game did not start\n");
     return 1;
@@ -203,12 +194,12 @@ int main(int argc, char** argv) {
       [&context](const RouteMatch&) { return controlsPage(context); });
   context.router().go(QStringLiteral("/gallery"));
   root.show();
-  settle(300);
+  testing_support::settleFor(300);
 
   const QString scene = parser.value("scene");
   if (scene == QStringLiteral("form")) {
     openForm(context, &root);
-    settle(100);
+    testing_support::settleFor(100);
     if (auto* field = root.findChild<MoneyField*>(QStringLiteral("amount")))
       field->setAmountText(parser.value("typed"));
   } else if (scene == QStringLiteral("confirm")) {
@@ -220,7 +211,7 @@ int main(int argc, char** argv) {
   } else if (scene == QStringLiteral("info")) {
     if (auto* info = root.findChild<InfoButton*>(QStringLiteral("info:fd"))) info->click();
   }
-  settle(400);
+  testing_support::settleFor(400);
 
   const QString out = parser.value("out");
   if (!root.grab().save(out)) {
@@ -230,7 +221,7 @@ int main(int argc, char** argv) {
   std::printf("%s\n", qPrintable(out));
   auto flushed = context.session().closeAndFlush();
   auto progress = context.progress().flushed();
-  settle(200);
+  testing_support::settleFor(200);
   context.prefs().waitForWrites();
   return 0;
 }
