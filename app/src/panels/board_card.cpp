@@ -124,4 +124,23 @@ QWidget* boardCard(AppContext& context, const Theme& theme, const GameState& sta
   return card;
 }
 
+QString boardCardKey(AppContext& context, const GameState& state, const std::string& companyId) {
+  const Catalog& catalog = context.catalog();
+  const PlayerState& player = state.player();
+  QString key = QString::number(Valuation::sharesOf(player, companyId));
+  key += u'|' + QString::number(std::count_if(
+                    player.boardSeats.begin(), player.boardSeats.end(),
+                    [](const BoardSeat& seat) { return seat.role == BoardRole::director; }));
+  for (const BoardRole role : kBoardRoles) {
+    const Money pay = role == BoardRole::owner
+                          ? Valuation::ownerProfit(catalog, state, companyId)
+                          : Valuation::boardFee(catalog, state, companyId, role);
+    key += u'|' + QString::number(pay.value()) + u':' +
+           QString::number(player.holdsSeat(companyId, role)) + u':' +
+           QString::number(
+               context.engine().validate(state, Command("p1", JoinBoard{companyId, role})).empty());
+  }
+  return key;
+}
+
 }  // namespace morvane

@@ -27,5 +27,7 @@ bool needsStake(std::int64_t held, std::int64_t outstanding, std::int64_t pct);
 // down ("leave_" and the role's name). Key "boardCard".
 QWidget* boardCard(AppContext& context, const Theme& theme, const GameState& state,
                    const std::string& companyId);
+// Everything of the game that the board card shows: equal keys, equal cards.
+QString boardCardKey(AppContext& context, const GameState& state, const std::string& companyId);
 
 }  // namespace morvane

@@ -62,6 +62,20 @@ BondPurchasePreview bondPurchasePreview(const GameEngine& engine, const GameStat
   return preview;
 }
 
+namespace {
+
+// The bonds held, by holding id.
+std::vector<const BondHolding*> heldBonds(const PlayerState& player) {
+  std::vector<const BondHolding*> held;
+  for (const BondHolding& holding : player.bonds)
+    held.push_back(&holding);
+  std::stable_sort(held.begin(), held.end(),
+                   [](const auto* a, const auto* b) { return a->id < b->id; });
+  return held;
+}
+
+}  // namespace
+
 BondsTab::BondsTab(AppContext& context, QWidget* parent) : BankPage(context, parent) {
   setObjectName(QStringLiteral("bondsTab"));
 }
@@ -73,61 +87,75 @@ void BondsTab::fill(QVBoxLayout& column, const Theme& theme, const GameState& st
     column.addWidget(new Locked(theme, texts));
     return;
   }
-  const MoneyFormat& fmt = ctx.moneyFormat().get();
   const Catalog& catalog = ctx.catalog();
   const PlayerState& player = state.player();
+  AppContext* c = &ctx;
+  const Theme* look = &theme;
+  std::vector<StateUpdate> updates;
 
-  column.addWidget(new SectionCard(
-      theme, qs(texts.tabBonds()), new InfoButton(ctx, "bond_price"),
-      textLabel(theme,
-                qs(texts.bondsIntro(percentText(state.world.policyRatePct, 2).toStdString())),
-                TextStyle::bodyMedium)));
+  auto* intro = tintedLabel(theme, QString(), TextStyle::bodyMedium);
+  intro->setObjectName(QStringLiteral("bondsIntro"));
+  column.addWidget(
+      new SectionCard(theme, qs(texts.tabBonds()), new InfoButton(ctx, "bond_price"), intro));
+  updates.push_back([c, intro](const GameState& now) {
+    setTextIfChanged(
+        intro, qs(c->texts().bondsIntro(percentText(now.world.policyRatePct, 2).toStdString())));
+  });
 
   if (!player.bonds.empty()) {
-    std::vector<const BondHolding*> held;
-    for (const BondHolding& holding : player.bonds)
-      held.push_back(&holding);
-    std::stable_sort(held.begin(), held.end(),
-                     [](const auto* a, const auto* b) { return a->id < b->id; });
     auto* list = new QWidget;
     list->setObjectName(QStringLiteral("bonds.held"));
     auto* listColumn = new QVBoxLayout(list);
     listColumn->setContentsMargins(0, 0, 0, 0);
     listColumn->setSpacing(0);
-    for (const BondHolding* holding : held) {
+    for (const BondHolding* holding : heldBonds(player)) {
       const BondIssueDef* issue = catalog.bonds.issue(holding->bondId);
       const QString name = issue ? qs(ctx.resolve(issue->name)) : qs(holding->bondId);
-      const Money price = Valuation::bondPrice(state, *holding);
-      const Money change = price - holding->face;
+      const std::int64_t id = holding->id;
       listColumn->addSpacing(theme.px(6));
-      listColumn->addWidget(textLabel(theme, name, TextStyle::bodyLarge, 800));
-      listColumn->addWidget(
-          new KeyValueRow(theme, qs(texts.bondFaceLabel()), qs(fmt.format(holding->face, false))));
+      listColumn->addWidget(tintedLabel(theme, name, TextStyle::bodyLarge, 800));
+      listColumn->addWidget(new KeyValueRow(theme, qs(texts.bondFaceLabel()),
+                                            qs(fmtOf(ctx).format(holding->face, false))));
       listColumn->addWidget(new KeyValueRow(theme, qs(texts.bondCouponPreview()),
-                                            qs(fmt.format(holding->coupon())) +
+                                            qs(fmtOf(ctx).format(holding->coupon())) +
                                                 QStringLiteral(" · ") +
                                                 qs(rateText(holding->couponRate))));
-      auto* value = new KeyValueRow(theme, qs(texts.bondValueLabel()),
-                                    qs(fmt.format(price)) + QStringLiteral(" (") +
-                                        qs(fmt.format(change, true, true)) + QLatin1Char(')'),
-                                    gainColor(theme, static_cast<double>(change.value())), true);
-      value->setObjectName(QStringLiteral("bondValue:%1").arg(holding->id));
+      auto* value = recolourable(
+          new KeyValueRow(theme, qs(texts.bondValueLabel()), QString(), std::nullopt, true));
+      value->setObjectName(QStringLiteral("bondValue:%1").arg(id));
       listColumn->addWidget(value);
       listColumn->addWidget(
           new KeyValueRow(theme, qs(texts.bondMaturesLabel()),
                           qs(texts.bondMaturesMonth(std::to_string(holding->maturityMonth)))));
       auto* sell = lookButton(theme, qs(texts.sell()), ButtonLook::outlined,
-                              QStringLiteral("sellBond:%1").arg(holding->id));
-      const Money net = Lending::bondSaleNet(catalog, state, *holding);
-      const std::int64_t id = holding->id;
-      connect(sell, &QPushButton::clicked, this, [this, name, net, id] {
-        AppContext& c = context();
-        confirmThenSend(
-            qs(c.texts().bondSellConfirm(name.toStdString(), c.moneyFormat().get().format(net))),
-            Command("p1", SellBond{id}));
+                              QStringLiteral("sellBond:%1").arg(id));
+      connect(sell, &QPushButton::clicked, this, [this, name, id] {
+        // The net of a sale today, not of the day the page was built.
+        AppContext& a = context();
+        const auto now = currentState(a);
+        if (!now) return;
+        for (const BondHolding& held : now->player().bonds) {
+          if (held.id != id) continue;
+          const Money net = Lending::bondSaleNet(a.catalog(), *now, held);
+          confirmThenSend(
+              qs(a.texts().bondSellConfirm(name.toStdString(), a.moneyFormat().get().format(net))),
+              Command("p1", SellBond{id}));
+        }
       });
       listColumn->addWidget(sell, 0, Qt::AlignTrailing);
       listColumn->addSpacing(theme.px(6));
+      updates.push_back([c, look, value, id](const GameState& now) {
+        for (const BondHolding& held : now.player().bonds) {
+          if (held.id != id) continue;
+          const MoneyFormat& fmt = c->moneyFormat().get();
+          const Money price = Valuation::bondPrice(now, held);
+          const Money change = price - held.face;
+          setRowValue(value,
+                      qs(fmt.format(price)) + QStringLiteral(" (") +
+                          qs(fmt.format(change, true, true)) + QLatin1Char(')'),
+                      gainColor(*look, static_cast<double>(change.value())));
+        }
+      });
     }
     column.addSpacing(theme.px(12));
     column.addWidget(new SectionCard(theme, qs(texts.myBondsTitle()), nullptr, list));
@@ -136,7 +164,7 @@ void BondsTab::fill(QVBoxLayout& column, const Theme& theme, const GameState& st
   column.addSpacing(theme.px(12));
   auto* header = new QHBoxLayout;
   header->setSpacing(theme.px(8));
-  header->addWidget(textLabel(theme, qs(texts.bondDeskTitle()), TextStyle::titleMedium, 800), 1);
+  header->addWidget(tintedLabel(theme, qs(texts.bondDeskTitle()), TextStyle::titleMedium, 800), 1);
   header->addWidget(new InfoButton(ctx, "credit_risk"));
   column.addLayout(header);
   column.addSpacing(theme.px(8));
@@ -146,13 +174,18 @@ void BondsTab::fill(QVBoxLayout& column, const Theme& theme, const GameState& st
     auto* bodyColumn = new QVBoxLayout(body);
     bodyColumn->setContentsMargins(0, 0, 0, 0);
     bodyColumn->setSpacing(0);
-    bodyColumn->addWidget(textLabel(theme, qs(ctx.resolve(issue->description)),
-                                    TextStyle::bodySmall, std::nullopt, theme.onSurfaceVariant));
+    bodyColumn->addWidget(tintedLabel(theme, qs(ctx.resolve(issue->description)),
+                                      TextStyle::bodySmall, std::nullopt, theme.onSurfaceVariant));
     bodyColumn->addSpacing(theme.px(6));
-    bodyColumn->addWidget(textLabel(
-        theme,
-        qs(texts.bondCouponNow(rateText(Lending::bondCouponRate(catalog, state, issue->id)))),
-        TextStyle::titleMedium, 900));
+    auto* rate = tintedLabel(theme, QString(), TextStyle::titleMedium, 900);
+    rate->setObjectName(QStringLiteral("bondRate:") + qs(issue->id));
+    bodyColumn->addWidget(rate);
+    const std::string id = issue->id;
+    updates.push_back([c, rate, id](const GameState& now) {
+      setTextIfChanged(
+          rate,
+          qs(c->texts().bondCouponNow(rateText(Lending::bondCouponRate(c->catalog(), now, id)))));
+    });
     bodyColumn->addSpacing(theme.px(8));
     auto* tags = new QWidget;
     auto* flow = new FlowLayout(tags, theme.px(6));
@@ -173,7 +206,6 @@ void BondsTab::fill(QVBoxLayout& column, const Theme& theme, const GameState& st
     footer->addWidget(tags, 1, Qt::AlignVCenter);
     auto* buy = iconButton(theme, qs(texts.buy()), ButtonLook::filled,
                            QStringLiteral("buyBond:") + qs(issue->id), IconKind::plus);
-    const std::string id = issue->id;
     connect(buy, &QPushButton::clicked, this, [this, id] { openBuyDialog(id); });
     footer->addWidget(buy, 0, Qt::AlignBottom);
     bodyColumn->addLayout(footer);
@@ -182,6 +214,19 @@ void BondsTab::fill(QVBoxLayout& column, const Theme& theme, const GameState& st
     column.addWidget(card);
     column.addSpacing(theme.px(12));
   }
+  for (const StateUpdate& update : updates)
+    update(state);
+  keepUpdated(updates);
+}
+
+QString BondsTab::shapeOf(const GameState& state) const {
+  // The lock, the bonds held, and the risk tags, which show the credit stress and are painted
+  // with their text.
+  QString shape = state.isUnlocked("bonds") ? QStringLiteral("1|") : QStringLiteral("0|");
+  shape += QString::number(state.world.creditStress, 'g', 17);
+  for (const BondHolding* holding : heldBonds(state.player()))
+    shape += u'|' + QString::number(holding->id);
+  return shape;
 }
 
 void BondsTab::openBuyDialog(const std::string& issueId) {

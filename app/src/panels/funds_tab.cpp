@@ -70,13 +70,10 @@ QString planTitle(AppContext& context, const std::string& term) {
   return qs(Terms::capitalized(context.texts().startSip(terms.inText(term))));
 }
 
+// The card of a fund, its figures written by the update it adds to `updates` (run once here).
 QWidget* fundCard(AppContext& context, const Theme& theme, const GameState& state,
-                  const FundDef& fund) {
+                  const FundDef& fund, std::vector<StateUpdate>& updates) {
   const AppLocalizations& texts = context.texts();
-  const MoneyFormat& money = context.moneyFormat().get();
-  const PlayerState& player = state.player();
-  const auto world = state.world.funds.find(fund.id);
-  const FundState* fundState = world == state.world.funds.end() ? nullptr : &world->second;
   const QString id = qs(fund.id);
 
   auto* body = new QWidget;
@@ -84,37 +81,36 @@ QWidget* fundCard(AppContext& context, const Theme& theme, const GameState& stat
 
   auto* head = new QHBoxLayout;
   head->setSpacing(theme.px(8));
-  head->addWidget(textLabel(theme, qs(context.resolve(fund.name)), TextStyle::titleMedium, 800), 1);
+  head->addWidget(tintedLabel(theme, qs(context.resolve(fund.name)), TextStyle::titleMedium, 800),
+                  1);
   head->addWidget(new Tag(theme, qs(fundKindLabel(texts, fund.kind))), 0, Qt::AlignTop);
   column->addLayout(head);
   column->addSpacing(theme.px(6));
-  column->addWidget(textLabel(theme, qs(context.resolve(fund.description)), TextStyle::bodySmall,
-                              std::nullopt, theme.onSurfaceVariant));
+  column->addWidget(tintedLabel(theme, qs(context.resolve(fund.description)), TextStyle::bodySmall,
+                                std::nullopt, theme.onSurfaceVariant));
   column->addSpacing(theme.px(10));
 
-  const std::vector<double> history = fundState ? fundState->history : std::vector<double>();
-  const double nav = fundState ? fundState->nav : 0;
   auto* factsRow = new QHBoxLayout;
   factsRow->setSpacing(theme.px(12));
   auto* facts = new QWidget;
   auto* factColumn = columnOf(facts, theme);
-  factColumn->addWidget(
-      new KeyValueRow(theme, qs(texts.navLabel()), qs(money.format(Money::fromDouble(nav)))));
-  const double year = yearReturn(history);
-  factColumn->addWidget(
-      new KeyValueRow(theme, qs(texts.returnYear()), qs(signedPct(year)), gainColor(theme, year)));
+  auto* navRow = new KeyValueRow(theme, qs(texts.navLabel()), QString());
+  factColumn->addWidget(navRow);
+  auto* yearRow = recolourable(new KeyValueRow(theme, qs(texts.returnYear()), QString()));
+  factColumn->addWidget(yearRow);
   factColumn->addWidget(new KeyValueRow(theme, qs(texts.expenseRatio()),
                                         qs(fixedDecimals(fund.expenseRatioPct, 2)) + u'%'));
   auto* riskRow = new QHBoxLayout;
   riskRow->setContentsMargins(0, theme.px(3), 0, theme.px(3));
   riskRow->setSpacing(0);
-  riskRow->addWidget(textLabel(theme, qs(texts.riskLabel()) + u' ', TextStyle::bodyMedium,
-                               std::nullopt, theme.onSurfaceVariant, false));
+  riskRow->addWidget(tintedLabel(theme, qs(texts.riskLabel()) + u' ', TextStyle::bodyMedium,
+                                 std::nullopt, theme.onSurfaceVariant, false));
   riskRow->addWidget(new RiskDots(theme, fund.risk), 0, Qt::AlignVCenter);
   riskRow->addStretch(1);
   factColumn->addLayout(riskRow);
   factsRow->addWidget(facts, 1);
-  factsRow->addWidget(new Sparkline(theme, lastPoints(history, 24), 90, 44), 0, Qt::AlignTop);
+  auto* line = new TrendLine(theme, {}, 90, 44);
+  factsRow->addWidget(line, 0, Qt::AlignTop);
   column->addLayout(factsRow);
 
   const QString exitLine =
@@ -124,24 +120,23 @@ QWidget* fundCard(AppContext& context, const Theme& theme, const GameState& stat
                 static_cast<int>(fund.exitLoadMonths)))
           : qs(texts.noExitLoad());
   column->addWidget(
-      textLabel(theme, exitLine, TextStyle::bodySmall, std::nullopt, theme.onSurfaceVariant));
+      tintedLabel(theme, exitLine, TextStyle::bodySmall, std::nullopt, theme.onSurfaceVariant));
 
+  const PlayerState& player = state.player();
   const std::int64_t units = Valuation::unitsOf(player, fund.id);
+  QLabel* holding = nullptr;
+  QLabel* gainLabel = nullptr;
   if (units > 0) {
-    const Money value = Valuation::fundValue(state, player, fund.id);
-    const Money invested = Valuation::fundInvested(player, fund.id);
-    const Money gain = value - invested;
     column->addWidget(dividerLine(theme, 20));
-    column->addWidget(textLabel(
-        theme, qs(texts.holdingUnits(fundUnitsText(units).toStdString(), money.format(value))),
-        TextStyle::bodyMedium, 800));
-    auto* gainLabel = textLabel(
-        theme, qs(texts.investedGain(money.format(invested), money.format(gain, true, true))),
-        TextStyle::bodyMedium, std::nullopt, gainColor(theme, static_cast<double>(gain.value())));
+    holding = tintedLabel(theme, QString(), TextStyle::bodyMedium, 800);
+    column->addWidget(holding);
+    gainLabel = tintedLabel(theme, QString(), TextStyle::bodyMedium);
     gainLabel->setObjectName(QStringLiteral("fundGain:") + id);
     column->addWidget(gainLabel);
   }
 
+  // The plans' rows in the order of the player's list; the shape of the tab holds their ids.
+  std::vector<QLabel*> plans;
   for (const Sip& sip : player.sips) {
     if (sip.fundId != fund.id) continue;
     auto* row = new QHBoxLayout;
@@ -149,11 +144,8 @@ QWidget* fundCard(AppContext& context, const Theme& theme, const GameState& stat
     auto* icon = new QLabel;
     icon->setPixmap(paintedIcon(IconKind::refresh, kPlanIcon).pixmap(theme.px(18), theme.px(18)));
     row->addWidget(icon);
-    row->addWidget(
-        textLabel(theme,
-                  qs(texts.sipDetail(money.format(sip.amount), std::to_string(sip.installments))),
-                  TextStyle::bodyMedium),
-        1);
+    plans.push_back(tintedLabel(theme, QString(), TextStyle::bodyMedium));
+    row->addWidget(plans.back(), 1);
     auto* stop = lookButton(theme, qs(texts.stop()), ButtonLook::text,
                             QStringLiteral("stopSip:") + QString::number(sip.id));
     const std::int64_t sipId = sip.id;
@@ -189,6 +181,41 @@ QWidget* fundCard(AppContext& context, const Theme& theme, const GameState& stat
     flow->addWidget(redeem);
   }
   column->addWidget(buttons);
+
+  const Theme* look = &theme;
+  StateUpdate update = [&context, look, fundId, navRow, yearRow, line, holding, gainLabel,
+                        plans](const GameState& now) {
+    const AppLocalizations& t = context.texts();
+    const MoneyFormat& money = context.moneyFormat().get();
+    const auto world = now.world.funds.find(fundId);
+    const FundState* fundState = world == now.world.funds.end() ? nullptr : &world->second;
+    static const std::vector<double> kNone;
+    const std::vector<double>& history = fundState ? fundState->history : kNone;
+    setRowValue(navRow, qs(money.format(Money::fromDouble(fundState ? fundState->nav : 0))));
+    const double year = yearReturn(history);
+    setRowValue(yearRow, qs(signedPct(year)), gainColor(*look, year));
+    line->setValues(lastPoints(history, 24));
+    const PlayerState& me = now.player();
+    if (holding) {
+      const Money value = Valuation::fundValue(now, me, fundId);
+      const Money invested = Valuation::fundInvested(me, fundId);
+      const Money gain = value - invested;
+      setTextIfChanged(
+          holding, qs(t.holdingUnits(fundUnitsText(Valuation::unitsOf(me, fundId)).toStdString(),
+                                     money.format(value))));
+      setTextIfChanged(gainLabel,
+                       qs(t.investedGain(money.format(invested), money.format(gain, true, true))));
+      tint(gainLabel, gainColor(*look, static_cast<double>(gain.value())));
+    }
+    std::size_t next = 0;
+    for (const Sip& sip : me.sips) {
+      if (sip.fundId != fundId || next >= plans.size()) continue;
+      setTextIfChanged(plans[next++],
+                       qs(t.sipDetail(money.format(sip.amount), std::to_string(sip.installments))));
+    }
+  };
+  update(state);
+  updates.push_back(std::move(update));
 
   auto* card = new SectionCard(theme, QString(), nullptr, body);
   card->setObjectName(QStringLiteral("fund:") + id);
@@ -227,9 +254,23 @@ void FundsTab::build(QWidget* content, const Theme& theme) {
     return;
   }
   column->addWidget(new InfoButton(ctx, "mutual_fund"), 0, Qt::AlignTrailing);
+  std::vector<StateUpdate> updates;
   for (const std::string& id : fundsByRisk(ctx.catalog()))
-    column->addWidget(fundCard(ctx, theme, *state, ctx.catalog().funds.at(id)));
+    column->addWidget(fundCard(ctx, theme, *state, ctx.catalog().funds.at(id), updates));
+  keepUpdated(updates);
   column->addStretch(1);
+}
+
+QString FundsTab::shapeOf(const GameState& state) const {
+  // The locks, which cards show a holding, and each plan's place.
+  QString shape = QString::number(state.isUnlocked("funds")) +
+                  QString::number(state.isUnlocked("funds.sip")) + u'|';
+  const PlayerState& player = state.player();
+  for (const std::string& id : context().catalog().fundIds())
+    shape += Valuation::unitsOf(player, id) > 0 ? u'1' : u'0';
+  for (const Sip& sip : player.sips)
+    shape += u'|' + qs(sip.fundId) + u':' + QString::number(sip.id);
+  return shape;
 }
 
 // ---- Dialogs -------------------------------------------------------------------------------

@@ -31,6 +31,7 @@ class FundsTab : public RebuildingPage {
 
  protected:
   void build(QWidget* content, const Theme& theme) override;
+  QString shapeOf(const GameState& state) const override;
 };
 
 // The form that buys units for a lump sum, or with `plan` starts a monthly plan (amount field

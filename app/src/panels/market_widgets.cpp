@@ -7,6 +7,8 @@
 #include <QGraphicsLayout>
 #include <QLegend>
 #include <QLocale>
+#include <QPainter>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -18,6 +20,7 @@
 #include "state/session.h"
 #include "texts/engine_texts.h"
 #include "widgets/common.h"
+#include "widgets/dialogs.h"
 
 namespace morvane {
 
@@ -82,19 +85,126 @@ std::string ltrRun(const std::string& text, const std::string& language) {
 
 // ---- Shapes --------------------------------------------------------------------------------
 
+namespace {
+
+constexpr char kInk[] = "morvaneInk";
+
+void applyInk(QWidget* widget, const QColor& colour) {
+  QPalette palette = widget->palette();
+  if (palette.isBrushSet(QPalette::Active, QPalette::WindowText) &&
+      palette.color(QPalette::WindowText) == colour &&
+      palette.color(QPalette::Disabled, QPalette::WindowText) == colour)
+    return;
+  for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+    palette.setColor(group, QPalette::WindowText, colour);
+    palette.setColor(group, QPalette::Text, colour);
+  }
+  widget->setPalette(palette);
+}
+
+// The app's style sheet puts its palette on a widget whenever it polishes it (first show, another
+// theme); the label's own colour follows right after.
+class InkKeeper final : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::StyleChange || event->type() == QEvent::PaletteChange) {
+      if (auto* widget = qobject_cast<QWidget*>(watched)) {
+        const QVariant ink = widget->property(kInk);
+        if (ink.isValid()) applyInk(widget, ink.value<QColor>());
+      }
+    }
+    return false;
+  }
+};
+
+QObject* inkKeeper() {
+  static QPointer<InkKeeper> keeper;
+  if (!keeper) keeper = new InkKeeper(QCoreApplication::instance());
+  return keeper;
+}
+
+}  // namespace
+
 void colourLabel(QLabel* label, const QColor& colour) {
   label->setStyleSheet(
       QStringLiteral("color: %1; background: transparent;").arg(colour.name(QColor::HexArgb)));
 }
 
-QLabel* textLabel(const Theme& theme, const QString& text, TextStyle style,
-                  std::optional<int> weight, std::optional<QColor> colour, bool wrap) {
+void tint(QLabel* label, const QColor& colour) {
+  const QVariant ink = label->property(kInk);
+  if (!ink.isValid()) label->installEventFilter(inkKeeper());
+  if (!ink.isValid() || ink.value<QColor>() != colour)
+    label->setProperty(kInk, QVariant::fromValue(colour));
+  applyInk(label, colour);
+}
+
+void setTextIfChanged(QLabel* label, const QString& text) {
+  if (label->text() != text) label->setText(text);
+}
+
+namespace {
+
+QLabel* styledLabel(const Theme& theme, const QString& text, TextStyle style,
+                    std::optional<int> weight, bool wrap) {
   auto* label = new QLabel(text);
   label->setFont(theme.font(style, weight));
   label->setWordWrap(wrap);
   alignToSide(label, Qt::AlignLeading);
+  return label;
+}
+
+}  // namespace
+
+QLabel* textLabel(const Theme& theme, const QString& text, TextStyle style,
+                  std::optional<int> weight, std::optional<QColor> colour, bool wrap) {
+  QLabel* label = styledLabel(theme, text, style, weight, wrap);
   colourLabel(label, colour.value_or(theme.onSurface));
   return label;
+}
+
+QLabel* tintedLabel(const Theme& theme, const QString& text, TextStyle style,
+                    std::optional<int> weight, std::optional<QColor> colour, bool wrap) {
+  QLabel* label = styledLabel(theme, text, style, weight, wrap);
+  tint(label, colour.value_or(theme.onSurface));
+  return label;
+}
+
+KeyValueRow* recolourable(KeyValueRow* row) {
+  QLabel* value = row->valueWidget();
+  value->setStyleSheet(QString());
+  tint(value, row->valueColour());
+  return row;
+}
+
+void setRowValue(KeyValueRow* row, const QString& value, std::optional<QColor> colour) {
+  setTextIfChanged(row->valueWidget(), value);
+  if (colour) tint(row->valueWidget(), *colour);
+}
+
+TrendLine::TrendLine(const Theme& theme, std::vector<double> values, double width, double height,
+                     std::optional<QColor> colour, QWidget* parent)
+    : QWidget(parent), values_(std::move(values)), logical_(width, height), fixed_(colour) {
+  setFixedSize(theme.px(width), theme.px(height));
+  setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void TrendLine::setValues(std::vector<double> values) {
+  if (values == values_) return;
+  values_ = std::move(values);
+  update();
+}
+
+void TrendLine::paintEvent(QPaintEvent*) {
+  const std::vector<QPointF> points = sparklinePoints(values_, logical_);
+  if (points.size() < 2) return;
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.scale(width() / logical_.width(), height() / logical_.height());
+  p.setPen(QPen(colour(), 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  p.drawPolyline(points.data(), static_cast<int>(points.size()));
 }
 
 QPushButton* lookButton(const Theme& theme, const QString& text, ButtonLook look,
@@ -217,25 +327,56 @@ RebuildingPage::RebuildingPage(AppContext& context, QWidget* parent)
   scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   column->addWidget(scroll_);
 
-  // A page out of sight only notes that it is stale and builds when it shows again.
+  // A page out of sight only notes what changed and catches up when it shows again.
+  watches_.push_back(context.session().state().watch([this](const auto&) {
+    gameStale_ = true;
+    if (isVisible()) refresh();
+  }));
   const auto changed = [this] {
     stale_ = true;
     if (isVisible()) rebuild();
   };
-  watches_.push_back(context.session().state().watch([changed](const auto&) { changed(); }));
   watches_.push_back(context.moneyFormat().watch([changed](const auto&) { changed(); }));
   watches_.push_back(context.terms().watch([changed](const auto&) { changed(); }));
   watches_.push_back(context.l10n().watch([changed](const auto&) { changed(); }));
   watches_.push_back(context.theme().watch([changed](const auto&) { changed(); }));
 }
 
+QString RebuildingPage::shapeOf(const GameState&) const {
+  return {};
+}
+
+void RebuildingPage::keepUpdated(StateUpdate update) {
+  updaters_.push_back(std::move(update));
+}
+
+void RebuildingPage::keepUpdated(std::vector<StateUpdate>& updates) {
+  for (StateUpdate& update : updates)
+    updaters_.push_back(std::move(update));
+  updates.clear();
+}
+
 void RebuildingPage::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
-  if (stale_) rebuild();
+  if (stale_)
+    rebuild();
+  else if (gameStale_)
+    refresh();
+}
+
+void RebuildingPage::refresh() {
+  if (stale_) return rebuild();
+  const auto state = currentState(context_);
+  if (!state || updaters_.empty() || !shape_ || shapeOf(*state) != *shape_) return rebuild();
+  gameStale_ = false;
+  ++updates_;
+  for (const auto& update : updaters_)
+    update(*state);
 }
 
 void RebuildingPage::rebuild() {
   stale_ = false;
+  gameStale_ = false;
   ++builds_;
   const int scrolled = scroll_->verticalScrollBar()->value();
   // Read before the content leaves the window, which takes the focus away from it.
@@ -248,10 +389,13 @@ void RebuildingPage::rebuild() {
     previous->hide();
     previous->deleteLater();
   }
-  const auto theme = context_.theme().get();
+  updaters_.clear();
+  const auto state = currentState(context_);
+  shape_ = state ? std::optional<QString>(shapeOf(*state)) : std::nullopt;
+  theme_ = context_.theme().get();
   auto* content = new QWidget;
   content->setObjectName(QStringLiteral("page.content"));
-  build(content, *theme);
+  build(content, *theme_);
   scroll_->setWidget(content);
   if (!focusKey.isEmpty()) {
     for (QWidget* candidate : content->findChildren<QWidget*>(focusKey)) {

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QWidget>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "money.h"
 #include "state/state.h"
 #include "ui/theme.h"
+#include "widgets/common.h"
 #include "widgets/icons.h"
 
 class QChart;
@@ -57,13 +60,52 @@ std::string ltrRun(const std::string& text, const std::string& language);
 
 // ---- Shapes ----
 
-// Puts the colour on the label in a way that survives the app's style sheet.
+// Puts the colour in the label's palette, and back again whenever the app's style sheet polishes
+// it anew; cheap enough to call on every update, and a no-op when the colour is already there.
 void colourLabel(QLabel* label, const QColor& colour);
+// The colour of a label without a style sheet of its own, in its palette, and back again
+// whenever the app's style sheet polishes it anew: cheap enough for every update, and nothing
+// at all when the colour is already there.
+void tint(QLabel* label, const QColor& colour);
+// Writes the text only when it differs, so an update that changes nothing costs no layout.
+void setTextIfChanged(QLabel* label, const QString& text);
 // A label in a text style, weight and colour (the theme's text colour by default), on the
 // start side, wrapping unless told otherwise.
 QLabel* textLabel(const Theme& theme, const QString& text, TextStyle style,
                   std::optional<int> weight = std::nullopt,
                   std::optional<QColor> colour = std::nullopt, bool wrap = true);
+// textLabel's label coloured by tint, for the views that write new values into their labels.
+QLabel* tintedLabel(const Theme& theme, const QString& text, TextStyle style,
+                    std::optional<int> weight = std::nullopt,
+                    std::optional<QColor> colour = std::nullopt, bool wrap = true);
+// Turns a key-value row's value over to tint (its colour stays as it was), so setRowValue can
+// recolour it; for rows whose colour follows the figure.
+KeyValueRow* recolourable(KeyValueRow* row);
+// Writes the value of a row, and its colour when one is given (the row must be recolourable).
+void setRowValue(KeyValueRow* row, const QString& value,
+                 std::optional<QColor> colour = std::nullopt);
+
+// A sparkline (see Sparkline) whose values an update replaces.
+class TrendLine : public QWidget {
+  Q_OBJECT
+
+ public:
+  TrendLine(const Theme& theme, std::vector<double> values, double width, double height,
+            std::optional<QColor> colour = std::nullopt, QWidget* parent = nullptr);
+
+  void setValues(std::vector<double> values);
+  const std::vector<double>& values() const { return values_; }
+  QColor colour() const { return sparklineColour(values_, fixed_); }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  std::vector<double> values_;
+  QSizeF logical_;
+  std::optional<QColor> fixed_;
+};
+
 // A button in one of the app's looks; "tonal" is the primary colour on a pale wash of it.
 enum class ButtonLook { filled, tonal, outlined, text };
 QPushButton* lookButton(const Theme& theme, const QString& text, ButtonLook look,
@@ -85,10 +127,17 @@ QChartView* bareChartView(QChart* chart, bool animate, QWidget* host);
 
 // ---- Rebuilding page ----
 
-// A scrolling page whose content is built anew from the game on every change it watches. The
-// scroll position and the focused control (by key) carry over a rebuild, so a press that
-// changes the game leaves the player where they were. The content of the previous build is
-// deleted later, so the control whose press caused the rebuild outlives its own handler.
+// Writes a game into widgets built before; see RebuildingPage.
+using StateUpdate = std::function<void(const GameState&)>;
+
+// A scrolling page whose content is built from the game and kept up to date with it. A page
+// that registers updates while building (keepUpdated) and names the shape of its content
+// (shapeOf) writes each new game into the widgets it already has, and builds anew only when the
+// shape changed (rows or parts come or go) or the language, money format, terms or theme did.
+// A page without updates builds anew on every change. The scroll position and the focused
+// control (by key) carry over a rebuild, so a press that changes the game leaves the player
+// where they were. The content of the previous build is deleted later, so the control whose
+// press caused the rebuild outlives its own handler.
 class RebuildingPage : public QWidget {
   Q_OBJECT
 
@@ -98,13 +147,22 @@ class RebuildingPage : public QWidget {
   AppContext& context() const { return context_; }
   // Builds the content now.
   void rebuild();
+  // Brings the content up to the game of the moment, in place when its shape still fits.
+  void refresh();
   QScrollArea* scrollArea() const { return scroll_; }
-  // How many times the content has been built.
+  // How many times the content has been built, and updated in place.
   int builds() const { return builds_; }
+  int updates() const { return updates_; }
 
  protected:
   // Fills a fresh content widget; the margins of the column are the page's insets.
   virtual void build(QWidget* content, const Theme& theme) = 0;
+  // What of the game decides which widgets the content holds; compared between changes.
+  virtual QString shapeOf(const GameState& state) const;
+  // While building: writes a game into the widgets just built; runs on every later change of
+  // the game that keeps the shape. The build itself writes the first values.
+  void keepUpdated(StateUpdate update);
+  void keepUpdated(std::vector<StateUpdate>& updates);
   // For subclasses that hold a value of their own and must follow the page.
   void watchToo(Subscription subscription) { watches_.push_back(std::move(subscription)); }
   void showEvent(QShowEvent* event) override;
@@ -113,8 +171,14 @@ class RebuildingPage : public QWidget {
   AppContext& context_;
   QScrollArea* scroll_;
   std::vector<Subscription> watches_;
+  std::vector<StateUpdate> updaters_;
+  // The theme the content was built with, alive as long as the updates that draw with it.
+  std::shared_ptr<const Theme> theme_;
+  std::optional<QString> shape_;
   bool stale_ = true;
+  bool gameStale_ = false;
   int builds_ = 0;
+  int updates_ = 0;
 };
 
 }  // namespace morvane

@@ -165,19 +165,13 @@ void NewsPanel::fill(QVBoxLayout& column, const Theme& theme, const GameState& s
   AppContext& ctx = context();
   const AppLocalizations& texts = ctx.texts();
   const Catalog& catalog = ctx.catalog();
-  const WorldState& world = state.world;
 
-  column.addWidget(textLabel(theme, qs(texts.monthTitle(std::to_string(state.month))),
-                             TextStyle::labelLarge, std::nullopt, theme.onSurfaceVariant));
+  auto* month =
+      tintedLabel(theme, QString(), TextStyle::labelLarge, std::nullopt, theme.onSurfaceVariant);
+  month->setObjectName(QStringLiteral("news.month"));
+  column.addWidget(month);
   column.addSpacing(theme.px(4));
-  std::string regime = world.regimeId;
-  for (const RegimeDef& def : catalog.economy.regimes)
-    if (def.id == world.regimeId) regime = ctx.resolve(def.name);
-  auto* economy =
-      textLabel(theme,
-                qs(texts.newsEconomy(regime, percentText(world.policyRatePct, 2).toStdString(),
-                                     percentText(world.inflationPct, 1).toStdString())),
-                TextStyle::bodyMedium, 700);
+  auto* economy = tintedLabel(theme, QString(), TextStyle::bodyMedium, 700);
   economy->setObjectName(QStringLiteral("news.economy"));
   column.addWidget(economy);
   auto* divider = new QFrame;
@@ -187,6 +181,8 @@ void NewsPanel::fill(QVBoxLayout& column, const Theme& theme, const GameState& s
       QStringLiteral("color: %1;").arg(theme.outlineVariant.name(QColor::HexArgb)));
   column.addWidget(divider);
 
+  // The headlines by their item's place in the month's list, for the updates.
+  std::vector<std::pair<std::size_t, QLabel*>> headlines;
   State<InputMode>& mode = ctx.inputMode().state();
   for (std::size_t i = 0; i < state.news.size(); ++i) {
     const NewsItem& item = state.news[i];
@@ -206,10 +202,11 @@ void NewsPanel::fill(QVBoxLayout& column, const Theme& theme, const GameState& s
     auto* cardColumn = static_cast<QVBoxLayout*>(card->layout());
     cardColumn->addLayout(top);
     cardColumn->addSpacing(theme.px(8));
-    auto* headline = textLabel(theme, headlineText(ctx, item), TextStyle::titleMedium);
+    auto* headline = tintedLabel(theme, QString(), TextStyle::titleMedium);
     headline->setFont(headlineFont(theme, item.kind == "rumor"));
     headline->setObjectName(QStringLiteral("headline"));
     cardColumn->addWidget(headline);
+    headlines.emplace_back(i, headline);
     column.addWidget(new FocusRing(card, 18, mode, ctx.theme()));
     column.addSpacing(theme.px(10));
   }
@@ -227,8 +224,9 @@ void NewsPanel::fill(QVBoxLayout& column, const Theme& theme, const GameState& s
     bulb->setPixmap(paintedIcon(IconKind::lightbulb, QColor::fromRgba(0xFFB8860B))
                         .pixmap(theme.px(22), theme.px(22)));
     row->addWidget(bulb, 0, Qt::AlignTop);
-    auto* text = textLabel(theme, headlineText(ctx, item), TextStyle::bodyMedium);
+    auto* text = tintedLabel(theme, QString(), TextStyle::bodyMedium);
     text->setObjectName(QStringLiteral("headline"));
+    headlines.emplace_back(i, text);
     row->addWidget(text, 1);
     column.addWidget(tip);
     column.addSpacing(theme.px(10));
@@ -238,11 +236,40 @@ void NewsPanel::fill(QVBoxLayout& column, const Theme& theme, const GameState& s
   auto* footer = new QHBoxLayout;
   footer->setSpacing(theme.px(8));
   footer->addWidget(new InfoButton(ctx, "priced_in"), 0, Qt::AlignTop);
-  auto* disclaimer = textLabel(theme, qs(texts.newsDisclaimer()), TextStyle::bodySmall,
-                               std::nullopt, theme.onSurfaceVariant);
+  auto* disclaimer = tintedLabel(theme, qs(texts.newsDisclaimer()), TextStyle::bodySmall,
+                                 std::nullopt, theme.onSurfaceVariant);
   disclaimer->setObjectName(QStringLiteral("news.disclaimer"));
   footer->addWidget(disclaimer, 1);
   column.addLayout(footer);
+
+  AppContext* c = &ctx;
+  StateUpdate update = [c, month, economy, headlines](const GameState& now) {
+    const AppLocalizations& t = c->texts();
+    const WorldState& world = now.world;
+    setTextIfChanged(month, qs(t.monthTitle(std::to_string(now.month))));
+    std::string regime = world.regimeId;
+    for (const RegimeDef& def : c->catalog().economy.regimes)
+      if (def.id == world.regimeId) regime = c->resolve(def.name);
+    setTextIfChanged(economy,
+                     qs(t.newsEconomy(regime, percentText(world.policyRatePct, 2).toStdString(),
+                                      percentText(world.inflationPct, 1).toStdString())));
+    for (const auto& [index, label] : headlines)
+      if (index < now.news.size()) setTextIfChanged(label, headlineText(*c, now.news[index]));
+  };
+  update(state);
+  keepUpdated(std::move(update));
+}
+
+QString NewsPanel::shapeOf(const GameState& state) const {
+  // Which cards there are, what they are about, which way they point and which open a sheet.
+  const Catalog& catalog = context().catalog();
+  QString shape;
+  for (const NewsItem& item : state.news) {
+    shape += u'|' + qs(item.kind) + u':' + qs(item.target.value_or(std::string())) + u':' +
+             QString::number((item.sentiment > 0) - (item.sentiment < 0)) + u':' +
+             (opensStockSheet(catalog, state, item) ? u'1' : u'0');
+  }
+  return shape;
 }
 
 }  // namespace morvane

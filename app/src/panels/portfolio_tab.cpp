@@ -37,6 +37,13 @@ class Dot final : public QLabel {
   }
 };
 
+Money totalOf(const std::vector<PortfolioSlice>& slices) {
+  Money total;
+  for (const PortfolioSlice& slice : slices)
+    total += slice.amount;
+  return total;
+}
+
 Money sumOver(const GameState& state, const std::vector<std::string>& ids) {
   Money total;
   for (const std::string& id : ids)
@@ -115,6 +122,17 @@ AllocationRing::AllocationRing(const Theme& theme, const std::vector<PortfolioSl
   bareChartView(chart, animate, this);
 }
 
+void AllocationRing::setSlices(const std::vector<PortfolioSlice>& slices) {
+  const QList<QPieSlice*> pieces = series_->slices();
+  qsizetype next = 0;
+  for (const PortfolioSlice& slice : slices) {
+    if (slice.amount <= Money(0) || next >= pieces.size()) continue;
+    const double value = static_cast<double>(slice.amount.value()) / 100;
+    if (pieces[next]->value() != value) pieces[next]->setValue(value);
+    ++next;
+  }
+}
+
 // ---- PortfolioTab --------------------------------------------------------------------------
 
 PortfolioTab::PortfolioTab(AppContext& context, QWidget* parent) : RebuildingPage(context, parent) {
@@ -129,27 +147,28 @@ void PortfolioTab::build(QWidget* content, const Theme& theme) {
   const auto state = currentState(ctx);
   if (!state) return;
   const AppLocalizations& texts = ctx.texts();
-  const MoneyFormat& money = ctx.moneyFormat().get();
   const PlayerState& player = state->player();
+  AppContext* c = &ctx;
+  const Theme* look = &theme;
+  std::vector<StateUpdate> updates;
 
   const std::vector<PortfolioSlice> slices = portfolioSlices(ctx.catalog(), *state);
-  Money total;
-  for (const PortfolioSlice& slice : slices)
-    total += slice.amount;
+  const Money total = totalOf(slices);
   QWidget* allocation = nullptr;
   if (total < Money(1)) {
-    allocation = textLabel(theme, qs(texts.portfolioEmpty()), TextStyle::bodyMedium, std::nullopt,
-                           theme.onSurfaceVariant);
+    allocation = tintedLabel(theme, qs(texts.portfolioEmpty()), TextStyle::bodyMedium, std::nullopt,
+                             theme.onSurfaceVariant);
     allocation->setObjectName(QStringLiteral("portfolioEmpty"));
   } else {
     allocation = new QWidget;
     auto* row = new QHBoxLayout(allocation);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(theme.px(16));
-    row->addWidget(new AllocationRing(theme, slices, !ctx.animationsOff().get() && builds() <= 1),
-                   0, Qt::AlignVCenter);
+    auto* ring = new AllocationRing(theme, slices, !ctx.animationsOff().get() && builds() <= 1);
+    row->addWidget(ring, 0, Qt::AlignVCenter);
     auto* legend = new QWidget;
     auto* lines = columnOf(legend, theme);
+    std::vector<QLabel*> shares;
     for (const PortfolioSlice& slice : slices) {
       if (slice.amount <= Money(0)) continue;
       auto* line = new QWidget;
@@ -159,18 +178,28 @@ void PortfolioTab::build(QWidget* content, const Theme& theme) {
       item->setContentsMargins(0, theme.px(3), 0, theme.px(3));
       item->setSpacing(theme.px(6));
       item->addWidget(new Dot(theme, slice.colour), 0, Qt::AlignVCenter);
-      item->addWidget(textLabel(theme, assetLabel(texts, slice.asset), TextStyle::bodyMedium), 1);
-      auto* share = textLabel(theme, sharePercent(slice.amount, total), TextStyle::bodyMedium, 700,
-                              std::nullopt, false);
+      item->addWidget(tintedLabel(theme, assetLabel(texts, slice.asset), TextStyle::bodyMedium), 1);
+      auto* share = tintedLabel(theme, QString(), TextStyle::bodyMedium, 700, std::nullopt, false);
       share->setObjectName(QStringLiteral("share"));
       item->addWidget(share);
+      shares.push_back(share);
       lines->addWidget(line);
     }
     lines->addWidget(dividerLine(theme, 12));
-    auto* sum = textLabel(theme, qs(money.format(total)), TextStyle::bodyLarge, 900);
+    auto* sum = tintedLabel(theme, QString(), TextStyle::bodyLarge, 900);
     sum->setObjectName(QStringLiteral("allocationTotal"));
     lines->addWidget(sum);
     row->addWidget(legend, 1);
+    updates.push_back([c, ring, shares, sum](const GameState& now) {
+      const std::vector<PortfolioSlice> parts = portfolioSlices(c->catalog(), now);
+      const Money all = totalOf(parts);
+      ring->setSlices(parts);
+      std::size_t next = 0;
+      for (const PortfolioSlice& slice : parts)
+        if (slice.amount > Money(0) && next < shares.size())
+          setTextIfChanged(shares[next++], sharePercent(slice.amount, all));
+      setTextIfChanged(sum, qs(c->moneyFormat().get().format(all)));
+    });
   }
   auto* card = new SectionCard(theme, qs(texts.portfolioAllocation()),
                                new InfoButton(ctx, "diversification"), allocation);
@@ -186,23 +215,20 @@ void PortfolioTab::build(QWidget* content, const Theme& theme) {
     const CapitalGainsDef& rules = ctx.catalog().economy.capitalGains;
     auto* body = new QWidget;
     auto* rows = columnOf(body, theme);
-    rows->addWidget(textLabel(
+    rows->addWidget(tintedLabel(
         theme,
         qs(texts.cgtBody(ltrRun(wholeNumber(rules.shortTermPct) + "%", ctx.language().get()),
                          ltrRun(wholeNumber(rules.longTermPct) + "%", ctx.language().get()))),
         TextStyle::bodySmall, std::nullopt, theme.onSurfaceVariant));
     rows->addSpacing(theme.px(6));
-    const auto gainRow = [&](const std::string& label, Money gains) {
-      return new KeyValueRow(theme, qs(label), qs(money.format(gains, true, true)),
-                             gainColor(theme, static_cast<double>(gains.value())));
-    };
-    rows->addWidget(
-        gainRow(texts.cgtShort(static_cast<int>(rules.longTermMonths)), player.gainsShortTerm));
-    rows->addWidget(gainRow(texts.cgtLong(), player.gainsLongTerm));
-    auto* tax =
-        new KeyValueRow(theme, qs(texts.cgtEstimate()),
-                        qs(money.format(Valuation::capitalGainsTaxSoFar(ctx.catalog(), player))),
-                        std::nullopt, true);
+    auto* shortTerm = recolourable(new KeyValueRow(
+        theme, qs(texts.cgtShort(static_cast<int>(rules.longTermMonths))), QString()));
+    shortTerm->setObjectName(QStringLiteral("cgtShort"));
+    rows->addWidget(shortTerm);
+    auto* longTerm = recolourable(new KeyValueRow(theme, qs(texts.cgtLong()), QString()));
+    longTerm->setObjectName(QStringLiteral("cgtLong"));
+    rows->addWidget(longTerm);
+    auto* tax = new KeyValueRow(theme, qs(texts.cgtEstimate()), QString(), std::nullopt, true);
     tax->setObjectName(QStringLiteral("cgtEstimate"));
     rows->addWidget(tax);
     column->addSpacing(theme.px(12));
@@ -210,8 +236,33 @@ void PortfolioTab::build(QWidget* content, const Theme& theme) {
                                 new InfoButton(ctx, "capital_gains_tax"), body);
     cgt->setObjectName(QStringLiteral("cgtCard"));
     column->addWidget(cgt);
+    updates.push_back([c, look, shortTerm, longTerm, tax](const GameState& now) {
+      const MoneyFormat& money = c->moneyFormat().get();
+      const PlayerState& me = now.player();
+      for (const auto& [row, gains] :
+           {std::pair{shortTerm, me.gainsShortTerm}, std::pair{longTerm, me.gainsLongTerm}})
+        setRowValue(row, qs(money.format(gains, true, true)),
+                    gainColor(*look, static_cast<double>(gains.value())));
+      setRowValue(tax, qs(money.format(Valuation::capitalGainsTaxSoFar(c->catalog(), me))));
+    });
   }
   column->addStretch(1);
+  for (const StateUpdate& update : updates)
+    update(*state);
+  keepUpdated(updates);
+}
+
+QString PortfolioTab::shapeOf(const GameState& state) const {
+  // Which slices have a section and a legend line, each order, and whether gains show.
+  const std::vector<PortfolioSlice> slices = portfolioSlices(context().catalog(), state);
+  QString shape = totalOf(slices) < Money(1) ? QStringLiteral("0") : QStringLiteral("1");
+  for (const PortfolioSlice& slice : slices)
+    shape += slice.amount > Money(0) ? u'1' : u'0';
+  const PlayerState& player = state.player();
+  for (const TradeOrder& order : player.orders)
+    shape += u'|' + QString::number(order.id);
+  shape += player.gainsShortTerm != Money(0) || player.gainsLongTerm != Money(0) ? u'g' : u'-';
+  return shape;
 }
 
 }  // namespace morvane

@@ -42,6 +42,8 @@ class AllocationRing : public QWidget {
                  QWidget* parent = nullptr);
 
   QPieSeries* series() const { return series_; }
+  // Gives the sections the slices' new amounts; the slices above 0 must be the same as before.
+  void setSlices(const std::vector<PortfolioSlice>& slices);
 
  private:
   QPieSeries* series_ = nullptr;
@@ -57,6 +59,7 @@ class PortfolioTab : public RebuildingPage {
 
  protected:
   void build(QWidget* content, const Theme& theme) override;
+  QString shapeOf(const GameState& state) const override;
 };
 
 }  // namespace morvane

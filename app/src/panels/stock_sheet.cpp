@@ -7,6 +7,7 @@
 #include <QGraphicsLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayoutItem>
 #include <QLineSeries>
 #include <QPainter>
 #include <QPainterPath>
@@ -152,56 +153,65 @@ QColor priceChartColour(const Theme& theme, const std::vector<Money>& history) {
 
 PriceChart::PriceChart(const Theme& theme, const std::vector<Money>& history, bool animate,
                        QWidget* parent)
-    : QWidget(parent), colour_(priceChartColour(theme, history)) {
+    : QWidget(parent), theme_(theme), colour_(priceChartColour(theme, history)) {
   setObjectName(QStringLiteral("priceChart"));
   setFixedHeight(theme.px(180));
   if (history.size() < 2) return;
-  auto* line = new QSplineSeries;
-  auto* floor = new QLineSeries;
-  auto* top = new QLineSeries;
-  double low = history.front().value() / 100.0, high = low;
+  line_ = new QSplineSeries;
+  floor_ = new QLineSeries;
+  top_ = new QLineSeries;
+  area_ = new QAreaSeries(top_, floor_);
+  area_->setPen(Qt::NoPen);
+  auto* chart = new QChart;
+  chart->addSeries(area_);
+  chart->addSeries(line_);
+  x_ = new QValueAxis;
+  y_ = new QValueAxis;
+  for (QValueAxis* axis : {x_, y_}) {
+    axis->setVisible(false);
+    axis->setGridLineVisible(false);
+  }
+  chart->addAxis(x_, Qt::AlignBottom);
+  chart->addAxis(y_, Qt::AlignLeft);
+  for (QAbstractSeries* series :
+       {static_cast<QAbstractSeries*>(area_), static_cast<QAbstractSeries*>(line_)}) {
+    series->attachAxis(x_);
+    series->attachAxis(y_);
+  }
+  setHistory(history);
+  view_ = bareChartView(chart, animate, this);
+}
+
+void PriceChart::setHistory(const std::vector<Money>& history) {
+  if (!line_ || history == history_) return;
+  history_ = history;
+  colour_ = priceChartColour(theme_, history);
+  QList<QPointF> points;
+  points.reserve(static_cast<qsizetype>(history.size()));
+  double low = history.empty() ? 0 : history.front().value() / 100.0, high = low;
   for (std::size_t i = 0; i < history.size(); ++i) {
     const double y = history[i].value() / 100.0;
     low = std::min(low, y);
     high = std::max(high, y);
-    line->append(static_cast<double>(i), y);
-    top->append(static_cast<double>(i), y);
+    points.append(QPointF(static_cast<double>(i), y));
   }
   if (high <= low) {
     low -= 1;
     high += 1;
   }
   const double pad = (high - low) * 0.05;
-  floor->append(0, low - pad);
-  floor->append(static_cast<double>(history.size() - 1), low - pad);
-  QPen pen(colour_, theme.px(3));
+  const double last = history.empty() ? 0 : static_cast<double>(history.size() - 1);
+  line_->replace(points);
+  top_->replace(points);
+  floor_->replace(QList<QPointF>{QPointF(0, low - pad), QPointF(last, low - pad)});
+  QPen pen(colour_, theme_.px(3));
   pen.setCapStyle(Qt::RoundCap);
-  line->setPen(pen);
-  auto* area = new QAreaSeries(top, floor);
+  line_->setPen(pen);
   QColor wash = colour_;
   wash.setAlphaF(0.12f);
-  area->setBrush(wash);
-  area->setPen(Qt::NoPen);
-
-  auto* chart = new QChart;
-  chart->addSeries(area);
-  chart->addSeries(line);
-  auto* x = new QValueAxis;
-  auto* y = new QValueAxis;
-  x->setRange(0, static_cast<double>(history.size() - 1));
-  y->setRange(low - pad, high + pad);
-  for (QValueAxis* axis : {x, y}) {
-    axis->setVisible(false);
-    axis->setGridLineVisible(false);
-  }
-  chart->addAxis(x, Qt::AlignBottom);
-  chart->addAxis(y, Qt::AlignLeft);
-  for (QAbstractSeries* series :
-       {static_cast<QAbstractSeries*>(area), static_cast<QAbstractSeries*>(line)}) {
-    series->attachAxis(x);
-    series->attachAxis(y);
-  }
-  view_ = bareChartView(chart, animate, this);
+  area_->setBrush(wash);
+  x_->setRange(0, std::max(last, 1.0));
+  y_->setRange(low - pad, high + pad);
 }
 
 // ---- StockSheet ----------------------------------------------------------------------------
@@ -214,7 +224,24 @@ StockSheet::StockSheet(AppContext& context, std::string securityId, QWidget* par
 
 void StockSheet::setQuantity(std::int64_t quantity) {
   quantity_ = std::max<std::int64_t>(quantity, 1);
-  rebuild();
+  refresh();
+}
+
+QString StockSheet::shapeOf(const GameState& state) const {
+  // What comes and goes: the held position, each news line, the two chips, the chart and
+  // every open order on the security.
+  const StockSheetFigures f = stockSheetFigures(context().catalog(), state, id_, 1);
+  if (!f.tradable) return QStringLiteral("-");
+  const auto stock = state.world.stocks.find(id_);
+  QString shape = QString::number(f.held >= 1) + QString::number(f.affordable > 0) +
+                  QString::number(f.nextRole ? static_cast<int>(*f.nextRole) : -1) +
+                  QString::number(stock->second.history.size() >= 2);
+  for (const NewsItem& item : f.news)
+    shape += QStringLiteral("|n") + qs(item.templateId) + u':' + qs(item.target.value_or("")) +
+             u':' + QString::number(item.sentiment);
+  for (const TradeOrder& order : f.orders)
+    shape += QStringLiteral("|o") + QString::number(order.id);
+  return shape;
 }
 
 void StockSheet::build(QWidget* content, const Theme& theme) {
@@ -227,11 +254,11 @@ void StockSheet::build(QWidget* content, const Theme& theme) {
   const StockSheetFigures figures = stockSheetFigures(catalog, *state, id_, quantity_);
   if (!figures.tradable) return;
   const AppLocalizations& texts = ctx.texts();
-  const MoneyFormat& money = ctx.moneyFormat().get();
   const CompanyDef* company = catalog.companies.find(id_);
   const EtfDef* etf = company ? nullptr : catalog.etfs.find(id_);
   const QString ticker = qs(company ? company->ticker : etf->ticker);
   const StockState& stock = state->world.stocks.at(id_);
+  std::vector<StateUpdate> updates;
 
   // Header.
   auto* header = new QHBoxLayout;
@@ -243,8 +270,8 @@ void StockSheet::build(QWidget* content, const Theme& theme) {
   auto* tag = new Tag(theme, ticker, company ? kCompanyTag : theme.status.caution);
   tag->setObjectName(QStringLiteral("tickerTag"));
   header->addWidget(tag, 0, Qt::AlignVCenter);
-  header->addWidget(textLabel(theme, qs(ctx.resolve(company ? company->name : etf->name)),
-                              TextStyle::titleLarge, 800),
+  header->addWidget(tintedLabel(theme, qs(ctx.resolve(company ? company->name : etf->name)),
+                                TextStyle::titleLarge, 800),
                     1);
   column->addLayout(header);
   column->addSpacing(theme.px(4));
@@ -253,16 +280,14 @@ void StockSheet::build(QWidget* content, const Theme& theme) {
     if (const SectorDef* sector = catalog.sectors.find(company->sector))
       about = qs(ctx.resolve(sector->name)) + QStringLiteral(" · ") + about;
   column->addWidget(
-      textLabel(theme, about, TextStyle::bodySmall, std::nullopt, theme.onSurfaceVariant));
+      tintedLabel(theme, about, TextStyle::bodySmall, std::nullopt, theme.onSurfaceVariant));
   column->addSpacing(theme.px(12));
-  column->addWidget(
-      keyed(textLabel(theme, qs(money.format(figures.price)), TextStyle::headlineMedium, 900),
-            QStringLiteral("price")));
+  auto* price =
+      keyed(tintedLabel(theme, QString(), TextStyle::headlineMedium, 900), QStringLiteral("price"));
+  column->addWidget(price);
+  PriceChart* chart = nullptr;
   if (stock.history.size() >= 2) {
-    auto* chart = new PriceChart(theme, stock.history, !ctx.animationsOff().get() && builds() <= 1);
-    chart->setAccessibleName(qs(texts.chartPrice(static_cast<int>(stock.history.size()),
-                                                 money.format(stock.history.front()),
-                                                 money.format(stock.history.back()))));
+    chart = new PriceChart(theme, stock.history, !ctx.animationsOff().get() && builds() <= 1);
     column->addWidget(chart);
   }
   column->addSpacing(theme.px(8));
@@ -270,6 +295,7 @@ void StockSheet::build(QWidget* content, const Theme& theme) {
   // Facts and position.
   auto* facts = new QWidget;
   auto* factColumn = columnOf(facts, theme);
+  KeyValueRow* peRow = nullptr;
   if (etf) {
     factColumn->addWidget(new KeyValueRow(
         theme, qs(texts.etfTracksLabel()),
@@ -277,10 +303,9 @@ void StockSheet::build(QWidget* content, const Theme& theme) {
     factColumn->addWidget(new KeyValueRow(theme, qs(texts.etfFeeLabel()),
                                           qs(fixedDecimals(etf->expenseRatioPct, 2)) + u'%'));
   } else {
-    const QString pe = stock.eps == 0
-                           ? qs(std::string(kNoNumberText))
-                           : qs(fixedDecimals(figures.price.value() / 100.0 / stock.eps, 1));
-    factColumn->addWidget(new KeyValueRow(theme, qs(texts.peRatio()), pe));
+    peRow = new KeyValueRow(theme, qs(texts.peRatio()), QString());
+    peRow->setObjectName(QStringLiteral("peRow"));
+    factColumn->addWidget(peRow);
     factColumn->addWidget(new KeyValueRow(theme, qs(texts.dividendYield()),
                                           qs(fixedDecimals(company->dividendYieldPct, 1)) + u'%'));
     factColumn->addWidget(new KeyValueRow(theme, qs(texts.volatility()),
@@ -289,30 +314,59 @@ void StockSheet::build(QWidget* content, const Theme& theme) {
         new KeyValueRow(theme, qs(texts.sharesTotalLabel()),
                         groupedNumber(company->sharesOutstanding, ctx.language().get())));
   }
+  KeyValueRow* sharesRow = nullptr;
+  KeyValueRow* stakeRow = nullptr;
+  KeyValueRow* profitRow = nullptr;
   if (figures.held >= 1) {
     factColumn->addWidget(dividerLine(theme, 16));
-    factColumn->addWidget(new KeyValueRow(
-        theme, qs(texts.sharesLabel()),
-        qs(texts.ownedShares(groupedNumber(figures.held, ctx.language().get()).toStdString(),
-                             money.format(figures.averageCost))),
-        std::nullopt, true));
+    sharesRow = new KeyValueRow(theme, qs(texts.sharesLabel()), QString(), std::nullopt, true);
+    sharesRow->setObjectName(QStringLiteral("sharesRow"));
+    factColumn->addWidget(sharesRow);
     if (company) {
-      auto* stake =
-          new KeyValueRow(theme, qs(texts.stakeLabel()),
-                          qs(texts.stakeValue(ltrRun(
-                              pct(Valuation::ownershipPct(catalog, state->player(), id_) / 100, 2),
-                              ctx.language().get()))),
-                          std::nullopt, true);
-      stake->setObjectName(QStringLiteral("stakeRow"));
-      factColumn->addWidget(stake);
+      stakeRow = new KeyValueRow(theme, qs(texts.stakeLabel()), QString(), std::nullopt, true);
+      stakeRow->setObjectName(QStringLiteral("stakeRow"));
+      factColumn->addWidget(stakeRow);
     }
-    const Money perShare = figures.price - figures.averageCost;
-    const Money total = perShare.scale(figures.held, 1);
-    factColumn->addWidget(new KeyValueRow(theme, QString(),
-                                          qs(texts.profitLoss(money.format(total, true, true))),
-                                          gainColor(theme, static_cast<double>(perShare.value()))));
+    profitRow = recolourable(new KeyValueRow(theme, QString(), QString()));
+    profitRow->setObjectName(QStringLiteral("profitRow"));
+    factColumn->addWidget(profitRow);
   }
   column->addWidget(new SectionCard(theme, QString(), nullptr, facts));
+
+  AppContext* c = &ctx;
+  const Theme* look = &theme;
+  const std::string id = id_;
+  updates.push_back([c, look, id, price, chart, peRow, sharesRow, stakeRow,
+                     profitRow](const GameState& now) {
+    const AppLocalizations& t = c->texts();
+    const MoneyFormat& money = c->moneyFormat().get();
+    const std::string& language = c->language().get();
+    const StockState& security = now.world.stocks.at(id);
+    const PlayerState& me = now.player();
+    setTextIfChanged(price, qs(money.format(security.price)));
+    if (chart) {
+      chart->setHistory(security.history);
+      chart->setAccessibleName(qs(t.chartPrice(static_cast<int>(security.history.size()),
+                                               money.format(security.history.front()),
+                                               money.format(security.history.back()))));
+    }
+    if (peRow)
+      setRowValue(peRow, security.eps == 0
+                             ? qs(std::string(kNoNumberText))
+                             : qs(fixedDecimals(security.price.value() / 100.0 / security.eps, 1)));
+    if (!sharesRow) return;
+    const std::int64_t held = Valuation::sharesOf(me, id);
+    const Money average = Valuation::averageCost(me, id);
+    setRowValue(sharesRow, qs(t.ownedShares(groupedNumber(held, language).toStdString(),
+                                            money.format(average))));
+    if (stakeRow)
+      setRowValue(stakeRow,
+                  qs(t.stakeValue(ltrRun(
+                      pct(Valuation::ownershipPct(c->catalog(), me, id) / 100, 2), language))));
+    const Money perShare = security.price - average;
+    setRowValue(profitRow, qs(t.profitLoss(money.format(perShare.scale(held, 1), true, true))),
+                gainColor(*look, static_cast<double>(perShare.value())));
+  });
 
   // The day's news.
   if (!figures.news.empty()) {
@@ -324,8 +378,8 @@ void StockSheet::build(QWidget* content, const Theme& theme) {
       row->setContentsMargins(0, theme.px(4), 0, theme.px(4));
       row->setSpacing(theme.px(6));
       row->addWidget(new TrendMark(theme, item.sentiment, colour), 0, Qt::AlignTop);
-      row->addWidget(textLabel(theme, headlineText(ctx, item), TextStyle::bodyMedium, 600, colour),
-                     1);
+      row->addWidget(
+          tintedLabel(theme, headlineText(ctx, item), TextStyle::bodyMedium, 600, colour), 1);
       lineColumn->addLayout(row);
     }
     column->addSpacing(theme.px(12));
@@ -336,51 +390,65 @@ void StockSheet::build(QWidget* content, const Theme& theme) {
   }
 
   column->addSpacing(theme.px(12));
-  column->addWidget(tradeCard(theme, figures, ticker));
+  column->addWidget(tradeCard(theme, figures, ticker, updates));
   if (company) {
     column->addSpacing(theme.px(12));
-    column->addWidget(boardCard(ctx, theme, *state, id_));
+    // The board card is built again only when what it shows changed.
+    auto* board = new QWidget;
+    auto* boardColumn = columnOf(board, theme);
+    column->addWidget(board);
+    auto shown = std::make_shared<QString>();
+    updates.push_back([c, look, id, boardColumn, shown](const GameState& now) {
+      QString key = boardCardKey(*c, now, id);
+      if (key == *shown) return;
+      *shown = std::move(key);
+      if (QLayoutItem* old = boardColumn->takeAt(0)) {
+        old->widget()->hide();
+        old->widget()->deleteLater();
+        delete old;
+      }
+      QWidget* card = boardCard(*c, *look, now, id);
+      boardColumn->addWidget(card);
+      // At once, not on the next turn of the event loop as a widget added later would.
+      card->show();
+    });
   }
   if (!figures.orders.empty()) {
     column->addSpacing(theme.px(12));
     column->addWidget(ordersCard(ctx, theme, figures.orders));
   }
   column->addStretch(1);
+  for (const StateUpdate& update : updates)
+    update(*state);
+  keepUpdated(updates);
 }
 
 QWidget* StockSheet::tradeCard(const Theme& theme, const StockSheetFigures& figures,
-                               const QString& ticker) {
+                               const QString& ticker, std::vector<StateUpdate>& updates) {
   AppContext& ctx = context();
   const AppLocalizations& texts = ctx.texts();
-  const MoneyFormat& money = ctx.moneyFormat().get();
   const std::string& language = ctx.language().get();
   auto* body = new QWidget;
   auto* column = columnOf(body, theme);
 
   // The quantity: its label and the stepper pushed apart.
   auto* label =
-      textLabel(theme, qs(texts.sharesLabel()), TextStyle::bodyLarge, 700, std::nullopt, false);
+      tintedLabel(theme, qs(texts.sharesLabel()), TextStyle::bodyLarge, 700, std::nullopt, false);
   auto* stepper = new QWidget;
   auto* steps = new QHBoxLayout(stepper);
   steps->setContentsMargins(0, 0, 0, 0);
   steps->setSpacing(theme.px(6));
   auto* fewer =
       iconStepButton(theme, IconKind::minus, QStringLiteral("fewerShares"), QStringLiteral("-1"));
-  fewer->setEnabled(quantity_ >= 2);
   connect(fewer, &QPushButton::clicked, this, [this] {
     if (quantity_ >= 2) setQuantity(quantity_ - 1);
   });
-  auto* count = new QLabel(QString::number(quantity_));
+  auto* count = new QLabel;
   count->setObjectName(QStringLiteral("shareCount"));
-  QFont big = theme.font(TextStyle::titleLarge, 900);
   const int box = theme.px(96);
-  // Shrunk to fit the box when the number is long.
-  while (QFontMetrics(big).horizontalAdvance(count->text()) > box && big.pixelSize() > 8)
-    big.setPixelSize(big.pixelSize() - 1);
-  count->setFont(big);
   count->setFixedWidth(box);
   count->setAlignment(Qt::AlignCenter);
-  colourLabel(count, theme.onSurface);
+  tint(count, theme.onSurface);
   auto* more =
       iconStepButton(theme, IconKind::plus, QStringLiteral("moreShares"), QStringLiteral("+1"));
   connect(more, &QPushButton::clicked, this, [this] { setQuantity(quantity_ + 1); });
@@ -403,46 +471,39 @@ QWidget* StockSheet::tradeCard(const Theme& theme, const StockSheetFigures& figu
     connect(chip, &QPushButton::clicked, this, [this, step] { setQuantity(quantity_ + step); });
     chipFlow->addWidget(chip);
   }
+  QPushButton* stakeChip = nullptr;
   if (figures.nextRole) {
-    const std::int64_t missing = figures.nextRoleShares - figures.held;
     const std::int64_t pct = Valuation::stakePct(ctx.catalog(), *figures.nextRole);
-    auto* chip = chipButton(theme, qs(texts.stakeChip(ltrRun(std::to_string(pct) + "%", language))),
-                            QStringLiteral("stakeChip"));
-    chip->setEnabled(figures.affordable >= missing);
-    connect(chip, &QPushButton::clicked, this, [this, missing] { setQuantity(missing); });
-    chipFlow->addWidget(chip);
+    stakeChip = chipButton(theme, qs(texts.stakeChip(ltrRun(std::to_string(pct) + "%", language))),
+                           QStringLiteral("stakeChip"));
+    connect(stakeChip, &QPushButton::clicked, this, [this] { setQuantity(stakeMissing_); });
+    chipFlow->addWidget(stakeChip);
   }
+  QPushButton* maxChip = nullptr;
   if (figures.affordable > 0) {
-    const std::int64_t most = figures.affordable;
-    auto* chip = chipButton(
-        theme, qs(texts.maxLabel()) + QStringLiteral(" (") + QString::number(most) + u')',
-        QStringLiteral("maxShares"));
-    connect(chip, &QPushButton::clicked, this, [this, most] { setQuantity(most); });
-    chipFlow->addWidget(chip);
+    maxChip = chipButton(theme, QString(), QStringLiteral("maxShares"));
+    connect(maxChip, &QPushButton::clicked, this, [this] { setQuantity(most_); });
+    chipFlow->addWidget(maxChip);
   }
   column->addSpacing(theme.px(6));
   column->addWidget(chips);
   column->addSpacing(theme.px(8));
 
-  auto* fee =
-      new KeyValueRow(theme, qs(texts.brokeragePreview("")), qs(money.format(figures.brokerage)));
+  auto* fee = new KeyValueRow(theme, qs(texts.brokeragePreview("")), QString());
   fee->setObjectName(QStringLiteral("brokerage"));
   column->addWidget(fee);
-  auto* cost = new KeyValueRow(theme, qs(texts.totalCost("")), qs(money.format(figures.buyCost)),
-                               std::nullopt, true);
+  auto* cost = new KeyValueRow(theme, qs(texts.totalCost("")), QString(), std::nullopt, true);
   cost->setObjectName(QStringLiteral("totalCost"));
   column->addWidget(cost);
+  KeyValueRow* proceeds = nullptr;
+  QLabel* gain = nullptr;
   if (figures.held >= 1) {
-    auto* proceeds =
-        new KeyValueRow(theme, qs(texts.proceeds("")), qs(money.format(figures.proceeds)));
+    proceeds = new KeyValueRow(theme, qs(texts.proceeds("")), QString());
     proceeds->setObjectName(QStringLiteral("saleProceeds"));
     column->addWidget(proceeds);
     auto* gainRow = new QHBoxLayout;
     gainRow->setSpacing(theme.px(4));
-    auto* gain =
-        textLabel(theme, qs(texts.saleGainLine(money.format(figures.saleGain, true, true))),
-                  TextStyle::bodySmall, std::nullopt,
-                  gainColor(theme, static_cast<double>(figures.saleGain.value())));
+    gain = tintedLabel(theme, QString(), TextStyle::bodySmall);
     gain->setObjectName(QStringLiteral("saleGain"));
     gainRow->addWidget(gain, 1);
     gainRow->addWidget(new InfoButton(ctx, "capital_gains_tax"), 0, Qt::AlignVCenter);
@@ -476,6 +537,41 @@ QWidget* StockSheet::tradeCard(const Theme& theme, const StockSheetFigures& figu
   orderRow->addWidget(order, 1);
   orderRow->addWidget(new InfoButton(ctx, "limit_order"), 0, Qt::AlignVCenter);
   column->addLayout(orderRow);
+
+  const QFont big = theme.font(TextStyle::titleLarge, 900);
+  const Theme* look = &theme;
+  updates.push_back([this, look, big, box, fewer, count, stakeChip, maxChip, fee, cost, proceeds,
+                     gain](const GameState& now) {
+    AppContext& c = context();
+    const AppLocalizations& t = c.texts();
+    const MoneyFormat& money = c.moneyFormat().get();
+    const StockSheetFigures f = stockSheetFigures(c.catalog(), now, id_, quantity_);
+    fewer->setEnabled(quantity_ >= 2);
+    const QString number = QString::number(quantity_);
+    if (count->text() != number) {
+      // Shrunk to fit the box when the number is long.
+      QFont font = big;
+      while (QFontMetrics(font).horizontalAdvance(number) > box && font.pixelSize() > 8)
+        font.setPixelSize(font.pixelSize() - 1);
+      if (count->font() != font) count->setFont(font);
+      count->setText(number);
+    }
+    stakeMissing_ = f.nextRole ? f.nextRoleShares - f.held : 0;
+    if (stakeChip) stakeChip->setEnabled(f.affordable >= stakeMissing_);
+    most_ = f.affordable;
+    if (maxChip) {
+      const QString text =
+          qs(t.maxLabel()) + QStringLiteral(" (") + QString::number(f.affordable) + u')';
+      if (maxChip->text() != text) maxChip->setText(text);
+    }
+    setRowValue(fee, qs(money.format(f.brokerage)));
+    setRowValue(cost, qs(money.format(f.buyCost)));
+    if (proceeds) {
+      setRowValue(proceeds, qs(money.format(f.proceeds)));
+      setTextIfChanged(gain, qs(t.saleGainLine(money.format(f.saleGain, true, true))));
+      tint(gain, gainColor(*look, static_cast<double>(f.saleGain.value())));
+    }
+  });
 
   auto* card = new SectionCard(theme, QString(), nullptr, body);
   card->setObjectName(QStringLiteral("tradeCard"));

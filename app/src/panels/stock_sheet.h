@@ -15,7 +15,13 @@
 #include "state/holdings.h"
 #include "state/reports.h"
 
+class QAreaSeries;
 class QChartView;
+class QLabel;
+class QLineSeries;
+class QPushButton;
+class QSplineSeries;
+class QValueAxis;
 
 namespace morvane {
 
@@ -60,19 +66,30 @@ class PriceChart : public QWidget {
   PriceChart(const Theme& theme, const std::vector<Money>& history, bool animate,
              QWidget* parent = nullptr);
 
+  // Draws another history in the same chart; one of fewer than 2 prices is not drawn.
+  void setHistory(const std::vector<Money>& history);
   QColor lineColour() const { return colour_; }
   QChartView* view() const { return view_; }
 
  private:
+  const Theme& theme_;
+  std::vector<Money> history_;
   QColor colour_;
   QChartView* view_ = nullptr;
+  QSplineSeries* line_ = nullptr;
+  QLineSeries* floor_ = nullptr;
+  QLineSeries* top_ = nullptr;
+  QAreaSeries* area_ = nullptr;
+  QValueAxis* x_ = nullptr;
+  QValueAxis* y_ = nullptr;
 };
 
 // The sheet of one security: header, price and chart, facts and the player's position, the
 // day's news about it, the trade card (quantity "shareCount", "fewerShares", "moreShares",
 // chips "addShares:5" to "addShares:1000", "stakeChip", "maxShares"; "buyStock", "sellStock",
 // "placeOrder"), the board card of a company and its open orders. The chosen quantity lasts
-// while the sheet is open.
+// while the sheet is open; choosing another one, like a new game, writes new figures into the
+// sheet's widgets.
 class StockSheet : public RebuildingPage {
   Q_OBJECT
 
@@ -85,13 +102,18 @@ class StockSheet : public RebuildingPage {
 
  protected:
   void build(QWidget* content, const Theme& theme) override;
+  QString shapeOf(const GameState& state) const override;
 
  private:
-  QWidget* tradeCard(const Theme& theme, const StockSheetFigures& figures, const QString& ticker);
+  QWidget* tradeCard(const Theme& theme, const StockSheetFigures& figures, const QString& ticker,
+                     std::vector<StateUpdate>& updates);
   void sell();
 
   std::string id_;
   std::int64_t quantity_ = 1;
+  // What the stake and max chips choose, as the last update found them.
+  std::int64_t stakeMissing_ = 0;
+  std::int64_t most_ = 0;
 };
 
 // Opens the sheet of a security from the bottom of the window `origin` is in, 0.88 of its

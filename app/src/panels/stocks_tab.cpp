@@ -44,6 +44,13 @@ class ElidedLabel final : public QLabel {
   }
   QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
 
+  void setFullText(const QString& text) {
+    if (text == full_) return;
+    full_ = text;
+    setText(fontMetrics().elidedText(full_, Qt::ElideRight, width()));
+    updateGeometry();
+  }
+
  protected:
   void resizeEvent(QResizeEvent* event) override {
     QLabel::resizeEvent(event);
@@ -55,8 +62,11 @@ class ElidedLabel final : public QLabel {
   QString full_;
 };
 
-QWidget* stockRow(AppContext& context, const Theme& theme, const StockRow::Data& data) {
+// Adds the row and, to `rows`, the row itself for the tab's updates.
+QWidget* stockRow(AppContext& context, const Theme& theme, const StockRow::Data& data,
+                  std::vector<StockRow*>& rows) {
   auto* row = new StockRow(context, theme, data);
+  rows.push_back(row);
   return new FocusRing(row, 18, context.inputMode().state(), context.theme());
 }
 
@@ -74,6 +84,24 @@ StockRow::Data rowData(const GameState& state, const std::string& id, const QStr
           logo};
 }
 
+StockRow::Data companyRow(AppContext& context, const GameState& state, const std::string& id,
+                          const std::set<std::string>& newsTargets) {
+  const Catalog& catalog = context.catalog();
+  const CompanyDef& company = catalog.companies.at(id);
+  const SectorDef* sector = catalog.sectors.find(company.sector);
+  const bool inNews = newsTargets.contains(id) || newsTargets.contains(company.sector);
+  return rowData(state, id, qs(company.ticker), qs(context.resolve(company.name)),
+                 sector ? qs(context.resolve(sector->name)) : QString(), inNews, kCompanyLogo);
+}
+
+StockRow::Data etfRow(AppContext& context, const GameState& state, const std::string& id) {
+  const AppLocalizations& texts = context.texts();
+  const EtfDef& etf = context.catalog().etfs.at(id);
+  const QString tracks =
+      qs(etf.tracks == EtfTracks::gold ? texts.etfTracksGold() : texts.etfTracksIndex());
+  return rowData(state, id, qs(etf.ticker), qs(context.resolve(etf.name)), tracks, false, kEtfLogo);
+}
+
 QVBoxLayout* listColumn(QWidget* content, const Theme& theme) {
   auto* column = columnOf(content, theme);
   const int inset = theme.px(16);
@@ -82,20 +110,36 @@ QVBoxLayout* listColumn(QWidget* content, const Theme& theme) {
 }
 
 // The figure and its change on one side, the history on the other.
-QWidget* trendCard(const Theme& theme, QWidget* figure, const QString& change, double fraction,
-                   const std::vector<double>& history, std::optional<QColor> colour,
-                   bool withLine) {
-  auto* body = new QWidget;
-  auto* row = new QHBoxLayout(body);
+struct TrendCard {
+  QWidget* body;
+  QLabel* change;
+  TrendLine* line;  // none when not drawn
+};
+
+TrendCard trendCard(const Theme& theme, QWidget* figure, std::optional<QColor> colour,
+                    bool withLine) {
+  TrendCard card{new QWidget, nullptr, nullptr};
+  auto* row = new QHBoxLayout(card.body);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(theme.px(12));
   auto* left = new QVBoxLayout;
   left->setSpacing(0);
   left->addWidget(figure);
-  left->addWidget(textLabel(theme, change, TextStyle::bodyMedium, 700, gainColor(theme, fraction)));
+  card.change = tintedLabel(theme, QString(), TextStyle::bodyMedium, 700);
+  left->addWidget(card.change);
   row->addLayout(left, 1);
-  if (withLine) row->addWidget(new Sparkline(theme, history, 120, 44, colour), 0, Qt::AlignVCenter);
-  return body;
+  if (withLine) {
+    card.line = new TrendLine(theme, {}, 120, 44, colour);
+    row->addWidget(card.line, 0, Qt::AlignVCenter);
+  }
+  return card;
+}
+
+void showTrend(const Theme& theme, const TrendCard& card, const QString& change, double fraction,
+               const std::vector<double>& history) {
+  setTextIfChanged(card.change, change);
+  tint(card.change, gainColor(theme, fraction));
+  if (card.line) card.line->setValues(history);
 }
 
 }  // namespace
@@ -121,13 +165,14 @@ std::set<std::string> newsTargets(const GameState& state) {
 
 StockRow::StockRow(AppContext& context, const Theme& theme, const Data& data, QWidget* parent)
     : QAbstractButton(parent),
+      context_(context),
+      theme_(&theme),
       fill_(theme.surface),
       border_(theme.cardBorder),
       radius_(theme.px(18)) {
   setObjectName(QStringLiteral("stock:") + qs(data.id));
   setFocusPolicy(Qt::StrongFocus);
   setCursor(Qt::PointingHandCursor);
-  setAccessibleName(data.name);
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 
   auto* row = new QHBoxLayout(this);
@@ -142,55 +187,64 @@ StockRow::StockRow(AppContext& context, const Theme& theme, const Data& data, QW
   middle->setSpacing(0);
   auto* nameLine = new QHBoxLayout;
   nameLine->setSpacing(theme.px(6));
-  auto* name = new ElidedLabel(data.name, theme.font(TextStyle::bodyLarge, 800));
-  alignToSide(name, Qt::AlignLeading);
-  colourLabel(name, theme.onSurface);
-  nameLine->addWidget(name, 1);
-  if (data.inNews) {
-    auto* mark = new QLabel;
-    mark->setObjectName(QStringLiteral("newsMark"));
-    mark->setPixmap(paintedIcon(IconKind::news, kNewsMark).pixmap(theme.px(14), theme.px(14)));
-    nameLine->addWidget(mark, 0, Qt::AlignVCenter);
-    nameLine->addStretch(0);
-  }
+  auto* name = new ElidedLabel(QString(), theme.font(TextStyle::bodyLarge, 800));
+  name_ = name;
+  alignToSide(name_, Qt::AlignLeading);
+  tint(name_, theme.onSurface);
+  nameLine->addWidget(name_, 1);
+  mark_ = new QLabel;
+  mark_->setObjectName(QStringLiteral("newsMark"));
+  mark_->setPixmap(paintedIcon(IconKind::news, kNewsMark).pixmap(theme.px(14), theme.px(14)));
+  nameLine->addWidget(mark_, 0, Qt::AlignVCenter);
   middle->addLayout(nameLine);
-  QString subtitle = data.subtitle;
-  if (data.held >= 1) subtitle += QStringLiteral(" · ") + QString::number(data.held);
-  auto* sub =
-      textLabel(theme, subtitle, TextStyle::bodySmall, std::nullopt, theme.onSurfaceVariant, false);
-  sub->setObjectName(QStringLiteral("subtitle"));
-  middle->addWidget(sub);
+  subtitle_ = tintedLabel(theme, QString(), TextStyle::bodySmall, std::nullopt,
+                          theme.onSurfaceVariant, false);
+  subtitle_->setObjectName(QStringLiteral("subtitle"));
+  middle->addWidget(subtitle_);
   row->addLayout(middle, 1);
 
-  row->addWidget(new Sparkline(theme, lastPoints(toReals(data.history), 24), 72, 28), 0,
-                 Qt::AlignVCenter);
+  line_ = new TrendLine(theme, {}, 72, 28);
+  row->addWidget(line_, 0, Qt::AlignVCenter);
   row->addSpacing(theme.px(12));
 
   auto* right = new QVBoxLayout;
   right->setSpacing(0);
-  const MoneyFormat& money = context.moneyFormat().get();
-  auto* price = textLabel(theme, qs(money.format(data.price)), TextStyle::bodyLarge, 800,
-                          std::nullopt, false);
-  alignToSide(price, Qt::AlignTrailing);
-  right->addWidget(price);
-  const double change = monthChange(toReals(data.history));
-  auto* changeLabel = new QLabel(qs(signedPct(change)));
+  price_ = tintedLabel(theme, QString(), TextStyle::bodyLarge, 800, std::nullopt, false);
+  price_->setObjectName(QStringLiteral("price"));
+  alignToSide(price_, Qt::AlignTrailing);
+  right->addWidget(price_);
+  change_ = new QLabel;
   QFont small = theme.font(TextStyle::labelMedium, 700);
   small.setPixelSize(theme.px(12));
-  changeLabel->setFont(small);
-  changeLabel->setObjectName(QStringLiteral("change"));
-  alignToSide(changeLabel, Qt::AlignTrailing);
-  colourLabel(changeLabel, gainColor(theme, change));
-  right->addWidget(changeLabel);
+  change_->setFont(small);
+  change_->setObjectName(QStringLiteral("change"));
+  alignToSide(change_, Qt::AlignTrailing);
+  right->addWidget(change_);
   row->addLayout(right);
 
   for (QWidget* child : findChildren<QWidget*>())
     child->setAttribute(Qt::WA_TransparentForMouseEvents);
 
+  setData(data);
   const std::string id = data.id;
   AppContext* ctx = &context;
   connect(this, &QAbstractButton::clicked, this,
           [this, ctx, id] { showStockSheet(*ctx, this, id); });
+}
+
+void StockRow::setData(const Data& data) {
+  setAccessibleName(data.name);
+  static_cast<ElidedLabel*>(name_)->setFullText(data.name);
+  if (mark_->isVisibleTo(this) != data.inNews) mark_->setVisible(data.inNews);
+  QString subtitle = data.subtitle;
+  if (data.held >= 1) subtitle += QStringLiteral(" · ") + QString::number(data.held);
+  setTextIfChanged(subtitle_, subtitle);
+  const std::vector<double> history = toReals(data.history);
+  line_->setValues(lastPoints(history, 24));
+  setTextIfChanged(price_, qs(context_.moneyFormat().get().format(data.price)));
+  const double change = monthChange(history);
+  setTextIfChanged(change_, qs(signedPct(change)));
+  tint(change_, gainColor(*theme_, change));
 }
 
 QSize StockRow::sizeHint() const {
@@ -228,34 +282,52 @@ void StocksTab::build(QWidget* content, const Theme& theme) {
   }
   const Catalog& catalog = ctx.catalog();
   const AppLocalizations& texts = ctx.texts();
-  const std::vector<double>& index = state->world.indexHistory;
-  const double change = monthChange(index);
-  auto* level =
-      textLabel(theme, qs(wholeNumber(state->world.indexLevel)), TextStyle::headlineSmall, 900);
+  auto* level = tintedLabel(theme, QString(), TextStyle::headlineSmall, 900);
   level->setObjectName(QStringLiteral("indexLevel"));
-  auto* indexCard = new SectionCard(
-      theme, qs(texts.marketIndex()), new InfoButton(ctx, "index_fund"),
-      trendCard(theme, level,
-                qs(texts.labelValue(texts.changeMonth(),
-                                    ltrRun(signedPct(change), ctx.language().get()))),
-                change, index, std::nullopt, true));
+  const TrendCard trend = trendCard(theme, level, std::nullopt, true);
+  auto* indexCard = new SectionCard(theme, qs(texts.marketIndex()),
+                                    new InfoButton(ctx, "index_fund"), trend.body);
   indexCard->setObjectName(QStringLiteral("marketIndex"));
   column->addWidget(indexCard);
   column->addSpacing(theme.px(12));
 
+  // The rows in the shape's order; an update writes each company's figures into its own.
   const std::set<std::string> targets = newsTargets(*state);
+  std::vector<StockRow*> rows;
+  std::vector<std::string> ids;
   for (const std::string& id : companiesBySector(catalog)) {
     if (!state->world.stocks.contains(id)) continue;
-    const CompanyDef& company = catalog.companies.at(id);
-    const SectorDef* sector = catalog.sectors.find(company.sector);
-    const bool inNews = targets.contains(id) || targets.contains(company.sector);
-    column->addWidget(stockRow(
-        ctx, theme,
-        rowData(*state, id, qs(company.ticker), qs(ctx.resolve(company.name)),
-                sector ? qs(ctx.resolve(sector->name)) : QString(), inNews, kCompanyLogo)));
+    ids.push_back(id);
+    column->addWidget(stockRow(ctx, theme, companyRow(ctx, *state, id, targets), rows));
     column->addSpacing(theme.px(8));
   }
   column->addStretch(1);
+
+  AppContext* c = &ctx;
+  const Theme* look = &theme;
+  const auto showIndex = [c, look, level, trend](const GameState& now) {
+    const std::vector<double>& index = now.world.indexHistory;
+    const double change = monthChange(index);
+    setTextIfChanged(level, qs(wholeNumber(now.world.indexLevel)));
+    showTrend(*look, trend,
+              qs(c->texts().labelValue(c->texts().changeMonth(),
+                                       ltrRun(signedPct(change), c->language().get()))),
+              change, index);
+  };
+  showIndex(*state);
+  keepUpdated([c, showIndex, rows, ids](const GameState& now) {
+    showIndex(now);
+    const std::set<std::string> targets = newsTargets(now);
+    for (std::size_t i = 0; i < rows.size(); ++i)
+      rows[i]->setData(companyRow(*c, now, ids[i], targets));
+  });
+}
+
+QString StocksTab::shapeOf(const GameState& state) const {
+  QString shape = state.isUnlocked("stocks") ? QStringLiteral("1") : QStringLiteral("0");
+  for (const auto& [id, stock] : state.world.stocks)
+    shape += u'|' + qs(id);
+  return shape;
 }
 
 EtfsTab::EtfsTab(AppContext& context, QWidget* parent) : RebuildingPage(context, parent) {
@@ -273,22 +345,15 @@ void EtfsTab::build(QWidget* content, const Theme& theme) {
   }
   const Catalog& catalog = ctx.catalog();
   const AppLocalizations& texts = ctx.texts();
-  const MoneyFormat& money = ctx.moneyFormat().get();
-  const std::vector<double>& gold = state->world.goldHistory;
-  const double change = yearReturn(gold);
-  auto* price = textLabel(
-      theme, qs(texts.goldPriceLine(money.format(Money::fromDouble(state->world.goldPrice)))),
-      TextStyle::titleLarge, 900);
+  auto* price = tintedLabel(theme, QString(), TextStyle::titleLarge, 900);
   price->setObjectName(QStringLiteral("goldPrice"));
   auto* goldBody = new QWidget;
   auto* goldColumn = columnOf(goldBody, theme);
-  goldColumn->addWidget(trendCard(
-      theme, price,
-      qs(texts.labelValue(texts.changeYear(), ltrRun(signedPct(change), ctx.language().get()))),
-      change, gold, kEtfLogo, gold.size() >= 2));
+  const TrendCard trend = trendCard(theme, price, kEtfLogo, state->world.goldHistory.size() >= 2);
+  goldColumn->addWidget(trend.body);
   goldColumn->addSpacing(theme.px(6));
-  goldColumn->addWidget(textLabel(theme, qs(texts.goldBody()), TextStyle::bodySmall, std::nullopt,
-                                  theme.onSurfaceVariant));
+  goldColumn->addWidget(tintedLabel(theme, qs(texts.goldBody()), TextStyle::bodySmall, std::nullopt,
+                                    theme.onSurfaceVariant));
   auto* goldCard =
       new SectionCard(theme, qs(texts.goldTitle()), new InfoButton(ctx, "gold"), goldBody);
   goldCard->setObjectName(QStringLiteral("goldCard"));
@@ -296,17 +361,43 @@ void EtfsTab::build(QWidget* content, const Theme& theme) {
   column->addSpacing(theme.px(12));
   column->addWidget(new InfoButton(ctx, "etf"), 0, Qt::AlignTrailing);
 
+  std::vector<StockRow*> rows;
+  std::vector<std::string> ids;
   for (const std::string& id : catalog.etfIds()) {
     if (!state->world.stocks.contains(id)) continue;
-    const EtfDef& etf = catalog.etfs.at(id);
-    const QString tracks =
-        qs(etf.tracks == EtfTracks::gold ? texts.etfTracksGold() : texts.etfTracksIndex());
-    column->addWidget(stockRow(
-        ctx, theme,
-        rowData(*state, id, qs(etf.ticker), qs(ctx.resolve(etf.name)), tracks, false, kEtfLogo)));
+    ids.push_back(id);
+    column->addWidget(stockRow(ctx, theme, etfRow(ctx, *state, id), rows));
     column->addSpacing(theme.px(8));
   }
   column->addStretch(1);
+
+  AppContext* c = &ctx;
+  const Theme* look = &theme;
+  const auto showGold = [c, look, price, trend](const GameState& now) {
+    const AppLocalizations& t = c->texts();
+    const std::vector<double>& gold = now.world.goldHistory;
+    const double change = yearReturn(gold);
+    setTextIfChanged(
+        price,
+        qs(t.goldPriceLine(c->moneyFormat().get().format(Money::fromDouble(now.world.goldPrice)))));
+    showTrend(*look, trend,
+              qs(t.labelValue(t.changeYear(), ltrRun(signedPct(change), c->language().get()))),
+              change, gold);
+  };
+  showGold(*state);
+  keepUpdated([c, showGold, rows, ids](const GameState& now) {
+    showGold(now);
+    for (std::size_t i = 0; i < rows.size(); ++i)
+      rows[i]->setData(etfRow(*c, now, ids[i]));
+  });
+}
+
+QString EtfsTab::shapeOf(const GameState& state) const {
+  QString shape = state.isUnlocked("etfs") ? QStringLiteral("1") : QStringLiteral("0");
+  shape += state.world.goldHistory.size() >= 2 ? u'1' : u'0';
+  for (const auto& [id, stock] : state.world.stocks)
+    shape += u'|' + qs(id);
+  return shape;
 }
 
 }  // namespace morvane

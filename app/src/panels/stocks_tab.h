@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QColor>
+#include <QLabel>
 #include <set>
 #include <string>
 #include <vector>
@@ -42,6 +43,9 @@ class StockRow : public QAbstractButton {
 
   StockRow(AppContext& context, const Theme& theme, const Data& data, QWidget* parent = nullptr);
 
+  // Writes another month's figures, the news mark and the shares held into the row.
+  void setData(const Data& data);
+
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
 
@@ -49,6 +53,14 @@ class StockRow : public QAbstractButton {
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  AppContext& context_;
+  const Theme* theme_;
+  QLabel* name_;
+  QLabel* mark_;
+  QLabel* subtitle_;
+  TrendLine* line_;
+  QLabel* price_;
+  QLabel* change_;
   QColor fill_;
   QColor border_;
   int radius_;
@@ -63,6 +75,7 @@ class StocksTab : public RebuildingPage {
 
  protected:
   void build(QWidget* content, const Theme& theme) override;
+  QString shapeOf(const GameState& state) const override;
 };
 
 // The ETFs and gold tab: the gold price and one row per ETF the world trades. Locked until
@@ -75,6 +88,7 @@ class EtfsTab : public RebuildingPage {
 
  protected:
   void build(QWidget* content, const Theme& theme) override;
+  QString shapeOf(const GameState& state) const override;
 };
 
 }  // namespace morvane

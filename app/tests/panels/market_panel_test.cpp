@@ -193,7 +193,8 @@ TEST_F(MarketTabsTest, StocksTabMarksTheNewsOfACompanyAndOfItsSector) {
     SCOPED_TRACE(id);
     auto* row = find(QStringLiteral("stock:") + qs(id));
     ASSERT_TRUE(row);
-    const bool marked = row->findChild<QWidget*>(QStringLiteral("newsMark")) != nullptr;
+    auto* mark = row->findChild<QWidget*>(QStringLiteral("newsMark"));
+    const bool marked = mark && mark->isVisibleTo(row);
     EXPECT_EQ(marked, id == "arbor_soft" || catalog.companies.at(id).sector == sector);
   }
   // A single point of history is no change at all.
@@ -214,7 +215,7 @@ TEST_F(MarketTabsTest, EtfsTabSkipsEtfsTheWorldDoesNotTrade) {
 
   // One gold price is no history: no line, and no change over the year.
   edit([](GameState& s) { s.world.goldHistory = {s.world.goldPrice}; });
-  EXPECT_FALSE(find("goldCard")->findChild<Sparkline*>());
+  EXPECT_FALSE(find("goldCard")->findChild<TrendLine*>());
   const AppLocalizations& texts = context().texts();
   bool flat = false;
   for (QLabel* label : find("goldCard")->findChildren<QLabel*>())

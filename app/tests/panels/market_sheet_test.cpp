@@ -121,23 +121,43 @@ TEST_F(StockSheetTest, TheStepperAndChipsMoveTheQuantityWithoutAnUpperLimit) {
   EXPECT_FALSE(stake->isEnabled()) << "far more than the cash buys";
 }
 
-TEST_F(StockSheetTest, AKeyPressThatRebuildsTheSheetKeepsTheFocusOnTheSameControl) {
+TEST_F(StockSheetTest, KeyPressesKeepTheFocusWhetherTheSheetUpdatesOrIsBuiltAgain) {
   auto* sheet = show(new StockSheet(context(), "arbor_soft"));
   auto* more = find<QPushButton>("moreShares");
-  ASSERT_TRUE(more);
+  auto* count = find<QLabel>("shareCount");
+  auto* cost = find<KeyValueRow>("totalCost");
+  ASSERT_TRUE(more && count && cost);
   QApplication::setActiveWindow(&window_);
   more->setFocus(Qt::TabFocusReason);
   ASSERT_TRUE(testing_support::waitUntil([&] { return more->hasFocus(); }, 1000));
+  const int builds = sheet->builds();
+
+  // Another quantity is written into the same controls.
   QTest::keyClick(more, Qt::Key_Space);
   settle();
   EXPECT_EQ(sheet->quantity(), 2);
-  auto* rebuilt = find<QPushButton>("moreShares");
+  EXPECT_EQ(sheet->builds(), builds);
+  EXPECT_EQ(find<QPushButton>("moreShares"), more);
+  EXPECT_TRUE(more->hasFocus());
+  EXPECT_EQ(count->text(), QStringLiteral("2"));
+  EXPECT_EQ(cost->valueWidget()->text(),
+            money(Trading::stockBuyCost(context().catalog(), state(), "arbor_soft", 2)));
+
+  // A purchase brings the position and the sale's previews: built again, focus kept by key.
+  auto* buy = find<QPushButton>("buyStock");
+  buy->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(buy, Qt::Key_Space);
+  settle();
+  EXPECT_EQ(Valuation::sharesOf(player(), "arbor_soft"), 2);
+  EXPECT_GT(sheet->builds(), builds);
+  auto* rebuilt = find<QPushButton>("buyStock");
   ASSERT_TRUE(rebuilt);
-  EXPECT_NE(rebuilt, more) << "the sheet was built again";
+  EXPECT_TRUE(find("saleProceeds"));
   EXPECT_TRUE(rebuilt->hasFocus());
   QTest::keyClick(rebuilt, Qt::Key_Space);
   settle();
-  EXPECT_EQ(sheet->quantity(), 3) << "a second press lands on the new button";
+  EXPECT_EQ(Valuation::sharesOf(player(), "arbor_soft"), 4)
+      << "a second press lands on the new button";
 }
 
 TEST_F(StockSheetTest, WithoutCashThereIsNoMaxChipAndAnOwnerHasNoStakeChip) {

@@ -156,5 +156,38 @@ TEST_F(NewsPanelTest, ACompanyCardDoesNothingWhileStocksAreLocked) {
   EXPECT_EQ(card->focusPolicy(), Qt::NoFocus);
 }
 
+TEST_F(NewsPanelTest, TheSameNewsKeepsItsCardsWhileTheMonthAndTheEconomyAreWrittenAnew) {
+  publish({item("macro", "m_expansion_hiring", std::nullopt),
+           item("company", "cp_record_profit", "arbor_soft")},
+          true);
+  auto* panel = show(new NewsPanel(context()));
+  QWidget* macro = find("news:0");
+  QWidget* company = find("news:1");
+  ASSERT_TRUE(macro && company);
+  const int builds = panel->builds();
+
+  shape([](GameState& s) {
+    s.month += 1;
+    s.world.policyRatePct = 7.25;
+    s.world.inflationPct = 3.5;
+  });
+  EXPECT_EQ(panel->builds(), builds);
+  EXPECT_EQ(find("news:0"), macro);
+  EXPECT_EQ(find("news:1"), company);
+  const AppLocalizations& texts = context().texts();
+  const GameState& now = *context().session().get()->state;
+  EXPECT_EQ(find<QLabel>("news.month")->text().toStdString(),
+            texts.monthTitle(std::to_string(now.month)));
+  EXPECT_NE(find<QLabel>("news.economy")->text().indexOf(QStringLiteral("7.25%")), -1);
+  EXPECT_NE(find<QLabel>("news.economy")->text().indexOf(QStringLiteral("3.5%")), -1);
+
+  // Another month's news is another set of cards.
+  publish({item("rumor", "rp_takeover", "arbor_soft")}, true);
+  EXPECT_GT(panel->builds(), builds);
+  ASSERT_TRUE(find("news:0"));
+  EXPECT_TRUE(find("news:0")->findChild<QWidget*>(QStringLiteral("trend:down")));
+  EXPECT_FALSE(find("news:1"));
+}
+
 }  // namespace
 }  // namespace morvane
