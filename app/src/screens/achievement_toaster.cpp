@@ -38,16 +38,16 @@ QColor tierColour(AchievementTier tier) {
 
 IconKind categoryIcon(std::string_view category) {
   static const std::pair<std::string_view, IconKind> table[] = {
-      {"start", IconKind::flag},        {"saving", IconKind::wallet},
-      {"debt", IconKind::gauge},        {"investing", IconKind::chart},
-      {"markets", IconKind::market},    {"property", IconKind::realty},
-      {"business", IconKind::work},     {"protection", IconKind::heart},
-      {"choices", IconKind::lightbulb}, {"wealth", IconKind::bank},
+      {"start", IconKind::flag},          {"saving", IconKind::piggyBank},
+      {"debt", IconKind::gauge},          {"investing", IconKind::trendUp},
+      {"markets", IconKind::candlestick}, {"property", IconKind::realty},
+      {"business", IconKind::storefront}, {"protection", IconKind::shield},
+      {"choices", IconKind::lightbulb},   {"wealth", IconKind::diamond},
       {"career", IconKind::trophy},
   };
   for (const auto& [name, kind] : table)
     if (name == category) return kind;
-  return IconKind::star;
+  return IconKind::ribbon;
 }
 
 namespace {

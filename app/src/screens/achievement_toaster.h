@@ -22,7 +22,7 @@ struct Theme;
 // The colour of a tier, on the badge and beside an unlocked achievement's points.
 QColor tierColour(AchievementTier tier);
 
-// The icon a category's badge carries; any category not listed gets the star.
+// The icon a category's badge carries; any category not listed gets the ribbon.
 IconKind categoryIcon(std::string_view category);
 
 // The round badge drawn for an achievement: a tinted circle with the category's icon when

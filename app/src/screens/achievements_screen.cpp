@@ -3,7 +3,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -110,44 +109,6 @@ class FillBar final : public QWidget {
   int radius_;
 };
 
-// A cloud, with a tick when signed in and struck through when not.
-class CloudIcon final : public QWidget {
- public:
-  CloudIcon(QColor colour, bool signedIn, int side) : colour_(std::move(colour)), on_(signedIn) {
-    setFixedSize(side, side);
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const double s = width();
-    QPen pen(colour_, s / 12, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-    p.setPen(pen);
-    p.setBrush(Qt::NoBrush);
-    QPainterPath cloud;
-    cloud.moveTo(0.28 * s, 0.78 * s);
-    cloud.arcTo(QRectF(0.06 * s, 0.46 * s, 0.32 * s, 0.32 * s), 270, -180);
-    cloud.arcTo(QRectF(0.24 * s, 0.22 * s, 0.46 * s, 0.46 * s), 160, -150);
-    cloud.arcTo(QRectF(0.6 * s, 0.44 * s, 0.34 * s, 0.34 * s), 90, -180);
-    cloud.closeSubpath();
-    p.drawPath(cloud);
-    if (on_) {
-      QPainterPath tick;
-      tick.moveTo(0.38 * s, 0.6 * s);
-      tick.lineTo(0.47 * s, 0.69 * s);
-      tick.lineTo(0.64 * s, 0.5 * s);
-      p.drawPath(tick);
-    } else {
-      p.drawLine(QPointF(0.12 * s, 0.14 * s), QPointF(0.88 * s, 0.9 * s));
-    }
-  }
-
- private:
-  QColor colour_;
-  bool on_;
-};
-
 }  // namespace
 
 AchievementsScreen::AchievementsScreen(AppContext& context, QWidget* parent)
@@ -225,9 +186,14 @@ QWidget* AchievementsScreen::storeRow() {
   auto* line = new QHBoxLayout(row);
   line->setContentsMargins(0, 0, 0, 0);
   line->setSpacing(theme.px(16));
-  line->addWidget(
-      new CloudIcon(signedIn ? theme.primary : theme.onSurfaceVariant, signedIn, theme.px(24)), 0,
-      Qt::AlignVCenter);
+  auto* cloud = new QLabel;
+  cloud->setObjectName(QStringLiteral("storeCloud"));
+  const int side = theme.px(24);
+  cloud->setPixmap(paintedIcon(signedIn ? IconKind::cloudDone : IconKind::cloudOff,
+                               signedIn ? theme.primary : theme.onSurfaceVariant)
+                       .pixmap(QSize(side, side), devicePixelRatioF()));
+  cloud->setProperty("icon", static_cast<int>(signedIn ? IconKind::cloudDone : IconKind::cloudOff));
+  line->addWidget(cloud, 0, Qt::AlignVCenter);
   auto* title = inkedLabel(qs(signedIn ? texts.storeSignedIn(name) : texts.storeSignedOut(name)),
                            theme.font(TextStyle::bodyLarge), theme.onSurface);
   title->setObjectName(QStringLiteral("storeStatus"));

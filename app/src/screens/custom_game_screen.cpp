@@ -111,7 +111,10 @@ Json customLevel(const CustomSetup& setup, const std::string& jobFallback) {
     loan["monthsElapsed"] = 6;
     start["loans"] = Json::array({loan});
   }
-  if (setup.debt == StartingDebt::heavy) start["card"] = Json{{"balance", salary}};
+  // Autopay in full would settle the whole balance as the first month begins, and the card
+  // debt the player chose would be gone before they could see it.
+  if (setup.debt == StartingDebt::heavy)
+    start["card"] = Json{{"balance", salary}, {"autopay", "minimum"}};
 
   Json level = Json::object();
   level["id"] = "custom";

@@ -575,7 +575,7 @@ QWidget* SettingsScreen::aboutCard() {
                                   QStringLiteral("licenses"));
   connect(licenses, &QPushButton::clicked, this, [this] { showLicenses(); });
   add(licenses, 12);
-  auto* replay = outlinedButton(theme, IconKind::lightbulb, qs(texts.settingsReplayTutorial()),
+  auto* replay = outlinedButton(theme, IconKind::graduationCap, qs(texts.settingsReplayTutorial()),
                                 QStringLiteral("replayTutorial"));
   connect(replay, &QPushButton::clicked, this, [this] { replayTutorial(); });
   add(replay, 8);

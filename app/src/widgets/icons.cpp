@@ -1,10 +1,13 @@
 #include "widgets/icons.h"
 
 #include <QIconEngine>
+#include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QPolygonF>
 #include <cmath>
+#include <initializer_list>
 #include <numbers>
 #include <utility>
 
@@ -26,6 +29,14 @@ QPainterPath starPath() {
   }
   path.closeSubpath();
   return path;
+}
+
+// Straight strokes from point to point, joined round; closed back to the first when asked.
+void strokeThrough(QPainter& p, std::initializer_list<QPointF> points, bool closed = false) {
+  QPainterPath path;
+  path.addPolygon(QPolygonF(QList<QPointF>(points)));
+  if (closed) path.closeSubpath();
+  p.drawPath(path);
 }
 
 // Draws on a 24 × 24 design grid.
@@ -388,6 +399,158 @@ void draw(QPainter& p, IconKind kind, const QColor& colour) {
       p.drawPath(path);
       break;
     }
+    case IconKind::piggyBank: {
+      // Snout to the right, a coin dropping in at its back.
+      p.drawEllipse(QRectF(3.5, 7.5, 15, 11));
+      strokeThrough(p, {{17.5, 11}, {20.5, 11}, {20.5, 15}, {17.5, 15}});
+      strokeThrough(p, {{13.2, 8}, {14.6, 5}, {16.6, 8.9}});
+      p.drawLine(QPointF(7.5, 18), QPointF(7.5, 21));
+      p.drawLine(QPointF(14.5, 18), QPointF(14.5, 21));
+      p.drawEllipse(QPointF(8.5, 3.6), 1.9, 1.9);
+      p.setPen(Qt::NoPen);
+      p.setBrush(colour);
+      p.drawEllipse(QPointF(15.2, 11.2), 1.1, 1.1);
+      break;
+    }
+    case IconKind::creditCard: {
+      p.drawRoundedRect(QRectF(2.5, 5.5, 19, 13), 2, 2);
+      p.setPen(QPen(colour, 2.6, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin));
+      p.drawLine(QPointF(3.5, 10), QPointF(20.5, 10));
+      p.setPen(pen);
+      p.drawLine(QPointF(6, 14.5), QPointF(10, 14.5));
+      break;
+    }
+    case IconKind::cashMachine: {
+      // The machine with its screen, and a note coming out of its slot.
+      p.drawRoundedRect(QRectF(3, 3, 18, 10), 2, 2);
+      p.drawLine(QPointF(7, 7), QPointF(17, 7));
+      strokeThrough(p, {{6.5, 13}, {6.5, 21}, {17.5, 21}, {17.5, 13}});
+      p.drawEllipse(QPointF(12, 17), 1.6, 1.6);
+      break;
+    }
+    case IconKind::trendUp:
+    case IconKind::trendDown: {
+      // One drawing, turned upside down for a fall.
+      if (kind == IconKind::trendDown) {
+        p.translate(0, 24);
+        p.scale(1, -1);
+      }
+      strokeThrough(p, {{3, 17.5}, {9, 11.5}, {13, 15.5}, {21, 7.5}});
+      strokeThrough(p, {{15.5, 7.5}, {21, 7.5}, {21, 13}});
+      break;
+    }
+    case IconKind::diamond: {
+      strokeThrough(p, {{7, 4}, {17, 4}, {21.5, 9.5}, {12, 21}, {2.5, 9.5}}, true);
+      p.drawLine(QPointF(2.5, 9.5), QPointF(21.5, 9.5));
+      strokeThrough(p, {{10, 4}, {8.5, 9.5}, {12, 21}, {15.5, 9.5}, {14, 4}});
+      break;
+    }
+    case IconKind::ribbon: {
+      // A rosette and its two tails.
+      p.drawEllipse(QPointF(12, 9), 6, 6);
+      p.drawEllipse(QPointF(12, 9), 2.4, 2.4);
+      strokeThrough(p, {{8.6, 13.9},
+                        {7, 21.5},
+                        {9.8, 20.2},
+                        {11.4, 22.3},
+                        {12, 15},
+                        {12.6, 22.3},
+                        {14.2, 20.2},
+                        {17, 21.5},
+                        {15.4, 13.9}});
+      break;
+    }
+    case IconKind::graduationCap: {
+      strokeThrough(p, {{12, 4}, {22, 9}, {12, 14}, {2, 9}}, true);
+      QPainterPath cap;
+      cap.moveTo(6, 11.2);
+      cap.lineTo(6, 15.5);
+      cap.cubicTo(6, 18.5, 18, 18.5, 18, 15.5);
+      cap.lineTo(18, 11.2);
+      p.drawPath(cap);
+      p.drawLine(QPointF(22, 9), QPointF(22, 15.5));
+      break;
+    }
+    case IconKind::candlestick: {
+      p.drawRect(QRectF(4.5, 8, 5, 8));
+      p.drawLine(QPointF(7, 4), QPointF(7, 8));
+      p.drawLine(QPointF(7, 16), QPointF(7, 20));
+      p.setBrush(colour);
+      p.drawRect(QRectF(14.5, 6, 5, 7.5));
+      p.drawLine(QPointF(17, 3), QPointF(17, 6));
+      p.drawLine(QPointF(17, 13.5), QPointF(17, 18));
+      break;
+    }
+    case IconKind::storefront: {
+      strokeThrough(p, {{3, 9}, {4.5, 4}, {19.5, 4}, {21, 9}}, true);
+      p.drawLine(QPointF(9.5, 4), QPointF(9, 9));
+      p.drawLine(QPointF(14.5, 4), QPointF(15, 9));
+      strokeThrough(p, {{4.5, 9}, {4.5, 20}, {19.5, 20}, {19.5, 9}});
+      p.drawRect(QRectF(10, 14, 4, 6));
+      break;
+    }
+    case IconKind::shield: {
+      QPainterPath guard;
+      guard.moveTo(12, 3);
+      guard.lineTo(19.5, 6);
+      guard.lineTo(19.5, 11.5);
+      guard.cubicTo(19.5, 16.5, 16, 19.8, 12, 21.5);
+      guard.cubicTo(8, 19.8, 4.5, 16.5, 4.5, 11.5);
+      guard.lineTo(4.5, 6);
+      guard.closeSubpath();
+      p.drawPath(guard);
+      p.drawLine(QPointF(12, 8.5), QPointF(12, 15.5));
+      p.drawLine(QPointF(8.5, 12), QPointF(15.5, 12));
+      break;
+    }
+    case IconKind::cloud:
+    case IconKind::cloudDone:
+    case IconKind::cloudOff: {
+      QPainterPath cloud;
+      cloud.moveTo(6.7, 18.7);
+      cloud.arcTo(QRectF(1.4, 11, 7.7, 7.7), 270, -180);
+      cloud.arcTo(QRectF(5.8, 5.3, 11, 11), 160, -150);
+      cloud.arcTo(QRectF(14.4, 10.6, 8.2, 8.2), 90, -180);
+      cloud.closeSubpath();
+      p.drawPath(cloud);
+      if (kind == IconKind::cloudDone) {
+        strokeThrough(p, {{9.1, 14.4}, {11.3, 16.6}, {15.4, 12}});
+      } else if (kind == IconKind::cloudOff) {
+        p.drawLine(QPointF(3, 3.5), QPointF(21, 21.5));
+      }
+      break;
+    }
+    case IconKind::gameController: {
+      QPainterPath pad;
+      pad.moveTo(7, 7);
+      pad.lineTo(17, 7);
+      pad.cubicTo(20, 7, 21.5, 9.5, 22, 13);
+      pad.lineTo(22.4, 16.4);
+      pad.cubicTo(22.7, 18.8, 20, 19.8, 18.6, 18.2);
+      pad.lineTo(16, 15.5);
+      pad.lineTo(8, 15.5);
+      pad.lineTo(5.4, 18.2);
+      pad.cubicTo(4, 19.8, 1.3, 18.8, 1.6, 16.4);
+      pad.lineTo(2, 13);
+      pad.cubicTo(2.5, 9.5, 4, 7, 7, 7);
+      pad.closeSubpath();
+      p.drawPath(pad);
+      p.setPen(QPen(colour, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+      p.drawLine(QPointF(5.5, 11.2), QPointF(9.5, 11.2));
+      p.drawLine(QPointF(7.5, 9.2), QPointF(7.5, 13.2));
+      p.setPen(Qt::NoPen);
+      p.setBrush(colour);
+      p.drawEllipse(QPointF(16, 10.2), 1.2, 1.2);
+      p.drawEllipse(QPointF(18.3, 12.5), 1.2, 1.2);
+      break;
+    }
+    case IconKind::logOut: {
+      // A door frame open toward the arrow that leaves it.
+      strokeThrough(p, {{10, 4}, {5, 4}, {5, 20}, {10, 20}});
+      p.drawLine(QPointF(10, 12), QPointF(21, 12));
+      strokeThrough(p, {{17, 8}, {21, 12}, {17, 16}});
+      break;
+    }
   }
 }
 
@@ -397,13 +560,26 @@ class PaintedIconEngine final : public QIconEngine {
   PaintedIconEngine(IconKind kind, QColor colour) : kind_(kind), colour_(std::move(colour)) {}
 
   void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override {
+    if (mode == QIcon::Disabled) {
+      // Faded as a whole: strokes faded one by one would darken where they cross.
+      const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+      QImage layer(rect.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+      layer.setDevicePixelRatio(ratio);
+      layer.fill(Qt::transparent);
+      QPainter inner(&layer);
+      paint(&inner, QRect(QPoint(0, 0), rect.size()), QIcon::Normal, QIcon::Off);
+      inner.end();
+      painter->save();
+      painter->setOpacity(painter->opacity() * 0.38);
+      painter->drawImage(rect.topLeft(), layer);
+      painter->restore();
+      return;
+    }
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     painter->translate(rect.topLeft());
     painter->scale(rect.width() / 24.0, rect.height() / 24.0);
-    QColor c = colour_;
-    if (mode == QIcon::Disabled) c.setAlphaF(c.alphaF() * 0.38f);
-    draw(*painter, kind_, c);
+    draw(*painter, kind_, colour_);
     painter->restore();
   }
 

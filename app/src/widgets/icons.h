@@ -44,8 +44,29 @@ enum class IconKind {
   gavel,
   tune,
   celebration,
-  starOutline
+  starOutline,
+  // Money and how it grows.
+  piggyBank,
+  creditCard,
+  cashMachine,
+  trendUp,
+  trendDown,
+  diamond,
+  ribbon,
+  graduationCap,
+  candlestick,
+  storefront,
+  shield,
+  // The achievement store: its connection, synced, and signed out.
+  cloud,
+  cloudDone,
+  cloudOff,
+  // The game menu.
+  gameController,
+  logOut
 };
+// How many kinds there are: the last one's value plus one.
+inline constexpr int kIconKindCount = static_cast<int>(IconKind::logOut) + 1;
 
 // The icon in one colour, drawn at whatever size a button asks for.
 QIcon paintedIcon(IconKind kind, const QColor& colour);

@@ -144,9 +144,12 @@ TEST(AchievementBadge, ColourIconAndArtFollowTheLockAndTheHiddenFlag) {
                                          : env.context().theme().get()->outlineVariant);
     EXPECT_EQ(badge.width(), env.context().theme().get()->px(48));
   }
-  EXPECT_EQ(categoryIcon("career"), IconKind::trophy);
-  EXPECT_EQ(categoryIcon("start"), IconKind::flag);
-  EXPECT_EQ(categoryIcon("meta"), IconKind::star);
+  for (const auto& [category, icon] : {std::pair{"career", IconKind::trophy},
+                                       {"saving", IconKind::piggyBank},
+                                       {"wealth", IconKind::diamond},
+                                       {"meta", IconKind::ribbon},
+                                       {"", IconKind::ribbon}})
+    EXPECT_EQ(categoryIcon(category), icon) << category;
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "support/test_app.h"
 #include "texts/qs.h"
 #include "ui/overlay_host.h"
+#include "widgets/icons.h"
 
 namespace morvane {
 namespace {
@@ -150,6 +151,10 @@ TEST(AchievementsScreen, FailedSignInSaysSoAndASuccessfulOneShowsTheStoreAsSynce
   ASSERT_NE(shown.find(QStringLiteral("storeRow")), nullptr);
   EXPECT_EQ(shown.find<QLabel>(QStringLiteral("storeStatus"))->text(),
             qs(texts.storeSignedOut("local")));
+  const auto cloud = [&] {
+    return shown.find(QStringLiteral("storeCloud"))->property("icon").toInt();
+  };
+  EXPECT_EQ(cloud(), static_cast<int>(IconKind::cloudOff));
 
   QTest::mouseClick(shown.find<QPushButton>(QStringLiteral("storeSignIn")), Qt::LeftButton);
   ASSERT_EQ(platform->connects, 1);
@@ -165,6 +170,7 @@ TEST(AchievementsScreen, FailedSignInSaysSoAndASuccessfulOneShowsTheStoreAsSynce
   EXPECT_TRUE(waitUntil([&] { return shown.find(QStringLiteral("storeOpen")) != nullptr; }));
   EXPECT_EQ(shown.find<QLabel>(QStringLiteral("storeStatus"))->text(),
             qs(texts.storeSignedIn("local")));
+  EXPECT_EQ(cloud(), static_cast<int>(IconKind::cloudDone));
 }
 
 }  // namespace

@@ -119,11 +119,11 @@ TEST(CustomSetup, EachStartingDebtBecomesTheLoanAndCardTheEngineStartsWith) {
       EXPECT_EQ(loan["monthsElapsed"], 6);
     }
     if (c.card >= 0) {
-      EXPECT_EQ(start["card"], (Json{{"balance", c.card}}));
+      EXPECT_EQ(start["card"], (Json{{"balance", c.card}, {"autopay", "minimum"}}));
     }
 
-    // The engine takes the map as it is; its first month has already moved the score and
-    // the card, so only what the start gave is compared.
+    // The engine takes the map as it is; its first month has already moved the score, and
+    // the card has paid its minimum but still carries the debt the player chose.
     const GameState state = app.context().engine().newCustomGame(level, 11);
     const PlayerState& player = state.player();
     EXPECT_EQ(state.levelId, "custom");
@@ -131,7 +131,11 @@ TEST(CustomSetup, EachStartingDebtBecomesTheLoanAndCardTheEngineStartsWith) {
     if (c.principal > 0) {
       EXPECT_EQ(player.loans[0].principal, Money::units(c.principal));
     }
-    EXPECT_EQ(player.card.has_value(), c.card >= 0);
+    ASSERT_EQ(player.card.has_value(), c.card >= 0);
+    if (c.card >= 0) {
+      EXPECT_GT(player.card->balance, Money::units(c.card / 2));
+      EXPECT_LT(player.card->balance, Money::units(c.card));
+    }
   }
 }
 

@@ -4,10 +4,11 @@
 //   morvane_widget_gallery --scene form --theme dark --lang ar --size 900x800 --out form.png
 //   scenes: controls (cards, rows, tags, stars, sparklines, sliders, lesson, locked notice),
 //           form (an amount form over the controls), confirm (a confirmation and a refusal
-//           message), info (a glossary term's dialog)
+//           message), info (a glossary term's dialog), icons (every painted icon at 24 and 48)
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QElapsedTimer>
+#include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -30,6 +31,7 @@
 #include "ui/theme.h"
 #include "widgets/common.h"
 #include "widgets/dialogs.h"
+#include "widgets/icons.h"
 #include "widgets/lesson_card.h"
 
 using namespace morvane;
@@ -122,6 +124,37 @@ QWidget* controlsPage(AppContext& context) {
   return page;
 }
 
+// Every painted icon, numbered by kind, at 24 and at 48 in the text colour and the primary one.
+QWidget* iconsPage(AppContext& context) {
+  const Theme& theme = *context.theme().get();
+  auto* page = new QWidget;
+  page->setProperty("role", "screen");
+  page->setAttribute(Qt::WA_StyledBackground);
+  auto* grid = new QGridLayout(page);
+  grid->setContentsMargins(theme.px(16), theme.px(16), theme.px(16), theme.px(16));
+  grid->setSpacing(theme.px(10));
+  constexpr int kColumns = 6;
+  for (int k = 0; k < kIconKindCount; ++k) {
+    auto* cell = new QWidget;
+    auto* line = new QHBoxLayout(cell);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(theme.px(6));
+    auto* number = new QLabel(QString::number(k));
+    number->setMinimumWidth(theme.px(18));
+    line->addWidget(number);
+    for (const auto& [side, colour] : {std::pair{24, theme.onSurface}, {48, theme.primary}}) {
+      auto* icon = new QLabel;
+      const int px = theme.px(side);
+      icon->setPixmap(paintedIcon(static_cast<IconKind>(k), colour).pixmap(QSize(px, px)));
+      line->addWidget(icon);
+    }
+    line->addStretch(1);
+    grid->addWidget(cell, k / kColumns, k % kColumns);
+  }
+  grid->setRowStretch(kIconKindCount / kColumns + 1, 1);
+  return page;
+}
+
 void openForm(AppContext& context, QWidget* origin) {
   showFormDialog(
       context, origin, qs(context.texts().amountLabel()),
@@ -161,7 +194,7 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   QCommandLineParser parser;
-  parser.addOptions({{"scene", "controls, form, confirm or info.", "name", "controls"},
+  parser.addOptions({{"scene", "controls, form, confirm, info or icons.", "name", "controls"},
                      {"size", "Window size WxH.", "size", "900x800"},
                      {"theme", "light or dark.", "theme", "light"},
                      {"lang", "Language code.", "code", "en"},
@@ -190,8 +223,10 @@ int main(int argc, char** argv) {
   MorvaneApp root(context);
   root.resize(size.value(0).toInt(), size.value(1).toInt());
   // A location outside the route table shows the fallback page: here, the gallery.
-  context.router().setFallbackBuilder(
-      [&context](const RouteMatch&) { return controlsPage(context); });
+  const bool icons = parser.value("scene") == QStringLiteral("icons");
+  context.router().setFallbackBuilder([&context, icons](const RouteMatch&) {
+    return icons ? iconsPage(context) : controlsPage(context);
+  });
   context.router().go(QStringLiteral("/gallery"));
   root.show();
   testing_support::settleFor(300);

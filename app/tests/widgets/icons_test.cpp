@@ -1,0 +1,78 @@
+#include "widgets/icons.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
+#include <cstdlib>
+#include <vector>
+
+namespace morvane {
+namespace {
+
+// The icon painted into the middle of a canvas three times its size, so that anything drawn
+// outside its box shows up on the margin.
+QImage paintedOnMargin(IconKind kind, int side, QIcon::Mode mode = QIcon::Normal) {
+  QImage canvas(3 * side, 3 * side, QImage::Format_ARGB32_Premultiplied);
+  canvas.fill(Qt::transparent);
+  QPainter painter(&canvas);
+  paintedIcon(kind, QColor::fromRgba(0xFF2A9D8F))
+      .paint(&painter, QRect(side, side, side, side), Qt::AlignCenter, mode);
+  painter.end();
+  return canvas.convertToFormat(QImage::Format_ARGB32);
+}
+
+TEST(PaintedIcon, EveryKindDrawsInsideItsBoxInItsOneColour) {
+  const QColor colour = QColor::fromRgba(0xFF2A9D8F);
+  for (int k = 0; k < kIconKindCount; ++k) {
+    for (int side : {24, 48}) {
+      SCOPED_TRACE(testing::Message() << "kind " << k << " at " << side);
+      const QImage image = paintedOnMargin(static_cast<IconKind>(k), side);
+      const QRect box(side, side, side, side);
+      int inked = 0;
+      int outside = 0;
+      int offColour = 0;
+      for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+          const QColor pixel = image.pixelColor(x, y);
+          if (pixel.alpha() == 0) continue;
+          ++inked;
+          if (!box.contains(x, y)) ++outside;
+          // Antialiased edges blend alpha only; solid ink is the colour itself.
+          if (pixel.alpha() >= 128 && (std::abs(pixel.red() - colour.red()) > 2 ||
+                                       std::abs(pixel.green() - colour.green()) > 2 ||
+                                       std::abs(pixel.blue() - colour.blue()) > 2))
+            ++offColour;
+        }
+      EXPECT_GT(inked, side) << "too little drawn to be seen";
+      EXPECT_EQ(outside, 0);
+      EXPECT_EQ(offColour, 0);
+    }
+  }
+}
+
+TEST(PaintedIcon, NoTwoKindsDrawTheSamePicture) {
+  std::vector<QImage> pictures;
+  for (int k = 0; k < kIconKindCount; ++k)
+    pictures.push_back(paintedOnMargin(static_cast<IconKind>(k), 48));
+  for (int a = 0; a < kIconKindCount; ++a)
+    for (int b = a + 1; b < kIconKindCount; ++b)
+      EXPECT_NE(pictures[a], pictures[b]) << "kinds " << a << " and " << b;
+}
+
+TEST(PaintedIcon, ADisabledIconIsFaded) {
+  const auto strongest = [](const QImage& image) {
+    int alpha = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x)
+        alpha = std::max(alpha, image.pixelColor(x, y).alpha());
+    return alpha;
+  };
+  for (IconKind kind : {IconKind::piggyBank, IconKind::cloudOff, IconKind::logOut}) {
+    EXPECT_EQ(strongest(paintedOnMargin(kind, 48)), 255);
+    EXPECT_LT(strongest(paintedOnMargin(kind, 48, QIcon::Disabled)), 110);
+  }
+}
+
+}  // namespace
+}  // namespace morvane
