@@ -1,7 +1,8 @@
 // One frame of the living city on the shared late game (month 200, many lots) in a 1280 × 800
 // view: the sky and clouds, the recorded ground, buildings and owned lots, props, six cars and
 // six walkers, the labels, and a payday's coins with a win's confetti in the air. A frame at
-// 60 Hz lasts 16.7 ms.
+// 60 Hz lasts 16.7 ms. The _Uncached runs draw every part of every frame, as a baseline for the
+// frames that keep their still part between frames.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -23,7 +24,7 @@ using namespace morvane;
 
 class LateCity {
  public:
-  LateCity() {
+  explicit LateCity(bool cached) {
     const AssetBundle bundle(QStringLiteral(MORVANE_SOURCE_DIR));
     AppOverrides o;
     o.catalog = bench::benchCatalog();
@@ -34,6 +35,7 @@ class LateCity {
     context_ = std::make_unique<AppContext>(std::move(o));
     city_ = std::make_unique<HubGame>(*context_, [](HubBuilding) {});
     city_->setHighlightSource([] { return std::optional<Panel>(Panel::work); });
+    city_->setLayerCaching(cached);
     city_->resize(1280, 800);
     city_->load();
     city_->showState(bench::lateGameState(context_->catalog()), true);
@@ -62,10 +64,10 @@ class LateCity {
 };
 
 // arg 0: the first fit; 1: zoomed in on a part of the city; bursts always in the air.
-void BM_HubFrame(benchmark::State& state) {
+void hubFrames(benchmark::State& state, bool cached) {
   if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
     return state.SkipWithError("the program's application object has no widgets");
-  LateCity late;
+  LateCity late(cached);
   if (state.range(0) == 1) late.city().zoomBy(2.0);
   late.frame();
   int frames = 0;
@@ -79,13 +81,20 @@ void BM_HubFrame(benchmark::State& state) {
     benchmark::DoNotOptimize(late.image().constBits());
   }
 }
+void BM_HubFrame(benchmark::State& state) {
+  hubFrames(state, true);
+}
+void BM_HubFrame_Uncached(benchmark::State& state) {
+  hubFrames(state, false);
+}
 BENCHMARK(BM_HubFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HubFrame_Uncached)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // A frame while the player drags: the labels are placed again every frame.
-void BM_HubFrame_Panning(benchmark::State& state) {
+void panningFrames(benchmark::State& state, bool cached) {
   if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
     return state.SkipWithError("the program's application object has no widgets");
-  LateCity late;
+  LateCity late(cached);
   late.frame();
   double sign = 1;
   int frames = 0;
@@ -97,6 +106,13 @@ void BM_HubFrame_Panning(benchmark::State& state) {
     benchmark::DoNotOptimize(late.image().constBits());
   }
 }
+void BM_HubFrame_Panning(benchmark::State& state) {
+  panningFrames(state, true);
+}
+void BM_HubFrame_Panning_Uncached(benchmark::State& state) {
+  panningFrames(state, false);
+}
 BENCHMARK(BM_HubFrame_Panning)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HubFrame_Panning_Uncached)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -99,17 +99,10 @@ void HubCloud::update(double dt, double viewWidth, bool reduceMotion) {
   if (position.x() > viewWidth + size.width()) position.setX(-1.5 * size.width());
 }
 
-void HubCloud::paint(QPainter& canvas, bool night) const {
-  if (size.isEmpty()) return;
+QPainterPath HubCloud::shape() const {
+  if (shapeSize_ == size && !shape_.isEmpty()) return shape_;
   const double w = size.width();
   const double h = size.height();
-  QColor white(Qt::white);
-  white.setAlphaF(night ? 0.25f : 0.9f);
-  canvas.save();
-  canvas.setRenderHint(QPainter::Antialiasing);
-  canvas.translate(position);
-  canvas.setPen(Qt::NoPen);
-  canvas.setBrush(white);
   // One path, so the overlaps of the translucent parts are not doubled.
   QPainterPath cloud;
   cloud.addRoundedRect(QRectF(0, 0.4 * h, w, 0.6 * h), 0.3 * h, 0.3 * h);
@@ -118,17 +111,34 @@ void HubCloud::paint(QPainter& canvas, bool night) const {
   cloud = cloud.united(puff);
   QPainterPath top;
   top.addEllipse(QPointF(0.62 * w, 0.38 * h), 0.5 * h, 0.5 * h);
-  canvas.drawPath(cloud.united(top));
+  shape_ = cloud.united(top);
+  shapeSize_ = size;
+  return shape_;
+}
+
+void HubCloud::paint(QPainter& canvas, bool night) const {
+  if (size.isEmpty()) return;
+  QColor white(Qt::white);
+  white.setAlphaF(night ? 0.25f : 0.9f);
+  canvas.save();
+  canvas.setRenderHint(QPainter::Antialiasing);
+  canvas.translate(position);
+  canvas.setPen(Qt::NoPen);
+  canvas.setBrush(white);
+  canvas.drawPath(shape());
   canvas.restore();
 }
 
-void paintSky(QPainter& canvas, QSizeF view, bool night, const QImage* picture) {
+void paintSky(QPainter& canvas, QSizeF view, bool night, const QImage* picture,
+              const QRectF& area) {
   const double w = view.width();
   const double h = view.height();
+  const QRectF part = area.isEmpty() ? QRectF(0, 0, w, h) : area & QRectF(0, 0, w, h);
   if (picture && !picture->isNull()) {
     const double s = std::max(w, h);
     canvas.save();
     canvas.setRenderHint(QPainter::SmoothPixmapTransform);
+    if (!area.isEmpty()) canvas.setClipRect(part, Qt::IntersectClip);
     canvas.drawImage(QRectF((w - s) / 2, (h - s) / 2, s, s), *picture);
     canvas.restore();
     return;
@@ -136,10 +146,12 @@ void paintSky(QPainter& canvas, QSizeF view, bool night, const QImage* picture) 
   QLinearGradient gradient(0, 0, 0, h);
   gradient.setColorAt(0, QColor::fromRgba(night ? 0xFF22324A : 0xFFBDE4F4));
   gradient.setColorAt(1, QColor::fromRgba(night ? 0xFF3B4A63 : 0xFFEAF6F4));
-  canvas.fillRect(QRectF(0, 0, w, h), gradient);
+  canvas.fillRect(part, gradient);
   const QColor body = QColor::fromRgba(night ? 0xFFF4F1DE : 0xFFE9C46A);
   const QPointF at(0.85 * w, 0.14 * h);
   const double r = 0.06 * std::min(w, h);
+  const double reach = r + 8;  // the halo and its anti-aliased edge
+  if (!part.intersects(QRectF(at.x() - reach, at.y() - reach, 2 * reach, 2 * reach))) return;
   canvas.save();
   canvas.setRenderHint(QPainter::Antialiasing);
   canvas.setPen(Qt::NoPen);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QPainterPath>
 #include <QPointF>
 #include <QSizeF>
 #include <QString>
@@ -61,10 +62,19 @@ struct HubCloud {
   void resize(QSizeF view);
   void update(double dt, double viewWidth, bool reduceMotion);
   void paint(QPainter& canvas, bool night) const;
+  // Its outline at the origin: a rounded base and two puffs as one path.
+  QPainterPath shape() const;
+
+ private:
+  // Uniting the parts is costly and the outline changes only with the size.
+  mutable QPainterPath shape_;
+  mutable QSizeF shapeSize_;
 };
 
 // The sky behind the city: the picture when there is one, else a gradient with the sun or moon.
-void paintSky(QPainter& canvas, QSizeF view, bool night, const QImage* picture);
+// With an area, only the part of the view inside it is painted, the same pixels as ever.
+void paintSky(QPainter& canvas, QSizeF view, bool night, const QImage* picture,
+              const QRectF& area = QRectF());
 
 // The uniform generator behind the bursts; seeded with 7 so that every run bursts alike.
 class HubRandom {

@@ -3,17 +3,22 @@
 #include <QEvent>
 #include <QMouseEvent>
 #include <QNativeGestureEvent>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPicture>
 #include <QTouchEvent>
 #include <QWheelEvent>
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <numbers>
 
 #include "app/async.h"
 #include "app_localizations.h"
 #include "art/art_index.h"
+#include "hub/frame_layers.h"
 #include "screens/city_view_model.h"
 #include "screens/game_screen.h"
 #include "state/app_context.h"
@@ -143,13 +148,18 @@ std::optional<Panel> HubGame::highlighted() const {
   return std::nullopt;
 }
 
+void HubGame::showState(const GameState& state, bool newsUnread, std::optional<Panel> highlighted) {
+  applyView(cityView(state, context_.texts(), cityViewInputs(context_, newsUnread, highlighted)));
+}
+
 void HubGame::showState(const GameState& state, bool newsUnread) {
-  applyView(cityView(state, context_.texts(), cityViewInputs(context_, newsUnread, highlighted())));
+  showState(state, newsUnread, highlighted());
 }
 
 void HubGame::applyView(HubView next) {
   const HubView old = std::exchange(view_, std::move(next));
   ++generation_;
+  if (!(old == view_)) ++sceneVersion_;
   focus_.reset();
   const bool lockedGrew = old.locked.size() != view_.locked.size() ||
                           !std::includes(view_.locked.begin(), view_.locked.end(),
@@ -187,6 +197,9 @@ void HubGame::load() {
 
 void HubGame::finishLoading(QHash<QString, QImage> sprites) {
   sprites_ = std::move(sprites);
+  ++sceneVersion_;
+  moverExtents_.clear();
+  propExtents_.clear();
   hasMainArt_ = std::all_of(kMainArtIds.begin(), kMainArtIds.end(),
                             [this](const QString& id) { return sprites_.contains(id); });
   focus_.reset();
@@ -359,7 +372,8 @@ void HubGame::advance(double seconds) {
     Scale& s = b.scale;
     if (s.elapsed >= s.duration) continue;
     s.elapsed = std::min(s.elapsed + seconds, s.duration);
-    s.value = s.from + (s.to - s.from) * (s.elapsed / s.duration);
+    // Lands exactly on the target, so a building at rest rejoins the still layer.
+    s.value = s.elapsed >= s.duration ? s.to : s.from + (s.to - s.from) * (s.elapsed / s.duration);
     moving = true;
   }
   // Under reduced motion nothing changes between frames, so nothing is drawn again.
@@ -371,26 +385,23 @@ void HubGame::paintEvent(QPaintEvent*) {
   paintFrame(canvas);
 }
 
-void HubGame::paintFrame(QPainter& canvas) {
-  const QSizeF viewSize(size());
-  const QString skyId =
-      view_.night ? QStringLiteral("hub/sky_night") : QStringLiteral("hub/sky_day");
-  paintSky(canvas, viewSize, view_.night, sprite(skyId));
-  if (!loaded_) return;
-  for (const HubCloud& cloud : clouds_)
-    cloud.paint(canvas, view_.night);
+void HubGame::setLayerCaching(bool on) {
+  layerCaching_ = on;
+  layerKey_.reset();
+  layer_ = QImage();
+  update();
+}
 
-  canvas.save();
-  canvas.setRenderHint(QPainter::Antialiasing);
-  canvas.translate(viewSize.width() / 2, viewSize.height() / 2);
-  canvas.scale(zoom(), zoom());
-  canvas.translate(-centre());
+QPointF HubGame::worldOffset() const {
+  return QPointF(width() / 2.0, height() / 2.0) - centre() * zoom();
+}
+
+QTransform HubGame::worldTransform(QPointF offset) const {
+  return QTransform(zoom(), 0, 0, zoom(), offset.x(), offset.y());
+}
+
+std::vector<HubGame::Item> HubGame::sceneItems() const {
   // The world by depth; equal depths keep the order in which they were added.
-  struct Item {
-    int depth;
-    int kind;  // 0 building, 1 lot, 2 prop, 3 mover
-    std::size_t index;
-  };
   std::vector<Item> items;
   items.reserve(buildings_.size() + lots_.size() + props_.size() + movers_.size());
   for (std::size_t i = 0; i < buildings_.size(); ++i)
@@ -403,37 +414,304 @@ void HubGame::paintFrame(QPainter& canvas) {
     items.push_back({movers_[i].depth, 3, i});
   std::stable_sort(items.begin(), items.end(),
                    [](const Item& a, const Item& b) { return a.depth < b.depth; });
-  (void)kGroundDepth;  // the ground lies under everything, so it is simply drawn first
-  drawGround(canvas);
-  for (const Item& item : items) {
-    switch (item.kind) {
-      case 0:
-        drawBuilding(canvas, buildings_[item.index]);
-        break;
-      case 1:
-        drawLot(canvas, lots_[item.index]);
-        break;
-      case 2:
-        drawProp(canvas, props_[item.index]);
-        break;
-      default:
-        drawMover(canvas, movers_[item.index]);
-        break;
+  return items;
+}
+
+std::uint32_t HubGame::movingBuildings() const {
+  std::uint32_t bits = 0;
+  for (std::size_t i = 0; i < buildings_.size() && i < 32; ++i) {
+    const Scale& s = buildings_[i].scale;
+    if (s.value != 1.0 || s.elapsed < s.duration) bits |= 1u << i;
+  }
+  return bits;
+}
+
+bool HubGame::moves(const Item& item) const {
+  switch (item.kind) {
+    case 0:
+      return (movingBuildings() >> item.index) & 1u;
+    case 1:
+      return false;
+    case 2: {
+      if (view_.reduceMotion) return false;
+      const HubProp& prop = props_[item.index];
+      if (sprite(QStringLiteral("hub/") + QString::fromStdString(prop.sprite)))
+        return prop.floating;
+      return IsoPainter::propMoves(prop.sprite);
+    }
+    default:
+      return true;
+  }
+}
+
+std::optional<QRectF> HubGame::itemBounds(const Item& item) {
+  switch (item.kind) {
+    case 0: {
+      const Building& b = buildings_[item.index];
+      QRectF local;
+      const double width = b.lot.size * layout_.tileWidth;
+      if (!hasMainArt_) {
+        if (!b.picture.isRecorded()) return std::nullopt;
+        local = b.picture.picture().bounds();
+      } else {
+        const QString id = mainArtId(b.building);
+        for (const QString& drawn : {id, id + QStringLiteral("_lights")})
+          if (const QImage* image = sprite(drawn); image && image->width() > 0) {
+            const double h = image->height() * width / image->width();
+            local |= QRectF(-width / 2, -h, width, h);
+          }
+      }
+      // The highlight's diamond, grown by its scale about the footprint's centre.
+      local |= QRectF(-width * 0.53, -b.lot.size * layout_.tileHeight * 1.03, width * 1.06,
+                      b.lot.size * layout_.tileHeight * 1.06);
+      const double s = std::max(b.scale.value, 1.0);
+      return QRectF(local.topLeft() * s, local.bottomRight() * s).translated(b.lot.anchor);
+    }
+    case 1: {
+      const Lot& l = lots_[item.index];
+      if (static_cast<std::size_t>(l.index) >= view_.lots.size()) return QRectF();
+      if (!l.picture.isRecorded()) return std::nullopt;
+      return l.picture.picture().bounds().translated(l.lot.anchor);
+    }
+    case 2: {
+      const HubProp& prop = props_[item.index];
+      if (view_.tier < prop.tier) return QRectF();
+      const auto key = std::make_pair(item.index, view_.night);
+      auto found = propExtents_.find(key);
+      if (found == propExtents_.end()) {
+        // Both ends of every bob and jet, so any moment lies within.
+        QPicture recording;
+        {
+          QPainter r(&recording);
+          for (const double t : {0.0, std::numbers::pi / 6, std::numbers::pi / 2,
+                                 std::numbers::pi / 1.6, 3 * std::numbers::pi / 1.6})
+            drawProp(r, prop, t);
+        }
+        found = propExtents_.emplace(key, QRectF(recording.boundingRect())).first;
+      }
+      return found->second.adjusted(-2, -2, 2, 2);
+    }
+    default: {
+      const HubMover& mover = movers_[item.index];
+      if (!mover.active(view_.tier) || (!mover.isCar && view_.reduceMotion)) return QRectF();
+      const auto key = std::make_tuple(mover.isCar, mover.index, view_.night);
+      auto found = moverExtents_.find(key);
+      if (found == moverExtents_.end()) {
+        // A mover keeps its direction, so only its stride changes: both ends of each swing.
+        QPicture recording;
+        {
+          QPainter r(&recording);
+          for (int q = 0; q < 4; ++q)
+            drawMover(r, mover, QPointF(0, 0), (q * std::numbers::pi / 2 - mover.index) / 9);
+        }
+        found = moverExtents_.emplace(key, QRectF(recording.boundingRect())).first;
+      }
+      return found->second.adjusted(-2, -2, 2, 2).translated(mover.position(layout_));
     }
   }
-  canvas.restore();
+}
 
+bool HubGame::drawItem(QPainter& canvas, const Item& item) {
+  switch (item.kind) {
+    case 0:
+      return drawBuilding(canvas, buildings_[item.index]);
+    case 1:
+      return drawLot(canvas, lots_[item.index]);
+    case 2:
+      drawProp(canvas, props_[item.index], view_.reduceMotion ? 0 : time_);
+      return true;
+    default: {
+      const HubMover& mover = movers_[item.index];
+      drawMover(canvas, mover, mover.position(layout_), time_);
+      return true;
+    }
+  }
+}
+
+bool HubGame::drawScene(QPainter& canvas, const QTransform& world, bool stillOnly,
+                        const QRectF& area, const std::vector<Item>* items, bool backdrop) {
+  const QSizeF viewSize(size());
+  const QString skyId =
+      view_.night ? QStringLiteral("hub/sky_night") : QStringLiteral("hub/sky_day");
+  if (backdrop) paintSky(canvas, viewSize, view_.night, sprite(skyId), area);
+  if (backdrop && !stillOnly)
+    for (const HubCloud& cloud : clouds_)
+      if (area.isEmpty() ||
+          area.intersects(cloud.shape().boundingRect().translated(cloud.position)))
+        cloud.paint(canvas, view_.night);
+
+  canvas.save();
+  canvas.setRenderHint(QPainter::Antialiasing);
+  canvas.setWorldTransform(world, true);
+  (void)kGroundDepth;  // the ground lies under everything, so it is simply drawn first
+  bool final = drawGround(canvas);
+  const std::vector<Item> sorted = items ? std::vector<Item>() : sceneItems();
+  for (const Item& item : items ? *items : sorted) {
+    if (stillOnly && moves(item)) continue;
+    if (!area.isEmpty()) {
+      const std::optional<QRectF> bounds = itemBounds(item);
+      if (bounds && !world.mapRect(*bounds).intersects(area)) continue;
+    }
+    final = drawItem(canvas, item) && final;
+  }
+  canvas.restore();
+  return final;
+}
+
+void HubGame::paintFrame(QPainter& canvas) {
+  if (!loaded_) {
+    const QString skyId =
+        view_.night ? QStringLiteral("hub/sky_night") : QStringLiteral("hub/sky_day");
+    paintSky(canvas, QSizeF(size()), view_.night, sprite(skyId));
+    return;
+  }
+  const bool raster = canvas.paintEngine() != nullptr &&
+                      canvas.paintEngine()->type() == QPaintEngine::Raster &&
+                      canvas.worldTransform().isIdentity() && !size().isEmpty();
+  if (layerCaching_ && raster) {
+    paintCachedFrame(canvas);
+  } else {
+    drawScene(canvas, worldTransform(worldOffset()), false, QRectF());
+  }
+  paintOverlay(canvas);
+}
+
+void HubGame::paintCachedFrame(QPainter& canvas) {
+  const double ratio = canvas.device()->devicePixelRatio();
+  const QSize pixels = (QSizeF(size()) * ratio).toSize();
+  const QPointF offset = worldOffset();
+  const LayerKey key{pixels,           ratio, zoom(), sceneVersion_, hoveredBuilding(), hasMainArt_,
+                     movingBuildings()};
+
+  // What of the still layer must be drawn: all of it, or what a pan uncovered.
+  std::vector<QRect> stale;
+  const bool whole = !layerKey_ || !(*layerKey_ == key) || !layerFinal_ || layer_.size() != pixels;
+  if (whole) {
+    if (layer_.size() != pixels) {
+      // Opaque, since the sky covers the view: it is then copied onto the frame, not blended.
+      layer_ = QImage(pixels, QImage::Format_RGB32);
+      worldLayer_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+    }
+    layer_.setDevicePixelRatio(ratio);
+    worldLayer_.setDevicePixelRatio(ratio);
+    layerOffset_ = offset;
+    stale.push_back(layer_.rect());
+  } else {
+    // Whole device pixels only, so what moves is copied exactly; the world is then drawn at
+    // most half a pixel from the camera's own position.
+    const QPointF moved = (offset - layerOffset_) * ratio;
+    const QPoint by(static_cast<int>(std::lround(moved.x())),
+                    static_cast<int>(std::lround(moved.y())));
+    if (!by.isNull()) {
+      stale = scrollPixels(worldLayer_, by);
+      layerOffset_ += QPointF(by) / ratio;
+    }
+  }
+  layerKey_ = key;
+  const QTransform world = worldTransform(layerOffset_);
+  if (!stale.empty()) drawStill(stale, whole);
+
+  canvas.drawImage(QPointF(0, 0), layer_);
+
+  redrawMoving(canvas, world);
+}
+
+void HubGame::redrawMoving(QPainter& canvas, const QTransform& world) {
+  const double ratio = layer_.devicePixelRatio();
+  const auto logical = [ratio](const QRect& r) {
+    return QRectF(r.x() / ratio, r.y() / ratio, r.width() / ratio, r.height() / ratio);
+  };
+  const std::vector<Item> items = sceneItems();
+  // Around everything that moves, the whole scene again: sky, clouds and the world by depth,
+  // so a mover passes behind what stands in front of it.
+  std::vector<QRect> moving;
+  const auto mark = [&](const QRectF& view) {
+    if (view.isEmpty()) return;
+    const QRectF device(view.x() * ratio, view.y() * ratio, view.width() * ratio,
+                        view.height() * ratio);
+    moving.push_back(device.toAlignedRect().adjusted(-3, -3, 3, 3) & layer_.rect());
+  };
+  for (const HubCloud& cloud : clouds_)
+    if (!cloud.size.isEmpty()) mark(cloud.shape().boundingRect().translated(cloud.position));
+  for (const Item& item : items) {
+    if (!moves(item)) continue;
+    const std::optional<QRectF> bounds = itemBounds(item);
+    mark(bounds ? world.mapRect(*bounds) : QRectF(QPointF(0, 0), QSizeF(size())));
+  }
+  std::vector<QRectF> worldBounds(items.size());
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const std::optional<QRectF> bounds = itemBounds(items[i]);
+    worldBounds[i] = bounds ? world.mapRect(*bounds) : QRectF(QPointF(0, 0), QSizeF(size()));
+  }
+  for (const QRect& r : mergeOverlapping(std::move(moving))) {
+    const QRectF area = logical(r);
+    canvas.save();
+    canvas.setClipRect(area, Qt::IntersectClip);
+    // When everything still in the area lies behind what moves there, the still layer already
+    // shows it as it must be, and only the moving things go on top.
+    bool cloudy = false;
+    for (const HubCloud& cloud : clouds_)
+      cloudy = cloudy || area.intersects(cloud.shape().boundingRect().translated(cloud.position));
+    int frontMoving = INT_MAX;
+    int backStill = INT_MIN;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      if (!worldBounds[i].intersects(area)) continue;
+      if (moves(items[i]))
+        frontMoving = std::min(frontMoving, items[i].depth);
+      else
+        backStill = std::max(backStill, items[i].depth);
+    }
+    if (!cloudy && backStill <= frontMoving) {
+      canvas.setRenderHint(QPainter::Antialiasing);
+      canvas.setWorldTransform(world, true);
+      for (std::size_t i = 0; i < items.size(); ++i)
+        if (moves(items[i]) && worldBounds[i].intersects(area)) drawItem(canvas, items[i]);
+    } else {
+      drawScene(canvas, world, false, area, &items);
+    }
+    canvas.restore();
+  }
+}
+
+void HubGame::drawStill(const std::vector<QRect>& stale, bool whole) {
+  const double ratio = layer_.devicePixelRatio();
+  const QTransform world = worldTransform(layerOffset_);
+  bool final = true;
+  {
+    // The world apart from the sky, which stays where it is while the world pans.
+    QPainter still(&worldLayer_);
+    for (const QRect& r : stale) {
+      const QRectF area(r.x() / ratio, r.y() / ratio, r.width() / ratio, r.height() / ratio);
+      still.save();
+      still.setCompositionMode(QPainter::CompositionMode_Source);
+      still.fillRect(area, Qt::transparent);
+      still.setCompositionMode(QPainter::CompositionMode_SourceOver);
+      if (!whole) still.setClipRect(area);
+      final = drawScene(still, world, true, whole ? QRectF() : area, nullptr, false) && final;
+      still.restore();
+    }
+  }
+  QPainter composed(&layer_);
+  const QString skyId =
+      view_.night ? QStringLiteral("hub/sky_night") : QStringLiteral("hub/sky_day");
+  paintSky(composed, QSizeF(size()), view_.night, sprite(skyId));
+  composed.drawImage(QPointF(0, 0), worldLayer_);
+  layerFinal_ = whole ? final : layerFinal_ && final;
+  if (whole) ++layerRenders_;
+}
+
+void HubGame::paintOverlay(QPainter& canvas) {
   for (const HubBurst& burst : bursts_)
     burst.paint(canvas);
   arrangeLabels();
   labels_.paint(canvas, view_);
 }
 
-void HubGame::drawGround(QPainter& canvas) {
+bool HubGame::drawGround(QPainter& canvas) {
   if (sprite(QStringLiteral("hub/ground"))) {
     drawSprite(canvas, QStringLiteral("hub/ground"),
                QPointF(layout_.groundWidth / 2, layout_.groundHeight), layout_.groundWidth);
-    return;
+    return true;
   }
   std::set<std::string> occupied;
   std::string ids;
@@ -442,12 +720,12 @@ void HubGame::drawGround(QPainter& canvas) {
     occupied.insert(lots_[i].lot.id);
     ids += (ids.empty() ? "" : ",") + lots_[i].lot.id;
   }
-  ground_.drawCached(canvas, {view_.night, ids}, [this, &occupied](QPainter& r) {
+  return ground_.drawCached(canvas, {view_.night, ids}, [this, &occupied](QPainter& r) {
     painter().ground(r, layout_.lots, occupied);
   });
 }
 
-void HubGame::drawBuilding(QPainter& canvas, Building& b) {
+bool HubGame::drawBuilding(QPainter& canvas, Building& b) {
   canvas.save();
   canvas.translate(b.lot.anchor);
   canvas.scale(b.scale.value, b.scale.value);
@@ -467,13 +745,15 @@ void HubGame::drawBuilding(QPainter& canvas, Building& b) {
     canvas.drawPolygon(diamond);
   }
   const double width = b.lot.size * layout_.tileWidth;
+  bool final = true;
   if (!hasMainArt_) {
     const bool locked = view_.locked.count(b.building) > 0;
-    b.picture.drawCached(canvas, {locked, view_.night, view_.tier}, [this, &b](QPainter& r) {
-      IsoPainter& p = painter();
-      p.setTier(view_.tier);
-      p.building(r, standInId(b.building).toStdString(), view_.tier, b.lot.size);
-    });
+    final =
+        b.picture.drawCached(canvas, {locked, view_.night, view_.tier}, [this, &b](QPainter& r) {
+          IsoPainter& p = painter();
+          p.setTier(view_.tier);
+          p.building(r, standInId(b.building).toStdString(), view_.tier, b.lot.size);
+        });
   } else {
     const QString id = mainArtId(b.building);
     drawSprite(canvas, id, QPointF(0, 0), width);
@@ -481,10 +761,11 @@ void HubGame::drawBuilding(QPainter& canvas, Building& b) {
       drawSprite(canvas, id + QStringLiteral("_lights"), QPointF(0, 0), width, false, true);
   }
   canvas.restore();
+  return final;
 }
 
-void HubGame::drawLot(QPainter& canvas, Lot& l) {
-  if (static_cast<std::size_t>(l.index) >= view_.lots.size()) return;
+bool HubGame::drawLot(QPainter& canvas, Lot& l) {
+  if (static_cast<std::size_t>(l.index) >= view_.lots.size()) return true;
   const HubLotView& owned = view_.lots[static_cast<std::size_t>(l.index)];
   const double width = l.lot.size * layout_.tileWidth;
   const QString id =
@@ -493,29 +774,31 @@ void HubGame::drawLot(QPainter& canvas, Lot& l) {
   const bool hasSprite = sprite(id) != nullptr;
   canvas.save();
   canvas.translate(l.lot.anchor);
-  l.picture.drawCached(canvas, {owned.kind, owned.typeId, owned.vacant, view_.night, hasSprite},
-                       [this, &l, &owned, &id, hasSprite, width](QPainter& r) {
-                         IsoPainter& p = painter();
-                         if (!hasSprite) {
-                           const double h =
-                               p.lot(r, owned.kind, owned.typeId, owned.vacant, l.lot.size);
-                           l.top = l.lot.size * layout_.tileHeight / 2 + h;
-                         } else {
-                           drawSprite(r, id, QPointF(0, 0), width);
-                           l.top = -spriteBounds(id, width).top();
-                           if (owned.vacant) p.toLet(r, l.lot.size);
-                         }
-                       });
+  const bool final = l.picture.drawCached(
+      canvas, {owned.kind, owned.typeId, owned.vacant, view_.night, hasSprite, view_.tier},
+      [this, &l, &owned, &id, hasSprite, width](QPainter& r) {
+        IsoPainter& p = painter();
+        // Lit windows follow the tier, as on the main buildings.
+        p.setTier(view_.tier);
+        if (!hasSprite) {
+          const double h = p.lot(r, owned.kind, owned.typeId, owned.vacant, l.lot.size);
+          l.top = l.lot.size * layout_.tileHeight / 2 + h;
+        } else {
+          drawSprite(r, id, QPointF(0, 0), width);
+          l.top = -spriteBounds(id, width).top();
+          if (owned.vacant) p.toLet(r, l.lot.size);
+        }
+      });
   canvas.restore();
+  return final;
 }
 
-void HubGame::drawProp(QPainter& canvas, const HubProp& prop) {
+void HubGame::drawProp(QPainter& canvas, const HubProp& prop, double time) {
   if (view_.tier < prop.tier) return;
-  const double a = view_.reduceMotion ? 0 : time_;
   const QString id = QStringLiteral("hub/") + QString::fromStdString(prop.sprite);
   const QImage* image = sprite(id);
   if (!image) {
-    painter().prop(canvas, prop.sprite, prop.anchor, prop.size, a);
+    painter().prop(canvas, prop.sprite, prop.anchor, prop.size, time);
     return;
   }
   if (!prop.floating) {
@@ -523,13 +806,13 @@ void HubGame::drawProp(QPainter& canvas, const HubProp& prop) {
     return;
   }
   const double drawnHeight = image->height() * 512.0 / std::max(image->width(), 1);
-  drawSprite(canvas, id, prop.anchor + QPointF(0, drawnHeight / 2 + std::sin(0.8 * a) * 18), 512);
+  drawSprite(canvas, id, prop.anchor + QPointF(0, drawnHeight / 2 + std::sin(0.8 * time) * 18),
+             512);
 }
 
-void HubGame::drawMover(QPainter& canvas, const HubMover& mover) {
+void HubGame::drawMover(QPainter& canvas, const HubMover& mover, QPointF at, double time) {
   if (!mover.active(view_.tier)) return;
   if (!mover.isCar && view_.reduceMotion) return;
-  const QPointF at = mover.position(layout_);
   const QPointF d = mover.direction(layout_);
   const QString id = mover.artId(layout_);
   if (sprite(id)) {
@@ -541,7 +824,7 @@ void HubGame::drawMover(QPainter& canvas, const HubMover& mover) {
   if (mover.isCar)
     painter().car(canvas, at, d, QColor::fromRgba(kCarColours[k]));
   else
-    painter().walker(canvas, at, kWalkerLooks[k], !(d.y() > 0), time_ * 9 + mover.index,
+    painter().walker(canvas, at, kWalkerLooks[k], !(d.y() > 0), time * 9 + mover.index,
                      d.x() >= 0 ? 1 : -1);
 }
 

@@ -5,8 +5,10 @@
 #include <QPointF>
 #include <QRectF>
 #include <QString>
+#include <QTransform>
 #include <array>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -49,6 +51,9 @@ class HubGame : public CityArea {
   ~HubGame() override;
 
   // CityArea: the view is built from the state with the screen's highlighted panel.
+  void showState(const GameState& state, bool newsUnread,
+                 std::optional<Panel> highlighted) override;
+  // Asks the highlight source, or else the game screen around it, for the highlighted panel.
   void showState(const GameState& state, bool newsUnread) override;
   void payday() override;
   void celebrate() override;
@@ -99,6 +104,14 @@ class HubGame : public CityArea {
   void advance(double seconds);
   // Draws the frame on any canvas the size of the view.
   void paintFrame(QPainter& canvas);
+  // Whether a frame keeps its still part (sky, ground, buildings, owned lots and props that do
+  // not move) as one picture between frames and redraws only around what moves; off draws
+  // everything every frame. On by default; the picture is drawn again whenever the view, the
+  // zoom, the size, the hover or the scene changes, and scrolled when the camera pans.
+  void setLayerCaching(bool on);
+  bool layerCaching() const { return layerCaching_; }
+  // How often the still part was drawn whole.
+  int layerRenders() const { return layerRenders_; }
   double time() const { return time_; }
   const std::vector<HubMover>& movers() const { return movers_; }
   const std::array<HubCloud, 3>& clouds() const { return clouds_; }
@@ -163,11 +176,37 @@ class HubGame : public CityArea {
   void animateScale(Building& b, double to, double seconds);
   void drawSprite(QPainter& canvas, const QString& id, QPointF at, double width, bool flip = false,
                   bool lights = false);
-  void drawGround(QPainter& canvas);
-  void drawBuilding(QPainter& canvas, Building& b);
-  void drawLot(QPainter& canvas, Lot& l);
-  void drawProp(QPainter& canvas, const HubProp& prop);
-  void drawMover(QPainter& canvas, const HubMover& mover);
+  // One element of the world layer: kind 0 building, 1 lot, 2 prop, 3 mover.
+  struct Item {
+    int depth;
+    int kind;
+    std::size_t index;
+  };
+  std::vector<Item> sceneItems() const;
+  bool moves(const Item& item) const;
+  // The world rectangle an element draws into: empty when it draws nothing, none when unknown.
+  std::optional<QRectF> itemBounds(const Item& item);
+  // Where the world's origin lies in the view, and the world's transform with it there.
+  QPointF worldOffset() const;
+  QTransform worldTransform(QPointF offset) const;
+  // Sky and clouds (without backdrop, neither; with stillOnly, no clouds), then the world by
+  // depth; with an area (view coordinates),
+  // only what reaches it. False when a recorded picture was stretched, not final.
+  bool drawScene(QPainter& canvas, const QTransform& world, bool stillOnly, const QRectF& area,
+                 const std::vector<Item>* items = nullptr, bool backdrop = true);
+  void paintCachedFrame(QPainter& canvas);
+  // Draws the given device rectangles of the still layer (all of it when whole).
+  void drawStill(const std::vector<QRect>& stale, bool whole);
+  // Draws the whole scene again around everything that moves, over the still layer.
+  void redrawMoving(QPainter& canvas, const QTransform& world);
+  void paintOverlay(QPainter& canvas);
+  bool drawItem(QPainter& canvas, const Item& item);
+  bool drawGround(QPainter& canvas);
+  bool drawBuilding(QPainter& canvas, Building& b);
+  bool drawLot(QPainter& canvas, Lot& l);
+  void drawProp(QPainter& canvas, const HubProp& prop, double time);
+  void drawMover(QPainter& canvas, const HubMover& mover, QPointF at, double time);
+  std::uint32_t movingBuildings() const;
   IsoPainter& painter();
   void followContext();
   std::optional<Panel> highlighted() const;
@@ -206,6 +245,22 @@ class HubGame : public CityArea {
   std::unique_ptr<Clock::Timer> frames_;
   std::int64_t lastTickMs_ = 0;
   std::vector<Subscription> watches_;
+
+  // The still part of the frame, in device pixels, and what it was drawn for.
+  using LayerKey =
+      std::tuple<QSize, double, double, int, std::optional<HubBuilding>, bool, std::uint32_t>;
+  bool layerCaching_ = true;
+  QImage layer_;       // sky and still world, the start of every frame
+  QImage worldLayer_;  // the still world alone, on transparent pixels
+  std::optional<LayerKey> layerKey_;
+  QPointF layerOffset_;  // where the world origin lies in the view, as the layer drew it
+  bool layerFinal_ = false;
+  int layerRenders_ = 0;
+  int sceneVersion_ = 0;  // one per change of what the city shows
+  // Extents drawn around their anchor, found once by recording: movers by (car, index,
+  // night), props by (index, night).
+  std::map<std::tuple<bool, int, bool>, QRectF> moverExtents_;
+  std::map<std::pair<std::size_t, bool>, QRectF> propExtents_;
 };
 
 // The city area of the game screen when the city view is on.

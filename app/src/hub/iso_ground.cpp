@@ -318,6 +318,10 @@ void IsoPainter::drawToLet(QPainter& canvas) const {
   iso::fillCircle(canvas, t + QPointF(0, -106), 12, QColor(Qt::white));
 }
 
+bool IsoPainter::propMoves(std::string_view sprite) {
+  return sprite == "prop_fountain" || sprite == "prop_balloon";
+}
+
 void IsoPainter::prop(QPainter& canvas, std::string_view sprite, QPointF anchor, int size,
                       double time) const {
   iso::Scope scope(canvas);

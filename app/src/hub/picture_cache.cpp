@@ -76,8 +76,8 @@ void RecordedPicture::rasterise(const QRect& range) {
                                    (row - range.top()) * kTileSize, kTileSize, kTileSize));
 }
 
-void RecordedPicture::draw(QPainter& canvas) {
-  if (!picture_) return;
+bool RecordedPicture::draw(QPainter& canvas) {
+  if (!picture_) return true;
   const QTransform world = canvas.worldTransform();
   const bool plain = canvas.paintEngine() != nullptr &&
                      canvas.paintEngine()->type() == QPaintEngine::Raster &&
@@ -85,19 +85,23 @@ void RecordedPicture::draw(QPainter& canvas) {
                      world.m11() > 0 && world.m11() == world.m22();
   if (!plain || bounds_.isEmpty()) {
     drawVectors(canvas);
-    return;
+    return true;
   }
   const double ratio = canvas.device()->devicePixelRatio();
   const double scale = world.m11() * ratio;
 
-  QRectF visible = world.inverted().mapRect(QRectF(canvas.viewport())) & bounds_;
-  if (canvas.hasClipping()) visible &= canvas.clipBoundingRect();
-  if (visible.isEmpty()) {
+  const QRectF inView = world.inverted().mapRect(QRectF(canvas.viewport())) & bounds_;
+  if (inView.isEmpty()) {
     // Nothing of it shows: hold no pixels for it.
     tiles_.clear();
     lastScale_ = scale;
-    return;
+    return true;
   }
+  // A clipped replay (a few pixels of a frame redrawn) draws and rasterises only what the clip
+  // shows, but keeps the tiles the whole view needs.
+  QRectF visible = inView;
+  if (canvas.hasClipping()) visible &= canvas.clipBoundingRect();
+  if (visible.isEmpty()) return true;
 
   const bool settled = scale == lastScale_;
   lastScale_ = scale;
@@ -109,18 +113,22 @@ void RecordedPicture::draw(QPainter& canvas) {
     }
   }
 
-  const QRect range(QPoint(floorDiv(visible.left() * tileScale_, kTileSize),
-                           floorDiv(visible.top() * tileScale_, kTileSize)),
-                    QPoint(floorDiv(visible.right() * tileScale_, kTileSize),
-                           floorDiv(visible.bottom() * tileScale_, kTileSize)));
+  const auto tileRange = [this](const QRectF& area) {
+    return QRect(QPoint(floorDiv(area.left() * tileScale_, kTileSize),
+                        floorDiv(area.top() * tileScale_, kTileSize)),
+                 QPoint(floorDiv(area.right() * tileScale_, kTileSize),
+                        floorDiv(area.bottom() * tileScale_, kTileSize)));
+  };
+  const QRect range = tileRange(visible);
   QRect missing;
   for (int row = range.top(); row <= range.bottom(); ++row)
     for (int col = range.left(); col <= range.right(); ++col)
       if (!tiles_.contains({col, row})) missing |= QRect(col, row, 1, 1);
   if (!missing.isEmpty()) rasterise(missing);
 
+  const bool exact = tileScale_ == scale;
   canvas.save();
-  if (tileScale_ == scale) {
+  if (exact) {
     // Whole device pixels: the tiles are copied, never resampled.
     const QPointF origin = world.map(QPointF(0, 0)) * ratio;
     const QPointF snapped(std::round(origin.x()), std::round(origin.y()));
@@ -147,10 +155,11 @@ void RecordedPicture::draw(QPainter& canvas) {
   canvas.restore();
 
   // Keep one ring of tiles around the view for small pans; let the rest go.
-  const QRect keep = range.adjusted(-1, -1, 1, 1);
+  const QRect keep = tileRange(inView).adjusted(-1, -1, 1, 1);
   std::erase_if(tiles_, [&](const auto& entry) {
     return !keep.contains(entry.first.first, entry.first.second);
   });
+  return exact;
 }
 
 }  // namespace morvane

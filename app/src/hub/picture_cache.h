@@ -27,7 +27,8 @@ class RecordedPicture {
   // Runs the step on a recording canvas; what it draws replaces the previous recording.
   void record(const std::function<void(QPainter&)>& step);
   // Replays the recording in the canvas's current coordinates; nothing when there is none.
-  void draw(QPainter& canvas);
+  // False when stale tiles were stretched for it, so the pixels are not final for this scale.
+  bool draw(QPainter& canvas);
   // Replays the vector data itself, whatever the canvas.
   void drawVectors(QPainter& canvas) const;
   void release();
@@ -59,9 +60,9 @@ class PictureCache {
  public:
   // Replays the picture, first recording it anew with the step when there is none or its key
   // differs from this one. Values the step computes as it draws are thus updated only when
-  // it records.
+  // it records. False when the replay stretched stale tiles (see RecordedPicture::draw).
   template <typename Step>
-  void drawCached(QPainter& canvas, const Key& key, Step&& step) {
+  bool drawCached(QPainter& canvas, const Key& key, Step&& step) {
     if (!key_ || !(*key_ == key)) {
       picture_.release();
       key_.reset();
@@ -69,7 +70,7 @@ class PictureCache {
       key_ = key;
       ++recordings_;
     }
-    picture_.draw(canvas);
+    return picture_.draw(canvas);
   }
 
   // Lets the recording go, as when the element is removed.
@@ -95,7 +96,8 @@ class PictureCache {
 using GroundPictureKey = std::tuple<bool, std::string>;
 // A painted main building: locked, night, tier.
 using BuildingPictureKey = std::tuple<bool, bool, int>;
-// An owned spare lot: kind, type id, vacant, night, whether the occupant's sprite exists.
-using LotPictureKey = std::tuple<std::string, std::string, bool, bool, bool>;
+// An owned spare lot: kind, type id, vacant, night, whether the occupant's sprite exists, and
+// the tier its lit windows follow.
+using LotPictureKey = std::tuple<std::string, std::string, bool, bool, bool, int>;
 
 }  // namespace morvane

@@ -4,6 +4,7 @@
 #include <QWidget>
 #include <array>
 #include <functional>
+#include <optional>
 
 #include "panels/panel.h"
 
@@ -23,8 +24,14 @@ class CityArea : public QWidget {
  public:
   using QWidget::QWidget;
 
-  // The state of the screen's latest build, and whether the news is still unread.
-  virtual void showState(const GameState& state, bool newsUnread) = 0;
+  // The state of the screen's latest build, whether the news is still unread, and the panel
+  // the screen highlights (open, or shown in the pane), if any.
+  virtual void showState(const GameState& state, bool newsUnread,
+                         std::optional<Panel> highlighted) = 0;
+  // The same without the highlighted panel: an area that needs it asks its screen.
+  virtual void showState(const GameState& state, bool newsUnread) {
+    showState(state, newsUnread, std::nullopt);
+  }
   // A month has passed; the level has been won.
   virtual void payday() {}
   virtual void celebrate() {}
@@ -48,7 +55,8 @@ class BuildingGrid : public CityArea {
  public:
   BuildingGrid(AppContext& context, std::function<void(Panel)> onOpen, QWidget* parent = nullptr);
 
-  void showState(const GameState&, bool) override {}
+  using CityArea::showState;
+  void showState(const GameState&, bool, std::optional<Panel>) override {}
   QPushButton* button(Panel panel) const { return buttons_[static_cast<std::size_t>(panel)]; }
   int columns() const { return columns_; }
 

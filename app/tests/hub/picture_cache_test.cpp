@@ -60,12 +60,12 @@ TEST(PictureCache_DrawCached, ValuesFromTheStepChangeOnlyWhenItRecords) {
   const auto draw = [&](const LotPictureKey& key) {
     cache.drawCached(canvas, key, [&](QPainter&) { top = next; });
   };
-  draw({"property", "studio", true, false, false});
+  draw({"property", "studio", true, false, false, 0});
   EXPECT_EQ(top, 170);
   next = 320;
-  draw({"property", "studio", true, false, false});
+  draw({"property", "studio", true, false, false, 0});
   EXPECT_EQ(top, 170);
-  draw({"property", "studio", false, false, false});  // the lot is let: recorded again
+  draw({"property", "studio", false, false, false, 0});  // the lot is let: recorded again
   EXPECT_EQ(top, 320);
 }
 
@@ -163,6 +163,62 @@ TEST_F(PictureCache_Replay, TilesAreRasterisedOncePerScaleAndReusedWhilePanning)
   // Out of view, no pixels are held.
   view(0.6, {-2000, 440}, &picture);
   EXPECT_EQ(picture.tileCount(), 0);
+}
+
+TEST_F(PictureCache_Replay, AClippedReplayDrawsTheClipAloneAndKeepsTheViewsTiles) {
+  // A frame redraws a few small areas around what moves; that must neither drop the tiles the
+  // rest of the view needs nor paint outside the areas.
+  RecordedPicture picture;
+  picture.record([&](QPainter& canvas) { drawMarket(canvas); });
+  const QImage full = view(0.5, {320, 440}, &picture);
+  const int tiles = picture.tileCount();
+  ASSERT_EQ(picture.rasterPasses(), 1);
+
+  const QRect clip(300, 300, 40, 30);
+  QImage image(640, 480, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::white);
+  {
+    QPainter canvas(&image);
+    canvas.setClipRect(clip);
+    canvas.translate(320, 440);
+    canvas.scale(0.5, 0.5);
+    EXPECT_TRUE(picture.draw(canvas));
+  }
+  EXPECT_EQ(picture.rasterPasses(), 1);
+  EXPECT_EQ(picture.tileCount(), tiles);
+  EXPECT_EQ(differingPixels(image.copy(clip), full.copy(clip)), 0);
+  QImage outside = image;
+  QPainter(&outside).fillRect(clip, Qt::white);
+  QImage blank(640, 480, QImage::Format_ARGB32_Premultiplied);
+  blank.fill(Qt::white);
+  EXPECT_EQ(differingPixels(outside, blank), 0);
+
+  // A clip beside the picture draws nothing and still keeps every tile.
+  {
+    QPainter canvas(&image);
+    canvas.setClipRect(QRect(0, 0, 10, 10));
+    canvas.translate(320, 440);
+    canvas.scale(0.5, 0.5);
+    picture.draw(canvas);
+  }
+  EXPECT_EQ(picture.tileCount(), tiles);
+  view(0.5, {320, 440}, &picture);
+  EXPECT_EQ(picture.rasterPasses(), 1);
+}
+
+TEST_F(PictureCache_Replay, ReportsWhetherItsPixelsAreFinalForTheScale) {
+  RecordedPicture picture;
+  picture.record([&](QPainter& canvas) { drawMarket(canvas); });
+  const auto drawAt = [&](double zoom) {
+    QImage image(640, 480, QImage::Format_ARGB32_Premultiplied);
+    QPainter canvas(&image);
+    canvas.translate(320, 440);
+    canvas.scale(zoom, zoom);
+    return picture.draw(canvas);
+  };
+  EXPECT_TRUE(drawAt(0.5));
+  EXPECT_FALSE(drawAt(0.6));  // the old tiles, stretched
+  EXPECT_TRUE(drawAt(0.6));   // settled: rasterised at the new scale
 }
 
 TEST_F(PictureCache_Replay, ReplaysAsVectorsIntoAnotherRecording) {

@@ -1,0 +1,60 @@
+#include "hub/frame_layers.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+namespace morvane {
+
+std::vector<QRect> mergeOverlapping(std::vector<QRect> rects) {
+  std::erase_if(rects, [](const QRect& r) { return r.isEmpty(); });
+  bool merged = true;
+  while (merged) {
+    merged = false;
+    for (std::size_t i = 0; i < rects.size() && !merged; ++i)
+      for (std::size_t j = i + 1; j < rects.size(); ++j)
+        if (rects[i].intersects(rects[j])) {
+          rects[i] |= rects[j];
+          rects.erase(rects.begin() + static_cast<std::ptrdiff_t>(j));
+          merged = true;  // the grown one may now overlap an earlier one: start again
+          break;
+        }
+  }
+  return rects;
+}
+
+std::vector<QRect> scrollPixels(QImage& image, QPoint by) {
+  const int w = image.width();
+  const int h = image.height();
+  const int dx = by.x();
+  const int dy = by.y();
+  if (by.isNull() || image.isNull()) return {};
+  if (std::abs(dx) >= w || std::abs(dy) >= h) return {image.rect()};
+  const int bytes = image.depth() / 8;
+  const qsizetype line = image.bytesPerLine();
+  const std::size_t run = static_cast<std::size_t>(w - std::abs(dx)) * bytes;
+  const int from = std::max(0, -dx) * bytes;
+  const int to = std::max(0, dx) * bytes;
+  uchar* bits = image.bits();
+  const auto moveRow = [&](int y) {
+    std::memmove(bits + y * line + to, bits + (y - dy) * line + from, run);
+  };
+  // Rows are visited so that none is overwritten before it has moved.
+  if (dy > 0)
+    for (int y = h - 1; y >= dy; --y)
+      moveRow(y);
+  else
+    for (int y = 0; y < h + dy; ++y)
+      moveRow(y);
+
+  std::vector<QRect> uncovered;
+  if (dy != 0) uncovered.push_back(dy > 0 ? QRect(0, 0, w, dy) : QRect(0, h + dy, w, -dy));
+  if (dx != 0) {
+    const int top = std::max(0, dy);
+    const int rows = h - std::abs(dy);
+    uncovered.push_back(dx > 0 ? QRect(0, top, dx, rows) : QRect(w + dx, top, -dx, rows));
+  }
+  return uncovered;
+}
+
+}  // namespace morvane

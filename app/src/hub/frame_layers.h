@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QImage>
+#include <QRect>
+#include <vector>
+
+namespace morvane {
+
+// Rectangles that cover the same pixels as the given ones and overlap no other: two that
+// overlap are replaced by their bounding rectangle until none do. Empty ones are dropped.
+// Redrawing each result once, clipped to it, then never draws a pixel twice.
+std::vector<QRect> mergeOverlapping(std::vector<QRect> rects);
+
+// Moves the image's pixels by whole pixels, in place, and returns the strips the move
+// uncovered (at most two, in device pixels), which still hold stale pixels. A move as large as
+// the image uncovers all of it.
+std::vector<QRect> scrollPixels(QImage& image, QPoint by);
+
+}  // namespace morvane

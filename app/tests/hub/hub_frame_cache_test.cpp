@@ -1,0 +1,190 @@
+// Frames that keep the city's still part between frames: each must show exactly what a frame
+// drawn whole shows, while things move and right after anything changes.
+#include <gtest/gtest.h>
+
+#include <QTest>
+#include <functional>
+#include <string>
+
+#include "hub/hub_game.h"
+#include "hub/iso_render_support.h"
+#include "hub_game_support.h"
+
+namespace morvane {
+namespace {
+
+using testing_support::differingPixels;
+using testing_support::HubWorld;
+
+// Anti-aliased edges may round one step apart where a redrawn area meets the kept picture.
+constexpr int kTolerance = 2;
+
+class HubFrameCacheTest : public ::testing::Test {
+ public:
+  // The same late city twice: one keeps its still part, the other draws everything each frame.
+  void SetUp() override {
+    state_ = world.midGame();
+    cached = world.city({800, 450});
+    drawn = world.city({800, 450});
+    drawn->setLayerCaching(false);
+    both([&](HubGame& g) {
+      g.showState(state_, true);
+      HubView view = g.view();
+      view.tier = 4;  // every mover and prop out
+      g.applyView(view);
+    });
+  }
+
+  void both(const std::function<void(HubGame&)>& step) {
+    step(*cached);
+    step(*drawn);
+  }
+  void changeView(const std::function<void(HubView&)>& edit) {
+    both([&](HubGame& g) {
+      HubView view = g.view();
+      edit(view);
+      g.applyView(view);
+    });
+  }
+  void advance(double seconds) {
+    both([seconds](HubGame& g) { g.advance(seconds); });
+  }
+  // Each city draws the moment twice: the first frame at a new zoom of a recorded picture may
+  // stretch its old tiles (how often it was drawn before decides), the second is final.
+  int mismatch() {
+    HubWorld::frame(*cached);
+    HubWorld::frame(*drawn);
+    const QImage a = HubWorld::frame(*cached);
+    const QImage b = HubWorld::frame(*drawn);
+    return differingPixels(a, b, kTolerance);
+  }
+  QPointF onBody(HubBuilding building) {
+    for (const HubLot& lot : world.layout().mainLots())
+      if (lot.hubBuilding() == building)
+        return cached->worldToScreen(lot.anchor +
+                                     QPointF(0, -lot.size * world.layout().tileHeight));
+    return {};
+  }
+
+  HubWorld world;
+  GameState state_;
+  std::unique_ptr<HubGame> cached;
+  std::unique_ptr<HubGame> drawn;
+};
+
+TEST_F(HubFrameCacheTest, HubFrame_MatchesWholeFramesWhileEverythingMoves) {
+  ASSERT_TRUE(cached->loaded());
+  ASSERT_TRUE(cached->layerCaching());
+  const QImage first = HubWorld::frame(*cached);
+  const int renders = cached->layerRenders();
+  both([](HubGame& g) {
+    g.payday();
+    g.celebrate();
+  });
+  // Two seconds at 30 frames a second: cars, walkers, clouds, the fountain, the balloons and
+  // both bursts move through and past buildings, props and lots.
+  for (int frame = 1; frame <= 60; ++frame) {
+    advance(1.0 / 30);
+    if (frame % 6 == 0) {
+      EXPECT_EQ(mismatch(), 0) << "frame " << frame;
+    }
+  }
+  EXPECT_GT(differingPixels(first, HubWorld::frame(*cached), kTolerance), 500);
+  EXPECT_EQ(cached->layerRenders(), renders) << "nothing still changed, so nothing is redrawn";
+}
+
+TEST_F(HubFrameCacheTest, HubFrame_AChangeShowsInTheNextFrame) {
+  struct Case {
+    std::string name;
+    std::function<void(HubFrameCacheTest&)> change;
+    bool redrawsWhole;  // else the kept picture is only scrolled
+  };
+  const Case cases[] = {
+      {"dark theme", [](HubFrameCacheTest& t) { t.world.setNight(true); }, true},
+      {"lower tier", [](HubFrameCacheTest& t) { t.changeView([](HubView& v) { v.tier = 1; }); },
+       true},
+      {"a lot sold",
+       [](HubFrameCacheTest& t) { t.changeView([](HubView& v) { v.lots.pop_back(); }); }, true},
+      {"a tenant moves in",
+       [](HubFrameCacheTest& t) {
+         t.changeView([](HubView& v) {
+           for (HubLotView& lot : v.lots)
+             lot.vacant = false;
+         });
+       },
+       true},
+      {"market locked",
+       [](HubFrameCacheTest& t) {
+         t.changeView([](HubView& v) { v.locked.insert(HubBuilding::market); });
+       },
+       true},
+      {"bank selected",
+       [](HubFrameCacheTest& t) {
+         t.changeView([](HubView& v) { v.selected = HubBuilding::bank; });
+       },
+       true},
+      {"office hovered",
+       [](HubFrameCacheTest& t) {
+         const QPointF at = t.onBody(HubBuilding::office);
+         t.both([at](HubGame& g) { g.hoverAt(at); });
+         ASSERT_EQ(t.cached->hoveredBuilding(), HubBuilding::office);
+       },
+       true},
+      {"zoomed in", [](HubFrameCacheTest& t) { t.both([](HubGame& g) { g.zoomBy(1.5); }); }, true},
+      {"resized", [](HubFrameCacheTest& t) { t.both([](HubGame& g) { g.resize(640, 400); }); },
+       true},
+      {"reduced motion", [](HubFrameCacheTest& t) { t.world.context->animationsOff().set(true); },
+       true},
+      {"panned", [](HubFrameCacheTest& t) { t.both([](HubGame& g) {
+                                              g.panBy({40, -24});
+                                            }); },
+       false},
+      {"panned a little",
+       [](HubFrameCacheTest& t) { t.both([](HubGame& g) {
+                                    g.panBy({-3, 1});
+                                  }); }, false},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    world.context->animationsOff().set(false);
+    world.setNight(false);
+    both([](HubGame& g) { g.zoomBy(1.2); });
+    HubWorld::frame(*cached);
+    const QImage before = HubWorld::frame(*cached);
+    const int renders = cached->layerRenders();
+    c.change(*this);
+    const QImage after = HubWorld::frame(*cached);
+    EXPECT_GT(differingPixels(before, after, kTolerance), 100) << c.name << ": nothing changed";
+    EXPECT_EQ(mismatch(), 0) << c.name;
+    EXPECT_EQ(cached->layerRenders() > renders, c.redrawsWhole) << c.name;
+    // And the frames after it, with everything moving again.
+    advance(0.5);
+    EXPECT_EQ(mismatch(), 0) << c.name << ", half a second on";
+  }
+}
+
+TEST_F(HubFrameCacheTest, HubFrame_APressedBuildingGrowsAndSettlesBackIntoThePicture) {
+  const QPointF at = onBody(HubBuilding::bank);
+  HubWorld::frame(*cached);
+  both([at](HubGame& g) { QTest::mousePress(&g, Qt::LeftButton, Qt::NoModifier, at.toPoint()); });
+  advance(0.04);
+  ASSERT_GT(cached->buildingScale(HubBuilding::bank), 1.0);
+  EXPECT_EQ(mismatch(), 0) << "growing";
+  advance(0.1);
+  EXPECT_EQ(mismatch(), 0) << "pressed";
+  both([at](HubGame& g) { QTest::mouseRelease(&g, Qt::LeftButton, Qt::NoModifier, at.toPoint()); });
+  advance(0.06);
+  EXPECT_EQ(mismatch(), 0) << "shrinking";
+  advance(0.2);
+  EXPECT_EQ(cached->buildingScale(HubBuilding::bank), 1.0);
+  const int renders = cached->layerRenders();
+  EXPECT_EQ(mismatch(), 0) << "at rest";
+  EXPECT_GT(cached->layerRenders(), renders) << "the bank is back in the still picture";
+  const int settled = cached->layerRenders();
+  advance(0.1);
+  EXPECT_EQ(mismatch(), 0);
+  EXPECT_EQ(cached->layerRenders(), settled) << "and stays there";
+}
+
+}  // namespace
+}  // namespace morvane
