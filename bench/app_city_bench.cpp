@@ -88,9 +88,10 @@ class LateCity {
                            painter_.lot(r, owned.kind, owned.typeId, owned.vacant, lot.size);
                          };
                          if (cached_)
-                           lots_[i].drawCached(
-                               canvas, {owned.kind, owned.typeId, owned.vacant, night_, false},
-                               draw);
+                           lots_[i].drawCached(canvas,
+                                               {owned.kind, owned.typeId, owned.vacant, night_,
+                                                false, painter_.tier()},
+                                               draw);
                          else
                            draw(canvas);
                          canvas.restore();
