@@ -571,7 +571,7 @@ QWidget* SettingsScreen::aboutCard() {
   credits->setObjectName(QStringLiteral("settings.credits"));
   add(credits, 8);
 
-  auto* licenses = outlinedButton(theme, IconKind::book, qs(texts.settingsLicenses()),
+  auto* licenses = outlinedButton(theme, IconKind::document, qs(texts.settingsLicenses()),
                                   QStringLiteral("licenses"));
   connect(licenses, &QPushButton::clicked, this, [this] { showLicenses(); });
   add(licenses, 12);

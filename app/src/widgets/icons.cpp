@@ -471,6 +471,14 @@ void draw(QPainter& p, IconKind kind, const QColor& colour) {
       p.drawLine(QPointF(22, 9), QPointF(22, 15.5));
       break;
     }
+    case IconKind::document: {
+      // A page with its corner folded over, and lines of text.
+      strokeThrough(p, {{14, 3}, {5.5, 3}, {5.5, 21}, {18.5, 21}, {18.5, 7.5}, {14, 3}}, true);
+      strokeThrough(p, {{14, 3}, {14, 7.5}, {18.5, 7.5}});
+      p.drawLine(QPointF(8.5, 12), QPointF(15.5, 12));
+      p.drawLine(QPointF(8.5, 16), QPointF(15.5, 16));
+      break;
+    }
     case IconKind::candlestick: {
       p.drawRect(QRectF(4.5, 8, 5, 8));
       p.drawLine(QPointF(7, 4), QPointF(7, 8));

@@ -54,6 +54,7 @@ enum class IconKind {
   diamond,
   ribbon,
   graduationCap,
+  document,
   candlestick,
   storefront,
   shield,
