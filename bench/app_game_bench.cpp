@@ -1,8 +1,9 @@
 // One command sent from a control of the game screen, until the screen has repainted: the
 // engine applies it, the session replaces the game, every part of the screen that follows the
-// session rebuilds, and the whole window paints. On the shared late game (month 200, thousands
-// of lots, 240 reports) in a 1280 × 800 window, with the bank, market or home panel open in the
-// side pane. A frame at 60 Hz lasts 16.7 ms.
+// session updates, Qt paints what that marked dirty, and then the whole window paints again.
+// On the shared late game (month 200, thousands of lots, 240 reports) in a 1280 × 800 window,
+// with the bank (savings or card tab), market, home or news panel open in the side pane. A
+// frame at 60 Hz lasts 16.7 ms.
 #include <benchmark/benchmark.h>
 
 #include <QAbstractButton>
@@ -42,7 +43,7 @@ class LateGameScreen {
  public:
   // An empty key opens no panel; in a 700 × 900 window none shows then, so what is timed is the
   // screen's own frame: the head-up display, the city area and the bar.
-  explicit LateGameScreen(const QString& panelKey) {
+  explicit LateGameScreen(const QString& panelKey, const QString& tabKey = {}) {
     const AssetBundle bundle(QStringLiteral(MORVANE_SOURCE_DIR));
     registerFonts(bundle);
     AppOverrides o;
@@ -75,6 +76,9 @@ class LateGameScreen {
     if (auto* button = panelKey.isEmpty() ? nullptr : root_->findChild<QAbstractButton*>(panelKey))
       button->click();
     settle(200);
+    if (auto* tab = tabKey.isEmpty() ? nullptr : root_->findChild<QAbstractButton*>(tabKey))
+      tab->click();
+    settle(200);
   }
   ~LateGameScreen() {
     root_.reset();
@@ -102,15 +106,23 @@ class LateGameScreen {
   std::unique_ptr<MorvaneApp> root_;
 };
 
-const char* const kPanels[] = {"panel:bank", "panel:market", "panel:home", "panel:news", ""};
+const char* const kPanels[] = {"panel:bank", "panel:market", "panel:home", "panel:news",
+                               "",           "panel:bank"};
+// The tab chosen in the panel; the last case shows the card tab, whose control is the one
+// switched.
+const char* const kTabs[] = {"", "", "", "", "", "tab:card"};
 
-// The card's autopay switched back and forth, as its control in the bank panel does. Beside the
-// time, where it goes: the engine alone (timed apart), the command until the session's
-// watchers have rebuilt, the work they queued, and the paint.
+// The card's autopay switched back and forth, as its control in the bank panel does. The time
+// is the command, the queued work and a full repaint, as it always was. Beside it, where it
+// goes: the engine alone (timed apart); the command until the session's watchers have updated;
+// the work they queued, which includes Qt's own paint of the region they marked dirty;
+// waited_ms, the sum of those two, which is what the player waits for; and full_paint_ms, a
+// repaint of the whole window (the city included) that nothing in the command asked for.
 void BM_GameScreen_CommandToRepaint(benchmark::State& state) {
   if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
     return state.SkipWithError("the program's application object has no widgets");
-  LateGameScreen screen(QString::fromLatin1(kPanels[state.range(0)]));
+  const auto row = static_cast<std::size_t>(state.range(0));
+  LateGameScreen screen(QString::fromLatin1(kPanels[row]), QString::fromLatin1(kTabs[row]));
   QAbstractButton* origin = screen.control("endMonth");
   if (!origin) return state.SkipWithError("no game screen");
   bool full = false;
@@ -145,11 +157,13 @@ void BM_GameScreen_CommandToRepaint(benchmark::State& state) {
   state.counters["engine_ms"] = perIteration(engine);
   state.counters["command_ms"] = perIteration(command);
   state.counters["queued_ms"] = perIteration(queued);
-  state.counters["paint_ms"] = perIteration(paint);
-  state.SetLabel(*kPanels[state.range(0)] ? kPanels[state.range(0)] : "no panel");
+  state.counters["waited_ms"] = perIteration(command + queued);
+  state.counters["full_paint_ms"] = perIteration(paint);
+  const std::string label = *kPanels[row] ? kPanels[row] : "no panel";
+  state.SetLabel(*kTabs[row] ? label + " " + kTabs[row] : label);
 }
 BENCHMARK(BM_GameScreen_CommandToRepaint)
-    ->DenseRange(0, 4)
+    ->DenseRange(0, 5)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -33,13 +33,23 @@ CardTab::CardTab(AppContext& context, QWidget* parent) : BankPage(context, paren
   setObjectName(QStringLiteral("cardTab"));
 }
 
+QString CardTab::shapeOf(const GameState& state) const {
+  const auto& card = state.player().card;
+  if (!card) return QStringLiteral("none");
+  // A balance brings the trap line and the pay button; none at all, the close button.
+  return card->balance.isPositive() ? QStringLiteral("owed")
+         : card->balance.isZero()   ? QStringLiteral("clear")
+                                    : QStringLiteral("credit");
+}
+
 void CardTab::fill(QVBoxLayout& column, const Theme& theme, const GameState& state) {
   AppContext& ctx = context();
   const AppLocalizations& texts = ctx.texts();
-  const MoneyFormat& fmt = ctx.moneyFormat().get();
-  const Catalog& catalog = ctx.catalog();
-  const CardDef& terms = catalog.economy.card;
   const PlayerState& player = state.player();
+  const auto update = [this](StateUpdate write, const GameState& now) {
+    write(now);
+    keepUpdated(std::move(write));
+  };
 
   const auto newColumn = [](QWidget* host) {
     auto* layout = new QVBoxLayout(host);
@@ -52,56 +62,85 @@ void CardTab::fill(QVBoxLayout& column, const Theme& theme, const GameState& sta
     auto* offer = new QWidget;
     offer->setObjectName(QStringLiteral("card.offer"));
     auto* offerColumn = newColumn(offer);
-    offerColumn->addWidget(
-        textLabel(theme,
-                  qs(texts.cardOffer(fmt.format(Lending::cardLimitOffer(catalog, player), false),
-                                     rateText(terms.aprRate))),
-                  TextStyle::bodyMedium, 700));
+    auto* terms = textLabel(theme, {}, TextStyle::bodyMedium, 700);
+    terms->setObjectName(QStringLiteral("card.terms"));
+    offerColumn->addWidget(terms);
     offerColumn->addSpacing(theme.px(6));
     offerColumn->addWidget(textLabel(theme, qs(texts.cardOfferBody()), TextStyle::bodyMedium,
                                      std::nullopt, theme.onSurfaceVariant));
     offerColumn->addSpacing(theme.px(12));
-    const bool unlocked = state.isUnlocked("card");
-    auto* apply = iconButton(theme, unlocked ? qs(texts.cardApply()) : qs(texts.lockedFeature()),
-                             ButtonLook::filled, QStringLiteral("applyCard"), IconKind::wallet);
-    apply->setEnabled(unlocked);
+    auto* apply =
+        iconButton(theme, {}, ButtonLook::filled, QStringLiteral("applyCard"), IconKind::wallet);
     connect(apply, &QPushButton::clicked, this,
             [this] { runCommand(context(), this, Command("p1", OpenCard{})); });
+    update(
+        [this, terms, apply](const GameState& now) {
+          const AppLocalizations& t = context().texts();
+          const Catalog& catalog = context().catalog();
+          setTextIfChanged(
+              terms, qs(t.cardOffer(context().moneyFormat().get().format(
+                                        Lending::cardLimitOffer(catalog, now.player()), false),
+                                    rateText(catalog.economy.card.aprRate))));
+          const bool unlocked = now.isUnlocked("card");
+          const QString label = unlocked ? qs(t.cardApply()) : qs(t.lockedFeature());
+          if (apply->text() != label) apply->setText(label);
+          apply->setEnabled(unlocked);
+        },
+        state);
     offerColumn->addWidget(apply, 0, Qt::AlignLeading);
     column.addWidget(new SectionCard(theme, qs(texts.cardTitle()), nullptr, offer));
     return;
   }
 
   const CreditCard& card = *player.card;
-  const double used = cardUsedShare(card);
 
   // Summary.
   auto* summary = new QWidget;
   summary->setObjectName(QStringLiteral("card.summary"));
   auto* summaryColumn = newColumn(summary);
-  auto* balance = textLabel(theme, qs(fmt.format(card.balance)), TextStyle::headlineSmall, 900,
-                            card.balance.isPositive() ? theme.status.negative : theme.onSurface);
+  auto* balance = tintedLabel(theme, {}, TextStyle::headlineSmall, 900);
   balance->setObjectName(QStringLiteral("card.balance"));
   summaryColumn->addWidget(balance);
   summaryColumn->addSpacing(theme.px(6));
-  auto* bar = new FillBar(theme, used, cardUseColour(used, theme.status), 10, 8);
+  auto* bar = new FillBar(theme, 0, theme.status.positive, 10, 8);
   bar->setObjectName(QStringLiteral("card.useBar"));
   summaryColumn->addWidget(bar);
   summaryColumn->addSpacing(theme.px(4));
-  auto* usedLine = textLabel(theme, qs(texts.cardUsed(pct(used, 0))), TextStyle::bodySmall,
-                             std::nullopt, theme.onSurfaceVariant);
+  auto* usedLine = textLabel(theme, {}, TextStyle::bodySmall, std::nullopt, theme.onSurfaceVariant);
   usedLine->setObjectName(QStringLiteral("card.used"));
   summaryColumn->addWidget(usedLine);
   summaryColumn->addSpacing(theme.px(8));
-  summaryColumn->addWidget(
-      new KeyValueRow(theme, qs(texts.cardLimit()), qs(fmt.format(card.limit))));
-  auto* available =
-      new KeyValueRow(theme, qs(texts.cardAvailable()), qs(fmt.format(card.available())));
+  auto* limit = new KeyValueRow(theme, qs(texts.cardLimit()), {});
+  limit->setObjectName(QStringLiteral("card.limit"));
+  summaryColumn->addWidget(limit);
+  auto* available = new KeyValueRow(theme, qs(texts.cardAvailable()), {});
   available->setObjectName(QStringLiteral("card.available"));
   summaryColumn->addWidget(available);
-  summaryColumn->addWidget(new KeyValueRow(theme, qs(texts.borrowRate()), qs(rateText(card.rate))));
-  summaryColumn->addWidget(
-      new KeyValueRow(theme, qs(texts.cardInterestPaid(fmt.format(card.interestPaid))), QString()));
+  auto* rate = new KeyValueRow(theme, qs(texts.borrowRate()), {});
+  rate->setObjectName(QStringLiteral("card.rate"));
+  summaryColumn->addWidget(rate);
+  auto* interestPaid = new KeyValueRow(theme, {}, QString());
+  interestPaid->setObjectName(QStringLiteral("card.interestPaid"));
+  summaryColumn->addWidget(interestPaid);
+  update(
+      [this, balance, bar, usedLine, limit, available, rate, interestPaid](const GameState& now) {
+        if (!now.player().card) return;
+        const CreditCard& c = *now.player().card;
+        const Theme& t = *context().theme().get();
+        const AppLocalizations& l10n = context().texts();
+        const MoneyFormat& fmt = context().moneyFormat().get();
+        const double used = cardUsedShare(c);
+        setTextIfChanged(balance, qs(fmt.format(c.balance)));
+        tint(balance, c.balance.isPositive() ? t.status.negative : t.onSurface);
+        bar->set(used, cardUseColour(used, t.status));
+        setTextIfChanged(usedLine, qs(l10n.cardUsed(pct(used, 0))));
+        setRowValue(limit, qs(fmt.format(c.limit)));
+        setRowValue(available, qs(fmt.format(c.available())));
+        setRowValue(rate, qs(rateText(c.rate)));
+        setTextIfChanged(interestPaid->labelWidget(),
+                         qs(l10n.cardInterestPaid(fmt.format(c.interestPaid))));
+      },
+      state);
   column.addWidget(new SectionCard(theme, qs(texts.cardTitle()), nullptr, summary));
   column.addSpacing(theme.px(12));
 
@@ -127,23 +166,38 @@ void CardTab::fill(QVBoxLayout& column, const Theme& theme, const GameState& sta
                                card.autopay == choice.value);
     group->addButton(segment);
     const CardAutopayMode mode = choice.mode;
-    const bool current = card.autopay == choice.value;
-    connect(segment, &QPushButton::clicked, this, [this, mode, current] {
+    const CardAutopay value = choice.value;
+    connect(segment, &QPushButton::clicked, this, [this, mode, value] {
+      const auto now = currentState(context());
+      if (!now || !now->player().card || now->player().card->autopay == value) return;
       // A refusal leaves the choice where the state has it.
-      if (!current && !runCommand(context(), this, Command("p1", SetCardAutopay{mode}))) rebuild();
+      if (!runCommand(context(), this, Command("p1", SetCardAutopay{mode}))) refresh();
     });
+    update(
+        [segment, value](const GameState& now) {
+          if (now.player().card) segment->setChecked(now.player().card->autopay == value);
+        },
+        state);
     segmentRow->addWidget(segment, 1);
   }
   autopayColumn->addWidget(segments);
   if (card.balance.isPositive()) {
-    const auto [interest, months] = Finance::minimumPaymentPayoff(
-        card.balance, card.rate, terms.minPaymentRate, terms.minPaymentFloor);
     autopayColumn->addSpacing(theme.px(8));
-    auto* trap = new PreviewLine(theme,
-                                 qs(texts.cardTrap(fmt.format(card.balance),
-                                                   static_cast<int>(months), fmt.format(interest))),
-                                 theme.status.negative);
+    auto* trap = new PreviewLine(theme, {}, theme.status.negative);
     trap->setObjectName(QStringLiteral("card.trap"));
+    update(
+        [this, trap](const GameState& now) {
+          if (!now.player().card) return;
+          const CreditCard& c = *now.player().card;
+          const CardDef& terms = context().catalog().economy.card;
+          const MoneyFormat& fmt = context().moneyFormat().get();
+          const auto [interest, months] = Finance::minimumPaymentPayoff(
+              c.balance, c.rate, terms.minPaymentRate, terms.minPaymentFloor);
+          setTextIfChanged(
+              trap, qs(context().texts().cardTrap(fmt.format(c.balance), static_cast<int>(months),
+                                                  fmt.format(interest))));
+        },
+        state);
     autopayColumn->addWidget(trap);
   }
   column.addWidget(new SectionCard(theme, qs(texts.cardAutopay()), nullptr, autopay));

@@ -29,9 +29,15 @@ double share(std::int64_t part, std::int64_t whole) {
 }
 
 // One listed deposit: its value over its details, the break button at the end of the row, and
-// a thin bar of the term behind it.
-QWidget* depositTile(const Theme& theme, const QString& title, const QString& detail,
-                     double progress, QPushButton* action) {
+// a thin bar of the term behind it. The texts and the bar are written by the tab's updates.
+struct DepositTile {
+  QWidget* tile;
+  QLabel* title;
+  QLabel* detail;
+  FillBar* bar;
+};
+
+DepositTile depositTile(const Theme& theme, QPushButton* action) {
   auto* tile = new QWidget;
   auto* column = new QVBoxLayout(tile);
   column->setContentsMargins(0, 0, 0, theme.px(10));
@@ -40,15 +46,24 @@ QWidget* depositTile(const Theme& theme, const QString& title, const QString& de
   row->setSpacing(theme.px(8));
   auto* texts = new QVBoxLayout;
   texts->setSpacing(theme.px(2));
-  texts->addWidget(textLabel(theme, title, TextStyle::bodyLarge, 800));
-  texts->addWidget(
-      textLabel(theme, detail, TextStyle::bodySmall, std::nullopt, theme.onSurfaceVariant));
+  auto* title = textLabel(theme, {}, TextStyle::bodyLarge, 800);
+  texts->addWidget(title);
+  auto* detail = textLabel(theme, {}, TextStyle::bodySmall, std::nullopt, theme.onSurfaceVariant);
+  texts->addWidget(detail);
   row->addLayout(texts, 1);
   row->addWidget(action, 0, Qt::AlignVCenter);
   column->addLayout(row);
   column->addSpacing(theme.px(4));
-  column->addWidget(new FillBar(theme, progress, theme.primary, 6, 4));
-  return tile;
+  auto* bar = new FillBar(theme, 0, theme.primary, 6, 4);
+  column->addWidget(bar);
+  return {tile, title, detail, bar};
+}
+
+template <typename Deposit>
+const Deposit* depositOf(const std::vector<Deposit>& deposits, std::int64_t id) {
+  for (const Deposit& deposit : deposits)
+    if (deposit.id == id) return &deposit;
+  return nullptr;
 }
 
 }  // namespace
@@ -65,24 +80,62 @@ DepositsTab::DepositsTab(AppContext& context, QWidget* parent) : BankPage(contex
   setObjectName(QStringLiteral("depositsTab"));
 }
 
+QString DepositsTab::shapeOf(const GameState& state) const {
+  QString shape;
+  for (const FixedDeposit& fd : state.player().fds)
+    shape += QStringLiteral("f%1 ").arg(fd.id);
+  for (const RecurringDeposit& rd : state.player().rds)
+    shape += QStringLiteral("r%1 ").arg(rd.id);
+  return shape;
+}
+
 void DepositsTab::fill(QVBoxLayout& column, const Theme& theme, const GameState& state) {
   AppContext& ctx = context();
   const AppLocalizations& texts = ctx.texts();
-  const MoneyFormat& fmt = ctx.moneyFormat().get();
   const Terms& terms = ctx.terms().get();
-  const Catalog& catalog = ctx.catalog();
   const PlayerState& player = state.player();
+  const auto update = [this](StateUpdate write, const GameState& now) {
+    write(now);
+    keepUpdated(std::move(write));
+  };
 
   const auto openButton = [&](bool recurring) {
-    const bool unlocked = state.isUnlocked(recurring ? "bank.rd" : "bank.fd");
-    const std::string& term = recurring ? terms.rdShort() : terms.fdShort();
-    const QString text = unlocked ? qs(Terms::capitalized(texts.openDepositOf(terms.inText(term))))
-                                  : qs(texts.lockedFeature());
-    auto* button = iconButton(theme, text, ButtonLook::filled,
+    auto* button = iconButton(theme, {}, ButtonLook::filled,
                               recurring ? QStringLiteral("openRd") : QStringLiteral("openFd"),
                               recurring ? IconKind::calendar : IconKind::lock);
-    button->setEnabled(unlocked);
     connect(button, &QPushButton::clicked, this, [this, recurring] { openDialog(recurring); });
+    update(
+        [this, button, recurring](const GameState& now) {
+          const AppLocalizations& t = context().texts();
+          const Terms& words = context().terms().get();
+          const bool unlocked = now.isUnlocked(recurring ? "bank.rd" : "bank.fd");
+          const std::string& term = recurring ? words.rdShort() : words.fdShort();
+          const QString text = unlocked
+                                   ? qs(Terms::capitalized(t.openDepositOf(words.inText(term))))
+                                   : qs(t.lockedFeature());
+          if (button->text() != text) button->setText(text);
+          button->setEnabled(unlocked);
+        },
+        state);
+    return button;
+  };
+  // What breaking pays is read when the button is pressed, from the deposit as it is then.
+  const auto breakButton = [&](const QString& key, std::int64_t id, bool recurring) {
+    auto* button = lookButton(theme, qs(texts.breakDeposit()), ButtonLook::text, key);
+    connect(button, &QPushButton::clicked, this, [this, id, recurring] {
+      AppContext& c = context();
+      const auto now = currentState(c);
+      if (!now) return;
+      const Catalog& catalog = c.catalog();
+      std::optional<Money> payout;
+      if (const auto* rd = recurring ? depositOf(now->player().rds, id) : nullptr)
+        payout = Lending::rdCloseValue(catalog, *rd);
+      if (const auto* fd = recurring ? nullptr : depositOf(now->player().fds, id))
+        payout = Lending::fdBreakValue(catalog, *fd);
+      if (!payout) return;
+      confirmThenSend(qs(c.texts().breakConfirm(c.moneyFormat().get().format(*payout))),
+                      recurring ? Command("p1", CloseRd{id}) : Command("p1", BreakFd{id}));
+    });
     return button;
   };
 
@@ -95,23 +148,27 @@ void DepositsTab::fill(QVBoxLayout& column, const Theme& theme, const GameState&
     fixedColumn->addWidget(textLabel(theme, qs(texts.noDeposits()), TextStyle::bodySmall,
                                      std::nullopt, theme.onSurfaceVariant));
   for (const FixedDeposit& fd : player.fds) {
-    const Money maturity = Finance::fixedDepositMaturity(fd.principal, fd.rate, fd.tenure,
-                                                         catalog.economy.fdCompoundingMonths);
-    const QString detail =
-        qs(rateText(fd.rate)) + QStringLiteral(" · ") +
-        qs(texts.depositProgress(std::to_string(fd.monthsHeld), std::to_string(fd.tenure))) +
-        QLatin1Char('\n') + qs(texts.maturityValue(fmt.format(maturity)));
-    auto* breakButton = lookButton(theme, qs(texts.breakDeposit()), ButtonLook::text,
-                                   QStringLiteral("breakFd:%1").arg(fd.id));
-    const Money payout = Lending::fdBreakValue(catalog, fd);
     const std::int64_t id = fd.id;
-    connect(breakButton, &QPushButton::clicked, this, [this, payout, id] {
-      AppContext& c = context();
-      confirmThenSend(qs(c.texts().breakConfirm(c.moneyFormat().get().format(payout))),
-                      Command("p1", BreakFd{id}));
-    });
-    fixedColumn->addWidget(
-        depositTile(theme, qs(fmt.format(fd.value())), detail, depositProgress(fd), breakButton));
+    const DepositTile tile =
+        depositTile(theme, breakButton(QStringLiteral("breakFd:%1").arg(id), id, false));
+    update(
+        [this, tile, id](const GameState& now) {
+          const FixedDeposit* d = depositOf(now.player().fds, id);
+          if (!d) return;
+          const AppLocalizations& t = context().texts();
+          const MoneyFormat& fmt = context().moneyFormat().get();
+          const Money maturity = Finance::fixedDepositMaturity(
+              d->principal, d->rate, d->tenure, context().catalog().economy.fdCompoundingMonths);
+          setTextIfChanged(tile.title, qs(fmt.format(d->value())));
+          setTextIfChanged(
+              tile.detail,
+              qs(rateText(d->rate)) + QStringLiteral(" · ") +
+                  qs(t.depositProgress(std::to_string(d->monthsHeld), std::to_string(d->tenure))) +
+                  QLatin1Char('\n') + qs(t.maturityValue(fmt.format(maturity))));
+          tile.bar->set(depositProgress(*d), tile.bar->colour());
+        },
+        state);
+    fixedColumn->addWidget(tile.tile);
   }
   fixedColumn->addSpacing(theme.px(8));
   fixedColumn->addWidget(openButton(false), 0, Qt::AlignLeading);
@@ -127,21 +184,26 @@ void DepositsTab::fill(QVBoxLayout& column, const Theme& theme, const GameState&
     recurringColumn->addWidget(textLabel(theme, qs(texts.noDeposits()), TextStyle::bodySmall,
                                          std::nullopt, theme.onSurfaceVariant));
   for (const RecurringDeposit& rd : player.rds) {
-    const QString title = qs(fmt.format(rd.value())) + QStringLiteral(" · ") +
-                          qs(fmt.format(rd.installment, false)) + QStringLiteral("/m");
-    const QString detail = qs(rateText(rd.rate)) + QStringLiteral(" · ") +
-                           qs(texts.rdProgress(std::to_string(rd.paid), std::to_string(rd.tenure),
-                                               std::to_string(rd.missed)));
-    auto* closeButton = lookButton(theme, qs(texts.breakDeposit()), ButtonLook::text,
-                                   QStringLiteral("closeRd:%1").arg(rd.id));
-    const Money payout = Lending::rdCloseValue(catalog, rd);
     const std::int64_t id = rd.id;
-    connect(closeButton, &QPushButton::clicked, this, [this, payout, id] {
-      AppContext& c = context();
-      confirmThenSend(qs(c.texts().breakConfirm(c.moneyFormat().get().format(payout))),
-                      Command("p1", CloseRd{id}));
-    });
-    recurringColumn->addWidget(depositTile(theme, title, detail, depositProgress(rd), closeButton));
+    const DepositTile tile =
+        depositTile(theme, breakButton(QStringLiteral("closeRd:%1").arg(id), id, true));
+    update(
+        [this, tile, id](const GameState& now) {
+          const RecurringDeposit* d = depositOf(now.player().rds, id);
+          if (!d) return;
+          const AppLocalizations& t = context().texts();
+          const MoneyFormat& fmt = context().moneyFormat().get();
+          setTextIfChanged(tile.title, qs(fmt.format(d->value())) + QStringLiteral(" · ") +
+                                           qs(fmt.format(d->installment, false)) +
+                                           QStringLiteral("/m"));
+          setTextIfChanged(tile.detail,
+                           qs(rateText(d->rate)) + QStringLiteral(" · ") +
+                               qs(t.rdProgress(std::to_string(d->paid), std::to_string(d->tenure),
+                                               std::to_string(d->missed))));
+          tile.bar->set(depositProgress(*d), tile.bar->colour());
+        },
+        state);
+    recurringColumn->addWidget(tile.tile);
   }
   recurringColumn->addSpacing(theme.px(8));
   QPushButton* openRd = openButton(true);

@@ -74,13 +74,22 @@ LoansTab::LoansTab(AppContext& context, QWidget* parent) : BankPage(context, par
   setObjectName(QStringLiteral("loansTab"));
 }
 
+QString LoansTab::shapeOf(const GameState& state) const {
+  QString shape;
+  for (const Loan& loan : state.player().loans)
+    shape += QStringLiteral("%1 ").arg(loan.id);
+  return shape;
+}
+
 void LoansTab::fill(QVBoxLayout& column, const Theme& theme, const GameState& state) {
   AppContext& ctx = context();
   const AppLocalizations& texts = ctx.texts();
-  const MoneyFormat& fmt = ctx.moneyFormat().get();
-  const Terms& terms = ctx.terms().get();
   const Catalog& catalog = ctx.catalog();
   const PlayerState& player = state.player();
+  const auto update = [this](StateUpdate write, const GameState& now) {
+    write(now);
+    keepUpdated(std::move(write));
+  };
 
   if (player.loans.empty()) {
     auto* none = new SectionCard(
@@ -90,25 +99,39 @@ void LoansTab::fill(QVBoxLayout& column, const Theme& theme, const GameState& st
     column.addSpacing(theme.px(12));
   }
   for (const Loan& loan : player.loans) {
+    const std::int64_t id = loan.id;
     auto* body = new QWidget;
     auto* bodyColumn = new QVBoxLayout(body);
     bodyColumn->setContentsMargins(0, 0, 0, 0);
     bodyColumn->setSpacing(0);
-    bodyColumn->addWidget(textLabel(theme, qs(fmt.format(loan.outstanding)), TextStyle::titleLarge,
-                                    800, theme.status.negative));
-    bodyColumn->addWidget(
-        textLabel(theme,
-                  qs(texts.loanDetail(rateText(loan.rate), terms.emi(), fmt.format(loan.emi),
-                                      static_cast<int>(loan.monthsLeft))),
-                  TextStyle::bodyMedium, std::nullopt, theme.onSurfaceVariant));
+    auto* outstanding = textLabel(theme, {}, TextStyle::titleLarge, 800, theme.status.negative);
+    outstanding->setObjectName(QStringLiteral("outstanding:%1").arg(id));
+    bodyColumn->addWidget(outstanding);
+    auto* detail =
+        textLabel(theme, {}, TextStyle::bodyMedium, std::nullopt, theme.onSurfaceVariant);
+    bodyColumn->addWidget(detail);
     bodyColumn->addSpacing(theme.px(4));
-    auto* bar = new FillBar(theme, repaidShare(loan), theme.status.positive, 6, 4);
-    bar->setObjectName(QStringLiteral("repaid:%1").arg(loan.id));
+    auto* bar = new FillBar(theme, 0, theme.status.positive, 6, 4);
+    bar->setObjectName(QStringLiteral("repaid:%1").arg(id));
     bodyColumn->addWidget(bar);
+    update(
+        [this, id, outstanding, detail, bar](const GameState& now) {
+          const auto& loans = now.player().loans;
+          const auto found =
+              std::find_if(loans.begin(), loans.end(), [id](const Loan& l) { return l.id == id; });
+          if (found == loans.end()) return;
+          const MoneyFormat& fmt = context().moneyFormat().get();
+          setTextIfChanged(outstanding, qs(fmt.format(found->outstanding)));
+          setTextIfChanged(detail,
+                           qs(context().texts().loanDetail(
+                               rateText(found->rate), context().terms().get().emi(),
+                               fmt.format(found->emi), static_cast<int>(found->monthsLeft))));
+          bar->set(repaidShare(*found), bar->colour());
+        },
+        state);
     bodyColumn->addSpacing(theme.px(8));
     auto* prepay = iconButton(theme, qs(texts.prepay()), ButtonLook::tonal,
-                              QStringLiteral("prepay:%1").arg(loan.id), IconKind::wallet);
-    const std::int64_t id = loan.id;
+                              QStringLiteral("prepay:%1").arg(id), IconKind::wallet);
     connect(prepay, &QPushButton::clicked, this, [this, id] { openPrepayDialog(id); });
     bodyColumn->addWidget(prepay, 0, Qt::AlignTrailing);
     column.addWidget(
@@ -117,28 +140,38 @@ void LoansTab::fill(QVBoxLayout& column, const Theme& theme, const GameState& st
   }
 
   // Without a personal loan in the content there is nothing to offer.
-  const LoanProductDef* personal = catalog.loanProducts.find("personal");
-  if (!personal) return;
-  const Money allowed = Lending::dtiIncome(player).percent(Rate::percent(personal->dtiCapPct));
+  if (!catalog.loanProducts.find("personal")) return;
   auto* borrow = new QWidget;
   auto* borrowColumn = new QVBoxLayout(borrow);
   borrowColumn->setContentsMargins(0, 0, 0, 0);
   borrowColumn->setSpacing(0);
-  borrowColumn->addWidget(textLabel(theme, qs(ctx.resolve(personal->description)),
-                                    TextStyle::bodySmall, std::nullopt, theme.onSurfaceVariant));
+  borrowColumn->addWidget(
+      textLabel(theme, qs(ctx.resolve(catalog.loanProducts.find("personal")->description)),
+                TextStyle::bodySmall, std::nullopt, theme.onSurfaceVariant));
   borrowColumn->addSpacing(theme.px(6));
-  auto* dti = textLabel(theme,
-                        qs(texts.dtiLabel(fmt.format(Valuation::monthlyEmis(player), false),
-                                          fmt.format(allowed, false))),
-                        TextStyle::bodyMedium, 600);
+  auto* dti = textLabel(theme, {}, TextStyle::bodyMedium, 600);
   dti->setObjectName(QStringLiteral("loans.dti"));
   borrowColumn->addWidget(dti);
   borrowColumn->addSpacing(theme.px(8));
-  const bool unlocked = state.isUnlocked("loans");
-  auto* button = iconButton(theme, unlocked ? qs(texts.borrow()) : qs(texts.lockedFeature()),
-                            ButtonLook::filled, QStringLiteral("borrow"), IconKind::plus);
-  button->setEnabled(unlocked);
+  auto* button =
+      iconButton(theme, {}, ButtonLook::filled, QStringLiteral("borrow"), IconKind::plus);
   connect(button, &QPushButton::clicked, this, [this] { openBorrowDialog(); });
+  update(
+      [this, dti, button](const GameState& now) {
+        const LoanProductDef* personal = context().catalog().loanProducts.find("personal");
+        if (!personal) return;
+        const AppLocalizations& t = context().texts();
+        const MoneyFormat& fmt = context().moneyFormat().get();
+        const PlayerState& p = now.player();
+        const Money allowed = Lending::dtiIncome(p).percent(Rate::percent(personal->dtiCapPct));
+        setTextIfChanged(dti, qs(t.dtiLabel(fmt.format(Valuation::monthlyEmis(p), false),
+                                            fmt.format(allowed, false))));
+        const bool unlocked = now.isUnlocked("loans");
+        const QString label = unlocked ? qs(t.borrow()) : qs(t.lockedFeature());
+        if (button->text() != label) button->setText(label);
+        button->setEnabled(unlocked);
+      },
+      state);
   borrowColumn->addWidget(button, 0, Qt::AlignLeading);
   column.addWidget(
       new SectionCard(theme, qs(texts.borrowTitle()), new InfoButton(ctx, "dti"), borrow));

@@ -45,15 +45,31 @@ QPushButton* iconButton(const Theme& theme, const QString& text, ButtonLook look
   return button;
 }
 
+namespace {
+
+double heldFraction(double fraction) {
+  return std::isnan(fraction) ? 0.0 : std::clamp(fraction, 0.0, 1.0);
+}
+
+}  // namespace
+
 FillBar::FillBar(const Theme& theme, double fraction, const QColor& colour, double height,
                  double radius, QWidget* parent)
     : QWidget(parent),
-      fraction_(std::isnan(fraction) ? 0.0 : std::clamp(fraction, 0.0, 1.0)),
+      fraction_(heldFraction(fraction)),
       colour_(colour),
       track_(theme.track),
       radius_(theme.px(radius)) {
   setFixedHeight(theme.px(height));
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void FillBar::set(double fraction, const QColor& colour) {
+  fraction = heldFraction(fraction);
+  if (fraction == fraction_ && colour == colour_) return;
+  fraction_ = fraction;
+  colour_ = colour;
+  update();
 }
 
 void FillBar::paintEvent(QPaintEvent*) {

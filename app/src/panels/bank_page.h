@@ -25,7 +25,8 @@ struct GameState;
 // What the bank's tabs, the bonds tab and the news share beyond the market's page and shapes.
 
 // A page of the bank, the bonds or the news: a column inset 16 filled from the running game (and
-// left empty without one), rebuilt as a RebuildingPage is.
+// left empty without one), rebuilt or updated in place as a RebuildingPage is. A tab that
+// keeps its widgets writes the first values itself while filling.
 class BankPage : public RebuildingPage {
   Q_OBJECT
 
@@ -58,6 +59,8 @@ class FillBar : public QWidget {
 
   double fraction() const { return fraction_; }
   QColor colour() const { return colour_; }
+  // Shows another fraction or colour; repaints only when either differs.
+  void set(double fraction, const QColor& colour);
 
  protected:
   void paintEvent(QPaintEvent* event) override;

@@ -19,6 +19,7 @@
 #include "texts/qs.h"
 #include "tutorial/tutorial_state.h"
 #include "widgets/common.h"
+#include "widgets/dialogs.h"
 #include "widgets/lesson_card.h"
 
 namespace morvane {
@@ -191,27 +192,42 @@ SavingsTab::SavingsTab(AppContext& context, QWidget* parent) : BankPage(context,
   setObjectName(QStringLiteral("savingsTab"));
 }
 
+QString SavingsTab::shapeOf(const GameState& state) const {
+  return state.player().overdue.isPositive() ? QStringLiteral("overdue") : QString();
+}
+
 void SavingsTab::fill(QVBoxLayout& column, const Theme& theme, const GameState& state) {
   AppContext& ctx = context();
   const AppLocalizations& texts = ctx.texts();
-  const MoneyFormat& fmt = ctx.moneyFormat().get();
   const Catalog& catalog = ctx.catalog();
   const PlayerState& player = state.player();
+  const auto update = [this](StateUpdate write, const GameState& now) {
+    write(now);
+    keepUpdated(std::move(write));
+  };
 
   auto* savings = new QWidget;
   auto* savingsColumn = new QVBoxLayout(savings);
   savingsColumn->setContentsMargins(0, 0, 0, 0);
   savingsColumn->setSpacing(0);
-  auto* cash = textLabel(theme, qs(fmt.format(player.cash)), TextStyle::headlineSmall, 900,
-                         player.cash.isNegative() ? theme.status.negative : theme.onSurface);
+  auto* cash = tintedLabel(theme, {}, TextStyle::headlineSmall, 900);
   cash->setObjectName(QStringLiteral("savings.cash"));
   savingsColumn->addWidget(cash);
   savingsColumn->addSpacing(theme.px(6));
-  savingsColumn->addWidget(
-      textLabel(theme,
-                qs(texts.savingsBody(rateText(Valuation::savingsRate(catalog, state.world)),
-                                     percentText(state.world.inflationPct, 1).toStdString())),
-                TextStyle::bodyMedium));
+  auto* rate = tintedLabel(theme, {}, TextStyle::bodyMedium);
+  rate->setObjectName(QStringLiteral("savings.rate"));
+  savingsColumn->addWidget(rate);
+  update(
+      [this, cash, rate](const GameState& now) {
+        const Theme& t = *context().theme().get();
+        const Money money = now.player().cash;
+        setTextIfChanged(cash, qs(context().moneyFormat().get().format(money)));
+        tint(cash, money.isNegative() ? t.status.negative : t.onSurface);
+        setTextIfChanged(rate, qs(context().texts().savingsBody(
+                                   rateText(Valuation::savingsRate(context().catalog(), now.world)),
+                                   percentText(now.world.inflationPct, 1).toStdString())));
+      },
+      state);
   column.addWidget(new SectionCard(theme, qs(texts.savingsTitle()),
                                    new InfoButton(ctx, "compound_interest"), savings));
   column.addSpacing(theme.px(12));
@@ -222,15 +238,20 @@ void SavingsTab::fill(QVBoxLayout& column, const Theme& theme, const GameState& 
   creditColumn->setSpacing(0);
   auto* scoreRow = new QHBoxLayout;
   scoreRow->setSpacing(theme.px(12));
-  auto* score =
-      textLabel(theme, QString::number(player.creditScore), TextStyle::headlineSmall, 900);
+  auto* score = textLabel(theme, {}, TextStyle::headlineSmall, 900);
   score->setObjectName(QStringLiteral("savings.score"));
   score->setWordWrap(false);
   scoreRow->addWidget(score);
-  auto* bar = new FillBar(theme, creditScoreFill(player.creditScore),
-                          creditScoreColour(player.creditScore), 12, 8);
+  auto* bar = new FillBar(theme, 0, creditScoreColour(player.creditScore), 12, 8);
   bar->setObjectName(QStringLiteral("savings.scoreBar"));
   scoreRow->addWidget(bar, 1);
+  update(
+      [score, bar](const GameState& now) {
+        const std::int64_t value = now.player().creditScore;
+        setTextIfChanged(score, QString::number(value));
+        bar->set(creditScoreFill(value), creditScoreColour(value));
+      },
+      state);
   creditColumn->addLayout(scoreRow);
   creditColumn->addSpacing(theme.px(8));
   creditColumn->addWidget(textLabel(theme, qs(texts.creditScoreBody()), TextStyle::bodySmall,
@@ -245,18 +266,33 @@ void SavingsTab::fill(QVBoxLayout& column, const Theme& theme, const GameState& 
     auto* overdueColumn = new QVBoxLayout(overdue);
     overdueColumn->setContentsMargins(0, 0, 0, 0);
     overdueColumn->setSpacing(0);
-    overdueColumn->addWidget(textLabel(theme, qs(fmt.format(player.overdue)), TextStyle::titleLarge,
-                                       800, theme.status.negative));
+    auto* owed = textLabel(theme, {}, TextStyle::titleLarge, 800, theme.status.negative);
+    owed->setObjectName(QStringLiteral("savings.overdueAmount"));
+    overdueColumn->addWidget(owed);
     overdueColumn->addWidget(textLabel(theme,
                                        qs(texts.overdueBody(rateText(catalog.economy.overdueRate))),
                                        TextStyle::bodyMedium));
     overdueColumn->addSpacing(theme.px(8));
-    const Money pay = overduePayment(player.cash, player.overdue);
-    auto* button = iconButton(theme, qs(texts.payOverdueAmount(fmt.format(pay))),
-                              ButtonLook::filled, QStringLiteral("payOverdue"), IconKind::check);
-    button->setEnabled(player.cash.isPositive());
-    connect(button, &QPushButton::clicked, this,
-            [this, pay] { runCommand(context(), this, Command("p1", PayOverdue{pay})); });
+    auto* button =
+        iconButton(theme, {}, ButtonLook::filled, QStringLiteral("payOverdue"), IconKind::check);
+    // The amount is the one of the moment the button is pressed, as it shows then.
+    connect(button, &QPushButton::clicked, this, [this] {
+      const auto now = currentState(context());
+      if (!now) return;
+      const Money pay = overduePayment(now->player().cash, now->player().overdue);
+      runCommand(context(), this, Command("p1", PayOverdue{pay}));
+    });
+    update(
+        [this, owed, button](const GameState& now) {
+          const MoneyFormat& fmt = context().moneyFormat().get();
+          const PlayerState& p = now.player();
+          setTextIfChanged(owed, qs(fmt.format(p.overdue)));
+          const QString label =
+              qs(context().texts().payOverdueAmount(fmt.format(overduePayment(p.cash, p.overdue))));
+          if (button->text() != label) button->setText(label);
+          button->setEnabled(p.cash.isPositive());
+        },
+        state);
     overdueColumn->addWidget(button, 0, Qt::AlignLeading);
     column.addWidget(
         new SectionCard(theme, qs(texts.overdueTitle()), new InfoButton(ctx, "default"), overdue));

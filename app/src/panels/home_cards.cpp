@@ -15,6 +15,7 @@
 #include "app_localizations.h"
 #include "content/catalog.h"
 #include "engine/lending.h"
+#include "panels/market_widgets.h"
 #include "screens/command.h"
 #include "screens/game_hud.h"
 #include "state/app_context.h"
@@ -39,11 +40,6 @@ constexpr std::int64_t kTermHigh = 60;
 constexpr std::int64_t kTermStep = 3;
 constexpr std::int64_t kTermStart = 24;
 
-void colourLabel(QLabel* label, const QColor& colour) {
-  label->setStyleSheet(
-      QStringLiteral("color: %1; background: transparent;").arg(colour.name(QColor::HexArgb)));
-}
-
 QLabel* textLabel(const Theme& theme, const QString& text, TextStyle style, const QColor& colour,
                   std::optional<int> weight = std::nullopt) {
   auto* label = new QLabel(text);
@@ -52,6 +48,12 @@ QLabel* textLabel(const Theme& theme, const QString& text, TextStyle style, cons
   colourLabel(label, colour);
   alignToSide(label, Qt::AlignLeading);
   return label;
+}
+
+const Expense* expenseOf(const GameState& state, const std::string& id) {
+  for (const Expense& expense : state.player().expenses)
+    if (expense.id == id) return &expense;
+  return nullptr;
 }
 
 QWidget* column(QVBoxLayout*& layout, int spacing) {
@@ -75,6 +77,14 @@ class ProgressBar final : public QWidget {
   }
 
   double value() const { return value_; }
+  QColor colour() const { return colour_; }
+  void set(double value, const QColor& colour) {
+    value = std::clamp(value, 0.0, 1.0);
+    if (value == value_ && colour == colour_) return;
+    value_ = value;
+    colour_ = colour;
+    update();
+  }
 
  protected:
   void paintEvent(QPaintEvent*) override {
@@ -187,12 +197,24 @@ HomeCard::~HomeCard() = default;
 
 void HomeCard::start() {
   const auto again = [this](const auto&...) { rebuild(); };
-  watches_.push_back(context_.session().state().watch(again));
+  watches_.push_back(context_.session().state().watch([this](const auto&) { refresh(); }));
   watches_.push_back(context_.moneyFormat().watch(again));
   watches_.push_back(context_.l10n().watch(again));
   watches_.push_back(context_.theme().watch(again));
   watches_.push_back(context_.terms().watch(again));
   rebuild();
+}
+
+void HomeCard::keepUpdated(std::function<void(const GameState&)> update) {
+  updaters_.push_back(std::move(update));
+}
+
+void HomeCard::refresh() {
+  const auto& session = context_.session().get();
+  if (!session || !session->state || !shape_ || shapeOf(*session->state) != *shape_)
+    return rebuild();
+  for (const auto& update : updaters_)
+    update(*session->state);
 }
 
 void HomeCard::rebuild() {
@@ -207,8 +229,16 @@ void HomeCard::rebuild() {
     content_->deleteLater();
     content_ = nullptr;
   }
+  updaters_.clear();
+  shape_.reset();
+  ++builds_;
   const auto& session = context_.session().get();
-  if (session && session->state) content_ = build(*session->state, *context_.theme().get());
+  if (session && session->state) {
+    shape_ = shapeOf(*session->state);
+    content_ = build(*session->state, *context_.theme().get());
+    for (const auto& update : updaters_)
+      update(*session->state);
+  }
   if (!content_) {
     hide();
     return;
@@ -227,12 +257,12 @@ WellbeingCard::WellbeingCard(AppContext& context, QWidget* parent) : HomeCard(co
   start();
 }
 
-QWidget* WellbeingCard::build(const GameState& state, const Theme& theme) {
-  const AppLocalizations& texts = context_.texts();
-  const std::int64_t wellbeing = state.player().wellbeing;
-  const WellbeingBand band = wellbeingBand(wellbeing);
-  const QColor colour = wellbeingColor(theme, wellbeing);
+QString WellbeingCard::shapeOf(const GameState&) const {
+  return {};
+}
 
+QWidget* WellbeingCard::build(const GameState&, const Theme& theme) {
+  const AppLocalizations& texts = context_.texts();
   QVBoxLayout* body = nullptr;
   QWidget* box = column(body, theme.px(10));
   auto* row = new QHBoxLayout;
@@ -241,21 +271,35 @@ QWidget* WellbeingCard::build(const GameState& state, const Theme& theme) {
   face->setObjectName(QStringLiteral("wellbeing.face"));
   const int side = theme.px(36);
   face->setFixedSize(side, side);
-  face->setPixmap(wellbeingFaceIcon(band, colour).pixmap(QSize(side, side)));
   row->addWidget(face, 0, Qt::AlignVCenter);
-  const std::string word = band == WellbeingBand::good ? texts.wellbeingGood()
-                           : band == WellbeingBand::ok ? texts.wellbeingOk()
-                                                       : texts.wellbeingLow();
-  auto* value = textLabel(theme, QString::number(wellbeing) + QStringLiteral(" · ") + qs(word),
-                          TextStyle::titleMedium, colour, 700);
+  auto* value = tintedLabel(theme, {}, TextStyle::titleMedium, 700);
   value->setObjectName(QStringLiteral("wellbeing.value"));
   row->addWidget(value, 1, Qt::AlignVCenter);
   body->addLayout(row);
-  auto* bar = new ProgressBar(theme, static_cast<double>(wellbeing) / 100.0, colour);
+  auto* bar = new ProgressBar(theme, 0, theme.track);
   bar->setObjectName(QStringLiteral("wellbeing.bar"));
   body->addWidget(bar);
   body->addWidget(
       textLabel(theme, qs(texts.wellbeingBody()), TextStyle::bodySmall, theme.onSurfaceVariant));
+
+  keepUpdated([this, face, value, bar, side, shown = QColor()](const GameState& state) mutable {
+    const Theme& now = *context_.theme().get();
+    const AppLocalizations& t = context_.texts();
+    const std::int64_t wellbeing = state.player().wellbeing;
+    const WellbeingBand band = wellbeingBand(wellbeing);
+    const QColor colour = wellbeingColor(now, wellbeing);
+    // The band decides the colour, so the face is drawn again only when the colour turns.
+    if (colour != shown) {
+      shown = colour;
+      face->setPixmap(wellbeingFaceIcon(band, colour).pixmap(QSize(side, side)));
+      tint(value, colour);
+    }
+    const std::string word = band == WellbeingBand::good ? t.wellbeingGood()
+                             : band == WellbeingBand::ok ? t.wellbeingOk()
+                                                         : t.wellbeingLow();
+    value->setText(QString::number(wellbeing) + QStringLiteral(" · ") + qs(word));
+    bar->set(static_cast<double>(wellbeing) / 100.0, colour);
+  });
   return new SectionCard(theme, qs(texts.wellbeingTitle()), nullptr, box);
 }
 
@@ -266,13 +310,20 @@ BudgetCard::BudgetCard(AppContext& context, QWidget* parent) : HomeCard(context,
   start();
 }
 
+QString BudgetCard::shapeOf(const GameState& state) const {
+  QString shape;
+  for (const Expense& expense : state.player().expenses)
+    if (expense.category == "fun")
+      shape += qs(expense.id) + u'\n' + qs(context_.resolve(expense.label)) + u'\n';
+  return shape;
+}
+
 QWidget* BudgetCard::build(const GameState& state, const Theme& theme) {
   std::vector<const Expense*> fun;
   for (const Expense& expense : state.player().expenses)
     if (expense.category == "fun") fun.push_back(&expense);
   if (fun.empty()) return nullptr;
   const AppLocalizations& texts = context_.texts();
-  const MoneyFormat& money = context_.moneyFormat().get();
 
   QVBoxLayout* body = nullptr;
   QWidget* box = column(body, theme.px(8));
@@ -289,9 +340,7 @@ QWidget* BudgetCard::build(const GameState& state, const Theme& theme) {
     minus->setObjectName(QStringLiteral("budgetMinus:") + id);
     minus->setIcon(paintedIcon(IconKind::minus, theme.primary));
     minus->setAccessibleName(label + QStringLiteral(" \u2212"));
-    const std::optional<Money> lower = budgetLowered(expense->amount);
-    minus->setEnabled(lower.has_value());
-    auto* amount = new QLabel(qs(money.format(expense->amount, false)));
+    auto* amount = new QLabel;
     amount->setObjectName(QStringLiteral("budgetAmount:") + id);
     amount->setFont(theme.font(TextStyle::bodyLarge, 700));
     amount->setAlignment(Qt::AlignCenter);
@@ -302,16 +351,24 @@ QWidget* BudgetCard::build(const GameState& state, const Theme& theme) {
     plus->setIcon(paintedIcon(IconKind::plus, theme.primary));
     plus->setAccessibleName(label + QStringLiteral(" +"));
 
+    // The step is taken from the amount of the moment, which the updates keep changing.
     const std::string expenseId = expense->id;
-    const Money raised = budgetRaised(expense->amount);
-    connect(plus, &QToolButton::clicked, this, [this, expenseId, raised] {
-      runCommand(context_, this, Command("p1", SetExpense{expenseId, raised}));
+    const auto step = [this, expenseId](bool up) {
+      const auto now = currentState(context_);
+      const Expense* current = now ? expenseOf(*now, expenseId) : nullptr;
+      if (!current) return;
+      const std::optional<Money> to =
+          up ? std::optional<Money>(budgetRaised(current->amount)) : budgetLowered(current->amount);
+      if (to) runCommand(context_, this, Command("p1", SetExpense{expenseId, *to}));
+    };
+    connect(plus, &QToolButton::clicked, this, [step] { step(true); });
+    connect(minus, &QToolButton::clicked, this, [step] { step(false); });
+    keepUpdated([this, expenseId, minus, amount](const GameState& now) {
+      const Expense* current = expenseOf(now, expenseId);
+      if (!current) return;
+      minus->setEnabled(budgetLowered(current->amount).has_value());
+      amount->setText(qs(context_.moneyFormat().get().format(current->amount, false)));
     });
-    if (lower) {
-      connect(minus, &QToolButton::clicked, this, [this, expenseId, to = *lower] {
-        runCommand(context_, this, Command("p1", SetExpense{expenseId, to}));
-      });
-    }
     row->addWidget(minus, 0, Qt::AlignVCenter);
     row->addWidget(amount, 0, Qt::AlignVCenter);
     row->addWidget(plus, 0, Qt::AlignVCenter);
@@ -325,6 +382,26 @@ QWidget* BudgetCard::build(const GameState& state, const Theme& theme) {
 InsuranceCard::InsuranceCard(AppContext& context, QWidget* parent) : HomeCard(context, parent) {
   setObjectName(QStringLiteral("insuranceCard"));
   start();
+}
+
+QString InsuranceCard::shapeOf(const GameState& state) const {
+  // Everything the card shows, so a game that leaves it alone costs nothing.
+  if (!state.isUnlocked("insurance")) return QStringLiteral("locked");
+  QString shape;
+  const PlayerState& player = state.player();
+  for (const std::string& id : context_.catalog().insuranceIds()) {
+    const InsuranceDef& def = context_.catalog().insurance.at(id);
+    const auto held = std::find_if(player.policies.begin(), player.policies.end(),
+                                   [&](const InsurancePolicy& p) { return p.policyId == id; });
+    shape +=
+        held == player.policies.end()
+            ? QStringLiteral("%1 - %2\n").arg(qs(id)).arg(def.premiumFor(player.salary).value())
+            : QStringLiteral("%1 %2 %3\n")
+                  .arg(qs(id))
+                  .arg(held->startMonth)
+                  .arg(held->premium.value());
+  }
+  return shape;
 }
 
 QWidget* InsuranceCard::build(const GameState& state, const Theme& theme) {
@@ -407,6 +484,17 @@ QWidget* InsuranceCard::build(const GameState& state, const Theme& theme) {
 CoursesCard::CoursesCard(AppContext& context, QWidget* parent) : HomeCard(context, parent) {
   setObjectName(QStringLiteral("coursesCard"));
   start();
+}
+
+QString CoursesCard::shapeOf(const GameState& state) const {
+  // Everything the card shows, so a game that leaves it alone costs nothing.
+  if (!state.isUnlocked("education")) return QStringLiteral("locked");
+  const PlayerState& player = state.player();
+  QString shape = QString::number(player.salary.value());
+  if (player.course)
+    shape +=
+        QStringLiteral(" %1 %2").arg(qs(player.course->courseId)).arg(player.course->monthsLeft);
+  return shape;
 }
 
 QWidget* CoursesCard::build(const GameState& state, const Theme& theme) {

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QFuture>
+#include <QString>
 #include <QWidget>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,14 +28,19 @@ std::int64_t coursePaybackMonths(Money salary, const CourseDef& course);
 Money budgetRaised(Money amount);
 std::optional<Money> budgetLowered(Money amount);
 
-// A card of the home or work panel: rebuilt from the running game whenever it, the money
-// format, the language or the theme change, keeping the keyboard focus on the control of the
-// same key. Hidden without a game, or when build() has nothing to show.
+// A card of the home or work panel, built from the running game. A new game of the same shape
+// (shapeOf) is written into the widgets already shown by what build() registered with
+// keepUpdated; another shape, or a change of the money format, the language or the theme,
+// builds the card anew, keeping the keyboard focus on the control of the same key. Hidden
+// without a game, or when build() has nothing to show.
 class HomeCard : public QWidget {
   Q_OBJECT
 
  public:
   ~HomeCard() override;
+
+  // How many times the card has been built.
+  int builds() const { return builds_; }
 
  protected:
   HomeCard(AppContext& context, QWidget* parent);
@@ -41,13 +48,23 @@ class HomeCard : public QWidget {
   void start();
   // The card for the state, or null when the card takes no space.
   virtual QWidget* build(const GameState& state, const Theme& theme) = 0;
+  // What of the game decides the card's widgets; a card whose values all lie in its shape
+  // needs no updates.
+  virtual QString shapeOf(const GameState& state) const = 0;
+  // While building: writes a game into the widgets just built, now and on every later change
+  // of the game that keeps the shape.
+  void keepUpdated(std::function<void(const GameState&)> update);
 
   AppContext& context_;
 
  private:
+  void refresh();
   void rebuild();
 
   QWidget* content_ = nullptr;
+  std::optional<QString> shape_;
+  std::vector<std::function<void(const GameState&)>> updaters_;
+  int builds_ = 0;
   std::vector<Subscription> watches_;
 };
 
@@ -60,6 +77,7 @@ class WellbeingCard : public HomeCard {
 
  protected:
   QWidget* build(const GameState& state, const Theme& theme) override;
+  QString shapeOf(const GameState& state) const override;
 };
 
 // The fun budget: each discretionary expense with minus and plus buttons (keys
@@ -72,6 +90,7 @@ class BudgetCard : public HomeCard {
 
  protected:
   QWidget* build(const GameState& state, const Theme& theme) override;
+  QString shapeOf(const GameState& state) const override;
 };
 
 // Every insurance policy with its cover, waiting time and premium; Buy (key "insure:" followed
@@ -85,6 +104,7 @@ class InsuranceCard : public HomeCard {
 
  protected:
   QWidget* build(const GameState& state, const Theme& theme) override;
+  QString shapeOf(const GameState& state) const override;
 };
 
 // The courses with their cost, length, raise and payback; while no course runs, Pay cash (key
@@ -98,6 +118,7 @@ class CoursesCard : public HomeCard {
 
  protected:
   QWidget* build(const GameState& state, const Theme& theme) override;
+  QString shapeOf(const GameState& state) const override;
 };
 
 // The education-loan form for a course: the term on a slider (key "tenure", 12 to 60 months

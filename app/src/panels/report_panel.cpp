@@ -90,6 +90,14 @@ class MeterBar final : public QWidget {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   }
 
+  void set(double fill, const QColor& bar) {
+    fill = std::clamp(fill, 0.0, 1.0);
+    if (fill == fill_ && bar == bar_) return;
+    fill_ = fill;
+    bar_ = bar;
+    update();
+  }
+
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
@@ -521,8 +529,10 @@ void ReportPanel::rebuild() {
   }
   shownBalance_ = std::move(balance);
   FreedomView freedom = freedomOf(state, context_.catalog());
-  if (stale || !shownFreedom_ || !(freedom == *shownFreedom_))
+  if (stale || !shownFreedom_ || !freedomText_)
     replace(freedom_, buildFreedom(freedom));
+  else if (!(freedom == *shownFreedom_))
+    writeFreedom(freedom);
   shownFreedom_ = freedom;
 }
 
@@ -625,20 +635,27 @@ QWidget* ReportPanel::buildBalanceSheet(const BalanceSheetView& view) {
 QWidget* ReportPanel::buildFreedom(const FreedomView& view) {
   const Theme& theme = *context_.theme().get();
   const AppLocalizations& texts = context_.texts();
-  const MoneyFormat& format = context_.moneyFormat().get();
   QVBoxLayout* lines = nullptr;
   QWidget* body = column(lines, theme.px(8));
-  lines->addWidget(new MeterBar(view.fill, view.reached ? kGreen : kTeal, theme.track, theme.px(14),
-                                theme.px(8)));
-  auto* text =
-      textLabel(theme,
-                qs(texts.reportFreedomBody(format.format(view.passiveIncome), pct(view.ratio, 0),
-                                           format.format(view.obligations))),
-                TextStyle::bodyMedium, theme.onSurfaceVariant);
+  auto* meter = new MeterBar(0, kTeal, theme.track, theme.px(14), theme.px(8));
+  freedomMeter_ = meter;
+  lines->addWidget(meter);
+  auto* text = textLabel(theme, {}, TextStyle::bodyMedium, theme.onSurfaceVariant);
   text->setObjectName(QStringLiteral("report.freedomText"));
+  freedomText_ = text;
   lines->addWidget(text);
+  writeFreedom(view);
   return sectionCard(theme, qs(texts.reportFreedom()), new InfoButton(context_, "passive_income"),
                      body, "report.freedom");
+}
+
+void ReportPanel::writeFreedom(const FreedomView& view) {
+  const MoneyFormat& format = context_.moneyFormat().get();
+  if (auto* meter = static_cast<MeterBar*>(freedomMeter_.data()))
+    meter->set(view.fill, view.reached ? kGreen : kTeal);
+  if (freedomText_)
+    freedomText_->setText(qs(context_.texts().reportFreedomBody(
+        format.format(view.passiveIncome), pct(view.ratio, 0), format.format(view.obligations))));
 }
 
 }  // namespace morvane

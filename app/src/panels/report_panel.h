@@ -156,6 +156,7 @@ class ReportPanel : public QWidget {
   QWidget* buildChart();
   QWidget* buildBalanceSheet(const BalanceSheetView& view);
   QWidget* buildFreedom(const FreedomView& view);
+  void writeFreedom(const FreedomView& view);
 
   AppContext& context_;
   bool reportOnly_;
@@ -173,6 +174,8 @@ class ReportPanel : public QWidget {
   // The amounts that change in place: cash now, and the balance sheet's values in row order.
   QPointer<QLabel> cashNow_;
   std::vector<QPointer<QLabel>> balanceValues_;
+  QPointer<QWidget> freedomMeter_;
+  QPointer<QLabel> freedomText_;
   std::vector<Subscription> watches_;
 };
 

@@ -114,19 +114,29 @@ EndMonthButton::EndMonthButton(AppContext& context, bool compact, QWidget* paren
   const auto again = [this](const auto&...) { refresh(); };
   watches_.push_back(context_.session().state().watch(again));
   watches_.push_back(context_.l10n().watch(again));
-  watches_.push_back(context_.theme().watch(again));
+  // The theme changes the button's size and colours, whatever it says.
+  watches_.push_back(context_.theme().watch([this](const auto&) {
+    refresh();
+    updateGeometry();
+    update();
+  }));
   refresh();
 }
 
 void EndMonthButton::refresh() {
   const auto& session = context_.session().get();
-  view_ =
+  EndMonthView next =
       endMonthViewOf(context_.engine(), session ? session->state.get() : nullptr, context_.texts());
+  // Most commands leave the button as it is; a new text alone asks the bar for another layout.
+  const bool newText = next.text != view_.text || text().isEmpty();
+  const bool same = !newText && next.tooltip == view_.tooltip && next.enabled == view_.enabled;
+  view_ = std::move(next);
+  if (same) return;
   setText(view_.text);
   setAccessibleName(view_.text);
   setToolTip(view_.tooltip);
   setEnabled(view_.enabled);
-  updateGeometry();
+  if (newText) updateGeometry();
   update();
 }
 

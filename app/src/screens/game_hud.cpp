@@ -21,6 +21,7 @@
 #include "engine/shortfall.h"
 #include "finance/valuation.h"
 #include "goals/goals.h"
+#include "panels/market_widgets.h"
 #include "screens/command.h"
 #include "state/app_context.h"
 #include "state/session.h"
@@ -49,11 +50,6 @@ QFont hudFont(const Theme& theme, TextStyle style, int weight, double logical) {
   QFont font = theme.font(style, weight);
   font.setPixelSize(textPx(theme, logical));
   return font;
-}
-
-void colourLabel(QLabel* label, const QColor& colour) {
-  label->setStyleSheet(
-      QStringLiteral("color: %1; background: transparent;").arg(colour.name(QColor::HexArgb)));
 }
 
 // A face on a 24 grid: a circle, two eyes and a mouth that smiles, stays level or turns down.
@@ -105,46 +101,6 @@ QString tonalStyle(const Theme& theme) {
   return sheet;
 }
 
-// One chip: a rounded box on the surface colour, bordered in its colour.
-class HudChip final : public QWidget {
- public:
-  HudChip(const Theme& theme, const HudChipView& view, QWidget* leading)
-      : fill_(theme.surface), border_(withAlpha(view.colour, 0.35)), radius_(theme.px(12)) {
-    setObjectName(view.key);
-    setToolTip(view.tooltip);
-    setAccessibleName(view.spoken);
-    setFocusPolicy(Qt::NoFocus);
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(theme.px(8), theme.px(6), theme.px(8), theme.px(6));
-    row->setSpacing(theme.px(6));
-    row->addWidget(leading, 0, Qt::AlignVCenter);
-    text_ = new QLabel(view.text);
-    text_->setObjectName(view.key + QStringLiteral(".text"));
-    text_->setFont(hudFont(theme, TextStyle::labelLarge, 700, 13));
-    colourLabel(text_, view.colour);
-    row->addWidget(text_, 0, Qt::AlignVCenter);
-    // Screen readers read the chip's label alone, not its parts.
-    leading->setAccessibleName(QString());
-    text_->setAccessibleName(view.spoken);
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(border_, 1));
-    p.setBrush(fill_);
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius_, radius_);
-  }
-
- private:
-  QColor fill_;
-  QColor border_;
-  int radius_;
-  QLabel* text_ = nullptr;
-};
-
 QLabel* iconLabel(const QIcon& icon, int side) {
   auto* label = new QLabel;
   label->setFixedSize(side, side);
@@ -178,6 +134,71 @@ QString text(const std::string& s) {
 }
 
 }  // namespace
+
+// One chip: a rounded box on the surface colour, bordered in its colour. Made once for its key;
+// every later state is written into it.
+class HudChip final : public QWidget {
+ public:
+  HudChip(const Theme& theme, const QString& key) : fill_(theme.surface), radius_(theme.px(12)) {
+    setObjectName(key);
+    setFocusPolicy(Qt::NoFocus);
+    row_ = new QHBoxLayout(this);
+    row_->setContentsMargins(theme.px(8), theme.px(6), theme.px(8), theme.px(6));
+    row_->setSpacing(theme.px(6));
+    text_ = new QLabel;
+    text_->setObjectName(key + QStringLiteral(".text"));
+    text_->setFont(hudFont(theme, TextStyle::labelLarge, 700, 13));
+    row_->addWidget(text_, 0, Qt::AlignVCenter);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  }
+
+  // Puts the icon or the portrait before the text, in place of the one shown before.
+  void setLeading(QWidget* leading, const QString& key) {
+    if (leading_) {
+      leading_->hide();
+      leading_->deleteLater();
+    }
+    leading_ = leading;
+    leadingKey_ = key;
+    // Screen readers read the chip's label alone, not its parts.
+    leading->setAccessibleName(QString());
+    row_->insertWidget(0, leading, 0, Qt::AlignVCenter);
+  }
+  const QString& leadingKey() const { return leadingKey_; }
+
+  void show(const HudChipView& view) {
+    setToolTip(view.tooltip);
+    if (accessibleName() != view.spoken) {
+      setAccessibleName(view.spoken);
+      text_->setAccessibleName(view.spoken);
+    }
+    text_->setText(view.text);
+    if (view.colour == colour_) return;
+    colour_ = view.colour;
+    border_ = withAlpha(view.colour, 0.35);
+    tint(text_, view.colour);
+    update();
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(border_, 1));
+    p.setBrush(fill_);
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius_, radius_);
+  }
+
+ private:
+  QColor fill_;
+  QColor colour_;
+  QColor border_;
+  int radius_;
+  QHBoxLayout* row_ = nullptr;
+  QWidget* leading_ = nullptr;
+  QString leadingKey_;
+  QLabel* text_ = nullptr;
+};
 
 WellbeingBand wellbeingBand(std::int64_t wellbeing) {
   if (wellbeing >= 65) return WellbeingBand::good;
@@ -297,7 +318,7 @@ GameHud::GameHud(AppContext& context, QWidget* parent) : QWidget(parent), contex
   auto* row = new QHBoxLayout(this);
   row->setSpacing(0);
   const auto again = [this](const auto&...) { rebuild(); };
-  watches_.push_back(context_.session().state().watch(again));
+  watches_.push_back(context_.session().state().watch([this](const auto&) { refresh(); }));
   watches_.push_back(context_.moneyFormat().watch(again));
   watches_.push_back(context_.l10n().watch(again));
   watches_.push_back(context_.theme().watch(again));
@@ -337,30 +358,67 @@ void GameHud::followWindowWidth() {
   const bool narrow = width < kHudNarrowWidth;
   if (narrow != narrow_) {
     narrow_ = narrow;
-    rebuild();
+    refresh();
   }
 }
 
-QWidget* GameHud::buildChip(const HudChipView& chip, const GameState& state) {
+QString GameHud::leadingKeyOf(const HudChipView& chip, const GameState& state) const {
+  const QString colour = chip.colour.name(QColor::HexArgb);
+  if (!chip.face) return colour;
+  return QStringLiteral("%1 %2 %3 %4")
+      .arg(colour)
+      .arg(static_cast<int>(*chip.face))
+      .arg(static_cast<int>(moodFor(state)))
+      .arg(qs(context_.resolve(state.player().name)));
+}
+
+QWidget* GameHud::leadingOf(const HudChipView& chip, const GameState& state) const {
   const Theme& theme = *context_.theme().get();
-  QWidget* leading = nullptr;
-  if (chip.face) {
-    // The player's portrait stands for the face when there is art for it.
-    const PlayerState& player = state.player();
-    const LevelDef& level = LevelOfState::levelOf(context_.catalog(), state);
-    std::optional<QString> character;
-    if (level.start.character) character = qs(*level.start.character);
-    auto* face = iconLabel(wellbeingFaceIcon(*chip.face, chip.colour), theme.px(16));
-    leading = new CharacterPortrait(context_.artIndexPtr(), context_.bundle(), character,
-                                    qs(context_.resolve(player.name)), moodFor(state), theme.px(22),
-                                    face);
-  } else {
-    leading = iconLabel(paintedIcon(*chip.icon, chip.colour), theme.px(16));
+  if (!chip.face) return iconLabel(paintedIcon(*chip.icon, chip.colour), theme.px(16));
+  // The player's portrait stands for the face when there is art for it.
+  const PlayerState& player = state.player();
+  const LevelDef& level = LevelOfState::levelOf(context_.catalog(), state);
+  std::optional<QString> character;
+  if (level.start.character) character = qs(*level.start.character);
+  auto* face = iconLabel(wellbeingFaceIcon(*chip.face, chip.colour), theme.px(16));
+  return new CharacterPortrait(context_.artIndexPtr(), context_.bundle(), character,
+                               qs(context_.resolve(player.name)), moodFor(state), theme.px(22),
+                               face);
+}
+
+void GameHud::write(const GameState& state) {
+  for (std::size_t i = 0; i < chipWidgets_.size() && i < view_.chips.size(); ++i) {
+    HudChip* chip = chipWidgets_[i];
+    const HudChipView& view = view_.chips[i];
+    // The icon is drawn in the chip's colour and the portrait shows the mood: made again only
+    // when those change.
+    if (const QString key = leadingKeyOf(view, state); key != chip->leadingKey())
+      chip->setLeading(leadingOf(view, state), key);
+    chip->show(view);
   }
-  auto* box = new HudChip(theme, chip, leading);
-  if (chip.key == QStringLiteral("hud.cash"))
-    new TutorialTarget(context_.tutorialTargetsPtr(), "hud.cash", box);
-  return box;
+  if (goals_ && view_.goals) {
+    const auto [met, total] = *view_.goals;
+    goals_->setText(QStringLiteral("%1/%2").arg(met).arg(total));
+    goals_->setAccessibleName(
+        text(context_.texts().hudGoalsLabel(std::to_string(met), std::to_string(total))));
+  }
+}
+
+void GameHud::refresh() {
+  const auto& session = context_.session().get();
+  if (!session || !session->state || !scroll_) return rebuild();
+  const GameState& state = *session->state;
+  HudView next = hudViewOf(state, context_.catalog(), context_.texts(),
+                           context_.moneyFormat().get(), *context_.theme().get(), narrow_);
+  const bool sameShape =
+      next.goals.has_value() == view_.goals.has_value() &&
+      std::equal(next.chips.begin(), next.chips.end(), chipWidgets_.begin(), chipWidgets_.end(),
+                 [](const HudChipView& view, const HudChip* chip) {
+                   return chip->objectName() == view.key;
+                 });
+  if (!sameShape) return rebuild();
+  view_ = std::move(next);
+  write(state);
 }
 
 void GameHud::rebuild() {
@@ -384,6 +442,7 @@ void GameHud::rebuild() {
   back_ = nullptr;
   scroll_ = nullptr;
   chips_ = nullptr;
+  chipWidgets_.clear();
   goals_ = nullptr;
   view_ = {};
   if (!session || !session->state) return;
@@ -414,8 +473,13 @@ void GameHud::rebuild() {
   auto* chipRow = new QHBoxLayout(chips_);
   chipRow->setContentsMargins(0, 0, 0, 0);
   chipRow->setSpacing(theme.px(6));
-  for (const HudChipView& chip : view_.chips)
-    chipRow->addWidget(buildChip(chip, state), 0, Qt::AlignVCenter);
+  for (const HudChipView& view : view_.chips) {
+    auto* chip = new HudChip(theme, view.key);
+    if (view.key == QStringLiteral("hud.cash"))
+      new TutorialTarget(context_.tutorialTargetsPtr(), "hud.cash", chip);
+    chipWidgets_.push_back(chip);
+    chipRow->addWidget(chip, 0, Qt::AlignVCenter);
+  }
   chipRow->addStretch(1);
   chips_->setAttribute(Qt::WA_TranslucentBackground);
   scroll_ = new QScrollArea;
@@ -428,28 +492,27 @@ void GameHud::rebuild() {
       QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
   scroll_->setFocusPolicy(Qt::NoFocus);
   scroll_->setWidget(chips_);
-  scroll_->setFixedHeight(chips_->sizeHint().height());
   scroll_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   new SidewaysWheel(scroll_);
   row->addWidget(scroll_, 1, Qt::AlignVCenter);
 
   if (view_.goals) {
-    const auto [met, total] = *view_.goals;
-    goals_ = new QPushButton(QStringLiteral("%1/%2").arg(met).arg(total));
+    goals_ = new QPushButton;
     goals_->setObjectName(QStringLiteral("hud.goals"));
     goals_->setIcon(paintedIcon(IconKind::flag, theme.primary));
     goals_->setIconSize(QSize(theme.px(18), theme.px(18)));
     goals_->setFont(hudFont(theme, TextStyle::labelLarge, 700, 14));
     goals_->setStyleSheet(tonalStyle(theme));
     goals_->setCursor(Qt::PointingHandCursor);
-    goals_->setAccessibleName(
-        text(texts.hudGoalsLabel(std::to_string(met), std::to_string(total))));
     connect(goals_, &QPushButton::clicked, this, [this] {
       if (onGoals_) onGoals_();
     });
     new TutorialTarget(context_.tutorialTargetsPtr(), "hud.goals", goals_);
     row->addWidget(goals_, 0, Qt::AlignVCenter);
   }
+  write(state);
+  // The chips' height no longer changes with what they say.
+  scroll_->setFixedHeight(chips_->sizeHint().height());
   if (focusedGoals && goals_)
     goals_->setFocus(Qt::OtherFocusReason);
   else if ((focusedBack || focusedGoals) && back_)
@@ -504,11 +567,11 @@ ShortfallBanner::ShortfallBanner(AppContext& context, QWidget* parent)
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   const auto again = [this](const auto&...) { rebuild(); };
-  watches_.push_back(context_.session().state().watch(again));
+  watches_.push_back(context_.session().state().watch([this](const auto&) { refresh(); }));
   watches_.push_back(context_.moneyFormat().watch(again));
   watches_.push_back(context_.l10n().watch(again));
   watches_.push_back(context_.theme().watch(again));
-  rebuild();
+  refresh();
 }
 
 void ShortfallBanner::rebuild() {
@@ -517,7 +580,13 @@ void ShortfallBanner::rebuild() {
     content_->setParent(nullptr);
     content_->deleteLater();
     content_ = nullptr;
+    title_ = nullptr;
+    covers_.clear();
   }
+  refresh();
+}
+
+void ShortfallBanner::refresh() {
   const auto& session = context_.session().get();
   const GameState* state = session ? session->state.get() : nullptr;
   if (!appliesTo(state)) {
@@ -529,68 +598,78 @@ void ShortfallBanner::rebuild() {
   const MoneyFormat& money = context_.moneyFormat().get();
   const PlayerState& player = state->player();
 
-  layout()->setContentsMargins(theme.px(12), theme.px(6), theme.px(12), 0);
-  auto* card = new BannerCard(theme.px(16));
-  card->setObjectName(QStringLiteral("shortfall.card"));
-  auto* column = new QVBoxLayout(card);
-  const int pad = theme.px(14);
-  column->setContentsMargins(pad, pad, pad, pad);
-  column->setSpacing(0);
+  // The card is made the first time cash falls short, with a button for every way of
+  // covering; later shortfalls only show the ones the engine would accept.
+  if (!content_) {
+    layout()->setContentsMargins(theme.px(12), theme.px(6), theme.px(12), 0);
+    auto* card = new BannerCard(theme.px(16));
+    card->setObjectName(QStringLiteral("shortfall.card"));
+    auto* column = new QVBoxLayout(card);
+    const int pad = theme.px(14);
+    column->setContentsMargins(pad, pad, pad, pad);
+    column->setSpacing(0);
 
-  auto* title = new QLabel(text(texts.shortfallTitle(money.format(Money(0) - player.cash, true))));
-  title->setObjectName(QStringLiteral("shortfall.title"));
-  title->setFont(theme.font(TextStyle::titleMedium, 700));
-  title->setWordWrap(true);
-  colourLabel(title, theme.status.negative);
-  alignToSide(title, Qt::AlignLeading);
-  column->addWidget(title);
-  column->addSpacing(theme.px(4));
-  auto* body = new QLabel(text(texts.shortfallBody()));
-  body->setWordWrap(true);
-  body->setFont(theme.font(TextStyle::bodyMedium));
-  colourLabel(body, theme.onSurface);
-  alignToSide(body, Qt::AlignLeading);
-  column->addWidget(body);
-  column->addSpacing(theme.px(10));
+    title_ = new QLabel;
+    title_->setObjectName(QStringLiteral("shortfall.title"));
+    title_->setFont(theme.font(TextStyle::titleMedium, 700));
+    title_->setWordWrap(true);
+    colourLabel(title_, theme.status.negative);
+    alignToSide(title_, Qt::AlignLeading);
+    column->addWidget(title_);
+    column->addSpacing(theme.px(4));
+    auto* body = new QLabel(text(texts.shortfallBody()));
+    body->setWordWrap(true);
+    body->setFont(theme.font(TextStyle::bodyMedium));
+    colourLabel(body, theme.onSurface);
+    alignToSide(body, Qt::AlignLeading);
+    column->addWidget(body);
+    column->addSpacing(theme.px(10));
 
-  auto* buttons = new QWidget;
-  auto* flow = new FlowLayout(buttons, theme.px(8));
-  const auto add = [&](ShortfallMethod method, const std::string& label, const QString& tooltip) {
-    auto* button = new QPushButton(text(label));
-    button->setObjectName(QStringLiteral("shortfall:") + qs(std::string(nameOf(method))));
-    button->setToolTip(tooltip);
-    button->setCursor(Qt::PointingHandCursor);
-    if (method == ShortfallMethod::defaultPayment)
-      button->setProperty("variant", "outlined");
-    else
-      button->setStyleSheet(tonalStyle(theme));
-    connect(button, &QPushButton::clicked, this,
-            [this, method] { runCommand(context_, this, Command("p1", CoverShortfall{method})); });
-    flow->addWidget(button);
-  };
-  for (const ShortfallMethod method : acceptedShortfallCovers(context_.engine(), *state)) {
-    switch (method) {
-      case ShortfallMethod::liquidate:
-        add(method, texts.shortfallLiquidate(), {});
-        break;
-      case ShortfallMethod::loan:
-        add(method, texts.shortfallLoan(),
-            text(texts.shortfallLoanDetail(
-                money.format(Shortfall::emergencyLoanAmount(context_.catalog(), player), false))));
-        break;
-      case ShortfallMethod::card:
-        add(method, texts.shortfallCard(), text(texts.shortfallCardDetail()));
-        break;
-      case ShortfallMethod::defaultPayment:
-        break;
+    auto* buttons = new QWidget;
+    auto* flow = new FlowLayout(buttons, theme.px(8));
+    const struct {
+      ShortfallMethod method;
+      std::string label;
+      QString tooltip;
+    } covers[] = {
+        {ShortfallMethod::liquidate, texts.shortfallLiquidate(), {}},
+        {ShortfallMethod::loan, texts.shortfallLoan(), {}},  // the amount follows the game
+        {ShortfallMethod::card, texts.shortfallCard(), text(texts.shortfallCardDetail())},
+        {ShortfallMethod::defaultPayment, texts.shortfallDefault(),
+         text(texts.shortfallDefaultDetail())},
+    };
+    for (const auto& cover : covers) {
+      auto* button = new QPushButton(text(cover.label));
+      const ShortfallMethod method = cover.method;
+      button->setObjectName(QStringLiteral("shortfall:") + qs(std::string(nameOf(method))));
+      button->setToolTip(cover.tooltip);
+      button->setCursor(Qt::PointingHandCursor);
+      if (method == ShortfallMethod::defaultPayment)
+        button->setProperty("variant", "outlined");
+      else
+        button->setStyleSheet(tonalStyle(theme));
+      connect(button, &QPushButton::clicked, this, [this, method] {
+        runCommand(context_, this, Command("p1", CoverShortfall{method}));
+      });
+      flow->addWidget(button);
+      covers_.emplace_back(method, button);
     }
+    column->addWidget(buttons);
+    content_ = card;
+    layout()->addWidget(card);
   }
-  add(ShortfallMethod::defaultPayment, texts.shortfallDefault(),
-      text(texts.shortfallDefaultDetail()));
-  column->addWidget(buttons);
 
-  content_ = card;
-  layout()->addWidget(card);
+  title_->setText(text(texts.shortfallTitle(money.format(Money(0) - player.cash, true))));
+  const std::vector<ShortfallMethod> accepted = acceptedShortfallCovers(context_.engine(), *state);
+  for (const auto& [method, button] : covers_) {
+    // Paying late is always offered.
+    const bool offered = method == ShortfallMethod::defaultPayment ||
+                         std::find(accepted.begin(), accepted.end(), method) != accepted.end();
+    button->setVisible(offered);
+    if (offered && method == ShortfallMethod::loan)
+      button->setToolTip(text(texts.shortfallLoanDetail(
+          money.format(Shortfall::emergencyLoanAmount(context_.catalog(), player), false))));
+  }
   show();
 }
 

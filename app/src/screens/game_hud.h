@@ -14,6 +14,7 @@
 #include "widgets/icons.h"
 
 class QHBoxLayout;
+class QLabel;
 class QPushButton;
 class QScrollArea;
 class QToolButton;
@@ -23,6 +24,7 @@ namespace morvane {
 class AppContext;
 class AppLocalizations;
 class Catalog;
+class HudChip;
 class GameEngine;
 class MoneyFormat;
 struct GameState;
@@ -69,8 +71,9 @@ inline constexpr double kHudNarrowWidth = 600;
 
 // The strip at the top of the game screen: a back button (key "hud.back"), the chips in a row
 // that scrolls sideways, and the goals button (key "hud.goals") when the level has goals.
-// Reads the running session itself and rebuilds when it, the money format, the language or
-// the theme change; shows nothing without a session.
+// Reads the running session itself: a new state is written into the chips already shown, and
+// the row is built again only when its chips or the goals button come or go, or when the money
+// format, the language or the theme change. Shows nothing without a session.
 class GameHud : public QWidget {
   Q_OBJECT
 
@@ -93,8 +96,12 @@ class GameHud : public QWidget {
 
  private:
   void followWindowWidth();
+  // Writes the running state into the row when it has the same shape, else builds it again.
+  void refresh();
   void rebuild();
-  QWidget* buildChip(const HudChipView& chip, const GameState& state);
+  QWidget* leadingOf(const HudChipView& chip, const GameState& state) const;
+  QString leadingKeyOf(const HudChipView& chip, const GameState& state) const;
+  void write(const GameState& state);
 
   AppContext& context_;
   std::function<void()> onExit_;
@@ -104,6 +111,7 @@ class GameHud : public QWidget {
   QToolButton* back_ = nullptr;
   QScrollArea* scroll_ = nullptr;
   QWidget* chips_ = nullptr;
+  std::vector<HudChip*> chipWidgets_;
   QPushButton* goals_ = nullptr;
   QWidget* watchedWindow_ = nullptr;
   std::vector<Subscription> watches_;
@@ -127,10 +135,14 @@ class ShortfallBanner : public QWidget {
   static bool appliesTo(const GameState* state);
 
  private:
+  // Makes the card with a button for every way of covering; refresh shows the ones that apply.
   void rebuild();
+  void refresh();
 
   AppContext& context_;
   QWidget* content_ = nullptr;
+  QLabel* title_ = nullptr;
+  std::vector<std::pair<ShortfallMethod, QPushButton*>> covers_;
   std::vector<Subscription> watches_;
 };
 

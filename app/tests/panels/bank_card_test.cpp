@@ -102,6 +102,64 @@ TEST_F(CardTabTest, AutopayFollowsTheStateAndSendsTheOtherModeAtOnce) {
   EXPECT_TRUE(find<QPushButton>("autopay:full")->isChecked());
 }
 
+TEST_F(CardTabTest, ANewBalanceIsWrittenIntoTheWidgetsAlreadyShown) {
+  auto* tab = show(new CardTab(context()));
+  giveCard(100000);
+  const int builds = tab->builds();
+  const auto* balance = find<QLabel>("card.balance");
+  const auto* bar = find<FillBar>("card.useBar");
+  const auto* available = find<KeyValueRow>("card.available");
+  const auto* trap = find<QLabel>("card.trap");
+  const auto* minimum = find<QPushButton>("autopay:minimum");
+  ASSERT_TRUE(balance && bar && available && trap && minimum);
+  const CardDef& terms = context().catalog().economy.card;
+  const Theme& theme = *context().theme().get();
+
+  // Every figure that follows the balance, and the autopay choice, in the same widgets.
+  struct Case {
+    std::int64_t balance;
+    CardAutopay autopay;
+    double used;
+    const char* usedText;
+  };
+  const Case cases[] = {{300000, CardAutopay::minimum, 0.6, "60%"},
+                        {50000, CardAutopay::full, 0.1, "10%"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.balance);
+    shape([&](GameState& s) {
+      s.player().card->balance = Money(c.balance);
+      s.player().card->autopay = c.autopay;
+    });
+    EXPECT_EQ(find<QLabel>("card.balance"), balance);
+    EXPECT_EQ(balance->text().toStdString(), money(Money(c.balance)));
+    EXPECT_EQ(balance->palette().color(QPalette::WindowText), theme.status.negative);
+    EXPECT_EQ(find<FillBar>("card.useBar"), bar);
+    EXPECT_DOUBLE_EQ(bar->fraction(), c.used);
+    EXPECT_EQ(bar->colour(), cardUseColour(c.used, theme.status));
+    EXPECT_EQ(find<KeyValueRow>("card.available"), available);
+    EXPECT_EQ(textOf("card.available").toStdString(), money(Money(500000 - c.balance)));
+    EXPECT_EQ(textOf("card.used").toStdString(), context().texts().cardUsed(c.usedText));
+    const auto [interest, months] = Finance::minimumPaymentPayoff(
+        Money(c.balance), Rate::percent(36), terms.minPaymentRate, terms.minPaymentFloor);
+    EXPECT_EQ(find<QLabel>("card.trap"), trap);
+    EXPECT_EQ(trap->text().toStdString(),
+              context().texts().cardTrap(money(Money(c.balance)), static_cast<int>(months),
+                                         money(interest)));
+    EXPECT_EQ(find<QPushButton>("autopay:minimum"), minimum);
+    EXPECT_EQ(minimum->isChecked(), c.autopay == CardAutopay::minimum);
+    EXPECT_EQ(find<QPushButton>("autopay:full")->isChecked(), c.autopay == CardAutopay::full);
+  }
+  EXPECT_EQ(tab->builds(), builds);
+
+  // Paid off: the trap and the pay button go and the close button comes, in a new build.
+  shape([](GameState& s) { s.player().card->balance = Money(0); });
+  EXPECT_GT(tab->builds(), builds);
+  EXPECT_FALSE(find("card.trap"));
+  EXPECT_FALSE(find("payCard"));
+  EXPECT_TRUE(find("closeCard"));
+  EXPECT_EQ(find<QLabel>("card.balance")->palette().color(QPalette::WindowText), theme.onSurface);
+}
+
 TEST_F(CardTabTest, ABalanceBringsTheMinimumTrapAndPaymentAndTakesTheCloseButton) {
   show(new CardTab(context()));
   giveCard(650000);

@@ -144,6 +144,38 @@ TEST_F(DepositsTabTest, BreakingConfirmsWithTheEnginePayoutAndCancellingSendsNot
   EXPECT_TRUE(player().fds.empty());
 }
 
+TEST_F(DepositsTabTest, AMonthHeldIsWrittenIntoTheTileAlreadyShown) {
+  auto* tab = show(new DepositsTab(context()));
+  shape([](GameState& s) { s.player().fds = {fixedDeposit(7, 300000, 7, 12, 3)}; });
+  const int builds = tab->builds();
+  const auto bars = page_->findChildren<FillBar*>();
+  ASSERT_EQ(bars.size(), 1);
+  const auto* button = find<QPushButton>("breakFd:7");
+  ASSERT_TRUE(button);
+
+  FixedDeposit later = fixedDeposit(7, 300000, 7, 12, 9);
+  later.compounded = Money(45678);
+  shape([&](GameState& s) { s.player().fds = {later}; });
+  EXPECT_EQ(tab->builds(), builds) << "the same deposits";
+  EXPECT_EQ(page_->findChildren<FillBar*>(), bars);
+  EXPECT_DOUBLE_EQ(bars[0]->fraction(), 0.75);
+  bool found = false;
+  for (QLabel* label : page_->findChildren<QLabel*>())
+    found = found || label->text() == QString::fromStdString(money(later.value()));
+  EXPECT_TRUE(found) << money(later.value());
+  // The payout named is the one of the deposit as it is now.
+  EXPECT_EQ(find<QPushButton>("breakFd:7"), button);
+  click("breakFd:7");
+  EXPECT_EQ(
+      confirmMessage().toStdString(),
+      context().texts().breakConfirm(money(Lending::fdBreakValue(context().catalog(), later))));
+  click("cancel");
+
+  shape([](GameState& s) { s.player().fds.clear(); });
+  EXPECT_GT(tab->builds(), builds) << "a deposit gone";
+  EXPECT_FALSE(find("breakFd:7"));
+}
+
 TEST_F(DepositsTabTest, TilesShowValueProgressAndALockedKindStillListsItsDeposits) {
   show(new DepositsTab(context()));
   EXPECT_EQ(context().tutorialTargets().controlOf("bank.openRd"), find("openRd"));

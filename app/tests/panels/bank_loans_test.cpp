@@ -220,6 +220,30 @@ TEST_F(LoansTabTest, PrepayPreviewsBothModesTheFeeAndAFullRepayment) {
   EXPECT_EQ(lastCommand(), Command("p1", PrepayLoan{41, Money(100000), PrepayMode::reduceEmi}));
 }
 
+TEST_F(LoansTabTest, ARepaymentIsWrittenIntoTheCardAlreadyShown) {
+  auto* tab = show(new LoansTab(context()));
+  Loan loan = personalLoan();
+  shape([&](GameState& s) { s.player().loans = {loan}; });
+  const int builds = tab->builds();
+  const auto* outstanding = find<QLabel>("outstanding:41");
+  const auto* bar = find<FillBar>("repaid:41");
+  const auto* dti = find<QLabel>("loans.dti");
+  ASSERT_TRUE(outstanding && bar && dti);
+  EXPECT_DOUBLE_EQ(bar->fraction(), 0.75);
+
+  loan.outstanding = Money(100000);
+  loan.emi = Money(30000);
+  shape([&](GameState& s) { s.player().loans = {loan}; });
+  EXPECT_EQ(tab->builds(), builds);
+  EXPECT_EQ(find<QLabel>("outstanding:41"), outstanding);
+  EXPECT_EQ(outstanding->text().toStdString(), money(Money(100000)));
+  EXPECT_EQ(find<FillBar>("repaid:41"), bar);
+  EXPECT_DOUBLE_EQ(bar->fraction(), 0.9);
+  EXPECT_EQ(find<QLabel>("loans.dti"), dti);
+  EXPECT_TRUE(dti->text().contains(QString::fromStdString(money(Money(30000), false))))
+      << dti->text().toStdString();
+}
+
 TEST_F(LoansTabTest, ALoanWithoutAProductNeverShowsAFee) {
   show(new LoansTab(context()));
   Loan loan = personalLoan();

@@ -80,6 +80,57 @@ TEST_F(SavingsTabTest, PaysWhatTheCashAllowsOfTheBillsAndDropsTheCardWhenPaid) {
   EXPECT_GE(tab->builds(), 3);
 }
 
+TEST_F(SavingsTabTest, WritesEachNewGameIntoTheWidgetsAlreadyShown) {
+  auto* tab = show(new SavingsTab(context()));
+  const int builds = tab->builds();
+  const auto* cash = find<QLabel>("savings.cash");
+  const auto* rate = find<QLabel>("savings.rate");
+  const auto* score = find<QLabel>("savings.score");
+  const auto* bar = find<FillBar>("savings.scoreBar");
+  ASSERT_TRUE(cash && rate && score && bar);
+  const Theme& theme = *context().theme().get();
+  struct Case {
+    std::int64_t cash;
+    std::int64_t score;
+    double inflation;
+  };
+  const Case cases[] = {{-2500, 640, 7.5}, {123456, 780, 2.0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cash);
+    shape([&](GameState& s) {
+      s.player().cash = Money(c.cash);
+      s.player().creditScore = c.score;
+      s.world.inflationPct = c.inflation;
+    });
+    EXPECT_EQ(find<QLabel>("savings.cash"), cash);
+    EXPECT_EQ(cash->text().toStdString(), money(Money(c.cash)));
+    EXPECT_EQ(cash->palette().color(QPalette::WindowText),
+              c.cash < 0 ? theme.status.negative : theme.onSurface);
+    EXPECT_EQ(find<QLabel>("savings.rate"), rate);
+    EXPECT_TRUE(rate->text().contains(percentText(c.inflation, 1))) << rate->text().toStdString();
+    EXPECT_EQ(find<QLabel>("savings.score"), score);
+    EXPECT_EQ(score->text(), QString::number(c.score));
+    EXPECT_EQ(find<FillBar>("savings.scoreBar"), bar);
+    EXPECT_DOUBLE_EQ(bar->fraction(), creditScoreFill(c.score));
+    EXPECT_EQ(bar->colour(), creditScoreColour(c.score));
+  }
+  EXPECT_EQ(tab->builds(), builds);
+
+  // Bills to pay add a card, which then follows the bills in place too.
+  shape([](GameState& s) {
+    s.player().cash = Money(5000);
+    s.player().overdue = Money(12000);
+  });
+  const int withBills = tab->builds();
+  EXPECT_GT(withBills, builds);
+  const auto* pay = find<QPushButton>("payOverdue");
+  ASSERT_TRUE(pay);
+  shape([](GameState& s) { s.player().cash = Money(9000); });
+  EXPECT_EQ(find<QPushButton>("payOverdue"), pay);
+  EXPECT_EQ(pay->text().toStdString(), context().texts().payOverdueAmount(money(Money(9000))));
+  EXPECT_EQ(tab->builds(), withBills);
+}
+
 TEST_F(SavingsTabTest, NegativeCashIsInTheNegativeColourAndCannotPayTheBills) {
   show(new SavingsTab(context()));
   shape([](GameState& s) {
@@ -91,7 +142,7 @@ TEST_F(SavingsTabTest, NegativeCashIsInTheNegativeColourAndCannotPayTheBills) {
   auto* cash = find<QLabel>("savings.cash");
   ASSERT_TRUE(cash);
   EXPECT_EQ(cash->text().toStdString(), money(Money(-2500)));
-  EXPECT_TRUE(cash->styleSheet().contains(theme.status.negative.name(QColor::HexArgb)));
+  EXPECT_EQ(cash->palette().color(QPalette::WindowText), theme.status.negative);
   auto* pay = find<QPushButton>("payOverdue");
   ASSERT_TRUE(pay);
   EXPECT_FALSE(pay->isEnabled());

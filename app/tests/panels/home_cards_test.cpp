@@ -106,12 +106,14 @@ TEST(BudgetSteps, MoveByTwentyFiveAndNeverBelowZero) {
   }
 }
 
-TEST(WellbeingCard, ShowsTheBandsFaceWordAndColour) {
+TEST(WellbeingCard, ShowsTheBandsFaceWordAndColourInTheSameWidgets) {
   TestApp app;
   AppContext& context = app.context();
   const StatusColors& s = context.theme().get()->status;
   WellbeingCard card(context);
   EXPECT_TRUE(card.isHidden()) << "no game";
+  const QLabel* first = nullptr;
+  int builds = 0;
   struct Case {
     std::int64_t wellbeing;
     const char* text;
@@ -129,7 +131,14 @@ TEST(WellbeingCard, ShowsTheBandsFaceWordAndColour) {
     auto* value = byKey<QLabel>(card, QStringLiteral("wellbeing.value"));
     ASSERT_TRUE(value);
     EXPECT_EQ(value->text(), QString::fromUtf8(c.text));
-    EXPECT_TRUE(value->styleSheet().contains(c.colour.name(QColor::HexArgb))) << c.wellbeing;
+    EXPECT_EQ(value->palette().color(QPalette::WindowText), c.colour) << c.wellbeing;
+    // Each new game is written into the card first made.
+    if (!first) {
+      first = value;
+      builds = card.builds();
+    }
+    EXPECT_EQ(value, first) << c.wellbeing;
+    EXPECT_EQ(card.builds(), builds) << c.wellbeing;
   }
 }
 
@@ -147,6 +156,7 @@ TEST(BudgetCard, StepsAFunExpenseThroughTheEngine) {
   ASSERT_FALSE(card->isHidden());
   EXPECT_FALSE(byKey(*card, QStringLiteral("budgetMinus:rent"))) << "living costs are not shown";
   EXPECT_EQ(amount(), qs(money.format(Money(1000), false)));
+  const QLabel* shown = byKey<QLabel>(*card, QStringLiteral("budgetAmount:outings"));
 
   QTest::mouseClick(byKey<QToolButton>(*card, QStringLiteral("budgetMinus:outings")),
                     Qt::LeftButton);
@@ -156,9 +166,13 @@ TEST(BudgetCard, StepsAFunExpenseThroughTheEngine) {
 
   QTest::mouseClick(byKey<QToolButton>(*card, QStringLiteral("budgetPlus:outings")),
                     Qt::LeftButton);
-  EXPECT_EQ(fun(), Money(2500));
+  EXPECT_EQ(fun(), Money(2500)) << "a step from the amount shown now, not the one first built";
   EXPECT_EQ(now(context).player().expenses.at(0).amount, Money(90000)) << "rent untouched";
   EXPECT_EQ(context.session().get()->commands.size(), 2u);
+  EXPECT_EQ(byKey<QLabel>(*card, QStringLiteral("budgetAmount:outings")), shown)
+      << "the amounts are written into the row already shown";
+  EXPECT_EQ(amount(), qs(money.format(Money(2500), false)));
+  EXPECT_TRUE(byKey<QToolButton>(*card, QStringLiteral("budgetMinus:outings"))->isEnabled());
 
   GameState plain = customGame(context);
   plain.player().expenses.pop_back();
@@ -195,10 +209,13 @@ TEST(InsuranceCard, BuysAndCancelsAndARefusalChangesNothing) {
   EXPECT_FALSE(w.host.message().isEmpty());
   EXPECT_TRUE(byKey(*card, QStringLiteral("insure:health_basic")));
 
+  const int builds = card->builds();
   play(context, customGame(context));
+  EXPECT_EQ(card->builds(), builds) << "more cash changes nothing the card shows";
   QTest::mouseClick(byKey<QPushButton>(*card, QStringLiteral("insure:health_basic")),
                     Qt::LeftButton);
   ASSERT_EQ(now(context).player().policies.size(), 1u);
+  EXPECT_GT(card->builds(), builds) << "a policy held";
   EXPECT_FALSE(byKey(*card, QStringLiteral("insure:health_basic")));
   auto* cancel = byKey<QPushButton>(*card, QStringLiteral("cancelInsurance:health_basic"));
   ASSERT_TRUE(cancel);

@@ -373,10 +373,17 @@ TEST_F(ReportPanelTest, ChangeOfZeroIsUnsignedAndNeutralAndTheHomeSectionsFollow
   // A command within the month changes the freedom meter and keeps the chart as it is.
   auto* chart = find<NetWorthChart>(panel, "report.netWorthChart");
   ASSERT_TRUE(chart);
-  const QString freedomBefore = find<QLabel>(panel, "report.freedomText")->text();
+  auto* freedomText = find<QLabel>(panel, "report.freedomText");
+  ASSERT_TRUE(freedomText);
+  const QString freedomBefore = freedomText->text();
   ASSERT_TRUE(context().session().dispatch(Command("p1", SetExpense{"fun", Money(0)})).empty());
   EXPECT_EQ(find<NetWorthChart>(panel, "report.netWorthChart"), chart);
-  EXPECT_NE(find<QLabel>(panel, "report.freedomText")->text(), freedomBefore);
+  EXPECT_EQ(find<QLabel>(panel, "report.freedomText"), freedomText) << "written in place";
+  EXPECT_NE(freedomText->text(), freedomBefore);
+  const FreedomView freedom = freedomOf(*context().session().get()->state, context().catalog());
+  EXPECT_EQ(freedomText->text(), qs(context().texts().reportFreedomBody(
+                                     format.format(freedom.passiveIncome), pct(freedom.ratio, 0),
+                                     format.format(freedom.obligations))));
 
   // Amounts alone change in the rows already shown.
   GameState richer = context().session().get()->state->clone();

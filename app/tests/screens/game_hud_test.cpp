@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -278,6 +279,89 @@ TEST(GameHud, FollowsTheSessionAndOffersBackAndGoals) {
   EXPECT_FALSE(hud.findChild<QWidget*>(QStringLiteral("hud.cash")));
 }
 
+TEST(GameHud, WritesANewGameIntoTheChipsAlreadyShown) {
+  TestApp app;
+  AppContext& context = app.context();
+  const Theme& theme = *context.theme().get();
+  const MoneyFormat& money = context.moneyFormat().get();
+  const Json goals = {{"goals",
+                       {{{"metric", "cash"}, {"op", ">="}, {"value", 0}},
+                        {{"metric", "creditScore"}, {"op", ">="}, {"value", 800}}}}};
+  GameState state = customGame(context, goals);
+  play(context, state);
+  GameHud hud(context);
+  hud.resize(900, 60);
+  hud.show();
+  const auto label = [&](const char* key) {
+    return hud.findChild<QLabel*>(QString::fromLatin1(key) + QStringLiteral(".text"));
+  };
+  const QLabel* cash = label("hud.cash");
+  const QLabel* wellbeing = label("hud.wellbeing");
+  const QLabel* credit = label("hud.credit");
+  const QWidget* cashChip = hud.findChild<QWidget*>(QStringLiteral("hud.cash"));
+  const auto* goalsButton = hud.findChild<QPushButton*>(QStringLiteral("hud.goals"));
+  ASSERT_TRUE(cash && wellbeing && credit && cashChip && goalsButton);
+  EXPECT_EQ(goalsButton->text(), QStringLiteral("1/2"));
+
+  struct Case {
+    std::int64_t cash, wellbeing, score;
+    QColor cashColour;
+    const char* goals;
+  };
+  const Case cases[] = {{-4200, 30, 820, theme.status.negative, "1/2"},
+                        {987654, 70, 640, theme.primary, "1/2"},
+                        {100, 50, 900, theme.primary, "2/2"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cash);
+    state.player().cash = Money(c.cash);
+    state.player().wellbeing = c.wellbeing;
+    state.player().creditScore = c.score;
+    play(context, state);
+    EXPECT_EQ(label("hud.cash"), cash);
+    EXPECT_EQ(hud.findChild<QWidget*>(QStringLiteral("hud.cash")), cashChip);
+    EXPECT_EQ(cash->text(), "Cash " + qs(money.format(Money(c.cash), false)));
+    EXPECT_EQ(cash->palette().color(QPalette::WindowText), c.cashColour);
+    EXPECT_EQ(label("hud.wellbeing"), wellbeing);
+    EXPECT_EQ(wellbeing->text(), QStringLiteral("Wellbeing %1").arg(c.wellbeing));
+    EXPECT_EQ(wellbeing->palette().color(QPalette::WindowText), wellbeingColor(theme, c.wellbeing));
+    EXPECT_EQ(label("hud.credit"), credit);
+    EXPECT_EQ(credit->text(), QStringLiteral("Credit score %1").arg(c.score));
+    EXPECT_EQ(credit->palette().color(QPalette::WindowText), creditScoreColor(theme, c.score));
+    EXPECT_EQ(hud.findChild<QPushButton*>(QStringLiteral("hud.goals")), goalsButton);
+    EXPECT_EQ(goalsButton->text(), QString::fromLatin1(c.goals));
+    EXPECT_EQ(context.tutorialTargets().controlOf("hud.cash"), cashChip);
+  }
+}
+
+TEST(GameHud, ChipColoursHoldUnderTheAppStyleSheet) {
+  TestApp app;
+  AppContext& context = app.context();
+  const Theme& theme = *context.theme().get();
+  applyTheme(theme);
+  GameState state = customGame(context);
+  play(context, state);
+  QWidget window;
+  auto* hud = new GameHud(context, &window);
+  window.resize(900, 80);
+  window.show();
+  QCoreApplication::processEvents();
+  const auto ink = [&] {
+    auto* label = hud->findChild<QLabel*>(QStringLiteral("hud.cash.text"));
+    return label ? label->palette().color(QPalette::WindowText) : QColor();
+  };
+  EXPECT_EQ(ink(), theme.primary) << "polished with the colour it was built with";
+  state.player().cash = Money(-100);
+  play(context, state);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(ink(), theme.status.negative) << "written in place";
+  // The app's sheet set again (as a switch to keys does) polishes every widget anew.
+  applyTheme(theme);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(ink(), theme.status.negative);
+  QApplication* qapp = qobject_cast<QApplication*>(QCoreApplication::instance());
+  qapp->setStyleSheet({});
+}
+
 // A window with its overlay layer, on a clock the test moves.
 struct Window {
   Window() : host(&root, clock) {
@@ -336,14 +420,24 @@ TEST(ShortfallBanner, OffersEachCoverOnlyWhenTheEngineWouldAcceptIt) {
   };
   Window w;
   auto* banner = new ShortfallBanner(context, &w.root);
+  const MoneyFormat& money = context.moneyFormat().get();
+  const QLabel* title = nullptr;
+  std::int64_t short_ = 5000;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     GameState state = base;
-    state.player().cash = Money(-5000);
+    state.player().cash = Money(-short_);
     if (c.change) c.change(state.player());
     play(context, state);
     EXPECT_FALSE(banner->isHidden());
     EXPECT_EQ(shownCovers(*banner), c.covers);
+    // One card for every shortfall, its title written anew.
+    auto* shown = banner->findChild<QLabel*>(QStringLiteral("shortfall.title"));
+    ASSERT_TRUE(shown);
+    if (!title) title = shown;
+    EXPECT_EQ(shown, title);
+    EXPECT_EQ(shown->text(), "You're short " + qs(money.format(Money(short_), true)));
+    short_ += 1234;
   }
 }
 
