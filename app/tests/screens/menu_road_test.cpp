@@ -108,11 +108,18 @@ class MenuRoad : public ::testing::Test {
     return session ? session->state.get() : nullptr;
   }
 
-  // The widget under the key that a player can use now, if any.
+  // The dialog or sheet on top, which alone takes input; null when none is open.
+  QWidget* topOverlay() {
+    OverlayHost* host = OverlayHost::of(root_.get());
+    return host ? host->top() : nullptr;
+  }
+  // The widget under the key that a player can use now, if any: not one under a dialog.
   template <typename W = QAbstractButton>
   W* shown(const QString& key) {
+    QWidget* top = topOverlay();
     for (auto* widget : root_->findChildren<W*>(key))
-      if (widget->isVisible() && widget->isEnabled()) return widget;
+      if (widget->isVisible() && widget->isEnabled() && (!top || top->isAncestorOf(widget)))
+        return widget;
     return nullptr;
   }
   void press(const QString& key) {
@@ -164,7 +171,8 @@ class MenuRoad : public ::testing::Test {
         cover->click();
       } else if (auto* miss = shown(QStringLiteral("shortfall:defaultPayment"))) {
         miss->click();
-      } else if (state() && state()->status == GameStatus::playing && state()->month != planned) {
+      } else if (!topOverlay() && state() && state()->status == GameStatus::playing &&
+                 state()->month != planned) {
         planned = state()->month;
         for (const LessonStep& step : script.steps) {
           if (planned < step.from || planned > step.to) continue;
@@ -222,10 +230,11 @@ TEST_F(MenuRoad, CampaignFromALockedLevelToTheFirstWinAndTheNextLevelOpen) {
   ASSERT_EQ(state()->status, GameStatus::won) << "month " << state()->month;
   const auto stars = static_cast<int>(state()->stars);
   ASSERT_GE(stars, 1);
-  EXPECT_EQ(shown<QLabel>(QStringLiteral("result.title"))->text(),
-            qs(context().texts().resultWon()));
-  EXPECT_EQ(root_->findChild<QWidget*>(QStringLiteral("result.stars"))->accessibleName(),
-            qs(context().texts().campaignStarsLabel(stars, 3)));
+  auto* title = shown<QLabel>(QStringLiteral("result.title"));
+  auto* starRow = shown<QWidget>(QStringLiteral("result.stars"));
+  ASSERT_TRUE(title && starRow);
+  EXPECT_EQ(title->text(), qs(context().texts().resultWon()));
+  EXPECT_EQ(starRow->accessibleName(), qs(context().texts().campaignStarsLabel(stars, 3)));
   EXPECT_TRUE(shown(QStringLiteral("resultNext"))) << "a won level with a level after it";
 
   press(QStringLiteral("resultMap"));
