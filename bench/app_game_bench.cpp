@@ -115,7 +115,8 @@ const char* const kTabs[] = {"", "", "", "", "", "tab:card"};
 // The card's autopay switched back and forth, as its control in the bank panel does. The time
 // is the command, the queued work and a full repaint, as it always was. Beside it, where it
 // goes: the engine alone (timed apart); the command until the session's watchers have updated;
-// the work they queued, which includes Qt's own paint of the region they marked dirty;
+// the work they queued, which includes Qt's own paint of the region they marked dirty
+// (dirty_paint_ms, that paint alone);
 // waited_ms, the sum of those two, which is what the player waits for; and full_paint_ms, a
 // repaint of the whole window (the city included) that nothing in the command asked for.
 void BM_GameScreen_CommandToRepaint(benchmark::State& state) {
@@ -126,8 +127,8 @@ void BM_GameScreen_CommandToRepaint(benchmark::State& state) {
   QAbstractButton* origin = screen.control("endMonth");
   if (!origin) return state.SkipWithError("no game screen");
   bool full = false;
-  double engine = 0, command = 0, queued = 0, paint = 0;
-  QElapsedTimer clock;
+  double engine = 0, command = 0, queued = 0, dirtyPaint = 0, paint = 0;
+  QElapsedTimer clock, dirty;
   for (auto _ : state) {
     full = !full;
     const Command sent("p1",
@@ -144,6 +145,14 @@ void BM_GameScreen_CommandToRepaint(benchmark::State& state) {
     }
     command += clock.nsecsElapsed();
     clock.start();
+    // The screen's own queued work first, so that Qt's paint of the dirty region can be timed
+    // apart; whatever else is pending follows.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    dirty.start();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+    dirtyPaint += dirty.nsecsElapsed();
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     queued += clock.nsecsElapsed();
@@ -157,6 +166,7 @@ void BM_GameScreen_CommandToRepaint(benchmark::State& state) {
   state.counters["engine_ms"] = perIteration(engine);
   state.counters["command_ms"] = perIteration(command);
   state.counters["queued_ms"] = perIteration(queued);
+  state.counters["dirty_paint_ms"] = perIteration(dirtyPaint);
   state.counters["waited_ms"] = perIteration(command + queued);
   state.counters["full_paint_ms"] = perIteration(paint);
   const std::string label = *kPanels[row] ? kPanels[row] : "no panel";
