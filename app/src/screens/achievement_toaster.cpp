@@ -38,11 +38,11 @@ QColor tierColour(AchievementTier tier) {
 
 IconKind categoryIcon(std::string_view category) {
   static const std::pair<std::string_view, IconKind> table[] = {
-      {"start", IconKind::flag},          {"saving", IconKind::piggyBank},
-      {"debt", IconKind::gauge},          {"investing", IconKind::trendUp},
-      {"markets", IconKind::candlestick}, {"property", IconKind::realty},
-      {"business", IconKind::storefront}, {"protection", IconKind::shield},
-      {"choices", IconKind::lightbulb},   {"wealth", IconKind::diamond},
+      {"start", IconKind::flag},           {"saving", IconKind::piggyBank},
+      {"debt", IconKind::gauge},           {"investing", IconKind::trendUp},
+      {"markets", IconKind::candlestick},  {"property", IconKind::realty},
+      {"business", IconKind::storefront},  {"protection", IconKind::shield},
+      {"choices", IconKind::thinkingHead}, {"wealth", IconKind::diamond},
       {"career", IconKind::trophy},
   };
   for (const auto& [name, kind] : table)

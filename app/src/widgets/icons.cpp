@@ -511,6 +511,24 @@ void draw(QPainter& p, IconKind kind, const QColor& colour) {
       p.drawLine(QPointF(8.5, 12), QPointF(15.5, 12));
       break;
     }
+    case IconKind::thinkingHead: {
+      // A head in profile, facing right, with a thought inside.
+      QPainterPath head;
+      head.moveTo(8.5, 21);
+      head.lineTo(8.5, 17.5);
+      head.cubicTo(5.5, 16, 4, 13, 4, 10);
+      head.cubicTo(4, 5.6, 7.6, 3, 12, 3);
+      head.cubicTo(16.4, 3, 19.5, 6, 19.5, 9.8);
+      head.lineTo(21.2, 13.6);
+      head.lineTo(19.5, 14.2);
+      head.lineTo(19.5, 16.5);
+      head.cubicTo(19.5, 17.7, 18.7, 18.5, 17.5, 18.5);
+      head.lineTo(15.5, 18.5);
+      head.lineTo(15.5, 21);
+      p.drawPath(head);
+      p.drawEllipse(QPointF(11.8, 9.6), 2.6, 2.6);
+      break;
+    }
     case IconKind::cloud:
     case IconKind::cloudDone:
     case IconKind::cloudOff: {

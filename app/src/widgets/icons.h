@@ -58,6 +58,7 @@ enum class IconKind {
   candlestick,
   storefront,
   shield,
+  thinkingHead,
   // The achievement store: its connection, synced, and signed out.
   cloud,
   cloudDone,
