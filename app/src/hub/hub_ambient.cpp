@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QLinearGradient>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
@@ -120,12 +121,58 @@ void HubCloud::paint(QPainter& canvas, bool night) const {
   if (size.isEmpty()) return;
   QColor white(Qt::white);
   white.setAlphaF(night ? 0.25f : 0.9f);
+  const QTransform world = canvas.worldTransform();
+  const bool raster = canvas.paintEngine() != nullptr &&
+                      canvas.paintEngine()->type() == QPaintEngine::Raster &&
+                      world.type() <= QTransform::TxScale && world.m11() > 0 &&
+                      world.m11() == world.m22() && !canvas.viewTransformEnabled();
+  if (!raster) {
+    canvas.save();
+    canvas.setRenderHint(QPainter::Antialiasing);
+    canvas.translate(position);
+    canvas.setPen(Qt::NoPen);
+    canvas.setBrush(white);
+    canvas.drawPath(shape());
+    canvas.restore();
+    return;
+  }
+  const double scale = world.m11() * canvas.device()->devicePixelRatio();
+  if (filledFor_ != std::make_tuple(size, night, scale)) {
+    filled_.clear();
+    filledFor_ = {size, night, scale};
+  }
+  // Device pixels of the cloud's corner, to the nearest eighth.
+  const QPointF device = world.map(position) * canvas.device()->devicePixelRatio();
+  const QPointF eighths(std::round(device.x() * 8), std::round(device.y() * 8));
+  const QPoint whole(static_cast<int>(std::floor(eighths.x() / 8)),
+                     static_cast<int>(std::floor(eighths.y() / 8)));
+  const std::pair<int, int> phase(static_cast<int>(eighths.x()) - whole.x() * 8,
+                                  static_cast<int>(eighths.y()) - whole.y() * 8);
+  constexpr int kMargin = 2;
+  const QRectF outline = shape().boundingRect();
+  const QRect pixels = QRectF(outline.topLeft() * scale, outline.size() * scale)
+                           .toAlignedRect()
+                           .adjusted(-kMargin, -kMargin, kMargin + 1, kMargin + 1);
+  const double ratio = canvas.device()->devicePixelRatio();
+  auto found = filled_.find(phase);
+  if (found == filled_.end()) {
+    QImage image(pixels.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+      QPainter fill(&image);
+      fill.setRenderHint(QPainter::Antialiasing);
+      fill.translate(-QPointF(pixels.topLeft()) + QPointF(phase.first, phase.second) / 8);
+      fill.scale(scale, scale);
+      fill.setPen(Qt::NoPen);
+      fill.setBrush(white);
+      fill.drawPath(shape());
+    }
+    image.setDevicePixelRatio(ratio);
+    found = filled_.emplace(phase, std::move(image)).first;
+  }
   canvas.save();
-  canvas.setRenderHint(QPainter::Antialiasing);
-  canvas.translate(position);
-  canvas.setPen(Qt::NoPen);
-  canvas.setBrush(white);
-  canvas.drawPath(shape());
+  canvas.resetTransform();
+  canvas.drawImage(QPointF(whole + pixels.topLeft()) / ratio, found->second);
   canvas.restore();
 }
 

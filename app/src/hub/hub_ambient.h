@@ -1,13 +1,16 @@
 #pragma once
 
 #include <QColor>
+#include <QImage>
 #include <QPainterPath>
 #include <QPointF>
 #include <QSizeF>
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <map>
 #include <random>
+#include <tuple>
 #include <vector>
 
 #include "hub/hub_layout.h"
@@ -69,6 +72,10 @@ struct HubCloud {
   // Uniting the parts is costly and the outline changes only with the size.
   mutable QPainterPath shape_;
   mutable QSizeF shapeSize_;
+  // The cloud filled at each eighth of a pixel it has stood at: a cloud moves a fraction of a
+  // pixel per frame, and copying its pixels is far cheaper than filling its outline again.
+  mutable std::map<std::pair<int, int>, QImage> filled_;
+  mutable std::tuple<QSizeF, bool, double> filledFor_;
 };
 
 // The sky behind the city: the picture when there is one, else a gradient with the sun or moon.

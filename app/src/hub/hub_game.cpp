@@ -691,10 +691,19 @@ void HubGame::drawStill(const std::vector<QRect>& stale, bool whole) {
       still.restore();
     }
   }
-  QPainter composed(&layer_);
+  // The sky is painted once per size and theme, and copied under the world after each pan.
   const QString skyId =
       view_.night ? QStringLiteral("hub/sky_night") : QStringLiteral("hub/sky_day");
-  paintSky(composed, QSizeF(size()), view_.night, sprite(skyId));
+  const auto skyKey = std::make_tuple(layer_.size(), ratio, view_.night, sprite(skyId) != nullptr);
+  if (skyLayer_.size() != layer_.size() || skyKey_ != skyKey) {
+    skyLayer_ = QImage(layer_.size(), QImage::Format_RGB32);
+    skyLayer_.setDevicePixelRatio(ratio);
+    QPainter sky(&skyLayer_);
+    paintSky(sky, QSizeF(size()), view_.night, sprite(skyId));
+    skyKey_ = skyKey;
+  }
+  QPainter composed(&layer_);
+  composed.drawImage(QPointF(0, 0), skyLayer_);
   composed.drawImage(QPointF(0, 0), worldLayer_);
   layerFinal_ = whole ? final : layerFinal_ && final;
   if (whole) ++layerRenders_;
@@ -736,13 +745,19 @@ bool HubGame::drawBuilding(QPainter& canvas, Building& b) {
     QPolygonF diamond;
     for (const QPointF& corner : corners)
       diamond << middle + (corner - middle) * 1.06;
-    QColor wash = QColor::fromRgba(0xFF2A9D8F);
-    wash.setAlphaF(0.14f);
-    canvas.setBrush(wash);
-    QPen outline(QColor::fromRgba(view_.night ? 0xFFE9C46A : 0xFF1F7A70), 2 / zoom());
-    outline.setJoinStyle(Qt::RoundJoin);
-    canvas.setPen(outline);
-    canvas.drawPolygon(diamond);
+    // Redrawn around movers, most of the outline lies outside what the clip lets through.
+    const double reach = 4 / zoom();
+    if (!canvas.hasClipping() ||
+        canvas.clipBoundingRect().intersects(
+            diamond.boundingRect().adjusted(-reach, -reach, reach, reach))) {
+      QColor wash = QColor::fromRgba(0xFF2A9D8F);
+      wash.setAlphaF(0.14f);
+      canvas.setBrush(wash);
+      QPen outline(QColor::fromRgba(view_.night ? 0xFFE9C46A : 0xFF1F7A70), 2 / zoom());
+      outline.setJoinStyle(Qt::RoundJoin);
+      canvas.setPen(outline);
+      canvas.drawPolygon(diamond);
+    }
   }
   const double width = b.lot.size * layout_.tileWidth;
   bool final = true;

@@ -252,6 +252,8 @@ class HubGame : public CityArea {
   bool layerCaching_ = true;
   QImage layer_;       // sky and still world, the start of every frame
   QImage worldLayer_;  // the still world alone, on transparent pixels
+  QImage skyLayer_;
+  std::tuple<QSize, double, bool, bool> skyKey_;
   std::optional<LayerKey> layerKey_;
   QPointF layerOffset_;  // where the world origin lies in the view, as the layer drew it
   bool layerFinal_ = false;

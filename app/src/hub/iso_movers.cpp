@@ -188,7 +188,7 @@ void IsoPainter::car(QPainter& canvas, QPointF position, QPointF direction,
       iso::polygon({position - halfI - halfJ + offset, position + halfI - halfJ + offset,
                     position + halfI + halfJ + offset, position - halfI + halfJ + offset}));
   shadowShape.closeSubpath();
-  fillBlurred(canvas, shadowShape, withAlpha(rgb(iso::kShadowInk), night_ ? 0.3 : 0.18), 5);
+  fillBlurred(canvas, shadowShape, withAlpha(rgb(iso::kShadowInk), night_ ? 0.3 : 0.18), 5, true);
 
   const QColor beam = rgb(0xFFFFE29A);
   if (night_ && frame.toward) {

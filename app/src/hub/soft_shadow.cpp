@@ -1,5 +1,6 @@
 #include "hub/soft_shadow.h"
 
+#include <QPaintEngine>
 #include <QPainter>
 #include <algorithm>
 #include <array>
@@ -89,7 +90,9 @@ struct Remembered {
   double sigma = 0;
   QRgb colour = 0;
   QImage image;
-  QRectF rect;  // relative to the shape's bounding box
+  QRectF rect;    // relative to the shape's bounding box
+  QImage scaled;  // the image resampled for device pixels at scaledFor
+  double scaledFor = 0;
 };
 
 }  // namespace
@@ -115,7 +118,8 @@ BlurredMask blurMask(const QPainterPath& shape, double sigma) {
   return {image, QRectF(rect.topLeft(), QSizeF(w / scale, h / scale))};
 }
 
-void fillBlurred(QPainter& painter, const QPainterPath& shape, const QColor& colour, double sigma) {
+void fillBlurred(QPainter& painter, const QPainterPath& shape, const QColor& colour, double sigma,
+                 bool resampled) {
   if (shape.isEmpty()) return;
   if (!(sigma > 0)) {
     painter.fillPath(shape, colour);
@@ -133,16 +137,38 @@ void fillBlurred(QPainter& painter, const QPainterPath& shape, const QColor& col
     const BlurredMask mask = blurMask(relative, sigma);
     if (mask.image.isNull()) return;
     remembered.push_front(
-        {relative, sigma, colour.rgba(), colourise(mask.image, colour), mask.rect});
+        {relative, sigma, colour.rgba(), colourise(mask.image, colour), mask.rect, {}, 0});
     if (remembered.size() > kRemembered) remembered.pop_back();
     found = remembered.begin();
   } else if (found != remembered.begin()) {
     std::rotate(remembered.begin(), found, std::next(found));
     found = remembered.begin();
   }
+  const QRectF target = found->rect.translated(at);
+  const QTransform world = painter.worldTransform();
+  const bool plain = resampled && painter.paintEngine() != nullptr &&
+                     painter.paintEngine()->type() == QPaintEngine::Raster &&
+                     world.type() <= QTransform::TxScale && world.m11() > 0 &&
+                     world.m11() == world.m22() && !painter.viewTransformEnabled();
   painter.save();
-  painter.setRenderHint(QPainter::SmoothPixmapTransform);
-  painter.drawImage(found->rect.translated(at), found->image);
+  if (plain) {
+    const double ratio = painter.device()->devicePixelRatio();
+    const double scale = world.m11() * ratio;
+    const QRectF device(world.map(target.topLeft()) * ratio, target.size() * scale);
+    const QSize pixels(std::max(1, static_cast<int>(std::lround(device.width()))),
+                       std::max(1, static_cast<int>(std::lround(device.height()))));
+    if (found->scaledFor != scale || found->scaled.size() != pixels) {
+      found->scaled = found->image.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+      found->scaledFor = scale;
+    }
+    found->scaled.setDevicePixelRatio(ratio);
+    painter.resetTransform();
+    painter.drawImage(QPointF(std::round(device.x()), std::round(device.y())) / ratio,
+                      found->scaled);
+  } else {
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(target, found->image);
+  }
   painter.restore();
 }
 

@@ -22,6 +22,10 @@ BlurredMask blurMask(const QPainterPath& shape, double sigma);
 // Fills the shape in colour, softened by a Gaussian blur of sigma. Sigma 0 is a plain fill.
 // Masks are remembered for the last few shapes (relative to their own position), so a moving
 // car's shadow is blurred once, not on every frame.
-void fillBlurred(QPainter& painter, const QPainterPath& shape, const QColor& colour, double sigma);
+// With resampled, on a raster canvas under a plain scale, the blurred image is resampled once
+// for that scale and put at whole device pixels: for shapes drawn on every frame, such as a
+// moving car's shadow, where filtering every pixel of every frame costs more than it shows.
+void fillBlurred(QPainter& painter, const QPainterPath& shape, const QColor& colour, double sigma,
+                 bool resampled = false);
 
 }  // namespace morvane
