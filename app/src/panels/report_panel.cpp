@@ -480,6 +480,20 @@ bool sameRows(const BalanceSheetView& a, const BalanceSheetView& b) {
   return same(a.assets, b.assets) && same(a.liabilities, b.liabilities);
 }
 
+// The same rows in the same order, and the net change on the same side of zero (its colour).
+bool sameLines(const ReportView& a, const ReportView& b) {
+  const auto labels = [](const std::vector<ReportEntry>& x, const std::vector<ReportEntry>& y) {
+    return std::equal(
+        x.begin(), x.end(), y.begin(), y.end(),
+        [](const ReportEntry& e, const ReportEntry& f) { return e.label == f.label; });
+  };
+  const auto sign = [](Money m) { return m > Money(0) ? 1 : m < Money(0) ? -1 : 0; };
+  const bool aEvents = !a.events.empty() || !a.notes.empty();
+  const bool bEvents = !b.events.empty() || !b.notes.empty();
+  return labels(a.income, b.income) && labels(a.outgo, b.outgo) &&
+         sign(a.change) == sign(b.change) && aEvents == bEvents;
+}
+
 }  // namespace
 
 void ReportPanel::rebuild() {
@@ -497,14 +511,14 @@ void ReportPanel::rebuild() {
 
   // Most commands change amounts only: those are written into the rows already shown, since
   // building rows again costs more than a frame can spare.
+  // A new month usually lists the same lines as the last: its title, events and amounts are
+  // written into the block already shown too.
   auto report = reportViewOf(state, context_.catalog(), context_.texts(), context_.terms().get());
-  std::optional<ReportView> withShownCash = report;
-  if (withShownCash && shownReport_) withShownCash->cashNow = shownReport_->cashNow;
-  if (stale || withShownCash != shownReport_) {
+  if (stale || !report || !shownReport_ || !sameLines(*report, *shownReport_)) {
     replace(report_, report ? buildReport(*report) : new QWidget);
     report_->setVisible(report.has_value());
-  } else if (report && cashNow_) {
-    cashNow_->setText(qs(format.format(report->cashNow)));
+  } else if (!(*report == *shownReport_)) {
+    writeReport(*report);
   }
   shownReport_ = std::move(report);
   if (reportOnly_) return;
@@ -548,35 +562,34 @@ QWidget* ReportPanel::buildReport(const ReportView& view) {
   title->setObjectName(QStringLiteral("report.title"));
   rows->addWidget(title);
 
+  reportTitle_ = title;
+  reportRows_ = rows;
+  events_ = nullptr;
   if (!view.events.empty() || !view.notes.empty()) {
-    QVBoxLayout* lines = nullptr;
-    QWidget* body = column(lines);
-    for (const ReportEvent& event : view.events) {
-      const QString text =
-          QStringLiteral("<b>%1. </b>%2")
-              .arg(qs(event.title).toHtmlEscaped(), qs(event.text).toHtmlEscaped());
-      lines->addWidget(event.positive ? iconLine(theme, IconKind::celebration, kGreen, text)
-                                      : iconLine(theme, IconKind::warning, kCoral, text));
-    }
-    for (const std::string& note : view.notes)
-      lines->addWidget(iconLine(theme, IconKind::info, kTeal, qs(note).toHtmlEscaped()));
-    rows->addWidget(sectionCard(theme, qs(texts.reportEvents()), nullptr, body, "report.events"));
+    events_ = buildEvents(view);
+    rows->addWidget(events_);
   }
 
   QVBoxLayout* lines = nullptr;
   QWidget* body = column(lines);
   const QColor positive = theme.status.positive;
   const QColor negative = theme.status.negative;
+  reportValues_.clear();
   lines->addWidget(
       textLabel(theme, qs(texts.reportIncome()), TextStyle::titleSmall, positive, 800));
-  for (const ReportEntry& entry : view.income)
-    lines->addWidget(new KeyValueRow(theme, qs(entry.label),
-                                     qs(format.format(entry.amount, true, true)), positive));
+  for (const ReportEntry& entry : view.income) {
+    auto* row = new KeyValueRow(theme, qs(entry.label), qs(format.format(entry.amount, true, true)),
+                                positive);
+    reportValues_.emplace_back(row->valueWidget());
+    lines->addWidget(row);
+  }
   lines->addSpacing(theme.px(8));
   lines->addWidget(textLabel(theme, qs(texts.reportOutgo()), TextStyle::titleSmall, negative, 800));
-  for (const ReportEntry& entry : view.outgo)
-    lines->addWidget(
-        new KeyValueRow(theme, qs(entry.label), qs(format.format(entry.amount)), negative));
+  for (const ReportEntry& entry : view.outgo) {
+    auto* row = new KeyValueRow(theme, qs(entry.label), qs(format.format(entry.amount)), negative);
+    reportValues_.emplace_back(row->valueWidget());
+    lines->addWidget(row);
+  }
   lines->addSpacing(theme.px(8));
   lines->addWidget(divider(theme));
   lines->addSpacing(theme.px(4));
@@ -584,6 +597,7 @@ QWidget* ReportPanel::buildReport(const ReportView& view) {
       new KeyValueRow(theme, qs(texts.reportNet()), qs(format.format(view.change, true, true)),
                       gainColor(theme, static_cast<double>(view.change.value())), true);
   net->setObjectName(QStringLiteral("report.net"));
+  netValue_ = net->valueWidget();
   lines->addWidget(net);
   auto* cash = new KeyValueRow(theme, qs(texts.reportCashNow()), qs(format.format(view.cashNow)),
                                std::nullopt, true);
@@ -592,6 +606,44 @@ QWidget* ReportPanel::buildReport(const ReportView& view) {
   lines->addWidget(cash);
   rows->addWidget(sectionCard(theme, QString(), nullptr, body, "report.money"));
   return block;
+}
+
+QWidget* ReportPanel::buildEvents(const ReportView& view) {
+  const Theme& theme = *context_.theme().get();
+  QVBoxLayout* lines = nullptr;
+  QWidget* body = column(lines);
+  for (const ReportEvent& event : view.events) {
+    const QString text = QStringLiteral("<b>%1. </b>%2")
+                             .arg(qs(event.title).toHtmlEscaped(), qs(event.text).toHtmlEscaped());
+    lines->addWidget(event.positive ? iconLine(theme, IconKind::celebration, kGreen, text)
+                                    : iconLine(theme, IconKind::warning, kCoral, text));
+  }
+  for (const std::string& note : view.notes)
+    lines->addWidget(iconLine(theme, IconKind::info, kTeal, qs(note).toHtmlEscaped()));
+  return sectionCard(theme, qs(context_.texts().reportEvents()), nullptr, body, "report.events");
+}
+
+void ReportPanel::writeReport(const ReportView& view) {
+  const MoneyFormat& format = context_.moneyFormat().get();
+  if (reportTitle_) reportTitle_->setText(qs(view.title));
+  if (shownReport_ && (view.events != shownReport_->events || view.notes != shownReport_->notes) &&
+      events_ && reportRows_) {
+    QWidget* next = buildEvents(view);
+    reportRows_->replaceWidget(events_, next);
+    events_->hide();
+    events_->deleteLater();
+    events_ = next;
+    next->show();
+  }
+  std::vector<QString> amounts;
+  for (const ReportEntry& entry : view.income)
+    amounts.push_back(qs(format.format(entry.amount, true, true)));
+  for (const ReportEntry& entry : view.outgo)
+    amounts.push_back(qs(format.format(entry.amount)));
+  for (std::size_t i = 0; i < amounts.size() && i < reportValues_.size(); ++i)
+    if (reportValues_[i]) reportValues_[i]->setText(amounts[i]);
+  if (netValue_) netValue_->setText(qs(format.format(view.change, true, true)));
+  if (cashNow_) cashNow_->setText(qs(format.format(view.cashNow)));
 }
 
 QWidget* ReportPanel::buildChart() {

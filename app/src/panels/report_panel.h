@@ -153,6 +153,9 @@ class ReportPanel : public QWidget {
   void rebuild();
   void replace(QWidget*& slot, QWidget* next);
   QWidget* buildReport(const ReportView& view);
+  QWidget* buildEvents(const ReportView& view);
+  // Writes a report with the same lines into the block already shown.
+  void writeReport(const ReportView& view);
   QWidget* buildChart();
   QWidget* buildBalanceSheet(const BalanceSheetView& view);
   QWidget* buildFreedom(const FreedomView& view);
@@ -171,7 +174,14 @@ class ReportPanel : public QWidget {
   std::optional<BalanceSheetView> shownBalance_;
   std::optional<FreedomView> shownFreedom_;
   std::vector<Money> shownHistory_;
-  // The amounts that change in place: cash now, and the balance sheet's values in row order.
+  // What changes in place: the report's title, its events card, its amounts in row order (the
+  // income, then the outgo), the net change and cash now; the balance sheet's values in row
+  // order.
+  QPointer<QLabel> reportTitle_;
+  QVBoxLayout* reportRows_ = nullptr;
+  QPointer<QWidget> events_;
+  std::vector<QPointer<QLabel>> reportValues_;
+  QPointer<QLabel> netValue_;
   QPointer<QLabel> cashNow_;
   std::vector<QPointer<QLabel>> balanceValues_;
   QPointer<QWidget> freedomMeter_;

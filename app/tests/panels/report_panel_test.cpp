@@ -409,6 +409,61 @@ TEST_F(ReportPanelTest, ChangeOfZeroIsUnsignedAndNeutralAndTheHomeSectionsFollow
                 std::to_string(context().session().get()->state->lastReport()->month))));
 }
 
+TEST_F(ReportPanelTest, ANewMonthWithTheSameLinesIsWrittenIntoTheReportAlreadyShown) {
+  GameState state = played(context(), 2);
+  MonthReport shownFirst = *state.lastReport();
+  shownFirst.events = {"tax_refund"};
+  state.addReport(shownFirst);
+  startSession(context(), state);
+  ReportPanel panel(context(), true);
+  panel.resize(420, 900);
+  panel.show();
+  const MoneyFormat& format = context().moneyFormat().get();
+  auto* section = find<QWidget>(panel, "report.section");
+  auto* title = find<QLabel>(panel, "report.title");
+  auto* net = find<KeyValueRow>(panel, "report.net");
+  ASSERT_TRUE(section && title && net);
+
+  // The month after, the same lines with other amounts and another event.
+  MonthReport next = *state.lastReport();
+  next.month += 1;
+  for (ReportLine& line : next.lines)
+    line.amount = Money(line.amount.value() * 2);
+  Money change;
+  for (const ReportLine& line : next.lines)
+    change += line.amount;
+  next.cashStart = state.player().cash;
+  next.cashEnd = next.cashStart + change;
+  next.events = {"car_repair", "tax_refund"};
+  state.addReport(next);
+  state.month += 1;
+  startSession(context(), state);
+
+  const auto view =
+      reportViewOf(state, context().catalog(), context().texts(), context().terms().get());
+  ASSERT_TRUE(view);
+  EXPECT_EQ(find<QWidget>(panel, "report.section"), section);
+  EXPECT_EQ(find<QLabel>(panel, "report.title"), title);
+  EXPECT_EQ(title->text(), qs(view->title));
+  EXPECT_EQ(find<KeyValueRow>(panel, "report.net"), net);
+  EXPECT_EQ(net->valueWidget()->text(), qs(format.format(view->change, true, true)));
+  // Every amount shown is the new month's, in the order of the lines.
+  QStringList shown;
+  for (const KeyValueRow* row : section->findChildren<KeyValueRow*>())
+    if (row->objectName().isEmpty()) shown << row->valueWidget()->text();
+  QStringList expected;
+  for (const ReportEntry& entry : view->income)
+    expected << qs(format.format(entry.amount, true, true));
+  for (const ReportEntry& entry : view->outgo)
+    expected << qs(format.format(entry.amount));
+  EXPECT_EQ(shown, expected);
+  QStringList events;
+  for (const QLabel* label : section->findChildren<QLabel*>())
+    if (label->isVisibleTo(&panel) && label->text().startsWith(QStringLiteral("<b>")))
+      events << label->text();
+  ASSERT_EQ(events.size(), static_cast<qsizetype>(view->events.size()));
+}
+
 TEST_F(ReportPanelTest, FreedomBarIsFullAndGreenFromARatioOfOneAndTealBelow) {
   GameState state = played(context(), 1);
   PlayerState& player = withRentOnly(state);
