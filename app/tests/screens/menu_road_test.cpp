@@ -6,7 +6,6 @@
 #include <QAbstractButton>
 #include <QFile>
 #include <QLabel>
-#include <QTemporaryDir>
 #include <algorithm>
 #include <map>
 
@@ -47,6 +46,7 @@ struct LessonStep {
 struct LessonScript {
   std::vector<LessonStep> steps;
   std::map<std::string, std::string> choices;  // event id → option id
+  std::int64_t minStars = 1;                   // what the content test wins with at least
 };
 
 bool usesReferences(const Json& command) {
@@ -64,6 +64,7 @@ LessonScript readLessonScript(const std::string& levelId) {
   }
   const Json script = Json::parse(file.readAll().toStdString());
   LessonScript out;
+  out.minStars = script.value("minStars", std::int64_t{1});
   if (script.contains("choices"))
     for (const auto& [event, option] : script["choices"].items())
       out.choices.emplace(event, option.get<std::string>());
@@ -225,11 +226,13 @@ TEST_F(MenuRoad, CampaignFromALockedLevelToTheFirstWinAndTheNextLevelOpen) {
   ASSERT_TRUE(state());
   EXPECT_EQ(state()->levelId, first->id);
 
-  playLesson(readLessonScript(first->id));
+  const LessonScript script = readLessonScript(first->id);
+  playLesson(script);
   ASSERT_TRUE(shown(QStringLiteral("resultMap"))) << "the level did not end";
   ASSERT_EQ(state()->status, GameStatus::won) << "month " << state()->month;
   const auto stars = static_cast<int>(state()->stars);
-  ASSERT_GE(stars, 1);
+  // Played through the screens, the script wins what it wins in the content test.
+  ASSERT_GE(stars, std::max<std::int64_t>(script.minStars, 1));
   auto* title = shown<QLabel>(QStringLiteral("result.title"));
   auto* starRow = shown<QWidget>(QStringLiteral("result.stars"));
   ASSERT_TRUE(title && starRow);
