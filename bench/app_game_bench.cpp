@@ -11,6 +11,7 @@
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <functional>
 
 #include "app/morvane_app.h"
 #include "app/router.h"
@@ -112,27 +113,26 @@ const char* const kPanels[] = {"panel:bank", "panel:market", "panel:home", "pane
 // switched.
 const char* const kTabs[] = {"", "", "", "", "", "tab:card"};
 
-// The card's autopay switched back and forth, as its control in the bank panel does. The time
-// is the command, the queued work and a full repaint, as it always was. Beside it, where it
-// goes: the engine alone (timed apart); the command until the session's watchers have updated;
-// the work they queued, which includes Qt's own paint of the region they marked dirty
-// (dirty_paint_ms, that paint alone);
-// waited_ms, the sum of those two, which is what the player waits for; and full_paint_ms, a
-// repaint of the whole window (the city included) that nothing in the command asked for.
-void BM_GameScreen_CommandToRepaint(benchmark::State& state) {
+// One command after another, each made by `next` (given the number of commands sent before it),
+// sent from the end-month button as a control of the screen. The time is the command, the
+// queued work and a full repaint, as it always was. Beside it, where it goes: the engine alone
+// (timed apart); the command until the session's watchers have updated; the work they queued,
+// which includes Qt's own paint of the region they marked dirty (dirty_paint_ms, that paint
+// alone); waited_ms, the sum of those two, which is what the player waits for; and
+// full_paint_ms, a repaint of the whole window (the city included) that nothing in the command
+// asked for.
+void commandToRepaint(benchmark::State& state, const std::function<Command(int)>& next) {
   if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
     return state.SkipWithError("the program's application object has no widgets");
   const auto row = static_cast<std::size_t>(state.range(0));
   LateGameScreen screen(QString::fromLatin1(kPanels[row]), QString::fromLatin1(kTabs[row]));
   QAbstractButton* origin = screen.control("endMonth");
   if (!origin) return state.SkipWithError("no game screen");
-  bool full = false;
+  int sentBefore = 0;
   double engine = 0, command = 0, queued = 0, dirtyPaint = 0, paint = 0;
   QElapsedTimer clock, dirty;
   for (auto _ : state) {
-    full = !full;
-    const Command sent("p1",
-                       SetCardAutopay{full ? CardAutopayMode::minimum : CardAutopayMode::full});
+    const Command sent = next(sentBefore++);
     state.PauseTiming();
     clock.start();
     benchmark::DoNotOptimize(
@@ -172,7 +172,26 @@ void BM_GameScreen_CommandToRepaint(benchmark::State& state) {
   const std::string label = *kPanels[row] ? kPanels[row] : "no panel";
   state.SetLabel(*kTabs[row] ? label + " " + kTabs[row] : label);
 }
+
+// The card's autopay switched back and forth, as its control in the bank panel does: nothing
+// on screen but the card tab's choice changes.
+void BM_GameScreen_CommandToRepaint(benchmark::State& state) {
+  commandToRepaint(state, [](int sent) {
+    return Command(
+        "p1", SetCardAutopay{sent % 2 == 0 ? CardAutopayMode::minimum : CardAutopayMode::full});
+  });
+}
 BENCHMARK(BM_GameScreen_CommandToRepaint)
+    ->DenseRange(0, 5)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// 1.00 paid off the card again and again: the cash, the card's balance and the balance sheet
+// change amounts in the HUD and the open panel, and nothing comes or goes.
+void BM_GameScreen_AmountsToRepaint(benchmark::State& state) {
+  commandToRepaint(state, [](int) { return Command("p1", PayCard{Money(100)}); });
+}
+BENCHMARK(BM_GameScreen_AmountsToRepaint)
     ->DenseRange(0, 5)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
