@@ -70,7 +70,7 @@ QWidget* boardCard(AppContext& context, const Theme& theme, const GameState& sta
     block->setObjectName(QStringLiteral("board:") + name);
     auto* lines = columnOf(block, theme);
     lines->setContentsMargins(0, theme.px(6), 0, theme.px(6));
-    lines->addWidget(textLabel(
+    lines->addWidget(tintedLabel(
         theme,
         qs(boardRoleLabel(texts, role) + " · " + ltrRun(std::to_string(pct) + "%", language)),
         TextStyle::bodyLarge, 700));
@@ -83,16 +83,16 @@ QWidget* boardCard(AppContext& context, const Theme& theme, const GameState& sta
           money.format(Valuation::boardFee(catalog, state, companyId, role), false);
       perk = role == BoardRole::chair ? texts.roleChairPerk(fee) : texts.roleFee(fee);
     }
-    lines->addWidget(textLabel(theme, qs(perk), TextStyle::bodySmall));
+    lines->addWidget(tintedLabel(theme, qs(perk), TextStyle::bodySmall));
     if (needsStake(held, outstanding, pct)) {
       auto* stake =
-          textLabel(theme, qs(texts.roleNeedsStake(ltrRun(std::to_string(pct) + "%", language))),
-                    TextStyle::bodySmall, std::nullopt, theme.onSurfaceVariant);
+          tintedLabel(theme, qs(texts.roleNeedsStake(ltrRun(std::to_string(pct) + "%", language))),
+                      TextStyle::bodySmall, std::nullopt, theme.onSurfaceVariant);
       stake->setObjectName(QStringLiteral("needsStake"));
       lines->addWidget(stake);
     }
     if (role == BoardRole::director)
-      lines->addWidget(textLabel(
+      lines->addWidget(tintedLabel(
           theme,
           qs(texts.directorshipsUsed(std::to_string(directorships),
                                      std::to_string(catalog.economy.board.maxDirectorships))),

@@ -94,12 +94,12 @@ QWidget* fundCard(AppContext& context, const Theme& theme, const GameState& stat
   factsRow->setSpacing(theme.px(12));
   auto* facts = new QWidget;
   auto* factColumn = columnOf(facts, theme);
-  auto* navRow = new KeyValueRow(theme, qs(texts.navLabel()), QString());
+  auto* navRow = factRow(theme, qs(texts.navLabel()), QString());
   factColumn->addWidget(navRow);
-  auto* yearRow = recolourable(new KeyValueRow(theme, qs(texts.returnYear()), QString()));
+  auto* yearRow = factRow(theme, qs(texts.returnYear()), QString());
   factColumn->addWidget(yearRow);
-  factColumn->addWidget(new KeyValueRow(theme, qs(texts.expenseRatio()),
-                                        qs(fixedDecimals(fund.expenseRatioPct, 2)) + u'%'));
+  factColumn->addWidget(
+      factRow(theme, qs(texts.expenseRatio()), qs(fixedDecimals(fund.expenseRatioPct, 2)) + u'%'));
   auto* riskRow = new QHBoxLayout;
   riskRow->setContentsMargins(0, theme.px(3), 0, theme.px(3));
   riskRow->setSpacing(0);
@@ -292,8 +292,8 @@ void showInvestDialog(AppContext& context, QWidget* origin, const std::string& f
         const MoneyFormat format = fmtOf(c);
         if (plan) {
           if (const GlossaryEntry* entry = glossaryEntry(c.catalog(), "sip"))
-            body.add(textLabel(body.theme(), qs(c.resolve(entry->text)), TextStyle::bodySmall,
-                               std::nullopt, body.theme().onSurfaceVariant));
+            body.add(tintedLabel(body.theme(), qs(c.resolve(entry->text)), TextStyle::bodySmall,
+                                 std::nullopt, body.theme().onSurfaceVariant));
         }
         body.addSpacing(8);
         auto* amount = body.keep(QStringLiteral("amount"), [&] {
@@ -355,19 +355,19 @@ void showRedeemDialog(AppContext& context, QWidget* origin, const std::string& f
         });
         *chosen = redeemUnits(held, slider->current());
         auto* count =
-            textLabel(theme, fundUnitsText(*chosen) + QStringLiteral(" / ") + fundUnitsText(held),
-                      TextStyle::titleMedium, 800);
+            tintedLabel(theme, fundUnitsText(*chosen) + QStringLiteral(" / ") + fundUnitsText(held),
+                        TextStyle::titleMedium, 800);
         count->setObjectName(QStringLiteral("redeemUnits"));
         body.add(count);
         body.add(slider);
         const auto world = kept->world.funds.find(fundId);
         const double nav = world == kept->world.funds.end() ? 0 : world->second.nav;
         const Money value = Valuation::unitsValue(*chosen, nav);
-        body.add(new KeyValueRow(theme, qs(t.amountLabel()), qs(format.format(value))));
+        body.add(factRow(theme, qs(t.amountLabel()), qs(format.format(value))));
         const Money fee = Trading::exitLoad(c.catalog(), *kept, kept->player(), fundId, *chosen);
         if (fee > Money(0)) {
-          auto* row = new KeyValueRow(theme, qs(t.exitLoadPreview("")), qs(format.format(fee)),
-                                      theme.status.negative);
+          auto* row = factRow(theme, qs(t.exitLoadPreview("")), qs(format.format(fee)),
+                              theme.status.negative);
           row->setObjectName(QStringLiteral("exitFee"));
           body.add(row);
         }

@@ -89,16 +89,20 @@ namespace {
 
 constexpr char kInk[] = "morvaneInk";
 
+// Every role a label may draw its text in: inside a button (a stock row) it is ButtonText.
+constexpr QPalette::ColorRole kInkRoles[] = {QPalette::WindowText, QPalette::Text,
+                                             QPalette::ButtonText};
+
 void applyInk(QWidget* widget, const QColor& colour) {
   QPalette palette = widget->palette();
-  if (palette.isBrushSet(QPalette::Active, QPalette::WindowText) &&
-      palette.color(QPalette::WindowText) == colour &&
-      palette.color(QPalette::Disabled, QPalette::WindowText) == colour)
-    return;
-  for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-    palette.setColor(group, QPalette::WindowText, colour);
-    palette.setColor(group, QPalette::Text, colour);
-  }
+  bool same = true;
+  for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+    for (const auto role : kInkRoles)
+      same = same && palette.isBrushSet(group, role) && palette.color(group, role) == colour;
+  if (same) return;
+  for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+    for (const auto role : kInkRoles)
+      palette.setColor(group, role, colour);
   widget->setPalette(palette);
 }
 
@@ -172,10 +176,13 @@ QLabel* tintedLabel(const Theme& theme, const QString& text, TextStyle style,
   return label;
 }
 
-KeyValueRow* recolourable(KeyValueRow* row) {
-  QLabel* value = row->valueWidget();
-  value->setStyleSheet(QString());
-  tint(value, row->valueColour());
+KeyValueRow* factRow(const Theme& theme, const QString& label, const QString& value,
+                     std::optional<QColor> valueColour, bool bold) {
+  auto* row = new KeyValueRow(theme, label, value, valueColour, bold);
+  for (QLabel* part : {row->labelWidget(), row->valueWidget()})
+    part->setStyleSheet(QString());
+  tint(row->labelWidget(), theme.onSurfaceVariant);
+  tint(row->valueWidget(), row->valueColour());
   return row;
 }
 
@@ -272,17 +279,31 @@ QPushButton* chipButton(const Theme& theme, const QString& text, const QString& 
   return chip;
 }
 
+namespace {
+
+// A line across the middle of its box, painted.
+class Divider final : public QWidget {
+ public:
+  Divider(const Theme& theme, double height)
+      : colour_(theme.outlineVariant), thickness_(std::max(1, theme.px(1))) {
+    setFixedHeight(theme.px(height));
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.fillRect(QRect(0, (height() - thickness_) / 2, width(), thickness_), colour_);
+  }
+
+ private:
+  QColor colour_;
+  int thickness_;
+};
+
+}  // namespace
+
 QWidget* dividerLine(const Theme& theme, double height) {
-  auto* box = new QWidget;
-  box->setFixedHeight(theme.px(height));
-  auto* column = new QVBoxLayout(box);
-  column->setContentsMargins(0, 0, 0, 0);
-  auto* line = new QFrame;
-  line->setFixedHeight(std::max(1, theme.px(1)));
-  line->setStyleSheet(QStringLiteral("background-color: %1; border: none;")
-                          .arg(theme.outlineVariant.name(QColor::HexArgb)));
-  column->addWidget(line, 0, Qt::AlignVCenter);
-  return box;
+  return new Divider(theme, height);
 }
 
 QVBoxLayout* columnOf(QWidget* host, const Theme& theme, double spacing) {
@@ -405,9 +426,12 @@ void RebuildingPage::rebuild() {
       }
     }
   }
-  // The new content has its height only once laid out; the old position then still fits.
-  content->adjustSize();
-  scroll_->verticalScrollBar()->setValue(scrolled);
+  // The new content has its height only once laid out; the old position then still fits. At
+  // the top, the layout can wait for the first paint.
+  if (scrolled > 0) {
+    content->adjustSize();
+    scroll_->verticalScrollBar()->setValue(scrolled);
+  }
 }
 
 }  // namespace morvane

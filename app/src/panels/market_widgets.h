@@ -78,10 +78,11 @@ QLabel* textLabel(const Theme& theme, const QString& text, TextStyle style,
 QLabel* tintedLabel(const Theme& theme, const QString& text, TextStyle style,
                     std::optional<int> weight = std::nullopt,
                     std::optional<QColor> colour = std::nullopt, bool wrap = true);
-// Turns a key-value row's value over to tint (its colour stays as it was), so setRowValue can
-// recolour it; for rows whose colour follows the figure.
-KeyValueRow* recolourable(KeyValueRow* row);
-// Writes the value of a row, and its colour when one is given (the row must be recolourable).
+// A KeyValueRow whose label and value are coloured by tint, so setRowValue can recolour it and
+// moving it costs no style sheet of its own.
+KeyValueRow* factRow(const Theme& theme, const QString& label, const QString& value,
+                     std::optional<QColor> valueColour = std::nullopt, bool bold = false);
+// Writes the value of a row, and its colour when one is given (a factRow).
 void setRowValue(KeyValueRow* row, const QString& value,
                  std::optional<QColor> colour = std::nullopt);
 

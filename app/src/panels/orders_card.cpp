@@ -82,15 +82,15 @@ QWidget* ordersCard(AppContext& context, const Theme& theme,
     row->setSpacing(theme.px(8));
     auto* lines = new QVBoxLayout;
     lines->setSpacing(0);
-    auto* line = textLabel(
+    auto* line = tintedLabel(
         theme,
         qs(texts.orderLine(orderSideLabel(texts, order), std::to_string(order.shares),
                            tickerOf(context.catalog(), order.stockId), money.format(order.price))),
         TextStyle::bodyMedium, 700);
     line->setObjectName(QStringLiteral("orderLine:") + QString::number(order.id));
     lines->addWidget(line);
-    lines->addWidget(textLabel(theme, qs(texts.orderExpires(std::to_string(order.expiresMonth))),
-                               TextStyle::bodySmall, std::nullopt, theme.onSurfaceVariant));
+    lines->addWidget(tintedLabel(theme, qs(texts.orderExpires(std::to_string(order.expiresMonth))),
+                                 TextStyle::bodySmall, std::nullopt, theme.onSurfaceVariant));
     row->addLayout(lines, 1);
     auto* cancel = lookButton(theme, qs(texts.cancelOrder()), ButtonLook::text,
                               QStringLiteral("cancelOrder:") + QString::number(order.id));
@@ -161,8 +161,8 @@ void showOrderDialog(AppContext& context, QWidget* origin, const std::string& st
         auto* row = new QHBoxLayout(sharesRow);
         row->setContentsMargins(0, theme.px(6), 0, 0);
         row->setSpacing(theme.px(8));
-        auto* count = textLabel(theme, qs(t.orderSharesLine(std::to_string(inputs->shares))),
-                                TextStyle::bodyLarge, 700);
+        auto* count = tintedLabel(theme, qs(t.orderSharesLine(std::to_string(inputs->shares))),
+                                  TextStyle::bodyLarge, 700);
         count->setObjectName(QStringLiteral("orderShares"));
         row->addWidget(count, 1);
         auto* fewer = iconStepButton(theme, IconKind::minus, QStringLiteral("orderFewer"),
@@ -182,7 +182,7 @@ void showOrderDialog(AppContext& context, QWidget* origin, const std::string& st
         row->addWidget(more);
         body.add(sharesRow);
 
-        auto* hint = textLabel(
+        auto* hint = tintedLabel(
             theme, qs(t.orderHint(static_cast<int>(c.catalog().economy.orders.expiryMonths))),
             TextStyle::bodySmall, std::nullopt, theme.onSurfaceVariant);
         hint->setContentsMargins(0, theme.px(6), 0, 0);

@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QPromise>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSplineSeries>
 #include <QVBoxLayout>
 #include <QValueAxis>
@@ -219,7 +220,16 @@ void PriceChart::setHistory(const std::vector<Money>& history) {
 StockSheet::StockSheet(AppContext& context, std::string securityId, QWidget* parent)
     : RebuildingPage(context, parent), id_(std::move(securityId)) {
   setObjectName(QStringLiteral("stockSheet"));
-  rebuild();
+}
+
+QSize StockSheet::sizeHint() const {
+  // As tall as its content, which the overlay holds to its share of the window; a scroll
+  // area would ask for 24 lines at most. Built only once it shows, where it stays, so that its
+  // many labels take their styles once; until then as tall as a sheet may be.
+  const QScrollArea* scroll = scrollArea();
+  const int width = scroll->sizeHint().width();
+  if (builds() == 0 || !scroll->widget()) return {width, QWIDGETSIZE_MAX / 2};
+  return {width, scroll->widget()->sizeHint().height() + 2 * scroll->frameWidth()};
 }
 
 void StockSheet::setQuantity(std::int64_t quantity) {
@@ -297,37 +307,36 @@ void StockSheet::build(QWidget* content, const Theme& theme) {
   auto* factColumn = columnOf(facts, theme);
   KeyValueRow* peRow = nullptr;
   if (etf) {
-    factColumn->addWidget(new KeyValueRow(
+    factColumn->addWidget(factRow(
         theme, qs(texts.etfTracksLabel()),
         qs(etf->tracks == EtfTracks::gold ? texts.etfTracksGold() : texts.etfTracksIndex())));
-    factColumn->addWidget(new KeyValueRow(theme, qs(texts.etfFeeLabel()),
-                                          qs(fixedDecimals(etf->expenseRatioPct, 2)) + u'%'));
+    factColumn->addWidget(
+        factRow(theme, qs(texts.etfFeeLabel()), qs(fixedDecimals(etf->expenseRatioPct, 2)) + u'%'));
   } else {
-    peRow = new KeyValueRow(theme, qs(texts.peRatio()), QString());
+    peRow = factRow(theme, qs(texts.peRatio()), QString());
     peRow->setObjectName(QStringLiteral("peRow"));
     factColumn->addWidget(peRow);
-    factColumn->addWidget(new KeyValueRow(theme, qs(texts.dividendYield()),
-                                          qs(fixedDecimals(company->dividendYieldPct, 1)) + u'%'));
-    factColumn->addWidget(new KeyValueRow(theme, qs(texts.volatility()),
-                                          qs(volatilityLabel(texts, company->volMonthlyPct))));
+    factColumn->addWidget(factRow(theme, qs(texts.dividendYield()),
+                                  qs(fixedDecimals(company->dividendYieldPct, 1)) + u'%'));
     factColumn->addWidget(
-        new KeyValueRow(theme, qs(texts.sharesTotalLabel()),
-                        groupedNumber(company->sharesOutstanding, ctx.language().get())));
+        factRow(theme, qs(texts.volatility()), qs(volatilityLabel(texts, company->volMonthlyPct))));
+    factColumn->addWidget(factRow(theme, qs(texts.sharesTotalLabel()),
+                                  groupedNumber(company->sharesOutstanding, ctx.language().get())));
   }
   KeyValueRow* sharesRow = nullptr;
   KeyValueRow* stakeRow = nullptr;
   KeyValueRow* profitRow = nullptr;
   if (figures.held >= 1) {
     factColumn->addWidget(dividerLine(theme, 16));
-    sharesRow = new KeyValueRow(theme, qs(texts.sharesLabel()), QString(), std::nullopt, true);
+    sharesRow = factRow(theme, qs(texts.sharesLabel()), QString(), std::nullopt, true);
     sharesRow->setObjectName(QStringLiteral("sharesRow"));
     factColumn->addWidget(sharesRow);
     if (company) {
-      stakeRow = new KeyValueRow(theme, qs(texts.stakeLabel()), QString(), std::nullopt, true);
+      stakeRow = factRow(theme, qs(texts.stakeLabel()), QString(), std::nullopt, true);
       stakeRow->setObjectName(QStringLiteral("stakeRow"));
       factColumn->addWidget(stakeRow);
     }
-    profitRow = recolourable(new KeyValueRow(theme, QString(), QString()));
+    profitRow = factRow(theme, QString(), QString());
     profitRow->setObjectName(QStringLiteral("profitRow"));
     factColumn->addWidget(profitRow);
   }
@@ -409,8 +418,8 @@ void StockSheet::build(QWidget* content, const Theme& theme) {
       }
       QWidget* card = boardCard(*c, *look, now, id);
       boardColumn->addWidget(card);
-      // At once, not on the next turn of the event loop as a widget added later would.
-      card->show();
+      // A card added to the sheet on show shows at once, not on the next turn of the event loop.
+      if (boardColumn->parentWidget()->isVisible()) card->show();
     });
   }
   if (!figures.orders.empty()) {
@@ -489,16 +498,16 @@ QWidget* StockSheet::tradeCard(const Theme& theme, const StockSheetFigures& figu
   column->addWidget(chips);
   column->addSpacing(theme.px(8));
 
-  auto* fee = new KeyValueRow(theme, qs(texts.brokeragePreview("")), QString());
+  auto* fee = factRow(theme, qs(texts.brokeragePreview("")), QString());
   fee->setObjectName(QStringLiteral("brokerage"));
   column->addWidget(fee);
-  auto* cost = new KeyValueRow(theme, qs(texts.totalCost("")), QString(), std::nullopt, true);
+  auto* cost = factRow(theme, qs(texts.totalCost("")), QString(), std::nullopt, true);
   cost->setObjectName(QStringLiteral("totalCost"));
   column->addWidget(cost);
   KeyValueRow* proceeds = nullptr;
   QLabel* gain = nullptr;
   if (figures.held >= 1) {
-    proceeds = new KeyValueRow(theme, qs(texts.proceeds("")), QString());
+    proceeds = factRow(theme, qs(texts.proceeds("")), QString());
     proceeds->setObjectName(QStringLiteral("saleProceeds"));
     column->addWidget(proceeds);
     auto* gainRow = new QHBoxLayout;
@@ -629,13 +638,13 @@ void confirmSeatsEnd(AppContext& context, QWidget* origin, const std::vector<Boa
   auto* content = new QWidget;
   content->setObjectName(QStringLiteral("seatsEndDialog"));
   auto* column = columnOf(content, theme);
-  auto* title = textLabel(theme, qs(texts.seatsEndTitle()), TextStyle::titleLarge, 700);
+  auto* title = tintedLabel(theme, qs(texts.seatsEndTitle()), TextStyle::titleLarge, 700);
   title->setObjectName(QStringLiteral("dialog.title"));
   column->addWidget(title);
   column->addSpacing(theme.px(14));
   auto* message =
-      textLabel(theme, qs(texts.seatsEndBody(joinedRoleLabels(texts, roles).toStdString())),
-                TextStyle::bodyMedium);
+      tintedLabel(theme, qs(texts.seatsEndBody(joinedRoleLabels(texts, roles).toStdString())),
+                  TextStyle::bodyMedium);
   message->setObjectName(QStringLiteral("dialog.message"));
   column->addWidget(message);
   column->addSpacing(theme.px(20));

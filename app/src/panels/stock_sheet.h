@@ -97,6 +97,7 @@ class StockSheet : public RebuildingPage {
   StockSheet(AppContext& context, std::string securityId, QWidget* parent = nullptr);
 
   const std::string& securityId() const { return id_; }
+  QSize sizeHint() const override;
   std::int64_t quantity() const { return quantity_; }
   void setQuantity(std::int64_t quantity);
 

@@ -63,6 +63,13 @@ TEST_F(StockSheetTest, ARowOpensItsSheetAsABottomSheet) {
   ASSERT_TRUE(sheet);
   EXPECT_EQ(sheet->securityId(), "arbor_soft");
   EXPECT_EQ(sheet->quantity(), 1);
+  // Built once it shows; its content is taller than the window, so it takes 0.88 of it.
+  EXPECT_EQ(sheet->builds(), 1);
+  EXPECT_TRUE(find("buyStock"));
+  EXPECT_GT(sheet->sizeHint().height(), window_.height());
+  const int top = sheet->mapTo(&window_, QPoint()).y();
+  EXPECT_GE(top, window_.height() * 0.12);
+  EXPECT_LT(top, window_.height() * 0.12 + 48) << "only the sheet's handle above the content";
 }
 
 TEST_F(StockSheetTest, BuyUsesTheChosenQuantityWhileTheSaleAndItsPreviewsStopAtTheHolding) {

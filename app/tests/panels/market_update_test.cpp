@@ -29,8 +29,9 @@ namespace {
 
 using testing_support::MarketFixture;
 
+// The colour the widget's text is drawn in.
 QColor inkOf(const QWidget* widget) {
-  return widget->palette().color(QPalette::WindowText);
+  return widget->palette().color(widget->foregroundRole());
 }
 
 class MarketUpdateTest : public MarketFixture {
