@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <memory>
 
 #include "app_localizations.h"
 #include "art/art_widgets.h"
@@ -71,36 +72,56 @@ QWidget* stockRow(AppContext& context, const Theme& theme, const StockRow::Data&
 }
 
 StockRow::Data rowData(const GameState& state, const std::string& id, const QString& ticker,
-                       const QString& name, QString subtitle, bool inNews, QColor logo) {
+                       const QString& name, QString subtitle, bool inNews, QColor logo,
+                       std::int64_t held) {
   const StockState& stock = state.world.stocks.at(id);
-  return {id,
-          ticker,
-          name,
-          std::move(subtitle),
-          stock.history,
-          stock.price,
-          Valuation::sharesOf(state.player(), id),
-          inNews,
-          logo};
+  return {id, ticker, name, std::move(subtitle), stock.history, stock.price, held, inNews, logo};
 }
 
 StockRow::Data companyRow(AppContext& context, const GameState& state, const std::string& id,
-                          const std::set<std::string>& newsTargets) {
+                          const std::set<std::string>& newsTargets, std::int64_t held) {
   const Catalog& catalog = context.catalog();
   const CompanyDef& company = catalog.companies.at(id);
   const SectorDef* sector = catalog.sectors.find(company.sector);
   const bool inNews = newsTargets.contains(id) || newsTargets.contains(company.sector);
   return rowData(state, id, qs(company.ticker), qs(context.resolve(company.name)),
-                 sector ? qs(context.resolve(sector->name)) : QString(), inNews, kCompanyLogo);
+                 sector ? qs(context.resolve(sector->name)) : QString(), inNews, kCompanyLogo,
+                 held);
 }
 
-StockRow::Data etfRow(AppContext& context, const GameState& state, const std::string& id) {
+StockRow::Data etfRow(AppContext& context, const GameState& state, const std::string& id,
+                      std::int64_t held) {
   const AppLocalizations& texts = context.texts();
   const EtfDef& etf = context.catalog().etfs.at(id);
   const QString tracks =
       qs(etf.tracks == EtfTracks::gold ? texts.etfTracksGold() : texts.etfTracksIndex());
-  return rowData(state, id, qs(etf.ticker), qs(context.resolve(etf.name)), tracks, false, kEtfLogo);
+  return rowData(state, id, qs(etf.ticker), qs(context.resolve(etf.name)), tracks, false, kEtfLogo,
+                 held);
 }
+
+// The shares held of each row's security. A game whose lots did not change shares the very same
+// list with the one before, so they are counted again only when the list is another; the game
+// seen last stays alive here, so its list's address cannot come back with other lots.
+class HeldShares {
+ public:
+  explicit HeldShares(std::vector<std::string> ids) : ids_(std::move(ids)) {}
+
+  const std::vector<std::int64_t>& of(AppContext& context, const GameState& now) {
+    if (!seen_ || &seen_->player().stockLots.get() != &now.player().stockLots.get()) {
+      held_.clear();
+      for (const std::string& id : ids_)
+        held_.push_back(Valuation::sharesOf(now.player(), id));
+    }
+    seen_ = currentState(context);
+    if (seen_.get() != &now) seen_.reset();
+    return held_;
+  }
+
+ private:
+  std::vector<std::string> ids_;
+  std::shared_ptr<const GameState> seen_;
+  std::vector<std::int64_t> held_;
+};
 
 QVBoxLayout* listColumn(QWidget* content, const Theme& theme) {
   auto* column = columnOf(content, theme);
@@ -293,12 +314,15 @@ void StocksTab::build(QWidget* content, const Theme& theme) {
 
   // The rows in the shape's order; an update writes each company's figures into its own.
   const std::set<std::string> targets = newsTargets(*state);
-  std::vector<StockRow*> rows;
   std::vector<std::string> ids;
-  for (const std::string& id : companiesBySector(catalog)) {
-    if (!state->world.stocks.contains(id)) continue;
-    ids.push_back(id);
-    column->addWidget(stockRow(ctx, theme, companyRow(ctx, *state, id, targets), rows));
+  for (const std::string& id : companiesBySector(catalog))
+    if (state->world.stocks.contains(id)) ids.push_back(id);
+  auto shares = std::make_shared<HeldShares>(ids);
+  const std::vector<std::int64_t>& held = shares->of(ctx, *state);
+  std::vector<StockRow*> rows;
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    column->addWidget(
+        stockRow(ctx, theme, companyRow(ctx, *state, ids[i], targets, held[i]), rows));
     column->addSpacing(theme.px(8));
   }
   column->addStretch(1);
@@ -315,11 +339,12 @@ void StocksTab::build(QWidget* content, const Theme& theme) {
               change, index);
   };
   showIndex(*state);
-  keepUpdated([c, showIndex, rows, ids](const GameState& now) {
+  keepUpdated([c, showIndex, rows, ids, shares](const GameState& now) {
     showIndex(now);
     const std::set<std::string> targets = newsTargets(now);
+    const std::vector<std::int64_t>& held = shares->of(*c, now);
     for (std::size_t i = 0; i < rows.size(); ++i)
-      rows[i]->setData(companyRow(*c, now, ids[i], targets));
+      rows[i]->setData(companyRow(*c, now, ids[i], targets, held[i]));
   });
 }
 
@@ -361,12 +386,14 @@ void EtfsTab::build(QWidget* content, const Theme& theme) {
   column->addSpacing(theme.px(12));
   column->addWidget(new InfoButton(ctx, "etf"), 0, Qt::AlignTrailing);
 
-  std::vector<StockRow*> rows;
   std::vector<std::string> ids;
-  for (const std::string& id : catalog.etfIds()) {
-    if (!state->world.stocks.contains(id)) continue;
-    ids.push_back(id);
-    column->addWidget(stockRow(ctx, theme, etfRow(ctx, *state, id), rows));
+  for (const std::string& id : catalog.etfIds())
+    if (state->world.stocks.contains(id)) ids.push_back(id);
+  auto shares = std::make_shared<HeldShares>(ids);
+  const std::vector<std::int64_t>& held = shares->of(ctx, *state);
+  std::vector<StockRow*> rows;
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    column->addWidget(stockRow(ctx, theme, etfRow(ctx, *state, ids[i], held[i]), rows));
     column->addSpacing(theme.px(8));
   }
   column->addStretch(1);
@@ -385,10 +412,11 @@ void EtfsTab::build(QWidget* content, const Theme& theme) {
               change, gold);
   };
   showGold(*state);
-  keepUpdated([c, showGold, rows, ids](const GameState& now) {
+  keepUpdated([c, showGold, rows, ids, shares](const GameState& now) {
     showGold(now);
+    const std::vector<std::int64_t>& held = shares->of(*c, now);
     for (std::size_t i = 0; i < rows.size(); ++i)
-      rows[i]->setData(etfRow(*c, now, ids[i]));
+      rows[i]->setData(etfRow(*c, now, ids[i], held[i]));
   });
 }
 
