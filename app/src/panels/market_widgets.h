@@ -60,8 +60,8 @@ std::string ltrRun(const std::string& text, const std::string& language);
 
 // ---- Shapes ----
 
-// Puts the colour in the label's palette, and back again whenever the app's style sheet polishes
-// it anew; cheap enough to call on every update, and a no-op when the colour is already there.
+// Puts the colour on the label in a style sheet of its own, which survives the app's; costly, and
+// costly again whenever the label moves: views that update in place use tint instead.
 void colourLabel(QLabel* label, const QColor& colour);
 // The colour of a label without a style sheet of its own, in its palette, and back again
 // whenever the app's style sheet polishes it anew: cheap enough for every update, and nothing
