@@ -96,6 +96,27 @@ TEST_F(HubGameTest, HubGame_PaydayFramesShowCoinsRisingAndFalling) {
   EXPECT_TRUE(game->bursts().empty());
 }
 
+TEST_F(HubGameTest, HubGame_SelectsTheBuildingOfThePanelTheScreenPassesIn) {
+  // The screen passes its highlighted panel with the state; the city asks nobody else then.
+  auto game = world.city({800, 450});
+  game->setHighlightSource([] { return std::optional<Panel>(Panel::news); });
+  const GameState state = world.midGame();
+  struct Case {
+    std::optional<Panel> highlighted;
+    std::optional<HubBuilding> selected;
+  };
+  const Case cases[] = {{Panel::home, HubBuilding::home},
+                        {Panel::work, HubBuilding::office},
+                        {std::nullopt, std::nullopt}};
+  for (const Case& c : cases) {
+    game->showState(state, false, c.highlighted);
+    EXPECT_EQ(game->view().selected, c.selected);
+  }
+  // Without it, the highlight source still answers.
+  game->showState(state, false);
+  EXPECT_EQ(game->view().selected, HubBuilding::news);
+}
+
 TEST_F(HubGameTest, HubGame_ATapOnEachBuildingOpensItsPanel) {
   std::vector<Panel> opened;
   std::unique_ptr<CityArea> area(
