@@ -310,9 +310,9 @@ TEST(Session, TheWinningStepPlaysOnlyTheWinSavesOnceAndRecordsTheStars) {
     ASSERT_TRUE(finishes(session.start(kLevel)));
     // Save up first: the deposit that meets the last goal then wins in the middle of a month,
     // on a step that is no month end.
+    const Command winningDeposit("p1", OpenRd{Money::units(3000), 12});
     std::size_t writes = 1;
-    while (Valuation::netWorth(*session.get()->state, session.get()->state->player()) <
-           Money::units(7200)) {
+    while (session.get()->state->player().cash < Money::units(3100)) {
       answerDecisions(session);
       ASSERT_TRUE(session.dispatch(kEndTurn).empty());
       ++writes;
@@ -322,7 +322,7 @@ TEST(Session, TheWinningStepPlaysOnlyTheWinSavesOnceAndRecordsTheStars) {
     ASSERT_TRUE(waitUntil([&] { return world.repository->writes.size() == writes; }));
     world.audio->played.clear();
 
-    ASSERT_TRUE(session.dispatch(kOpenRd).empty());
+    ASSERT_TRUE(session.dispatch(winningDeposit).empty());
     const GameState& end = *session.get()->state;
     ASSERT_EQ(end.status, GameStatus::won);
     ASSERT_GT(end.stars, 0);

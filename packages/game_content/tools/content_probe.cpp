@@ -2,9 +2,11 @@
 //   content_probe check                     loads the content and lists what it holds
 //   content_probe play <script.json> [seed] plays a script, one line per month
 //   content_probe idle <level> [seed]       only ends months
+//   content_probe ends <level> [seed...]    how the lesson script and each bad-habit script end
 //   add --world to also list prices and property listings each month
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <string>
 
@@ -70,10 +72,48 @@ void printMonth(const Catalog& catalog, const GameState& s, const std::vector<st
   }
 }
 
+// One line per script and seed: how it ended, its stars and month, and whether that is what the
+// script claims (a lesson wins with its stars; a habit stays under its stars, and loses if told).
+void printEnds(const GameEngine& engine, const std::string& level,
+               const std::vector<std::int64_t>& seedsGiven) {
+  const Catalog& catalog = engine.catalog();
+  std::vector<std::filesystem::path> paths{content::lessonScriptPath(level)};
+  for (const auto& path : content::habitScriptPaths(level))
+    paths.push_back(path);
+  for (const auto& path : paths) {
+    if (!std::filesystem::exists(path)) {
+      std::cout << path.filename().string() << ": missing\n";
+      continue;
+    }
+    const content::Script script = content::loadScript(path);
+    const auto name = content::parseScriptFileName(path);
+    const std::string label = name && !name->habit.empty() ? "habit " + name->habit : "lesson";
+    if (script.isHabit()) std::cout << label << ": " << script.habit << "\n";
+    const std::vector<std::int64_t> seeds =
+        seedsGiven.empty() ? content::seedsFor(script, catalog) : seedsGiven;
+    for (std::int64_t seed : seeds) {
+      const content::PlayLog log = content::play(engine, script, seed);
+      const GameState& s = *log.state;
+      const bool won = s.status == GameStatus::won;
+      bool asClaimed = log.problems.empty();
+      if (script.isHabit()) {
+        asClaimed = asClaimed && s.stars <= script.maxStars.value_or(2) && s.stars < 3 &&
+                    !(script.loses && won);
+      } else {
+        asClaimed = asClaimed && won && s.stars >= script.minStars;
+      }
+      std::cout << "  " << label << " seed " << seed << ": " << nameOf(s.status) << " "
+                << s.endReason.value_or("-") << " stars " << s.stars << " month " << s.month
+                << (log.problems.empty() ? "" : " refused " + std::to_string(log.problems.size()))
+                << (asClaimed ? "" : "  << not as claimed") << "\n";
+    }
+  }
+}
+
 int run(int argc, char** argv) {
   if (argc < 2) {
     std::cerr << "usage: content_probe check | play <script.json> [seed] | idle <level> [seed]"
-                 " [--world]\n";
+                 " | ends <level> [seed...] [--world]\n";
     return 2;
   }
   const std::string mode = argv[1];
@@ -96,6 +136,13 @@ int run(int argc, char** argv) {
     return 0;
   }
   const GameEngine engine(catalog);
+  if (mode == "ends" && !args.empty()) {
+    std::vector<std::int64_t> seeds;
+    for (std::size_t i = 1; i < args.size(); ++i)
+      seeds.push_back(std::stoll(args[i]));
+    printEnds(engine, args[0], seeds);
+    return 0;
+  }
   content::Script script;
   if (mode == "play" && !args.empty()) {
     script = content::Script::fromJson(parseJson(content::readTextFile(args[0])));

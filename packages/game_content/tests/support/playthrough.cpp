@@ -187,6 +187,9 @@ Script Script::fromJson(const Json& obj) {
   }
   s.minStars = readInt(obj, "minStars", 1);
   s.maxMonths = readInt(obj, "maxMonths", s.maxMonths);
+  s.habit = readString(obj, "habit", "");
+  if (obj.contains("maxStars")) s.maxStars = readInt(obj, "maxStars");
+  s.loses = readBool(obj, "loses");
   for (const Json* step : listOf(obj, "steps"))
     s.steps.push_back(stepFromJson(*step));
   return s;
@@ -196,6 +199,44 @@ Script Script::idle(std::string level) {
   Script s;
   s.level = std::move(level);
   return s;
+}
+
+std::filesystem::path playthroughDir() {
+  return std::filesystem::path(MORVANE_PLAYTHROUGHS);
+}
+
+Script loadScript(const std::filesystem::path& path) {
+  return Script::fromJson(parseJson(readTextFile(path)));
+}
+
+std::filesystem::path lessonScriptPath(std::string_view level) {
+  return playthroughDir() / (std::string(level) + ".json");
+}
+
+std::optional<ScriptFileName> parseScriptFileName(const std::filesystem::path& path) {
+  if (path.extension() != ".json") return std::nullopt;
+  const std::string stem = path.stem().string();
+  constexpr std::string_view kHabit = ".habit_";
+  const auto at = stem.find(kHabit);
+  if (at == std::string::npos) {
+    if (stem.empty() || stem.find('.') != std::string::npos) return std::nullopt;
+    return ScriptFileName{stem, ""};
+  }
+  ScriptFileName name{stem.substr(0, at), stem.substr(at + kHabit.size())};
+  if (name.level.empty() || name.habit.empty() || name.habit.find('.') != std::string::npos) {
+    return std::nullopt;
+  }
+  return name;
+}
+
+std::vector<std::filesystem::path> habitScriptPaths(std::string_view level) {
+  std::vector<std::filesystem::path> paths;
+  for (const auto& entry : std::filesystem::directory_iterator(playthroughDir())) {
+    const auto name = parseScriptFileName(entry.path());
+    if (name && name->level == level && !name->habit.empty()) paths.push_back(entry.path());
+  }
+  std::sort(paths.begin(), paths.end());
+  return paths;
 }
 
 std::vector<std::int64_t> seedsFor(const Script& script, const Catalog& catalog) {

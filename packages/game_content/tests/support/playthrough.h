@@ -6,17 +6,24 @@
 // A script is JSON:
 //   {"level": id, "seeds": [..] (optional), "choices": {eventId: optionId} (optional),
 //    "minStars": n (optional, default 1),
+//    "habit": sentence, "maxStars": n, "loses": bool (a bad-habit script only),
 //    "steps": [{"month": m | "from": a, "to": b, "when": [goal, ...] (optional),
 //               "do": [command, ...], "try": [command, ...]}]}
 // Commands are the commands' JSON; "playerId" may be left out. "do" commands must be accepted,
 // "try" commands may be refused. A string value starting with "$" is resolved against the
 // state when the command is sent (see resolveRefs).
+//
+// Beside a level's lesson script "<level>.json" lie its bad-habit scripts
+// "<level>.habit_<name>.json": a player doing what the level warns against, who must stay below
+// "maxStars" stars and, with "loses", must not win at all.
 
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "commands/commands.h"
@@ -52,11 +59,30 @@ struct Script {
   std::int64_t minStars = 1;
   std::int64_t maxMonths = 600;  // play stops after this month even when the level goes on
   std::vector<ScriptStep> steps;
+  // Set for a bad-habit script only.
+  std::string habit;
+  std::optional<std::int64_t> maxStars;
+  bool loses = false;
+
+  bool isHabit() const { return !habit.empty(); }
 
   static Script fromJson(const Json& obj);
   // A script that only ends months, for the same level.
   static Script idle(std::string level);
 };
+
+std::filesystem::path playthroughDir();
+Script loadScript(const std::filesystem::path& path);
+std::filesystem::path lessonScriptPath(std::string_view level);
+// The level a script file belongs to, and whether it is a bad-habit script; nullopt for a name
+// that follows neither pattern.
+struct ScriptFileName {
+  std::string level;
+  std::string habit;  // empty for the lesson script
+};
+std::optional<ScriptFileName> parseScriptFileName(const std::filesystem::path& path);
+// The level's bad-habit scripts, sorted by name.
+std::vector<std::filesystem::path> habitScriptPaths(std::string_view level);
 
 // The seeds a script runs with: its own, else the level's seed, else three fixed ones.
 std::vector<std::int64_t> seedsFor(const Script& script, const Catalog& catalog);
