@@ -1,10 +1,14 @@
 #include "json_scan.h"
 
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <iterator>
+#include <utility>
+#include <vector>
 
 namespace morvane {
 namespace {
@@ -64,44 +68,110 @@ bool JsonScanner::consume(std::string_view bytes) {
   return true;
 }
 
-void JsonScanner::readString(std::string& out) {
-  expect('"');
-  out.clear();
+namespace {
+
+std::uint64_t load(const char* p) {
+  std::uint64_t w = 0;
+  std::memcpy(&w, p, 8);
+  return w;
+}
+
+// Whether any of eight bytes needs a look of its own: a control character, a quote, a backslash
+// or a byte of a multi-byte letter. The lowest byte flagged is always one that does.
+constexpr std::uint64_t kOnes = 0x0101010101010101u;
+constexpr std::uint64_t kHighs = 0x8080808080808080u;
+std::uint64_t flagged(std::uint64_t w) {
+  const auto zeroIn = [](std::uint64_t x) { return (x - kOnes) & ~x & kHighs; };
+  const std::uint64_t control = (w - 0x20 * kOnes) & ~w & kHighs;
+  return (w & kHighs) | control | zeroIn(w ^ ('"' * kOnes)) | zeroIn(w ^ ('\\' * kOnes));
+}
+
+// Four two-byte letters in a row: leads C2-DF, each followed by a continuation byte.
+bool fourTwoByteLetters(std::uint64_t w) {
+  constexpr std::uint64_t kShape = 0xC0E0C0E0C0E0C0E0u;
+  constexpr std::uint64_t kWant = 0x80C080C080C080C0u;
+  // A lead of C0 or C1 has none of these bits; adding to each 16-bit lane carries into its top.
+  constexpr std::uint64_t kLeadBits = 0x001E001E001E001Eu;
+  constexpr std::uint64_t kCarry = 0x7FFF7FFF7FFF7FFFu;
+  constexpr std::uint64_t kTops = 0x8000800080008000u;
+  return (w & kShape) == kWant && (((w & kLeadBits) + kCarry) & kTops) == kTops;
+}
+
+}  // namespace
+
+void JsonScanner::skipPlain() {
+  const char* p = p_;
+  const char* const end = end_;
   for (;;) {
-    // Characters that stand for themselves, checked and then appended in one run.
-    const char* run = p_;
-    while (p_ != end_) {
-      const auto c = static_cast<unsigned char>(*p_);
-      if (kPlain[c]) {
-        ++p_;
-      } else if (c >= 0x80) {
-        // Two- and three-byte letters whose continuation bytes may take any value are most of
-        // a translated text; the rest is checked in full.
-        const std::ptrdiff_t left = end_ - p_;
-        if (c >= 0xC2 && c <= 0xDF && left > 1 && isContinuation(p_[1])) {
-          p_ += 2;
-        } else if (c >= 0xE1 && c <= 0xEF && c != 0xED && left > 2 && isContinuation(p_[1]) &&
-                   isContinuation(p_[2])) {
-          p_ += 3;
-        } else {
-          skipMultiByte();
+    if constexpr (std::endian::native == std::endian::little) {
+      while (end - p >= 8) {
+        if (const std::uint64_t f = flagged(load(p))) {
+          p += std::countr_zero(f) / 8;
+          break;
         }
-      } else {
-        break;
+        p += 8;
       }
     }
-    out.append(run, static_cast<std::size_t>(p_ - run));
+    // Byte by byte through a run of letters, back to words at the next run of ASCII.
+    for (;;) {
+      if (p == end) {
+        p_ = p;
+        return;
+      }
+      const auto c = static_cast<unsigned char>(*p);
+      if (c < 0x80) {
+        if (!kPlain[c]) {
+          p_ = p;
+          return;
+        }
+        ++p;
+        // A lone space between words stays here; a run of ASCII goes back to words.
+        if (p != end && static_cast<unsigned char>(*p) < 0x80) break;
+        continue;
+      }
+      // Two- and three-byte letters are most of a translated text; only the byte after a
+      // three-byte lead has a narrower range, for E0 and ED. The rest is checked in full.
+      const std::ptrdiff_t left = end - p;
+      if (c >= 0xC2 && c <= 0xDF && left > 1 && isContinuation(p[1])) {
+        p += 2;
+        // A word of such letters, four at a time.
+        if constexpr (std::endian::native == std::endian::little) {
+          while (end - p >= 8 && fourTwoByteLetters(load(p)))
+            p += 8;
+        }
+      } else if (c >= 0xE0 && c <= 0xEF && left > 2 && isContinuation(p[2])) {
+        const auto b1 = static_cast<unsigned char>(p[1]);
+        const unsigned char lo = c == 0xE0 ? 0xA0 : 0x80;
+        const unsigned char hi = c == 0xED ? 0x9F : 0xBF;
+        if (b1 < lo || b1 > hi) unexpected();
+        p += 3;
+      } else {
+        p_ = p;
+        skipMultiByte();
+        p = p_;
+      }
+    }
+  }
+}
+
+void JsonScanner::readString(std::string& out) {
+  expect('"');
+  const char* run = p_;
+  skipPlain();
+  // Most texts have no escape and are copied once, at their full length.
+  out.assign(run, static_cast<std::size_t>(p_ - run));
+  for (;;) {
     if (p_ == end_) unexpected();
     const auto c = static_cast<unsigned char>(*p_);
     if (c == '"') {
       ++p_;
       return;
     }
-    if (c == '\\') {
-      appendEscape(out);
-    } else {
-      unexpected();  // a control character must be escaped
-    }
+    if (c != '\\') unexpected();  // a control character must be escaped
+    appendEscape(out);
+    run = p_;
+    skipPlain();
+    out.append(run, static_cast<std::size_t>(p_ - run));
   }
 }
 
@@ -286,6 +356,137 @@ std::string_view JsonScanner::skipValue() {
     }
   } while (depth > 0);
   return std::string_view(start, static_cast<std::size_t>(p_ - start));
+}
+
+namespace {
+
+// Builds the tree as the general parser's DOM builder does, from the scanner's tokens.
+class TreeReader {
+ public:
+  explicit TreeReader(std::string_view text) : s_(text) {}
+
+  Json document() {
+    Json root = value(0);
+    s_.skipSpace();
+    if (!s_.atEnd()) JsonScanner::unexpected();
+    return root;
+  }
+
+ private:
+  // Deeper nesting is left to the general parser, which keeps its own stack.
+  static constexpr int kMaxDepth = 200;
+
+  Json value(int depth) {
+    s_.skipSpace();
+    switch (s_.peek()) {
+      case '{':
+        return object(depth + 1);
+      case '[':
+        return array(depth + 1);
+      case '"': {
+        Json text(Json::value_t::string);
+        s_.readString(text.get_ref<std::string&>());
+        return text;
+      }
+      case 't':
+      case 'f':
+        return Json(s_.readBool());
+      case 'n':
+        if (!s_.consume(std::string_view("null"))) JsonScanner::unexpected();
+        return Json();
+      default:
+        return number();
+    }
+  }
+
+  // The general parser keeps an integer that fits as one (unsigned unless negative) and reads
+  // every other number as a real.
+  Json number() {
+    bool integral = false;
+    const std::string_view token = s_.numberToken(integral);
+    const char* first = token.data();
+    const char* last = first + token.size();
+    if (integral) {
+      if (token.front() == '-') {
+        std::int64_t v = 0;
+        const auto res = std::from_chars(first, last, v);
+        if (res.ec == std::errc() && res.ptr == last) return Json(v);
+      } else {
+        std::uint64_t v = 0;
+        const auto res = std::from_chars(first, last, v);
+        if (res.ec == std::errc() && res.ptr == last) return Json(v);
+      }
+    }
+    double x = 0;
+    const auto res = std::from_chars(first, last, x);
+    if (res.ec != std::errc() || res.ptr != last || !std::isfinite(x)) JsonScanner::unexpected();
+    return Json(x);
+  }
+
+  // Members and items wait on a stack of their own until their container closes, so that each
+  // container is allocated once, at its size.
+  Json object(int depth) {
+    if (depth > kMaxDepth) JsonScanner::unexpected();
+    s_.expect('{');
+    Json obj(Json::value_t::object);
+    s_.skipSpace();
+    if (s_.consume('}')) return obj;
+    const std::size_t first = members_.size();
+    do {
+      s_.skipSpace();
+      std::string key;
+      s_.readString(key);
+      s_.skipSpace();
+      s_.expect(':');
+      Json member = value(depth);
+      members_.emplace_back(std::move(key), std::move(member));
+      s_.skipSpace();
+    } while (s_.consume(','));
+    s_.expect('}');
+    auto& members = obj.get_ref<Json::object_t&>();
+    members.reserve(members_.size() - first);
+    for (auto it = members_.begin() + static_cast<std::ptrdiff_t>(first); it != members_.end();
+         ++it) {
+      // A repeated key keeps its first place and takes the last value.
+      const auto [at, added] = members.emplace(std::move(it->first), std::move(it->second));
+      if (!added) at->second = std::move(it->second);
+    }
+    members_.resize(first);
+    return obj;
+  }
+
+  Json array(int depth) {
+    if (depth > kMaxDepth) JsonScanner::unexpected();
+    s_.expect('[');
+    Json arr(Json::value_t::array);
+    s_.skipSpace();
+    if (s_.consume(']')) return arr;
+    const std::size_t first = items_.size();
+    do {
+      items_.push_back(value(depth));
+      s_.skipSpace();
+    } while (s_.consume(','));
+    s_.expect(']');
+    arr.get_ref<Json::array_t&>().assign(
+        std::make_move_iterator(items_.begin() + static_cast<std::ptrdiff_t>(first)),
+        std::make_move_iterator(items_.end()));
+    items_.resize(first);
+    return arr;
+  }
+
+  JsonScanner s_;
+  std::vector<std::pair<std::string, Json>> members_;
+  std::vector<Json> items_;
+};
+
+}  // namespace
+
+Json scanJson(std::string_view text) {
+  try {
+    return TreeReader(text).document();
+  } catch (const JsonScanner::Unexpected&) {
+    return parseJson(text);
+  }
 }
 
 }  // namespace morvane

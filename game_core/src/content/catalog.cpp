@@ -4,6 +4,8 @@
 #include <array>
 #include <utility>
 
+#include "json_scan.h"
+
 namespace morvane {
 namespace {
 
@@ -11,7 +13,7 @@ namespace {
 Json take(const Catalog::Texts& content, std::string_view name) {
   const auto it = content.find(name);
   if (it == content.end()) throw FormatError("Missing content file " + std::string(name));
-  Json doc = parseJson(it->second);
+  Json doc = scanJson(it->second);
   if (!doc.is_object())
     throw TypeError("The top level of " + std::string(name) + " is not an object");
   return doc;
@@ -20,7 +22,9 @@ Json take(const Catalog::Texts& content, std::string_view name) {
 template <typename T>
 IdMap<T> readById(const Json& obj, std::string_view key) {
   IdMap<T> out;
-  for (const Json* e : content_detail::readRecords(obj, key)) {
+  const std::vector<const Json*> records = content_detail::readRecords(obj, key);
+  out.reserve(records.size());
+  for (const Json* e : records) {
     T record = T::fromJson(*e);
     std::string id = record.id;
     out.put(std::move(id), std::move(record));
@@ -30,8 +34,10 @@ IdMap<T> readById(const Json& obj, std::string_view key) {
 
 template <typename T>
 std::vector<T> readList(const Json& obj, std::string_view key) {
+  const std::vector<const Json*> records = content_detail::readRecords(obj, key);
   std::vector<T> out;
-  for (const Json* e : content_detail::readRecords(obj, key))
+  out.reserve(records.size());
+  for (const Json* e : records)
     out.push_back(T::fromJson(*e));
   return out;
 }

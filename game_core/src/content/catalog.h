@@ -38,6 +38,11 @@ class IdMap {
     values_.push_back(std::move(value));
   }
 
+  void reserve(std::size_t n) {
+    ids_.reserve(n);
+    values_.reserve(n);
+  }
+
   const T* find(std::string_view id) const {
     const auto it = index_.find(id);
     return it == index_.end() ? nullptr : &values_[it->second];
