@@ -42,18 +42,6 @@ void appendUtf8(std::string& out, char32_t cp) {
   }
 }
 
-// Bytes that stand for themselves in a text: printable ASCII but the quote and the backslash.
-constexpr auto kPlain = [] {
-  std::array<bool, 256> plain{};
-  for (int c = 0x20; c < 0x80; ++c)
-    plain[static_cast<std::size_t>(c)] = c != '"' && c != '\\';
-  return plain;
-}();
-
-bool isContinuation(char b) {
-  return (static_cast<unsigned char>(b) & 0xC0) == 0x80;
-}
-
 }  // namespace
 
 void JsonScanner::skipSpace() {
@@ -70,6 +58,59 @@ bool JsonScanner::consume(std::string_view bytes) {
 
 namespace {
 
+// A text's bytes are checked by an automaton as the general parser checks them: UTF-8 letters
+// of the ranges it allows, no control character, and the run ends at a quote or a backslash.
+// A state is the bit offset of its slot in a byte's row, and the slot holds the state that
+// byte leads to, so a step is one shift. Bits above the low six are left over from the row and
+// ignored: x86 shifts by the low six bits alone, so the mask costs nothing.
+enum State : unsigned {
+  kBetween = 0,  // between letters
+  kNeed1 = 6,    // continuation bytes still to come
+  kNeed2 = 12,
+  kNeed3 = 18,
+  kAfterE0 = 24,  // the byte after these leads has a narrower range
+  kAfterED = 30,
+  kAfterF0 = 36,
+  kAfterF4 = 42,
+  kBad = 48,  // bad and end stay put, whatever follows
+  kEnd = 54,
+};
+
+constexpr unsigned nextState(unsigned b, unsigned s) {
+  if (s == kBad || s == kEnd) return s;
+  if (s == kBetween) {
+    if (b < 0x20 || b == '"' || b == '\\') return kEnd;
+    if (b < 0x80) return kBetween;
+    if (b >= 0xC2 && b <= 0xDF) return kNeed1;
+    if (b == 0xE0) return kAfterE0;
+    if (b == 0xED) return kAfterED;
+    if (b >= 0xE1 && b <= 0xEF) return kNeed2;
+    if (b == 0xF0) return kAfterF0;
+    if (b >= 0xF1 && b <= 0xF3) return kNeed3;
+    if (b == 0xF4) return kAfterF4;
+    return kBad;
+  }
+  const unsigned lo = s == kAfterE0 ? 0xA0 : s == kAfterF0 ? 0x90 : 0x80;
+  const unsigned hi = s == kAfterED ? 0x9F : s == kAfterF4 ? 0x8F : 0xBF;
+  if (b < lo || b > hi) return kBad;
+  if (s == kNeed1) return kBetween;
+  if (s == kNeed2 || s == kAfterE0 || s == kAfterED) return kNeed1;
+  return kNeed2;
+}
+
+constexpr auto kRows = [] {
+  std::array<std::uint64_t, 256> rows{};
+  for (unsigned b = 0; b < 256; ++b) {
+    for (unsigned s = kBetween; s <= kEnd; s += 6)
+      rows[b] |= std::uint64_t{nextState(b, s)} << s;
+  }
+  return rows;
+}();
+
+std::uint64_t step(std::uint64_t state, char byte) {
+  return kRows[static_cast<unsigned char>(byte)] >> (state & 63);
+}
+
 std::uint64_t load(const char* p) {
   std::uint64_t w = 0;
   std::memcpy(&w, p, 8);
@@ -77,7 +118,7 @@ std::uint64_t load(const char* p) {
 }
 
 // Whether any of eight bytes needs a look of its own: a control character, a quote, a backslash
-// or a byte of a multi-byte letter. The lowest byte flagged is always one that does.
+// or a byte of a multi-byte letter.
 constexpr std::uint64_t kOnes = 0x0101010101010101u;
 constexpr std::uint64_t kHighs = 0x8080808080808080u;
 std::uint64_t flagged(std::uint64_t w) {
@@ -86,71 +127,38 @@ std::uint64_t flagged(std::uint64_t w) {
   return (w & kHighs) | control | zeroIn(w ^ ('"' * kOnes)) | zeroIn(w ^ ('\\' * kOnes));
 }
 
-// Four two-byte letters in a row: leads C2-DF, each followed by a continuation byte.
-bool fourTwoByteLetters(std::uint64_t w) {
-  constexpr std::uint64_t kShape = 0xC0E0C0E0C0E0C0E0u;
-  constexpr std::uint64_t kWant = 0x80C080C080C080C0u;
-  // A lead of C0 or C1 has none of these bits; adding to each 16-bit lane carries into its top.
-  constexpr std::uint64_t kLeadBits = 0x001E001E001E001Eu;
-  constexpr std::uint64_t kCarry = 0x7FFF7FFF7FFF7FFFu;
-  constexpr std::uint64_t kTops = 0x8000800080008000u;
-  return (w & kShape) == kWant && (((w & kLeadBits) + kCarry) & kTops) == kTops;
-}
-
 }  // namespace
 
 void JsonScanner::skipPlain() {
   const char* p = p_;
   const char* const end = end_;
-  for (;;) {
-    if constexpr (std::endian::native == std::endian::little) {
-      while (end - p >= 8) {
-        if (const std::uint64_t f = flagged(load(p))) {
-          p += std::countr_zero(f) / 8;
-          break;
-        }
-        p += 8;
-      }
+  std::uint64_t state = kBetween;
+  // Eight bytes at a time: plain ASCII at a glance, anything else through the automaton, which
+  // has no branch to mispredict. The word where the run ends is gone through again below.
+  while (end - p >= 8) {
+    if ((state & 63) == kBetween && !flagged(load(p))) {
+      p += 8;
+      continue;
     }
-    // Byte by byte through a run of letters, back to words at the next run of ASCII.
-    for (;;) {
-      if (p == end) {
-        p_ = p;
-        return;
-      }
-      const auto c = static_cast<unsigned char>(*p);
-      if (c < 0x80) {
-        if (!kPlain[c]) {
-          p_ = p;
-          return;
-        }
-        ++p;
-        // A lone space between words stays here; a run of ASCII goes back to words.
-        if (p != end && static_cast<unsigned char>(*p) < 0x80) break;
-        continue;
-      }
-      // Two- and three-byte letters are most of a translated text; only the byte after a
-      // three-byte lead has a narrower range, for E0 and ED. The rest is checked in full.
-      const std::ptrdiff_t left = end - p;
-      if (c >= 0xC2 && c <= 0xDF && left > 1 && isContinuation(p[1])) {
-        p += 2;
-        // A word of such letters, four at a time.
-        if constexpr (std::endian::native == std::endian::little) {
-          while (end - p >= 8 && fourTwoByteLetters(load(p)))
-            p += 8;
-        }
-      } else if (c >= 0xE0 && c <= 0xEF && left > 2 && isContinuation(p[2])) {
-        const auto b1 = static_cast<unsigned char>(p[1]);
-        const unsigned char lo = c == 0xE0 ? 0xA0 : 0x80;
-        const unsigned char hi = c == 0xED ? 0x9F : 0xBF;
-        if (b1 < lo || b1 > hi) unexpected();
-        p += 3;
-      } else {
-        p_ = p;
-        skipMultiByte();
-        p = p_;
-      }
+    std::uint64_t s = state;
+    for (int i = 0; i < 8; ++i)
+      s = step(s, p[i]);
+    if ((s & 63) >= kBad) break;
+    state = s;
+    p += 8;
+  }
+  for (;; ++p) {
+    if (p == end) {
+      p_ = p;  // inside a text, so the caller refuses it
+      return;
     }
+    const std::uint64_t s = step(state, *p);
+    if ((s & 63) == kEnd) {
+      p_ = p;
+      return;
+    }
+    if ((s & 63) == kBad) unexpected();
+    state = s;
   }
 }
 
@@ -230,42 +238,6 @@ void JsonScanner::appendEscape(std::string& out) {
     unexpected();
   }
   appendUtf8(out, cp);
-}
-
-// One UTF-8 sequence, checked byte by byte as the general parser checks it.
-void JsonScanner::skipMultiByte() {
-  const auto b0 = static_cast<unsigned char>(*p_);
-  unsigned char lo = 0x80;
-  unsigned char hi = 0xBF;
-  int continuation = 0;
-  if (b0 >= 0xC2 && b0 <= 0xDF) {
-    continuation = 1;
-  } else if (b0 == 0xE0) {
-    continuation = 2;
-    lo = 0xA0;
-  } else if ((b0 >= 0xE1 && b0 <= 0xEC) || b0 == 0xEE || b0 == 0xEF) {
-    continuation = 2;
-  } else if (b0 == 0xED) {
-    continuation = 2;
-    hi = 0x9F;
-  } else if (b0 == 0xF0) {
-    continuation = 3;
-    lo = 0x90;
-  } else if (b0 >= 0xF1 && b0 <= 0xF3) {
-    continuation = 3;
-  } else if (b0 == 0xF4) {
-    continuation = 3;
-    hi = 0x8F;
-  } else {
-    unexpected();
-  }
-  if (end_ - p_ <= continuation) unexpected();
-  for (int i = 1; i <= continuation; ++i) {
-    const auto b = static_cast<unsigned char>(p_[i]);
-    // Only the byte after the first has a narrower range.
-    if (b < (i == 1 ? lo : 0x80) || b > (i == 1 ? hi : 0xBF)) unexpected();
-  }
-  p_ += continuation + 1;
 }
 
 std::string_view JsonScanner::numberToken(bool& integral) {

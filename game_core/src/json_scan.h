@@ -56,7 +56,6 @@ class JsonScanner {
 
  private:
   void appendEscape(std::string& out);
-  void skipMultiByte();
   // Steps over bytes that stand for themselves; stops at a quote, a backslash, a control
   // character or the end.
   void skipPlain();
