@@ -9,9 +9,10 @@
 namespace morvane {
 
 // Reads JSON text in place, for the readers that take a known layout straight into records
-// (saves, translation files) without building a tree, and for scanJson. Whatever it does not expect, including
-// any text the general parser would refuse, throws JsonScanner::Unexpected; the caller then
-// reads the text with the general parser, so every error keeps that parser's message.
+// (saves, translation files) without building a tree, and for scanJson. Whatever it does not
+// expect, including any text the general parser would refuse, throws JsonScanner::Unexpected;
+// the caller then reads the text with the general parser, so every error keeps that parser's
+// message.
 class JsonScanner {
  public:
   struct Unexpected {};
