@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "content/fixture_catalog.h"
@@ -171,18 +172,31 @@ TEST(ScanJson, ChecksWordsOfLettersWhereverALetterBreaksThem) {
   }
 }
 
-// Every content and translation file, of the test content and the shipped one.
+// Every content and translation file, of the test content and the shipped one, and the
+// translation tables read from them.
 TEST(ScanJson, ReadsEveryContentFileAsTheGeneralParserDoes) {
   const std::filesystem::path testContent = fixtures::fixtureContentDir();
   const std::filesystem::path shipped = std::filesystem::path(MORVANE_CORE_FIXTURES) /
                                         "../../../packages/game_content/assets/content";
   for (const auto& dir : {testContent, shipped}) {
+    const Catalog::Texts translations = fixtures::translationTexts(dir);
     Catalog::Texts files = fixtures::contentTexts(dir);
-    files.merge(fixtures::translationTexts(dir));
+    files.insert(translations.begin(), translations.end());
     for (const auto& [name, text] : files) {
       const std::string general = parsed(text);
       EXPECT_TRUE(general.starts_with("ok ")) << dir << " " << name;
       EXPECT_EQ(scanned(text), general) << dir << " " << name;
+    }
+    for (const auto& [language, text] : translations) {
+      const auto read = [&](auto reader) {
+        try {
+          return std::make_pair(reader(text, nullptr), std::string());
+        } catch (const CoreError& e) {
+          return std::make_pair(ContentTranslations::Table(), std::string(e.what()));
+        }
+      };
+      EXPECT_EQ(read(ContentTranslations::parseTable), read(ContentTranslations::parseTableTree))
+          << dir << " " << language;
     }
   }
 }
