@@ -143,7 +143,7 @@ std::shared_ptr<const Catalog> Catalog::fromStrings(const Texts& content,
                    [](const ChapterDef& a, const ChapterDef& b) { return a.order < b.order; });
   c->levels = readById<LevelDef>(levelsDoc, "levels");
   for (const LevelDef& level : c->levels)
-    c->checkLevel(level, "levels.json");
+    c->checkLevelBeforeMarkets(level, "levels.json");
 
   const Json regionsDoc = take(content, "regions.json");
   c->regions = readById<RegionPreset>(regionsDoc, "regions");
@@ -171,6 +171,8 @@ std::shared_ptr<const Catalog> Catalog::fromStrings(const Texts& content,
   c->bonds = BondMarketDef::fromJson(content_detail::readObject(marketsDoc, "bonds"));
 
   c->achievements = readList<AchievementDef>(take(content, "achievements.json"), "achievements");
+  for (const LevelDef& level : c->levels)
+    c->checkLevelSecurities(level, "levels.json");
   // Effects name businesses, which come last.
   checkEvents(*c);
 
@@ -195,6 +197,11 @@ std::shared_ptr<const Catalog> Catalog::fromStrings(const Texts& content,
 }
 
 void Catalog::checkLevel(const LevelDef& level, std::string_view source) const {
+  checkLevelBeforeMarkets(level, source);
+  checkLevelSecurities(level, source);
+}
+
+void Catalog::checkLevelBeforeMarkets(const LevelDef& level, std::string_view source) const {
   const auto isChapter = [&](std::string_view id) {
     return std::any_of(chapters.begin(), chapters.end(),
                        [&](const ChapterDef& ch) { return ch.id == id; });
@@ -223,7 +230,13 @@ void Catalog::checkLevel(const LevelDef& level, std::string_view source) const {
     if (h.kind == "fund") {
       requireKnown([&](std::string_view id) { return funds.contains(id); }, source, level.id,
                    "holdings", "fund", h.id);
-    } else if (h.kind == "stock") {
+    }
+  }
+}
+
+void Catalog::checkLevelSecurities(const LevelDef& level, std::string_view source) const {
+  for (const StartHolding& h : level.start.holdings) {
+    if (h.kind == "stock") {
       requireKnown([&](std::string_view id) { return companies.contains(id) || etfs.contains(id); },
                    source, level.id, "holdings", "security", h.id);
     }

@@ -162,6 +162,10 @@ class Catalog {
   void reindex();
 
  private:
+  // checkLevel in two halves: the start holdings may name ETFs, which are read last.
+  void checkLevelBeforeMarkets(const LevelDef& level, std::string_view source) const;
+  void checkLevelSecurities(const LevelDef& level, std::string_view source) const;
+
   struct Derived {
     std::vector<std::string> etfIds;
     std::vector<std::string> bondIds;
