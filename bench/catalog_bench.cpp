@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "content/fixture_catalog.h"
+#include "json_scan.h"
 #include "side_by_side.h"
 
 namespace morvane {
@@ -31,7 +32,7 @@ std::size_t sizeOf(const Catalog::Texts& texts) {
 
 // The shipped content with its ten translation files, loaded as start-up loads it, against
 // the load that read each translation file into a general JSON tree first ("tree"). The
-// translations are most of the bytes.
+// translations are most of the bytes. Both read the content files in place.
 void BM_ShippedCatalogLoadAgainstBaseline(benchmark::State& state) {
   const Catalog::Texts content = fixtures::contentTexts(shippedContentDir());
   const Catalog::Texts translations = fixtures::translationTexts(shippedContentDir());
@@ -69,6 +70,24 @@ void BM_ShippedTranslationsAgainstBaseline(benchmark::State& state) {
                     sizeOf(translations));
 }
 BENCHMARK(BM_ShippedTranslationsAgainstBaseline)->Unit(benchmark::kMillisecond);
+
+// The content files alone, into trees: read in place and through the general parser.
+void BM_ShippedContentTreesAgainstBaseline(benchmark::State& state) {
+  const Catalog::Texts content = fixtures::contentTexts(shippedContentDir());
+  bench::sideBySide(state,
+                    {{"inPlace",
+                      [&] {
+                        for (const auto& [name, text] : content)
+                          benchmark::DoNotOptimize(scanJson(text));
+                      }},
+                     {"tree",
+                      [&] {
+                        for (const auto& [name, text] : content)
+                          benchmark::DoNotOptimize(parseJson(text));
+                      }}},
+                    sizeOf(content));
+}
+BENCHMARK(BM_ShippedContentTreesAgainstBaseline)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace morvane

@@ -1,10 +1,14 @@
 #include "json_scan.h"
 
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <iterator>
+#include <utility>
+#include <vector>
 
 namespace morvane {
 namespace {
@@ -38,18 +42,6 @@ void appendUtf8(std::string& out, char32_t cp) {
   }
 }
 
-// Bytes that stand for themselves in a text: printable ASCII but the quote and the backslash.
-constexpr auto kPlain = [] {
-  std::array<bool, 256> plain{};
-  for (int c = 0x20; c < 0x80; ++c)
-    plain[static_cast<std::size_t>(c)] = c != '"' && c != '\\';
-  return plain;
-}();
-
-bool isContinuation(char b) {
-  return (static_cast<unsigned char>(b) & 0xC0) == 0x80;
-}
-
 }  // namespace
 
 void JsonScanner::skipSpace() {
@@ -64,44 +56,130 @@ bool JsonScanner::consume(std::string_view bytes) {
   return true;
 }
 
+namespace {
+
+// A text's bytes are checked by an automaton as the general parser checks them: UTF-8 letters
+// of the ranges it allows, no control character, and the run ends at a quote or a backslash.
+// A state is the bit offset of its slot in a byte's row, and the slot holds the state that
+// byte leads to, so a step is one shift. Bits above the low six are left over from the row and
+// ignored: x86 shifts by the low six bits alone, so the mask costs nothing.
+enum State : unsigned {
+  kBetween = 0,  // between letters
+  kNeed1 = 6,    // continuation bytes still to come
+  kNeed2 = 12,
+  kNeed3 = 18,
+  kAfterE0 = 24,  // the byte after these leads has a narrower range
+  kAfterED = 30,
+  kAfterF0 = 36,
+  kAfterF4 = 42,
+  kBad = 48,  // bad and end stay put, whatever follows
+  kEnd = 54,
+};
+
+constexpr unsigned nextState(unsigned b, unsigned s) {
+  if (s == kBad || s == kEnd) return s;
+  if (s == kBetween) {
+    if (b < 0x20 || b == '"' || b == '\\') return kEnd;
+    if (b < 0x80) return kBetween;
+    if (b >= 0xC2 && b <= 0xDF) return kNeed1;
+    if (b == 0xE0) return kAfterE0;
+    if (b == 0xED) return kAfterED;
+    if (b >= 0xE1 && b <= 0xEF) return kNeed2;
+    if (b == 0xF0) return kAfterF0;
+    if (b >= 0xF1 && b <= 0xF3) return kNeed3;
+    if (b == 0xF4) return kAfterF4;
+    return kBad;
+  }
+  const unsigned lo = s == kAfterE0 ? 0xA0 : s == kAfterF0 ? 0x90 : 0x80;
+  const unsigned hi = s == kAfterED ? 0x9F : s == kAfterF4 ? 0x8F : 0xBF;
+  if (b < lo || b > hi) return kBad;
+  if (s == kNeed1) return kBetween;
+  if (s == kNeed2 || s == kAfterE0 || s == kAfterED) return kNeed1;
+  return kNeed2;
+}
+
+constexpr auto kRows = [] {
+  std::array<std::uint64_t, 256> rows{};
+  for (unsigned b = 0; b < 256; ++b) {
+    for (unsigned s = kBetween; s <= kEnd; s += 6)
+      rows[b] |= std::uint64_t{nextState(b, s)} << s;
+  }
+  return rows;
+}();
+
+std::uint64_t step(std::uint64_t state, char byte) {
+  return kRows[static_cast<unsigned char>(byte)] >> (state & 63);
+}
+
+std::uint64_t load(const char* p) {
+  std::uint64_t w = 0;
+  std::memcpy(&w, p, 8);
+  return w;
+}
+
+// Whether any of eight bytes needs a look of its own: a control character, a quote, a backslash
+// or a byte of a multi-byte letter.
+constexpr std::uint64_t kOnes = 0x0101010101010101u;
+constexpr std::uint64_t kHighs = 0x8080808080808080u;
+std::uint64_t flagged(std::uint64_t w) {
+  const auto zeroIn = [](std::uint64_t x) { return (x - kOnes) & ~x & kHighs; };
+  const std::uint64_t control = (w - 0x20 * kOnes) & ~w & kHighs;
+  return (w & kHighs) | control | zeroIn(w ^ ('"' * kOnes)) | zeroIn(w ^ ('\\' * kOnes));
+}
+
+}  // namespace
+
+void JsonScanner::skipPlain() {
+  const char* p = p_;
+  const char* const end = end_;
+  std::uint64_t state = kBetween;
+  // Eight bytes at a time: plain ASCII at a glance, anything else through the automaton, which
+  // has no branch to mispredict. The word where the run ends is gone through again below.
+  while (end - p >= 8) {
+    if ((state & 63) == kBetween && !flagged(load(p))) {
+      p += 8;
+      continue;
+    }
+    std::uint64_t s = state;
+    for (int i = 0; i < 8; ++i)
+      s = step(s, p[i]);
+    if ((s & 63) >= kBad) break;
+    state = s;
+    p += 8;
+  }
+  for (;; ++p) {
+    if (p == end) {
+      p_ = p;  // inside a text, so the caller refuses it
+      return;
+    }
+    const std::uint64_t s = step(state, *p);
+    if ((s & 63) == kEnd) {
+      p_ = p;
+      return;
+    }
+    if ((s & 63) == kBad) unexpected();
+    state = s;
+  }
+}
+
 void JsonScanner::readString(std::string& out) {
   expect('"');
-  out.clear();
+  const char* run = p_;
+  skipPlain();
+  // Most texts have no escape and are copied once, at their full length.
+  out.assign(run, static_cast<std::size_t>(p_ - run));
   for (;;) {
-    // Characters that stand for themselves, checked and then appended in one run.
-    const char* run = p_;
-    while (p_ != end_) {
-      const auto c = static_cast<unsigned char>(*p_);
-      if (kPlain[c]) {
-        ++p_;
-      } else if (c >= 0x80) {
-        // Two- and three-byte letters whose continuation bytes may take any value are most of
-        // a translated text; the rest is checked in full.
-        const std::ptrdiff_t left = end_ - p_;
-        if (c >= 0xC2 && c <= 0xDF && left > 1 && isContinuation(p_[1])) {
-          p_ += 2;
-        } else if (c >= 0xE1 && c <= 0xEF && c != 0xED && left > 2 && isContinuation(p_[1]) &&
-                   isContinuation(p_[2])) {
-          p_ += 3;
-        } else {
-          skipMultiByte();
-        }
-      } else {
-        break;
-      }
-    }
-    out.append(run, static_cast<std::size_t>(p_ - run));
     if (p_ == end_) unexpected();
     const auto c = static_cast<unsigned char>(*p_);
     if (c == '"') {
       ++p_;
       return;
     }
-    if (c == '\\') {
-      appendEscape(out);
-    } else {
-      unexpected();  // a control character must be escaped
-    }
+    if (c != '\\') unexpected();  // a control character must be escaped
+    appendEscape(out);
+    run = p_;
+    skipPlain();
+    out.append(run, static_cast<std::size_t>(p_ - run));
   }
 }
 
@@ -160,42 +238,6 @@ void JsonScanner::appendEscape(std::string& out) {
     unexpected();
   }
   appendUtf8(out, cp);
-}
-
-// One UTF-8 sequence, checked byte by byte as the general parser checks it.
-void JsonScanner::skipMultiByte() {
-  const auto b0 = static_cast<unsigned char>(*p_);
-  unsigned char lo = 0x80;
-  unsigned char hi = 0xBF;
-  int continuation = 0;
-  if (b0 >= 0xC2 && b0 <= 0xDF) {
-    continuation = 1;
-  } else if (b0 == 0xE0) {
-    continuation = 2;
-    lo = 0xA0;
-  } else if ((b0 >= 0xE1 && b0 <= 0xEC) || b0 == 0xEE || b0 == 0xEF) {
-    continuation = 2;
-  } else if (b0 == 0xED) {
-    continuation = 2;
-    hi = 0x9F;
-  } else if (b0 == 0xF0) {
-    continuation = 3;
-    lo = 0x90;
-  } else if (b0 >= 0xF1 && b0 <= 0xF3) {
-    continuation = 3;
-  } else if (b0 == 0xF4) {
-    continuation = 3;
-    hi = 0x8F;
-  } else {
-    unexpected();
-  }
-  if (end_ - p_ <= continuation) unexpected();
-  for (int i = 1; i <= continuation; ++i) {
-    const auto b = static_cast<unsigned char>(p_[i]);
-    // Only the byte after the first has a narrower range.
-    if (b < (i == 1 ? lo : 0x80) || b > (i == 1 ? hi : 0xBF)) unexpected();
-  }
-  p_ += continuation + 1;
 }
 
 std::string_view JsonScanner::numberToken(bool& integral) {
@@ -286,6 +328,137 @@ std::string_view JsonScanner::skipValue() {
     }
   } while (depth > 0);
   return std::string_view(start, static_cast<std::size_t>(p_ - start));
+}
+
+namespace {
+
+// Builds the tree as the general parser's DOM builder does, from the scanner's tokens.
+class TreeReader {
+ public:
+  explicit TreeReader(std::string_view text) : s_(text) {}
+
+  Json document() {
+    Json root = value(0);
+    s_.skipSpace();
+    if (!s_.atEnd()) JsonScanner::unexpected();
+    return root;
+  }
+
+ private:
+  // Deeper nesting is left to the general parser, which keeps its own stack.
+  static constexpr int kMaxDepth = 200;
+
+  Json value(int depth) {
+    s_.skipSpace();
+    switch (s_.peek()) {
+      case '{':
+        return object(depth + 1);
+      case '[':
+        return array(depth + 1);
+      case '"': {
+        Json text(Json::value_t::string);
+        s_.readString(text.get_ref<std::string&>());
+        return text;
+      }
+      case 't':
+      case 'f':
+        return Json(s_.readBool());
+      case 'n':
+        if (!s_.consume(std::string_view("null"))) JsonScanner::unexpected();
+        return Json();
+      default:
+        return number();
+    }
+  }
+
+  // The general parser keeps an integer that fits as one (unsigned unless negative) and reads
+  // every other number as a real.
+  Json number() {
+    bool integral = false;
+    const std::string_view token = s_.numberToken(integral);
+    const char* first = token.data();
+    const char* last = first + token.size();
+    if (integral) {
+      if (token.front() == '-') {
+        std::int64_t v = 0;
+        const auto res = std::from_chars(first, last, v);
+        if (res.ec == std::errc() && res.ptr == last) return Json(v);
+      } else {
+        std::uint64_t v = 0;
+        const auto res = std::from_chars(first, last, v);
+        if (res.ec == std::errc() && res.ptr == last) return Json(v);
+      }
+    }
+    double x = 0;
+    const auto res = std::from_chars(first, last, x);
+    if (res.ec != std::errc() || res.ptr != last || !std::isfinite(x)) JsonScanner::unexpected();
+    return Json(x);
+  }
+
+  // Members and items wait on a stack of their own until their container closes, so that each
+  // container is allocated once, at its size.
+  Json object(int depth) {
+    if (depth > kMaxDepth) JsonScanner::unexpected();
+    s_.expect('{');
+    Json obj(Json::value_t::object);
+    s_.skipSpace();
+    if (s_.consume('}')) return obj;
+    const std::size_t first = members_.size();
+    do {
+      s_.skipSpace();
+      std::string key;
+      s_.readString(key);
+      s_.skipSpace();
+      s_.expect(':');
+      Json member = value(depth);
+      members_.emplace_back(std::move(key), std::move(member));
+      s_.skipSpace();
+    } while (s_.consume(','));
+    s_.expect('}');
+    auto& members = obj.get_ref<Json::object_t&>();
+    members.reserve(members_.size() - first);
+    for (auto it = members_.begin() + static_cast<std::ptrdiff_t>(first); it != members_.end();
+         ++it) {
+      // A repeated key keeps its first place and takes the last value.
+      const auto [at, added] = members.emplace(std::move(it->first), std::move(it->second));
+      if (!added) at->second = std::move(it->second);
+    }
+    members_.resize(first);
+    return obj;
+  }
+
+  Json array(int depth) {
+    if (depth > kMaxDepth) JsonScanner::unexpected();
+    s_.expect('[');
+    Json arr(Json::value_t::array);
+    s_.skipSpace();
+    if (s_.consume(']')) return arr;
+    const std::size_t first = items_.size();
+    do {
+      items_.push_back(value(depth));
+      s_.skipSpace();
+    } while (s_.consume(','));
+    s_.expect(']');
+    arr.get_ref<Json::array_t&>().assign(
+        std::make_move_iterator(items_.begin() + static_cast<std::ptrdiff_t>(first)),
+        std::make_move_iterator(items_.end()));
+    items_.resize(first);
+    return arr;
+  }
+
+  JsonScanner s_;
+  std::vector<std::pair<std::string, Json>> members_;
+  std::vector<Json> items_;
+};
+
+}  // namespace
+
+Json scanJson(std::string_view text) {
+  try {
+    return TreeReader(text).document();
+  } catch (const JsonScanner::Unexpected&) {
+    return parseJson(text);
+  }
 }
 
 }  // namespace morvane

@@ -4,12 +4,15 @@
 #include <string>
 #include <string_view>
 
+#include "json_util.h"
+
 namespace morvane {
 
 // Reads JSON text in place, for the readers that take a known layout straight into records
-// (saves, translation files) without building a tree. Whatever it does not expect, including
-// any text the general parser would refuse, throws JsonScanner::Unexpected; the caller then
-// reads the text with the general parser, so every error keeps that parser's message.
+// (saves, translation files) without building a tree, and for scanJson. Whatever it does not
+// expect, including any text the general parser would refuse, throws JsonScanner::Unexpected;
+// the caller then reads the text with the general parser, so every error keeps that parser's
+// message.
 class JsonScanner {
  public:
   struct Unexpected {};
@@ -41,6 +44,9 @@ class JsonScanner {
     readString(s);
     return s;
   }
+  // A number token checked against the JSON grammar; `integral` tells whether it has neither
+  // fraction nor exponent.
+  std::string_view numberToken(bool& integral);
   // An integer token that fits in 64 bits.
   std::int64_t readInt();
   // Any number token, as the real that the general parser's value converts to.
@@ -50,14 +56,19 @@ class JsonScanner {
   std::string_view skipValue();
 
  private:
-  // A number token checked against the JSON grammar; `integral` tells whether it has neither
-  // fraction nor exponent.
-  std::string_view numberToken(bool& integral);
   void appendEscape(std::string& out);
-  void skipMultiByte();
+  // Steps over bytes that stand for themselves; stops at a quote, a backslash, a control
+  // character or the end.
+  void skipPlain();
 
   const char* p_;
   const char* end_;
 };
+
+// The text as a tree, equal to what parseJson gives for it (the same value types, a repeated key
+// keeps its first place and takes its last value), read with the scanner. Text the scanner does
+// not take, and nesting deeper than it follows, goes to parseJson, so every error keeps that
+// parser's message.
+Json scanJson(std::string_view text);
 
 }  // namespace morvane

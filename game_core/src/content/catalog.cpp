@@ -4,6 +4,8 @@
 #include <array>
 #include <utility>
 
+#include "json_scan.h"
+
 namespace morvane {
 namespace {
 
@@ -11,7 +13,7 @@ namespace {
 Json take(const Catalog::Texts& content, std::string_view name) {
   const auto it = content.find(name);
   if (it == content.end()) throw FormatError("Missing content file " + std::string(name));
-  Json doc = parseJson(it->second);
+  Json doc = scanJson(it->second);
   if (!doc.is_object())
     throw TypeError("The top level of " + std::string(name) + " is not an object");
   return doc;
@@ -20,7 +22,9 @@ Json take(const Catalog::Texts& content, std::string_view name) {
 template <typename T>
 IdMap<T> readById(const Json& obj, std::string_view key) {
   IdMap<T> out;
-  for (const Json* e : content_detail::readRecords(obj, key)) {
+  const std::vector<const Json*> records = content_detail::readRecords(obj, key);
+  out.reserve(records.size());
+  for (const Json* e : records) {
     T record = T::fromJson(*e);
     std::string id = record.id;
     out.put(std::move(id), std::move(record));
@@ -30,8 +34,10 @@ IdMap<T> readById(const Json& obj, std::string_view key) {
 
 template <typename T>
 std::vector<T> readList(const Json& obj, std::string_view key) {
+  const std::vector<const Json*> records = content_detail::readRecords(obj, key);
   std::vector<T> out;
-  for (const Json* e : content_detail::readRecords(obj, key))
+  out.reserve(records.size());
+  for (const Json* e : records)
     out.push_back(T::fromJson(*e));
   return out;
 }
@@ -137,7 +143,7 @@ std::shared_ptr<const Catalog> Catalog::fromStrings(const Texts& content,
                    [](const ChapterDef& a, const ChapterDef& b) { return a.order < b.order; });
   c->levels = readById<LevelDef>(levelsDoc, "levels");
   for (const LevelDef& level : c->levels)
-    c->checkLevel(level, "levels.json");
+    c->checkLevelBeforeMarkets(level, "levels.json");
 
   const Json regionsDoc = take(content, "regions.json");
   c->regions = readById<RegionPreset>(regionsDoc, "regions");
@@ -165,6 +171,8 @@ std::shared_ptr<const Catalog> Catalog::fromStrings(const Texts& content,
   c->bonds = BondMarketDef::fromJson(content_detail::readObject(marketsDoc, "bonds"));
 
   c->achievements = readList<AchievementDef>(take(content, "achievements.json"), "achievements");
+  for (const LevelDef& level : c->levels)
+    c->checkLevelSecurities(level, "levels.json");
   // Effects name businesses, which come last.
   checkEvents(*c);
 
@@ -189,6 +197,11 @@ std::shared_ptr<const Catalog> Catalog::fromStrings(const Texts& content,
 }
 
 void Catalog::checkLevel(const LevelDef& level, std::string_view source) const {
+  checkLevelBeforeMarkets(level, source);
+  checkLevelSecurities(level, source);
+}
+
+void Catalog::checkLevelBeforeMarkets(const LevelDef& level, std::string_view source) const {
   const auto isChapter = [&](std::string_view id) {
     return std::any_of(chapters.begin(), chapters.end(),
                        [&](const ChapterDef& ch) { return ch.id == id; });
@@ -217,7 +230,13 @@ void Catalog::checkLevel(const LevelDef& level, std::string_view source) const {
     if (h.kind == "fund") {
       requireKnown([&](std::string_view id) { return funds.contains(id); }, source, level.id,
                    "holdings", "fund", h.id);
-    } else if (h.kind == "stock") {
+    }
+  }
+}
+
+void Catalog::checkLevelSecurities(const LevelDef& level, std::string_view source) const {
+  for (const StartHolding& h : level.start.holdings) {
+    if (h.kind == "stock") {
       requireKnown([&](std::string_view id) { return companies.contains(id) || etfs.contains(id); },
                    source, level.id, "holdings", "security", h.id);
     }

@@ -38,6 +38,11 @@ class IdMap {
     values_.push_back(std::move(value));
   }
 
+  void reserve(std::size_t n) {
+    ids_.reserve(n);
+    values_.reserve(n);
+  }
+
   const T* find(std::string_view id) const {
     const auto it = index_.find(id);
     return it == index_.end() ? nullptr : &values_[it->second];
@@ -157,6 +162,10 @@ class Catalog {
   void reindex();
 
  private:
+  // checkLevel in two halves: the start holdings may name ETFs, which are read last.
+  void checkLevelBeforeMarkets(const LevelDef& level, std::string_view source) const;
+  void checkLevelSecurities(const LevelDef& level, std::string_view source) const;
+
   struct Derived {
     std::vector<std::string> etfIds;
     std::vector<std::string> bondIds;

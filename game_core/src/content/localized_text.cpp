@@ -134,8 +134,13 @@ const LocalizedText::Entries& emptyEntries() {
 }
 }  // namespace
 
-LocalizedText::LocalizedText(std::string english)
-    : entries_(std::make_shared<const Entries>(Entries{{"en", std::move(english)}})) {}
+LocalizedText::LocalizedText(std::string english) {
+  // Built in place: a braced list would copy the text once more.
+  Entries entries;
+  entries.reserve(1);
+  entries.emplace_back("en", std::move(english));
+  entries_ = std::make_shared<const Entries>(std::move(entries));
+}
 
 LocalizedText::LocalizedText(Entries texts) {
   if (!texts.empty()) entries_ = std::make_shared<const Entries>(std::move(texts));

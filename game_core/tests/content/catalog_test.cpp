@@ -315,6 +315,14 @@ TEST(Catalog_FromStrings, RefusesReferencesThatNameNothing) {
   // A deck may name events the catalog lacks: the draw skips them.
   const auto deck = edited("levels.json", [](Json& j) { j["levels"][0]["eventDeck"] = {"flood"}; });
   EXPECT_NO_THROW(Catalog::fromStrings(deck));
+
+  // An ETF is a security a level may start with, though its file is read after the levels.
+  const auto etf = edited("levels.json", [](Json& j) {
+    j["levels"][0]["start"]["holdings"] = {
+        {{"kind", "stock"}, {"id", "goldtrack"}, {"amount", 500}}};
+  });
+  const std::shared_ptr<const Catalog> catalog = Catalog::fromStrings(etf);
+  ASSERT_EQ(catalog->level("first_tarnel").start.holdings.size(), 1u);
 }
 
 // Numbers that would make a new game, an auction or a month run without end, or leave a

@@ -7,6 +7,8 @@
 // saved or loaded again, an operation that threw or ran for far too long.
 
 #include <chrono>
+#include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,6 +20,7 @@
 #include "content/catalog.h"
 #include "engine/engine.h"
 #include "errors.h"
+#include "json_scan.h"
 #include "json_util.h"
 #include "save/save_codec.h"
 #include "save/state_check.h"
@@ -36,6 +39,71 @@ std::string saveOutcome(Read read) {
   } catch (const CoreError& e) {
     return std::string(typeid(e).name()) + " " + e.what();
   }
+}
+
+// A tree written out with the type of every value, so that trees the library calls equal (1
+// and 1u, 0 and -0.0) still differ, and with the order of every object's keys.
+inline void appendTyped(std::string& out, const Json& value) {
+  switch (value.type()) {
+    case Json::value_t::object:
+      out += '{';
+      for (const auto& [key, child] : value.items()) {
+        out += key;
+        out += ':';
+        appendTyped(out, child);
+        out += ',';
+      }
+      out += '}';
+      break;
+    case Json::value_t::array:
+      out += '[';
+      for (const Json& child : value) {
+        appendTyped(out, child);
+        out += ',';
+      }
+      out += ']';
+      break;
+    case Json::value_t::number_integer:
+      out += 'i';
+      out += std::to_string(value.get<std::int64_t>());
+      break;
+    case Json::value_t::number_unsigned:
+      out += 'u';
+      out += std::to_string(value.get<std::uint64_t>());
+      break;
+    case Json::value_t::number_float: {
+      char hex[40];
+      std::snprintf(hex, sizeof hex, "f%a", value.get<double>());
+      out += hex;
+      break;
+    }
+    case Json::value_t::string:
+      out += 's';
+      out += value.dump();
+      break;
+    default:
+      out += value.dump();
+  }
+}
+
+// A reading of a JSON text: its typed tree, or the kind and message of its error.
+template <typename Read>
+std::string treeOutcome(Read read, std::string_view text) {
+  try {
+    std::string out = "ok ";
+    appendTyped(out, read(text));
+    return out;
+  } catch (const CoreError& e) {
+    return std::string(typeid(e).name()) + " " + e.what();
+  }
+}
+
+// The in-place tree reader against the general parser: the same tree or the same error.
+inline std::string checkTreeReaders(std::string_view text) {
+  const std::string scanned = treeOutcome(scanJson, text);
+  const std::string general = treeOutcome(parseJson, text);
+  if (scanned == general) return {};
+  return "the tree readers disagree: " + scanned.substr(0, 200) + " | " + general.substr(0, 200);
 }
 
 // A state made by play must save, and its save must load again as the same state.
@@ -232,6 +300,7 @@ inline std::string checkContent(std::string_view input, Catalog::Texts content,
   if (lineEnd == std::string_view::npos) return {};
   const std::string name(input.substr(0, lineEnd));
   const std::string text(input.substr(lineEnd + 1));
+  if (std::string fault = checkTreeReaders(text); !fault.empty()) return fault;
   if (name.starts_with("i18n/") && name.size() > 10) {
     translations[name.substr(5, name.size() - 10)] = text;
   } else {
@@ -279,8 +348,8 @@ inline void numbersIn(const Json& value, const Json::json_pointer& at,
   }
 }
 
-// A JSON text: canonical(parse(canonical(x))) == canonical(x), and a translation file reads
-// alike in place and through the parser.
+// A JSON text: canonical(parse(canonical(x))) == canonical(x), and a translation file and a
+// tree read alike in place and through the parser.
 inline std::string checkJson(std::string_view text) {
   const auto readWith = [&](auto read, std::vector<std::string>& skipped,
                             std::optional<ContentTranslations::Table>& table) {
@@ -301,6 +370,7 @@ inline std::string checkJson(std::string_view text) {
   if (errorDirect != errorGeneral || direct != general || skippedDirect != skippedGeneral) {
     return "the translation readers disagree: " + errorDirect + " | " + errorGeneral;
   }
+  if (std::string fault = checkTreeReaders(text); !fault.empty()) return fault;
 
   Json doc;
   try {
