@@ -79,11 +79,9 @@ class FillBar final : public QWidget {
  public:
   FillBar(const Theme& theme, double fraction)
       : fraction_(std::clamp(fraction, 0.0, 1.0)),
-        track_(theme.primary),
+        track_(theme.track),
         fill_(theme.primary),
         radius_(theme.px(8)) {
-    // The empty part is a wash of the fill, as on the sliders, so it stays quiet on a dark page.
-    track_.setAlphaF(0.24f);
     setFixedHeight(theme.px(10));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   }
