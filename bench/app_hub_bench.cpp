@@ -34,11 +34,10 @@ class LateCity {
     o.systemLocales = [] { return QStringList{QStringLiteral("en-US")}; };
     context_ = std::make_unique<AppContext>(std::move(o));
     city_ = std::make_unique<HubGame>(*context_, [](HubBuilding) {});
-    city_->setHighlightSource([] { return std::optional<Panel>(Panel::work); });
     city_->setLayerCaching(cached);
     city_->resize(1280, 800);
     city_->load();
-    city_->showState(bench::lateGameState(context_->catalog()), true);
+    city_->showState(bench::lateGameState(context_->catalog()), true, Panel::work);
     // Every mover out, whatever the late game's tier.
     HubView view = city_->view();
     view.tier = 4;

@@ -20,7 +20,6 @@
 #include "art/art_index.h"
 #include "hub/frame_layers.h"
 #include "screens/city_view_model.h"
-#include "screens/game_screen.h"
 #include "state/app_context.h"
 #include "state/session.h"
 #include "texts/qs.h"
@@ -137,23 +136,8 @@ void HubGame::followContext() {
   if (!(next == view_)) applyView(std::move(next));
 }
 
-void HubGame::setHighlightSource(std::function<std::optional<Panel>()> source) {
-  highlightSource_ = std::move(source);
-}
-
-std::optional<Panel> HubGame::highlighted() const {
-  if (highlightSource_) return highlightSource_();
-  for (QWidget* w = parentWidget(); w; w = w->parentWidget())
-    if (auto* screen = qobject_cast<GameScreen*>(w)) return screen->placement().highlighted;
-  return std::nullopt;
-}
-
 void HubGame::showState(const GameState& state, bool newsUnread, std::optional<Panel> highlighted) {
   applyView(cityView(state, context_.texts(), cityViewInputs(context_, newsUnread, highlighted)));
-}
-
-void HubGame::showState(const GameState& state, bool newsUnread) {
-  showState(state, newsUnread, highlighted());
 }
 
 void HubGame::applyView(HubView next) {

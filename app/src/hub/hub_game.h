@@ -53,8 +53,6 @@ class HubGame : public CityArea {
   // CityArea: the view is built from the state with the screen's highlighted panel.
   void showState(const GameState& state, bool newsUnread,
                  std::optional<Panel> highlighted) override;
-  // Asks the highlight source, or else the game screen around it, for the highlighted panel.
-  void showState(const GameState& state, bool newsUnread) override;
   void payday() override;
   void celebrate() override;
   bool ready() const override { return loaded_; }
@@ -66,8 +64,6 @@ class HubGame : public CityArea {
   // re-limits) when the lot count, the tier or the locked buildings change.
   void applyView(HubView view);
   const HubView& view() const { return view_; }
-  // Where the screen's highlighted panel comes from; by default the game screen around it.
-  void setHighlightSource(std::function<std::optional<Panel>()> source);
 
   // Reads the pictures and assembles the scene; runs by itself when first shown.
   void load();
@@ -209,11 +205,9 @@ class HubGame : public CityArea {
   std::uint32_t movingBuildings() const;
   IsoPainter& painter();
   void followContext();
-  std::optional<Panel> highlighted() const;
 
   AppContext& context_;
   std::function<void(HubBuilding)> onTap_;
-  std::function<std::optional<Panel>()> highlightSource_;
   const HubLayout& layout_;
   const ArtIndex& art_;
   HubView view_;

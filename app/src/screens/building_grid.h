@@ -28,10 +28,6 @@ class CityArea : public QWidget {
   // the screen highlights (open, or shown in the pane), if any.
   virtual void showState(const GameState& state, bool newsUnread,
                          std::optional<Panel> highlighted) = 0;
-  // The same without the highlighted panel: an area that needs it asks its screen.
-  virtual void showState(const GameState& state, bool newsUnread) {
-    showState(state, newsUnread, std::nullopt);
-  }
   // A month has passed; the level has been won.
   virtual void payday() {}
   virtual void celebrate() {}
@@ -55,7 +51,6 @@ class BuildingGrid : public CityArea {
  public:
   BuildingGrid(AppContext& context, std::function<void(Panel)> onOpen, QWidget* parent = nullptr);
 
-  using CityArea::showState;
   void showState(const GameState&, bool, std::optional<Panel>) override {}
   QPushButton* button(Panel panel) const { return buttons_[static_cast<std::size_t>(panel)]; }
   int columns() const { return columns_; }

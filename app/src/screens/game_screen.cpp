@@ -348,7 +348,7 @@ PanelView* GameScreen::sheetView() const {
 void GameScreen::refresh() {
   if (!hasGame_) return;
   const GameState* now = state();
-  if (now) city_->showState(*now, newsBadge());
+  if (now) city_->showState(*now, newsBadge(), placement().highlighted);
   const PanelPlacement place = placement();
   if (PanelButtonStrip* strip = panelButtons()) {
     strip->setSelected(place.highlighted);

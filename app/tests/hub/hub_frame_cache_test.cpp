@@ -28,7 +28,7 @@ class HubFrameCacheTest : public ::testing::Test {
     drawn = world.city({800, 450});
     drawn->setLayerCaching(false);
     both([&](HubGame& g) {
-      g.showState(state_, true);
+      g.showState(state_, true, std::nullopt);
       HubView view = g.view();
       view.tier = 4;  // every mover and prop out
       g.applyView(view);

@@ -81,7 +81,6 @@ struct HubWorld {
     auto game = std::make_unique<HubGame>(*context, [taps](HubBuilding b) {
       if (taps) taps->push_back(b);
     });
-    game->setHighlightSource([] { return std::optional<Panel>(); });
     game->resize(size);
     game->show();
     QCoreApplication::processEvents();

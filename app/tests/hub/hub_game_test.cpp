@@ -23,7 +23,7 @@ class HubGameTest : public ::testing::Test {
 
   std::unique_ptr<HubGame> shown(QSize size = {1280, 800}) {
     auto game = world.city(size, &taps);
-    game->showState(world.midGame(), true);
+    game->showState(world.midGame(), true, std::nullopt);
     return game;
   }
 
@@ -97,9 +97,8 @@ TEST_F(HubGameTest, HubGame_PaydayFramesShowCoinsRisingAndFalling) {
 }
 
 TEST_F(HubGameTest, HubGame_SelectsTheBuildingOfThePanelTheScreenPassesIn) {
-  // The screen passes its highlighted panel with the state; the city asks nobody else then.
+  // The screen passes its highlighted panel with the state.
   auto game = world.city({800, 450});
-  game->setHighlightSource([] { return std::optional<Panel>(Panel::news); });
   const GameState state = world.midGame();
   struct Case {
     std::optional<Panel> highlighted;
@@ -112,9 +111,6 @@ TEST_F(HubGameTest, HubGame_SelectsTheBuildingOfThePanelTheScreenPassesIn) {
     game->showState(state, false, c.highlighted);
     EXPECT_EQ(game->view().selected, c.selected);
   }
-  // Without it, the highlight source still answers.
-  game->showState(state, false);
-  EXPECT_EQ(game->view().selected, HubBuilding::news);
 }
 
 TEST_F(HubGameTest, HubGame_ATapOnEachBuildingOpensItsPanel) {
@@ -123,10 +119,9 @@ TEST_F(HubGameTest, HubGame_ATapOnEachBuildingOpensItsPanel) {
       makeHubCityArea(*world.context, [&opened](Panel panel) { opened.push_back(panel); }));
   auto* game = qobject_cast<HubGame*>(area.get());
   ASSERT_NE(game, nullptr);
-  game->setHighlightSource([] { return std::optional<Panel>(); });
   game->resize(1280, 800);
   game->show();
-  area->showState(world.midGame(), false);
+  area->showState(world.midGame(), false, std::nullopt);
   ASSERT_TRUE(area->ready());
   for (HubBuilding building : kHubBuildings) {
     click(*game, onBody(*game, building));
