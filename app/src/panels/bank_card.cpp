@@ -70,7 +70,7 @@ void CardTab::fill(QVBoxLayout& column, const Theme& theme, const GameState& sta
                                      std::nullopt, theme.onSurfaceVariant));
     offerColumn->addSpacing(theme.px(12));
     auto* apply =
-        iconButton(theme, {}, ButtonLook::filled, QStringLiteral("applyCard"), IconKind::wallet);
+        iconButton(theme, {}, ButtonLook::filled, QStringLiteral("applyCard"), IconKind::creditCard);
     connect(apply, &QPushButton::clicked, this,
             [this] { runCommand(context(), this, Command("p1", OpenCard{})); });
     update(
@@ -213,7 +213,7 @@ void CardTab::fill(QVBoxLayout& column, const Theme& theme, const GameState& sta
     flow->addWidget(pay);
   }
   auto* advance = iconButton(theme, qs(texts.cardCashAdvance()), ButtonLook::outlined,
-                             QStringLiteral("cashAdvance"), IconKind::wallet);
+                             QStringLiteral("cashAdvance"), IconKind::cashMachine);
   connect(advance, &QPushButton::clicked, this, [this] { openAmountDialog(true); });
   flow->addWidget(advance);
   if (card.balance.isZero()) {

@@ -131,7 +131,7 @@ void LoansTab::fill(QVBoxLayout& column, const Theme& theme, const GameState& st
         state);
     bodyColumn->addSpacing(theme.px(8));
     auto* prepay = iconButton(theme, qs(texts.prepay()), ButtonLook::tonal,
-                              QStringLiteral("prepay:%1").arg(id), IconKind::wallet);
+                              QStringLiteral("prepay:%1").arg(id), IconKind::piggyBank);
     connect(prepay, &QPushButton::clicked, this, [this, id] { openPrepayDialog(id); });
     bodyColumn->addWidget(prepay, 0, Qt::AlignTrailing);
     column.addWidget(

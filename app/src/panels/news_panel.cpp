@@ -6,7 +6,6 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QVBoxLayout>
 
 #include "app_localizations.h"
@@ -17,54 +16,23 @@
 #include "state/app_context.h"
 #include "texts/qs.h"
 #include "widgets/common.h"
+#include "widgets/icons.h"
 
 namespace morvane {
 
 namespace {
 
 // An arrow rising or falling to the end side, for a headline's sentiment.
-class TrendMark final : public QWidget {
- public:
-  TrendMark(const Theme& theme, bool rising, const QColor& colour)
-      : rising_(rising), colour_(colour), pen_(theme.px(2)) {
-    setFixedSize(theme.px(20), theme.px(20));
-    setObjectName(rising ? QStringLiteral("trend:up") : QStringLiteral("trend:down"));
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const bool mirrored = layoutDirection() == Qt::RightToLeft;
-    if (mirrored) {
-      p.translate(width(), 0);
-      p.scale(-1, 1);
-    }
-    if (!rising_) {
-      p.translate(0, height());
-      p.scale(1, -1);
-    }
-    const double w = width(), h = height();
-    QPainterPath line;
-    line.moveTo(w * 0.12, h * 0.78);
-    line.lineTo(w * 0.42, h * 0.48);
-    line.lineTo(w * 0.58, h * 0.62);
-    line.lineTo(w * 0.88, h * 0.28);
-    QPainterPath head;
-    head.moveTo(w * 0.62, h * 0.26);
-    head.lineTo(w * 0.88, h * 0.28);
-    head.lineTo(w * 0.86, h * 0.54);
-    p.setPen(QPen(colour_, pen_, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    p.setBrush(Qt::NoBrush);
-    p.drawPath(line);
-    p.drawPath(head);
-  }
-
- private:
-  bool rising_;
-  QColor colour_;
-  int pen_;
-};
+// The sentiment's arrow, rising or falling, in the sentiment's colour.
+QLabel* trendMark(const Theme& theme, bool rising, const QColor& colour) {
+  auto* mark = new QLabel;
+  const int side = theme.px(20);
+  mark->setFixedSize(side, side);
+  mark->setPixmap(
+      paintedIcon(rising ? IconKind::trendUp : IconKind::trendDown, colour).pixmap(side, side));
+  mark->setObjectName(rising ? QStringLiteral("trend:up") : QStringLiteral("trend:down"));
+  return mark;
+}
 
 // A news card: tappable (and reachable by keys) only when it leads somewhere.
 class NewsCard final : public QFrame {
@@ -197,8 +165,8 @@ void NewsPanel::fill(QVBoxLayout& column, const Theme& theme, const GameState& s
     top->addWidget(new Tag(theme, qs(newsKindLabel(texts, item.kind)), newsKindColour(item.kind)));
     top->addStretch(1);
     if (item.sentiment != 0)
-      top->addWidget(new TrendMark(theme, item.sentiment > 0,
-                                   gainColor(theme, static_cast<double>(item.sentiment))));
+      top->addWidget(trendMark(theme, item.sentiment > 0,
+                               gainColor(theme, static_cast<double>(item.sentiment))));
     auto* cardColumn = static_cast<QVBoxLayout*>(card->layout());
     cardColumn->addLayout(top);
     cardColumn->addSpacing(theme.px(8));

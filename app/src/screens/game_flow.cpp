@@ -162,9 +162,9 @@ void GameFlow::showMenu() {
   };
   const Row rows[] = {
       {resume, "resume", IconKind::play, texts.menuContinue()},
-      {controls, "controls", IconKind::menu, texts.controlsTitle()},
+      {controls, "controls", IconKind::gameController, texts.controlsTitle()},
       {settings, "settings", IconKind::gear, texts.menuSettings()},
-      {leave, "exit", IconKind::back, texts.menuSaveExit()},
+      {leave, "exit", IconKind::logOut, texts.menuSaveExit()},
   };
   QPushButton* first = nullptr;
   std::vector<std::pair<QPushButton*, MenuChoice>> buttons;
