@@ -12,6 +12,7 @@
 #include "panels/market_widgets.h"
 #include "state/state.h"
 #include "ui/theme.h"
+#include "widgets/fill_bar.h"
 #include "widgets/icons.h"
 
 class QScrollArea;
@@ -47,30 +48,6 @@ class BankPage : public RebuildingPage {
 // A button in one of the looks with an icon drawn in the colour of its text.
 QPushButton* iconButton(const Theme& theme, const QString& text, ButtonLook look,
                         const QString& key, IconKind icon);
-
-// A bar filled from the start side to a fraction (held within 0 to 1, a NaN counting as 0) of
-// its width, over the track colour.
-class FillBar : public QWidget {
-  Q_OBJECT
-
- public:
-  FillBar(const Theme& theme, double fraction, const QColor& colour, double height, double radius,
-          QWidget* parent = nullptr);
-
-  double fraction() const { return fraction_; }
-  QColor colour() const { return colour_; }
-  // Shows another fraction or colour; repaints only when either differs.
-  void set(double fraction, const QColor& colour);
-
- protected:
-  void paintEvent(QPaintEvent* event) override;
-
- private:
-  double fraction_;
-  QColor colour_;
-  QColor track_;
-  int radius_;
-};
 
 // Text of a real percentage with a fixed count of decimals and "%": (5.4, 1) is "5.4%".
 QString percentText(double percent, int decimals);

@@ -25,6 +25,7 @@
 #include "ui/theme.h"
 #include "widgets/common.h"
 #include "widgets/dialogs.h"
+#include "widgets/fill_bar.h"
 #include "widgets/icons.h"
 
 namespace morvane {
@@ -63,51 +64,6 @@ QWidget* column(QVBoxLayout*& layout, int spacing) {
   layout->setSpacing(spacing);
   return box;
 }
-
-// The share of a bar filled in a colour over the progress track.
-class ProgressBar final : public QWidget {
- public:
-  ProgressBar(const Theme& theme, double value, QColor colour)
-      : value_(std::clamp(value, 0.0, 1.0)),
-        colour_(std::move(colour)),
-        track_(theme.track),
-        radius_(theme.px(8)) {
-    setFixedHeight(theme.px(10));
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-  }
-
-  double value() const { return value_; }
-  QColor colour() const { return colour_; }
-  void set(double value, const QColor& colour) {
-    value = std::clamp(value, 0.0, 1.0);
-    if (value == value_ && colour == colour_) return;
-    value_ = value;
-    colour_ = colour;
-    update();
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF whole(rect());
-    const double radius = std::min<double>(radius_, whole.height() / 2);
-    QPainterPath clip;
-    clip.addRoundedRect(whole, radius, radius);
-    p.setClipPath(clip);
-    p.fillRect(whole, track_);
-    QRectF filled = whole;
-    filled.setWidth(whole.width() * value_);
-    if (layoutDirection() == Qt::RightToLeft) filled.moveRight(whole.right());
-    p.fillRect(filled, colour_);
-  }
-
- private:
-  double value_;
-  QColor colour_;
-  QColor track_;
-  int radius_;
-};
 
 // A shield, ticked when the policy is held.
 QPixmap shieldPixmap(int side, double dpr, const QColor& colour, bool held) {
@@ -276,7 +232,7 @@ QWidget* WellbeingCard::build(const GameState&, const Theme& theme) {
   value->setObjectName(QStringLiteral("wellbeing.value"));
   row->addWidget(value, 1, Qt::AlignVCenter);
   body->addLayout(row);
-  auto* bar = new ProgressBar(theme, 0, theme.track);
+  auto* bar = new FillBar(theme, 0, theme.track);
   bar->setObjectName(QStringLiteral("wellbeing.bar"));
   body->addWidget(bar);
   body->addWidget(

@@ -23,6 +23,7 @@
 #include "texts/qs.h"
 #include "ui/theme.h"
 #include "widgets/common.h"
+#include "widgets/fill_bar.h"
 #include "widgets/icons.h"
 
 #include "panels/home_cards.h"
@@ -76,51 +77,6 @@ QWidget* column(QVBoxLayout*& rows, int spacing = 0) {
   rows->setSpacing(spacing);
   return body;
 }
-
-// A rounded bar filled from the start side.
-class MeterBar final : public QWidget {
- public:
-  MeterBar(double fill, QColor bar, QColor track, int height, int radius)
-      : fill_(std::clamp(fill, 0.0, 1.0)),
-        bar_(std::move(bar)),
-        track_(std::move(track)),
-        radius_(radius) {
-    setObjectName(QStringLiteral("report.freedomBar"));
-    setFixedHeight(height);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-  }
-
-  void set(double fill, const QColor& bar) {
-    fill = std::clamp(fill, 0.0, 1.0);
-    if (fill == fill_ && bar == bar_) return;
-    fill_ = fill;
-    bar_ = bar;
-    update();
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    const QRectF whole = rect();
-    const double radius = std::min<double>(radius_, whole.height() / 2);
-    p.setBrush(track_);
-    p.drawRoundedRect(whole, radius, radius);
-    if (fill_ <= 0) return;
-    QRectF done = whole;
-    done.setWidth(whole.width() * fill_);
-    if (layoutDirection() == Qt::RightToLeft) done.moveRight(whole.right());
-    p.setBrush(bar_);
-    p.drawRoundedRect(done, radius, radius);
-  }
-
- private:
-  double fill_;
-  QColor bar_;
-  QColor track_;
-  int radius_;
-};
 
 // An 18 px icon at the start of a line of wrapped text.
 QWidget* iconLine(const Theme& theme, IconKind icon, const QColor& colour,
@@ -689,7 +645,8 @@ QWidget* ReportPanel::buildFreedom(const FreedomView& view) {
   const AppLocalizations& texts = context_.texts();
   QVBoxLayout* lines = nullptr;
   QWidget* body = column(lines, theme.px(8));
-  auto* meter = new MeterBar(0, kTeal, theme.track, theme.px(14), theme.px(8));
+  auto* meter = new FillBar(theme, 0, kTeal, 14, 8);
+  meter->setObjectName(QStringLiteral("report.freedomBar"));
   freedomMeter_ = meter;
   lines->addWidget(meter);
   auto* text = textLabel(theme, {}, TextStyle::bodyMedium, theme.onSurfaceVariant);
@@ -703,7 +660,7 @@ QWidget* ReportPanel::buildFreedom(const FreedomView& view) {
 
 void ReportPanel::writeFreedom(const FreedomView& view) {
   const MoneyFormat& format = context_.moneyFormat().get();
-  if (auto* meter = static_cast<MeterBar*>(freedomMeter_.data()))
+  if (auto* meter = static_cast<FillBar*>(freedomMeter_.data()))
     meter->set(view.fill, view.reached ? kGreen : kTeal);
   if (freedomText_)
     freedomText_->setText(qs(context_.texts().reportFreedomBody(

@@ -21,6 +21,7 @@
 #include "ui/overlay_host.h"
 #include "ui/theme.h"
 #include "widgets/common.h"
+#include "widgets/fill_bar.h"
 #include "widgets/icons.h"
 
 namespace morvane {
@@ -71,45 +72,6 @@ std::vector<std::pair<std::string, std::vector<const AchievementDef*>>> achievem
   }
   return groups;
 }
-
-namespace {
-
-// A bar with rounded ends filled to a fraction, from the start side.
-class FillBar final : public QWidget {
- public:
-  FillBar(const Theme& theme, double fraction)
-      : fraction_(std::clamp(fraction, 0.0, 1.0)),
-        track_(theme.track),
-        fill_(theme.primary),
-        radius_(theme.px(8)) {
-    setFixedHeight(theme.px(10));
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-  }
-  double fraction() const { return fraction_; }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    const double r = std::min<double>(radius_, height() / 2.0);
-    p.setBrush(track_);
-    p.drawRoundedRect(QRectF(rect()), r, r);
-    if (fraction_ <= 0) return;
-    const double w = width() * fraction_;
-    const double x = layoutDirection() == Qt::RightToLeft ? width() - w : 0;
-    p.setBrush(fill_);
-    p.drawRoundedRect(QRectF(x, 0, w, height()), r, r);
-  }
-
- private:
-  double fraction_;
-  QColor track_;
-  QColor fill_;
-  int radius_;
-};
-
-}  // namespace
 
 AchievementsScreen::AchievementsScreen(AppContext& context, QWidget* parent)
     : MenuScreen(context, QStringLiteral("screen.achievements"), parent) {
@@ -162,9 +124,11 @@ QWidget* AchievementsScreen::summaryCard(const AchievementSummary& summary) {
                  theme.font(TextStyle::titleMedium, 800), theme.onSurface);
   text->setObjectName(QStringLiteral("achievementsProgress"));
   box->layout()->addWidget(text);
-  auto* bar = new FillBar(theme, summary.total > 0 ? static_cast<double>(summary.unlocked) /
-                                                         static_cast<double>(summary.total)
-                                                   : 0.0);
+  auto* bar = new FillBar(
+      theme,
+      summary.total > 0 ? static_cast<double>(summary.unlocked) / static_cast<double>(summary.total)
+                        : 0.0,
+      theme.primary);
   bar->setObjectName(QStringLiteral("achievementsBar"));
   bar->setProperty("fraction", bar->fraction());
   box->layout()->addWidget(bar);
