@@ -193,9 +193,10 @@ void drawCity(QPainter& canvas, IsoPainter& painter, const CityScene& scene, Cit
                           painter.lot(r, owned.kind, owned.typeId, owned.vacant, lot.size);
                         };
                         if (caches)
-                          caches->lots[i].drawCached(
-                              c, {owned.kind, owned.typeId, owned.vacant, scene.night, false},
-                              draw);
+                          caches->lots[i].drawCached(c,
+                                                     {owned.kind, owned.typeId, owned.vacant,
+                                                      scene.night, false, painter.tier()},
+                                                     draw);
                         else
                           draw(c);
                         c.restore();
