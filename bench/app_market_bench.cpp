@@ -67,12 +67,15 @@ class MarketScreen : public bench::LateGameScreen {
     if (auto* open = control("panel:market")) open->click();
     settle(50);
   }
-  // Closes every sheet and dialog.
+  // Closes every sheet and dialog, and waits until they are gone, so that none is still
+  // closing or being deleted in the next timed run.
   void closeOverlays() {
     OverlayHost* host = OverlayHost::of(&root());
     while (host && host->top())
       host->top()->close();
     settle(20);
+    for (int wait = 0; wait < 100 && root().findChild<Overlay*>(); ++wait)
+      settle(10);
   }
   MarketPanel* panel() { return root().findChild<MarketPanel*>(); }
   std::size_t companies() const { return companies_; }
