@@ -8,103 +8,30 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 #include <functional>
 
-#include "app/morvane_app.h"
-#include "app/router.h"
-#include "hub/hub_layout.h"
-#include "persistence/prefs_store.h"
-#include "persistence/save_repository.h"
 #include "screens/command.h"
-#include "state/app_context.h"
-#include "state/session.h"
-#include "state/settings.h"
-#include "ui/fonts.h"
 
-#include "late_game.h"
+#include "late_game_screen.h"
 
 namespace {
 
 using namespace morvane;
 
-void settle(int ms) {
-  QDeadlineTimer deadline(ms);
-  do {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  } while (!deadline.hasExpired());
-}
-
-// The app's root showing the game screen over the late game, its month reports kept for the
-// player to open, with one panel open.
-class LateGameScreen {
+// The late game with one panel open, its month reports kept for the player to open.
+class PanelScreen : public bench::LateGameScreen {
  public:
   // An empty key opens no panel; in a 700 × 900 window none shows then, so what is timed is the
   // screen's own frame: the head-up display, the city area and the bar.
-  explicit LateGameScreen(const QString& panelKey, const QString& tabKey = {}) {
-    const AssetBundle bundle(QStringLiteral(MORVANE_SOURCE_DIR));
-    registerFonts(bundle);
-    AppOverrides o;
-    o.catalog = bench::benchCatalog();
-    o.bundle = bundle;
-    o.hubLayout = std::make_shared<const HubLayout>(HubLayout::load(bundle));
-    o.prefs = PrefsStore::open(PrefsStore::filePathIn(folder_.path()));
-    o.saveRepository = std::make_shared<LocalFileSaveRepository>(
-        folder_.path() + QStringLiteral("/saves"), localFileSystem(), o.catalog);
-    o.systemLocales = [] { return QStringList{QStringLiteral("en-US")}; };
-    context_ = std::make_unique<AppContext>(std::move(o));
-    context_->settings().setAutoReport(false);
-    GameState late = bench::lateGameState(context_->catalog());
-    // Nothing waits for the player, so the month can end, and a goal out of reach keeps the
-    // game going whatever is sent.
-    late.decisions.clear();
-    late.levelId = "custom";
-    late.customLevel = CustomLevel::make(Json::parse(R"({
-        "id": "custom", "chapter": "free", "order": 1, "freePlay": true,
-        "start": {"name": "Maya", "job": "Senior analyst", "cash": 0, "salary": 0},
-        "goals": [{"metric": "netWorth", "op": ">=", "value": 1e12}]})"));
-    late_ = std::make_shared<const GameState>(std::move(late));
-    reset();
-    root_ = std::make_unique<MorvaneApp>(*context_);
-    root_->resize(panelKey.isEmpty() ? QSize(700, 900) : QSize(1280, 800));
-    root_->show();
-    settle(100);
-    context_->router().go(QStringLiteral("/play"));
-    settle(200);
-    if (auto* button = panelKey.isEmpty() ? nullptr : root_->findChild<QAbstractButton*>(panelKey))
-      button->click();
-    settle(200);
-    if (auto* tab = tabKey.isEmpty() ? nullptr : root_->findChild<QAbstractButton*>(tabKey))
-      tab->click();
-    settle(200);
+  explicit PanelScreen(const QString& panelKey, const QString& tabKey = {})
+      : LateGameScreen(bench::benchCatalog(),
+                       panelKey.isEmpty() ? QSize(700, 900) : QSize(1280, 800)) {
+    if (auto* button = panelKey.isEmpty() ? nullptr : control(panelKey)) button->click();
+    bench::settle(200);
+    if (auto* tab = tabKey.isEmpty() ? nullptr : control(tabKey)) tab->click();
+    bench::settle(200);
   }
-  ~LateGameScreen() {
-    root_.reset();
-    context_->session().close();
-    context_->prefs().waitForWrites();
-  }
-
-  void reset() { context_->session().state().set(GameSession{"late", late_, {}}); }
-  AppContext& context() { return *context_; }
-  QWidget& root() { return *root_; }
-  QAbstractButton* control(const char* key) {
-    return root_->findChild<QAbstractButton*>(QString::fromLatin1(key));
-  }
-  // What a frame does after the command: the queued work of the screen, then the paint.
-  void frame() {
-    QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    root_->repaint();
-  }
-
- private:
-  QTemporaryDir folder_;
-  std::unique_ptr<AppContext> context_;
-  std::shared_ptr<const GameState> late_;
-  std::unique_ptr<MorvaneApp> root_;
 };
 
 const char* const kPanels[] = {"panel:bank", "panel:market", "panel:home", "panel:news",
@@ -125,7 +52,7 @@ void commandToRepaint(benchmark::State& state, const std::function<Command(int)>
   if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
     return state.SkipWithError("the program's application object has no widgets");
   const auto row = static_cast<std::size_t>(state.range(0));
-  LateGameScreen screen(QString::fromLatin1(kPanels[row]), QString::fromLatin1(kTabs[row]));
+  PanelScreen screen(QString::fromLatin1(kPanels[row]), QString::fromLatin1(kTabs[row]));
   QAbstractButton* origin = screen.control("endMonth");
   if (!origin) return state.SkipWithError("no game screen");
   int sentBefore = 0;
@@ -200,7 +127,7 @@ BENCHMARK(BM_GameScreen_AmountsToRepaint)
 void BM_GameScreen_EndMonthToRepaint(benchmark::State& state) {
   if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
     return state.SkipWithError("the program's application object has no widgets");
-  LateGameScreen screen(QString::fromLatin1(kPanels[state.range(0)]));
+  PanelScreen screen(QString::fromLatin1(kPanels[state.range(0)]));
   for (auto _ : state) {
     state.PauseTiming();
     screen.reset();

@@ -7,42 +7,24 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <set>
 #include <string>
 
-#include "app/morvane_app.h"
-#include "app/router.h"
 #include "content/fixture_catalog.h"
-#include "hub/hub_layout.h"
 #include "json_util.h"
 #include "panels/market_panel.h"
 #include "panels/stocks_tab.h"
-#include "persistence/prefs_store.h"
-#include "persistence/save_repository.h"
 #include "screens/command.h"
-#include "state/app_context.h"
-#include "state/session.h"
-#include "state/settings.h"
-#include "ui/fonts.h"
 #include "ui/overlay_host.h"
 
-#include "late_game.h"
+#include "late_game_screen.h"
 
 namespace {
 
 using namespace morvane;
-
-void settle(int ms) {
-  QDeadlineTimer deadline(ms);
-  do {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  } while (!deadline.hasExpired());
-}
+using bench::settle;
 
 // The test content with at least `companies` companies: its own first, then copies of them in
 // turn, each under a new id, ticker and name.
@@ -67,46 +49,13 @@ std::shared_ptr<const Catalog> catalogWith(std::size_t companies) {
   return Catalog::fromStrings(texts, fixtures::fixtureTranslations());
 }
 
-// The app's root showing the game screen over the late game of that catalog, the market panel
-// open in the side pane.
-class MarketScreen {
+// The late game of that catalog in a 1280 × 800 window, the market panel open in the side pane.
+class MarketScreen : public bench::LateGameScreen {
  public:
-  explicit MarketScreen(std::size_t companies) {
-    const AssetBundle bundle(QStringLiteral(MORVANE_SOURCE_DIR));
-    registerFonts(bundle);
-    AppOverrides o;
-    o.catalog = catalogWith(companies);
-    o.bundle = bundle;
-    o.hubLayout = std::make_shared<const HubLayout>(HubLayout::load(bundle));
-    o.prefs = PrefsStore::open(PrefsStore::filePathIn(folder_.path()));
-    o.saveRepository = std::make_shared<LocalFileSaveRepository>(
-        folder_.path() + QStringLiteral("/saves"), localFileSystem(), o.catalog);
-    o.systemLocales = [] { return QStringList{QStringLiteral("en-US")}; };
-    context_ = std::make_unique<AppContext>(std::move(o));
-    context_->settings().setAutoReport(false);
-    GameState late = bench::lateGameState(context_->catalog());
-    // Nothing waits for the player and the goal is out of reach, so any command plays on.
-    late.decisions.clear();
-    late.levelId = "custom";
-    late.customLevel = CustomLevel::make(Json::parse(R"({
-        "id": "custom", "chapter": "free", "order": 1, "freePlay": true,
-        "start": {"name": "Maya", "job": "Senior analyst", "cash": 0, "salary": 0},
-        "goals": [{"metric": "netWorth", "op": ">=", "value": 1e12}]})"));
-    companies_ = context_->catalog().companyIds().size();
-    context_->session().state().set(
-        GameSession{"late", std::make_shared<const GameState>(std::move(late)), {}});
-    root_ = std::make_unique<MorvaneApp>(*context_);
-    root_->resize(1280, 800);
-    root_->show();
-    settle(100);
-    context_->router().go(QStringLiteral("/play"));
-    settle(200);
+  explicit MarketScreen(std::size_t companies)
+      : LateGameScreen(catalogWith(companies), QSize(1280, 800)),
+        companies_(context().catalog().companyIds().size()) {
     reopen();
-  }
-  ~MarketScreen() {
-    root_.reset();
-    context_->session().close();
-    context_->prefs().waitForWrites();
   }
 
   // Closes the market panel if open and opens it anew, on its first tab.
@@ -118,29 +67,20 @@ class MarketScreen {
     if (auto* open = control("panel:market")) open->click();
     settle(50);
   }
-  // Closes every sheet and dialog.
+  // Closes every sheet and dialog, and waits until they are gone, so that none is still
+  // closing or being deleted in the next timed run.
   void closeOverlays() {
-    OverlayHost* host = OverlayHost::of(root_.get());
+    OverlayHost* host = OverlayHost::of(&root());
     while (host && host->top())
       host->top()->close();
     settle(20);
+    for (int wait = 0; wait < 100 && root().findChild<Overlay*>(); ++wait)
+      settle(10);
   }
-  void frame(QWidget& what) {
-    QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    what.repaint();
-  }
-
-  AppContext& context() { return *context_; }
-  QWidget& root() { return *root_; }
-  MarketPanel* panel() { return root_->findChild<MarketPanel*>(); }
-  QAbstractButton* control(const QString& key) { return root_->findChild<QAbstractButton*>(key); }
+  MarketPanel* panel() { return root().findChild<MarketPanel*>(); }
   std::size_t companies() const { return companies_; }
 
  private:
-  QTemporaryDir folder_;
-  std::unique_ptr<AppContext> context_;
-  std::unique_ptr<MorvaneApp> root_;
   std::size_t companies_ = 0;
 };
 
@@ -172,6 +112,9 @@ void BM_Market_OpenStocksTab(benchmark::State& state) {
 BENCHMARK(BM_Market_OpenStocksTab)->Arg(0)->Arg(50)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The first row of the stocks tab pressed: the sheet built, and the window's first frame with it.
+// The time is from the press to that frame: what the press posted (showing, layouts) is
+// handled, not what the sheet leaves to later turns of the event loop. Beside it, rest_ms: those
+// later turns and the frame that shows the sheet complete.
 void BM_Market_OpenStockSheet(benchmark::State& state) {
   if (!hasWidgets(state)) return;
   MarketScreen screen(static_cast<std::size_t>(state.range(0)));
@@ -180,7 +123,7 @@ void BM_Market_OpenStockSheet(benchmark::State& state) {
   panel->tabs()->setCurrentIndex(1);
   settle(50);
   const std::string first = companiesBySector(screen.context().catalog()).front();
-  double open = 0, paint = 0;
+  double open = 0, paint = 0, rest = 0;
   QElapsedTimer clock;
   for (auto _ : state) {
     state.PauseTiming();
@@ -190,15 +133,22 @@ void BM_Market_OpenStockSheet(benchmark::State& state) {
     state.ResumeTiming();
     clock.start();
     row->click();
-    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents();
     open += static_cast<double>(clock.nsecsElapsed());
     clock.start();
     screen.root().repaint();
     paint += static_cast<double>(clock.nsecsElapsed());
+    state.PauseTiming();
+    clock.start();
+    QCoreApplication::processEvents();
+    screen.root().repaint();
+    rest += static_cast<double>(clock.nsecsElapsed());
+    state.ResumeTiming();
   }
   const double runs = static_cast<double>(state.iterations());
   state.counters["open_ms"] = benchmark::Counter(open / 1e6 / runs);
   state.counters["paint_ms"] = benchmark::Counter(paint / 1e6 / runs);
+  state.counters["rest_ms"] = benchmark::Counter(rest / 1e6 / runs);
   label(state, screen);
 }
 BENCHMARK(BM_Market_OpenStockSheet)->Arg(0)->Arg(50)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -189,15 +189,18 @@ void BondsTab::fill(QVBoxLayout& column, const Theme& theme, const GameState& st
     auto* flow = new FlowLayout(tags, theme.px(6));
     flow->addWidget(
         new Tag(theme, qs(texts.bondTerm(static_cast<int>(bondTermYears(issue->months))))));
-    Tag* risk =
-        issue->corporate
-            ? new Tag(
-                  theme,
-                  qs(texts.bondRisk(pct(state.world.creditStress * issue->defaultChanceAnnual))),
-                  bondRiskColour(issue->defaultChanceAnnual, theme.status))
-            : new Tag(theme, qs(texts.bondSafe()), theme.status.positive);
+    Tag* risk = issue->corporate ? new Tag(theme, QString(),
+                                           bondRiskColour(issue->defaultChanceAnnual, theme.status))
+                                 : new Tag(theme, qs(texts.bondSafe()), theme.status.positive);
     risk->setObjectName(QStringLiteral("bondRisk:") + qs(issue->id));
     flow->addWidget(risk);
+    if (issue->corporate) {
+      // The chance follows the credit stress of the day.
+      const double chance = issue->defaultChanceAnnual;
+      updates.push_back([c, risk, chance](const GameState& now) {
+        risk->setText(qs(c->texts().bondRisk(pct(now.world.creditStress * chance))));
+      });
+    }
     // The tags on the start side and the buy button at the end of the same row.
     auto* footer = new QHBoxLayout;
     footer->setSpacing(theme.px(8));
@@ -218,10 +221,8 @@ void BondsTab::fill(QVBoxLayout& column, const Theme& theme, const GameState& st
 }
 
 QString BondsTab::shapeOf(const GameState& state) const {
-  // The lock, the bonds held, and the risk tags, which show the credit stress and are painted
-  // with their text.
-  QString shape = state.isUnlocked("bonds") ? QStringLiteral("1|") : QStringLiteral("0|");
-  shape += QString::number(state.world.creditStress, 'g', 17);
+  // The lock and the bonds held.
+  QString shape = state.isUnlocked("bonds") ? QStringLiteral("1") : QStringLiteral("0");
   for (const BondHolding* holding : heldBonds(state.player()))
     shape += u'|' + QString::number(holding->id);
   return shape;

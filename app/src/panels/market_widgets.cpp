@@ -191,29 +191,6 @@ void setRowValue(KeyValueRow* row, const QString& value, std::optional<QColor> c
   if (colour) tint(row->valueWidget(), *colour);
 }
 
-TrendLine::TrendLine(const Theme& theme, std::vector<double> values, double width, double height,
-                     std::optional<QColor> colour, QWidget* parent)
-    : QWidget(parent), values_(std::move(values)), logical_(width, height), fixed_(colour) {
-  setFixedSize(theme.px(width), theme.px(height));
-  setAttribute(Qt::WA_TransparentForMouseEvents);
-}
-
-void TrendLine::setValues(std::vector<double> values) {
-  if (values == values_) return;
-  values_ = std::move(values);
-  update();
-}
-
-void TrendLine::paintEvent(QPaintEvent*) {
-  const std::vector<QPointF> points = sparklinePoints(values_, logical_);
-  if (points.size() < 2) return;
-  QPainter p(this);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.scale(width() / logical_.width(), height() / logical_.height());
-  p.setPen(QPen(colour(), 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-  p.drawPolyline(points.data(), static_cast<int>(points.size()));
-}
-
 QPushButton* lookButton(const Theme& theme, const QString& text, ButtonLook look,
                         const QString& key) {
   auto* button = new QPushButton(text);

@@ -86,26 +86,8 @@ KeyValueRow* factRow(const Theme& theme, const QString& label, const QString& va
 void setRowValue(KeyValueRow* row, const QString& value,
                  std::optional<QColor> colour = std::nullopt);
 
-// A sparkline (see Sparkline) whose values an update replaces.
-class TrendLine : public QWidget {
-  Q_OBJECT
-
- public:
-  TrendLine(const Theme& theme, std::vector<double> values, double width, double height,
-            std::optional<QColor> colour = std::nullopt, QWidget* parent = nullptr);
-
-  void setValues(std::vector<double> values);
-  const std::vector<double>& values() const { return values_; }
-  QColor colour() const { return sparklineColour(values_, fixed_); }
-
- protected:
-  void paintEvent(QPaintEvent* event) override;
-
- private:
-  std::vector<double> values_;
-  QSizeF logical_;
-  std::optional<QColor> fixed_;
-};
+// The funds tab's name for a Sparkline.
+using TrendLine = Sparkline;
 
 // A button in one of the app's looks; "tonal" is the primary colour on a pale wash of it.
 enum class ButtonLook { filled, tonal, outlined, text };

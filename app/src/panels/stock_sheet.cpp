@@ -19,6 +19,7 @@
 #include <QVBoxLayout>
 #include <QValueAxis>
 #include <algorithm>
+#include <utility>
 
 #include "app_localizations.h"
 #include "art/art_index.h"
@@ -154,10 +155,14 @@ QColor priceChartColour(const Theme& theme, const std::vector<Money>& history) {
 
 PriceChart::PriceChart(const Theme& theme, const std::vector<Money>& history, bool animate,
                        QWidget* parent)
-    : QWidget(parent), theme_(theme), colour_(priceChartColour(theme, history)) {
+    : QWidget(parent), theme_(theme), colour_(priceChartColour(theme, history)), animate_(animate) {
   setObjectName(QStringLiteral("priceChart"));
   setFixedHeight(theme.px(180));
-  if (history.size() < 2) return;
+  history_ = history;
+}
+
+void PriceChart::ensureView() {
+  if (view_ || history_.size() < 2) return;
   line_ = new QSplineSeries;
   floor_ = new QLineSeries;
   top_ = new QLineSeries;
@@ -179,14 +184,21 @@ PriceChart::PriceChart(const Theme& theme, const std::vector<Money>& history, bo
     series->attachAxis(x_);
     series->attachAxis(y_);
   }
-  setHistory(history);
-  view_ = bareChartView(chart, animate, this);
+  draw();
+  view_ = bareChartView(chart, animate_, this);
+  // Added to a widget already showing, the view shows in this frame, not the next.
+  if (isVisible()) view_->show();
 }
 
 void PriceChart::setHistory(const std::vector<Money>& history) {
-  if (!line_ || history == history_) return;
+  if (history == history_) return;
   history_ = history;
   colour_ = priceChartColour(theme_, history);
+  if (line_) draw();
+}
+
+void PriceChart::draw() {
+  const std::vector<Money>& history = history_;
   QList<QPointF> points;
   points.reserve(static_cast<qsizetype>(history.size()));
   double low = history.empty() ? 0 : history.front().value() / 100.0, high = low;
@@ -400,6 +412,12 @@ void StockSheet::build(QWidget* content, const Theme& theme) {
 
   column->addSpacing(theme.px(12));
   column->addWidget(tradeCard(theme, figures, ticker, updates));
+  // The chart's view, and below the fold the board and the open orders: on opening they are
+  // built on the next turn of the event loop, so the first frame of the sheet (still sliding in)
+  // waits for none of them; a sheet built again builds them at once, so the focus and scroll
+  // position find them.
+  std::vector<StateUpdate> belowFold;
+  if (chart) belowFold.push_back([chart](const GameState&) { chart->ensureView(); });
   if (company) {
     column->addSpacing(theme.px(12));
     // The board card is built again only when what it shows changed.
@@ -407,7 +425,7 @@ void StockSheet::build(QWidget* content, const Theme& theme) {
     auto* boardColumn = columnOf(board, theme);
     column->addWidget(board);
     auto shown = std::make_shared<QString>();
-    updates.push_back([c, look, id, boardColumn, shown](const GameState& now) {
+    belowFold.push_back([c, look, id, boardColumn, shown](const GameState& now) {
       QString key = boardCardKey(*c, now, id);
       if (key == *shown) return;
       *shown = std::move(key);
@@ -424,12 +442,43 @@ void StockSheet::build(QWidget* content, const Theme& theme) {
   }
   if (!figures.orders.empty()) {
     column->addSpacing(theme.px(12));
-    column->addWidget(ordersCard(ctx, theme, figures.orders));
+    auto* orders = new QWidget;
+    auto* ordersColumn = columnOf(orders, theme);
+    column->addWidget(orders);
+    // The orders are part of the shape: the card is built once per build of the sheet.
+    auto built = std::make_shared<bool>(false);
+    belowFold.push_back([c, look, ordersColumn, built, list = figures.orders](const GameState&) {
+      if (std::exchange(*built, true)) return;
+      QWidget* card = ordersCard(*c, *look, list);
+      ordersColumn->addWidget(card);
+      if (ordersColumn->parentWidget()->isVisible()) card->show();
+    });
   }
   column->addStretch(1);
   for (const StateUpdate& update : updates)
     update(*state);
   keepUpdated(updates);
+  belowFold_.reset();
+  if (builds() > 1) {
+    for (const StateUpdate& update : belowFold)
+      update(*state);
+    keepUpdated(belowFold);
+    return;
+  }
+  // Until built, the parts below the fold skip the game's changes; they are built from the game
+  // of the moment.
+  auto ready = std::make_shared<bool>(false);
+  for (StateUpdate& update : belowFold)
+    keepUpdated([ready, update](const GameState& now) {
+      if (*ready) update(now);
+    });
+  belowFold_ = ctx.clock().singleShot(0, content, [c, ready, belowFold] {
+    *ready = true;
+    const auto now = currentState(*c);
+    if (!now) return;
+    for (const StateUpdate& update : belowFold)
+      update(*now);
+  });
 }
 
 QWidget* StockSheet::tradeCard(const Theme& theme, const StockSheetFigures& figures,

@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "panels/market_widgets.h"
 #include "state/holdings.h"
 #include "state/reports.h"
+#include "ui/clock.h"
 
 class QAreaSeries;
 class QChartView;
@@ -58,7 +60,8 @@ StockSheetFigures stockSheetFigures(const Catalog& catalog, const GameState& sta
 QColor priceChartColour(const Theme& theme, const std::vector<Money>& history);
 
 // A price history as a smooth line over a faint area, its height fitted to the prices; read
-// aloud as the prices' span. Nothing is drawn for fewer than 2 prices.
+// aloud as the prices' span. Nothing is drawn for fewer than 2 prices. The chart itself is made
+// by ensureView, which a sheet calls after its first frame: Qt Charts is slow to set up.
 class PriceChart : public QWidget {
   Q_OBJECT
 
@@ -66,15 +69,20 @@ class PriceChart : public QWidget {
   PriceChart(const Theme& theme, const std::vector<Money>& history, bool animate,
              QWidget* parent = nullptr);
 
+  // Makes the chart and its view, once; none for a history of fewer than 2 prices.
+  void ensureView();
   // Draws another history in the same chart; one of fewer than 2 prices is not drawn.
   void setHistory(const std::vector<Money>& history);
   QColor lineColour() const { return colour_; }
   QChartView* view() const { return view_; }
 
  private:
+  void draw();
+
   const Theme& theme_;
   std::vector<Money> history_;
   QColor colour_;
+  bool animate_;
   QChartView* view_ = nullptr;
   QSplineSeries* line_ = nullptr;
   QLineSeries* floor_ = nullptr;
@@ -115,6 +123,8 @@ class StockSheet : public RebuildingPage {
   // What the stake and max chips choose, as the last update found them.
   std::int64_t stakeMissing_ = 0;
   std::int64_t most_ = 0;
+  // Builds the parts below the fold after the sheet's first frame.
+  std::unique_ptr<Clock::Timer> belowFold_;
 };
 
 // Opens the sheet of a security from the bottom of the window `origin` is in, 0.88 of its

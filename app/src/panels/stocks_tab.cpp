@@ -134,7 +134,7 @@ QVBoxLayout* listColumn(QWidget* content, const Theme& theme) {
 struct TrendCard {
   QWidget* body;
   QLabel* change;
-  TrendLine* line;  // none when not drawn
+  Sparkline* line;  // none when not drawn
 };
 
 TrendCard trendCard(const Theme& theme, QWidget* figure, std::optional<QColor> colour,
@@ -150,7 +150,7 @@ TrendCard trendCard(const Theme& theme, QWidget* figure, std::optional<QColor> c
   left->addWidget(card.change);
   row->addLayout(left, 1);
   if (withLine) {
-    card.line = new TrendLine(theme, {}, 120, 44, colour);
+    card.line = new Sparkline(theme, {}, 120, 44, colour);
     row->addWidget(card.line, 0, Qt::AlignVCenter);
   }
   return card;
@@ -224,7 +224,7 @@ StockRow::StockRow(AppContext& context, const Theme& theme, const Data& data, QW
   middle->addWidget(subtitle_);
   row->addLayout(middle, 1);
 
-  line_ = new TrendLine(theme, {}, 72, 28);
+  line_ = new Sparkline(theme, {}, 72, 28);
   row->addWidget(line_, 0, Qt::AlignVCenter);
   row->addSpacing(theme.px(12));
 

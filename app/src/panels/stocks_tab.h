@@ -58,7 +58,7 @@ class StockRow : public QAbstractButton {
   QLabel* name_;
   QLabel* mark_;
   QLabel* subtitle_;
-  TrendLine* line_;
+  Sparkline* line_;
   QLabel* price_;
   QLabel* change_;
   QColor fill_;

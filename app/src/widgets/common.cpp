@@ -4,7 +4,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QPainterPath>
 #include <QStyle>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -336,6 +335,14 @@ Tag::Tag(const Theme& theme, const QString& text, std::optional<QColor> colour, 
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
+void Tag::setText(const QString& text) {
+  if (text == text_) return;
+  text_ = text;
+  setAccessibleName(text);
+  updateGeometry();
+  update();
+}
+
 QSize Tag::sizeHint() const {
   const QFontMetrics metrics(font_);
   return QSize(metrics.horizontalAdvance(text_) + 2 * padX_, metrics.height() + 2 * padY_);
@@ -404,13 +411,15 @@ std::vector<QPointF> sparklinePoints(const std::vector<double>& values, QSizeF s
 
 Sparkline::Sparkline(const Theme& theme, std::vector<double> values, double width, double height,
                      std::optional<QColor> colour, QWidget* parent)
-    : QWidget(parent),
-      values_(std::move(values)),
-      logical_(width, height),
-      scale_(theme.scale),
-      colour_(sparklineColour(values_, colour)) {
+    : QWidget(parent), values_(std::move(values)), logical_(width, height), fixed_(colour) {
   setFixedSize(theme.px(width), theme.px(height));
   setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void Sparkline::setValues(std::vector<double> values) {
+  if (values == values_) return;
+  values_ = std::move(values);
+  update();
 }
 
 void Sparkline::paintEvent(QPaintEvent*) {
@@ -419,12 +428,9 @@ void Sparkline::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   p.scale(width() / logical_.width(), height() / logical_.height());
-  QPainterPath path(points.front());
-  for (std::size_t i = 1; i < points.size(); ++i)
-    path.lineTo(points[i]);
-  p.setPen(QPen(colour_, 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-  p.setBrush(Qt::NoBrush);
-  p.drawPath(path);
+  // A polyline strokes faster than the same path, and lists draw dozens of these at once.
+  p.setPen(QPen(colour(), 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  p.drawPolyline(points.data(), static_cast<int>(points.size()));
 }
 
 // --- StepSlider -----------------------------------------------------------------------------

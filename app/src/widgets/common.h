@@ -122,6 +122,8 @@ class Tag : public QWidget {
       QWidget* parent = nullptr);
 
   QString text() const { return text_; }
+  // Shows another text, the tag resized to it.
+  void setText(const QString& text);
   QColor fill() const { return fill_; }
   QColor ink() const { return ink_; }
   QSize sizeHint() const override;
@@ -177,7 +179,10 @@ class Sparkline : public QWidget {
   Sparkline(const Theme& theme, std::vector<double> values, double width, double height,
             std::optional<QColor> colour = std::nullopt, QWidget* parent = nullptr);
 
-  QColor colour() const { return colour_; }
+  // Draws another series; its colour follows it unless one was given.
+  void setValues(std::vector<double> values);
+  const std::vector<double>& values() const { return values_; }
+  QColor colour() const { return sparklineColour(values_, fixed_); }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -185,8 +190,7 @@ class Sparkline : public QWidget {
  private:
   std::vector<double> values_;
   QSizeF logical_;
-  double scale_;
-  QColor colour_;
+  std::optional<QColor> fixed_;
 };
 
 // A slider over [min, max] in `divisions` equal steps (continuous without divisions). A range

@@ -215,7 +215,7 @@ TEST_F(MarketTabsTest, EtfsTabSkipsEtfsTheWorldDoesNotTrade) {
 
   // One gold price is no history: no line, and no change over the year.
   edit([](GameState& s) { s.world.goldHistory = {s.world.goldPrice}; });
-  EXPECT_FALSE(find("goldCard")->findChild<TrendLine*>());
+  EXPECT_FALSE(find("goldCard")->findChild<Sparkline*>());
   const AppLocalizations& texts = context().texts();
   bool flat = false;
   for (QLabel* label : find("goldCard")->findChildren<QLabel*>())

@@ -4,6 +4,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 
 #include "app_localizations.h"
 #include "content/catalog.h"
@@ -70,6 +71,49 @@ TEST_F(StockSheetTest, ARowOpensItsSheetAsABottomSheet) {
   const int top = sheet->mapTo(&window_, QPoint()).y();
   EXPECT_GE(top, window_.height() * 0.12);
   EXPECT_LT(top, window_.height() * 0.12 + 48) << "only the sheet's handle above the content";
+}
+
+TEST_F(StockSheetTest, OnOpeningTheChartAndBoardFollowATurnLaterFromTheGameOfThatMoment) {
+  edit([](GameState& s) {
+    StockState& stock = s.world.stocks["arbor_soft"];
+    stock.history = {stock.price, stock.price.scale(2, 1)};
+  });
+  hold("arbor_soft", directorShares());
+  auto* sheet = new StockSheet(context(), "arbor_soft");
+  shown_ = sheet;
+  column_->addWidget(sheet);
+  sheet->show();
+  ASSERT_EQ(sheet->builds(), 1);
+  auto* content = sheet->scrollArea()->widget();
+  ASSERT_TRUE(content);
+  auto* chart = content->findChild<PriceChart*>();
+  ASSERT_TRUE(chart);
+  EXPECT_TRUE(content->findChild<QPushButton*>(QStringLiteral("buyStock")));
+  EXPECT_FALSE(chart->view()) << "not in the first frame";
+  EXPECT_FALSE(content->findChild<QWidget*>(QStringLiteral("boardCard")));
+
+  // The game changes before the board is built, in nothing that builds the sheet again: the
+  // board shows the game of the moment, where every directorship is taken elsewhere.
+  const std::int64_t most = context().catalog().economy.board.maxDirectorships;
+  edit([&](GameState& s) {
+    for (std::int64_t i = 0; i < most; ++i)
+      s.players.front().boardSeats.push_back(
+          BoardSeat{"elsewhere" + std::to_string(i), BoardRole::director, 1});
+  });
+  ASSERT_EQ(sheet->builds(), 1);
+  settle();
+  EXPECT_TRUE(chart->view());
+  ASSERT_TRUE(find<QPushButton>("join_director"));
+  EXPECT_FALSE(find<QPushButton>("join_director")->isEnabled());
+  EXPECT_FALSE(
+      find(QStringLiteral("board:director"))->findChild<QWidget*>(QStringLiteral("needsStake")));
+
+  // Built again, the sheet has everything at once.
+  sheet->rebuild();
+  content = sheet->scrollArea()->widget();
+  EXPECT_TRUE(content->findChild<QWidget*>(QStringLiteral("boardCard")));
+  ASSERT_TRUE(content->findChild<PriceChart*>());
+  EXPECT_TRUE(content->findChild<PriceChart*>()->view());
 }
 
 TEST_F(StockSheetTest, BuyUsesTheChosenQuantityWhileTheSaleAndItsPreviewsStopAtTheHolding) {

@@ -101,7 +101,7 @@ TEST_F(MarketUpdateTest, AStocksTabWritesAnotherMonthIntoTheRowsItHas) {
               id == "arbor_soft");
     EXPECT_EQ(row->findChild<QLabel*>(QStringLiteral("newsMark"))->isVisibleTo(row),
               id == "novalink");
-    EXPECT_EQ(row->findChild<TrendLine*>()->values(), lastPoints(history, 24));
+    EXPECT_EQ(row->findChild<Sparkline*>()->values(), lastPoints(history, 24));
   }
 
   // A company the world stops trading takes its row away.
@@ -154,7 +154,7 @@ TEST_F(MarketUpdateTest, AFundCardWritesItsNavHoldingAndPlansInPlace) {
                                fmt.format(value - Money::units(40), true, true)));
   EXPECT_EQ(inkOf(gain), theme().status.negative);
   EXPECT_TRUE(hasText(card, texts.sipDetail(fmt.format(Money::units(200)), "4")));
-  EXPECT_EQ(card->findChild<TrendLine*>()->values(), lastPoints(fund.history, 24));
+  EXPECT_EQ(card->findChild<Sparkline*>()->values(), lastPoints(fund.history, 24));
 
   // A first holding in another fund brings its redeem button: built again.
   const std::string other = fundsByRisk(context().catalog()).back();

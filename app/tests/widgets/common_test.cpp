@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -85,6 +86,46 @@ TEST(Sparkline, TakesExactlyItsSizeAtTheInterfaceScale) {
     EXPECT_EQ(line.size(), QSize(theme.px(120), theme.px(44)));
     EXPECT_EQ(line.minimumSize(), line.maximumSize()) << "neither grows nor shrinks";
   }
+}
+
+// What a widget shows, drawn on a transparent image of its own size.
+QImage drawn(QWidget& widget) {
+  widget.resize(widget.sizeHint().isValid() ? widget.sizeHint() : widget.size());
+  QImage image(widget.size(), QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+  return image;
+}
+
+TEST(Sparkline, NewValuesAreDrawnAsIfItWereBuiltWithThem) {
+  const Theme theme = buildTheme(Brightness::light, false);
+  const std::vector<double> rising{1, 4, 2, 6}, falling{6, 3, 5, 1};
+  Sparkline built(theme, falling, 90, 30);
+  Sparkline line(theme, rising, 90, 30);
+  const QImage before = drawn(line);
+  line.setValues(falling);
+  EXPECT_EQ(line.values(), falling);
+  EXPECT_EQ(line.colour(), sparklineColour(falling, std::nullopt)) << "red once it falls";
+  EXPECT_NE(drawn(line), before);
+  EXPECT_EQ(drawn(line), drawn(built));
+
+  // A colour given at first stays whatever the values do.
+  Sparkline fixed(theme, rising, 90, 30, QColor(Qt::blue));
+  fixed.setValues(falling);
+  EXPECT_EQ(fixed.colour(), QColor(Qt::blue));
+}
+
+TEST(Tag, NewTextIsShownAndSizedAsIfItWereBuiltWithIt) {
+  const Theme theme = buildTheme(Brightness::light, false);
+  const QString later = QStringLiteral("Default risk 2.5%");
+  Tag built(theme, later, theme.status.negative);
+  Tag tag(theme, QStringLiteral("Safe"), theme.status.negative);
+  const QSize before = tag.sizeHint();
+  tag.setText(later);
+  EXPECT_EQ(tag.text(), later);
+  EXPECT_EQ(tag.accessibleName(), later) << "read aloud as shown";
+  EXPECT_GT(tag.sizeHint().width(), before.width());
+  EXPECT_EQ(drawn(tag), drawn(built));
 }
 
 TEST(StarCount, IsExactlyAsWideAsItsStars) {
