@@ -109,7 +109,7 @@ QWidget* fundCard(AppContext& context, const Theme& theme, const GameState& stat
   riskRow->addStretch(1);
   factColumn->addLayout(riskRow);
   factsRow->addWidget(facts, 1);
-  auto* line = new TrendLine(theme, {}, 90, 44);
+  auto* line = new Sparkline(theme, {}, 90, 44);
   factsRow->addWidget(line, 0, Qt::AlignTop);
   column->addLayout(factsRow);
 

@@ -86,9 +86,6 @@ KeyValueRow* factRow(const Theme& theme, const QString& label, const QString& va
 void setRowValue(KeyValueRow* row, const QString& value,
                  std::optional<QColor> colour = std::nullopt);
 
-// The funds tab's name for a Sparkline.
-using TrendLine = Sparkline;
-
 // A button in one of the app's looks; "tonal" is the primary colour on a pale wash of it.
 enum class ButtonLook { filled, tonal, outlined, text };
 QPushButton* lookButton(const Theme& theme, const QString& text, ButtonLook look,
