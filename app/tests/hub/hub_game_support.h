@@ -22,20 +22,16 @@
 #include "state/game_state.h"
 #include "support/fake_clock.h"
 #include "support/shipped_catalog.h"
+#include "support/test_app.h"
 #include "ui/theme.h"
 
 namespace morvane::testing_support {
 
 struct HubWorld {
   explicit HubWorld(std::shared_ptr<const ArtIndex> art = nullptr) {
-    AppOverrides o;
-    o.catalog = shippedCatalog();
-    o.bundle = AssetBundle(QStringLiteral(MORVANE_SOURCE_DIR));
-    o.hubLayout = std::make_shared<const HubLayout>(HubLayout::load(*o.bundle));
+    AppOverrides o = shippedOverrides(folder.path());
     o.artIndex = std::move(art);
     o.clock = clock;
-    o.prefs = PrefsStore::open(PrefsStore::filePathIn(folder.path()));
-    o.systemLocales = [] { return QStringList{QStringLiteral("en-US")}; };
     context = std::make_unique<AppContext>(std::move(o));
   }
 

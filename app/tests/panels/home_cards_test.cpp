@@ -350,16 +350,7 @@ TEST(FinanceCourse, AProductWithOneTermGivesASliderFixedAtIt) {
   product.minTenure = 40;
   product.maxTenure = 41;
   catalog->loanProducts.put("education", product);
-  AppOverrides o;
-  o.catalog = catalog;
-  o.hubLayout = std::make_shared<const HubLayout>(
-      HubLayout::load(AssetBundle(QStringLiteral(MORVANE_SOURCE_DIR))));
-  o.prefs = PrefsStore::open(PrefsStore::filePathIn(folder.path()));
-  o.saveRepository = std::make_shared<LocalFileSaveRepository>(
-      folder.path() + QStringLiteral("/saves"), localFileSystem(), catalog);
-  o.bundle = AssetBundle(QStringLiteral(MORVANE_SOURCE_DIR));
-  o.systemLocales = [] { return QStringList{QStringLiteral("en-US")}; };
-  AppContext context(std::move(o));
+  AppContext context(testing_support::shippedOverrides(folder.path(), catalog));
 
   play(context, customGame(context));
   {

@@ -241,14 +241,7 @@ class EditedLevel {
     LevelDef level = catalog->level("first_tarnel");
     edit(level);
     catalog->levels.put(level.id, level);
-    AppOverrides o;
-    o.catalog = catalog;
-    o.hubLayout = std::make_shared<const HubLayout>(
-        HubLayout::load(AssetBundle(QStringLiteral(MORVANE_SOURCE_DIR))));
-    o.prefs = PrefsStore::open(PrefsStore::filePathIn(folder_.path()));
-    o.saveRepository = std::make_shared<LocalFileSaveRepository>(
-        folder_.path() + QStringLiteral("/saves"), localFileSystem(), o.catalog);
-    o.bundle = AssetBundle(QStringLiteral(MORVANE_SOURCE_DIR));
+    AppOverrides o = testing_support::shippedOverrides(folder_.path(), catalog);
     o.systemLocales = [] { return QStringList{QStringLiteral("en")}; };
     context_ = std::make_unique<AppContext>(std::move(o));
   }

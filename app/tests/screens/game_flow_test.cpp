@@ -18,6 +18,7 @@
 #include "state/session.h"
 #include "state/session_fixture.h"
 #include "state/settings.h"
+#include "support/test_app.h"
 #include "ui/overlay_host.h"
 
 namespace morvane {
@@ -70,13 +71,8 @@ TEST(MonthReportIsNew, ByCountOrByTheLastMonth) {
 class FlowWorld : public ::testing::Test {
  protected:
   FlowWorld() {
-    AppOverrides o;
-    o.catalog = shippedCatalog();
+    AppOverrides o = testing_support::shippedOverrides(folder.path());
     o.saveRepository = repository;
-    o.prefs = PrefsStore::open(PrefsStore::filePathIn(folder.path()));
-    o.bundle = AssetBundle(QStringLiteral(MORVANE_SOURCE_DIR));
-    o.hubLayout = std::make_shared<const HubLayout>(HubLayout::load(*o.bundle));
-    o.systemLocales = [] { return QStringList{QStringLiteral("en-US")}; };
     context = std::make_unique<AppContext>(std::move(o));
   }
   ~FlowWorld() override {

@@ -33,16 +33,9 @@ std::unique_ptr<AppContext> playersContext(const QString& folder) {
        {"first_tarnel", "rainy_day", "trim_the_budget", "covered", "fixed_and_steady"})
     progress.stars.emplace_back(done, 1);
   progress.tutorialDone = true;
-  AppOverrides o;
-  o.catalog = testing_support::shippedCatalog();
-  o.bundle = AssetBundle(QStringLiteral(MORVANE_SOURCE_DIR));
-  o.hubLayout = std::make_shared<const HubLayout>(HubLayout::load(*o.bundle));
-  o.prefs = PrefsStore::open(PrefsStore::filePathIn(folder));
-  o.saveRepository = std::make_shared<LocalFileSaveRepository>(folder + QStringLiteral("/saves"),
-                                                               localFileSystem(), o.catalog);
+  AppOverrides o = testing_support::shippedOverrides(folder);
   o.initialProgress = progress;
   o.newSeed = [] { return 1; };
-  o.systemLocales = [] { return QStringList{QStringLiteral("en-US")}; };
   return std::make_unique<AppContext>(std::move(o));
 }
 

@@ -14,6 +14,7 @@
 #include "stores/achievement_platform.h"
 #include "support/fake_clock.h"
 #include "support/shipped_catalog.h"
+#include "support/test_app.h"
 
 namespace morvane::testing_support {
 
@@ -28,14 +29,7 @@ class MoreScreensContext {
   };
 
   explicit MoreScreensContext(Options options = {}) {
-    AppOverrides o;
-    o.catalog = options.catalog ? options.catalog : shippedCatalog();
-    o.hubLayout = std::make_shared<const HubLayout>(
-        HubLayout::load(AssetBundle(QStringLiteral(MORVANE_SOURCE_DIR))));
-    o.prefs = PrefsStore::open(PrefsStore::filePathIn(folder_.path()));
-    o.saveRepository = std::make_shared<LocalFileSaveRepository>(
-        folder_.path() + QStringLiteral("/saves"), localFileSystem(), o.catalog);
-    o.bundle = AssetBundle(QStringLiteral(MORVANE_SOURCE_DIR));
+    AppOverrides o = shippedOverrides(folder_.path(), options.catalog);
     o.systemLocales = [] { return QStringList{QStringLiteral("en")}; };
     o.clock = clock;
     o.audio = audio;

@@ -14,18 +14,22 @@
 
 namespace morvane::testing_support {
 
-TestApp::TestApp(TestAppOptions options) {
-  auto prefs = PrefsStore::open(PrefsStore::filePathIn(folder_.path()));
-  if (options.preferences) options.preferences(*prefs);
+AppOverrides shippedOverrides(const QString& folder, std::shared_ptr<const Catalog> catalog) {
   AppOverrides o;
-  o.catalog = shippedCatalog();
-  o.artIndex = std::move(options.artIndex);
-  o.hubLayout = std::make_shared<const HubLayout>(
-      HubLayout::load(AssetBundle(QStringLiteral(MORVANE_SOURCE_DIR))));
-  o.prefs = std::move(prefs);
-  o.saveRepository = std::make_shared<LocalFileSaveRepository>(
-      folder_.path() + QStringLiteral("/saves"), localFileSystem(), o.catalog);
+  o.catalog = catalog ? std::move(catalog) : shippedCatalog();
   o.bundle = AssetBundle(QStringLiteral(MORVANE_SOURCE_DIR));
+  o.hubLayout = std::make_shared<const HubLayout>(HubLayout::load(*o.bundle));
+  o.prefs = PrefsStore::open(PrefsStore::filePathIn(folder));
+  o.saveRepository = std::make_shared<LocalFileSaveRepository>(folder + QStringLiteral("/saves"),
+                                                               localFileSystem(), o.catalog);
+  o.systemLocales = [] { return QStringList{QStringLiteral("en-US")}; };
+  return o;
+}
+
+TestApp::TestApp(TestAppOptions options) {
+  AppOverrides o = shippedOverrides(folder_.path());
+  if (options.preferences) options.preferences(*o.prefs);
+  o.artIndex = std::move(options.artIndex);
   o.systemLocales = [locales = options.systemLocales] { return locales; };
   context_ = std::make_unique<AppContext>(std::move(o));
 }

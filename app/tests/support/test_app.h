@@ -10,10 +10,16 @@
 
 namespace morvane {
 class ArtIndex;
+class Catalog;
 class PrefsStore;
 }  // namespace morvane
 
 namespace morvane::testing_support {
+
+// What every test context starts from: the content (the shipped catalog when none is given),
+// the shipped city layout and assets, and settings and saves kept in the folder, in US English.
+AppOverrides shippedOverrides(const QString& folder,
+                              std::shared_ptr<const Catalog> catalog = nullptr);
 
 struct TestAppOptions {
   QStringList systemLocales{QStringLiteral("en-US")};
