@@ -55,7 +55,7 @@ void MarketPanel::retitle() {
   const std::string titles[] = {texts.tabFunds(), texts.tabStocks(), texts.tabEtfs(),
                                 texts.tabBonds(), texts.tabPortfolio()};
   for (int i = 0; i < tabs_->count() && i < 5; ++i)
-    tabs_->setTabText(i, qs(titles[i]));
+    tabs_->setTabText(i, qsLabel(titles[i]));
 }
 
 }  // namespace morvane

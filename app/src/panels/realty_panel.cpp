@@ -43,10 +43,10 @@ RealtyPanel::RealtyPanel(AppContext& context, QWidget* parent)
 
 void RealtyPanel::relabel() {
   const AppLocalizations& texts = context_.texts();
-  tabs_->setTabText(0, qs(texts.tabListings()));
-  tabs_->setTabText(1, qs(texts.tabAuctions()));
-  tabs_->setTabText(2, qs(texts.tabMyProperty()));
-  tabs_->setTabText(3, qs(texts.tabBusiness()));
+  tabs_->setTabText(0, qsLabel(texts.tabListings()));
+  tabs_->setTabText(1, qsLabel(texts.tabAuctions()));
+  tabs_->setTabText(2, qsLabel(texts.tabMyProperty()));
+  tabs_->setTabText(3, qsLabel(texts.tabBusiness()));
 }
 
 void RealtyPanel::restyle() {

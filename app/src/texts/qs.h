@@ -10,4 +10,9 @@ inline QString qs(const std::string& text) {
   return QString::fromStdString(text);
 }
 
+// For a tab or button, which would take "&" for a shortcut mark: the text exactly as written.
+inline QString qsLabel(const std::string& text) {
+  return qs(text).replace(u'&', QStringLiteral("&&"));
+}
+
 }  // namespace morvane
