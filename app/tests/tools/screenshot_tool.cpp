@@ -5,9 +5,13 @@
 //   [--assets DIR]  the asset root (default: the source tree)
 //   [--data DIR]    the application-support folder to read saves from (default: an empty one)
 //   [--scale F]     the interface scale setting (default 0: automatic)
+//   [--play LEVEL --months N --panel NAME --tab I --click KEY...]  a game, a panel, its tab,
+//                   then presses of keyed controls (a stock row opens its sheet)
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QElapsedTimer>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <cstdio>
 
@@ -31,18 +35,21 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   QCommandLineParser parser;
-  parser.addOptions({{"route", "Location to show.", "path", "/"},
-                     {"size", "Window size WxH.", "size", "1280x800"},
-                     {"theme", "light or dark.", "theme", "light"},
-                     {"lang", "Language code.", "code", "en"},
-                     {"scale", "Interface scale setting.", "factor", "0"},
-                     {"assets", "Asset root.", "dir", QStringLiteral(MORVANE_SOURCE_DIR)},
-                     {"data", "Application-support folder.", "dir"},
-                     {"save-level", "Save a game of this level first (Continue).", "id"},
-                     {"play", "Play a game of this level for some months and show it.", "id"},
-                     {"months", "Months to play before showing the game.", "n", "3"},
-                     {"panel", "Panel to open in the game (bank, market, ...).", "name"},
-                     {"out", "PNG file to write.", "file", "screenshot.png"}});
+  parser.addOptions(
+      {{"route", "Location to show.", "path", "/"},
+       {"size", "Window size WxH.", "size", "1280x800"},
+       {"theme", "light or dark.", "theme", "light"},
+       {"lang", "Language code.", "code", "en"},
+       {"scale", "Interface scale setting.", "factor", "0"},
+       {"assets", "Asset root.", "dir", QStringLiteral(MORVANE_SOURCE_DIR)},
+       {"data", "Application-support folder.", "dir"},
+       {"save-level", "Save a game of this level first (Continue).", "id"},
+       {"play", "Play a game of this level for some months and show it.", "id"},
+       {"months", "Months to play before showing the game.", "n", "3"},
+       {"panel", "Panel to open in the game (bank, market, ...).", "name"},
+       {"tab", "Tab of the open panel to choose, from 0.", "index"},
+       {"click", "Press the control of this key, after the panel (repeatable).", "key"},
+       {"out", "PNG file to write.", "file", "screenshot.png"}});
   parser.addHelpOption();
   parser.process(app);
 
@@ -99,6 +106,22 @@ int main(int argc, char** argv) {
     }
     screen->openPanel(*wanted);
     testing_support::settleFor(400);
+    if (parser.isSet("tab"))
+      if (auto* tabs = root.findChild<QTabWidget*>()) {
+        tabs->setCurrentIndex(parser.value("tab").toInt());
+        testing_support::settleFor(400);
+      }
+  }
+  for (const QString& key : parser.values("click")) {
+    QAbstractButton* control = nullptr;
+    for (auto* button : root.findChildren<QAbstractButton*>(key))
+      if (button->isVisible()) control = button;
+    if (!control) {
+      std::fprintf(stderr, "no visible control %s\n", qPrintable(key));
+      return 1;
+    }
+    control->click();
+    testing_support::settleFor(600);
   }
   const QString out = parser.value("out");
   if (!root.grab().save(out)) {
