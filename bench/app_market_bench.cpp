@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTabWidget>
+#include <algorithm>
 #include <set>
 #include <string>
 
@@ -112,9 +113,12 @@ void BM_Market_OpenStocksTab(benchmark::State& state) {
 BENCHMARK(BM_Market_OpenStocksTab)->Arg(0)->Arg(50)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The first row of the stocks tab pressed: the sheet built, and the window's first frame with it.
-// The time is from the press to that frame: what the press posted (showing, layouts) is
-// handled, not what the sheet leaves to later turns of the event loop. Beside it, rest_ms: those
-// later turns and the frame that shows the sheet complete.
+// The time is from the press to that frame: the press, then what it posted (showing, layouts)
+// and Qt's paint of what it marked dirty, not what the sheet leaves to later turns of the event
+// loop. Beside it: build_ms (the press alone), dirty_paint_ms (that paint), rest_ms (the later
+// turns, with their paints, until the sheet is complete), longest_turn_ms (the longest of those
+// turns in the run) and full_paint_ms (a repaint of the whole window with the sheet open, which
+// no frame waits for).
 void BM_Market_OpenStockSheet(benchmark::State& state) {
   if (!hasWidgets(state)) return;
   MarketScreen screen(static_cast<std::size_t>(state.range(0)));
@@ -123,8 +127,8 @@ void BM_Market_OpenStockSheet(benchmark::State& state) {
   panel->tabs()->setCurrentIndex(1);
   settle(50);
   const std::string first = companiesBySector(screen.context().catalog()).front();
-  double open = 0, paint = 0, rest = 0;
-  QElapsedTimer clock;
+  double build = 0, posted = 0, dirtyPaint = 0, rest = 0, fullPaint = 0, longestTurn = 0;
+  QElapsedTimer clock, dirty;
   for (auto _ : state) {
     state.PauseTiming();
     screen.closeOverlays();
@@ -133,22 +137,40 @@ void BM_Market_OpenStockSheet(benchmark::State& state) {
     state.ResumeTiming();
     clock.start();
     row->click();
+    build += static_cast<double>(clock.nsecsElapsed());
+    clock.start();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    dirty.start();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+    dirtyPaint += static_cast<double>(dirty.nsecsElapsed());
     QCoreApplication::sendPostedEvents();
-    open += static_cast<double>(clock.nsecsElapsed());
-    clock.start();
-    screen.root().repaint();
-    paint += static_cast<double>(clock.nsecsElapsed());
+    posted += static_cast<double>(clock.nsecsElapsed());
     state.PauseTiming();
+    // The parts left out come one a turn: their sum, and the longest turn.
+    for (int turn = 0; turn < 8; ++turn) {
+      clock.start();
+      QCoreApplication::processEvents();
+      QCoreApplication::sendPostedEvents();
+      const auto took = static_cast<double>(clock.nsecsElapsed());
+      rest += took;
+      longestTurn = std::max(longestTurn, took);
+    }
     clock.start();
-    QCoreApplication::processEvents();
     screen.root().repaint();
-    rest += static_cast<double>(clock.nsecsElapsed());
+    fullPaint += static_cast<double>(clock.nsecsElapsed());
+    if (!OverlayHost::of(&screen.root())->top()) return state.SkipWithError("no sheet");
     state.ResumeTiming();
   }
-  const double runs = static_cast<double>(state.iterations());
-  state.counters["open_ms"] = benchmark::Counter(open / 1e6 / runs);
-  state.counters["paint_ms"] = benchmark::Counter(paint / 1e6 / runs);
-  state.counters["rest_ms"] = benchmark::Counter(rest / 1e6 / runs);
+  const auto perIteration = [&](double ns) {
+    return benchmark::Counter(ns / 1e6 / static_cast<double>(state.iterations()));
+  };
+  state.counters["build_ms"] = perIteration(build);
+  state.counters["dirty_paint_ms"] = perIteration(dirtyPaint);
+  state.counters["waited_ms"] = perIteration(build + posted);
+  state.counters["rest_ms"] = perIteration(rest);
+  state.counters["longest_turn_ms"] = benchmark::Counter(longestTurn / 1e6);
+  state.counters["full_paint_ms"] = perIteration(fullPaint);
   label(state, screen);
 }
 BENCHMARK(BM_Market_OpenStockSheet)->Arg(0)->Arg(50)->Unit(benchmark::kMillisecond)->UseRealTime();

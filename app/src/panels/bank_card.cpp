@@ -69,8 +69,8 @@ void CardTab::fill(QVBoxLayout& column, const Theme& theme, const GameState& sta
     offerColumn->addWidget(textLabel(theme, qs(texts.cardOfferBody()), TextStyle::bodyMedium,
                                      std::nullopt, theme.onSurfaceVariant));
     offerColumn->addSpacing(theme.px(12));
-    auto* apply =
-        iconButton(theme, {}, ButtonLook::filled, QStringLiteral("applyCard"), IconKind::creditCard);
+    auto* apply = iconButton(theme, {}, ButtonLook::filled, QStringLiteral("applyCard"),
+                             IconKind::creditCard);
     connect(apply, &QPushButton::clicked, this,
             [this] { runCommand(context(), this, Command("p1", OpenCard{})); });
     update(
@@ -217,8 +217,7 @@ void CardTab::fill(QVBoxLayout& column, const Theme& theme, const GameState& sta
   connect(advance, &QPushButton::clicked, this, [this] { openAmountDialog(true); });
   flow->addWidget(advance);
   if (card.balance.isZero()) {
-    auto* close =
-        lookButton(theme, qs(texts.cardClose()), ButtonLook::text, QStringLiteral("closeCard"));
+    auto* close = lookButton(qs(texts.cardClose()), ButtonLook::text, QStringLiteral("closeCard"));
     connect(close, &QPushButton::clicked, this,
             [this] { runCommand(context(), this, Command("p1", CloseCard{})); });
     flow->addWidget(close);

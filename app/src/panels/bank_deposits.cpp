@@ -121,7 +121,7 @@ void DepositsTab::fill(QVBoxLayout& column, const Theme& theme, const GameState&
   };
   // What breaking pays is read when the button is pressed, from the deposit as it is then.
   const auto breakButton = [&](const QString& key, std::int64_t id, bool recurring) {
-    auto* button = lookButton(theme, qs(texts.breakDeposit()), ButtonLook::text, key);
+    auto* button = lookButton(qs(texts.breakDeposit()), ButtonLook::text, key);
     connect(button, &QPushButton::clicked, this, [this, id, recurring] {
       AppContext& c = context();
       const auto now = currentState(c);

@@ -35,7 +35,7 @@ void BankPage::confirmThenSend(const QString& message, Command command) {
 
 QPushButton* iconButton(const Theme& theme, const QString& text, ButtonLook look,
                         const QString& key, IconKind icon) {
-  QPushButton* button = lookButton(theme, text, look, key);
+  QPushButton* button = lookButton(text, look, key);
   button->setIcon(paintedIcon(icon, look == ButtonLook::filled ? theme.onPrimary : theme.primary));
   button->setIconSize(QSize(theme.px(18), theme.px(18)));
   return button;

@@ -101,14 +101,14 @@ QWidget* boardCard(AppContext& context, const Theme& theme, const GameState& sta
 
     QPushButton* button = nullptr;
     if (player.holdsSeat(companyId, role)) {
-      button = lookButton(theme, qs(texts.stepDown()), ButtonLook::outlined,
-                          QStringLiteral("leave_") + name);
+      button =
+          lookButton(qs(texts.stepDown()), ButtonLook::outlined, QStringLiteral("leave_") + name);
       QObject::connect(button, &QPushButton::clicked, button, [&context, button, companyId, role] {
         runCommand(context, button, Command("p1", LeaveBoard{companyId, role}));
       });
     } else {
-      button = lookButton(theme, qs(joinLabel(texts, role)), ButtonLook::tonal,
-                          QStringLiteral("join_") + name);
+      button =
+          lookButton(qs(joinLabel(texts, role)), ButtonLook::tonal, QStringLiteral("join_") + name);
       button->setEnabled(
           context.engine().validate(state, Command("p1", JoinBoard{companyId, role})).empty());
       QObject::connect(button, &QPushButton::clicked, button, [&context, button, companyId, role] {

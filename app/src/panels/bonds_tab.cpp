@@ -114,19 +114,21 @@ void BondsTab::fill(QVBoxLayout& column, const Theme& theme, const GameState& st
       const std::int64_t id = holding->id;
       listColumn->addSpacing(theme.px(6));
       listColumn->addWidget(tintedLabel(theme, name, TextStyle::bodyLarge, 800));
-      listColumn->addWidget(
-          factRow(theme, qs(texts.bondFaceLabel()), qs(fmtOf(ctx).format(holding->face, false))));
-      listColumn->addWidget(factRow(theme, qs(texts.bondCouponPreview()),
-                                    qs(fmtOf(ctx).format(holding->coupon())) +
-                                        QStringLiteral(" · ") + qs(rateText(holding->couponRate))));
-      auto* value = factRow(theme, qs(texts.bondValueLabel()), QString(), std::nullopt, true);
+      listColumn->addWidget(new KeyValueRow(theme, qs(texts.bondFaceLabel()),
+                                            qs(fmtOf(ctx).format(holding->face, false))));
+      listColumn->addWidget(new KeyValueRow(theme, qs(texts.bondCouponPreview()),
+                                            qs(fmtOf(ctx).format(holding->coupon())) +
+                                                QStringLiteral(" · ") +
+                                                qs(rateText(holding->couponRate))));
+      auto* value =
+          new KeyValueRow(theme, qs(texts.bondValueLabel()), QString(), std::nullopt, true);
       value->setObjectName(QStringLiteral("bondValue:%1").arg(id));
       listColumn->addWidget(value);
       listColumn->addWidget(
-          factRow(theme, qs(texts.bondMaturesLabel()),
-                  qs(texts.bondMaturesMonth(std::to_string(holding->maturityMonth)))));
-      auto* sell = lookButton(theme, qs(texts.sell()), ButtonLook::outlined,
-                              QStringLiteral("sellBond:%1").arg(id));
+          new KeyValueRow(theme, qs(texts.bondMaturesLabel()),
+                          qs(texts.bondMaturesMonth(std::to_string(holding->maturityMonth)))));
+      auto* sell =
+          lookButton(qs(texts.sell()), ButtonLook::outlined, QStringLiteral("sellBond:%1").arg(id));
       connect(sell, &QPushButton::clicked, this, [this, name, id] {
         // The net of a sale today, not of the day the page was built.
         AppContext& a = context();
@@ -258,13 +260,13 @@ void BondsTab::openBuyDialog(const std::string& issueId) {
         body.addSpacing(8);
         const BondPurchasePreview preview =
             bondPurchasePreview(ctx.engine(), *state, *issue, amount->amount(fmt));
-        body.add(factRow(theme, qs(t.borrowRate()), qs(rateText(preview.rate))));
-        auto* coupon = factRow(theme, qs(t.bondCouponPreview()), qs(fmt.format(preview.coupon)),
-                               std::nullopt, true);
+        body.add(new KeyValueRow(theme, qs(t.borrowRate()), qs(rateText(preview.rate))));
+        auto* coupon = new KeyValueRow(theme, qs(t.bondCouponPreview()),
+                                       qs(fmt.format(preview.coupon)), std::nullopt, true);
         coupon->setObjectName(QStringLiteral("preview.coupon"));
         body.add(coupon);
-        auto* total = factRow(theme, qs(t.bondTotalCoupons()), qs(fmt.format(preview.totalCoupons)),
-                              theme.status.positive);
+        auto* total = new KeyValueRow(theme, qs(t.bondTotalCoupons()),
+                                      qs(fmt.format(preview.totalCoupons)), theme.status.positive);
         total->setObjectName(QStringLiteral("preview.total"));
         body.add(total);
         body.add(tintedLabel(theme,

@@ -94,12 +94,12 @@ QWidget* fundCard(AppContext& context, const Theme& theme, const GameState& stat
   factsRow->setSpacing(theme.px(12));
   auto* facts = new QWidget;
   auto* factColumn = columnOf(facts, theme);
-  auto* navRow = factRow(theme, qs(texts.navLabel()), QString());
+  auto* navRow = new KeyValueRow(theme, qs(texts.navLabel()), QString());
   factColumn->addWidget(navRow);
-  auto* yearRow = factRow(theme, qs(texts.returnYear()), QString());
+  auto* yearRow = new KeyValueRow(theme, qs(texts.returnYear()), QString());
   factColumn->addWidget(yearRow);
-  factColumn->addWidget(
-      factRow(theme, qs(texts.expenseRatio()), qs(fixedDecimals(fund.expenseRatioPct, 2)) + u'%'));
+  factColumn->addWidget(new KeyValueRow(theme, qs(texts.expenseRatio()),
+                                        qs(fixedDecimals(fund.expenseRatioPct, 2)) + u'%'));
   auto* riskRow = new QHBoxLayout;
   riskRow->setContentsMargins(0, theme.px(3), 0, theme.px(3));
   riskRow->setSpacing(0);
@@ -146,7 +146,7 @@ QWidget* fundCard(AppContext& context, const Theme& theme, const GameState& stat
     row->addWidget(icon);
     plans.push_back(tintedLabel(theme, QString(), TextStyle::bodyMedium));
     row->addWidget(plans.back(), 1);
-    auto* stop = lookButton(theme, qs(texts.stop()), ButtonLook::text,
+    auto* stop = lookButton(qs(texts.stop()), ButtonLook::text,
                             QStringLiteral("stopSip:") + QString::number(sip.id));
     const std::int64_t sipId = sip.id;
     QObject::connect(stop, &QPushButton::clicked, stop, [&context, stop, sipId] {
@@ -159,23 +159,22 @@ QWidget* fundCard(AppContext& context, const Theme& theme, const GameState& stat
   column->addSpacing(theme.px(8));
   auto* buttons = new QWidget;
   auto* flow = new FlowLayout(buttons, theme.px(8));
-  auto* invest =
-      lookButton(theme, qs(texts.invest()), ButtonLook::filled, QStringLiteral("invest:") + id);
+  auto* invest = lookButton(qs(texts.invest()), ButtonLook::filled, QStringLiteral("invest:") + id);
   const std::string fundId = fund.id;
   QObject::connect(invest, &QPushButton::clicked, invest, [&context, invest, fundId] {
     showInvestDialog(context, invest, fundId, false);
   });
   flow->addWidget(invest);
   if (state.isUnlocked("funds.sip")) {
-    auto* plan = lookButton(theme, planTitle(context, context.terms().get().sipShort()),
-                            ButtonLook::tonal, QStringLiteral("sip:") + id);
+    auto* plan = lookButton(planTitle(context, context.terms().get().sipShort()), ButtonLook::tonal,
+                            QStringLiteral("sip:") + id);
     QObject::connect(plan, &QPushButton::clicked, plan,
                      [&context, plan, fundId] { showInvestDialog(context, plan, fundId, true); });
     flow->addWidget(plan);
   }
   if (units > 0) {
     auto* redeem =
-        lookButton(theme, qs(texts.redeem()), ButtonLook::outlined, QStringLiteral("redeem:") + id);
+        lookButton(qs(texts.redeem()), ButtonLook::outlined, QStringLiteral("redeem:") + id);
     QObject::connect(redeem, &QPushButton::clicked, redeem,
                      [&context, redeem, fundId] { showRedeemDialog(context, redeem, fundId); });
     flow->addWidget(redeem);
@@ -363,11 +362,11 @@ void showRedeemDialog(AppContext& context, QWidget* origin, const std::string& f
         const auto world = kept->world.funds.find(fundId);
         const double nav = world == kept->world.funds.end() ? 0 : world->second.nav;
         const Money value = Valuation::unitsValue(*chosen, nav);
-        body.add(factRow(theme, qs(t.amountLabel()), qs(format.format(value))));
+        body.add(new KeyValueRow(theme, qs(t.amountLabel()), qs(format.format(value))));
         const Money fee = Trading::exitLoad(c.catalog(), *kept, kept->player(), fundId, *chosen);
         if (fee > Money(0)) {
-          auto* row = factRow(theme, qs(t.exitLoadPreview("")), qs(format.format(fee)),
-                              theme.status.negative);
+          auto* row = new KeyValueRow(theme, qs(t.exitLoadPreview("")), qs(format.format(fee)),
+                                      theme.status.negative);
           row->setObjectName(QStringLiteral("exitFee"));
           body.add(row);
         }

@@ -85,68 +85,9 @@ std::string ltrRun(const std::string& text, const std::string& language) {
 
 // ---- Shapes --------------------------------------------------------------------------------
 
-namespace {
-
-constexpr char kInk[] = "morvaneInk";
-
-// Every role a label may draw its text in: inside a button (a stock row) it is ButtonText.
-constexpr QPalette::ColorRole kInkRoles[] = {QPalette::WindowText, QPalette::Text,
-                                             QPalette::ButtonText};
-
-void applyInk(QWidget* widget, const QColor& colour) {
-  QPalette palette = widget->palette();
-  bool same = true;
-  for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
-    for (const auto role : kInkRoles)
-      same = same && palette.isBrushSet(group, role) && palette.color(group, role) == colour;
-  if (same) return;
-  for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
-    for (const auto role : kInkRoles)
-      palette.setColor(group, role, colour);
-  widget->setPalette(palette);
-}
-
-// The app's style sheet puts its palette on a widget whenever it polishes it (first show, another
-// theme); the label's own colour follows right after.
-class InkKeeper final : public QObject {
- public:
-  using QObject::QObject;
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::StyleChange || event->type() == QEvent::PaletteChange) {
-      if (auto* widget = qobject_cast<QWidget*>(watched)) {
-        const QVariant ink = widget->property(kInk);
-        if (ink.isValid()) applyInk(widget, ink.value<QColor>());
-      }
-    }
-    return false;
-  }
-};
-
-QObject* inkKeeper() {
-  static QPointer<InkKeeper> keeper;
-  if (!keeper) keeper = new InkKeeper(QCoreApplication::instance());
-  return keeper;
-}
-
-}  // namespace
-
 void colourLabel(QLabel* label, const QColor& colour) {
   label->setStyleSheet(
       QStringLiteral("color: %1; background: transparent;").arg(colour.name(QColor::HexArgb)));
-}
-
-void tint(QLabel* label, const QColor& colour) {
-  const QVariant ink = label->property(kInk);
-  if (!ink.isValid()) label->installEventFilter(inkKeeper());
-  if (!ink.isValid() || ink.value<QColor>() != colour)
-    label->setProperty(kInk, QVariant::fromValue(colour));
-  applyInk(label, colour);
-}
-
-void setTextIfChanged(QLabel* label, const QString& text) {
-  if (label->text() != text) label->setText(text);
 }
 
 namespace {
@@ -176,23 +117,7 @@ QLabel* tintedLabel(const Theme& theme, const QString& text, TextStyle style,
   return label;
 }
 
-KeyValueRow* factRow(const Theme& theme, const QString& label, const QString& value,
-                     std::optional<QColor> valueColour, bool bold) {
-  auto* row = new KeyValueRow(theme, label, value, valueColour, bold);
-  for (QLabel* part : {row->labelWidget(), row->valueWidget()})
-    part->setStyleSheet(QString());
-  tint(row->labelWidget(), theme.onSurfaceVariant);
-  tint(row->valueWidget(), row->valueColour());
-  return row;
-}
-
-void setRowValue(KeyValueRow* row, const QString& value, std::optional<QColor> colour) {
-  setTextIfChanged(row->valueWidget(), value);
-  if (colour) tint(row->valueWidget(), *colour);
-}
-
-QPushButton* lookButton(const Theme& theme, const QString& text, ButtonLook look,
-                        const QString& key) {
+QPushButton* lookButton(const QString& text, ButtonLook look, const QString& key) {
   auto* button = new QPushButton(text);
   button->setObjectName(key);
   button->setCursor(Qt::PointingHandCursor);
@@ -206,41 +131,23 @@ QPushButton* lookButton(const Theme& theme, const QString& text, ButtonLook look
     case ButtonLook::text:
       button->setProperty("variant", "text");
       break;
-    case ButtonLook::tonal: {
-      // The filled look's shape, in the primary colour on a pale wash of it.
+    case ButtonLook::tonal:
       button->setProperty("variant", "filled");
-      QColor wash = theme.primary;
-      wash.setAlphaF(0.14f);
-      QColor hover = theme.primary;
-      hover.setAlphaF(0.22f);
-      const QString ink = theme.primary.name(QColor::HexArgb);
-      button->setStyleSheet(
-          QStringLiteral("QPushButton { background-color: %1; color: %2; }"
-                         "QPushButton:hover { background-color: %3; }"
-                         "QPushButton:disabled { background-color: %4; color: %5; }")
-              .arg(
-                  wash.name(QColor::HexArgb), ink, hover.name(QColor::HexArgb),
-                  QColor(theme.onSurface.red(), theme.onSurface.green(), theme.onSurface.blue(), 31)
-                      .name(QColor::HexArgb),
-                  QColor(theme.onSurface.red(), theme.onSurface.green(), theme.onSurface.blue(), 97)
-                      .name(QColor::HexArgb)));
+      button->setProperty("tone", "tonal");
       break;
-    }
   }
   return button;
 }
 
 QPushButton* iconStepButton(const Theme& theme, IconKind icon, const QString& key,
                             const QString& accessibleName) {
-  auto* button = lookButton(theme, QString(), ButtonLook::tonal, key);
+  auto* button = lookButton(QString(), ButtonLook::tonal, key);
   button->setIcon(paintedIcon(icon, theme.primary));
   button->setIconSize(QSize(theme.px(18), theme.px(18)));
   button->setAccessibleName(accessibleName);
   const int side = theme.px(40);
   button->setFixedSize(side, side);
-  button->setStyleSheet(
-      button->styleSheet() +
-      QStringLiteral("QPushButton { padding: 0px; border-radius: %1px; }").arg(side / 2));
+  button->setProperty("shape", "round");
   return button;
 }
 
@@ -314,6 +221,28 @@ QChartView* bareChartView(QChart* chart, bool animate, QWidget* host) {
 }
 
 // ---- RebuildingPage ------------------------------------------------------------------------
+
+namespace {
+
+// A scroll area fits its content again when the content itself changes size, not when a part
+// inside it grows or comes later; this asks it to after every new layout of the content.
+class RefitOnLayout final : public QObject {
+ public:
+  RefitOnLayout(QScrollArea* scroll, QWidget* content) : QObject(content), scroll_(scroll) {
+    content->installEventFilter(this);
+  }
+
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::LayoutRequest && scroll_)
+      QCoreApplication::postEvent(scroll_, new QEvent(QEvent::LayoutRequest));
+    return false;
+  }
+
+ private:
+  QPointer<QScrollArea> scroll_;
+};
+
+}  // namespace
 
 RebuildingPage::RebuildingPage(AppContext& context, QWidget* parent)
     : QWidget(parent), context_(context) {
@@ -395,6 +324,7 @@ void RebuildingPage::rebuild() {
   content->setObjectName(QStringLiteral("page.content"));
   build(content, *theme_);
   scroll_->setWidget(content);
+  new RefitOnLayout(scroll_, content);
   if (!focusKey.isEmpty()) {
     for (QWidget* candidate : content->findChildren<QWidget*>(focusKey)) {
       if (candidate->focusPolicy() != Qt::NoFocus && candidate->isEnabled()) {

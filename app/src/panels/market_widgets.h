@@ -63,12 +63,6 @@ std::string ltrRun(const std::string& text, const std::string& language);
 // Puts the colour on the label in a style sheet of its own, which survives the app's; costly, and
 // costly again whenever the label moves: views that update in place use tint instead.
 void colourLabel(QLabel* label, const QColor& colour);
-// The colour of a label without a style sheet of its own, in its palette, and back again
-// whenever the app's style sheet polishes it anew: cheap enough for every update, and nothing
-// at all when the colour is already there.
-void tint(QLabel* label, const QColor& colour);
-// Writes the text only when it differs, so an update that changes nothing costs no layout.
-void setTextIfChanged(QLabel* label, const QString& text);
 // A label in a text style, weight and colour (the theme's text colour by default), on the
 // start side, wrapping unless told otherwise.
 QLabel* textLabel(const Theme& theme, const QString& text, TextStyle style,
@@ -78,18 +72,9 @@ QLabel* textLabel(const Theme& theme, const QString& text, TextStyle style,
 QLabel* tintedLabel(const Theme& theme, const QString& text, TextStyle style,
                     std::optional<int> weight = std::nullopt,
                     std::optional<QColor> colour = std::nullopt, bool wrap = true);
-// A KeyValueRow whose label and value are coloured by tint, so setRowValue can recolour it and
-// moving it costs no style sheet of its own.
-KeyValueRow* factRow(const Theme& theme, const QString& label, const QString& value,
-                     std::optional<QColor> valueColour = std::nullopt, bool bold = false);
-// Writes the value of a row, and its colour when one is given (a factRow).
-void setRowValue(KeyValueRow* row, const QString& value,
-                 std::optional<QColor> colour = std::nullopt);
-
 // A button in one of the app's looks; "tonal" is the primary colour on a pale wash of it.
 enum class ButtonLook { filled, tonal, outlined, text };
-QPushButton* lookButton(const Theme& theme, const QString& text, ButtonLook look,
-                        const QString& key);
+QPushButton* lookButton(const QString& text, ButtonLook look, const QString& key);
 // A round tonal button with an icon; for steppers.
 QPushButton* iconStepButton(const Theme& theme, IconKind icon, const QString& key,
                             const QString& accessibleName);

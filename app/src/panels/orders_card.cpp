@@ -92,7 +92,7 @@ QWidget* ordersCard(AppContext& context, const Theme& theme,
     lines->addWidget(tintedLabel(theme, qs(texts.orderExpires(std::to_string(order.expiresMonth))),
                                  TextStyle::bodySmall, std::nullopt, theme.onSurfaceVariant));
     row->addLayout(lines, 1);
-    auto* cancel = lookButton(theme, qs(texts.cancelOrder()), ButtonLook::text,
+    auto* cancel = lookButton(qs(texts.cancelOrder()), ButtonLook::text,
                               QStringLiteral("cancelOrder:") + QString::number(order.id));
     const std::int64_t id = order.id;
     QObject::connect(cancel, &QPushButton::clicked, cancel, [&context, cancel, id] {

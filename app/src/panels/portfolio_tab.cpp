@@ -221,14 +221,14 @@ void PortfolioTab::build(QWidget* content, const Theme& theme) {
                          ltrRun(wholeNumber(rules.longTermPct) + "%", ctx.language().get()))),
         TextStyle::bodySmall, std::nullopt, theme.onSurfaceVariant));
     rows->addSpacing(theme.px(6));
-    auto* shortTerm =
-        factRow(theme, qs(texts.cgtShort(static_cast<int>(rules.longTermMonths))), QString());
+    auto* shortTerm = new KeyValueRow(
+        theme, qs(texts.cgtShort(static_cast<int>(rules.longTermMonths))), QString());
     shortTerm->setObjectName(QStringLiteral("cgtShort"));
     rows->addWidget(shortTerm);
-    auto* longTerm = factRow(theme, qs(texts.cgtLong()), QString());
+    auto* longTerm = new KeyValueRow(theme, qs(texts.cgtLong()), QString());
     longTerm->setObjectName(QStringLiteral("cgtLong"));
     rows->addWidget(longTerm);
-    auto* tax = factRow(theme, qs(texts.cgtEstimate()), QString(), std::nullopt, true);
+    auto* tax = new KeyValueRow(theme, qs(texts.cgtEstimate()), QString(), std::nullopt, true);
     tax->setObjectName(QStringLiteral("cgtEstimate"));
     rows->addWidget(tax);
     column->addSpacing(theme.px(12));

@@ -3,6 +3,7 @@
 #include <QAreaSeries>
 #include <QChart>
 #include <QChartView>
+#include <QCoreApplication>
 #include <QEasingCurve>
 #include <QGraphicsLayout>
 #include <QHBoxLayout>
@@ -44,8 +45,6 @@ namespace morvane {
 namespace {
 
 const QColor kCompanyTag = QColor::fromRgba(0xFF264653);
-const QColor kBuyFill = QColor::fromRgba(0xFF25804A);
-const QColor kSellFill = QColor::fromRgba(0xFFD23434);
 constexpr std::int64_t kShareSteps[] = {5, 10, 25, 100, 1000};
 
 // An arrow that rises, lies flat or falls with the sentiment of a headline.
@@ -87,13 +86,10 @@ class TrendMark final : public QWidget {
   QColor colour_;
 };
 
-QPushButton* tradeButton(const Theme& theme, const QString& text, const QColor& fill,
-                         const QString& key) {
-  auto* button = lookButton(theme, text, ButtonLook::filled, key);
-  button->setStyleSheet(
-      QStringLiteral("QPushButton { background-color: %1; color: #FFFFFFFF; }"
-                     "QPushButton:hover { background-color: %2; }")
-          .arg(fill.name(QColor::HexArgb), fill.lighter(110).name(QColor::HexArgb)));
+// A filled button in the colour of its side of a trade ("buy" or "sell").
+QPushButton* tradeButton(const QString& text, const char* side, const QString& key) {
+  auto* button = lookButton(text, ButtonLook::filled, key);
+  button->setProperty("tone", side);
   button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   return button;
 }
@@ -319,36 +315,37 @@ void StockSheet::build(QWidget* content, const Theme& theme) {
   auto* factColumn = columnOf(facts, theme);
   KeyValueRow* peRow = nullptr;
   if (etf) {
-    factColumn->addWidget(factRow(
+    factColumn->addWidget(new KeyValueRow(
         theme, qs(texts.etfTracksLabel()),
         qs(etf->tracks == EtfTracks::gold ? texts.etfTracksGold() : texts.etfTracksIndex())));
-    factColumn->addWidget(
-        factRow(theme, qs(texts.etfFeeLabel()), qs(fixedDecimals(etf->expenseRatioPct, 2)) + u'%'));
+    factColumn->addWidget(new KeyValueRow(theme, qs(texts.etfFeeLabel()),
+                                          qs(fixedDecimals(etf->expenseRatioPct, 2)) + u'%'));
   } else {
-    peRow = factRow(theme, qs(texts.peRatio()), QString());
+    peRow = new KeyValueRow(theme, qs(texts.peRatio()), QString());
     peRow->setObjectName(QStringLiteral("peRow"));
     factColumn->addWidget(peRow);
-    factColumn->addWidget(factRow(theme, qs(texts.dividendYield()),
-                                  qs(fixedDecimals(company->dividendYieldPct, 1)) + u'%'));
+    factColumn->addWidget(new KeyValueRow(theme, qs(texts.dividendYield()),
+                                          qs(fixedDecimals(company->dividendYieldPct, 1)) + u'%'));
+    factColumn->addWidget(new KeyValueRow(theme, qs(texts.volatility()),
+                                          qs(volatilityLabel(texts, company->volMonthlyPct))));
     factColumn->addWidget(
-        factRow(theme, qs(texts.volatility()), qs(volatilityLabel(texts, company->volMonthlyPct))));
-    factColumn->addWidget(factRow(theme, qs(texts.sharesTotalLabel()),
-                                  groupedNumber(company->sharesOutstanding, ctx.language().get())));
+        new KeyValueRow(theme, qs(texts.sharesTotalLabel()),
+                        groupedNumber(company->sharesOutstanding, ctx.language().get())));
   }
   KeyValueRow* sharesRow = nullptr;
   KeyValueRow* stakeRow = nullptr;
   KeyValueRow* profitRow = nullptr;
   if (figures.held >= 1) {
     factColumn->addWidget(dividerLine(theme, 16));
-    sharesRow = factRow(theme, qs(texts.sharesLabel()), QString(), std::nullopt, true);
+    sharesRow = new KeyValueRow(theme, qs(texts.sharesLabel()), QString(), std::nullopt, true);
     sharesRow->setObjectName(QStringLiteral("sharesRow"));
     factColumn->addWidget(sharesRow);
     if (company) {
-      stakeRow = factRow(theme, qs(texts.stakeLabel()), QString(), std::nullopt, true);
+      stakeRow = new KeyValueRow(theme, qs(texts.stakeLabel()), QString(), std::nullopt, true);
       stakeRow->setObjectName(QStringLiteral("stakeRow"));
       factColumn->addWidget(stakeRow);
     }
-    profitRow = factRow(theme, QString(), QString());
+    profitRow = new KeyValueRow(theme, QString(), QString());
     profitRow->setObjectName(QStringLiteral("profitRow"));
     factColumn->addWidget(profitRow);
   }
@@ -389,35 +386,33 @@ void StockSheet::build(QWidget* content, const Theme& theme) {
                 gainColor(*look, static_cast<double>(perShare.value())));
   });
 
-  // The day's news.
-  if (!figures.news.empty()) {
-    auto* lines = new QWidget;
-    auto* lineColumn = columnOf(lines, theme);
-    for (const NewsItem& item : figures.news) {
-      const QColor colour = gainColor(theme, static_cast<double>(item.sentiment));
-      auto* row = new QHBoxLayout;
-      row->setContentsMargins(0, theme.px(4), 0, theme.px(4));
-      row->setSpacing(theme.px(6));
-      row->addWidget(new TrendMark(theme, item.sentiment, colour), 0, Qt::AlignTop);
-      row->addWidget(
-          tintedLabel(theme, headlineText(ctx, item), TextStyle::bodyMedium, 600, colour), 1);
-      lineColumn->addLayout(row);
-    }
-    column->addSpacing(theme.px(12));
-    auto* news =
-        new SectionCard(theme, qs(texts.inNewsToday()), new InfoButton(ctx, "priced_in"), lines);
-    news->setObjectName(QStringLiteral("newsCard"));
-    column->addWidget(news);
-  }
-
-  column->addSpacing(theme.px(12));
-  column->addWidget(tradeCard(theme, figures, ticker, updates));
-  // The chart's view, and below the fold the board and the open orders: on opening they are
-  // built on the next turn of the event loop, so the first frame of the sheet (still sliding in)
-  // waits for none of them; a sheet built again builds them at once, so the focus and scroll
-  // position find them.
+  // The day's news and the trade card, below the facts: see belowFold.
+  auto* lower = new QWidget;
+  auto* lowerColumn = columnOf(lower, theme);
+  column->addWidget(lower);
+  // The chart's view, and below the fold the news, the trade card, the board and the open
+  // orders: on opening they are built on the next turn of the event loop, so the first frame of
+  // the sheet waits for none of them; a sheet built again builds them at once, so the focus and
+  // scroll position find them.
   std::vector<StateUpdate> belowFold;
   if (chart) belowFold.push_back([chart](const GameState&) { chart->ensureView(); });
+  auto lowerBuilt = std::make_shared<bool>(false);
+  auto lowerUpdates = std::make_shared<std::vector<StateUpdate>>();
+  belowFold.push_back([this, look, lowerColumn, lowerBuilt, lowerUpdates,
+                       ticker](const GameState& now) {
+    if (!std::exchange(*lowerBuilt, true)) {
+      buildLower(lowerColumn, *look, stockSheetFigures(context().catalog(), now, id_, quantity_),
+                 ticker, *lowerUpdates);
+      // Added to a sheet already showing, they show in this frame, not the next.
+      if (lowerColumn->parentWidget()->isVisible()) {
+        for (QWidget* part : lowerColumn->parentWidget()->findChildren<QWidget*>(
+                 QString(), Qt::FindDirectChildrenOnly))
+          part->show();
+      }
+    }
+    for (const StateUpdate& update : *lowerUpdates)
+      update(now);
+  });
   if (company) {
     column->addSpacing(theme.px(12));
     // The board card is built again only when what it shows changed.
@@ -458,27 +453,64 @@ void StockSheet::build(QWidget* content, const Theme& theme) {
   for (const StateUpdate& update : updates)
     update(*state);
   keepUpdated(updates);
-  belowFold_.reset();
+  belowFold_.clear();
   if (builds() > 1) {
     for (const StateUpdate& update : belowFold)
       update(*state);
     keepUpdated(belowFold);
     return;
   }
-  // Until built, the parts below the fold skip the game's changes; they are built from the game
-  // of the moment.
-  auto ready = std::make_shared<bool>(false);
-  for (StateUpdate& update : belowFold)
-    keepUpdated([ready, update](const GameState& now) {
-      if (*ready) update(now);
+  // One part a turn, each from the game of its moment; until built, a part skips the game's
+  // changes.
+  auto steps = std::make_shared<const std::vector<StateUpdate>>(std::move(belowFold));
+  auto built = std::make_shared<std::size_t>(0);
+  for (std::size_t i = 0; i < steps->size(); ++i)
+    keepUpdated([built, i, update = (*steps)[i]](const GameState& now) {
+      if (*built > i) update(now);
     });
-  belowFold_ = ctx.clock().singleShot(0, content, [c, ready, belowFold] {
-    *ready = true;
-    const auto now = currentState(*c);
+  buildNextPart(content, steps, built);
+}
+
+void StockSheet::buildNextPart(QWidget* content,
+                               std::shared_ptr<const std::vector<StateUpdate>> steps,
+                               std::shared_ptr<std::size_t> built) {
+  if (*built >= steps->size()) return;
+  // A timer is kept until the next build, not dropped from its own call.
+  belowFold_.push_back(context().clock().singleShot(0, content, [this, content, steps, built] {
+    const auto now = currentState(context());
     if (!now) return;
-    for (const StateUpdate& update : belowFold)
-      update(*now);
-  });
+    (*steps)[(*built)++](*now);
+    // Laid out at once, so that no frame paints the part before the sheet has made room for it.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    buildNextPart(content, steps, built);
+  }));
+}
+
+void StockSheet::buildLower(QVBoxLayout* column, const Theme& theme,
+                            const StockSheetFigures& figures, const QString& ticker,
+                            std::vector<StateUpdate>& updates) {
+  AppContext& ctx = context();
+  if (!figures.news.empty()) {
+    auto* lines = new QWidget;
+    auto* lineColumn = columnOf(lines, theme);
+    for (const NewsItem& item : figures.news) {
+      const QColor colour = gainColor(theme, static_cast<double>(item.sentiment));
+      auto* row = new QHBoxLayout;
+      row->setContentsMargins(0, theme.px(4), 0, theme.px(4));
+      row->setSpacing(theme.px(6));
+      row->addWidget(new TrendMark(theme, item.sentiment, colour), 0, Qt::AlignTop);
+      row->addWidget(
+          tintedLabel(theme, headlineText(ctx, item), TextStyle::bodyMedium, 600, colour), 1);
+      lineColumn->addLayout(row);
+    }
+    column->addSpacing(theme.px(12));
+    auto* news = new SectionCard(theme, qs(ctx.texts().inNewsToday()),
+                                 new InfoButton(ctx, "priced_in"), lines);
+    news->setObjectName(QStringLiteral("newsCard"));
+    column->addWidget(news);
+  }
+  column->addSpacing(theme.px(12));
+  column->addWidget(tradeCard(theme, figures, ticker, updates));
 }
 
 QWidget* StockSheet::tradeCard(const Theme& theme, const StockSheetFigures& figures,
@@ -547,16 +579,16 @@ QWidget* StockSheet::tradeCard(const Theme& theme, const StockSheetFigures& figu
   column->addWidget(chips);
   column->addSpacing(theme.px(8));
 
-  auto* fee = factRow(theme, qs(texts.brokeragePreview("")), QString());
+  auto* fee = new KeyValueRow(theme, qs(texts.brokeragePreview("")), QString());
   fee->setObjectName(QStringLiteral("brokerage"));
   column->addWidget(fee);
-  auto* cost = factRow(theme, qs(texts.totalCost("")), QString(), std::nullopt, true);
+  auto* cost = new KeyValueRow(theme, qs(texts.totalCost("")), QString(), std::nullopt, true);
   cost->setObjectName(QStringLiteral("totalCost"));
   column->addWidget(cost);
   KeyValueRow* proceeds = nullptr;
   QLabel* gain = nullptr;
   if (figures.held >= 1) {
-    proceeds = factRow(theme, qs(texts.proceeds("")), QString());
+    proceeds = new KeyValueRow(theme, qs(texts.proceeds("")), QString());
     proceeds->setObjectName(QStringLiteral("saleProceeds"));
     column->addWidget(proceeds);
     auto* gainRow = new QHBoxLayout;
@@ -571,11 +603,11 @@ QWidget* StockSheet::tradeCard(const Theme& theme, const StockSheetFigures& figu
 
   auto* trade = new QHBoxLayout;
   trade->setSpacing(theme.px(10));
-  auto* buy = tradeButton(theme, qs(texts.buy()), kBuyFill, QStringLiteral("buyStock"));
+  auto* buy = tradeButton(qs(texts.buy()), "buy", QStringLiteral("buyStock"));
   connect(buy, &QPushButton::clicked, this, [this, buy] {
     runCommand(context(), buy, Command("p1", BuyStock{id_, quantity_}));
   });
-  auto* sellButton = tradeButton(theme, qs(texts.sell()), kSellFill, QStringLiteral("sellStock"));
+  auto* sellButton = tradeButton(qs(texts.sell()), "sell", QStringLiteral("sellStock"));
   sellButton->setEnabled(figures.held >= 1);
   connect(sellButton, &QPushButton::clicked, this, [this] { sell(); });
   trade->addWidget(buy, 1);
@@ -585,8 +617,8 @@ QWidget* StockSheet::tradeCard(const Theme& theme, const StockSheetFigures& figu
 
   auto* orderRow = new QHBoxLayout;
   orderRow->setSpacing(theme.px(8));
-  auto* order = lookButton(theme, qs(texts.placeOrderButton()), ButtonLook::outlined,
-                           QStringLiteral("placeOrder"));
+  auto* order =
+      lookButton(qs(texts.placeOrderButton()), ButtonLook::outlined, QStringLiteral("placeOrder"));
   order->setIcon(paintedIcon(IconKind::flag, theme.primary));
   order->setIconSize(QSize(theme.px(18), theme.px(18)));
   order->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -700,9 +732,8 @@ void confirmSeatsEnd(AppContext& context, QWidget* origin, const std::vector<Boa
   auto* actions = new QHBoxLayout;
   actions->setSpacing(theme.px(8));
   actions->addStretch(1);
-  auto* cancel = lookButton(theme, qs(texts.cancel()), ButtonLook::text, QStringLiteral("cancel"));
-  auto* sell =
-      lookButton(theme, qs(texts.sellAnyway()), ButtonLook::filled, QStringLiteral("sellAnyway"));
+  auto* cancel = lookButton(qs(texts.cancel()), ButtonLook::text, QStringLiteral("cancel"));
+  auto* sell = lookButton(qs(texts.sellAnyway()), ButtonLook::filled, QStringLiteral("sellAnyway"));
   actions->addWidget(cancel);
   actions->addWidget(sell);
   column->addLayout(actions);

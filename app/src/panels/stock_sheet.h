@@ -24,6 +24,7 @@ class QLineSeries;
 class QPushButton;
 class QSplineSeries;
 class QValueAxis;
+class QVBoxLayout;
 
 namespace morvane {
 
@@ -114,6 +115,9 @@ class StockSheet : public RebuildingPage {
   QString shapeOf(const GameState& state) const override;
 
  private:
+  // The day's news and the trade card.
+  void buildLower(QVBoxLayout* column, const Theme& theme, const StockSheetFigures& figures,
+                  const QString& ticker, std::vector<StateUpdate>& updates);
   QWidget* tradeCard(const Theme& theme, const StockSheetFigures& figures, const QString& ticker,
                      std::vector<StateUpdate>& updates);
   void sell();
@@ -123,8 +127,11 @@ class StockSheet : public RebuildingPage {
   // What the stake and max chips choose, as the last update found them.
   std::int64_t stakeMissing_ = 0;
   std::int64_t most_ = 0;
-  // Builds the parts below the fold after the sheet's first frame.
-  std::unique_ptr<Clock::Timer> belowFold_;
+  // Builds the next of the parts left out of the sheet's first frame on a later turn.
+  void buildNextPart(QWidget* content, std::shared_ptr<const std::vector<StateUpdate>> steps,
+                     std::shared_ptr<std::size_t> built);
+  // The timers of those parts, dropped by the next build.
+  std::vector<std::unique_ptr<Clock::Timer>> belowFold_;
 };
 
 // Opens the sheet of a security from the bottom of the window `origin` is in, 0.88 of its

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -22,6 +23,48 @@ constexpr int kSheetMaxWidth = 720;
 bool inside(const QWidget* widget, const QWidget* ancestor) {
   return widget && ancestor && (widget == ancestor || ancestor->isAncestorOf(widget));
 }
+
+// The card's own colour, opaque, under the content: Qt then leaves the pages beneath the content
+// unpainted when the overlay paints, and only the scrim and the card's rim show them.
+class Backdrop final : public QWidget {
+ public:
+  Backdrop(QWidget* card, QWidget* content, QPalette::ColorRole colour)
+      : QWidget(card), content_(content), colour_(colour) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setFocusPolicy(Qt::NoFocus);
+    content->installEventFilter(this);
+    lower();
+  }
+
+  bool eventFilter(QObject*, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::Move:
+      case QEvent::Resize:
+        setGeometry(content_->geometry());
+        break;
+      case QEvent::Show:
+        setGeometry(content_->geometry());
+        show();
+        break;
+      case QEvent::Hide:
+        hide();
+        break;
+      default:
+        break;
+    }
+    return false;
+  }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    QPainter(this).fillRect(event->rect(), palette().color(colour_));
+  }
+
+ private:
+  QWidget* content_;
+  QPalette::ColorRole colour_;
+};
 
 }  // namespace
 
@@ -52,6 +95,7 @@ Overlay::Overlay(OverlayHost& host, QWidget* window, QWidget* content, Kind kind
     layout->addSpacing(12);
   }
   layout->addWidget(content_);
+  new Backdrop(frame_, content_, kind == Kind::dialog ? QPalette::Base : QPalette::Window);
   // Escape and the pad's back come as a dismiss, found from the focus upward: the overlay takes
   // it, so the page beneath never sees it.
   IntentHandlers::of(this).on<DismissIntent>([this](const DismissIntent&) {

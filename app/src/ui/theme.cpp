@@ -214,6 +214,9 @@ class Sheet {
 };
 
 constexpr double kFocusBorder = 3;
+const QColor kBuyFill = QColor::fromRgba(0xFF25804A);
+const QColor kSellFill = QColor::fromRgba(0xFFD23434);
+const QColor kOnTrade = QColor::fromRgba(0xFFFFFFFF);
 
 QString buildStyleSheet(const Theme& t) {
   Sheet s(t);
@@ -239,6 +242,23 @@ QString buildStyleSheet(const Theme& t) {
   s.rule(filled + u":hover"_s, {fill(t.primary.lighter(110))});
   s.rule(filled + u":pressed"_s, {fill(t.primary.darker(110))});
   s.rule(filled + u":disabled"_s, {fill(disabledFill), colour(disabledText)});
+
+  // The filled shape in other colours: tonal is the primary colour on a pale wash of it; the
+  // market's buy and sell keep their colours in both themes.
+  const auto tone = [&](const QString& name, const QColor& back, const QColor& ink,
+                        const QColor& hover) {
+    const QString toned = filled + u"[tone=\""_s + name + u"\"]"_s;
+    s.rule(toned, {fill(back), colour(ink)});
+    s.rule(toned + u":hover"_s, {fill(hover)});
+    s.rule(toned + u":disabled"_s, {fill(disabledFill), colour(disabledText)});
+  };
+  tone(u"tonal"_s, withOpacity(t.primary, 0.14), t.primary, withOpacity(t.primary, 0.22));
+  tone(u"buy"_s, kBuyFill, kOnTrade, kBuyFill.lighter(110));
+  tone(u"sell"_s, kSellFill, kOnTrade, kSellFill.lighter(110));
+  // Round ones (steppers) have a fixed size: no padding, whatever the focus border.
+  const QString round = filled + u"[shape=\"round\"]"_s;
+  s.rule(round + u", "_s + round + u":focus"_s,
+         {u"padding: 0px"_s, u"border-radius: "_s + s.len(20)});
 
   const QString outlined = u"QPushButton[variant=\"outlined\"]"_s;
   s.rule(outlined, {u"background-color: transparent"_s, colour(t.primary),

@@ -1,9 +1,11 @@
 #include "widgets/common.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
 #include <QStyle>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -20,6 +22,65 @@ namespace morvane {
 
 namespace {
 
+constexpr char kInk[] = "morvaneInk";
+
+// Every role a label may draw its text in: inside a button (a stock row) it is ButtonText.
+constexpr QPalette::ColorRole kInkRoles[] = {QPalette::WindowText, QPalette::Text,
+                                             QPalette::ButtonText};
+
+void applyInk(QWidget* widget, const QColor& colour) {
+  QPalette palette = widget->palette();
+  bool same = true;
+  for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+    for (const auto role : kInkRoles)
+      same = same && palette.isBrushSet(group, role) && palette.color(group, role) == colour;
+  if (same) return;
+  for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+    for (const auto role : kInkRoles)
+      palette.setColor(group, role, colour);
+  widget->setPalette(palette);
+}
+
+// The app's style sheet puts its palette on a widget whenever it polishes it (first show, another
+// theme); the label's own colour follows right after.
+class InkKeeper final : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::StyleChange || event->type() == QEvent::PaletteChange) {
+      if (auto* widget = qobject_cast<QWidget*>(watched)) {
+        const QVariant ink = widget->property(kInk);
+        if (ink.isValid()) applyInk(widget, ink.value<QColor>());
+      }
+    }
+    return false;
+  }
+};
+
+QObject* inkKeeper() {
+  static QPointer<InkKeeper> keeper;
+  if (!keeper) keeper = new InkKeeper(QCoreApplication::instance());
+  return keeper;
+}
+
+}  // namespace
+
+void tint(QLabel* label, const QColor& colour) {
+  const QVariant ink = label->property(kInk);
+  if (!ink.isValid()) label->installEventFilter(inkKeeper());
+  if (!ink.isValid() || ink.value<QColor>() != colour)
+    label->setProperty(kInk, QVariant::fromValue(colour));
+  applyInk(label, colour);
+}
+
+void setTextIfChanged(QLabel* label, const QString& text) {
+  if (label->text() != text) label->setText(text);
+}
+
+namespace {
+
 QColor withAlpha(QColor c, double alpha) {
   c.setAlphaF(static_cast<float>(alpha));
   return c;
@@ -31,13 +92,6 @@ QColor mix(const QColor& a, const QColor& b, double t) {
   return QColor::fromRgbF(
       static_cast<float>(at(a.redF(), b.redF())), static_cast<float>(at(a.greenF(), b.greenF())),
       static_cast<float>(at(a.blueF(), b.blueF())), static_cast<float>(at(a.alphaF(), b.alphaF())));
-}
-
-void colourLabel(QLabel* label, const QColor& colour) {
-  // The app's sheet styles widgets by role; a label's own sheet keeps its colour whatever
-  // it sits in.
-  label->setStyleSheet(
-      QStringLiteral("color: %1; background: transparent;").arg(colour.name(QColor::HexArgb)));
 }
 
 // Applies a label's side again whenever its layout direction changes.
@@ -179,7 +233,7 @@ SectionCard::SectionCard(const Theme& theme, const QString& title, QWidget* trai
       title_->setFont(theme.font(TextStyle::titleMedium, 800));
       title_->setWordWrap(true);
       alignToSide(title_, Qt::AlignLeading);
-      colourLabel(title_, theme.onSurface);
+      tint(title_, theme.onSurface);
       row->addWidget(title_, 1);
     } else {
       row->addStretch(1);
@@ -282,7 +336,7 @@ KeyValueRow::KeyValueRow(const Theme& theme, const QString& label, const QString
   label_->setFont(theme.font(TextStyle::bodyMedium, bold ? 700 : std::optional<int>()));
   label_->setWordWrap(true);
   alignToSide(label_, Qt::AlignLeading);
-  colourLabel(label_, theme.onSurfaceVariant);
+  tint(label_, theme.onSurfaceVariant);
   row->addWidget(label_);
 
   value_ = new QLabel(value);
@@ -290,8 +344,13 @@ KeyValueRow::KeyValueRow(const Theme& theme, const QString& label, const QString
   value_->setWordWrap(true);
   alignToSide(value_, Qt::AlignTrailing);
   value_->setTextInteractionFlags(Qt::NoTextInteraction);
-  colourLabel(value_, valueColour_);
+  tint(value_, valueColour_);
   row->addWidget(value_);
+}
+
+void setRowValue(KeyValueRow* row, const QString& value, std::optional<QColor> colour) {
+  setTextIfChanged(row->valueWidget(), value);
+  if (colour) tint(row->valueWidget(), *colour);
 }
 
 // --- InfoButton -----------------------------------------------------------------------------

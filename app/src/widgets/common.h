@@ -77,6 +77,13 @@ class SectionCard : public QFrame {
   QWidget* child_ = nullptr;
 };
 
+// The colour of a label in its palette, and back again whenever the app's style sheet polishes
+// it anew: cheap enough for every update, and nothing at all when the colour is already there.
+// A label's own style sheet would cost a parse and a restyle whenever it moves.
+void tint(QLabel* label, const QColor& colour);
+// Writes the text only when it differs, so an update that changes nothing costs no layout.
+void setTextIfChanged(QLabel* label, const QString& text);
+
 // A label on the start side in muted text and its value at the end side, 3 above and below.
 // A long value wraps before the label gives way, and the label always keeps half the row.
 // Bold: the label at 700 and the value at 800 (600 otherwise).
@@ -97,6 +104,10 @@ class KeyValueRow : public QWidget {
   QLabel* value_;
   QColor valueColour_;
 };
+
+// Writes the value of a row, and its colour when one is given.
+void setRowValue(KeyValueRow* row, const QString& value,
+                 std::optional<QColor> colour = std::nullopt);
 
 // An info icon for a glossary term (key "info:" followed by the glossary id): its tooltip is
 // the term, and pressing it shows the term and its explanation in a dialog with Close. Takes

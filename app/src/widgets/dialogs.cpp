@@ -12,10 +12,10 @@
 #include <algorithm>
 #include <exception>
 
-#include "texts/qs.h"
 #include "app_localizations.h"
 #include "state/app_context.h"
 #include "state/session.h"
+#include "texts/qs.h"
 #include "ui/overlay_host.h"
 #include "ui/theme.h"
 #include "widgets/common.h"

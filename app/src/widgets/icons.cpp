@@ -610,6 +610,8 @@ class PaintedIconEngine final : public QIconEngine {
   }
 
   QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+    // A button squeezed below its icon asks for nothing to draw.
+    if (size.isEmpty()) return QPixmap();
     QPixmap pm(size);
     pm.fill(Qt::transparent);
     QPainter painter(&pm);

@@ -9,12 +9,12 @@
 #include <array>
 #include <utility>
 
-#include "texts/qs.h"
 #include "app_localizations.h"
 #include "content/catalog.h"
 #include "state/app_context.h"
 #include "state/progress_notifier.h"
 #include "state/session.h"
+#include "texts/qs.h"
 #include "tutorial/tutorial_state.h"
 #include "ui/theme.h"
 #include "widgets/common.h"

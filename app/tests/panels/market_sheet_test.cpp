@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 
 #include "app_localizations.h"
 #include "content/catalog.h"
@@ -73,7 +75,7 @@ TEST_F(StockSheetTest, ARowOpensItsSheetAsABottomSheet) {
   EXPECT_LT(top, window_.height() * 0.12 + 48) << "only the sheet's handle above the content";
 }
 
-TEST_F(StockSheetTest, OnOpeningTheChartAndBoardFollowATurnLaterFromTheGameOfThatMoment) {
+TEST_F(StockSheetTest, OnOpeningThePartsBelowTheFactsFollowTurnByTurnFromTheGameOfTheirMoment) {
   edit([](GameState& s) {
     StockState& stock = s.world.stocks["arbor_soft"];
     stock.history = {stock.price, stock.price.scale(2, 1)};
@@ -88,8 +90,9 @@ TEST_F(StockSheetTest, OnOpeningTheChartAndBoardFollowATurnLaterFromTheGameOfTha
   ASSERT_TRUE(content);
   auto* chart = content->findChild<PriceChart*>();
   ASSERT_TRUE(chart);
-  EXPECT_TRUE(content->findChild<QPushButton*>(QStringLiteral("buyStock")));
+  EXPECT_TRUE(content->findChild<QWidget*>(QStringLiteral("sharesRow"))) << "the facts are there";
   EXPECT_FALSE(chart->view()) << "not in the first frame";
+  EXPECT_FALSE(content->findChild<QPushButton*>(QStringLiteral("buyStock")));
   EXPECT_FALSE(content->findChild<QWidget*>(QStringLiteral("boardCard")));
 
   // The game changes before the board is built, in nothing that builds the sheet again: the
@@ -101,19 +104,51 @@ TEST_F(StockSheetTest, OnOpeningTheChartAndBoardFollowATurnLaterFromTheGameOfTha
           BoardSeat{"elsewhere" + std::to_string(i), BoardRole::director, 1});
   });
   ASSERT_EQ(sheet->builds(), 1);
-  settle();
+  ASSERT_TRUE(testing_support::waitUntil(
+      [&] { return content->findChild<QWidget*>(QStringLiteral("boardCard")) != nullptr; }, 2000));
+  EXPECT_EQ(sheet->builds(), 1);
   EXPECT_TRUE(chart->view());
+  ASSERT_TRUE(find<QPushButton>("buyStock")) << "built and shown";
   ASSERT_TRUE(find<QPushButton>("join_director"));
   EXPECT_FALSE(find<QPushButton>("join_director")->isEnabled());
   EXPECT_FALSE(
       find(QStringLiteral("board:director"))->findChild<QWidget*>(QStringLiteral("needsStake")));
+  // The trade card built late still follows the game, in place.
+  edit([](GameState& s) {
+    StockState& stock = s.world.stocks["arbor_soft"];
+    stock.price = stock.price.scale(3, 2);
+  });
+  settle();
+  EXPECT_EQ(sheet->builds(), 1);
+  EXPECT_EQ(valueOf("totalCost"),
+            money(Trading::stockBuyCost(context().catalog(), state(), "arbor_soft", 1)));
 
   // Built again, the sheet has everything at once.
   sheet->rebuild();
   content = sheet->scrollArea()->widget();
   EXPECT_TRUE(content->findChild<QWidget*>(QStringLiteral("boardCard")));
+  EXPECT_TRUE(content->findChild<QPushButton*>(QStringLiteral("buyStock")));
   ASSERT_TRUE(content->findChild<PriceChart*>());
   EXPECT_TRUE(content->findChild<PriceChart*>()->view());
+}
+
+TEST_F(StockSheetTest, PartsBuiltAfterTheFirstFrameMakeTheSheetScrollNotSqueeze) {
+  // The first frame's parts fit in the sheet; the whole sheet does not.
+  show(new StocksTab(context()));
+  press("stock:arbor_soft");
+  auto* sheet = host().top()->findChild<StockSheet*>();
+  ASSERT_TRUE(sheet);
+  QWidget* content = sheet->scrollArea()->widget();
+  ASSERT_TRUE(testing_support::waitUntil(
+      [&] { return content->findChild<QWidget*>(QStringLiteral("boardCard")) != nullptr; }, 2000));
+  settle();
+  EXPECT_GE(content->height(), content->minimumSizeHint().height());
+  for (auto* control : content->findChildren<QAbstractButton*>()) {
+    if (!control->isVisible()) continue;
+    EXPECT_GE(control->height(), control->minimumSizeHint().height())
+        << control->objectName().toStdString();
+  }
+  EXPECT_GT(sheet->scrollArea()->verticalScrollBar()->maximum(), 0);
 }
 
 TEST_F(StockSheetTest, BuyUsesTheChosenQuantityWhileTheSaleAndItsPreviewsStopAtTheHolding) {
