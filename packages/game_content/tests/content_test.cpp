@@ -145,6 +145,19 @@ TEST(ShippedContent, EveryLessonHasItsGlossaryEntry) {
   }
 }
 
+// The features that a level's scripted events open during play, in script order.
+std::vector<std::string> scriptedUnlocks(const Catalog& c, const LevelDef& level) {
+  std::vector<std::string> features;
+  for (const ScriptedEventDef& s : level.scripted) {
+    const EventDef* event = c.events.find(s.event);
+    if (event == nullptr) continue;
+    for (const EffectDef& e : event->effects) {
+      if (e.type == "unlock") features.push_back(e.raw.value("feature", std::string()));
+    }
+  }
+  return features;
+}
+
 // The campaign teaches every feature somewhere outside free play, and its levels chain.
 TEST(ShippedContent, CampaignIntroducesEveryFeatureAndChains) {
   const Catalog& c = *shippedCatalog();
@@ -162,6 +175,8 @@ TEST(ShippedContent, CampaignIntroducesEveryFeatureAndChains) {
     levels += static_cast<int>(inChapter.size());
     for (const LevelDef* level : inChapter) {
       introduced.insert(level->unlocks.begin(), level->unlocks.end());
+      const auto opened = scriptedUnlocks(c, *level);
+      introduced.insert(opened.begin(), opened.end());
       EXPECT_FALSE(level->goals.empty()) << level->id;
       EXPECT_TRUE(level->monthLimit.has_value()) << level->id;
       EXPECT_FALSE(level->story.toString().empty()) << level->id;
@@ -178,6 +193,22 @@ TEST(ShippedContent, CampaignIntroducesEveryFeatureAndChains) {
        {"bank.fd", "bank.rd", "loans", "funds", "funds.sip", "stocks", "card", "insurance",
         "education", "realEstate", "business", "etfs", "bonds"}) {
     EXPECT_TRUE(introduced.contains(feature)) << feature;
+  }
+}
+
+// An invitation that opens a feature the level already offers would change nothing; one that
+// opens an unknown feature would open nothing.
+TEST(ShippedContent, ScriptedUnlocksOpenANewFeature) {
+  const Catalog& c = *shippedCatalog();
+  const std::set<std::string> known{"bank.fd",  "bank.rd", "loans",     "funds",     "funds.sip",
+                                    "stocks",   "card",    "insurance", "education", "realEstate",
+                                    "business", "etfs",    "bonds"};
+  for (const LevelDef& level : c.levels) {
+    for (const std::string& feature : scriptedUnlocks(c, level)) {
+      EXPECT_TRUE(known.contains(feature)) << level.id << ": " << feature;
+      EXPECT_EQ(std::find(level.unlocks.begin(), level.unlocks.end(), feature), level.unlocks.end())
+          << level.id << " already opens " << feature;
+    }
   }
 }
 
