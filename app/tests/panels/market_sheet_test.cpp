@@ -133,16 +133,19 @@ TEST_F(StockSheetTest, OnOpeningThePartsBelowTheFactsFollowTurnByTurnFromTheGame
 }
 
 TEST_F(StockSheetTest, PartsBuiltAfterTheFirstFrameMakeTheSheetScrollNotSqueeze) {
-  // The first frame's parts fit in the sheet; the whole sheet does not.
+  // The first frame's parts fit in the sheet; the whole sheet does not. After every turn, as
+  // a frame would paint it, the page is as tall as its parts need.
   show(new StocksTab(context()));
-  press("stock:arbor_soft");
+  find<QAbstractButton>("stock:arbor_soft")->click();
   auto* sheet = host().top()->findChild<StockSheet*>();
   ASSERT_TRUE(sheet);
   QWidget* content = sheet->scrollArea()->widget();
-  ASSERT_TRUE(testing_support::waitUntil(
-      [&] { return content->findChild<QWidget*>(QStringLiteral("boardCard")) != nullptr; }, 2000));
-  settle();
-  EXPECT_GE(content->height(), content->minimumSizeHint().height());
+  EXPECT_LT(content->minimumSizeHint().height(), sheet->scrollArea()->viewport()->height());
+  for (int turn = 0; turn < 8; ++turn) {
+    QCoreApplication::processEvents();
+    EXPECT_GE(content->height(), content->minimumSizeHint().height()) << "turn " << turn;
+  }
+  ASSERT_TRUE(content->findChild<QWidget*>(QStringLiteral("boardCard")));
   for (auto* control : content->findChildren<QAbstractButton*>()) {
     if (!control->isVisible()) continue;
     EXPECT_GE(control->height(), control->minimumSizeHint().height())
