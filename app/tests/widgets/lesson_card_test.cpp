@@ -202,14 +202,15 @@ TEST_F(LessonGateTest, ALockedFeatureNeverShowsItsLesson) {
   EXPECT_EQ(card(gate), nullptr);
 }
 
-// A tab's page as the panels make it: a scroll area with a control at its top and one far
-// below.
+// A tab's page as the panels make it: a scroll area, on its own or inside the page's widget,
+// with a control at its top and one far below.
 struct Page {
   QScrollArea* area = new QScrollArea;
+  QWidget* root = area;
   QPushButton* top = new QPushButton(QStringLiteral("top"));
   QPushButton* bottom = new QPushButton(QStringLiteral("bottom"));
 
-  Page() {
+  explicit Page(bool wrapped = false) {
     area->setWidgetResizable(true);
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
@@ -219,6 +220,10 @@ struct Page {
     column->addSpacing(1200);
     column->addWidget(bottom);
     area->setWidget(content);
+    if (wrapped) {
+      root = new QWidget;
+      (new QVBoxLayout(root))->addWidget(area);
+    }
   }
 };
 
@@ -285,31 +290,35 @@ TEST_F(LessonGateTest, TheCardKeepsTheHeightItsTextNeedsAndThePageARoomOfItsOwn)
 
 TEST_F(LessonGateTest, TheWheelOverThePageScrollsTheCardAwayFirstAndBackLast) {
   start();
-  Page page;
-  LessonGate gate(context(), {"bank.rd"}, page.area);
-  gate.resize(300, 260);
-  gate.show();
-  QScrollBar* outer = gate.scrollArea()->verticalScrollBar();
-  QScrollBar* inner = page.area->verticalScrollBar();
-  ASSERT_TRUE(waitUntil([&] { return outer->maximum() > 0 && inner->maximum() > 0; }, 500));
+  for (const bool wrapped : {false, true}) {
+    SCOPED_TRACE(wrapped ? "a page that holds its scroll area" : "a page that is its scroll area");
+    Page page(wrapped);
+    LessonGate gate(context(), {"bank.rd"}, page.root);
+    gate.resize(300, 260);
+    gate.show();
+    QScrollBar* outer = gate.scrollArea()->verticalScrollBar();
+    QScrollBar* inner = page.area->verticalScrollBar();
+    ASSERT_TRUE(waitUntil([&] { return outer->maximum() > 0 && inner->maximum() > 0; }, 500));
+    QWidget* under = page.area->viewport();
 
-  wheel(page.area->viewport(), -120);
-  EXPECT_GT(outer->value(), 0);
-  EXPECT_EQ(inner->value(), 0) << "the page waits for the card to go";
-  for (int i = 0; i < 20 && outer->value() < outer->maximum(); ++i)
-    wheel(page.area->viewport(), -120);
-  ASSERT_EQ(outer->value(), outer->maximum());
-  wheel(page.area->viewport(), -120);
-  EXPECT_GT(inner->value(), 0) << "then the page scrolls";
+    wheel(under, -120);
+    EXPECT_GT(outer->value(), 0);
+    EXPECT_EQ(inner->value(), 0) << "the page waits for the card to go";
+    for (int i = 0; i < 20 && outer->value() < outer->maximum(); ++i)
+      wheel(under, -120);
+    ASSERT_EQ(outer->value(), outer->maximum());
+    wheel(under, -120);
+    EXPECT_GT(inner->value(), 0) << "then the page scrolls";
 
-  const int gateAtEnd = outer->value();
-  wheel(page.area->viewport(), 120);
-  EXPECT_EQ(outer->value(), gateAtEnd) << "up, the page comes back first";
-  for (int i = 0; i < 20 && inner->value() > 0; ++i)
-    wheel(page.area->viewport(), 120);
-  ASSERT_EQ(inner->value(), 0);
-  wheel(page.area->viewport(), 120);
-  EXPECT_LT(outer->value(), gateAtEnd) << "then the card";
+    const int gateAtEnd = outer->value();
+    wheel(under, 120);
+    EXPECT_EQ(outer->value(), gateAtEnd) << "up, the page comes back first";
+    for (int i = 0; i < 40 && inner->value() > 0; ++i)
+      wheel(under, 120);
+    ASSERT_EQ(inner->value(), 0);
+    wheel(under, 120);
+    EXPECT_LT(outer->value(), gateAtEnd) << "then the card";
+  }
 }
 
 TEST_F(LessonGateTest, GotItStaysInReachOfThePadAndTheFocusGoesOnAfterIt) {
