@@ -40,6 +40,22 @@ const char* const kPanels[] = {"panel:bank", "panel:market", "panel:home", "pane
 // switched.
 const char* const kTabs[] = {"", "", "", "", "", "tab:card"};
 
+// Nanoseconds summed over a run, as milliseconds an iteration.
+benchmark::Counter msPerIteration(const benchmark::State& state, double ns) {
+  return benchmark::Counter(ns / 1e6 / double(state.iterations()));
+}
+
+// The rest of the queued work, timed on from `clock` into `queued`, then a repaint of the whole
+// window into `paint`.
+void finishFrame(PanelScreen& screen, QElapsedTimer& clock, double& queued, double& paint) {
+  QCoreApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  queued += clock.nsecsElapsed();
+  clock.start();
+  screen.root().repaint();
+  paint += clock.nsecsElapsed();
+}
+
 // One command after another, each made by `next` (given the number of commands sent before it),
 // sent from the end-month button as a control of the screen. The time is the command, the
 // queued work and a full repaint, as it always was. Beside it, where it goes: the engine alone
@@ -80,22 +96,14 @@ void commandToRepaint(benchmark::State& state, const std::function<Command(int)>
     dirty.start();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
     dirtyPaint += dirty.nsecsElapsed();
-    QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    queued += clock.nsecsElapsed();
-    clock.start();
-    screen.root().repaint();
-    paint += clock.nsecsElapsed();
+    finishFrame(screen, clock, queued, paint);
   }
-  const auto perIteration = [&](double ns) {
-    return benchmark::Counter(ns / 1e6 / double(state.iterations()));
-  };
-  state.counters["engine_ms"] = perIteration(engine);
-  state.counters["command_ms"] = perIteration(command);
-  state.counters["queued_ms"] = perIteration(queued);
-  state.counters["dirty_paint_ms"] = perIteration(dirtyPaint);
-  state.counters["waited_ms"] = perIteration(command + queued);
-  state.counters["full_paint_ms"] = perIteration(paint);
+  state.counters["engine_ms"] = msPerIteration(state, engine);
+  state.counters["command_ms"] = msPerIteration(state, command);
+  state.counters["queued_ms"] = msPerIteration(state, queued);
+  state.counters["dirty_paint_ms"] = msPerIteration(state, dirtyPaint);
+  state.counters["waited_ms"] = msPerIteration(state, command + queued);
+  state.counters["full_paint_ms"] = msPerIteration(state, paint);
   const std::string label = *kPanels[row] ? kPanels[row] : "no panel";
   state.SetLabel(*kTabs[row] ? label + " " + kTabs[row] : label);
 }
@@ -124,10 +132,15 @@ BENCHMARK(BM_GameScreen_AmountsToRepaint)
     ->UseRealTime();
 
 // The month ended by its button: the whole month's turn of the late game, then the repaint.
+// Beside the time, where it goes: command_ms, the click until the session's watchers have
+// updated (the engine's turn included); queued_ms, the work they queued (layouts, deletions);
+// paint_ms, the repaint of the whole window.
 void BM_GameScreen_EndMonthToRepaint(benchmark::State& state) {
   if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
     return state.SkipWithError("the program's application object has no widgets");
   PanelScreen screen(QString::fromLatin1(kPanels[state.range(0)]));
+  double command = 0, queued = 0, paint = 0;
+  QElapsedTimer clock;
   for (auto _ : state) {
     state.PauseTiming();
     screen.reset();
@@ -135,9 +148,15 @@ void BM_GameScreen_EndMonthToRepaint(benchmark::State& state) {
     QAbstractButton* end = screen.control("endMonth");
     if (!end || !end->isEnabled()) return state.SkipWithError("the month cannot end");
     state.ResumeTiming();
+    clock.start();
     end->click();
-    screen.frame();
+    command += clock.nsecsElapsed();
+    clock.start();
+    finishFrame(screen, clock, queued, paint);
   }
+  state.counters["command_ms"] = msPerIteration(state, command);
+  state.counters["queued_ms"] = msPerIteration(state, queued);
+  state.counters["paint_ms"] = msPerIteration(state, paint);
   state.SetLabel(kPanels[state.range(0)]);
 }
 BENCHMARK(BM_GameScreen_EndMonthToRepaint)

@@ -7,6 +7,7 @@
 #include <QEasingCurve>
 #include <QGraphicsLayout>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QLineSeries>
 #include <QPainter>
@@ -27,6 +28,7 @@
 #include "widgets/icons.h"
 
 #include "panels/home_cards.h"
+#include "panels/market_widgets.h"
 
 namespace morvane {
 
@@ -35,21 +37,6 @@ namespace {
 const QColor kTeal = QColor::fromRgba(0xFF2A9D8F);
 const QColor kGreen = QColor::fromRgba(0xFF2E9E5B);
 const QColor kCoral = QColor::fromRgba(0xFFE76F51);
-
-void colourLabel(QLabel* label, const QColor& colour) {
-  label->setStyleSheet(
-      QStringLiteral("color: %1; background: transparent;").arg(colour.name(QColor::HexArgb)));
-}
-
-QLabel* textLabel(const Theme& theme, const QString& text, TextStyle style, const QColor& colour,
-                  std::optional<int> weight = std::nullopt) {
-  auto* label = new QLabel(text);
-  label->setFont(theme.font(style, weight));
-  label->setWordWrap(true);
-  alignToSide(label, Qt::AlignLeading);
-  colourLabel(label, colour);
-  return label;
-}
 
 QFrame* divider(const Theme& theme) {
   auto* line = new QFrame;
@@ -78,22 +65,63 @@ QWidget* column(QVBoxLayout*& rows, int spacing = 0) {
   return body;
 }
 
-// An 18 px icon at the start of a line of wrapped text.
-QWidget* iconLine(const Theme& theme, IconKind icon, const QColor& colour,
-                  const QString& richText) {
-  auto* line = new QWidget;
-  auto* row = new QHBoxLayout(line);
-  row->setContentsMargins(0, theme.px(3), 0, theme.px(3));
-  row->setSpacing(theme.px(8));
-  auto* glyph = new QLabel;
+// The heights of wrapped lines of text by their words, format, font and width.
+using HeightCache = QHash<QString, int>;
+
+// A wrapped line of the events card that takes its height from a cache shared by the panel's
+// lines: a month often repeats a note many times over, and lines come back with the words they
+// had, so most lines need not be laid out again to be measured.
+class CachedLine final : public QLabel {
+ public:
+  explicit CachedLine(std::shared_ptr<HeightCache> cache) : cache_(std::move(cache)) {}
+
+  int heightForWidth(int width) const override {
+    const QString key = QString::number(width) + u' ' + QString::number(textFormat()) + u' ' +
+                        font().key() + u'\n' + text();
+    if (const auto known = cache_->constFind(key); known != cache_->cend()) return *known;
+    // Bounded: the texts of a long game come and go.
+    if (cache_->size() >= 2048) cache_->clear();
+    const int height = QLabel::heightForWidth(width);
+    cache_->insert(key, height);
+    return height;
+  }
+
+ private:
+  std::shared_ptr<HeightCache> cache_;
+};
+
+// The kinds of lines of the events card, each with its icon.
+enum LineKind { goodEvent, badEvent, noteLine };
+
+QPixmap lineIcon(const Theme& theme, int kind, double dpr) {
   const int side = theme.px(18);
-  glyph->setFixedSize(side, side);
-  glyph->setPixmap(paintedIcon(icon, colour).pixmap(QSize(side, side), line->devicePixelRatioF()));
-  row->addWidget(glyph, 0, Qt::AlignTop);
-  auto* text = textLabel(theme, richText, TextStyle::bodyMedium, theme.onSurface);
-  text->setTextFormat(Qt::RichText);
-  row->addWidget(text, 1);
-  return line;
+  const QIcon icon = kind == goodEvent  ? paintedIcon(IconKind::celebration, kGreen)
+                     : kind == badEvent ? paintedIcon(IconKind::warning, kCoral)
+                                        : paintedIcon(IconKind::info, kTeal);
+  return icon.pixmap(QSize(side, side), dpr);
+}
+
+// Shows the first `count` rows of a group, making those it lacks at its end with `make`, and
+// hides the others, which wait there for a month with more rows.
+template <typename Row, typename Make, typename Widget>
+void fitRows(std::vector<Row>& rows, std::size_t count, QVBoxLayout* layout, Make make,
+             Widget widget) {
+  const auto shown = [&](std::size_t i) { return !widget(rows[i])->isHidden(); };
+  bool same = rows.size() >= count;
+  for (std::size_t i = 0; same && i < rows.size(); ++i)
+    same = shown(i) == (i < count);
+  if (same) return;
+  // A row shown in a group on screen lays the group out at once, its wrapped texts and all; with
+  // the group's layout off, the rows come and go and the group is laid out once, later.
+  layout->setEnabled(false);
+  while (rows.size() < count) {
+    rows.push_back(make());
+    layout->addWidget(widget(rows.back()));
+  }
+  for (std::size_t i = 0; i < rows.size(); ++i)
+    widget(rows[i])->setVisible(i < count);
+  layout->setEnabled(true);
+  layout->invalidate();
 }
 
 std::string resolved(const LocalizedText& text, const Terms& terms,
@@ -248,46 +276,60 @@ std::vector<double> axisTicks(double low, double high, int count) {
 
 NetWorthChart::NetWorthChart(AppContext& context, std::vector<Money> history,
                              const MoneyFormat& format, QWidget* parent)
-    : QWidget(parent), history_(std::move(history)) {
+    : QWidget(parent), context_(context), format_(format), history_(std::move(history)) {
   setObjectName(QStringLiteral("report.netWorthChart"));
-  const Theme& theme = *context.theme().get();
-  setFixedHeight(theme.px(kHeight));
+  setFixedHeight(context_.theme().get()->px(kHeight));
   auto* box = new QVBoxLayout(this);
   box->setContentsMargins(0, 0, 0, 0);
+  build();
+}
+
+void NetWorthChart::setHistory(std::vector<Money> history) {
+  const bool charted = chartView_ && history.size() >= 2;
+  history_ = std::move(history);
+  if (charted)
+    plot();
+  else
+    build();
+}
+
+void NetWorthChart::build() {
+  if (shown_) {
+    shown_->hide();
+    shown_->deleteLater();
+  }
+  shown_ = chartView_ = nullptr;
+  area_ = nullptr;
+  line_ = nullptr;
+  months_ = amounts_ = nullptr;
+  setAccessibleName({});
+  const Theme& theme = *context_.theme().get();
 
   if (history_.size() < 2) {
     const Money only = history_.empty() ? Money() : history_.back();
-    auto* amount = new QLabel(qs(format.format(only)));
+    auto* amount = new QLabel(qs(format_.format(only)));
     amount->setObjectName(QStringLiteral("report.netWorthSingle"));
     amount->setAlignment(Qt::AlignCenter);
     amount->setFont(theme.font(TextStyle::titleLarge, 800));
     colourLabel(amount, theme.onSurface);
-    box->addWidget(amount);
+    layout()->addWidget(amount);
+    shown_ = amount;
     return;
   }
 
-  setAccessibleName(qs(context.texts().chartNetWorth(static_cast<int>(history_.size()),
-                                                     format.format(history_.front(), false),
-                                                     format.format(history_.back(), false))));
-
-  const std::vector<QPointF> points = netWorthPoints(history_);
-  const std::vector<QPointF> curve = smoothLine(points, 0.15, 8);
-  const QList<QPointF> samples(curve.begin(), curve.end());
   // The area has no outline of its own: the line is drawn once, on top, without its edges
   // down to the axis.
-  auto* area = new QAreaSeries(new QLineSeries);
-  area->upperSeries()->replace(samples);
-  area->setPen(Qt::NoPen);
+  area_ = new QAreaSeries(new QLineSeries);
+  area_->setPen(Qt::NoPen);
   QColor fill = kTeal;
   fill.setAlphaF(0.12f);
-  area->setBrush(fill);
-  auto* line = new QLineSeries;
-  line->replace(samples);
+  area_->setBrush(fill);
+  line_ = new QLineSeries;
   QPen pen(kTeal, theme.px(3));
   pen.setCapStyle(Qt::RoundCap);
   pen.setJoinStyle(Qt::RoundJoin);
-  line->setPen(pen);
-  line->setPointsVisible(false);
+  line_->setPen(pen);
+  line_->setPointsVisible(false);
 
   auto* chart = new QChart;
   chart->legend()->hide();
@@ -296,9 +338,9 @@ NetWorthChart::NetWorthChart(AppContext& context, std::vector<Money> history,
   chart->setBackgroundRoundness(0);
   chart->setMargins(QMargins(0, theme.px(6), theme.px(6), 0));
   chart->layout()->setContentsMargins(0, 0, 0, 0);
-  chart->addSeries(area);
-  chart->addSeries(line);
-  const bool still = context.animationsOff().get();
+  chart->addSeries(area_);
+  chart->addSeries(line_);
+  const bool still = context_.animationsOff().get();
   chart->setAnimationOptions(still ? QChart::NoAnimation : QChart::SeriesAnimations);
   chart->setAnimationDuration(150);
   chart->setAnimationEasingCurve(QEasingCurve::Linear);
@@ -314,41 +356,18 @@ NetWorthChart::NetWorthChart(AppContext& context, std::vector<Money> history,
     axis->setLabelsBrush(theme.onSurfaceVariant);
     axis->setTruncateLabels(false);
   };
-
-  const double count = static_cast<double>(points.size());
-  auto* bottom = new QCategoryAxis;
-  styleAxis(bottom);
-  bottom->setStartValue(0);
-  const int step = netWorthLabelStep(points.size());
-  for (int x = 1; x <= static_cast<int>(count); x += step)
-    bottom->append(QString::number(x), x);
-  bottom->setRange(1, count);
-
-  double low = curve.front().y(), high = low;
-  for (const QPointF& p : curve) {
-    low = std::min(low, p.y());
-    high = std::max(high, p.y());
-  }
-  const std::vector<double> ticks = axisTicks(low, high, 4);
-  auto* left = new QCategoryAxis;
-  styleAxis(left);
-  left->setStartValue(ticks.front() - 1);
-  QString previous;
-  for (const double v : ticks) {
-    const QString label = qs(format.compact(Money::fromDouble(v)));
-    if (label == previous) continue;  // ticks closer than the compact form can tell apart
-    left->append(label, v);
-    previous = label;
-  }
-  left->setRange(ticks.front(), ticks.back());
-
-  chart->addAxis(bottom, Qt::AlignBottom);
-  chart->addAxis(left, Qt::AlignLeft);
+  months_ = new QCategoryAxis;
+  styleAxis(months_);
+  amounts_ = new QCategoryAxis;
+  styleAxis(amounts_);
+  chart->addAxis(months_, Qt::AlignBottom);
+  chart->addAxis(amounts_, Qt::AlignLeft);
   for (QAbstractSeries* series :
-       {static_cast<QAbstractSeries*>(area), static_cast<QAbstractSeries*>(line)}) {
-    series->attachAxis(bottom);
-    series->attachAxis(left);
+       {static_cast<QAbstractSeries*>(area_), static_cast<QAbstractSeries*>(line_)}) {
+    series->attachAxis(months_);
+    series->attachAxis(amounts_);
   }
+  plot();
 
   auto* view = new QChartView(chart);
   view->setObjectName(QStringLiteral("report.netWorthChartView"));
@@ -359,8 +378,48 @@ NetWorthChart::NetWorthChart(AppContext& context, std::vector<Money> history,
   view->setRubberBand(QChartView::NoRubberBand);
   // Time runs left to right in every language.
   view->setLayoutDirection(Qt::LeftToRight);
-  box->addWidget(view);
-  chartView_ = view;
+  layout()->addWidget(view);
+  shown_ = chartView_ = view;
+}
+
+void NetWorthChart::plot() {
+  setAccessibleName(qs(context_.texts().chartNetWorth(static_cast<int>(history_.size()),
+                                                      format_.format(history_.front(), false),
+                                                      format_.format(history_.back(), false))));
+  const std::vector<QPointF> points = netWorthPoints(history_);
+  const std::vector<QPointF> curve = smoothLine(points, 0.15, 8);
+  const QList<QPointF> samples(curve.begin(), curve.end());
+  area_->upperSeries()->replace(samples);
+  line_->replace(samples);
+
+  const auto clear = [](QCategoryAxis* axis) {
+    for (const QString& label : axis->categoriesLabels())
+      axis->remove(label);
+  };
+  const double count = static_cast<double>(points.size());
+  clear(months_);
+  months_->setStartValue(0);
+  const int step = netWorthLabelStep(points.size());
+  for (int x = 1; x <= static_cast<int>(count); x += step)
+    months_->append(QString::number(x), x);
+  months_->setRange(1, count);
+
+  double low = curve.front().y(), high = low;
+  for (const QPointF& p : curve) {
+    low = std::min(low, p.y());
+    high = std::max(high, p.y());
+  }
+  const std::vector<double> ticks = axisTicks(low, high, 4);
+  clear(amounts_);
+  amounts_->setStartValue(ticks.front() - 1);
+  QString previous;
+  for (const double v : ticks) {
+    const QString label = qs(format_.compact(Money::fromDouble(v)));
+    if (label == previous) continue;  // ticks closer than the compact form can tell apart
+    amounts_->append(label, v);
+    previous = label;
+  }
+  amounts_->setRange(ticks.front(), ticks.back());
 }
 
 // --- Panel ----------------------------------------------------------------------------------
@@ -423,80 +482,45 @@ void ReportPanel::replace(QWidget*& slot, QWidget* next) {
   slot = next;
 }
 
-namespace {
-
-// The same rows in the same order, whatever their amounts.
-bool sameRows(const BalanceSheetView& a, const BalanceSheetView& b) {
-  const auto same = [](const std::vector<BalanceRow>& x, const std::vector<BalanceRow>& y) {
-    return std::equal(x.begin(), x.end(), y.begin(), y.end(),
-                      [](const BalanceRow& r, const BalanceRow& s) {
-                        return r.key == s.key && r.label == s.label;
-                      });
-  };
-  return same(a.assets, b.assets) && same(a.liabilities, b.liabilities);
-}
-
-// The same rows in the same order, and the net change on the same side of zero (its colour).
-bool sameLines(const ReportView& a, const ReportView& b) {
-  const auto labels = [](const std::vector<ReportEntry>& x, const std::vector<ReportEntry>& y) {
-    return std::equal(
-        x.begin(), x.end(), y.begin(), y.end(),
-        [](const ReportEntry& e, const ReportEntry& f) { return e.label == f.label; });
-  };
-  const auto sign = [](Money m) { return m > Money(0) ? 1 : m < Money(0) ? -1 : 0; };
-  const bool aEvents = !a.events.empty() || !a.notes.empty();
-  const bool bEvents = !b.events.empty() || !b.notes.empty();
-  return labels(a.income, b.income) && labels(a.outgo, b.outgo) &&
-         sign(a.change) == sign(b.change) && aEvents == bEvents;
-}
-
-}  // namespace
-
 void ReportPanel::rebuild() {
   const auto& session = context_.session().get();
   if (!session || !session->state) return;
   const GameState& state = *session->state;
   const bool stale = std::exchange(stale_, false);
-  const MoneyFormat& format = context_.moneyFormat().get();
   if (stale) {
+    lineHeights_->clear();
     const Theme& theme = *context_.theme().get();
     const int inset = theme.px(16);
     column_->setContentsMargins(inset, inset, inset, inset);
     column_->setSpacing(theme.px(12));
   }
 
-  // Most commands change amounts only: those are written into the rows already shown, since
-  // building rows again costs more than a frame can spare.
-  // A new month usually lists the same lines as the last: its title, events and amounts are
-  // written into the block already shown too.
-  auto report = reportViewOf(state, context_.catalog(), context_.texts(), context_.terms().get());
-  if (stale || !report || !shownReport_ || !sameLines(*report, *shownReport_)) {
+  std::optional<ReportView> report =
+      reportViewOf(state, context_.catalog(), context_.texts(), context_.terms().get());
+  // The report's block exists only while there is a report, so nothing finds its parts before.
+  if (stale || report.has_value() != (reportTitle_ != nullptr)) {
+    reportTitle_ = nullptr;
     replace(report_, report ? buildReport(*report) : new QWidget);
-    report_->setVisible(report.has_value());
-  } else if (!(*report == *shownReport_)) {
-    writeReport(*report);
+    shownReport_.reset();
   }
+  report_->setVisible(report.has_value());
+  if (report && shownReport_ != report) writeReport(*report);
   shownReport_ = std::move(report);
   if (reportOnly_) return;
 
   const auto& history = state.netWorthHistory.get();
-  if (stale ||
-      !std::equal(history.begin(), history.end(), shownHistory_.begin(), shownHistory_.end())) {
-    shownHistory_.assign(history.begin(), history.end());
-    replace(chart_, buildChart());
+  if (stale) {
+    replace(chart_, buildChart({history.begin(), history.end()}));
+  } else if (const std::vector<Money>& shown = netWorthChart_->history();
+             !std::equal(history.begin(), history.end(), shown.begin(), shown.end())) {
+    netWorthChart_->setHistory({history.begin(), history.end()});
   }
   BalanceSheetView balance = balanceSheetOf(state, context_.texts());
-  if (stale || !shownBalance_ || !sameRows(balance, *shownBalance_)) {
-    replace(balance_, buildBalanceSheet(balance));
-  } else if (!(balance == *shownBalance_)) {
-    std::vector<Money> amounts;
-    for (const auto* rows : {&balance.assets, &balance.liabilities})
-      for (const BalanceRow& row : *rows)
-        amounts.push_back(row.amount);
-    amounts.push_back(balance.netWorth);
-    for (std::size_t i = 0; i < amounts.size() && i < balanceValues_.size(); ++i)
-      if (balanceValues_[i]) balanceValues_[i]->setText(qs(format.format(amounts[i])));
+  if (stale) {
+    replace(balance_, buildBalanceSheet());
+    shownBalance_.reset();
   }
+  if (shownBalance_ != balance) writeBalanceSheet(balance);
   shownBalance_ = std::move(balance);
   FreedomView freedom = freedomOf(state, context_.catalog());
   if (stale || !shownFreedom_ || !freedomText_)
@@ -509,135 +533,177 @@ void ReportPanel::rebuild() {
 QWidget* ReportPanel::buildReport(const ReportView& view) {
   const Theme& theme = *context_.theme().get();
   const AppLocalizations& texts = context_.texts();
-  const MoneyFormat& format = context_.moneyFormat().get();
   QVBoxLayout* rows = nullptr;
   QWidget* block = column(rows, theme.px(12));
   block->setObjectName(QStringLiteral("report.section"));
 
-  auto* title = textLabel(theme, qs(view.title), TextStyle::headlineSmall, theme.onSurface, 800);
+  auto* title = textLabel(theme, {}, TextStyle::headlineSmall, 800);
   title->setObjectName(QStringLiteral("report.title"));
   rows->addWidget(title);
-
   reportTitle_ = title;
-  reportRows_ = rows;
-  events_ = nullptr;
-  if (!view.events.empty() || !view.notes.empty()) {
-    events_ = buildEvents(view);
-    rows->addWidget(events_);
-  }
 
-  QVBoxLayout* lines = nullptr;
-  QWidget* body = column(lines);
+  eventLines_.clear();
+  events_ =
+      sectionCard(theme, qs(texts.reportEvents()), nullptr, column(eventRows_), "report.events");
+  events_->hide();
+  rows->addWidget(events_);
+
+  QWidget* body = column(moneyLines_);
   const QColor positive = theme.status.positive;
   const QColor negative = theme.status.negative;
-  reportValues_.clear();
-  lines->addWidget(
-      textLabel(theme, qs(texts.reportIncome()), TextStyle::titleSmall, positive, 800));
-  for (const ReportEntry& entry : view.income) {
-    auto* row = new KeyValueRow(theme, qs(entry.label), qs(format.format(entry.amount, true, true)),
-                                positive);
-    reportValues_.emplace_back(row->valueWidget());
-    lines->addWidget(row);
-  }
-  lines->addSpacing(theme.px(8));
-  lines->addWidget(textLabel(theme, qs(texts.reportOutgo()), TextStyle::titleSmall, negative, 800));
-  for (const ReportEntry& entry : view.outgo) {
-    auto* row = new KeyValueRow(theme, qs(entry.label), qs(format.format(entry.amount)), negative);
-    reportValues_.emplace_back(row->valueWidget());
-    lines->addWidget(row);
-  }
-  lines->addSpacing(theme.px(8));
-  lines->addWidget(divider(theme));
-  lines->addSpacing(theme.px(4));
-  auto* net =
-      new KeyValueRow(theme, qs(texts.reportNet()), qs(format.format(view.change, true, true)),
-                      gainColor(theme, static_cast<double>(view.change.value())), true);
-  net->setObjectName(QStringLiteral("report.net"));
-  netValue_ = net->valueWidget();
-  lines->addWidget(net);
-  auto* cash = new KeyValueRow(theme, qs(texts.reportCashNow()), qs(format.format(view.cashNow)),
-                               std::nullopt, true);
-  cash->setObjectName(QStringLiteral("report.cashNow"));
-  cashNow_ = cash->valueWidget();
-  lines->addWidget(cash);
+  income_.clear();
+  outgo_.clear();
+  moneyLines_->addWidget(
+      textLabel(theme, qs(texts.reportIncome()), TextStyle::titleSmall, 800, positive));
+  moneyLines_->addWidget(column(incomeRows_));
+  moneyLines_->addSpacing(theme.px(8));
+  moneyLines_->addWidget(
+      textLabel(theme, qs(texts.reportOutgo()), TextStyle::titleSmall, 800, negative));
+  moneyLines_->addWidget(column(outgoRows_));
+  moneyLines_->addSpacing(theme.px(8));
+  moneyLines_->addWidget(divider(theme));
+  moneyLines_->addSpacing(theme.px(4));
+  net_ = buildNet(view.change);
+  moneyLines_->addWidget(net_);
+  cashNow_ = factRow(theme, qs(texts.reportCashNow()), {}, std::nullopt, true);
+  cashNow_->setObjectName(QStringLiteral("report.cashNow"));
+  moneyLines_->addWidget(cashNow_);
   rows->addWidget(sectionCard(theme, QString(), nullptr, body, "report.money"));
   return block;
 }
 
-QWidget* ReportPanel::buildEvents(const ReportView& view) {
+KeyValueRow* ReportPanel::buildNet(Money change) {
   const Theme& theme = *context_.theme().get();
-  QVBoxLayout* lines = nullptr;
-  QWidget* body = column(lines);
-  for (const ReportEvent& event : view.events) {
-    const QString text = QStringLiteral("<b>%1. </b>%2")
-                             .arg(qs(event.title).toHtmlEscaped(), qs(event.text).toHtmlEscaped());
-    lines->addWidget(event.positive ? iconLine(theme, IconKind::celebration, kGreen, text)
-                                    : iconLine(theme, IconKind::warning, kCoral, text));
-  }
-  for (const std::string& note : view.notes)
-    lines->addWidget(iconLine(theme, IconKind::info, kTeal, qs(note).toHtmlEscaped()));
-  return sectionCard(theme, qs(context_.texts().reportEvents()), nullptr, body, "report.events");
+  auto* net = factRow(theme, qs(context_.texts().reportNet()),
+                      qs(context_.moneyFormat().get().format(change, true, true)),
+                      gainColor(theme, static_cast<double>(change.value())), true);
+  net->setObjectName(QStringLiteral("report.net"));
+  return net;
 }
 
 void ReportPanel::writeReport(const ReportView& view) {
-  const MoneyFormat& format = context_.moneyFormat().get();
-  if (reportTitle_) reportTitle_->setText(qs(view.title));
-  if (shownReport_ && (view.events != shownReport_->events || view.notes != shownReport_->notes) &&
-      events_ && reportRows_) {
-    QWidget* next = buildEvents(view);
-    reportRows_->replaceWidget(events_, next);
-    events_->hide();
-    events_->deleteLater();
-    events_ = next;
-    next->show();
-  }
-  std::vector<QString> amounts;
-  for (const ReportEntry& entry : view.income)
-    amounts.push_back(qs(format.format(entry.amount, true, true)));
-  for (const ReportEntry& entry : view.outgo)
-    amounts.push_back(qs(format.format(entry.amount)));
-  for (std::size_t i = 0; i < amounts.size() && i < reportValues_.size(); ++i)
-    if (reportValues_[i]) reportValues_[i]->setText(amounts[i]);
-  if (netValue_) netValue_->setText(qs(format.format(view.change, true, true)));
-  if (cashNow_) cashNow_->setText(qs(format.format(view.cashNow)));
-}
-
-QWidget* ReportPanel::buildChart() {
   const Theme& theme = *context_.theme().get();
-  auto* chart = new NetWorthChart(context_, shownHistory_, context_.moneyFormat().get());
-  return sectionCard(theme, qs(context_.texts().reportNetWorthChart()),
-                     new InfoButton(context_, "net_worth"), chart, "report.netWorth");
-}
-
-QWidget* ReportPanel::buildBalanceSheet(const BalanceSheetView& view) {
-  const Theme& theme = *context_.theme().get();
-  const AppLocalizations& texts = context_.texts();
   const MoneyFormat& format = context_.moneyFormat().get();
-  QVBoxLayout* lines = nullptr;
-  QWidget* body = column(lines);
-  balanceValues_.clear();
-  const auto group = [&](const std::string& heading, const std::vector<BalanceRow>& rows,
-                         std::optional<QColor> colour) {
-    lines->addWidget(textLabel(theme, qs(heading), TextStyle::titleSmall, theme.onSurface, 800));
-    for (const BalanceRow& row : rows) {
-      auto* line = new KeyValueRow(theme, qs(row.label), qs(format.format(row.amount)), colour);
-      line->setObjectName(QStringLiteral("balance:") + qs(row.key));
-      balanceValues_.emplace_back(line->valueWidget());
-      lines->addWidget(line);
+  setTextIfChanged(reportTitle_, qs(view.title));
+  writeEvents(view);
+
+  const auto write = [&](std::vector<KeyValueRow*>& rows, QVBoxLayout* layout,
+                         const std::vector<ReportEntry>& entries, const QColor& colour,
+                         bool withSign) {
+    fitRows(
+        rows, entries.size(), layout, [&] { return factRow(theme, {}, {}, colour); },
+        [](KeyValueRow* row) { return row; });
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      setTextIfChanged(rows[i]->labelWidget(), qs(entries[i].label));
+      setRowValue(rows[i], qs(format.format(entries[i].amount, true, withSign)));
     }
   };
-  group(texts.reportAssets(), view.assets, std::nullopt);
+  write(income_, incomeRows_, view.income, theme.status.positive, true);
+  write(outgo_, outgoRows_, view.outgo, theme.status.negative, false);
+
+  // The row's colour follows the side of zero; a row of the other colour takes its place.
+  const QColor colour = gainColor(theme, static_cast<double>(view.change.value()));
+  if (net_->valueColour() != colour) {
+    KeyValueRow* next = buildNet(view.change);
+    delete moneyLines_->replaceWidget(net_, next);
+    net_->hide();
+    net_->deleteLater();
+    net_ = next;
+  }
+  setRowValue(net_, qs(format.format(view.change, true, true)));
+  setRowValue(cashNow_, qs(format.format(view.cashNow)));
+}
+
+void ReportPanel::writeEvents(const ReportView& view) {
+  std::vector<std::pair<int, QString>> lines;
+  for (const ReportEvent& event : view.events)
+    lines.emplace_back(event.positive ? goodEvent : badEvent,
+                       QStringLiteral("<b>%1. </b>%2")
+                           .arg(qs(event.title).toHtmlEscaped(), qs(event.text).toHtmlEscaped()));
+  // Notes are plain text, far cheaper to lay out than the events' rich text.
+  for (const std::string& note : view.notes)
+    lines.emplace_back(noteLine, qs(note));
+  events_->setVisible(!lines.empty());
+
+  const Theme& theme = *context_.theme().get();
+  const auto make = [&] {
+    EventLine made;
+    made.line = new QWidget;
+    auto* row = new QHBoxLayout(made.line);
+    row->setContentsMargins(0, theme.px(3), 0, theme.px(3));
+    row->setSpacing(theme.px(8));
+    made.glyph = new QLabel;
+    made.glyph->setFixedSize(theme.px(18), theme.px(18));
+    row->addWidget(made.glyph, 0, Qt::AlignTop);
+    made.text = new CachedLine(lineHeights_);
+    made.text->setFont(theme.font(TextStyle::bodyMedium));
+    made.text->setWordWrap(true);
+    alignToSide(made.text, Qt::AlignLeading);
+    colourLabel(made.text, theme.onSurface);
+    row->addWidget(made.text, 1);
+    return made;
+  };
+  fitRows(eventLines_, lines.size(), eventRows_, make,
+          [](const EventLine& line) { return line.line; });
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    EventLine& line = eventLines_[i];
+    if (line.icon != lines[i].first) {
+      line.icon = lines[i].first;
+      line.glyph->setPixmap(lineIcon(theme, line.icon, devicePixelRatioF()));
+      line.text->setTextFormat(line.icon == noteLine ? Qt::PlainText : Qt::RichText);
+    }
+    setTextIfChanged(line.text, lines[i].second);
+  }
+}
+
+QWidget* ReportPanel::buildChart(std::vector<Money> history) {
+  const Theme& theme = *context_.theme().get();
+  netWorthChart_ = new NetWorthChart(context_, std::move(history), context_.moneyFormat().get());
+  return sectionCard(theme, qs(context_.texts().reportNetWorthChart()),
+                     new InfoButton(context_, "net_worth"), netWorthChart_, "report.netWorth");
+}
+
+QWidget* ReportPanel::buildBalanceSheet() {
+  const Theme& theme = *context_.theme().get();
+  const AppLocalizations& texts = context_.texts();
+  QVBoxLayout* lines = nullptr;
+  QWidget* body = column(lines);
+  assets_.clear();
+  liabilities_.clear();
+  lines->addWidget(textLabel(theme, qs(texts.reportAssets()), TextStyle::titleSmall, 800));
+  lines->addWidget(column(assetRows_));
   lines->addSpacing(theme.px(8));
-  group(texts.reportLiabilities(), view.liabilities, theme.status.negative);
+  lines->addWidget(textLabel(theme, qs(texts.reportLiabilities()), TextStyle::titleSmall, 800));
+  lines->addWidget(column(liabilityRows_));
   lines->addSpacing(theme.px(8));
   lines->addWidget(divider(theme));
   lines->addSpacing(theme.px(4));
-  auto* total = new KeyValueRow(theme, qs(texts.metricNetWorth()), qs(format.format(view.netWorth)),
-                                std::nullopt, true);
-  total->setObjectName(QStringLiteral("balance:netWorth"));
-  balanceValues_.emplace_back(total->valueWidget());
-  lines->addWidget(total);
+  netWorth_ = factRow(theme, qs(texts.metricNetWorth()), {}, std::nullopt, true);
+  netWorth_->setObjectName(QStringLiteral("balance:netWorth"));
+  lines->addWidget(netWorth_);
   return sectionCard(theme, qs(texts.reportBalanceSheet()), nullptr, body, "report.balanceSheet");
+}
+
+void ReportPanel::writeBalanceSheet(const BalanceSheetView& view) {
+  const Theme& theme = *context_.theme().get();
+  const MoneyFormat& format = context_.moneyFormat().get();
+  const auto write = [&](std::vector<KeyValueRow*>& rows, QVBoxLayout* layout,
+                         const std::vector<BalanceRow>& entries, std::optional<QColor> colour) {
+    fitRows(
+        rows, entries.size(), layout, [&] { return factRow(theme, {}, {}, colour); },
+        [](KeyValueRow* row) { return row; });
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      // A waiting row has no key, so a search by key finds only the rows shown.
+      rows[i]->setObjectName(i < entries.size() ? QStringLiteral("balance:") + qs(entries[i].key)
+                                                : QString());
+      if (i >= entries.size()) continue;
+      setTextIfChanged(rows[i]->labelWidget(), qs(entries[i].label));
+      setRowValue(rows[i], qs(format.format(entries[i].amount)));
+    }
+  };
+  write(assets_, assetRows_, view.assets, std::nullopt);
+  write(liabilities_, liabilityRows_, view.liabilities, theme.status.negative);
+  setRowValue(netWorth_, qs(format.format(view.netWorth)));
 }
 
 QWidget* ReportPanel::buildFreedom(const FreedomView& view) {
@@ -649,7 +715,7 @@ QWidget* ReportPanel::buildFreedom(const FreedomView& view) {
   meter->setObjectName(QStringLiteral("report.freedomBar"));
   freedomMeter_ = meter;
   lines->addWidget(meter);
-  auto* text = textLabel(theme, {}, TextStyle::bodyMedium, theme.onSurfaceVariant);
+  auto* text = textLabel(theme, {}, TextStyle::bodyMedium, std::nullopt, theme.onSurfaceVariant);
   text->setObjectName(QStringLiteral("report.freedomText"));
   freedomText_ = text;
   lines->addWidget(text);
@@ -663,8 +729,9 @@ void ReportPanel::writeFreedom(const FreedomView& view) {
   if (auto* meter = static_cast<FillBar*>(freedomMeter_.data()))
     meter->set(view.fill, view.reached ? kGreen : kTeal);
   if (freedomText_)
-    freedomText_->setText(qs(context_.texts().reportFreedomBody(
-        format.format(view.passiveIncome), pct(view.ratio, 0), format.format(view.obligations))));
+    setTextIfChanged(freedomText_, qs(context_.texts().reportFreedomBody(
+                                       format.format(view.passiveIncome), pct(view.ratio, 0),
+                                       format.format(view.obligations))));
 }
 
 }  // namespace morvane

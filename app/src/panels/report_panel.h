@@ -1,11 +1,13 @@
 #pragma once
 
+#include <QHash>
 #include <QLabel>
 #include <QPointF>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -16,12 +18,16 @@
 #include "state/state.h"
 #include "texts/terms.h"
 
+class QAreaSeries;
+class QCategoryAxis;
+class QLineSeries;
 class QVBoxLayout;
 
 namespace morvane {
 
 class AppContext;
 class AppLocalizations;
+class KeyValueRow;
 
 // --- What the panel shows, derived from the state ------------------------------------------
 
@@ -126,10 +132,24 @@ class NetWorthChart : public QWidget {
   const std::vector<Money>& history() const { return history_; }
   // The chart view, or null while a single amount shows.
   QWidget* chartView() const { return chartView_; }
+  // Shows another history; a chart already shown moves its line and axes to it.
+  void setHistory(std::vector<Money> history);
 
  private:
+  // Makes the chart, or the single amount, for the history.
+  void build();
+  // Writes the history into the chart's line and axes.
+  void plot();
+
+  AppContext& context_;
+  MoneyFormat format_;
   std::vector<Money> history_;
+  QWidget* shown_ = nullptr;
   QWidget* chartView_ = nullptr;
+  QAreaSeries* area_ = nullptr;
+  QLineSeries* line_ = nullptr;
+  QCategoryAxis* months_ = nullptr;
+  QCategoryAxis* amounts_ = nullptr;
 };
 
 // --- The panel ------------------------------------------------------------------------------
@@ -148,16 +168,27 @@ class ReportPanel : public QWidget {
   bool reportOnly() const { return reportOnly_; }
 
  private:
-  // Builds again only the blocks whose content changed, so a command keeps the chart and the
-  // focus where they are.
+  // One line of the events card: its icon and its text.
+  struct EventLine {
+    QWidget* line = nullptr;
+    QLabel* glyph = nullptr;
+    QLabel* text = nullptr;
+    int icon = -1;  // the kind of line whose icon it shows
+  };
+
+  // Builds the blocks anew only after a change of language, format, terms or theme; a new game
+  // is written into the rows already shown, which come and go at the end of their groups, so a
+  // command keeps the focus where it is and only the labels whose text changed are laid out
+  // again.
   void rebuild();
   void replace(QWidget*& slot, QWidget* next);
   QWidget* buildReport(const ReportView& view);
-  QWidget* buildEvents(const ReportView& view);
-  // Writes a report with the same lines into the block already shown.
   void writeReport(const ReportView& view);
-  QWidget* buildChart();
-  QWidget* buildBalanceSheet(const BalanceSheetView& view);
+  void writeEvents(const ReportView& view);
+  KeyValueRow* buildNet(Money change);
+  QWidget* buildChart(std::vector<Money> history);
+  QWidget* buildBalanceSheet();
+  void writeBalanceSheet(const BalanceSheetView& view);
   QWidget* buildFreedom(const FreedomView& view);
   void writeFreedom(const FreedomView& view);
 
@@ -166,24 +197,34 @@ class ReportPanel : public QWidget {
   QVBoxLayout* column_ = nullptr;
   QWidget* report_ = nullptr;
   QWidget* chart_ = nullptr;
+  NetWorthChart* netWorthChart_ = nullptr;
   QWidget* balance_ = nullptr;
   QWidget* freedom_ = nullptr;
-  // What the blocks show now; stale after a change of language, format or theme.
+  // What the blocks show now; stale after a change of language, format, terms or theme.
   bool stale_ = true;
   std::optional<ReportView> shownReport_;
   std::optional<BalanceSheetView> shownBalance_;
   std::optional<FreedomView> shownFreedom_;
-  std::vector<Money> shownHistory_;
-  // What changes in place: the report's title, its events card, its amounts in row order (the
-  // income, then the outgo), the net change and cash now; the balance sheet's values in row
-  // order.
+  // The report's parts; null until a report has been shown.
   QPointer<QLabel> reportTitle_;
-  QVBoxLayout* reportRows_ = nullptr;
-  QPointer<QWidget> events_;
-  std::vector<QPointer<QLabel>> reportValues_;
-  QPointer<QLabel> netValue_;
-  QPointer<QLabel> cashNow_;
-  std::vector<QPointer<QLabel>> balanceValues_;
+  QWidget* events_ = nullptr;
+  QVBoxLayout* eventRows_ = nullptr;
+  std::vector<EventLine> eventLines_;
+  // The heights of the lines' texts, shared by the lines (see writeEvents).
+  std::shared_ptr<QHash<QString, int>> lineHeights_ = std::make_shared<QHash<QString, int>>();
+  QVBoxLayout* incomeRows_ = nullptr;
+  QVBoxLayout* outgoRows_ = nullptr;
+  std::vector<KeyValueRow*> income_;
+  std::vector<KeyValueRow*> outgo_;
+  QVBoxLayout* moneyLines_ = nullptr;
+  KeyValueRow* net_ = nullptr;
+  KeyValueRow* cashNow_ = nullptr;
+  // The balance sheet's rows, in the same way.
+  QVBoxLayout* assetRows_ = nullptr;
+  QVBoxLayout* liabilityRows_ = nullptr;
+  std::vector<KeyValueRow*> assets_;
+  std::vector<KeyValueRow*> liabilities_;
+  KeyValueRow* netWorth_ = nullptr;
   QPointer<QWidget> freedomMeter_;
   QPointer<QLabel> freedomText_;
   std::vector<Subscription> watches_;

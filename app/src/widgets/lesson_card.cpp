@@ -1,10 +1,14 @@
 #include "widgets/lesson_card.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 #include <algorithm>
 #include <array>
 #include <utility>
@@ -89,13 +93,77 @@ std::optional<PendingLesson> pendingLesson(const std::vector<std::string>& featu
   return PendingLesson{*first, &*entry};
 }
 
+namespace {
+
+// Scrolls a control into sight in every scroll area around it up to `outermost`, the innermost
+// first, so each outer one scrolls to where the inner ones have put it.
+void revealInScrollAreas(QWidget* control, QScrollArea* outermost) {
+  for (QWidget* w = control->parentWidget(); w; w = w->parentWidget()) {
+    if (auto* area = qobject_cast<QScrollArea*>(w)) area->ensureWidgetVisible(control);
+    if (w == outermost) break;
+  }
+}
+
+// The height a widget needs at a width: its height-for-width where it wraps text.
+int heightAt(const QWidget* widget, int width) {
+  const int needed =
+      widget->hasHeightForWidth() ? widget->heightForWidth(width) : widget->sizeHint().height();
+  return std::max(needed, widget->minimumSizeHint().height());
+}
+
+}  // namespace
+
+// QScrollArea reveals a control reached by Tab before the scroll areas inside it have scrolled
+// to it; this one reveals it after them.
+class LessonGate::Scroll final : public QScrollArea {
+ public:
+  using QScrollArea::QScrollArea;
+
+ protected:
+  bool focusNextPrevChild(bool next) override {
+    if (!QWidget::focusNextPrevChild(next)) return false;
+    if (QWidget* focused = QApplication::focusWidget(); focused && isAncestorOf(focused))
+      revealInScrollAreas(focused, this);
+    return true;
+  }
+};
+
 LessonGate::LessonGate(AppContext& context, std::vector<std::string> features, QWidget* child,
                        QWidget* parent)
     : QWidget(parent), context_(context), features_(std::move(features)), child_(child) {
-  column_ = new QVBoxLayout(this);
-  column_->setContentsMargins(0, 0, 0, 0);
-  column_->setSpacing(0);
-  if (child_) column_->addWidget(child_, 1);
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  scroll_ = new Scroll;
+  scroll_->setObjectName(QStringLiteral("lesson.scroll"));
+  scroll_->setFrameShape(QFrame::NoFrame);
+  scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll_->setWidgetResizable(false);
+  sheet_ = new QWidget;
+  sheet_->setObjectName(QStringLiteral("lesson.sheet"));
+  scroll_->setWidget(sheet_);
+  column->addWidget(scroll_);
+  scroll_->installEventFilter(this);
+  // The card's and the child's size hints change through layout requests to the sheet.
+  sheet_->installEventFilter(this);
+  if (child_) {
+    child_->setParent(sheet_);
+    // The child's outermost scroll areas, which persist while their content is built anew.
+    const auto outermost = [this](QAbstractScrollArea* area) {
+      for (QWidget* w = area->parentWidget(); w && w != child_; w = w->parentWidget())
+        if (qobject_cast<QAbstractScrollArea*>(w)) return false;
+      return true;
+    };
+    if (auto* own = qobject_cast<QAbstractScrollArea*>(child_)) {
+      childViewports_.push_back(own->viewport());
+    } else {
+      for (QAbstractScrollArea* area : child_->findChildren<QAbstractScrollArea*>())
+        if (outermost(area)) childViewports_.push_back(area->viewport());
+    }
+    for (QWidget* viewport : childViewports_)
+      viewport->installEventFilter(this);
+  }
 
   const auto changed = [this](const auto&) { refresh(false); };
   const auto restyled = [this](const auto&) { refresh(true); };
@@ -108,6 +176,72 @@ LessonGate::LessonGate(AppContext& context, std::vector<std::string> features, Q
   refresh(true);
 }
 
+QScrollArea* LessonGate::scrollArea() const {
+  return scroll_;
+}
+
+QSize LessonGate::sizeHint() const {
+  const QSize child = child_ ? child_->sizeHint().expandedTo(QSize(0, 0)) : QSize(0, 0);
+  if (!card_) return child;
+  const int width = std::max(child.width(), card_->sizeHint().width());
+  return QSize(width, child.height() + heightAt(card_, width));
+}
+
+QSize LessonGate::minimumSizeHint() const {
+  // The card scrolls, so it asks for no height of its own.
+  return child_ ? child_->minimumSizeHint() : QSize(0, 0);
+}
+
+void LessonGate::place() {
+  // Whether the card leaves the child room is judged as if the scroll bar showed, so showing
+  // it cannot change the answer.
+  QScrollBar* bar = scroll_->verticalScrollBar();
+  const int barWidth = bar->sizeHint().width();
+  const int height = scroll_->height();
+  const int cardHeight = card_ ? heightAt(card_, std::max(0, scroll_->width() - barWidth)) : 0;
+  const bool roomy = height - cardHeight >= context_.theme().get()->px(kUsableHeight);
+  const bool scrolls = card_ && !roomy;
+  scroll_->setVerticalScrollBarPolicy(scrolls ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+
+  const int width = std::max(0, scroll_->width() - (scrolls ? barWidth : 0));
+  const int placedCard = card_ ? heightAt(card_, width) : 0;
+  int childHeight = scrolls || !card_ ? height : height - placedCard;
+  if (child_) childHeight = std::max(childHeight, child_->minimumSizeHint().height());
+  sheet_->resize(width, placedCard + childHeight);
+  if (card_) card_->setGeometry(0, 0, width, placedCard);
+  if (child_) child_->setGeometry(0, placedCard, width, childHeight);
+}
+
+bool LessonGate::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == scroll_ && event->type() == QEvent::Resize) {
+    place();
+  } else if (watched == sheet_ && event->type() == QEvent::LayoutRequest) {
+    place();
+    updateGeometry();
+  } else if (event->type() == QEvent::Wheel) {
+    return scrollFirst(watched, static_cast<QWheelEvent*>(event));
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+bool LessonGate::scrollFirst(QObject* watched, QWheelEvent* wheel) {
+  // Down, the card goes before the child's page moves; up, the child's page comes back to its
+  // top before the card does.
+  QScrollBar* gate = scroll_->verticalScrollBar();
+  const int delta = wheel->angleDelta().y();
+  if (delta == 0 || gate->maximum() == gate->minimum()) return false;
+  const auto viewport = std::find(childViewports_.begin(), childViewports_.end(), watched);
+  if (viewport == childViewports_.end()) return false;
+  auto* area = qobject_cast<QAbstractScrollArea*>((*viewport)->parentWidget());
+  const QScrollBar* inner = area ? area->verticalScrollBar() : nullptr;
+  const bool gateFirst =
+      delta < 0 ? gate->value() < gate->maximum()
+                : gate->value() > gate->minimum() && (!inner || inner->value() == inner->minimum());
+  if (!gateFirst) return false;
+  QCoreApplication::sendEvent(gate, wheel);
+  return true;
+}
+
 void LessonGate::refresh(bool force) {
   const auto& session = context_.session().get();
   const std::optional<PendingLesson> lesson = pendingLesson(
@@ -116,16 +250,37 @@ void LessonGate::refresh(bool force) {
   std::optional<std::string> next;
   if (lesson) next = lesson->featureId;
   if (!force && next == shown_) return;
+  // A player on keys or a pad who answered the card goes on from the next card or the page.
+  const QWidget* focused = QApplication::focusWidget();
+  const bool hadFocus = card_ && focused && card_->isAncestorOf(focused);
   if (card_) {
     card_->hide();
+    card_->setParent(nullptr);
     card_->deleteLater();
     card_ = nullptr;
   }
   shown_ = next;
-  if (!lesson) return;
-  card_ = buildCard(*lesson);
-  column_->insertWidget(0, card_);
-  card_->show();
+  if (lesson) {
+    card_ = buildCard(*lesson);
+    card_->setParent(sheet_);
+    card_->show();
+  }
+  place();
+  updateGeometry();
+  if (!hadFocus) return;
+  if (card_) {
+    if (auto* gotIt = card_->findChild<QWidget*>(QStringLiteral("lessonGotIt")))
+      gotIt->setFocus(Qt::OtherFocusReason);
+    scroll_->verticalScrollBar()->setValue(0);
+  } else if (child_) {
+    for (QWidget* w : child_->findChildren<QWidget*>()) {
+      if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(child_)) {
+        w->setFocus(Qt::OtherFocusReason);
+        revealInScrollAreas(w, scroll_);
+        break;
+      }
+    }
+  }
 }
 
 QWidget* LessonGate::buildCard(const PendingLesson& lesson) {

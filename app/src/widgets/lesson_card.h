@@ -9,7 +9,8 @@
 
 #include "state/state.h"
 
-class QVBoxLayout;
+class QScrollArea;
+class QWheelEvent;
 
 namespace morvane {
 
@@ -42,26 +43,49 @@ std::optional<PendingLesson> pendingLesson(const std::vector<std::string>& featu
 // followed by the feature id) stands above the child, with the term, its explanation and
 // "Got it" (key "lessonGotIt"), which marks the lesson seen for good; the next pending lesson
 // of the gate, if any, follows at once. Follows the game, the lessons seen and the tutorial.
+//
+// The card always has the height its wrapped text needs. Where that leaves the child too little
+// room, the child takes the gate's whole height below the card and the two scroll together:
+// the wheel over the child first scrolls the card away, and a control reached by keys or pad
+// is scrolled into sight.
 class LessonGate : public QWidget {
   Q_OBJECT
 
  public:
+  // Below this height (logical pixels) beside the card, the child gets the gate's whole height.
+  static constexpr int kUsableHeight = 200;
+
   LessonGate(AppContext& context, std::vector<std::string> features, QWidget* child,
              QWidget* parent = nullptr);
 
   QWidget* child() const { return child_; }
   // The feature whose lesson is showing, if any.
   const std::optional<std::string>& shownFeature() const { return shown_; }
+  // Where the card and the child scroll together; it scrolls only while the card shows.
+  QScrollArea* scrollArea() const;
+
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  class Scroll;
   void refresh(bool force);
   QWidget* buildCard(const PendingLesson& lesson);
+  // Sets the card and the child into the scroll area's width and height.
+  void place();
+  bool scrollFirst(QObject* watched, QWheelEvent* wheel);
 
   AppContext& context_;
   std::vector<std::string> features_;
   QWidget* child_;
-  QVBoxLayout* column_ = nullptr;
+  Scroll* scroll_ = nullptr;
+  QWidget* sheet_ = nullptr;
   QWidget* card_ = nullptr;
+  // The viewports of the child's own scroll areas, whose wheel scrolls the card away first.
+  std::vector<QWidget*> childViewports_;
   std::optional<std::string> shown_;
   std::vector<Subscription> watches_;
 };

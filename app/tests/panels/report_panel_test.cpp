@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractAxis>
+#include <QApplication>
 #include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
 #include <QLabel>
 #include <algorithm>
+#include <functional>
 #include <numeric>
 
 #include "app_localizations.h"
@@ -298,6 +300,44 @@ TEST(NetWorthChart, ShowsOneAmountBelowTwoValuesAndLabelsEveryThirdOrTwelfthMont
   EXPECT_EQ(bottomLabels(months25), (QStringList{"1", "13", "25"}));
 }
 
+TEST(NetWorthChart, AnotherHistoryMovesTheChartShownOrSwitchesBetweenChartAndAmount) {
+  TestApp app;
+  AppContext& context = app.context();
+  const MoneyFormat& format = context.moneyFormat().get();
+  std::vector<Money> history;
+  for (int i = 0; i < 24; ++i)
+    history.push_back(Money(100000 + i * 5000));
+  NetWorthChart chart(context, history, format);
+  QWidget* view = chart.chartView();
+  ASSERT_TRUE(view);
+
+  history.push_back(Money(900000));
+  chart.setHistory(history);
+  EXPECT_EQ(chart.chartView(), view) << "the same chart, moved";
+  EXPECT_EQ(chart.history(), history);
+  EXPECT_EQ(bottomLabels(chart), (QStringList{"1", "13", "25"}));
+  EXPECT_EQ(chart.accessibleName(),
+            qs(context.texts().chartNetWorth(25, format.format(history.front(), false),
+                                             format.format(history.back(), false))));
+  // The left axis reaches the new top.
+  const auto* chartView = qobject_cast<QChartView*>(view);
+  double top = 0;
+  for (QAbstractAxis* axis : chartView->chart()->axes(Qt::Vertical))
+    if (auto* categories = qobject_cast<QCategoryAxis*>(axis)) top = categories->max();
+  EXPECT_GE(top, 9000.0);
+
+  chart.setHistory({Money(500)});
+  EXPECT_FALSE(chart.chartView());
+  auto* single = chart.findChild<QLabel*>(QStringLiteral("report.netWorthSingle"));
+  ASSERT_TRUE(single);
+  EXPECT_EQ(single->text(), qs(format.format(Money(500))));
+  EXPECT_TRUE(chart.accessibleName().isEmpty());
+
+  chart.setHistory({Money(500), Money(700)});
+  ASSERT_TRUE(chart.chartView());
+  EXPECT_EQ(bottomLabels(chart), (QStringList{"1"}));
+}
+
 // The panel over a running session, shown in a window of its own.
 class ReportPanelTest : public ::testing::Test {
  protected:
@@ -368,7 +408,8 @@ TEST_F(ReportPanelTest, ChangeOfZeroIsUnsignedAndNeutralAndTheHomeSectionsFollow
   EXPECT_EQ(card->valueColour(), theme.status.negative);
   EXPECT_TRUE(find<QWidget>(panel, "report.netWorth"));
   EXPECT_TRUE(find<QWidget>(panel, "report.freedom"));
-  EXPECT_FALSE(find<QWidget>(panel, "report.events")) << "only a note without a text";
+  const auto* events = find<QWidget>(panel, "report.events");
+  EXPECT_FALSE(events && events->isVisibleTo(&panel)) << "only a note without a text";
 
   // A command within the month changes the freedom meter and keeps the chart as it is.
   auto* chart = find<NetWorthChart>(panel, "report.netWorthChart");
@@ -398,11 +439,10 @@ TEST_F(ReportPanelTest, ChangeOfZeroIsUnsignedAndNeutralAndTheHomeSectionsFollow
   EXPECT_EQ(find<KeyValueRow>(panel, "balance:netWorth")->valueWidget()->text(),
             qs(format.format(Valuation::netWorth(richer, richer.player()))));
 
-  // A new month: the panel follows, and the chart grows by one month.
+  // A new month: the panel follows, and the chart grows by one month in place.
   const std::size_t before = chart->history().size();
   ASSERT_TRUE(context().session().dispatch(Command("p1", EndTurn{})).empty());
-  chart = find<NetWorthChart>(panel, "report.netWorthChart");
-  ASSERT_TRUE(chart);
+  EXPECT_EQ(find<NetWorthChart>(panel, "report.netWorthChart"), chart);
   EXPECT_EQ(chart->history().size(), before + 1);
   EXPECT_EQ(find<QLabel>(panel, "report.title")->text(),
             qs(context().texts().reportTitle(
@@ -462,6 +502,165 @@ TEST_F(ReportPanelTest, ANewMonthWithTheSameLinesIsWrittenIntoTheReportAlreadySh
     if (label->isVisibleTo(&panel) && label->text().startsWith(QStringLiteral("<b>")))
       events << label->text();
   ASSERT_EQ(events.size(), static_cast<qsizetype>(view->events.size()));
+}
+
+// The texts shown in a widget's visible labels of one kind, in order.
+QStringList shownTexts(QWidget& root, QWidget& in, const std::function<bool(QLabel*)>& kind) {
+  QStringList texts;
+  for (QLabel* label : in.findChildren<QLabel*>())
+    if (label->isVisibleTo(&root) && kind(label)) texts << label->text();
+  return texts;
+}
+
+TEST_F(ReportPanelTest, MonthsWithMoreOrFewerLinesAreWrittenIntoTheRowsAlreadyShown) {
+  GameState state = played(context(), 2);
+  const MonthReport base = *state.lastReport();
+  ASSERT_GE(base.lines.size(), 2u);
+  startSession(context(), state);
+  ReportPanel panel(context(), false);
+  panel.resize(420, 900);
+  panel.show();
+  const MoneyFormat& format = context().moneyFormat().get();
+  auto* section = find<QWidget>(panel, "report.section");
+  ASSERT_TRUE(section);
+  // The visible rows of the income, or else of the spending, in order.
+  const QColor incomeColour = context().theme().get()->status.positive;
+  const auto rowsOf = [&](bool income) {
+    std::vector<KeyValueRow*> rows;
+    for (KeyValueRow* row : section->findChildren<KeyValueRow*>())
+      if (row->objectName().isEmpty() && row->isVisibleTo(&panel) &&
+          (row->valueColour() == incomeColour) == income)
+        rows.push_back(row);
+    return rows;
+  };
+  const std::vector<KeyValueRow*> firstIncome = rowsOf(true);
+  const std::vector<KeyValueRow*> firstOutgo = rowsOf(false);
+
+  struct Case {
+    const char* name;
+    int extraLines;  // spending lines beyond the base month's, or fewer below zero
+    std::vector<std::string> events;
+    std::vector<std::string> notes;
+    bool card;  // a card balance, a liability row of its own
+  };
+  const Case cases[] = {
+      {"more lines, events and notes",
+       3,
+       {"car_repair", "tax_refund"},
+       {"fdMatured:a", "bondMatured:b", "bondMatured:c", "final"},
+       true},
+      {"fewer lines, no events", -1, {}, {"boardSeatLost:x:chair"}, false},
+      {"the base month again", 0, {"tax_refund"}, {}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MonthReport next = base;
+    next.month = state.month + 1;
+    if (c.extraLines < 0) next.lines.resize(next.lines.size() - 1);
+    for (int i = 0; i < c.extraLines; ++i)
+      next.lines.push_back(
+          ReportLine{"expense", Money(-(100 + i)), LocalizedText("Extra " + std::to_string(i))});
+    next.events = c.events;
+    next.notes = c.notes;
+    state.addReport(next);
+    state.month += 1;
+    state.player().card.reset();
+    if (c.card) {
+      state.player().card = CreditCard{};
+      state.player().card->balance = Money(4200);
+    }
+    startSession(context(), state);
+
+    const auto view =
+        reportViewOf(state, context().catalog(), context().texts(), context().terms().get());
+    ASSERT_TRUE(view);
+    EXPECT_EQ(find<QWidget>(panel, "report.section"), section);
+    for (const bool income : {true, false}) {
+      const std::vector<KeyValueRow*> rows = rowsOf(income);
+      const std::vector<KeyValueRow*>& first = income ? firstIncome : firstOutgo;
+      for (std::size_t i = 0; i < std::min(rows.size(), first.size()); ++i)
+        EXPECT_EQ(rows[i], first[i]) << "row " << i << " is the one shown before";
+      QStringList labels, amounts, expectedLabels, expectedAmounts;
+      for (const KeyValueRow* row : rows) {
+        labels << row->labelWidget()->text();
+        amounts << row->valueWidget()->text();
+      }
+      for (const ReportEntry& entry : income ? view->income : view->outgo) {
+        expectedLabels << qs(entry.label);
+        expectedAmounts << qs(format.format(entry.amount, true, income));
+      }
+      EXPECT_EQ(labels, expectedLabels);
+      EXPECT_EQ(amounts, expectedAmounts);
+    }
+
+    QStringList expectedLines;
+    for (const ReportEvent& event : view->events)
+      expectedLines << QStringLiteral("<b>%1. </b>%2")
+                           .arg(qs(event.title).toHtmlEscaped(), qs(event.text).toHtmlEscaped());
+    for (const std::string& note : view->notes)
+      expectedLines << qs(note);
+    auto* events = find<QWidget>(panel, "report.events");
+    ASSERT_TRUE(events);
+    EXPECT_EQ(events->isVisibleTo(&panel), !expectedLines.isEmpty());
+    EXPECT_EQ(
+        shownTexts(panel, *events,
+                   [](QLabel* label) { return label->wordWrap() && label->pixmap().isNull(); })
+            .mid(1),  // after the card's title
+        expectedLines);
+
+    // The balance sheet's rows by key: a row that went away is not found by its key.
+    auto* card = find<KeyValueRow>(panel, "balance:card");
+    EXPECT_EQ(card && card->isVisibleTo(&panel), c.card);
+    if (c.card) {
+      EXPECT_EQ(card->valueWidget()->text(), qs(format.format(Money(4200))));
+    }
+    EXPECT_EQ(find<KeyValueRow>(panel, "balance:netWorth")->valueWidget()->text(),
+              qs(format.format(Valuation::netWorth(state, state.player()))));
+  }
+}
+
+TEST_F(ReportPanelTest, EveryLineOfTheEventsCardHasTheHeightItsTextNeeds) {
+  // Lines keep their height in a cache by text: a line whose words change, or that shows
+  // again at another width, must not keep the height of what it showed before.
+  GameState state = played(context(), 2);
+  MonthReport month = *state.lastReport();
+  const std::vector<std::vector<std::string>> notes = {
+      {"fdMatured:a", "fdMatured:b", "laidOff"},
+      {"boardSeatLost:x:chair", "fdMatured:a", "bondMatured:b"},
+  };
+  ReportPanel* panel = nullptr;
+  for (const int width : {420, 260}) {
+    for (const auto& these : notes) {
+      SCOPED_TRACE(testing::Message() << width << " px, " << these.front());
+      month.month += 1;
+      month.notes = these;
+      state.addReport(month);
+      state.month += 1;
+      startSession(context(), state);
+      if (!panel) {
+        panel = new ReportPanel(context(), true);
+        panel->show();
+      }
+      panel->resize(width, 900);
+      for (int i = 0; i < 5; ++i)
+        QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+      auto* events = find<QWidget>(*panel, "report.events");
+      ASSERT_TRUE(events);
+      int lines = 0;
+      for (QLabel* label : events->findChildren<QLabel*>()) {
+        if (!label->isVisibleTo(panel) || !label->wordWrap() || label->text().isEmpty()) continue;
+        QLabel fresh(label->text());
+        fresh.setFont(label->font());
+        fresh.setWordWrap(true);
+        fresh.setTextFormat(label->textFormat());
+        EXPECT_GE(label->height(), fresh.heightForWidth(label->width()))
+            << label->text().toStdString();
+        ++lines;
+      }
+      EXPECT_GE(lines, 3);
+    }
+  }
+  delete panel;
 }
 
 TEST_F(ReportPanelTest, FreedomBarIsFullAndGreenFromARatioOfOneAndTealBelow) {

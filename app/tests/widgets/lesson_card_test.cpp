@@ -4,15 +4,21 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
+#include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include "app_localizations.h"
 #include "content/catalog.h"
+#include "input/spatial_focus.h"
 #include "state/app_context.h"
 #include "state/progress_notifier.h"
 #include "state/session.h"
 #include "support/test_app.h"
 #include "tutorial/tutorial_state.h"
+#include "ui/theme.h"
 
 namespace morvane {
 namespace {
@@ -194,6 +200,168 @@ TEST_F(LessonGateTest, ALockedFeatureNeverShowsItsLesson) {
   // Other games and progress changes do not bring it either.
   context().progress().markLessonSeen("bank.fd");
   EXPECT_EQ(card(gate), nullptr);
+}
+
+// A tab's page as the panels make it: a scroll area, on its own or inside the page's widget,
+// with a control at its top and one far below.
+struct Page {
+  QScrollArea* area = new QScrollArea;
+  QWidget* root = area;
+  QPushButton* top = new QPushButton(QStringLiteral("top"));
+  QPushButton* bottom = new QPushButton(QStringLiteral("bottom"));
+
+  explicit Page(bool wrapped = false) {
+    area->setWidgetResizable(true);
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    top->setObjectName(QStringLiteral("page.top"));
+    bottom->setObjectName(QStringLiteral("page.bottom"));
+    column->addWidget(top);
+    column->addSpacing(1200);
+    column->addWidget(bottom);
+    area->setWidget(content);
+    if (wrapped) {
+      root = new QWidget;
+      (new QVBoxLayout(root))->addWidget(area);
+    }
+  }
+};
+
+void wheel(QWidget* target, int delta) {
+  const QPointF at(target->width() / 2.0, target->height() / 2.0);
+  QWheelEvent event(at, target->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                    Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(target, &event);
+}
+
+TEST_F(LessonGateTest, TheCardKeepsTheHeightItsTextNeedsAndThePageARoomOfItsOwn) {
+  start();
+  const int usable = context().theme().get()->px(LessonGate::kUsableHeight);
+  struct Case {
+    const char* name;
+    QSize size;
+    bool scrolls;  // the page takes the whole height and the card scrolls away above it
+  };
+  const Case cases[] = {
+      {"a tall pane", {420, 800}, false},
+      {"a small window's pane", {300, 260}, true},
+      {"very narrow and short", {200, 180}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Page page;
+    LessonGate gate(context(), {"bank.rd"}, page.area);
+    gate.resize(c.size);
+    gate.show();
+    QWidget* shown = card(gate);
+    ASSERT_TRUE(shown);
+    ASSERT_TRUE(waitUntil([&] { return shown->width() > 0; }, 500));
+
+    EXPECT_GE(shown->height(), shown->heightForWidth(shown->width()));
+    for (const char* key : {"lesson.title", "lesson.text"}) {
+      const auto* label = shown->findChild<QLabel*>(QString::fromLatin1(key));
+      ASSERT_TRUE(label);
+      EXPECT_GE(label->height(), label->heightForWidth(label->width())) << key << " is clipped";
+    }
+    const auto* gotIt = shown->findChild<QWidget*>(QStringLiteral("lessonGotIt"));
+    EXPECT_GE(shown->height(), gotIt->mapTo(shown, QPoint(0, gotIt->height())).y());
+
+    QScrollArea* scroll = gate.scrollArea();
+    const int room = scroll->viewport()->height();
+    const int cardBottom = shown->mapTo(scroll->widget(), QPoint(0, shown->height())).y();
+    EXPECT_GE(page.area->y(), cardBottom) << "the page starts below the card";
+    if (c.scrolls) {
+      EXPECT_EQ(page.area->height(), room);
+      EXPECT_EQ(scroll->verticalScrollBar()->maximum(), page.area->y())
+          << "scrolled to its end, the gate shows the whole page";
+    } else {
+      EXPECT_EQ(page.area->y() + page.area->height(), room);
+      EXPECT_GE(page.area->height(), usable);
+      EXPECT_EQ(scroll->verticalScrollBar()->maximum(), 0);
+    }
+
+    // Once the lesson is seen the page has the whole gate again.
+    context().progress().markLessonSeen("bank.rd");
+    EXPECT_EQ(page.area->geometry(), QRect(QPoint(0, 0), scroll->viewport()->size()));
+    EXPECT_EQ(scroll->verticalScrollBar()->maximum(), 0);
+    context().progress().reset();
+  }
+}
+
+TEST_F(LessonGateTest, TheWheelOverThePageScrollsTheCardAwayFirstAndBackLast) {
+  start();
+  for (const bool wrapped : {false, true}) {
+    SCOPED_TRACE(wrapped ? "a page that holds its scroll area" : "a page that is its scroll area");
+    Page page(wrapped);
+    LessonGate gate(context(), {"bank.rd"}, page.root);
+    gate.resize(300, 260);
+    gate.show();
+    QScrollBar* outer = gate.scrollArea()->verticalScrollBar();
+    QScrollBar* inner = page.area->verticalScrollBar();
+    ASSERT_TRUE(waitUntil([&] { return outer->maximum() > 0 && inner->maximum() > 0; }, 500));
+    QWidget* under = page.area->viewport();
+
+    wheel(under, -120);
+    EXPECT_GT(outer->value(), 0);
+    EXPECT_EQ(inner->value(), 0) << "the page waits for the card to go";
+    for (int i = 0; i < 20 && outer->value() < outer->maximum(); ++i)
+      wheel(under, -120);
+    ASSERT_EQ(outer->value(), outer->maximum());
+    wheel(under, -120);
+    EXPECT_GT(inner->value(), 0) << "then the page scrolls";
+
+    const int gateAtEnd = outer->value();
+    wheel(under, 120);
+    EXPECT_EQ(outer->value(), gateAtEnd) << "up, the page comes back first";
+    for (int i = 0; i < 40 && inner->value() > 0; ++i)
+      wheel(under, 120);
+    ASSERT_EQ(inner->value(), 0);
+    wheel(under, 120);
+    EXPECT_LT(outer->value(), gateAtEnd) << "then the card";
+  }
+}
+
+TEST_F(LessonGateTest, GotItStaysInReachOfThePadAndTheFocusGoesOnAfterIt) {
+  start();
+  Page page;
+  LessonGate gate(context(), {"bank.rd", "bank.fd"}, page.area);
+  gate.resize(300, 260);
+  gate.show();
+  gate.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&gate));
+  QScrollBar* outer = gate.scrollArea()->verticalScrollBar();
+  ASSERT_TRUE(waitUntil([&] { return outer->maximum() > 0; }, 500));
+
+  // The card scrolled away, the player on the page's first control: up reaches Got it and
+  // brings the card back into sight.
+  outer->setValue(outer->maximum());
+  page.top->setFocus();
+  ASSERT_TRUE(moveFocusInDirection(page.top, FocusDirection::up));
+  QWidget* gotIt = QApplication::focusWidget();
+  ASSERT_TRUE(gotIt);
+  EXPECT_EQ(gotIt->objectName(), QStringLiteral("lessonGotIt"));
+  const QRect inSight(QPoint(0, 0), gate.scrollArea()->viewport()->size());
+  EXPECT_TRUE(inSight.contains(
+      QRect(gotIt->mapTo(gate.scrollArea()->viewport(), QPoint(0, 0)), gotIt->size())));
+
+  // Down from the page's first control reaches the one far below and brings it into sight.
+  page.top->setFocus();
+  ASSERT_TRUE(moveFocusInDirection(page.top, FocusDirection::down));
+  ASSERT_EQ(QApplication::focusWidget(), page.bottom);
+  EXPECT_TRUE(inSight.contains(
+      QRect(page.bottom->mapTo(gate.scrollArea()->viewport(), QPoint()), page.bottom->size())));
+
+  // Answered from the keys, the next lesson's Got it takes the focus, then the page.
+  gotIt = card(gate)->findChild<QWidget*>(QStringLiteral("lessonGotIt"));
+  gotIt->setFocus();
+  QTest::keyClick(gotIt, Qt::Key_Space);
+  ASSERT_EQ(gate.shownFeature(), "bank.fd");
+  ASSERT_TRUE(QApplication::focusWidget());
+  EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("lessonGotIt"));
+  EXPECT_EQ(outer->value(), 0);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+  EXPECT_EQ(gate.shownFeature(), std::nullopt);
+  EXPECT_EQ(QApplication::focusWidget(), page.top);
 }
 
 }  // namespace
