@@ -565,7 +565,7 @@ QWidget* ReportPanel::buildReport(const ReportView& view) {
   moneyLines_->addSpacing(theme.px(4));
   net_ = buildNet(view.change);
   moneyLines_->addWidget(net_);
-  cashNow_ = factRow(theme, qs(texts.reportCashNow()), {}, std::nullopt, true);
+  cashNow_ = new KeyValueRow(theme, qs(texts.reportCashNow()), {}, std::nullopt, true);
   cashNow_->setObjectName(QStringLiteral("report.cashNow"));
   moneyLines_->addWidget(cashNow_);
   rows->addWidget(sectionCard(theme, QString(), nullptr, body, "report.money"));
@@ -574,9 +574,9 @@ QWidget* ReportPanel::buildReport(const ReportView& view) {
 
 KeyValueRow* ReportPanel::buildNet(Money change) {
   const Theme& theme = *context_.theme().get();
-  auto* net = factRow(theme, qs(context_.texts().reportNet()),
-                      qs(context_.moneyFormat().get().format(change, true, true)),
-                      gainColor(theme, static_cast<double>(change.value())), true);
+  auto* net = new KeyValueRow(theme, qs(context_.texts().reportNet()),
+                              qs(context_.moneyFormat().get().format(change, true, true)),
+                              gainColor(theme, static_cast<double>(change.value())), true);
   net->setObjectName(QStringLiteral("report.net"));
   return net;
 }
@@ -591,7 +591,7 @@ void ReportPanel::writeReport(const ReportView& view) {
                          const std::vector<ReportEntry>& entries, const QColor& colour,
                          bool withSign) {
     fitRows(
-        rows, entries.size(), layout, [&] { return factRow(theme, {}, {}, colour); },
+        rows, entries.size(), layout, [&] { return new KeyValueRow(theme, {}, {}, colour); },
         [](KeyValueRow* row) { return row; });
     for (std::size_t i = 0; i < entries.size(); ++i) {
       setTextIfChanged(rows[i]->labelWidget(), qs(entries[i].label));
@@ -678,7 +678,7 @@ QWidget* ReportPanel::buildBalanceSheet() {
   lines->addSpacing(theme.px(8));
   lines->addWidget(divider(theme));
   lines->addSpacing(theme.px(4));
-  netWorth_ = factRow(theme, qs(texts.metricNetWorth()), {}, std::nullopt, true);
+  netWorth_ = new KeyValueRow(theme, qs(texts.metricNetWorth()), {}, std::nullopt, true);
   netWorth_->setObjectName(QStringLiteral("balance:netWorth"));
   lines->addWidget(netWorth_);
   return sectionCard(theme, qs(texts.reportBalanceSheet()), nullptr, body, "report.balanceSheet");
@@ -690,7 +690,7 @@ void ReportPanel::writeBalanceSheet(const BalanceSheetView& view) {
   const auto write = [&](std::vector<KeyValueRow*>& rows, QVBoxLayout* layout,
                          const std::vector<BalanceRow>& entries, std::optional<QColor> colour) {
     fitRows(
-        rows, entries.size(), layout, [&] { return factRow(theme, {}, {}, colour); },
+        rows, entries.size(), layout, [&] { return new KeyValueRow(theme, {}, {}, colour); },
         [](KeyValueRow* row) { return row; });
     for (std::size_t i = 0; i < rows.size(); ++i) {
       // A waiting row has no key, so a search by key finds only the rows shown.
