@@ -271,6 +271,12 @@ class KeyValueLayout final : public QLayout {
   Qt::Orientations expandingDirections() const override { return Qt::Horizontal; }
   bool hasHeightForWidth() const override { return true; }
 
+  // Text and fonts change through the labels, which invalidate their layout.
+  void invalidate() override {
+    naturals_.reset();
+    QLayout::invalidate();
+  }
+
   int heightForWidth(int width) const override {
     if (items_.size() < 2) return 2 * pad_;
     const auto [labelWidth, valueWidth] = split(width);
@@ -278,7 +284,8 @@ class KeyValueLayout final : public QLayout {
   }
   QSize sizeHint() const override {
     if (items_.size() < 2) return QSize(0, 2 * pad_);
-    const int width = natural(items_[0]) + gap_ + natural(items_[1]);
+    const auto [label, value] = naturals();
+    const int width = label + gap_ + value;
     return QSize(width, heightForWidth(width));
   }
   // As narrow as the longest words; as low as one line, since the height follows the width.
@@ -313,14 +320,21 @@ class KeyValueLayout final : public QLayout {
   static int heightOf(QLayoutItem* item, int width) {
     return item->hasHeightForWidth() ? item->heightForWidth(width) : item->sizeHint().height();
   }
+  // The one-line widths of the label and the value, measured once per change of either.
+  std::pair<int, int> naturals() const {
+    if (!naturals_) naturals_ = std::pair(natural(items_[0]), natural(items_[1]));
+    return *naturals_;
+  }
   std::pair<int, int> split(int width) const {
+    const auto [label, value] = naturals();
     const int room = std::max(0, width - gap_);
-    const int labelSure = std::min(natural(items_[0]), room / 2);
-    const int valueWidth = std::min(natural(items_[1]), room - labelSure);
+    const int labelSure = std::min(label, room / 2);
+    const int valueWidth = std::min(value, room - labelSure);
     return {room - valueWidth, valueWidth};
   }
 
   QList<QLayoutItem*> items_;
+  mutable std::optional<std::pair<int, int>> naturals_;
   int gap_;
   int pad_;
 };

@@ -232,6 +232,37 @@ TEST(KeyValueRow, ALongValueWrapsAtTheEndSideAndTheLabelKeepsItsPlace) {
   }
 }
 
+TEST(KeyValueRow, ANewValueIsMeasuredAgain) {
+  // The row keeps the one-line widths of its texts between layouts: a new value must not be laid
+  // out at the old one's width.
+  const Theme theme = buildTheme(Brightness::light, false);
+  QWidget holder;
+  auto* column = new QVBoxLayout(&holder);
+  column->setContentsMargins(0, 0, 0, 0);
+  auto* row = new KeyValueRow(theme, QStringLiteral("Total interest"), QStringLiteral("1"));
+  column->addWidget(row);
+  column->addStretch(1);
+  holder.resize(300, 300);
+  holder.show();
+  ASSERT_TRUE(waitUntil([&] { return row->valueWidget()->isVisible(); }, 500));
+  const int oneLine = row->height();
+  for (const QString& value :
+       {QStringLiteral("1,234,567.89"),
+        QStringLiteral("paid over twenty-four monthly instalments in full"), QStringLiteral("2")}) {
+    SCOPED_TRACE(value.toStdString());
+    setRowValue(row, value);
+    QLabel* shown = row->valueWidget();
+    ASSERT_TRUE(waitUntil(
+        [&] {
+          return shown->width() >=
+                 std::min(shown->fontMetrics().horizontalAdvance(value), (300 - theme.px(8)) / 2);
+        },
+        500));
+    EXPECT_GE(row->height(), shown->heightForWidth(shown->width()));
+  }
+  EXPECT_TRUE(waitUntil([&] { return row->height() == oneLine; }, 500)) << "back to one line";
+}
+
 struct Window {
   Window() : host(&root, clock) {
     root.resize(800, 600);
