@@ -41,16 +41,6 @@ constexpr std::int64_t kTermHigh = 60;
 constexpr std::int64_t kTermStep = 3;
 constexpr std::int64_t kTermStart = 24;
 
-QLabel* textLabel(const Theme& theme, const QString& text, TextStyle style, const QColor& colour,
-                  std::optional<int> weight = std::nullopt) {
-  auto* label = new QLabel(text);
-  label->setFont(theme.font(style, weight));
-  label->setWordWrap(true);
-  colourLabel(label, colour);
-  alignToSide(label, Qt::AlignLeading);
-  return label;
-}
-
 const Expense* expenseOf(const GameState& state, const std::string& id) {
   for (const Expense& expense : state.player().expenses)
     if (expense.id == id) return &expense;
@@ -235,8 +225,8 @@ QWidget* WellbeingCard::build(const GameState&, const Theme& theme) {
   auto* bar = new FillBar(theme, 0, theme.track);
   bar->setObjectName(QStringLiteral("wellbeing.bar"));
   body->addWidget(bar);
-  body->addWidget(
-      textLabel(theme, qs(texts.wellbeingBody()), TextStyle::bodySmall, theme.onSurfaceVariant));
+  body->addWidget(textLabel(theme, qs(texts.wellbeingBody()), TextStyle::bodySmall, std::nullopt,
+                            theme.onSurfaceVariant));
 
   keepUpdated([this, face, value, bar, side, shown = QColor()](const GameState& state) mutable {
     const Theme& now = *context_.theme().get();
@@ -283,14 +273,15 @@ QWidget* BudgetCard::build(const GameState& state, const Theme& theme) {
 
   QVBoxLayout* body = nullptr;
   QWidget* box = column(body, theme.px(8));
-  body->addWidget(
-      textLabel(theme, qs(texts.budgetBody()), TextStyle::bodySmall, theme.onSurfaceVariant));
+  body->addWidget(textLabel(theme, qs(texts.budgetBody()), TextStyle::bodySmall, std::nullopt,
+                            theme.onSurfaceVariant));
   for (const Expense* expense : fun) {
     const QString id = qs(expense->id);
     const QString label = qs(context_.resolve(expense->label));
     auto* row = new QHBoxLayout;
     row->setSpacing(theme.px(6));
-    row->addWidget(textLabel(theme, label, TextStyle::bodyMedium, theme.onSurface), 1);
+    row->addWidget(textLabel(theme, label, TextStyle::bodyMedium, std::nullopt, theme.onSurface),
+                   1);
 
     auto* minus = new QToolButton;
     minus->setObjectName(QStringLiteral("budgetMinus:") + id);
@@ -368,11 +359,11 @@ QWidget* InsuranceCard::build(const GameState& state, const Theme& theme) {
 
   QVBoxLayout* body = nullptr;
   QWidget* box = column(body, theme.px(12));
-  body->addWidget(
-      textLabel(theme, qs(texts.insuranceBody()), TextStyle::bodySmall, theme.onSurfaceVariant));
+  body->addWidget(textLabel(theme, qs(texts.insuranceBody()), TextStyle::bodySmall, std::nullopt,
+                            theme.onSurfaceVariant));
   if (!state.isUnlocked("insurance")) {
     auto* locked =
-        textLabel(theme, qs(texts.lockedFeature()), TextStyle::bodyMedium, theme.onSurface, 700);
+        textLabel(theme, qs(texts.lockedFeature()), TextStyle::bodyMedium, 700, theme.onSurface);
     locked->setObjectName(QStringLiteral("insurance.locked"));
     body->addWidget(locked);
     return new SectionCard(theme, qs(texts.insuranceTitle()), nullptr, box);
@@ -394,25 +385,27 @@ QWidget* InsuranceCard::build(const GameState& state, const Theme& theme) {
 
     QVBoxLayout* lines = nullptr;
     QWidget* text = column(lines, theme.px(2));
-    lines->addWidget(textLabel(theme, qs(context_.resolve(def.name)), TextStyle::bodyLarge,
-                               theme.onSurface, 700));
+    lines->addWidget(textLabel(theme, qs(context_.resolve(def.name)), TextStyle::bodyLarge, 700,
+                               theme.onSurface));
     const QString percent = percentText(def.coverPct);
     const std::string cover =
         def.covers == "layoff"
             ? texts.insuranceCoverIncome(percent.toStdString())
             : texts.insuranceCover(percent.toStdString(), money.format(def.deductible, false));
-    lines->addWidget(textLabel(theme, qs(cover), TextStyle::bodySmall, theme.onSurfaceVariant));
+    lines->addWidget(
+        textLabel(theme, qs(cover), TextStyle::bodySmall, std::nullopt, theme.onSurfaceVariant));
     const std::string waiting =
         isHeld ? texts.insuranceActiveFrom(std::to_string(held->startMonth + def.waitingMonths))
                : texts.insuranceWaiting(static_cast<int>(def.waitingMonths));
-    lines->addWidget(textLabel(theme, qs(waiting), TextStyle::bodySmall, theme.onSurfaceVariant));
+    lines->addWidget(
+        textLabel(theme, qs(waiting), TextStyle::bodySmall, std::nullopt, theme.onSurfaceVariant));
     row->addWidget(text, 1);
 
     QVBoxLayout* end = nullptr;
     QWidget* trailing = column(end, theme.px(2));
     const Money premium = isHeld ? held->premium : def.premiumFor(player.salary);
     auto* price = textLabel(theme, qs(texts.insurancePremium(money.format(premium, false))),
-                            TextStyle::bodyMedium, theme.onSurface, 700);
+                            TextStyle::bodyMedium, 700, theme.onSurface);
     price->setWordWrap(false);
     price->setObjectName(QStringLiteral("premium:") + qs(id));
     alignToSide(price, Qt::AlignTrailing);
@@ -462,8 +455,8 @@ QWidget* CoursesCard::build(const GameState& state, const Theme& theme) {
 
   QVBoxLayout* body = nullptr;
   QWidget* box = column(body, theme.px(12));
-  body->addWidget(
-      textLabel(theme, qs(texts.coursesBody()), TextStyle::bodySmall, theme.onSurfaceVariant));
+  body->addWidget(textLabel(theme, qs(texts.coursesBody()), TextStyle::bodySmall, std::nullopt,
+                            theme.onSurfaceVariant));
   if (player.course) {
     const CourseDef* running = catalog.courses.find(player.course->courseId);
     const std::string name = running ? context_.resolve(running->name) : player.course->courseId;
@@ -477,18 +470,18 @@ QWidget* CoursesCard::build(const GameState& state, const Theme& theme) {
     QVBoxLayout* entry = nullptr;
     QWidget* item = column(entry, theme.px(3));
     item->setObjectName(QStringLiteral("course:") + qs(id));
-    entry->addWidget(textLabel(theme, qs(context_.resolve(course.name)), TextStyle::bodyLarge,
-                               theme.onSurface, 700));
+    entry->addWidget(textLabel(theme, qs(context_.resolve(course.name)), TextStyle::bodyLarge, 700,
+                               theme.onSurface));
     entry->addWidget(textLabel(theme, qs(context_.resolve(course.description)),
-                               TextStyle::bodySmall, theme.onSurfaceVariant));
+                               TextStyle::bodySmall, std::nullopt, theme.onSurfaceVariant));
     entry->addWidget(textLabel(
         theme,
         qs(texts.courseDetail(money.format(course.cost, false), static_cast<int>(course.months),
                               percentText(course.salaryBoostPct).toStdString())),
-        TextStyle::bodySmall, theme.onSurface));
+        TextStyle::bodySmall, std::nullopt, theme.onSurface));
     if (const std::int64_t payback = coursePaybackMonths(player.salary, course); payback > 0) {
       auto* line = textLabel(theme, qs(texts.coursePayback(static_cast<int>(payback))),
-                             TextStyle::bodySmall, theme.status.positive, 600);
+                             TextStyle::bodySmall, 600, theme.status.positive);
       line->setObjectName(QStringLiteral("payback:") + qs(id));
       entry->addWidget(line);
     }
