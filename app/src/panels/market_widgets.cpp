@@ -85,11 +85,6 @@ std::string ltrRun(const std::string& text, const std::string& language) {
 
 // ---- Shapes --------------------------------------------------------------------------------
 
-void colourLabel(QLabel* label, const QColor& colour) {
-  label->setStyleSheet(
-      QStringLiteral("color: %1; background: transparent;").arg(colour.name(QColor::HexArgb)));
-}
-
 namespace {
 
 QLabel* styledLabel(const Theme& theme, const QString& text, TextStyle style,

@@ -60,9 +60,6 @@ std::string ltrRun(const std::string& text, const std::string& language);
 
 // ---- Shapes ----
 
-// Puts the colour on the label in a style sheet of its own, which survives the app's; costly, and
-// costly again whenever the label moves: views that update in place use tint instead.
-void colourLabel(QLabel* label, const QColor& colour);
 // A label in a text style, weight and colour (the theme's text colour by default), on the
 // start side, wrapping unless told otherwise.
 QLabel* textLabel(const Theme& theme, const QString& text, TextStyle style,

@@ -52,11 +52,6 @@ QFuture<void> whenClosed(Overlay* overlay) {
   return promise->future();
 }
 
-void colourLabel(QLabel* label, const QColor& colour) {
-  label->setStyleSheet(
-      QStringLiteral("color: %1; background: transparent;").arg(colour.name(QColor::HexArgb)));
-}
-
 QLabel* startText(const Theme& theme, const QString& text, TextStyle style,
                   std::optional<int> weight, const char* key) {
   auto* label = new QLabel(text);

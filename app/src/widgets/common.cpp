@@ -67,6 +67,11 @@ QObject* inkKeeper() {
 
 }  // namespace
 
+void colourLabel(QLabel* label, const QColor& colour) {
+  label->setStyleSheet(
+      QStringLiteral("color: %1; background: transparent;").arg(colour.name(QColor::HexArgb)));
+}
+
 void tint(QLabel* label, const QColor& colour) {
   const QVariant ink = label->property(kInk);
   if (!ink.isValid()) label->installEventFilter(inkKeeper());

@@ -77,6 +77,9 @@ class SectionCard : public QFrame {
   QWidget* child_ = nullptr;
 };
 
+// Puts the colour on the label in a style sheet of its own, which survives the app's; costly, and
+// costly again whenever the label moves: views that update in place use tint instead.
+void colourLabel(QLabel* label, const QColor& colour);
 // The colour of a label in its palette, and back again whenever the app's style sheet polishes
 // it anew: cheap enough for every update, and nothing at all when the colour is already there.
 // A label's own style sheet would cost a parse and a restyle whenever it moves.

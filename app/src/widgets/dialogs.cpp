@@ -24,11 +24,6 @@ namespace morvane {
 
 namespace {
 
-void colourLabel(QLabel* label, const QColor& colour) {
-  label->setStyleSheet(
-      QStringLiteral("color: %1; background: transparent;").arg(colour.name(QColor::HexArgb)));
-}
-
 bool contains(const QWidget* ancestor, const QWidget* widget) {
   return widget && ancestor && (widget == ancestor || ancestor->isAncestorOf(widget));
 }
