@@ -44,9 +44,16 @@ set_dpi() {
 
 run_at() {  # dpi, expected report line
   set_dpi "$1"
-  local out status
-  out=$(timeout 120 xvfb-run -a -s "-screen 0 2560x1600x24" "$wine" "$exe" --smoke-test "two words" "$(printf 'caf\xc3\xa9')" 2>/dev/null | tr -d '\r')
-  status=$?
+  local out status attempt
+  # A virtual display that is slow to come up on a loaded machine leaves the host nothing to
+  # open its window on; one more try tells that apart from a host that cannot open one.
+  for attempt in 1 2; do
+    out=$(timeout 120 xvfb-run -a -s "-screen 0 2560x1600x24" "$wine" "$exe" --smoke-test "two words" "$(printf 'caf\xc3\xa9')" 2>/dev/null | tr -d '\r')
+    status=$?
+    if [ "$status" = 0 ] || [ "$attempt" = 2 ]; then break; fi
+    echo "note: no window at $1 DPI on the first try (exit code $status); trying again"
+    timeout 60 "$(dirname "$wine")/wineserver" -w
+  done
   check "exit code at $1 DPI" 0 "$status"
   check "window at $1 DPI" "$2" "$(grep '^origin=' <<<"$out")"
   check "arguments at $1 DPI" "$(printf 'argument=[--smoke-test]\nargument=[two words]\nargument=[caf\xc3\xa9]')" \
