@@ -128,9 +128,13 @@ bool moveFocusInDirection(QWidget* from, FocusDirection direction) {
   QWidget* next = nextFocusInDirection(from, direction);
   if (!next) return false;
   next->setFocus(Qt::TabFocusReason);
-  for (QWidget* w = next->parentWidget(); w; w = w->parentWidget())
-    if (auto* scroll = qobject_cast<QScrollArea*>(w)) scroll->ensureWidgetVisible(next);
+  revealInScrollAreas(next);
   return next->window()->focusWidget() == next;
+}
+
+void revealInScrollAreas(QWidget* control) {
+  for (QWidget* w = control->parentWidget(); w; w = w->parentWidget())
+    if (auto* scroll = qobject_cast<QScrollArea*>(w)) scroll->ensureWidgetVisible(control);
 }
 
 }  // namespace morvane

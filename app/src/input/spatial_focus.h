@@ -38,4 +38,8 @@ QWidget* nextFocusInDirection(QWidget* from, FocusDirection direction);
 // the focus moved.
 bool moveFocusInDirection(QWidget* from, FocusDirection direction);
 
+// Scrolls a control into sight in every scroll area around it, the innermost first, so each
+// outer one scrolls to where the inner ones have put it.
+void revealInScrollAreas(QWidget* control);
+
 }  // namespace morvane

@@ -15,6 +15,7 @@
 
 #include "app_localizations.h"
 #include "content/catalog.h"
+#include "input/spatial_focus.h"
 #include "state/app_context.h"
 #include "state/progress_notifier.h"
 #include "state/session.h"
@@ -95,15 +96,6 @@ std::optional<PendingLesson> pendingLesson(const std::vector<std::string>& featu
 
 namespace {
 
-// Scrolls a control into sight in every scroll area around it up to `outermost`, the innermost
-// first, so each outer one scrolls to where the inner ones have put it.
-void revealInScrollAreas(QWidget* control, QScrollArea* outermost) {
-  for (QWidget* w = control->parentWidget(); w; w = w->parentWidget()) {
-    if (auto* area = qobject_cast<QScrollArea*>(w)) area->ensureWidgetVisible(control);
-    if (w == outermost) break;
-  }
-}
-
 // The height a widget needs at a width: its height-for-width where it wraps text.
 int heightAt(const QWidget* widget, int width) {
   const int needed =
@@ -123,7 +115,7 @@ class LessonGate::Scroll final : public QScrollArea {
   bool focusNextPrevChild(bool next) override {
     if (!QWidget::focusNextPrevChild(next)) return false;
     if (QWidget* focused = QApplication::focusWidget(); focused && isAncestorOf(focused))
-      revealInScrollAreas(focused, this);
+      revealInScrollAreas(focused);
     return true;
   }
 };
@@ -276,7 +268,7 @@ void LessonGate::refresh(bool force) {
     for (QWidget* w : child_->findChildren<QWidget*>()) {
       if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(child_)) {
         w->setFocus(Qt::OtherFocusReason);
-        revealInScrollAreas(w, scroll_);
+        revealInScrollAreas(w);
         break;
       }
     }
