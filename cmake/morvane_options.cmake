@@ -4,10 +4,13 @@
 # mathematics between machines, so they stay off everywhere.
 add_compile_options(-ffp-contract=off -fno-fast-math)
 
-# libFuzzer builds (clang) instrument every library the fuzz targets reach.
+# libFuzzer builds (clang) instrument every library the fuzz targets reach. Undefined
+# behaviour aborts, so that libFuzzer saves the input as a finding instead of printing and
+# going on; optimised, whatever the build type, since a run's worth is its executions.
 option(MORVANE_LIBFUZZER "Build the fuzz targets as libFuzzer programs (clang)" OFF)
 if(MORVANE_LIBFUZZER)
-  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all
+                      -fno-omit-frame-pointer -O1 -gline-tables-only)
   add_link_options(-fsanitize=address,undefined)
 endif()
 

@@ -10,6 +10,7 @@ packages=(
   libsdl2-dev libsdl2-mixer-dev
   fonts-noto-core fonts-noto-cjk xvfb xauth
   g++-mingw-w64-x86-64-posix wine64
+  clang libclang-rt-14-dev
 )
 
 missing=()

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test:
 # the simulation core under AddressSanitizer and UndefinedBehaviorSanitizer,
+# a short libFuzzer run of the save reader (built with clang),
 # then the optimised build of the whole project (benchmarks are built, not run),
 # then the Windows host, cross-built and run under Wine.
 set -euo pipefail
@@ -15,6 +16,15 @@ export QT_QPA_PLATFORM=offscreen
 cmake --preset asan
 cmake --build --preset asan
 ctest --preset asan
+
+# One libFuzzer target, built with clang as the README builds it, and a short run with a fixed
+# seed: the fuzzing build keeps compiling, and a finding fails the test.
+CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DMORVANE_LIBFUZZER=ON -DMORVANE_BENCH=OFF \
+  -DCMAKE_CXX_COMPILER=clang++
+cmake --build build/fuzz --target core_save_fuzz
+rm -rf build/fuzz/found/ci && mkdir -p build/fuzz/found/ci
+build/fuzz/fuzz/core_save_fuzz build/fuzz/found/ci fuzz/corpus/core_save -dict=fuzz/core_save.dict \
+  -seed=1 -runs=2000 -timeout=10 -artifact_prefix=build/fuzz/found/ci/
 
 cmake --preset release
 cmake --build --preset release

@@ -311,7 +311,7 @@ QWidget* CustomGameScreen::chipCard(const QString& title, const QString& key,
     chip->setCursor(Qt::PointingHandCursor);
     group->addButton(chip);
     // An exclusive group keeps the chosen chip checked when it is pressed again.
-    connect(chip, &QPushButton::clicked, this, [choose, id] { choose(id); });
+    connect(chip, &QPushButton::clicked, this, [choose, id = id] { choose(id); });
     flow->addWidget(chip);
   }
   return new SectionCard(theme, title, nullptr, inside);

@@ -206,7 +206,7 @@ QWidget* segments(const Theme& theme, const QString& key,
     part->setChecked(id == chosen);
     part->setCursor(Qt::PointingHandCursor);
     group->addButton(part);
-    QObject::connect(part, &QPushButton::clicked, owner, [choose, id] { choose(id); });
+    QObject::connect(part, &QPushButton::clicked, owner, [choose, id = id] { choose(id); });
     row->addWidget(part);
   }
   return box;

@@ -19,6 +19,43 @@ Json take(const Catalog::Texts& content, std::string_view name) {
   return doc;
 }
 
+// Whether a message begins with the name of a content file, as the checks of the content write
+// it ("<file>: ...").
+bool namesAFile(std::string_view message) {
+  return std::any_of(Catalog::kContentFiles.begin(), Catalog::kContentFiles.end(),
+                     [&](std::string_view file) {
+                       return message.size() > file.size() + 1 && message.starts_with(file) &&
+                              message.substr(file.size(), 2) == ": ";
+                     });
+}
+
+// Runs the reading of one file's records so that an error names the file, as the checks of
+// the content do; an error that names a file already (a level's check may name the economy's)
+// passes unchanged. The kind of error stays.
+template <typename Read>
+void inFile(std::string_view file, Read&& read) {
+  try {
+    read();
+  } catch (const CoreError& e) {
+    const std::string message = e.message();
+    if (namesAFile(message)) throw;
+    const std::string named = std::string(file) + ": ";
+    try {
+      throw;
+    } catch (const FormatError&) {
+      throw FormatError(named + message);
+    } catch (const TypeError&) {
+      throw TypeError(named + message);
+    } catch (const ArgumentError& a) {
+      throw ArgumentError(named + message, a.name(), a.value());
+    } catch (const StateError&) {
+      throw StateError(named + message);
+    } catch (const RangeError&) {
+      throw RangeError(named + message);
+    }
+  }
+}
+
 template <typename T>
 IdMap<T> readById(const Json& obj, std::string_view key) {
   IdMap<T> out;
@@ -120,61 +157,86 @@ std::shared_ptr<const Catalog> Catalog::fromStrings(const Texts& content,
   const Json levelsDoc = take(content, "levels.json");
   const Json eventsDoc = take(content, "events.json");
 
-  c->economy = EconomyDef::fromJson(take(content, "economy.json"));
-  checkTransitions(c->economy);
+  const Json economyDoc = take(content, "economy.json");
+  inFile("economy.json", [&] {
+    c->economy = EconomyDef::fromJson(economyDoc);
+    checkTransitions(c->economy);
+  });
 
-  c->sectors = readById<SectorDef>(companiesDoc, "sectors");
-  c->companies = readById<CompanyDef>(companiesDoc, "companies");
-  for (const CompanyDef& company : c->companies) {
-    requireKnown([&](std::string_view id) { return c->sectors.contains(id); }, "companies.json",
-                 company.id, "sector", "sector", company.sector);
-  }
+  inFile("companies.json", [&] {
+    c->sectors = readById<SectorDef>(companiesDoc, "sectors");
+    c->companies = readById<CompanyDef>(companiesDoc, "companies");
+    for (const CompanyDef& company : c->companies) {
+      requireKnown([&](std::string_view id) { return c->sectors.contains(id); }, "companies.json",
+                   company.id, "sector", "sector", company.sector);
+    }
+  });
 
-  c->funds = readById<FundDef>(take(content, "funds.json"), "funds");
-  c->loanProducts = readById<LoanProductDef>(take(content, "loans.json"), "products");
-  c->events = readById<EventDef>(eventsDoc, "events");
-  c->news = NewsDef::fromJson(take(content, "news.json"));
+  const Json fundsDoc = take(content, "funds.json");
+  inFile("funds.json", [&] { c->funds = readById<FundDef>(fundsDoc, "funds"); });
+  const Json loansDoc = take(content, "loans.json");
+  inFile("loans.json", [&] { c->loanProducts = readById<LoanProductDef>(loansDoc, "products"); });
+  inFile("events.json", [&] { c->events = readById<EventDef>(eventsDoc, "events"); });
+  const Json newsDoc = take(content, "news.json");
+  inFile("news.json", [&] { c->news = NewsDef::fromJson(newsDoc); });
 
-  for (const auto& [id, value] : content_detail::readObject(levelsDoc, "difficulties").items()) {
-    c->difficulties.put(id, Difficulty::fromJson(value));
-  }
-  c->chapters = readList<ChapterDef>(levelsDoc, "chapters");
-  std::stable_sort(c->chapters.begin(), c->chapters.end(),
-                   [](const ChapterDef& a, const ChapterDef& b) { return a.order < b.order; });
-  c->levels = readById<LevelDef>(levelsDoc, "levels");
-  for (const LevelDef& level : c->levels)
-    c->checkLevelBeforeMarkets(level, "levels.json");
+  inFile("levels.json", [&] {
+    for (const auto& [id, value] : content_detail::readObject(levelsDoc, "difficulties").items())
+      c->difficulties.put(id, Difficulty::fromJson(value));
+    c->chapters = readList<ChapterDef>(levelsDoc, "chapters");
+    std::stable_sort(c->chapters.begin(), c->chapters.end(),
+                     [](const ChapterDef& a, const ChapterDef& b) { return a.order < b.order; });
+    c->levels = readById<LevelDef>(levelsDoc, "levels");
+    for (const LevelDef& level : c->levels)
+      c->checkLevelBeforeMarkets(level, "levels.json");
+  });
 
   const Json regionsDoc = take(content, "regions.json");
-  c->regions = readById<RegionPreset>(regionsDoc, "regions");
-  c->currencies = readById<Currency>(regionsDoc, "currencies");
-  for (const RegionPreset& region : c->regions) {
-    requireKnown([&](std::string_view id) { return c->currencies.contains(id); }, "regions.json",
-                 region.id, "currency", "currency", region.currency);
-  }
+  inFile("regions.json", [&] {
+    c->regions = readById<RegionPreset>(regionsDoc, "regions");
+    c->currencies = readById<Currency>(regionsDoc, "currencies");
+    for (const RegionPreset& region : c->regions) {
+      requireKnown([&](std::string_view id) { return c->currencies.contains(id); }, "regions.json",
+                   region.id, "currency", "currency", region.currency);
+    }
+  });
 
-  c->glossary = readList<GlossaryEntry>(take(content, "glossary.json"), "entries");
-  c->insurance = readById<InsuranceDef>(take(content, "insurance.json"), "policies");
-  c->courses = readById<CourseDef>(take(content, "courses.json"), "courses");
+  const Json glossaryDoc = take(content, "glossary.json");
+  inFile("glossary.json", [&] { c->glossary = readList<GlossaryEntry>(glossaryDoc, "entries"); });
+  const Json insuranceDoc = take(content, "insurance.json");
+  inFile("insurance.json",
+         [&] { c->insurance = readById<InsuranceDef>(insuranceDoc, "policies"); });
+  const Json coursesDoc = take(content, "courses.json");
+  inFile("courses.json", [&] { c->courses = readById<CourseDef>(coursesDoc, "courses"); });
 
   const Json propertyDoc = take(content, "property.json");
-  c->housing = HousingDef::fromJson(content_detail::readObject(propertyDoc, "housing"));
-  c->propertyTypes = readById<PropertyTypeDef>(propertyDoc, "types");
+  inFile("property.json", [&] {
+    c->housing = HousingDef::fromJson(content_detail::readObject(propertyDoc, "housing"));
+    c->propertyTypes = readById<PropertyTypeDef>(propertyDoc, "types");
+  });
 
   const Json businessesDoc = take(content, "businesses.json");
-  c->businesses = readById<BusinessDef>(businessesDoc, "businesses");
-  c->regimeFactors = content_detail::readRealMap(businessesDoc, "regimeFactors");
+  inFile("businesses.json", [&] {
+    c->businesses = readById<BusinessDef>(businessesDoc, "businesses");
+    c->regimeFactors = content_detail::readRealMap(businessesDoc, "regimeFactors");
+  });
 
   const Json marketsDoc = take(content, "markets.json");
-  c->gold = GoldDef::fromJson(content_detail::readObject(marketsDoc, "gold"));
-  c->etfs = readById<EtfDef>(marketsDoc, "etfs");
-  c->bonds = BondMarketDef::fromJson(content_detail::readObject(marketsDoc, "bonds"));
+  inFile("markets.json", [&] {
+    c->gold = GoldDef::fromJson(content_detail::readObject(marketsDoc, "gold"));
+    c->etfs = readById<EtfDef>(marketsDoc, "etfs");
+    c->bonds = BondMarketDef::fromJson(content_detail::readObject(marketsDoc, "bonds"));
+  });
 
-  c->achievements = readList<AchievementDef>(take(content, "achievements.json"), "achievements");
-  for (const LevelDef& level : c->levels)
-    c->checkLevelSecurities(level, "levels.json");
+  const Json achievementsDoc = take(content, "achievements.json");
+  inFile("achievements.json",
+         [&] { c->achievements = readList<AchievementDef>(achievementsDoc, "achievements"); });
+  inFile("levels.json", [&] {
+    for (const LevelDef& level : c->levels)
+      c->checkLevelSecurities(level, "levels.json");
+  });
   // Effects name businesses, which come last.
-  checkEvents(*c);
+  inFile("events.json", [&] { checkEvents(*c); });
 
   // A bad translation file costs only its language, a bad entry only itself; the texts fall
   // back to English.

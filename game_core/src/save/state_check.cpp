@@ -34,6 +34,9 @@ void inRange(std::int64_t v, std::int64_t low, std::int64_t high, const std::str
   }
 }
 
+void money(Money v, const std::string& record, std::string_view key) {
+  inRange(v.value(), -StateCheck::kMaxMoney, StateCheck::kMaxMoney, record, key);
+}
 void month(std::int64_t v, const std::string& record, std::string_view key) {
   inRange(v, -StateCheck::kMaxMonth, StateCheck::kMaxMonth, record, key);
 }
@@ -62,12 +65,16 @@ void checkWorld(const WorldState& w) {
   // Rates and inflation beyond these would let the price level or a yield leave the reals.
   real(w.policyRatePct, -100, 1000, world, "policyRatePct");
   real(w.inflationPct, -100, 1000, world, "inflationPct");
-  real(w.cpi, 1e-6, 1e12, world, "cpi");
-  real(w.cpiAtYearStart, 1e-6, 1e12, world, "cpiAtYearStart");
+  // Play keeps the price level, the housing index, gold, prices, earnings and fund values
+  // within its bounds; a save beyond them is not one that play made.
+  real(w.cpi, PlayBounds::kMinLevel, PlayBounds::kMaxLevel, world, "cpi");
+  real(w.cpiAtYearStart, PlayBounds::kMinLevel, PlayBounds::kMaxLevel, world, "cpiAtYearStart");
+  // Whether the level agrees with the prices needs the content (playableWith).
   real(w.indexLevel, 1e-6, 1e15, world, "indexLevel");
   real(w.lastIndexReturn, -1e30, 1e30, world, "lastIndexReturn");
-  real(w.housingIndex, 1e-6, 1e12, world, "housingIndex");
-  real(w.goldPrice, -1e15, 1e15, world, "goldPrice");
+  real(w.housingIndex, PlayBounds::kMinLevel, PlayBounds::kMaxLevel, world, "housingIndex");
+  // 0 is a world whose gold is not yet priced.
+  real(w.goldPrice, 0, PlayBounds::kMaxGold, world, "goldPrice");
   real(w.creditStress, 0, 1e6, world, "creditStress");
   count(w.regimeAge, world, "regimeAge");
   for (double v : w.indexHistory)
@@ -77,12 +84,12 @@ void checkWorld(const WorldState& w) {
   for (const auto& [id, s] : w.stocks) {
     const std::string record = "stock " + id;
     // A price at or below zero has no logarithm for the next month's move.
-    inRange(s.price.value(), 1, std::numeric_limits<std::int64_t>::max(), record, "price");
-    real(s.eps, -1e12, 1e12, record, "eps");
+    inRange(s.price.value(), 1, PlayBounds::kMaxPrice, record, "price");
+    real(s.eps, -PlayBounds::kMaxEps, PlayBounds::kMaxEps, record, "eps");
   }
   for (const auto& [id, f] : w.funds) {
     const std::string record = "fund " + id;
-    real(f.nav, MarketEngine::kMinNav, 1e15, record, "nav");
+    real(f.nav, PlayBounds::kMinNav, PlayBounds::kMaxNav, record, "nav");
     for (double v : f.history)
       finite(v, record, "history");
   }
@@ -241,7 +248,154 @@ void checkIds(const GameState& s) {
   unique(std::move(players));
 }
 
+void checkPlayerAmounts(const PlayerState& p) {
+  const std::string player = "player " + p.id;
+  const PlayerStats& s = p.stats;
+  const std::pair<const char*, Money> amounts[] = {{"cash", p.cash},
+                                                   {"salary", p.salary},
+                                                   {"overdue", p.overdue},
+                                                   {"gainsShortTerm", p.gainsShortTerm},
+                                                   {"gainsLongTerm", p.gainsLongTerm},
+                                                   {"journalStartCash", p.journalStartCash},
+                                                   {"pension", p.pension},
+                                                   {"interestEarned", s.interestEarned},
+                                                   {"interestPaid", s.interestPaid},
+                                                   {"feesPaid", s.feesPaid},
+                                                   {"taxPaid", s.taxPaid},
+                                                   {"dividends", s.dividends},
+                                                   {"eventCosts", s.eventCosts},
+                                                   {"realizedGains", s.realizedGains},
+                                                   {"salaryEarned", s.salaryEarned},
+                                                   {"premiumsPaid", s.premiumsPaid},
+                                                   {"claimsPaid", s.claimsPaid},
+                                                   {"capitalGainsTax", s.capitalGainsTax},
+                                                   {"coupons", s.coupons}};
+  for (const auto& [key, amount] : amounts)
+    money(amount, player, key);
+  for (const CashFlow& flow : p.journal)
+    money(flow.amount, player, "journal");
+  for (const SalaryChange& c : p.salaryChanges) {
+    if (c.amount) money(*c.amount, player, "salaryChanges");
+  }
+  for (const Expense& e : p.expenses)
+    money(e.amount, "expense " + e.id, "amount");
+  for (const StockLot& l : p.stockLots)
+    money(l.costPerShare, where("stock lot", l.id), "costPerShare");
+  for (const FundLot& l : p.fundLots)
+    money(l.invested, where("fund lot", l.id), "invested");
+  for (const Sip& sip : p.sips)
+    money(sip.amount, where("plan", sip.id), "amount");
+  for (const FixedDeposit& d : p.fds) {
+    const std::string record = where("deposit", d.id);
+    money(d.principal, record, "principal");
+    money(d.compounded, record, "compounded");
+    money(d.pending, record, "pending");
+  }
+  for (const RecurringDeposit& d : p.rds) {
+    const std::string record = where("deposit", d.id);
+    money(d.installment, record, "installment");
+    money(d.deposited, record, "deposited");
+    money(d.interest, record, "interest");
+  }
+  for (const Loan& l : p.loans) {
+    const std::string record = where("loan", l.id);
+    money(l.principal, record, "principal");
+    money(l.outstanding, record, "outstanding");
+    money(l.emi, record, "emi");
+    money(l.interestPaid, record, "interestPaid");
+  }
+  if (p.card) {
+    money(p.card->limit, "card", "limit");
+    money(p.card->balance, "card", "balance");
+    money(p.card->carried, "card", "carried");
+    money(p.card->interestPaid, "card", "interestPaid");
+  }
+  for (const InsurancePolicy& policy : p.policies)
+    money(policy.premium, where("policy", policy.id), "premium");
+  for (const Property& property : p.properties) {
+    const std::string record = where("property", property.id);
+    money(property.purchasePrice, record, "purchasePrice");
+    money(property.value, record, "value");
+    money(property.rent, record, "rent");
+  }
+  for (const OwnedBusiness& b : p.businesses) {
+    const std::string record = where("business", b.id);
+    money(b.purchasePrice, record, "purchasePrice");
+    money(b.avgProfit, record, "avgProfit");
+    money(b.lastProfit, record, "lastProfit");
+    money(b.value, record, "value");
+  }
+  for (const BondHolding& b : p.bonds)
+    money(b.face, where("bond", b.id), "face");
+  for (const TradeOrder& o : p.orders)
+    money(o.price, where("order", o.id), "price");
+}
+
+// The market sets the index level from its companies' prices (MarketEngine::indexLevelOf); the
+// news of the month that begins then moves some of them again, each by at most kNewsMove as a
+// log return and rounded to the hundredth, or held at the floor. A level that no prices before
+// those moves could give does not belong to the saved prices, and the next month's return on
+// it would carry the index, the ETFs and the index funds anywhere.
+void checkIndexLevel(const WorldState& w, const Catalog& catalog) {
+  const std::vector<std::string>& ids = catalog.companyIds();
+  double low = 1000;
+  double high = 1000;
+  if (!ids.empty()) {
+    const double down = std::exp(-StateCheck::kNewsMove);
+    const double up = std::exp(StateCheck::kNewsMove);
+    low = 0;
+    high = 0;
+    for (const std::string& id : ids) {
+      const double start = static_cast<double>(catalog.companies.at(id).startPrice.value());
+      const auto it = w.stocks.find(id);
+      if (it == w.stocks.end()) {
+        // Counted at its start price, as the market counts it.
+        low += 1.0;
+        high += 1.0;
+        continue;
+      }
+      const double price = static_cast<double>(it->second.price.value());
+      low += (price <= MarketEngine::kMinPrice ? 0.0 : (price - 0.5) * down) / start;
+      high += (price + 0.5) * up / start;
+    }
+    const double n = static_cast<double>(ids.size());
+    low = low * 1000 / n;
+    high = high * 1000 / n;
+  }
+  if (!(w.indexLevel >= low && w.indexLevel <= high)) {
+    refuse("world: indexLevel " + formatNumber(w.indexLevel) + " does not agree with its prices");
+  }
+}
+
 }  // namespace
+
+void StateCheck::amounts(const GameState& s) {
+  for (const auto& [id, stock] : s.world.stocks) {
+    for (Money price : stock.history)
+      money(price, "stock " + id, "history");
+  }
+  for (const Listing& l : s.world.listings) {
+    const std::string record = where("listing", l.id);
+    money(l.price, record, "price");
+    money(l.rent, record, "rent");
+    for (const auto& [bidder, bid] : l.bids)
+      money(bid, record, "bids");
+  }
+  for (const PlayerState& p : s.players)
+    checkPlayerAmounts(p);
+  for (const PendingDecision& d : s.decisions)
+    money(d.amount, "decision " + d.id, "amount");
+  for (const auto& report : s.reports) {
+    const std::string record = "report of month " + std::to_string(report->month);
+    money(report->cashStart, record, "cashStart");
+    money(report->cashEnd, record, "cashEnd");
+    money(report->netWorth, record, "netWorth");
+    for (const ReportLine& line : report->lines)
+      money(line.amount, record, "lines");
+  }
+  for (Money worth : s.netWorthHistory)
+    money(worth, "state", "netWorthHistory");
+}
 
 void StateCheck::playable(const GameState& s) {
   const bool hasP1 = std::any_of(s.players.begin(), s.players.end(),
@@ -256,6 +410,7 @@ void StateCheck::playable(const GameState& s) {
   checkWorld(s.world);
   for (const PlayerState& p : s.players)
     checkPlayer(p, s.world);
+  amounts(s);
   for (const PendingDecision& d : s.decisions) {
     // A decision without a choice would hold the month back for ever.
     if (d.options.empty()) refuse("decision " + d.id + " offers no option");
@@ -271,6 +426,7 @@ void StateCheck::playableWith(const GameState& s, const Catalog& catalog) {
   };
   if (!isRegime(s.world.regimeId)) refuse("no regime \"" + s.world.regimeId + "\"");
   if (!isRegime(s.world.nextRegimeId)) refuse("no regime \"" + s.world.nextRegimeId + "\"");
+  checkIndexLevel(s.world, catalog);
   for (const Listing& l : s.world.listings) {
     if (!catalog.propertyTypes.contains(l.typeId))
       refuse(where("listing", l.id) + " names no type");

@@ -21,17 +21,27 @@ struct StateCheck {
   static constexpr std::int64_t kMaxMonth = 10000000;
   // Counters: instalments, missed payments, months left, defaults, credit score, wellbeing.
   static constexpr std::int64_t kMaxCount = 1000000000;
-  // Shares of a lot and the id counter, far below the 64-bit limit. Amounts of money are not
-  // bounded: their arithmetic wraps or saturates by rule, and no loop depends on them.
+  // Shares of a lot and the id counter, far below the 64-bit limit.
   static constexpr std::int64_t kMaxUnits = 1000000000000000000;
+  // Amounts of money in hundredths, either sign: ten trillion, far beyond any game, so that a
+  // sum of a few of them stays exact.
+  static constexpr std::int64_t kMaxMoney = 1000000000000000;
+  // How far, as a log return, the news of the month that begins may have moved a company's
+  // price since the market set the index level from it (at most 0.06 for the company's own
+  // item and 0.025 for its sector's).
+  static constexpr double kNewsMove = 0.1;
 
   // What needs no content: the player "p1", ids, numbers, and the references within the state
   // that rules follow (fund lots and plans name funds the world prices); a custom game's level
   // map must read as a level.
   static void playable(const GameState& state);
+  // Every amount of money within kMaxMoney, either sign; part of playable. Play itself does not
+  // hold money there, so a game carried from a save at the edge can leave it.
+  static void amounts(const GameState& state);
   // What needs the content too: the level (or a custom level that passes the catalog's checks
   // of its levels), the regimes, property types, businesses, course and events the state
-  // names, and the earnings of the companies on the market.
+  // names, the earnings of the companies on the market, and an index level that its
+  // companies' prices give.
   static void playableWith(const GameState& state, const Catalog& catalog);
 };
 

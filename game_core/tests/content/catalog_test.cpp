@@ -215,25 +215,55 @@ TEST(Catalog_FromStrings, NamesTheFirstMissingFileInLoadOrder) {
   EXPECT_NO_THROW(Catalog::fromStrings(texts));
 }
 
-TEST(Catalog_FromStrings, RefusesWrongTypesOfWholeFilesAndSections) {
+// The kind of a loading error and its message, so that a table shows both.
+std::string kindAndError(const Catalog::Texts& texts) {
+  try {
+    Catalog::fromStrings(texts);
+  } catch (const FormatError& e) {
+    return std::string("format: ") + e.what();
+  } catch (const TypeError& e) {
+    return std::string("type: ") + e.what();
+  } catch (const ArgumentError& e) {
+    return std::string("argument: ") + e.what();
+  } catch (const CoreError& e) {
+    return std::string("other: ") + e.what();
+  }
+  return "<loaded>";
+}
+
+// Every error of reading a file names the file, as the checks of the content do, with the
+// reading function's own message and kind after it.
+TEST(Catalog_FromStrings, ErrorsOfWholeFilesSectionsAndRecordsNameTheFile) {
   const struct {
     const char* file;
     const char* text;
+    const char* error;
   } cases[] = {
-      {"news.json", "[]"},
-      {"glossary.json", "\"entries\""},
-      {"businesses.json", R"({"businesses": []})"},                     // no regimeFactors
-      {"businesses.json", R"({"regimeFactors": {"expansion": "1"}})"},  // not a number
-      {"levels.json", R"({"difficulties": []})"},
-      {"companies.json", R"({"companies": [1]})"},
-      {"regions.json", R"({"regions": {}})"},
+      {"news.json", "[]", "type: The top level of news.json is not an object"},
+      {"glossary.json", "\"entries\"", "type: The top level of glossary.json is not an object"},
+      {"events.json", R"({"events": 5})", "type: events.json: Expected an array of objects"},
+      {"regions.json", R"({"regions": {}})", "type: regions.json: Expected an array of objects"},
+      {"companies.json", R"({"companies": [1]})", "type: companies.json: Expected an object"},
+      {"levels.json", R"({"difficulties": []})", "type: levels.json: Expected an object"},
+      {"businesses.json", R"({"businesses": []})",
+       R"(type: businesses.json: Expected an object for "regimeFactors")"},
+      {"businesses.json", R"({"regimeFactors": {"expansion": "1"}})",
+       R"(type: businesses.json: Expected a number for "expansion")"},
+      {"courses.json", R"({"courses": [{"name": "Law"}]})",
+       R"(format: courses.json: Missing string "id")"},
+      {"achievements.json", R"({"achievements": [{"id": 7}]})",
+       R"(type: achievements.json: Expected a string for "id")"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.file) + " " + c.text);
     Catalog::Texts texts = fixtureTexts();
     texts[c.file] = c.text;
-    EXPECT_THROW(Catalog::fromStrings(texts), TypeError);
+    EXPECT_EQ(kindAndError(texts), c.error);
   }
+
+  // An unknown name in a record keeps its kind too.
+  const auto kind = edited("funds.json", [](Json& j) { j["funds"][1]["kind"] = "hedge"; });
+  EXPECT_EQ(kindAndError(kind), "argument: funds.json: No enum value with that name");
 }
 
 TEST(Catalog_FromStrings, RefusesReferencesThatNameNothing) {

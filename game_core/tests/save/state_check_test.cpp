@@ -10,8 +10,11 @@
 #include "../expect_error.h"
 #include "../found/input_checks.h"
 #include "../state/sample_state.h"
+#include "content/play_bounds.h"
+#include "det_math.h"
 #include "engine/engine.h"
 #include "errors.h"
+#include "market/market.h"
 #include "save/save_codec.h"
 
 namespace morvane {
@@ -114,6 +117,133 @@ TEST(StateCheck, RefusesStatesNamingContentTheCatalogLacks) {
     EXPECT_EQ(errorOf<FormatError>([&] { SaveCodec::decode(text, catalog); }),
               std::string("Save cannot be played: ") + f.message);
   }
+}
+
+// Play holds prices, fund values, the price level, the housing index, gold and earnings to its
+// bounds, and no amount of money comes near ten trillion: a save at a bound loads, one beyond
+// it is refused, so the loader falls back to a backup instead of playing a price of 10^13.
+TEST(StateCheck, HoldsASaveToTheBoundsOfPlay) {
+  struct Bound {
+    const char* name;
+    std::function<void(GameState&, double)> set;
+    double bound;
+    double beyond;
+    const char* message;  // after "Save cannot be played: "
+  };
+  const auto money = [](double v) { return Money(static_cast<std::int64_t>(v)); };
+  const auto price = [&](GameState& s, double v) { s.world.stocks["arbor"].price = money(v); };
+  const auto nav = [](GameState& s, double v) { s.world.funds["index50"].nav = v; };
+  const auto housing = [](GameState& s, double v) { s.world.housingIndex = v; };
+  const auto gold = [](GameState& s, double v) { s.world.goldPrice = v; };
+  const auto cash = [&](GameState& s, double v) { s.player().cash = money(v); };
+  const double maxMoney = static_cast<double>(StateCheck::kMaxMoney);
+  const Bound bounds[] = {
+      {"a share's price", price, static_cast<double>(PlayBounds::kMaxPrice),
+       static_cast<double>(PlayBounds::kMaxPrice + 1),
+       "stock arbor: price 1000000000001 is out of range"},
+      {"a fund's value", nav, PlayBounds::kMaxNav, PlayBounds::kMaxNav + 1,
+       "fund index50: nav 1000000001.0 is out of range"},
+      {"a fund's value, low", nav, PlayBounds::kMinNav, PlayBounds::kMinNav / 2,
+       "fund index50: nav 0.005 is out of range"},
+      {"the price level", [](GameState& s, double v) { s.world.cpi = v; }, PlayBounds::kMaxLevel,
+       PlayBounds::kMaxLevel + 1, "world: cpi 1000000001.0 is out of range"},
+      {"the price level at the year's start",
+       [](GameState& s, double v) { s.world.cpiAtYearStart = v; }, PlayBounds::kMaxLevel,
+       PlayBounds::kMaxLevel + 1, "world: cpiAtYearStart 1000000001.0 is out of range"},
+      {"the housing index", housing, PlayBounds::kMaxLevel, PlayBounds::kMaxLevel + 1,
+       "world: housingIndex 1000000001.0 is out of range"},
+      {"the housing index, low", housing, PlayBounds::kMinLevel, PlayBounds::kMinLevel / 2,
+       "world: housingIndex 5e-7 is out of range"},
+      {"gold", gold, PlayBounds::kMaxGold, PlayBounds::kMaxGold + 1,
+       "world: goldPrice 1000000000001.0 is out of range"},
+      {"gold below nothing", gold, 0, -1, "world: goldPrice -1.0 is out of range"},
+      {"earnings", [](GameState& s, double v) { s.world.stocks["arbor"].eps = v; },
+       PlayBounds::kMaxEps, PlayBounds::kMaxEps + 1,
+       "stock arbor: eps 1000000000001.0 is out of range"},
+      {"cash", cash, maxMoney, maxMoney + 1, "player p1: cash 1000000000000001 is out of range"},
+      {"a debt in cash", cash, -maxMoney, -maxMoney - 1,
+       "player p1: cash -1000000000000001 is out of range"},
+      {"a lifetime total",
+       [&](GameState& s, double v) { s.player().stats.salaryEarned = money(v); }, maxMoney,
+       maxMoney + 1, "player p1: salaryEarned 1000000000000001 is out of range"},
+      {"a journal entry",
+       [&](GameState& s, double v) { s.player().journal.edit()[0].amount = money(v); }, maxMoney,
+       maxMoney + 1, "player p1: journal 1000000000000001 is out of range"},
+      {"a loan's balance",
+       [&](GameState& s, double v) { s.player().loans[0].outstanding = money(v); }, maxMoney,
+       maxMoney + 1, "loan 2: outstanding 1000000000000001 is out of range"},
+      {"a card's balance", [&](GameState& s, double v) { s.player().card->balance = money(v); },
+       -maxMoney, -maxMoney - 1, "card: balance -1000000000000001 is out of range"},
+      {"a bid", [&](GameState& s, double v) { s.world.listings.edit()[2].bids["p1"] = money(v); },
+       maxMoney, maxMoney + 1, "listing 43: bids 1000000000000001 is out of range"},
+      {"a bond's face", [&](GameState& s, double v) { s.player().bonds[0].face = money(v); },
+       maxMoney, maxMoney + 1, "bond 18: face 1000000000000001 is out of range"},
+      {"a report's net worth",
+       [&](GameState& s, double v) {
+         auto report = std::make_shared<MonthReport>(*s.reports.back());
+         report->netWorth = money(v);
+         s.reports.edit().back() = report;
+       },
+       maxMoney, maxMoney + 1, "report of month 7: netWorth 1000000000000001 is out of range"},
+      {"the net-worth history",
+       [&](GameState& s, double v) { s.netWorthHistory.edit()[1] = money(v); }, -maxMoney,
+       -maxMoney - 1, "state: netWorthHistory -1000000000000001 is out of range"},
+  };
+  const SaveGame good{samples::sampleState(), {}, std::nullopt};
+  for (const Bound& b : bounds) {
+    SCOPED_TRACE(b.name);
+    SaveGame at = good;
+    b.set(at.state, b.bound);
+    EXPECT_NO_THROW(SaveCodec::decode(SaveCodec::encode(at)));
+    SaveGame beyond = good;
+    b.set(beyond.state, b.beyond);
+    EXPECT_EQ(errorOf<FormatError>([&] { SaveCodec::decode(SaveCodec::encode(beyond)); }),
+              std::string("Save cannot be played: ") + b.message);
+  }
+}
+
+// The market sets the index level from its companies' prices, and the news of the month that
+// begins moves some of them after: a level those prices give loads; one far from them (an
+// edited level, or prices edited under the old level) would carry the index, the ETFs and the
+// index funds anywhere next month, and is refused.
+TEST(StateCheck, TheIndexLevelMustAgreeWithItsPrices) {
+  const auto catalog = fixtures::fixtureCatalog();
+  const GameState base = samples::sampleState();
+  const double derived = MarketEngine::indexLevelOf(*catalog, base.world);
+  const auto decodes = [&](const GameState& s) {
+    return errorOf<FormatError>([&] {
+      SaveCodec::decode(SaveCodec::encode(SaveGame{s, {}, std::nullopt}), *catalog);
+    });
+  };
+  // The level the prices give, also after the month's news moved every price by about as much
+  // as news can.
+  for (const double move : {1.0, 1.08, 1 / 1.08}) {
+    GameState s = base;
+    s.world.indexLevel = derived;
+    for (const std::string& id : catalog->companyIds()) {
+      if (!s.world.stocks.contains(id)) continue;
+      Money& price = s.world.stocks[id].price;
+      price = Money(DetMath::roundToInt(static_cast<double>(price.value()) * move));
+    }
+    EXPECT_EQ(decodes(s), "<no error>") << move;
+  }
+  for (const double level : {derived * 1.15, derived / 1.15, 1e-6, 1e15}) {
+    GameState s = base;
+    s.world.indexLevel = level;
+    EXPECT_EQ(decodes(s), "Save cannot be played: world: indexLevel " + formatReal(level) +
+                              " does not agree with its prices");
+  }
+  // A price raised a hundredfold under the level the old prices gave.
+  GameState edited = base;
+  edited.world.indexLevel = derived;
+  edited.world.stocks["arbor"].price = Money(1255000);
+  EXPECT_EQ(decodes(edited), "Save cannot be played: world: indexLevel " + formatReal(derived) +
+                                 " does not agree with its prices");
+  // A company the world does not yet hold counts at its start price, as the market counts it.
+  GameState joined = base;
+  joined.world.stocks.edit().erase("Cobalt");
+  joined.world.indexLevel = MarketEngine::indexLevelOf(*catalog, joined.world);
+  EXPECT_EQ(decodes(joined), "<no error>");
 }
 
 // Every state that play reaches passes, so a game's own saves always load.

@@ -24,8 +24,9 @@ inline WorldState sampleWorld() {
   w.regimeAge = 7;
   w.cpi = 1.0825;
   w.cpiAtYearStart = 1.04;
-  w.indexLevel = 1043.5;
-  w.indexHistory = {1000.0, 1020.25, 1043.5};
+  // About what the test content's companies give these prices.
+  w.indexLevel = 773.12;
+  w.indexHistory = {1000.0, 820.25, 773.12};
   w.lastIndexReturn = 0.0228;
   w.shocks = {PendingShock{"arbor", -0.05}, PendingShock{"sector:tech", 0.02}};
   w.housingIndex = 1.125;
