@@ -191,7 +191,13 @@ void Credit::progressCourse(const Catalog& catalog, PlayerState& player, TurnCon
 
   const std::string courseId = enrollment.courseId;
   const CourseDef& def = catalog.courses.at(courseId);
-  player.salary = scaleToWholeUnits(player.salary, 1 + def.salaryBoostPct / 100);
+  // What a course teaches raises the salary once; taken again it only refreshes the knowledge,
+  // or one cheap course repeated would lift the salary without bound.
+  auto& done = player.completedCourses;
+  if (std::find(done.begin(), done.end(), courseId) == done.end()) {
+    player.salary = scaleToWholeUnits(player.salary, 1 + def.salaryBoostPct / 100);
+    done.push_back(courseId);
+  }
   player.course.reset();
   player.stats.coursesCompleted = detail::wrapAdd(player.stats.coursesCompleted, 1);
   player.wellbeing = clampWellbeing(detail::wrapAdd(player.wellbeing, 5));

@@ -511,6 +511,7 @@ PlayerState player(JsonScanner& s) {
   if (m.has("choices")) {
     keyedObject(s, [&](const std::string& event) { p.choices.emplace(event, s.readString()); });
   }
+  if (m.has("completedCourses")) p.completedCourses = strings(s);
   if (m.has("course")) {
     Members c(s);
     CourseEnrollment course;

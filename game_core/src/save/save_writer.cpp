@@ -368,6 +368,7 @@ void writePlayer(std::string& out, const PlayerState& p) {
     writeMap(m.key("choices"), p.choices,
              [](std::string& o, const std::string& option) { appendJsonString(o, option); });
   }
+  if (!p.completedCourses.empty()) writeStrings(m.key("completedCourses"), p.completedCourses);
   if (p.course) {
     Members course(m.key("course"));
     course.text("courseId", p.course->courseId);

@@ -202,11 +202,12 @@ PlayerState PlayerState::fromJson(const Json& obj) {
   p.salaryChanges = readRecords<SalaryChange>(obj, "salaryChanges");
   p.pension = readMoney(obj, "pension", Money());
   p.boardSeats = readRecords<BoardSeat>(obj, "boardSeats");
+  p.completedCourses = readStringList(obj, "completedCourses");
   return p;
 }
 
 Json PlayerState::toJson() const {
-  Json j = objectOfSize(34);
+  Json j = objectOfSize(35);
   j["id"] = id;
   j["name"] = name.toJson();
   j["jobTitle"] = jobTitle.toJson();
@@ -246,6 +247,7 @@ Json PlayerState::toJson() const {
   if (!salaryChanges.empty()) j["salaryChanges"] = recordsToJson(salaryChanges);
   if (!pension.isZero()) j["pension"] = pension.value();
   if (!boardSeats.empty()) j["boardSeats"] = recordsToJson(boardSeats);
+  if (!completedCourses.empty()) j["completedCourses"] = completedCourses;
   return j;
 }
 

@@ -121,6 +121,8 @@ struct PlayerState {
   std::optional<CreditCard> card;
   std::vector<InsurancePolicy> policies;
   std::optional<CourseEnrollment> course;
+  // Ids of the courses finished so far, each once: a course taken again raises no salary.
+  std::vector<std::string> completedCourses;
   std::int64_t wellbeing = 60;
   std::vector<Property> properties;
   std::vector<OwnedBusiness> businesses;

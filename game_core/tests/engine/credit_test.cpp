@@ -382,6 +382,41 @@ TEST(Credit, CourseCompletesAfterItsMonthsAndRaisesTheSalary) {
   EXPECT_EQ(p.stats.coursesCompleted, 1);
 }
 
+// A course raises the salary once: taken again it costs its price and counts as completed,
+// but the salary stays, so one cheap course repeated cannot lift it without bound. Another
+// course still raises it.
+TEST(Credit, CourseTakenAgainRaisesTheSalaryOnlyOnce) {
+  GameState s = creditState();
+  PlayerState& p = s.players[0];
+  p.cash = Money::units(10000);
+  p.salary = Money::units(4000);
+  const auto takeAndFinish = [&](const char* id) {
+    Credit::enrollCourse(catalog(), s, p, catalog().courses.at(id), false, 24);
+    TurnContext ctx;
+    while (p.course)
+      Credit::progressCourse(catalog(), p, ctx);
+    return ctx.notes;
+  };
+
+  takeAndFinish("spreadsheets");
+  EXPECT_EQ(p.salary, Money::units(4200));
+  EXPECT_EQ(p.completedCourses, std::vector<std::string>{"spreadsheets"});
+
+  const Money cashBefore = p.cash;
+  p.wellbeing = 50;
+  EXPECT_EQ(takeAndFinish("spreadsheets"), std::vector<std::string>{"courseCompleted:spreadsheets"});
+  EXPECT_EQ(p.cash, cashBefore - Money::units(800));
+  EXPECT_EQ(p.salary, Money::units(4200));
+  EXPECT_EQ(p.wellbeing, 55);
+  EXPECT_EQ(p.stats.coursesCompleted, 2);
+  EXPECT_EQ(p.completedCourses, std::vector<std::string>{"spreadsheets"});
+
+  p.completedCourses.clear();  // a save from before completions were kept
+  takeAndFinish("spreadsheets");
+  EXPECT_EQ(p.salary, Money::units(4410));
+  EXPECT_EQ(p.completedCourses, std::vector<std::string>{"spreadsheets"});
+}
+
 TEST(Credit, CompletingACourseMissingFromTheContentIsAnError) {
   PlayerState p;
   p.course = CourseEnrollment{"retired_course", 1};

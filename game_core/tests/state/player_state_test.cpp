@@ -79,7 +79,8 @@ TEST(PlayerState, MissingOptionalKeysReadAsDefaultsAndStayOutWhenEmpty) {
   EXPECT_FALSE(p.course.has_value());
 
   const Json out = p.toJson();
-  for (const char* key : {"pension", "choices", "salaryChanges", "boardSeats", "card", "course"}) {
+  for (const char* key : {"pension", "choices", "salaryChanges", "boardSeats", "card", "course",
+                          "completedCourses"}) {
     EXPECT_FALSE(out.contains(key)) << key;
   }
   for (const char* key : {"wellbeing", "gainsShortTerm", "gainsLongTerm", "journal", "orders",
@@ -91,7 +92,8 @@ TEST(PlayerState, MissingOptionalKeysReadAsDefaultsAndStayOutWhenEmpty) {
 TEST(PlayerState, FullPlayerRoundTripsAndKeepsOptionalKeys) {
   const PlayerState p = samples::samplePlayer();
   const Json out = p.toJson();
-  for (const char* key : {"pension", "choices", "salaryChanges", "boardSeats", "card", "course"}) {
+  for (const char* key : {"pension", "choices", "salaryChanges", "boardSeats", "card", "course",
+                          "completedCourses"}) {
     EXPECT_TRUE(out.contains(key)) << key;
   }
   EXPECT_EQ(PlayerState::fromJson(out), p);

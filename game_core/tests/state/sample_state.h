@@ -64,6 +64,7 @@ inline PlayerState samplePlayer() {
                       Money(5000),   CardAutopay::minimum, Money(321)};
   p.policies = {InsurancePolicy{13, "health_basic", Money(4500), 2}};
   p.course = CourseEnrollment{"spreadsheets", 2};
+  p.completedCourses = {"spreadsheets", "mba"};
   p.properties = {Property{14, "studio", Money(9000000), Money(9100000), Money(45000), 5, true, 15},
                   Property{16, "townhouse", Money(15000000), Money(15000000), Money(0), 6, false,
                            std::nullopt}};

@@ -15,18 +15,6 @@ Script lessonScript(const std::string& level) {
   return loadScript(lessonScriptPath(level));
 }
 
-// Content that does not load leaves no level to play; the loading test reports why.
-std::vector<std::string> shippedLevels() {
-  std::vector<std::string> ids;
-  try {
-    for (const LevelDef& level : shippedCatalog()->levels) {
-      if (!level.hidden) ids.push_back(level.id);
-    }
-  } catch (const std::exception&) {
-  }
-  return ids;
-}
-
 std::string joined(const std::vector<std::string>& lines) {
   std::string out;
   for (const auto& l : lines)
@@ -72,7 +60,7 @@ TEST_P(LevelPlaythrough, IdlingFallsShort) {
 }
 
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(LevelPlaythrough);
-INSTANTIATE_TEST_SUITE_P(Shipped, LevelPlaythrough, testing::ValuesIn(shippedLevels()),
+INSTANTIATE_TEST_SUITE_P(Shipped, LevelPlaythrough, testing::ValuesIn(visibleLevelIds()),
                          [](const testing::TestParamInfo<std::string>& info) {
                            return info.param;
                          });
@@ -80,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(Shipped, LevelPlaythrough, testing::ValuesIn(shippedLev
 // A level teaches against a habit only when some script plays that habit.
 TEST(Playthroughs, EveryLevelHasAHabitScript) {
   std::vector<std::string> missing;
-  for (const std::string& level : shippedLevels()) {
+  for (const std::string& level : visibleLevelIds()) {
     if (habitScriptPaths(level).empty()) missing.push_back(level);
   }
   EXPECT_TRUE(missing.empty()) << "no <level>.habit_<name>.json for:" << joined(missing);
@@ -88,7 +76,7 @@ TEST(Playthroughs, EveryLevelHasAHabitScript) {
 
 // A stray or misspelt file would otherwise be silently skipped.
 TEST(Playthroughs, EveryScriptFileBelongsToAVisibleLevel) {
-  const std::vector<std::string> levels = shippedLevels();
+  const std::vector<std::string> levels = visibleLevelIds();
   for (const auto& entry : std::filesystem::directory_iterator(playthroughDir())) {
     SCOPED_TRACE(entry.path().filename().string());
     const auto name = parseScriptFileName(entry.path());
@@ -125,7 +113,7 @@ TEST(Playthroughs, ScriptFileNamesSplitIntoLevelAndHabit) {
 
 std::vector<std::string> habitScriptFiles() {
   std::vector<std::string> files;
-  for (const std::string& level : shippedLevels()) {
+  for (const std::string& level : visibleLevelIds()) {
     for (const auto& path : habitScriptPaths(level))
       files.push_back(path.filename().string());
   }

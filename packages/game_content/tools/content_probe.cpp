@@ -2,8 +2,14 @@
 //   content_probe check                     loads the content and lists what it holds
 //   content_probe play <script.json> [seed] plays a script, one line per month
 //   content_probe idle <level> [seed]       only ends months
-//   content_probe ends <level> [seed...]    how the lesson script and each bad-habit script end
+//   content_probe ends <level> [seed...]    how the lesson script and each bad-habit script end,
+//                                           and the battery's summary
+//   content_probe battery [level...]        the battery of degenerate strategies, one line each
+//                                           (every visible level when none is named)
+//   add --threads N (3 by default) to play the battery on N threads
 //   add --world to also list prices and property listings each month
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -15,6 +21,7 @@
 #include "format/money_format.h"
 #include "goals/goals.h"
 #include "save/save_codec.h"
+#include "support/battery.h"
 #include "support/playthrough.h"
 
 using namespace morvane;
@@ -110,18 +117,38 @@ void printEnds(const GameEngine& engine, const std::string& level,
   }
 }
 
+void printBattery(const GameEngine& engine, std::vector<std::string> levels, int threads) {
+  if (levels.empty()) levels = content::visibleLevelIds();
+  int over = 0;
+  const auto began = std::chrono::steady_clock::now();
+  for (const std::string& level : levels) {
+    const auto start = std::chrono::steady_clock::now();
+    const content::BatteryReport report = content::runBattery(engine, level, threads);
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    over += static_cast<int>(report.overAllowance().size());
+    std::cout << content::batteryTable(report) << "  " << content::batterySummary(report) << " ("
+              << took.count() << " s)\n";
+  }
+  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - began;
+  std::cout << levels.size() << " levels, " << over << " strategies over the allowance, "
+            << took.count() << " s on " << threads << " threads\n";
+}
+
 int run(int argc, char** argv) {
   if (argc < 2) {
     std::cerr << "usage: content_probe check | play <script.json> [seed] | idle <level> [seed]"
-                 " | ends <level> [seed...] [--world]\n";
+                 " | ends <level> [seed...] | battery [level...] [--world] [--threads N]\n";
     return 2;
   }
   const std::string mode = argv[1];
   bool world = false;
+  int threads = 3;
   std::vector<std::string> args;
   for (int i = 2; i < argc; ++i) {
     if (std::strcmp(argv[i], "--world") == 0)
       world = true;
+    else if (std::strcmp(argv[i], "--threads") == 0 && i + 1 < argc)
+      threads = std::max(1, std::stoi(argv[++i]));
     else
       args.emplace_back(argv[i]);
   }
@@ -141,6 +168,11 @@ int run(int argc, char** argv) {
     for (std::size_t i = 1; i < args.size(); ++i)
       seeds.push_back(std::stoll(args[i]));
     printEnds(engine, args[0], seeds);
+    std::cout << content::batterySummary(content::runBattery(engine, args[0], threads)) << "\n";
+    return 0;
+  }
+  if (mode == "battery") {
+    printBattery(engine, args, threads);
     return 0;
   }
   content::Script script;

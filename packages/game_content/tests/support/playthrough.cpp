@@ -173,6 +173,17 @@ std::shared_ptr<const Catalog> shippedCatalog() {
   return catalog;
 }
 
+std::vector<std::string> visibleLevelIds() {
+  std::vector<std::string> ids;
+  try {
+    for (const LevelDef& level : shippedCatalog()->levels) {
+      if (!level.hidden) ids.push_back(level.id);
+    }
+  } catch (const std::exception&) {
+  }
+  return ids;
+}
+
 Script Script::fromJson(const Json& obj) {
   Script s;
   s.level = readString(obj, "level");
@@ -190,9 +201,40 @@ Script Script::fromJson(const Json& obj) {
   s.habit = readString(obj, "habit", "");
   if (obj.contains("maxStars")) s.maxStars = readInt(obj, "maxStars");
   s.loses = readBool(obj, "loses");
+  if (const Json* battery = field(obj, "battery")) {
+    s.battery.practised = readStringList(*battery, "practised");
+    s.battery.loses = readBool(*battery, "loses");
+    for (const Json* gap : listOf(*battery, "gaps")) {
+      s.battery.gaps.push_back(
+          BatteryGap{readStringList(*gap, "strategies"), readString(*gap, "why")});
+    }
+  }
   for (const Json* step : listOf(obj, "steps"))
     s.steps.push_back(stepFromJson(*step));
   return s;
+}
+
+namespace {
+
+bool nameMatches(std::string_view pattern, std::string_view strategy) {
+  return pattern.ends_with('*') ? strategy.starts_with(pattern.substr(0, pattern.size() - 1))
+                                : strategy == pattern;
+}
+
+}  // namespace
+
+bool BatteryAllowance::practises(std::string_view strategy) const {
+  return std::any_of(practised.begin(), practised.end(),
+                     [&](const std::string& p) { return nameMatches(p, strategy); });
+}
+
+std::string BatteryAllowance::gapFor(std::string_view strategy) const {
+  for (const BatteryGap& gap : gaps) {
+    for (const std::string& pattern : gap.strategies) {
+      if (nameMatches(pattern, strategy)) return gap.why;
+    }
+  }
+  return {};
 }
 
 Script Script::idle(std::string level) {
@@ -257,35 +299,34 @@ Json resolveRefs(const Json& command, const GameState& state, const Catalog& cat
   return out;
 }
 
-PlayLog play(const GameEngine& engine, const Script& script, std::int64_t seed,
-             const MonthObserver& observer, std::shared_ptr<const GameState> start) {
-  const Catalog& catalog = engine.catalog();
+CommandResult Turn::send(const Command& command) {
+  CommandResult r = engine_.apply(log_.state, command);
+  if (r.accepted()) {
+    log_.state = r.state;
+    log_.commands.push_back(command);
+  }
+  return r;
+}
+
+void Turn::problem(const std::string& what) {
+  log_.problems.push_back("month " + std::to_string(log_.state->month) + ": " + what);
+}
+
+PlayLog playAs(const GameEngine& engine, const std::string& level, const Player& player,
+               std::int64_t seed, const MonthObserver& observer,
+               std::shared_ptr<const GameState> start) {
   PlayLog log;
-  log.state = start ? std::move(start)
-                    : std::make_shared<const GameState>(engine.newGame(script.level, seed));
-  const auto problem = [&](const std::string& what) {
-    log.problems.push_back("month " + std::to_string(log.state->month) + ": " + what);
-  };
-  const auto send = [&](const Command& command) {
-    CommandResult r = engine.apply(log.state, command);
-    if (r.accepted()) {
-      log.state = r.state;
-      log.commands.push_back(command);
-    }
-    return r;
-  };
+  log.state =
+      start ? std::move(start) : std::make_shared<const GameState>(engine.newGame(level, seed));
+  Turn turn(engine, log);
   const auto answerDecisions = [&] {
     while (!log.state->decisions.empty()) {
       const PendingDecision& d = log.state->decisions.front();
       std::string option = d.options.empty() ? std::string() : d.options.front().id;
-      if (const auto it = script.choices.find(d.eventId); it != script.choices.end()) {
-        const bool offered = std::any_of(d.options.begin(), d.options.end(),
-                                         [&](const auto& o) { return o.id == it->second; });
-        if (offered) option = it->second;
-      }
-      const CommandResult r = send(Command("p1", ResolveDecision{d.id, option}));
+      if (player.choose) option = player.choose(d);
+      const CommandResult r = turn.send(Command("p1", ResolveDecision{d.id, option}));
       if (!r.accepted()) {
-        problem("cannot answer " + d.eventId + ": " + describe(r.violations));
+        turn.problem("cannot answer " + d.eventId + ": " + describe(r.violations));
         return false;
       }
     }
@@ -296,7 +337,7 @@ PlayLog play(const GameEngine& engine, const Script& script, std::int64_t seed,
       bool covered = false;
       for (ShortfallMethod method : {ShortfallMethod::liquidate, ShortfallMethod::loan,
                                      ShortfallMethod::card, ShortfallMethod::defaultPayment}) {
-        if (send(Command("p1", CoverShortfall{method})).accepted()) {
+        if (turn.trySend(Command("p1", CoverShortfall{method}))) {
           covered = true;
           break;
         }
@@ -306,46 +347,17 @@ PlayLog play(const GameEngine& engine, const Script& script, std::int64_t seed,
   };
 
   if (observer) observer(*log.state, {});
-  while (log.state->status == GameStatus::playing && log.state->month <= script.maxMonths) {
-    const std::int64_t month = log.state->month;
+  while (turn.playing() && log.state->month <= player.maxMonths) {
     if (!answerDecisions()) break;
-    for (const ScriptStep& step : script.steps) {
-      if (month < step.from || month > step.to) continue;
-      if (!step.when.empty() &&
-          !std::all_of(step.when.begin(), step.when.end(), [&](const GoalDef& g) {
-            return Goals::evaluateOne(*log.state, catalog, g).met;
-          })) {
-        continue;
-      }
-      for (const Json& c : step.mustDo) {
-        // A win halfway through a step leaves the rest of the plan unneeded.
-        if (log.state->status != GameStatus::playing) break;
-        try {
-          const Command command = Command::fromJson(resolveRefs(c, *log.state, catalog));
-          const CommandResult r = send(command);
-          if (!r.accepted()) problem(command.toString() + " refused: " + describe(r.violations));
-        } catch (const CoreError& e) {
-          problem(c.dump() + ": " + e.what());
-        }
-      }
-      for (const Json& c : step.tryDo) {
-        if (log.state->status != GameStatus::playing) break;
-        try {
-          send(Command::fromJson(resolveRefs(c, *log.state, catalog)));
-        } catch (const ArgumentError&) {
-          // A reference with nothing to point at this month: the command is simply not sent.
-        }
-      }
-      if (log.state->status != GameStatus::playing) break;
-    }
-    if (log.state->status != GameStatus::playing) break;
+    if (player.move) player.move(turn);
+    if (!turn.playing()) break;
     if (!answerDecisions()) break;
     coverShortfall();
     // Covering a shortfall judges the goals too, so it can end the level.
-    if (log.state->status != GameStatus::playing) break;
-    const CommandResult r = send(Command("p1", EndTurn{}));
+    if (!turn.playing()) break;
+    const CommandResult r = turn.send(Command("p1", EndTurn{}));
     if (!r.accepted()) {
-      problem("cannot end the month: " + describe(r.violations));
+      turn.problem("cannot end the month: " + describe(r.violations));
       break;
     }
     if (observer) {
@@ -354,6 +366,57 @@ PlayLog play(const GameEngine& engine, const Script& script, std::int64_t seed,
     }
   }
   return log;
+}
+
+PlayLog play(const GameEngine& engine, const Script& script, std::int64_t seed,
+             const MonthObserver& observer, std::shared_ptr<const GameState> start) {
+  Player player;
+  player.maxMonths = script.maxMonths;
+  player.choose = [&](const PendingDecision& d) {
+    std::string option = d.options.empty() ? std::string() : d.options.front().id;
+    if (const auto it = script.choices.find(d.eventId); it != script.choices.end()) {
+      const bool offered = std::any_of(d.options.begin(), d.options.end(),
+                                       [&](const auto& o) { return o.id == it->second; });
+      if (offered) option = it->second;
+    }
+    return option;
+  };
+  player.move = [&](Turn& turn) {
+    const Catalog& catalog = turn.catalog();
+    const std::int64_t month = turn.state().month;
+    for (const ScriptStep& step : script.steps) {
+      if (month < step.from || month > step.to) continue;
+      if (!step.when.empty() &&
+          !std::all_of(step.when.begin(), step.when.end(), [&](const GoalDef& g) {
+            return Goals::evaluateOne(turn.state(), catalog, g).met;
+          })) {
+        continue;
+      }
+      for (const Json& c : step.mustDo) {
+        // A win halfway through a step leaves the rest of the plan unneeded.
+        if (!turn.playing()) break;
+        try {
+          const Command command = Command::fromJson(resolveRefs(c, turn.state(), catalog));
+          const CommandResult r = turn.send(command);
+          if (!r.accepted()) {
+            turn.problem(command.toString() + " refused: " + describe(r.violations));
+          }
+        } catch (const CoreError& e) {
+          turn.problem(c.dump() + ": " + e.what());
+        }
+      }
+      for (const Json& c : step.tryDo) {
+        if (!turn.playing()) break;
+        try {
+          turn.send(Command::fromJson(resolveRefs(c, turn.state(), catalog)));
+        } catch (const ArgumentError&) {
+          // A reference with nothing to point at this month: the command is simply not sent.
+        }
+      }
+      if (!turn.playing()) break;
+    }
+  };
+  return playAs(engine, script.level, player, seed, observer, std::move(start));
 }
 
 }  // namespace morvane::content

@@ -43,6 +43,9 @@ Catalog::Texts shippedContentTexts();
 Catalog::Texts shippedTranslationTexts();
 // Loaded once, with every translation.
 std::shared_ptr<const Catalog> shippedCatalog();
+// The ids of the levels that are not hidden; none when the content does not load (its loading
+// test says why).
+std::vector<std::string> visibleLevelIds();
 
 struct ScriptStep {
   std::int64_t from = 0;
@@ -50,6 +53,29 @@ struct ScriptStep {
   std::vector<GoalDef> when;
   std::vector<Json> mustDo;
   std::vector<Json> tryDo;
+};
+
+// A known fault of a level: strategies that beat it while no goal of the rules can tell them
+// from the lesson, and why.
+struct BatteryGap {
+  std::vector<std::string> strategies;  // names or "prefix*"
+  std::string why;
+};
+
+// Which of the battery's degenerate strategies (see battery.h) practise the level's lesson, and
+// whether the others must lose it, as the level's lesson script declares them under "battery":
+// {"practised": [name or "prefix*", ...], "loses": bool,
+//  "gaps": [{"strategies": [name or "prefix*", ...], "why": text}, ...]}.
+// A gap is kept in sight: the battery reports it, and fails once the strategy no longer beats
+// the level, so that the gap is struck off.
+struct BatteryAllowance {
+  std::vector<std::string> practised;
+  bool loses = false;
+  std::vector<BatteryGap> gaps;
+
+  bool practises(std::string_view strategy) const;
+  // The reason given for the strategy's gap; empty when it has none.
+  std::string gapFor(std::string_view strategy) const;
 };
 
 struct Script {
@@ -63,6 +89,8 @@ struct Script {
   std::string habit;
   std::optional<std::int64_t> maxStars;
   bool loses = false;
+  // Read from a lesson script only.
+  BatteryAllowance battery;
 
   bool isHabit() const { return !habit.empty(); }
 
@@ -96,6 +124,39 @@ struct PlayLog {
 
 // Called after every month ends (and once at the start), for the probe tool's listing.
 using MonthObserver = std::function<void(const GameState&, const std::vector<std::string>& notes)>;
+
+// The game as a player's moves see it in the middle of a month.
+class Turn {
+ public:
+  Turn(const GameEngine& engine, PlayLog& log) : engine_(engine), log_(log) {}
+  const GameState& state() const { return *log_.state; }
+  const PlayerState& player() const { return log_.state->player(); }
+  const Catalog& catalog() const { return engine_.catalog(); }
+  const GameEngine& engine() const { return engine_; }
+  bool playing() const { return log_.state->status == GameStatus::playing; }
+  // Applies the command when the game accepts it.
+  CommandResult send(const Command& command);
+  bool trySend(const Command& command) { return send(command).accepted(); }
+  void problem(const std::string& what);
+
+ private:
+  const GameEngine& engine_;
+  PlayLog& log_;
+};
+
+// A way of playing: the option each decision takes and the moves made early in every month.
+struct Player {
+  std::function<std::string(const PendingDecision&)> choose;  // empty: the first option
+  std::function<void(Turn&)> move;                            // empty: only end months
+  std::int64_t maxMonths = 600;  // play stops after this month even when the level goes on
+};
+
+// Plays the level as the player would until it ends or its last month has passed, from the
+// level's new game or from the given start. A cash shortfall is covered by liquidation, then
+// an emergency loan, then the card, then a missed payment.
+PlayLog playAs(const GameEngine& engine, const std::string& level, const Player& player,
+               std::int64_t seed, const MonthObserver& observer = nullptr,
+               std::shared_ptr<const GameState> start = nullptr);
 
 // Plays the script until the level ends or its last month has passed, from the level's new
 // game or from the given start (a custom game). Pending decisions are

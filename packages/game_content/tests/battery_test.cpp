@@ -1,0 +1,89 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "support/battery.h"
+
+namespace morvane::content {
+namespace {
+
+class Battery : public testing::TestWithParam<std::string> {};
+
+// No cheap degenerate strategy reaches three stars on most of the level's seeds unless the
+// lesson script says it practises the lesson; where the script asks, the others do not win
+// on most seeds either.
+TEST_P(Battery, NoDegenerateStrategyBeatsTheLevel) {
+  const GameEngine engine(shippedCatalog());
+  const BatteryReport report = runBattery(engine, GetParam());
+  EXPECT_GE(report.results.size(), 3u);
+  EXPECT_TRUE(report.overAllowance().empty()) << batteryTable(report);
+}
+
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(Battery);
+INSTANTIATE_TEST_SUITE_P(Shipped, Battery, testing::ValuesIn(visibleLevelIds()),
+                         [](const testing::TestParamInfo<std::string>& info) {
+                           return info.param;
+                         });
+
+// Every name a lesson script gives as practised belongs to a strategy of the battery that the
+// level can play, so a misspelt name does not silently exempt nothing.
+TEST(Battery, PractisedNamesNameStrategiesOfTheLevel) {
+  const auto catalog = shippedCatalog();
+  for (const std::string& id : visibleLevelIds()) {
+    SCOPED_TRACE(id);
+    const Script lesson = loadScript(lessonScriptPath(id));
+    const std::vector<Strategy> strategies = strategiesFor(*catalog, catalog->level(id), lesson);
+    std::vector<std::string> names = lesson.battery.practised;
+    for (const BatteryGap& gap : lesson.battery.gaps) {
+      names.insert(names.end(), gap.strategies.begin(), gap.strategies.end());
+      EXPECT_FALSE(gap.why.empty()) << "a gap says why the goals cannot close it";
+    }
+    for (const std::string& name : names) {
+      BatteryAllowance one{{name}, false, {}};
+      EXPECT_TRUE(std::any_of(strategies.begin(), strategies.end(), [&](const Strategy& s) {
+        return one.practises(s.name);
+      })) << name;
+    }
+  }
+}
+
+TEST(Battery, PractisedNamesMatchWholeNamesOrPrefixes) {
+  const BatteryAllowance allowance{
+      {"deposits.60", "allIn.etf.*"}, false, {{{"allIn.bond.*"}, "why"}, {{"plan.token"}, "how"}}};
+  EXPECT_TRUE(allowance.practises("deposits.60"));
+  EXPECT_FALSE(allowance.practises("deposits.6"));
+  EXPECT_TRUE(allowance.practises("allIn.etf.t20_etf"));
+  EXPECT_FALSE(allowance.practises("allIn.stock.t20_etf"));
+  EXPECT_EQ(allowance.gapFor("allIn.bond.gov_2y"), "why");
+  EXPECT_EQ(allowance.gapFor("plan.token"), "how");
+  EXPECT_EQ(allowance.gapFor("plan.largest"), "");
+}
+
+// The allowance counts seeds: three stars (or, where the others must lose, a win) on half the
+// seeds or more is too much; a practised strategy may do anything; a declared gap must still
+// be one.
+TEST(Battery, AllowanceCountsSeeds) {
+  const auto result = [](std::vector<std::int64_t> stars, bool practised, std::string gap = "") {
+    StrategyResult r;
+    r.strategy = "s";
+    r.practised = practised;
+    r.gap = std::move(gap);
+    for (std::int64_t s : stars) {
+      r.outcomes.push_back(StrategyOutcome{1, s > 0 ? GameStatus::won : GameStatus::lost, s, 9});
+    }
+    return r;
+  };
+  EXPECT_FALSE(result({3, 3, 2, 1, 0}, false).overAllowance(false));
+  EXPECT_TRUE(result({3, 3, 3, 1, 0}, false).overAllowance(false));
+  EXPECT_TRUE(result({3, 3, 1, 1}, false).overAllowance(false));
+  EXPECT_FALSE(result({3, 3, 3, 3}, true).overAllowance(true));
+  EXPECT_FALSE(result({2, 1, 0, 0}, false).overAllowance(false));
+  EXPECT_FALSE(result({2, 0, 0, 0}, false).overAllowance(true));
+  EXPECT_TRUE(result({2, 1, 1, 0}, false).overAllowance(true));
+  // A declared gap passes while the strategy beats the level and fails once it no longer does.
+  EXPECT_FALSE(result({3, 3, 3, 1}, false, "no metric").overAllowance(false));
+  EXPECT_TRUE(result({3, 1, 1, 1}, false, "no metric").overAllowance(false));
+}
+
+}  // namespace
+}  // namespace morvane::content
