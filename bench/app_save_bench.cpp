@@ -1,7 +1,7 @@
-// One autosave of a late game, as the session makes it at a month end: the game encoded on the
-// UI thread, then written, flushed and renamed into place with its backup and summary through
-// the save repository. Beside it, the same bytes written to a new file with one flush: the
-// least any save of that size costs on this disk. Both run in the same process, so their
+// One autosave of a late game, as the session makes it at a month end: the game encoded off
+// the UI thread, then written, flushed and renamed into place with its backups and summary
+// through the save repository. Beside it, the same bytes written to a new file with one flush:
+// the least any save of that size costs on this disk. Both run in the same process, so their
 // ratio is what the repository's safety costs.
 #include <benchmark/benchmark.h>
 
@@ -29,6 +29,7 @@ constexpr int kMonths = 200;
 struct LateGame {
   std::shared_ptr<const Catalog> catalog;
   SaveGame save;
+  SaveGame monthBefore;  // the same game a month earlier: autosaves alternate the two
 };
 
 // The free-play level with a goal out of reach, as a custom game, so it runs its 200 months.
@@ -79,6 +80,8 @@ const LateGame& lateGame() {
         if (!state->player().cash.isNegative()) break;
         send(Command("p1", CoverShortfall{method}));
       }
+      if (month == kMonths - 1)
+        built.monthBefore = SaveGame{*state, commands, std::string("2030-01-01T00:00:00.000Z")};
       send(Command("p1", EndTurn{}));
     }
     built.save = SaveGame{*state, std::move(commands), std::string("2030-01-01T00:00:00.000Z")};
@@ -95,6 +98,8 @@ void reportSize(benchmark::State& state, std::size_t bytes) {
   state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(bytes));
 }
 
+// Each round saves a game that moved on since the save before it (the two months alternate),
+// so every save rotates the backups, as a month end does.
 void BM_Autosave_ThroughTheSession(benchmark::State& state) {
   const LateGame& game = lateGame();
   QTemporaryDir folder;
@@ -116,8 +121,15 @@ void BM_Autosave_ThroughTheSession(benchmark::State& state) {
     state.SkipWithError("the late game could not be resumed");
     return;
   }
+  const GameSession later = *context.session().get();
+  const GameSession earlier{kSlot, std::make_shared<const GameState>(game.monthBefore.state),
+                            game.monthBefore.commands};
 
+  bool flip = false;
   for (auto _ : state) {
+    state.PauseTiming();
+    context.session().state().set((flip = !flip) ? earlier : later);
+    state.ResumeTiming();
     QFuture<void> written = context.session().save();
     written.waitForFinished();
     // The UI thread hears of each finished save, as it would in play.
@@ -126,6 +138,39 @@ void BM_Autosave_ThroughTheSession(benchmark::State& state) {
   reportSize(state, text.size());
 }
 BENCHMARK(BM_Autosave_ThroughTheSession)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The disk's part of an autosave alone: the repository writes an encoded game that moved on,
+// with its backups and summary. This is the figure to hold against the plain write below.
+void BM_Autosave_RepositoryWriteOfAGameThatMovedOn(benchmark::State& state) {
+  const LateGame& game = lateGame();
+  const std::string texts[] = {SaveCodec::encode(game.save), SaveCodec::encode(game.monthBefore)};
+  QTemporaryDir folder;
+  LocalFileSaveRepository repository(folder.path() + QStringLiteral("/saves"));
+  const SlotMeta meta{kSlot, kSlot, game.save.state.month, 0, *game.save.savedAt, "playing"};
+  for (int warm = 0; warm < 4; ++warm)
+    repository.save(kSlot, texts[warm % 2], meta).waitForFinished();
+  int n = 0;
+  for (auto _ : state)
+    repository.save(kSlot, texts[n++ % 2], meta).waitForFinished();
+  reportSize(state, texts[0].size());
+}
+BENCHMARK(BM_Autosave_RepositoryWriteOfAGameThatMovedOn)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The same game saved again (a close right after a month end): only the summary is written.
+void BM_Autosave_RepositoryWriteOfTheSameGame(benchmark::State& state) {
+  const LateGame& game = lateGame();
+  const std::string text = SaveCodec::encode(game.save);
+  QTemporaryDir folder;
+  LocalFileSaveRepository repository(folder.path() + QStringLiteral("/saves"));
+  const SlotMeta meta{kSlot, kSlot, game.save.state.month, 0, *game.save.savedAt, "playing"};
+  repository.save(kSlot, text, meta).waitForFinished();
+  for (auto _ : state)
+    repository.save(kSlot, text, meta).waitForFinished();
+  reportSize(state, text.size());
+}
+BENCHMARK(BM_Autosave_RepositoryWriteOfTheSameGame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_Autosave_SameBytesToANewFileWithOneFlush(benchmark::State& state) {
   const QByteArray bytes = QByteArray::fromStdString(SaveCodec::encode(lateGame().save));

@@ -39,8 +39,6 @@ void launchGame(RunningGame& game, StartupEnvironment environment,
   std::move(loading)
       .then(app,
             [&game, environment, built = std::move(built)](LoadedServices services) {
-              for (const QString& notice : services.notices)
-                qWarning("%s", qPrintable(notice));
               game.context = makeAppContext(std::move(services), environment);
               game.root = std::make_unique<MorvaneApp>(*game.context);
               game.root->resize(1280, 800);

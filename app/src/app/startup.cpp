@@ -9,6 +9,7 @@
 #include "content/catalog.h"
 #include "errors.h"
 #include "hub/hub_layout.h"
+#include "persistence/file_system.h"
 #include "persistence/prefs_store.h"
 #include "persistence/save_repository.h"
 #include "state/app_context.h"
@@ -80,15 +81,29 @@ LoadedServices loadServices(const StartupEnvironment& environment) {
   } catch (const std::exception& e) {
     throw StartupError(e.what());
   }
-  if (!loaded.prefs->warning().isEmpty()) loaded.notices.push_back(loaded.prefs->warning());
+  if (!loaded.prefs->keptAs().isEmpty())
+    loaded.notices.push_back({NoticeKind::settingsReset, loaded.prefs->keptAs().toStdString()});
 
-  auto repository = std::make_shared<LocalFileSaveRepository>(folder + QStringLiteral("/saves"),
-                                                              localFileSystem(), loaded.catalog);
+  const QString saves = folder + QStringLiteral("/saves");
+  if (!canWriteIn(folder) || !canWriteIn(saves)) {
+    qWarning("Cannot write in %s: nothing is saved this run", qPrintable(folder));
+    loaded.notices.push_back(
+        {NoticeKind::notSaving, QDir::toNativeSeparators(folder).toStdString()});
+  }
+  auto repository =
+      std::make_shared<LocalFileSaveRepository>(saves, localFileSystem(), loaded.catalog);
   ProgressLoad progress = repository->loadProgress().result();
   for (const std::string& file : progress.setAside)
+    qWarning("The campaign progress file %s could not be read and is kept aside",
+             qPrintable(QDir::toNativeSeparators(saves + u'/' + QString::fromStdString(file))));
+  if (progress.recovered()) {
+    // The player is told of the newest file; an older copy that did not read either adds
+    // nothing they could act on.
+    const QString path = saves + u'/' + QString::fromStdString(progress.setAside.front());
     loaded.notices.push_back(
-        QStringLiteral("The campaign progress file %1 could not be read and was set aside.")
-            .arg(QString::fromStdString(file)));
+        {progress.fromBackup ? NoticeKind::progressFromBackup : NoticeKind::progressReset,
+         QDir::toNativeSeparators(path).toStdString()});
+  }
   loaded.progress = std::move(progress.progress);
   loaded.saveRepository = std::move(repository);
   loaded.storeConfig = StoreConfig::read(bundle);
@@ -119,6 +134,7 @@ std::unique_ptr<AppContext> makeAppContext(LoadedServices services,
   overrides.achievementPlatform = createAchievementPlatform(services.storeConfig, overrides.clock);
   overrides.systemLocales = environment.systemLocales;
   overrides.licenses = environment.licenses;
+  overrides.notices = std::move(services.notices);
   return std::make_unique<AppContext>(std::move(overrides));
 }
 

@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "app/asset_bundle.h"
+#include "app/notices.h"
 #include "state/progress.h"
 #include "stores/store_config.h"
 #include "ui/licenses.h"
@@ -48,7 +49,9 @@ struct LoadedServices {
   Progress progress;
   StoreConfig storeConfig;
   bool isTv = false;
-  QStringList notices;  // files that could not be read and were set aside
+  // What the player is told on the first screen: files set aside, a folder that cannot be
+  // written in.
+  std::vector<Notice> notices;
 };
 
 // The content files and the translations that exist; a missing translation is skipped.
@@ -57,6 +60,7 @@ std::shared_ptr<const Catalog> loadCatalog(const AssetBundle& bundle);
 
 // Loads, one after another: the catalog, the art index, the city layout, the preferences,
 // the save folder and the campaign progress. Runs on the calling thread; throws StartupError.
+// A data folder the game cannot write in does not stop it: it plays, saving nothing.
 LoadedServices loadServices(const StartupEnvironment& environment);
 
 // The same on the thread pool, so the window's thread never waits for the disk.

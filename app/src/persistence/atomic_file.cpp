@@ -8,9 +8,18 @@ namespace morvane {
 
 void writeAtomically(FileSystem& fileSystem, const QString& path, const QByteArray& bytes) {
   const QString temporary = path + QStringLiteral(".tmp");
-  fileSystem.writeFile(temporary, bytes);
-  fileSystem.flushFile(temporary);
-  fileSystem.rename(temporary, path);
+  try {
+    fileSystem.writeFile(temporary, bytes);
+    fileSystem.flushFile(temporary);
+    fileSystem.rename(temporary, path);
+  } catch (const FileSystemError&) {
+    // A half-written file on a full disk holds space the next write may need.
+    try {
+      if (fileSystem.kindOf(temporary) == FileSystem::Kind::file) fileSystem.removeFile(temporary);
+    } catch (const FileSystemError&) {
+    }
+    throw;
+  }
   fileSystem.syncFolder(QFileInfo(path).absolutePath());
 }
 

@@ -128,6 +128,16 @@ class LocalFileSystem final : public FileSystem {
       fail("Cannot rename", from, errno);
   }
 
+  void link(const QString& from, const QString& to) override {
+    if (::link(encoded(from).constData(), encoded(to).constData()) != 0)
+      fail("Cannot link", from, errno);
+  }
+
+  void removeFile(const QString& path) override {
+    if (::unlink(encoded(path).constData()) != 0 && errno != ENOENT)
+      fail("Cannot remove", path, errno);
+  }
+
   void syncFolder(const QString& path) override {
     const int fd = openRetrying(encoded(path), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) fail("Cannot open the folder", path, errno);
@@ -151,6 +161,19 @@ class LocalFileSystem final : public FileSystem {
 std::shared_ptr<FileSystem> localFileSystem() {
   static const auto instance = std::make_shared<LocalFileSystem>();
   return instance;
+}
+
+bool canWriteIn(const QString& folder) {
+  QString existing = QDir::cleanPath(folder);
+  struct stat info {};
+  while (::stat(encoded(existing).constData(), &info) != 0) {
+    if (errno != ENOENT) return false;
+    const QString parent = QFileInfo(existing).path();
+    if (parent == existing) return false;
+    existing = parent;
+  }
+  // access() asks the kernel, so a read-only mount says no even to the administrator.
+  return S_ISDIR(info.st_mode) && ::access(encoded(existing).constData(), W_OK | X_OK) == 0;
 }
 
 }  // namespace morvane

@@ -36,6 +36,11 @@ class FileSystem {
   virtual void flushFile(const QString& path) = 0;
   // Replaces `to` in one step.
   virtual void rename(const QString& from, const QString& to) = 0;
+  // Gives the file `from` a second name `to`, which must not exist yet: no byte is copied.
+  // Fails on a file system that has no such links.
+  virtual void link(const QString& from, const QString& to) = 0;
+  // Removes one file, if it is there.
+  virtual void removeFile(const QString& path) = 0;
   // Makes the renames and new entries of a folder survive a power loss.
   virtual void syncFolder(const QString& path) = 0;
   // Removes a folder with everything in it.
@@ -44,5 +49,10 @@ class FileSystem {
 
 // The real disk, through the system's calls.
 std::shared_ptr<FileSystem> localFileSystem();
+
+// Whether the game may create and replace files in the folder, which need not exist yet (its
+// nearest existing parent must then let the folder be made). False on a read-only file
+// system, without permission, or when the path runs through a file.
+bool canWriteIn(const QString& folder);
 
 }  // namespace morvane

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "persistence/atomic_file.h"
+#include "persistence/file_system.h"
 
 namespace morvane {
 
@@ -46,26 +47,6 @@ Doc toDoc(const PrefValue& value) {
       value);
 }
 
-// The folder must be one we can create and write in. It may not exist yet (first run):
-// then its nearest existing ancestor must be a folder we can create it in.
-void checkFolder(const QString& folder) {
-  QString existing = folder;
-  while (!QFileInfo::exists(existing)) {
-    const QString parent = QFileInfo(existing).absolutePath();
-    if (parent == existing) break;
-    existing = parent;
-  }
-  const QFileInfo info(existing);
-  if (!info.isDir()) {
-    throw PrefsUnavailable("Cannot use the preferences folder " + folder.toStdString() + ": " +
-                           existing.toStdString() + " is not a folder");
-  }
-  if (!info.isWritable() || !info.isExecutable() || (existing == folder && !info.isReadable())) {
-    throw PrefsUnavailable("Cannot use the preferences folder " + folder.toStdString() +
-                           ": no permission to write in " + existing.toStdString());
-  }
-}
-
 // Renames the file to the first free "<file>.unreadable" name, so an earlier unreadable
 // file is never replaced. Returns the new name, or empty with the reason in error.
 QString moveAside(const QString& path, QString* error) {
@@ -94,8 +75,29 @@ PrefsStore::PrefsStore(QString path, PrefMap values)
 std::shared_ptr<PrefsStore> PrefsStore::open(const QString& filePath) {
   if (filePath.isEmpty()) throw PrefsUnavailable("No preferences file was named");
   const QFileInfo info(filePath);
-  checkFolder(info.absolutePath());
   const QString path = info.absoluteFilePath();
+  if (!canWriteIn(info.absolutePath())) {
+    // A read-only disk or a folder without access: the game still starts, with what the file
+    // says when it reads, and changes last for this run only.
+    PrefMap values;
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly)) {
+      const QByteArray bytes = file.readAll();
+      try {
+        values = parse(std::string_view(bytes.constData(), bytes.size()));
+      } catch (const PrefsFormatError&) {
+      }
+    }
+    auto store = std::shared_ptr<PrefsStore>(new PrefsStore(path, std::move(values)));
+    store->writable_ = false;
+    store->warning_ = QStringLiteral(
+                          "Cannot write in the preferences folder %1; settings are not "
+                          "saved this run")
+                          .arg(info.absolutePath());
+    store->lastError_ = store->warning_;
+    qWarning("%s", qUtf8Printable(store->warning_));
+    return store;
+  }
   if (!info.exists() && !info.isSymLink()) {
     return std::shared_ptr<PrefsStore>(new PrefsStore(path, {}));
   }
@@ -123,6 +125,7 @@ std::shared_ptr<PrefsStore> PrefsStore::open(const QString& filePath) {
   QString moveError;
   const QString aside = moveAside(path, &moveError);
   if (!aside.isEmpty()) {
+    store->keptAs_ = aside;
     store->warning_ = QStringLiteral(
                           "Preferences file %1 could not be read (%2); it is kept as %3 "
                           "and the settings start from their defaults")

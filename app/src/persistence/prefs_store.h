@@ -16,8 +16,7 @@
 
 namespace morvane {
 
-// The folder of the preferences file cannot be used at all (a path that runs through a
-// plain file, a folder without access). Start-up cannot go on without a place for them.
+// No preferences file was named.
 class PrefsUnavailable : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
@@ -53,8 +52,9 @@ class PrefsStore {
   // Reads the file on the calling thread. A missing file (or folder) is an empty store and
   // nothing is created until the first set. A file that cannot be read or is not a JSON
   // object is renamed to "<file>.unreadable" (".unreadable.2" and on when that is taken),
-  // the store starts empty and warning() says so. Throws PrefsUnavailable when the folder
-  // cannot be used at all.
+  // the store starts empty and warning() says so. A folder the game cannot write in (a
+  // read-only disk, no permission, a path through a plain file) gives a store that reads what
+  // it can and never writes (canWrite() false). Throws PrefsUnavailable for an empty path.
   static std::shared_ptr<PrefsStore> open(const QString& filePath);
 
   // A store without a file: sets change only memory. For tests and tools.
@@ -91,6 +91,10 @@ class PrefsStore {
   const QString& filePath() const { return path_; }
   // One line from open() about a file that could not be read, else empty.
   const QString& warning() const { return warning_; }
+  // Where open() moved a file that could not be read, else empty.
+  const QString& keptAs() const { return keptAs_; }
+  // False when sets change only memory: no file, or a folder the game cannot write in.
+  bool canWrite() const { return writable_; }
   // Why the latest write failed, or why the store does not write at all; empty otherwise.
   QString lastError() const;
   // Writes finished so far, failed ones included.
@@ -106,6 +110,7 @@ class PrefsStore {
 
   const QString path_;
   QString warning_;
+  QString keptAs_;
   bool writable_ = false;
 
   mutable std::mutex mutex_;

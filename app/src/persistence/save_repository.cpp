@@ -9,8 +9,12 @@
 #include <new>
 #include <type_traits>
 
+#include <QFileInfo>
+
 #include "content/catalog.h"
+#include "finance/valuation.h"
 #include "persistence/atomic_file.h"
+#include "state/game_state.h"
 
 namespace morvane {
 
@@ -55,7 +59,30 @@ std::string_view view(const QByteArray& bytes) {
   return {bytes.constData(), static_cast<std::size_t>(bytes.size())};
 }
 
+// Where the time of saving sits in an encoded save: its keys are sorted, so "savedAt" follows
+// "format" at the top level and nothing else in the text can look like the pair.
+std::optional<std::pair<qsizetype, qsizetype>> savedAtSpan(const QByteArray& text) {
+  static const QByteArray marker = QByteArrayLiteral(R"("format":"morvane-save","savedAt":")");
+  const qsizetype start = text.indexOf(marker);
+  if (start < 0) return std::nullopt;
+  const qsizetype from = start + marker.size();
+  const qsizetype to = text.indexOf('"', from);
+  if (to < 0) return std::nullopt;
+  return std::pair(from, to);
+}
+
 }  // namespace
+
+bool sameGameSaved(const QByteArray& a, const QByteArray& b) {
+  if (a == b) return true;
+  const auto spanA = savedAtSpan(a);
+  const auto spanB = savedAtSpan(b);
+  if (!spanA || !spanB || spanA->first != spanB->first) return false;
+  const auto tailA = QByteArrayView(a).sliced(spanA->second);
+  const auto tailB = QByteArrayView(b).sliced(spanB->second);
+  return tailA == tailB &&
+         QByteArrayView(a).first(spanA->first) == QByteArrayView(b).first(spanB->first);
+}
 
 bool isValidSlotId(std::string_view id) {
   if (id.empty() || id.size() > 64) return false;
@@ -64,6 +91,15 @@ bool isValidSlotId(std::string_view id) {
            c == '-';
   });
   return plain && !isReservedDeviceName(id);
+}
+
+QFuture<SlotLoad> SaveRepository::loadSlot(const std::string& slotId) {
+  return load(slotId).then([](std::optional<SaveGame> save) {
+    SlotLoad out;
+    out.exists = save.has_value();
+    out.save = std::move(save);
+    return out;
+  });
 }
 
 LocalFileSaveRepository::LocalFileSaveRepository(QString root,
@@ -125,36 +161,76 @@ void LocalFileSaveRepository::writeSlot(const QString& folder, const QByteArray&
                                         const QByteArray& meta) {
   const QString target = folder + kState;
   const QString temporary = target + kTemporary;
-  fs_->makeFolders(folder);
-  // The new state is complete on the disk before any backup moves, so a failure from here
-  // on still leaves a readable save, old or new.
-  fs_->writeFile(temporary, state);
-  fs_->flushFile(temporary);
-  rotateBackups(folder);
-  fs_->rename(temporary, target);
-  fs_->syncFolder(folder);
-  writeAtomic(folder + kMeta, meta);
+  try {
+    fs_->makeFolders(folder);
+    // The same game saved again (a close after a month end) keeps the backups as they are:
+    // only the summary's time moves on.
+    if (!holdsSameGame(target, state)) {
+      // The new state is complete on the disk before any backup moves, so a failure from
+      // here on still leaves every save there was.
+      fs_->writeFile(temporary, state);
+      fs_->flushFile(temporary);
+      rotateBackups(folder);
+      fs_->rename(temporary, target);
+      fs_->syncFolder(folder);
+    }
+    writeAtomic(folder + kMeta, meta);
+  } catch (...) {
+    discard(temporary);
+    discard(backup(target, 1) + kTemporary);
+    discard(folder + kMeta + kTemporary);
+    throw;
+  }
+}
+
+bool LocalFileSaveRepository::holdsSameGame(const QString& file, const QByteArray& state) const {
+  if (fs_->kindOf(file) != FileSystem::Kind::file) return false;
+  try {
+    return sameGameSaved(fs_->readFile(file), state);
+  } catch (const FileSystemError&) {
+    return false;
+  }
 }
 
 void LocalFileSaveRepository::rotateBackups(const QString& folder) {
   const QString current = folder + kState;
+  // A folder (or anything else that is not a file) in the chain would stop every rename.
+  for (const QString& path :
+       {current, backup(current, 1), backup(current, 2), backup(current, 3)}) {
+    const FileSystem::Kind kind = fs_->kindOf(path);
+    if (kind != FileSystem::Kind::missing && kind != FileSystem::Kind::file) moveAside(path);
+  }
   if (fs_->kindOf(current) == FileSystem::Kind::missing) return;
-  for (int n = 2; n >= 1; --n) {
-    if (fs_->kindOf(backup(current, n)) != FileSystem::Kind::missing)
-      fs_->rename(backup(current, n), backup(current, n + 1));
-  }
-  std::optional<QByteArray> bytes;
+
+  // The next ".1" is made whole under a temporary name before anything moves, so a failure
+  // here leaves every backup where it was. A second name costs nothing; a file system
+  // without links gets a flushed copy.
+  const QString next = backup(current, 1) + kTemporary;
+  discard(next);
+  bool prepared = true;
   try {
-    bytes = fs_->readFile(current);
+    fs_->link(current, next);
   } catch (const FileSystemError&) {
-    // Its bytes cannot be copied, so they move whole: still a backup, never lost.
+    std::optional<QByteArray> bytes;
+    try {
+      bytes = fs_->readFile(current);
+    } catch (const FileSystemError&) {
+      // Its bytes cannot be copied, so they move whole below: still a backup, never lost.
+    }
+    if (bytes) {
+      fs_->writeFile(next, *bytes);
+      fs_->flushFile(next);
+    } else {
+      prepared = false;
+    }
   }
-  if (bytes) {
-    writeAtomic(backup(current, 1), *bytes);
-  } else {
-    fs_->rename(current, backup(current, 1));
-    fs_->syncFolder(folder);
+  // Only as far down as ".1" needs room: a gap left by an earlier failure costs no backup.
+  if (fs_->kindOf(backup(current, 1)) != FileSystem::Kind::missing) {
+    if (fs_->kindOf(backup(current, 2)) != FileSystem::Kind::missing)
+      fs_->rename(backup(current, 2), backup(current, 3));
+    fs_->rename(backup(current, 1), backup(current, 2));
   }
+  fs_->rename(prepared ? next : current, backup(current, 1));
 }
 
 QFuture<std::optional<SaveGame>> LocalFileSaveRepository::load(const std::string& slotId) {
@@ -164,52 +240,111 @@ QFuture<std::optional<SaveGame>> LocalFileSaveRepository::load(const std::string
   } catch (...) {
     return failedFuture<std::optional<SaveGame>>(std::current_exception());
   }
-  return enqueue<std::optional<SaveGame>>([this, folder] { return readSlot(folder); });
+  return enqueue<std::optional<SaveGame>>([this, folder] { return readSlot(folder).save; });
 }
 
-std::optional<SaveGame> LocalFileSaveRepository::readSlot(const QString& folder) const {
+QFuture<SlotLoad> LocalFileSaveRepository::loadSlot(const std::string& slotId) {
+  QString folder;
+  try {
+    folder = slotFolder(slotId);
+  } catch (...) {
+    return failedFuture<SlotLoad>(std::current_exception());
+  }
+  return enqueue<SlotLoad>([this, folder] { return readSlot(folder); });
+}
+
+SlotLoad LocalFileSaveRepository::readSlot(const QString& folder) const {
+  SlotLoad out;
+  out.exists = fs_->kindOf(folder) != FileSystem::Kind::missing;
+  if (!out.exists) return out;
   const QString current = folder + kState;
-  for (const QString& path :
-       {current, backup(current, 1), backup(current, 2), backup(current, 3)}) {
-    if (fs_->kindOf(path) != FileSystem::Kind::file) continue;
+  const QString candidates[] = {current, backup(current, 1), backup(current, 2),
+                                backup(current, 3)};
+  for (int n = 0; n < 4; ++n) {
+    if (fs_->kindOf(candidates[n]) != FileSystem::Kind::file) continue;
     try {
-      const QByteArray bytes = fs_->readFile(path);
-      return catalog_ ? SaveCodec::decode(view(bytes), *catalog_) : SaveCodec::decode(view(bytes));
+      const QByteArray bytes = fs_->readFile(candidates[n]);
+      out.save =
+          catalog_ ? SaveCodec::decode(view(bytes), *catalog_) : SaveCodec::decode(view(bytes));
+      out.backup = n;
+      return out;
     } catch (const std::bad_alloc&) {
       throw;
     } catch (const std::exception&) {
       // Unreadable, not UTF-8, not a save, or a save that cannot be played: try an older one.
     }
   }
-  return std::nullopt;
+  return out;
 }
 
 QFuture<std::vector<SlotMeta>> LocalFileSaveRepository::listSlots() {
   return enqueue<std::vector<SlotMeta>>([this] { return readSlotList(); });
 }
 
-std::vector<SlotMeta> LocalFileSaveRepository::readSlotList() const {
+std::vector<SlotMeta> LocalFileSaveRepository::readSlotList() {
   const QString slots = root_ + kSlots;
   std::vector<SlotMeta> out;
-  if (fs_->kindOf(slots) != FileSystem::Kind::folder) return out;
+  const FileSystem::Kind kind = fs_->kindOf(slots);
+  if (kind == FileSystem::Kind::missing) return out;
+  // Saying "no saves" here would hide every game the player has.
+  if (kind != FileSystem::Kind::folder)
+    throw FileSystemError("Cannot read the folder " + slots.toStdString());
   for (const QString& name : fs_->listFolder(slots)) {
     const std::string slotId = name.toStdString();
     if (!isValidSlotId(slotId)) continue;
     const QString folder = slots + QLatin1Char('/') + name;
     if (fs_->kindOf(folder) != FileSystem::Kind::folder) continue;
-    if (fs_->kindOf(folder + kMeta) != FileSystem::Kind::file) continue;
     std::optional<SlotMeta> meta;
-    try {
-      const QByteArray bytes = fs_->readFile(folder + kMeta);
-      meta = SlotMeta::read(view(bytes));
-    } catch (const FileSystemError&) {
-      continue;  // one unreadable summary must not hide every other slot
+    if (fs_->kindOf(folder + kMeta) == FileSystem::Kind::file) {
+      try {
+        meta = SlotMeta::read(view(fs_->readFile(folder + kMeta)));
+      } catch (const FileSystemError&) {
+      }
     }
     // A summary that names another slot would send a resume to the wrong folder.
-    if (meta && meta->slotId == slotId) out.push_back(std::move(*meta));
+    if (meta && meta->slotId == slotId)
+      out.push_back(std::move(*meta));
+    else if (std::optional<SlotMeta> rebuilt = summaryOf(folder, slotId))
+      out.push_back(std::move(*rebuilt));
   }
   sortNewestFirst(out);
   return out;
+}
+
+std::optional<SlotMeta> LocalFileSaveRepository::summaryOf(const QString& folder,
+                                                           const std::string& slotId) {
+  const QString current = folder + kState;
+  const QString meta = folder + kMeta;
+  // A folder with nothing of a save in it (cut short before its first write) is no slot.
+  bool holdsAnything = false;
+  for (const QString& path :
+       {meta, current, backup(current, 1), backup(current, 2), backup(current, 3)})
+    holdsAnything = holdsAnything || fs_->kindOf(path) != FileSystem::Kind::missing;
+  if (!holdsAnything) return std::nullopt;
+
+  SlotMeta summary;
+  summary.slotId = slotId;
+  const SlotLoad loaded = readSlot(folder);
+  if (!loaded.save) {
+    summary.damaged = true;
+    return summary;
+  }
+  const GameState& state = loaded.save->state;
+  summary.levelId = state.levelId;
+  summary.month = state.month;
+  summary.netWorth = Valuation::netWorth(state, state.player()).value();
+  summary.savedAt = loaded.save->savedAt.value_or(std::string());
+  summary.status = std::string(nameOf(state.status));
+  // Written back so the next listing need not read the save; a folder that cannot be written
+  // in still lists the slot.
+  try {
+    const FileSystem::Kind kind = fs_->kindOf(meta);
+    if (kind != FileSystem::Kind::missing && kind != FileSystem::Kind::file) moveAside(meta);
+    writeAtomic(meta, QByteArray::fromStdString(summary.toText()));
+  } catch (const FileSystemError&) {
+    discard(meta + kTemporary);
+  }
+  return summary;
 }
 
 QFuture<void> LocalFileSaveRepository::deleteAllSlots() {
@@ -254,7 +389,13 @@ ProgressLoad LocalFileSaveRepository::readProgress() {
       out.fromBackup = path != current;
       return out;
     }
-    out.setAside.push_back(moveAside(path));
+    try {
+      out.setAside.push_back(moveAside(path));
+    } catch (const FileSystemError&) {
+      // A folder the game cannot write in: the file stays where it is, and no write will
+      // replace it without moving it aside first.
+      out.setAside.push_back(path.mid(root_.size() + 1).toStdString());
+    }
   }
   return out;
 }
@@ -267,26 +408,31 @@ QFuture<void> LocalFileSaveRepository::saveProgress(const Progress& progress) {
 void LocalFileSaveRepository::writeProgress(const QByteArray& text) {
   const QString target = root_ + kProgress;
   const QString temporary = target + kTemporary;
-  fs_->makeFolders(root_);
-  fs_->writeFile(temporary, text);
-  fs_->flushFile(temporary);
-  const FileSystem::Kind kind = fs_->kindOf(target);
-  if (kind != FileSystem::Kind::missing) {
-    std::optional<QByteArray> bytes;
-    if (kind == FileSystem::Kind::file) {
-      try {
-        bytes = fs_->readFile(target);
-      } catch (const FileSystemError&) {
+  try {
+    fs_->makeFolders(root_);
+    fs_->writeFile(temporary, text);
+    fs_->flushFile(temporary);
+    const FileSystem::Kind kind = fs_->kindOf(target);
+    if (kind != FileSystem::Kind::missing) {
+      std::optional<QByteArray> bytes;
+      if (kind == FileSystem::Kind::file) {
+        try {
+          bytes = fs_->readFile(target);
+        } catch (const FileSystemError&) {
+        }
       }
+      // The backup only ever holds a progress that reads; a file that does not is kept aside
+      // rather than replaced.
+      if (bytes && Progress::read(view(*bytes)))
+        writeAtomic(backup(target, 1), *bytes);
+      else
+        moveAside(target);
     }
-    // The backup only ever holds a progress that reads; a file that does not is kept aside
-    // rather than replaced.
-    if (bytes && Progress::read(view(*bytes)))
-      writeAtomic(backup(target, 1), *bytes);
-    else
-      moveAside(target);
+    fs_->rename(temporary, target);
+  } catch (...) {
+    discard(temporary);
+    throw;
   }
-  fs_->rename(temporary, target);
   fs_->syncFolder(root_);
 }
 
@@ -301,10 +447,18 @@ std::string LocalFileSaveRepository::moveAside(const QString& path) {
     const QString aside = path + QStringLiteral(".bad-") + QString::number(n);
     if (fs_->kindOf(aside) != FileSystem::Kind::missing) continue;
     fs_->rename(path, aside);
-    fs_->syncFolder(root_);
+    fs_->syncFolder(QFileInfo(path).path());
     return aside.mid(root_.size() + 1).toStdString();
   }
   throw FileSystemError("No free name to move " + path.toStdString() + " aside");
+}
+
+void LocalFileSaveRepository::discard(const QString& path) noexcept {
+  try {
+    if (fs_->kindOf(path) == FileSystem::Kind::file) fs_->removeFile(path);
+  } catch (...) {
+    // Left for the next write of the same file, which replaces it.
+  }
 }
 
 }  // namespace morvane

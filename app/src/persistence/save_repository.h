@@ -37,10 +37,23 @@ struct ProgressLoad {
   // The progress came from the backup because the file itself was missing or unreadable.
   bool fromBackup = false;
   // Files that could not be read, moved aside (names in the saves folder) so that no later
-  // write replaces them. Not empty only on the load that found them: tell the player then.
+  // write replaces them; where nothing can be moved, the file keeps its own name. Not empty
+  // only on the load that found them: tell the player then.
   std::vector<std::string> setAside;
 
   bool recovered() const { return !setAside.empty(); }
+};
+
+// Two encoded saves of the same game, told apart at most by their time of saving.
+bool sameGameSaved(const QByteArray& a, const QByteArray& b);
+
+// What loading a slot found.
+struct SlotLoad {
+  std::optional<SaveGame> save;  // the newest save that reads, or none
+  int backup = 0;                // where it came from: 0 "state.json", 1 to 3 its backups
+  bool exists = false;           // the slot's folder is there, whether or not anything reads
+
+  bool fromBackup() const { return save && backup > 0; }
 };
 
 // The one gateway to the player's files. Every operation runs on one serial queue, in call
@@ -56,7 +69,11 @@ class SaveRepository {
                              const SlotMeta& meta) = 0;
   // The newest save of the slot that reads, or none.
   virtual QFuture<std::optional<SaveGame>> load(const std::string& slotId) = 0;
-  // Every slot with a readable summary, newest first.
+  // The same, with where the save came from.
+  virtual QFuture<SlotLoad> loadSlot(const std::string& slotId);
+  // Every slot that holds anything of a save, newest first. A summary that does not read is
+  // rebuilt from the newest save that does; a slot in which nothing reads is listed as
+  // damaged, so that no new game replaces it unasked.
   virtual QFuture<std::vector<SlotMeta>> listSlots() = 0;
   // Removes every slot; the progress stays.
   virtual QFuture<void> deleteAllSlots() = 0;
@@ -69,6 +86,9 @@ class SaveRepository {
 //   slots/<slot id>/state.json, state.json.1 to .3 (older saves, .1 the newest), meta.json
 // A file is only ever replaced by renaming a complete, flushed temporary file ("<name>.tmp")
 // over it, so a crash, a kill or a full disk at any moment leaves the old file or the new.
+// Backups move by renames and a hard link, never by copying, and only once the new state is
+// on the disk. Anything in the way that is not a file, or a file that does not read where
+// one must, is kept aside as "<name>.bad-<n>".
 class LocalFileSaveRepository final : public SaveRepository {
  public:
   // With a catalog, a save of a level the catalog lacks counts as unreadable.
@@ -86,6 +106,7 @@ class LocalFileSaveRepository final : public SaveRepository {
   QFuture<void> save(const std::string& slotId, std::string stateText,
                      const SlotMeta& meta) override;
   QFuture<std::optional<SaveGame>> load(const std::string& slotId) override;
+  QFuture<SlotLoad> loadSlot(const std::string& slotId) override;
   QFuture<std::vector<SlotMeta>> listSlots() override;
   QFuture<void> deleteAllSlots() override;
   QFuture<ProgressLoad> loadProgress() override;
@@ -97,14 +118,17 @@ class LocalFileSaveRepository final : public SaveRepository {
 
   QString slotFolder(const std::string& slotId) const;
   void writeSlot(const QString& folder, const QByteArray& state, const QByteArray& meta);
+  bool holdsSameGame(const QString& file, const QByteArray& state) const;
   void rotateBackups(const QString& folder);
-  std::optional<SaveGame> readSlot(const QString& folder) const;
-  std::vector<SlotMeta> readSlotList() const;
+  SlotLoad readSlot(const QString& folder) const;
+  std::vector<SlotMeta> readSlotList();
+  std::optional<SlotMeta> summaryOf(const QString& folder, const std::string& slotId);
   void removeSlots();
   ProgressLoad readProgress();
   void writeProgress(const QByteArray& text);
   void writeAtomic(const QString& path, const QByteArray& bytes);
   std::string moveAside(const QString& path);
+  void discard(const QString& path) noexcept;
 
   QString root_;
   std::shared_ptr<FileSystem> fs_;

@@ -21,6 +21,9 @@ struct SlotMeta {
   std::int64_t netWorth = 0;  // hundredths of the currency unit
   std::string savedAt;        // ISO-8601 in UTC
   std::string status;         // "playing", "won" or "lost"
+  // Listed from a slot folder in which neither the summary nor any save reads: only the slot
+  // id is known, and the status is empty. Never written.
+  bool damaged = false;
 
   // The six keys in the order above. Raises TypeError for a value that is not an object, a
   // missing key or one of the wrong kind, RangeError for a number no integer can hold; a

@@ -12,6 +12,7 @@
 #include <algorithm>
 
 #include "app/async.h"
+#include "app/notices.h"
 #include "app/router.h"
 #include "app_localizations.h"
 #include "art/art_widgets.h"
@@ -216,6 +217,14 @@ std::string goalTargetText(const GoalDef& goal, const MoneyFormat& money) {
   return goalText(status, money);
 }
 
+bool mayHoldUnreadableGame(const SlotList& slots, const std::string& levelId) {
+  if (slots.status == SlotList::Status::failed) return true;
+  if (slots.status != SlotList::Status::ready) return false;
+  return std::any_of(slots.slots.begin(), slots.slots.end(), [&levelId](const SlotMeta& slot) {
+    return slot.slotId == levelId && slot.status != "won" && slot.status != "lost";
+  });
+}
+
 std::optional<SlotMeta> resumableSlot(const SlotList& slots, const std::string& levelId) {
   if (slots.status != SlotList::Status::ready) return std::nullopt;
   for (const SlotMeta& slot : slots.slots)
@@ -294,16 +303,25 @@ void MenuScreen::playWhenStarted(const std::function<QFuture<void>()>& start) {
   if (starting_) return;
   starting_ = true;
   QPointer<MenuScreen> self(this);
+  const auto& before = context_.session().get();
+  const std::shared_ptr<const GameState> previous = before ? before->state : nullptr;
   whenReady(
       start(), this,
       [this] {
         starting_ = false;
         context_.router().go(QStringLiteral("/play"));
       },
-      [self](const QString&) {
+      [self, previous](const QString&) {
         if (!self) return;
         self->starting_ = false;
-        // The game could not be set up or saved: say so rather than play on unsaved.
+        // A game that was set up but not saved (a folder the game cannot write in) is played
+        // all the same; the session tells the player that it is not saved.
+        const auto& now = self->context_.session().get();
+        if (now && now->state != previous) {
+          self->context_.router().go(QStringLiteral("/play"));
+          return;
+        }
+        // The game could not be set up: say so.
         if (OverlayHost* host = OverlayHost::of(self))
           host->showMessage(qs(self->context_.texts().violationGeneric()));
       });
@@ -315,9 +333,13 @@ void MenuScreen::playWhenResumed(const std::function<QFuture<bool>()>& resume) {
   QPointer<MenuScreen> self(this);
   whenReady(
       resume(), this,
-      [this](bool resumed) {
-        starting_ = false;
-        if (resumed) context_.router().go(QStringLiteral("/play"));
+      [this, self](bool resumed) {
+        // What the resume found out (an older save, or none that reads) is told first.
+        showNotices(context_, this, [self, resumed] {
+          if (!self) return;
+          self->starting_ = false;
+          if (resumed) self->context_.router().go(QStringLiteral("/play"));
+        });
       },
       [self](const QString&) {
         if (self) self->starting_ = false;
@@ -357,6 +379,13 @@ void BriefingScreen::leave() {
 
 void BriefingScreen::startNew() {
   playWhenStarted([this] { return context_.session().start(id_); });
+}
+
+void BriefingScreen::confirmOverwrite() {
+  QPointer<BriefingScreen> self(this);
+  showConfirm(context_, this, qs(context_.texts().briefingOverwriteConfirm()), [self] {
+    if (self) self->startNew();
+  });
 }
 
 void BriefingScreen::confirmRestart() {
@@ -426,7 +455,10 @@ void BriefingScreen::rebuild() {
   };
   if (!slot) {
     auto* start = actionButton(QStringLiteral("briefing.start"), qs(texts.briefingStart()), true);
-    connect(start, &QPushButton::clicked, this, [this] { startNew(); });
+    if (mayHoldUnreadableGame(context_.slots().get(), id_))
+      connect(start, &QPushButton::clicked, this, [this] { confirmOverwrite(); });
+    else
+      connect(start, &QPushButton::clicked, this, [this] { startNew(); });
     primary_ = start;
   } else {
     auto* resumeButton = actionButton(QStringLiteral("briefing.resume"),

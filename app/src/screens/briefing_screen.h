@@ -66,6 +66,10 @@ std::string goalTargetText(const GoalDef& goal, const MoneyFormat& money);
 // The game of this level still being played, if the slot list has loaded.
 std::optional<SlotMeta> resumableSlot(const SlotList& slots, const std::string& levelId);
 
+// Whether a new game of the level could replace a game that is not known to have ended: a
+// slot of the level whose saves do not read, or a slot list that could not be read at all.
+bool mayHoldUnreadableGame(const SlotList& slots, const std::string& levelId);
+
 // Every start expense counts, also one that runs out after some months.
 Money monthlyBills(const StartProfile& start);
 Money startingDebt(const StartProfile& start);
@@ -139,6 +143,7 @@ class BriefingScreen : public MenuScreen {
 
  private:
   void confirmRestart();
+  void confirmOverwrite();
   void focusPrimary();
   QWidget* characterCard(const LevelDef& level);
   QWidget* positionCard(const LevelDef& level);

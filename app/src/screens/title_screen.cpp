@@ -16,8 +16,8 @@
 #include <cmath>
 #include <numbers>
 
-#include "texts/qs.h"
 #include "app/async.h"
+#include "app/notices.h"
 #include "app/router.h"
 #include "app_localizations.h"
 #include "art/art_index.h"
@@ -25,6 +25,7 @@
 #include "content/catalog.h"
 #include "state/app_context.h"
 #include "state/session.h"
+#include "texts/qs.h"
 #include "ui/theme.h"
 #include "widgets/icons.h"
 
@@ -271,6 +272,10 @@ TitleScreen::TitleScreen(AppContext& context, QWidget* parent)
   watches_.push_back(context_.l10n().watch([later](const auto&) { later(); }));
   watches_.push_back(context_.theme().watch([later](const auto&) { later(); }));
   watches_.push_back(context_.uiScale().watch([later](double) { later(); }));
+  // Start-up's notices, and any that come while the title is up, are read here first.
+  watches_.push_back(context_.notices().state().watch([this](const std::vector<Notice>&) {
+    QTimer::singleShot(0, this, [this] { tellNotices(); });
+  }));
   layout_ = titleLayoutFor(logicalSize(), context_.artIndex());
   rebuild();
 }
@@ -293,6 +298,11 @@ void TitleScreen::resizeEvent(QResizeEvent* event) {
 void TitleScreen::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   focusPrimary();
+  QTimer::singleShot(0, this, [this] { tellNotices(); });
+}
+
+void TitleScreen::tellNotices() {
+  if (isVisible() && !context_.notices().pending().empty()) showNotices(context_, this);
 }
 
 void TitleScreen::focusPrimary() {
@@ -453,7 +463,11 @@ QWidget* TitleScreen::buildMenu() {
     const std::string slotId = slot->slotId;
     connect(button, &QPushButton::clicked, this, [this, slotId] {
       whenReady(context_.session().resume(slotId), this, [this](bool resumed) {
-        if (resumed) context_.router().go(QStringLiteral("/play"));
+        // What the resume found out is told before the game shows.
+        QPointer<TitleScreen> self(this);
+        showNotices(context_, this, [self, resumed] {
+          if (self && resumed) self->context_.router().go(QStringLiteral("/play"));
+        });
       });
     });
     column->addWidget(button);

@@ -53,6 +53,7 @@ class TitleScreen : public QWidget {
   QWidget* buildMenu();
   QWidget* buildDisclaimer();
   void focusPrimary();
+  void tellNotices();
   QSizeF logicalSize() const;
 
   AppContext& context_;

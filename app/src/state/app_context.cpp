@@ -78,7 +78,8 @@ AppContext::AppContext(AppOverrides o)
       licenses_(o.licenses ? std::move(o.licenses) : std::make_shared<LicenseRegistry>()),
       audio_(o.audio ? std::move(o.audio) : std::make_shared<SilentAudio>()),
       achievementPlatform_(o.achievementPlatform ? std::move(o.achievementPlatform)
-                                                 : std::make_shared<LocalOnlyAchievements>()) {}
+                                                 : std::make_shared<LocalOnlyAchievements>()),
+      notices_(std::move(o.notices)) {}
 
 AppContext::~AppContext() {
   // Watches between containers end before the containers they point into.
@@ -283,6 +284,8 @@ void AppContext::listSlots() {
       },
       [this, generation](const QString& error) {
         if (generation != slotsGeneration_) return;
+        qWarning("The saved games cannot be listed: %s", qPrintable(error));
+        notices_.postOnce(Notice{NoticeKind::slotsUnreadable, {}});
         slots_->set(SlotList{SlotList::Status::failed, {}, error});
       });
 }

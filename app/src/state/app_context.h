@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/asset_bundle.h"
+#include "app/notices.h"
 #include "content/catalog.h"
 #include "engine/engine.h"
 #include "format/money_format.h"
@@ -69,6 +70,7 @@ struct AppOverrides {
   std::shared_ptr<LicenseRegistry> licenses;   // default: none registered
   std::shared_ptr<GameAudio> audio;            // default: silence
   std::shared_ptr<AchievementPlatform> achievementPlatform;  // default: local only
+  std::vector<Notice> notices;  // what start-up found to tell the player
 };
 
 // The slot list as its readers see it: loading, loaded, or failed.
@@ -154,7 +156,11 @@ class AppContext : public QObject {
   // A fresh seed for a new game: 0 <= seed < 2147483647.
   int newSeed() const { return seed_(); }
 
-  // The save slots, listed at the first read and again after invalidateSlots.
+  // What the player is to be told about their files, until they have read it.
+  Notices& notices() { return notices_; }
+
+  // The save slots, listed at the first read and again after invalidateSlots. A folder of
+  // slots that cannot be read is also a notice.
   State<SlotList>& slots();
   void invalidateSlots();
 
@@ -184,6 +190,7 @@ class AppContext : public QObject {
   std::shared_ptr<LicenseRegistry> licenses_;
   std::shared_ptr<GameAudio> audio_;
   std::shared_ptr<AchievementPlatform> achievementPlatform_;
+  Notices notices_;
 
   std::unique_ptr<GameEngine> engine_;
   std::unique_ptr<SettingsNotifier> settings_;

@@ -107,18 +107,23 @@ QFuture<void> SessionNotifier::begin(std::string slotId, GameState state) {
 QFuture<bool> SessionNotifier::resume(const std::string& slotId) {
   auto promise = std::make_shared<QPromise<bool>>();
   promise->start();
-  whenFinished<std::optional<SaveGame>>(
-      context_.saveRepository().load(slotId), this,
-      [this, slotId, promise](const QFuture<std::optional<SaveGame>>& loaded) {
+  whenFinished<SlotLoad>(
+      context_.saveRepository().loadSlot(slotId), this,
+      [this, slotId, promise](const QFuture<SlotLoad>& loaded) {
         if (const auto error = failureOf(loaded)) {
           promise->setException(qtError(*error));
         } else {
-          std::optional<SaveGame> save = loaded.result();
-          if (save)
+          SlotLoad load = loaded.result();
+          // The player hears of a game that came back older than they left it, or not at all.
+          if (load.fromBackup())
+            context_.notices().post(Notice{NoticeKind::slotFromBackup, slotId});
+          else if (!load.save && load.exists)
+            context_.notices().post(Notice{NoticeKind::slotUnreadable, slotId});
+          if (load.save)
             state_.set(GameSession{slotId,
-                                   std::make_shared<const GameState>(std::move(save->state)),
-                                   std::move(save->commands)});
-          promise->addResult(save.has_value());
+                                   std::make_shared<const GameState>(std::move(load.save->state)),
+                                   std::move(load.save->commands)});
+          promise->addResult(load.save.has_value());
         }
         promise->finish();
       });

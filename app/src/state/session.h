@@ -74,7 +74,8 @@ class SessionNotifier : public QObject {
   // A new custom game from a level map; its slot is the map's id.
   QFuture<void> startCustom(const Json& levelMap);
   // Loads the slot's newest readable save and makes it the session; false, with the session
-  // unchanged, when none can be read. The saved commands are carried on, not replayed.
+  // unchanged, when none can be read. The saved commands are carried on, not replayed. A game
+  // that came from a backup, or a slot in which nothing reads, is posted as a notice.
   QFuture<bool> resume(const std::string& slotId);
   // Applies the command: the violations when it was refused (only "noGame" without a
   // session), else none. Returns at once; a month end or a level end starts a save in the

@@ -5,7 +5,13 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
+
+#include <unistd.h>
 
 #include "app/launch.h"
 #include "app/morvane_app.h"
@@ -15,7 +21,9 @@
 #include "persistence/prefs_store.h"
 #include "screens/title_screen.h"
 #include "state/app_context.h"
+#include "state/session.h"
 #include "support/test_app.h"
+#include "ui/overlay_host.h"
 
 namespace morvane {
 namespace {
@@ -74,7 +82,7 @@ TEST(Startup, FromTheShippedAssetsReachesTheTitleAndWritesNothing) {
   ASSERT_TRUE(testing_support::waitUntil([&] { return future.isFinished(); }, 10000));
   LoadedServices services = future.result();
   EXPECT_EQ(services.catalog->translations.languages().size(), 10u);
-  EXPECT_TRUE(services.notices.isEmpty());
+  EXPECT_TRUE(services.notices.empty());
   {
     auto context = makeAppContext(std::move(services), startup.environment());
     MorvaneApp root(*context);
@@ -158,6 +166,88 @@ TEST(Startup, AnArtIndexThatCannotBeReadGivesTheEmptyIndex) {
   const LoadedServices services = loadServices(startup.environment());
   auto context = makeAppContext(LoadedServices(services), startup.environment());
   EXPECT_FALSE(context->artIndex().has("brand/logo_mark"));
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+  QDir().mkpath(QFileInfo(path).path());
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+  file.write(bytes);
+}
+
+TEST(Startup, FilesThatDoNotReadAreSetAsideAndToldOnce) {
+  Startup startup;
+  const QString folder = startup.environment().appDataFolder;
+  writeFile(folder + QStringLiteral("/settings.json"), "not json");
+  writeFile(folder + QStringLiteral("/saves/progress.json"), "[]");
+  const LoadedServices first = loadServices(startup.environment());
+  EXPECT_EQ(first.notices,
+            (std::vector<Notice>{
+                {NoticeKind::settingsReset, (folder + "/settings.json.unreadable").toStdString()},
+                {NoticeKind::progressReset, (folder + "/saves/progress.json.bad-1").toStdString()},
+            }));
+  EXPECT_TRUE(loadServices(startup.environment()).notices.empty());
+}
+
+// A read-only disk, a folder without permission, a path through a file: the game starts, says
+// once that nothing will be saved, and plays.
+TEST(Startup, AFolderTheGameCannotWriteInStartsAndSaysNothingIsSaved) {
+  struct Case {
+    const char* name;
+    bool needsNonRoot;  // permissions do not stop the administrator
+  };
+  for (const Case& c : {Case{"a path through a file", false}, Case{"no permission", true}}) {
+    SCOPED_TRACE(c.name);
+    if (c.needsNonRoot && ::geteuid() == 0) continue;
+    Startup startup;
+    StartupEnvironment environment = startup.environment();
+    if (!c.needsNonRoot) {
+      writeFile(startup.data.path() + QStringLiteral("/blocker"), "a file");
+      environment.appDataFolder = startup.data.path() + QStringLiteral("/blocker/Morvane");
+    } else {
+      writeFile(environment.appDataFolder + QStringLiteral("/settings.json"),
+                R"({"theme": "dark"})");
+      QFile::setPermissions(environment.appDataFolder,
+                            QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    }
+    LoadedServices services = loadServices(environment);
+    EXPECT_FALSE(services.prefs->canWrite());
+    if (c.needsNonRoot) {
+      EXPECT_EQ(services.prefs->getString("theme"), "dark");
+    }
+    ASSERT_EQ(services.notices.size(), 1u);
+    EXPECT_EQ(services.notices[0],
+              (Notice{NoticeKind::notSaving, environment.appDataFolder.toStdString()}));
+
+    auto context = makeAppContext(std::move(services), environment);
+    {
+      MorvaneApp root(*context);
+      root.resize(1280, 800);
+      root.show();
+      ASSERT_TRUE(testing_support::waitUntil(
+          [&] { return root.findChild<Overlay*>(QStringLiteral("notices")) != nullptr; }));
+      bool told = false;
+      for (const auto* label :
+           root.findChild<Overlay*>(QStringLiteral("notices"))->findChildren<QLabel*>())
+        told = told || label->text() == noticeText(*context, context->notices().pending().at(0));
+      EXPECT_TRUE(told);
+      QTest::keyClick(root.findChild<Overlay*>(QStringLiteral("notices")), Qt::Key_Escape);
+      ASSERT_TRUE(testing_support::waitUntil(
+          [&] { return root.findChild<Overlay*>(QStringLiteral("notices")) == nullptr; }));
+
+      context->router().go(QStringLiteral("/level/first_tarnel"));
+      testing_support::waitUntil([] { return false; }, 50);
+      auto* start = root.findChild<QPushButton*>(QStringLiteral("briefing.start"));
+      ASSERT_NE(start, nullptr);
+      QTest::mouseClick(start, Qt::LeftButton);
+      EXPECT_TRUE(testing_support::waitUntil(
+          [&] { return context->router().location() == QStringLiteral("/play"); }));
+      context->session().close();
+    }
+    context->prefs().waitForWrites();
+    QFile::setPermissions(environment.appDataFolder,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  }
 }
 
 }  // namespace

@@ -275,18 +275,25 @@ TEST_F(PrefsStoreTest, PrefsStore_FailedWriteIsKeptNotThrown) {
   EXPECT_EQ(PrefsStore::open(PrefsStore::filePathIn(folder))->getString("region"), "usa");
 }
 
-TEST_F(PrefsStoreTest, PrefsStore_OpenThrowsOnlyWhenTheFolderIsUnusable) {
+// A folder the game cannot write in is no reason not to play: the store keeps its sets in
+// memory and never writes.
+TEST_F(PrefsStoreTest, PrefsStore_AFolderThatCannotBeWrittenInGivesAStoreThatNeverWrites) {
+  EXPECT_THROW(PrefsStore::open(QString()), PrefsUnavailable);
   writeBytes(dir_.filePath("plain"), "a file, not a folder");
-  const QString unusable[] = {
-      QString(),
-      dir_.filePath("plain/settings.json"),
-      dir_.filePath("plain/deeper/settings.json"),
-  };
-  for (const auto& file : unusable) {
+  for (const QString& file :
+       {dir_.filePath("plain/settings.json"), dir_.filePath("plain/deeper/settings.json")}) {
     SCOPED_TRACE(file.toStdString());
-    EXPECT_THROW(PrefsStore::open(file), PrefsUnavailable);
+    const auto store = PrefsStore::open(file);
+    EXPECT_FALSE(store->canWrite());
+    EXPECT_FALSE(store->lastError().isEmpty());
+    store->setString("theme", "dark");
+    EXPECT_EQ(store->getString("theme"), "dark");
+    ASSERT_TRUE(store->waitForWrites());
+    EXPECT_EQ(store->writeCount(), 0u);
+    EXPECT_EQ(readBytes(dir_.filePath("plain")), "a file, not a folder");
   }
-  EXPECT_NO_THROW(PrefsStore::open(dir_.filePath("not/yet/there/settings.json")));
+  const auto fresh = PrefsStore::open(dir_.filePath("not/yet/there/settings.json"));
+  EXPECT_TRUE(fresh->canWrite());
 }
 
 TEST_F(PrefsStoreTest, PrefsStore_InMemoryStoreNeverTouchesTheDisk) {

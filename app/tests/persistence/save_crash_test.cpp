@@ -60,6 +60,7 @@ class SaveCrashTest : public ::testing::Test {
   QTemporaryDir dir_;
 };
 
+// With hard links, and on a disk without them, where the next backup is a flushed copy.
 TEST_F(SaveCrashTest, SaveRepository_ASaveCutAtAnyStepLeavesTheOldStateOrTheNew) {
   const QString prepared = path(QStringLiteral("prepared"));
   {
@@ -67,47 +68,79 @@ TEST_F(SaveCrashTest, SaveRepository_ASaveCutAtAnyStepLeavesTheOldStateOrTheNew)
     for (int i = 0; i < 4; ++i)
       finish(repository.save("sandbox", month(i).text, month(i).meta));
   }
+  const QString chain[] = {QStringLiteral("state.json"), QStringLiteral("state.json.1"),
+                           QStringLiteral("state.json.2"), QStringLiteral("state.json.3")};
   const auto save = [](SaveRepository& r) {
     return r.save("sandbox", month(4).text, month(4).meta);
   };
-  const auto log = cleanLog(prepared, save);
-  const auto stateRenamed =
-      indexOf(log, "rename slots/sandbox/state.json.tmp slots/sandbox/state.json");
-  const auto metaRenamed =
-      indexOf(log, "rename slots/sandbox/meta.json.tmp slots/sandbox/meta.json");
-  ASSERT_GE(stateRenamed, 0);
-  ASSERT_GT(metaRenamed, stateRenamed);
-
-  for (int step = 0; step < static_cast<int>(log.size()); ++step) {
-    SCOPED_TRACE("cut at " + log[step]);
-    const QString root = copyOf(prepared, QStringLiteral("cut%1").arg(step));
+  for (const bool noLinks : {false, true}) {
+    SCOPED_TRACE(noLinks ? "without links" : "with links");
+    std::vector<std::string> log;
     {
-      auto fs = std::make_shared<ScriptedFileSystem>(root, step);
-      LocalFileSaveRepository repository(root, fs);
-      EXPECT_TRUE(failureOf(save(repository)).has_value());
-      EXPECT_TRUE(fs->failed());
-    }
-    LocalFileSaveRepository after(root);
-    const auto loaded = resultOf(after.load("sandbox"));
-    ASSERT_TRUE(loaded.has_value());
-    // Before the one rename the old state is the save; from it on, the new one (a failed
-    // folder sync after the rename still reports the failure).
-    EXPECT_EQ(loaded->state.month, step <= stateRenamed ? month(3).month : month(4).month);
-    const QString slot = root + QStringLiteral("/slots/sandbox/");
-    for (const char* name : {"state.json", "state.json.1", "state.json.2", "state.json.3"}) {
-      if (QFileInfo::exists(slot + name)) {
-        EXPECT_TRUE(monthIn(slot + name).has_value()) << name;
+      const QString root = copyOf(prepared, QStringLiteral("clean"));
+      auto fs = std::make_shared<ScriptedFileSystem>(root);
+      fs->noLinks = noLinks;
+      {
+        LocalFileSaveRepository repository(root, fs);
+        ASSERT_FALSE(failureOf(save(repository)).has_value());
       }
+      QDir(root).removeRecursively();
+      log = fs->log();
     }
-    const auto slots = resultOf(after.listSlots());
-    ASSERT_EQ(slots.size(), 1u);
-    EXPECT_EQ(slots[0].month, step <= metaRenamed ? month(3).month : month(4).month);
+    const auto stateRenamed =
+        indexOf(log, "rename slots/sandbox/state.json.tmp slots/sandbox/state.json");
+    const auto metaRenamed =
+        indexOf(log, "rename slots/sandbox/meta.json.tmp slots/sandbox/meta.json");
+    const auto firstMove =
+        indexOf(log, "rename slots/sandbox/state.json.2 slots/sandbox/state.json.3");
+    ASSERT_GE(firstMove, 0);
+    ASSERT_GT(stateRenamed, firstMove);
+    ASSERT_GT(metaRenamed, stateRenamed);
 
-    // Whatever the cut left behind, the next save goes through.
-    finish(after.save("sandbox", month(5).text, month(5).meta));
-    EXPECT_EQ(resultOf(after.load("sandbox"))->state.month, month(5).month);
-    EXPECT_EQ(resultOf(after.listSlots()).at(0).month, month(5).month);
-    QDir(root).removeRecursively();
+    for (int step = 0; step < static_cast<int>(log.size()); ++step) {
+      SCOPED_TRACE("cut at " + log[step]);
+      const QString root = copyOf(prepared, QStringLiteral("cut%1").arg(step));
+      const QString slot = root + QStringLiteral("/slots/sandbox/");
+      // A link that fails is not the end: the backup is then copied.
+      const bool recovers = log[step].starts_with("link ");
+      {
+        auto fs = std::make_shared<ScriptedFileSystem>(root, step);
+        fs->noLinks = noLinks;
+        LocalFileSaveRepository repository(root, fs);
+        EXPECT_NE(failureOf(save(repository)).has_value(), recovers);
+        EXPECT_TRUE(fs->failed());
+      }
+      // A failure before the first backup moves keeps every file as it was; whatever the
+      // step, no temporary file is left behind.
+      if (step < firstMove && !recovers) {
+        for (const QString& name : chain)
+          EXPECT_EQ(readBytes(slot + name), readBytes(prepared + "/slots/sandbox/" + name))
+              << name.toStdString();
+      }
+      EXPECT_EQ(QDir(slot).entryList({"*.tmp"}, QDir::AllEntries), QStringList());
+
+      LocalFileSaveRepository after(root);
+      const auto loaded = resultOf(after.load("sandbox"));
+      ASSERT_TRUE(loaded.has_value());
+      // Before the one rename the old state is the save; from it on, the new one (a failed
+      // folder sync after the rename still reports the failure).
+      const bool oldState = step <= stateRenamed && !recovers;
+      EXPECT_EQ(loaded->state.month, oldState ? month(3).month : month(4).month);
+      for (const QString& name : chain) {
+        if (QFileInfo::exists(slot + name)) {
+          EXPECT_TRUE(monthIn(slot + name).has_value()) << name.toStdString();
+        }
+      }
+      const auto slots = resultOf(after.listSlots());
+      ASSERT_EQ(slots.size(), 1u);
+      EXPECT_EQ(slots[0].month, step <= metaRenamed && !recovers ? month(3).month : month(4).month);
+
+      // Whatever the cut left behind, the next save goes through.
+      finish(after.save("sandbox", month(5).text, month(5).meta));
+      EXPECT_EQ(resultOf(after.load("sandbox"))->state.month, month(5).month);
+      EXPECT_EQ(resultOf(after.listSlots()).at(0).month, month(5).month);
+      QDir(root).removeRecursively();
+    }
   }
 }
 
@@ -185,12 +218,14 @@ TEST_F(SaveCrashTest, SaveRepository_FlushesEveryFileBeforeItsRenameAndRotatesOn
   const std::string s = "slots/sandbox/";
   const std::pair<std::string, std::string> before[] = {
       {"write " + s + "state.json.tmp", "flush " + s + "state.json.tmp"},
-      {"flush " + s + "state.json.tmp", "rename " + s + "state.json.2 " + s + "state.json.3"},
+      // The next backup is a second name of the current state, made before anything moves.
+      {"flush " + s + "state.json.tmp", "link " + s + "state.json " + s + "state.json.1.tmp"},
+      {"link " + s + "state.json " + s + "state.json.1.tmp",
+       "rename " + s + "state.json.2 " + s + "state.json.3"},
       {"rename " + s + "state.json.2 " + s + "state.json.3",
        "rename " + s + "state.json.1 " + s + "state.json.2"},
-      {"rename " + s + "state.json.1 " + s + "state.json.2", "write " + s + "state.json.1.tmp"},
-      {"write " + s + "state.json.1.tmp", "flush " + s + "state.json.1.tmp"},
-      {"flush " + s + "state.json.1.tmp", "rename " + s + "state.json.1.tmp " + s + "state.json.1"},
+      {"rename " + s + "state.json.1 " + s + "state.json.2",
+       "rename " + s + "state.json.1.tmp " + s + "state.json.1"},
       {"rename " + s + "state.json.1.tmp " + s + "state.json.1",
        "rename " + s + "state.json.tmp " + s + "state.json"},
       {"flush " + s + "state.json.tmp", "rename " + s + "state.json.tmp " + s + "state.json"},
@@ -210,6 +245,8 @@ TEST_F(SaveCrashTest, SaveRepository_FlushesEveryFileBeforeItsRenameAndRotatesOn
     ASSERT_GE(b, 0) << second;
     EXPECT_LT(a, b) << first << " / " << second;
   }
+  // A backup moves; it is never read back and written again.
+  EXPECT_EQ(indexOf(log, "write " + s + "state.json.1.tmp"), -1);
   // Every rename of a finished file is followed, before the operation ends, by a sync of its
   // folder.
   for (std::size_t i = 0; i < log.size(); ++i) {
@@ -223,6 +260,7 @@ TEST_F(SaveCrashTest, SaveRepository_FlushesEveryFileBeforeItsRenameAndRotatesOn
   }
 }
 
+// On a disk without links a state that cannot be read cannot be copied either.
 TEST_F(SaveCrashTest, SaveRepository_AStateThatCannotBeReadMovesWholeIntoTheBackup) {
   const QString root = path(QStringLiteral("saves"));
   auto fs = std::make_shared<ScriptedFileSystem>(root);
@@ -230,6 +268,7 @@ TEST_F(SaveCrashTest, SaveRepository_AStateThatCannotBeReadMovesWholeIntoTheBack
   finish(repository.save("sandbox", month(0).text, month(0).meta));
   const QByteArray old = readBytes(root + QStringLiteral("/slots/sandbox/state.json"));
   fs->unreadable.insert(QStringLiteral("/sandbox/state.json"));
+  fs->noLinks = true;
   EXPECT_FALSE(failureOf(repository.save("sandbox", month(1).text, month(1).meta)).has_value());
   EXPECT_EQ(readBytes(root + QStringLiteral("/slots/sandbox/state.json.1")), old);
   EXPECT_EQ(monthIn(root + QStringLiteral("/slots/sandbox/state.json")), month(1).month);

@@ -219,17 +219,11 @@ TEST_F(SaveRepositoryTest, SaveRepository_ListsReadableSummariesNewestFirst) {
   repository.save("d", month(0).text, metaFor("d", "2030-05-01T09:00:00.000Z"));
 
   // What must stay out of the list, and why.
-  writeBytes(file("no-meta", "state.json"), QByteArray::fromStdString(month(0).text));
-  writeBytes(file("bad", "meta.json"), "{not json");
-  writeBytes(file("partial", "meta.json"), R"({"slotId":"partial","levelId":"x","month":1,)"
-                                           R"("netWorth":0,"savedAt":"t"})");
-  writeBytes(file("list", "meta.json"), "[]");
-  writeBytes(file("huge", "meta.json"), R"({"slotId":"huge","levelId":"x","month":1e300,)"
-                                        R"("netWorth":0,"savedAt":"t","status":"won"})");
-  writeBytes(file("other", "meta.json"), metaFor("a", "2099-01-01T00:00:00Z").toText().c_str());
   writeBytes(root() + QStringLiteral("/slots/not a slot/meta.json"),
              metaFor("x", "2099-01-01T00:00:00Z").toText().c_str());
   writeBytes(root() + QStringLiteral("/slots/loose.json"), "{}");
+  QDir().mkpath(slot("empty"));  // made, then cut short before its first write
+  writeBytes(file("cut", "state.json.tmp"), QByteArray::fromStdString(month(1).text));
   // A month written as 3.0 still lists.
   writeBytes(file("fraction", "meta.json"), R"({"slotId":"fraction","levelId":"x","month":3.0,)"
                                             R"("netWorth":-7.9,"savedAt":"2030-01-01T00:00:00Z",)"
@@ -243,19 +237,97 @@ TEST_F(SaveRepositoryTest, SaveRepository_ListsReadableSummariesNewestFirst) {
   ASSERT_EQ(slots.size(), 5u);
   EXPECT_EQ(slots[4].month, 3);
   EXPECT_EQ(slots[4].netWorth, -7);
-  // The slot without a summary still loads.
-  EXPECT_EQ(loadedMonth(repository, "no-meta"), month(0).month);
 }
 
-TEST_F(SaveRepositoryTest, SaveRepository_AnUnreadableSummaryHidesOnlyItsOwnSlot) {
+// A summary is only a summary: when it does not read (or is gone, or names another slot) the
+// slot is listed from its newest save that reads, and the summary is written again.
+TEST_F(SaveRepositoryTest, SaveRepository_ABadSummaryIsRebuiltFromTheNewestSaveThatReads) {
+  struct Case {
+    const char* name;
+    QByteArray meta;  // null: no file; "<folder>": a folder in its place
+    bool newestSpoiled = false;
+  };
+  const Case cases[] = {
+      {"not JSON", "{"},
+      {"the wrong types", R"({"slotId":"s","levelId":7,"month":"two","netWorth":0,)"
+                          R"("savedAt":"t","status":"playing"})"},
+      {"a number no integer holds", R"({"slotId":"s","levelId":"sandbox","month":1e300,)"
+                                    R"("netWorth":0,"savedAt":"t","status":"playing"})"},
+      {"a key missing", R"({"slotId":"s","levelId":"sandbox","month":2})"},
+      {"another slot's summary",
+       QByteArray::fromStdString(metaFor("a", "2099-01-01T00:00:00Z").toText())},
+      {"no summary at all", QByteArray()},
+      {"a folder", "<folder>"},
+      {"not JSON, and the newest state spoiled too", "{", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QDir(root()).removeRecursively();
+    LocalFileSaveRepository repository(root());
+    for (int i = 0; i < 3; ++i)
+      saveMonth(repository, "s", i);
+    QFile::remove(file("s", "meta.json"));
+    if (c.meta == "<folder>")
+      writeBytes(file("s", "meta.json/inside"), "kept");
+    else if (!c.meta.isNull())
+      writeBytes(file("s", "meta.json"), c.meta);
+    if (c.newestSpoiled) writeBytes(file("s", "state.json"), "garbage");
+    const SlotMeta expected = metaOf(c.newestSpoiled ? 1 : 2, "s");
+
+    const auto slots = resultOf(repository.listSlots());
+    ASSERT_EQ(slots.size(), 1u);
+    EXPECT_EQ(slots[0], expected);
+    EXPECT_EQ(SlotMeta::read(readBytes(file("s", "meta.json")).toStdString()), expected);
+    if (c.meta == "<folder>") {
+      EXPECT_EQ(readBytes(file("s", "meta.json.bad-1/inside")), "kept");
+    }
+    // Listed from its summary now, as before.
+    EXPECT_EQ(resultOf(repository.listSlots()), slots);
+  }
+}
+
+// A slot in which neither the summary nor any save reads is still a slot: listed as damaged,
+// so that nothing starts over it unasked.
+TEST_F(SaveRepositoryTest, SaveRepository_ASlotInWhichNothingReadsIsListedAsDamaged) {
+  LocalFileSaveRepository repository(root());
+  saveMonth(repository, "good", 0);
+  for (int i = 0; i < 2; ++i)
+    saveMonth(repository, "lost", i);
+  for (const char* name : {"state.json", "state.json.1", "meta.json"})
+    writeBytes(file("lost", name), "garbage");
+  writeBytes(file("summary-only", "meta.json"), "[]");
+
+  const auto slots = resultOf(repository.listSlots());
+  ASSERT_EQ(slots.size(), 3u);
+  EXPECT_EQ(slots[0].slotId, "good");
+  EXPECT_FALSE(slots[0].damaged);
+  for (std::size_t i = 1; i < 3; ++i) {
+    EXPECT_TRUE(slots[i].damaged) << slots[i].slotId;
+    EXPECT_EQ(slots[i].status, "") << slots[i].slotId;
+  }
+  // Nothing was written over what could not be read.
+  EXPECT_EQ(readBytes(file("lost", "meta.json")), "garbage");
+  EXPECT_FALSE(resultOf(repository.loadSlot("lost")).save.has_value());
+  EXPECT_TRUE(resultOf(repository.loadSlot("lost")).exists);
+}
+
+TEST_F(SaveRepositoryTest, SaveRepository_ASlotsFolderThatCannotBeReadFailsTheListing) {
+  LocalFileSaveRepository repository(root());
+  writeBytes(root() + QStringLiteral("/slots"), "a file where the folder should be");
+  EXPECT_TRUE(failureOf(repository.listSlots()).has_value());
+}
+
+// A summary the disk refuses to read hides neither its own slot nor the others.
+TEST_F(SaveRepositoryTest, SaveRepository_AnUnreadableSummaryHidesNoSlot) {
   auto fs = std::make_shared<ScriptedFileSystem>(root());
   LocalFileSaveRepository repository(root(), fs);
   finish(repository.save("a", month(0).text, metaFor("a", "2030-01-01T00:00:00Z")));
-  finish(repository.save("b", month(0).text, metaFor("b", "2030-01-02T00:00:00Z")));
+  saveMonth(repository, "b", 1);
   fs->unreadable.insert(QStringLiteral("/b/meta.json"));
   const auto slots = resultOf(repository.listSlots());
-  ASSERT_EQ(slots.size(), 1u);
-  EXPECT_EQ(slots[0].slotId, "a");
+  ASSERT_EQ(slots.size(), 2u);
+  EXPECT_EQ(slots[0], metaOf(1, "b")) << "listed from its save";
+  EXPECT_EQ(slots[1], metaFor("a", "2030-01-01T00:00:00Z"));
 }
 
 TEST_F(SaveRepositoryTest, SaveRepository_DeleteAllSlotsRemovesSlotsInQueueOrderAndKeepsProgress) {
@@ -319,6 +391,123 @@ TEST_F(SaveRepositoryTest, SaveRepository_AFullDiskIsReportedAndLeavesTheOldSave
   EXPECT_NE(failure->find("No space left"), std::string::npos) << *failure;
   EXPECT_EQ(loadedMonth(repository, "a"), month(0).month);
   EXPECT_FALSE(QFileInfo::exists(file("a", "state.json.1")));  // nothing rotated
+}
+
+// Something that is not a file where the state or a backup belongs is kept aside, and every
+// save after it goes through.
+TEST_F(SaveRepositoryTest, SaveRepository_AFolderInTheBackupChainIsSetAsideAndSavingGoesOn) {
+  for (const char* name : {"state.json", "state.json.1", "state.json.2", "state.json.3"}) {
+    SCOPED_TRACE(name);
+    QDir(root()).removeRecursively();
+    LocalFileSaveRepository repository(root());
+    for (int i = 0; i < 3; ++i)
+      saveMonth(repository, "s", i);
+    QFile::remove(file("s", name));
+    writeBytes(file("s", name) + QStringLiteral("/inside"), "kept");
+
+    for (int i = 3; i < 7; ++i)
+      EXPECT_FALSE(failureOf(repository.save("s", month(i).text, metaOf(i, "s"))).has_value());
+    EXPECT_EQ(monthIn(file("s", "state.json")), month(6).month);
+    EXPECT_EQ(monthIn(file("s", "state.json.1")), month(5).month);
+    EXPECT_EQ(monthIn(file("s", "state.json.2")), month(4).month);
+    EXPECT_EQ(monthIn(file("s", "state.json.3")), month(3).month);
+    EXPECT_EQ(readBytes(file("s", QString::fromLatin1(name) + ".bad-1/inside")), "kept");
+    EXPECT_EQ(loadedMonth(repository, "s"), month(6).month);
+  }
+}
+
+// The disk fails while the new state or the next ".1" is being made: nothing has moved yet, so
+// every backup is where it was, and no temporary file is left to fill the disk.
+TEST_F(SaveRepositoryTest, SaveRepository_AFailedBackupKeepsEveryBackupAndNoTemporaryFile) {
+  struct Case {
+    const char* name;
+    bool noLinks;
+    const char* failing;
+  };
+  const Case cases[] = {
+      {"the new state", false, "write slots/s/state.json.tmp"},
+      {"the flush of the new state", false, "flush slots/s/state.json.tmp"},
+      {"the copy on a disk without links", true, "write slots/s/state.json.1.tmp"},
+      {"the flush of the copy", true, "flush slots/s/state.json.1.tmp"},
+  };
+  const QStringList chain{"state.json", "state.json.1", "state.json.2", "state.json.3"};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QDir(root()).removeRecursively();
+    {
+      LocalFileSaveRepository first(root());
+      for (int i = 0; i < 4; ++i)
+        saveMonth(first, "s", i);
+    }
+    std::vector<QByteArray> before;
+    for (const QString& name : chain)
+      before.push_back(readBytes(file("s", name)));
+
+    auto fs = std::make_shared<ScriptedFileSystem>(root());
+    fs->noLinks = c.noLinks;
+    fs->failOn = c.failing;
+    LocalFileSaveRepository repository(root(), fs);
+    EXPECT_TRUE(failureOf(repository.save("s", month(4).text, metaOf(4, "s"))).has_value());
+    EXPECT_TRUE(fs->failed());
+    for (int n = 0; n < chain.size(); ++n)
+      EXPECT_EQ(readBytes(file("s", chain[n])), before[n]) << chain[n].toStdString();
+    EXPECT_EQ(QDir(slot("s")).entryList({"*.tmp"}, QDir::AllEntries), QStringList());
+
+    // Once the disk works again the save goes through, the oldest backup dropping out.
+    EXPECT_FALSE(failureOf(repository.save("s", month(4).text, metaOf(4, "s"))).has_value());
+    for (int n = 0; n < chain.size(); ++n)
+      EXPECT_EQ(monthIn(file("s", chain[n])), month(4 - n).month) << chain[n].toStdString();
+  }
+}
+
+// Saving the game again unchanged (a close right after a month end) must not push a real
+// backup out; only the summary's time moves on.
+TEST_F(SaveRepositoryTest, SaveRepository_TheSameGameSavedAgainKeepsTheBackups) {
+  LocalFileSaveRepository repository(root());
+  for (int i = 0; i < 3; ++i)
+    saveMonth(repository, "s", i);
+  const QByteArray state = readBytes(file("s", "state.json"));
+  const QByteArray backup = readBytes(file("s", "state.json.1"));
+
+  const std::string earlier = month(2).meta.savedAt;
+  const std::string later = "2031-06-07T08:09:10.111Z";
+  ASSERT_EQ(earlier.size(), later.size());
+  std::string again = month(2).text;
+  again.replace(again.find(earlier), earlier.size(), later);
+  SlotMeta meta = metaOf(2, "s");
+  meta.savedAt = later;
+  for (int repeat = 0; repeat < 4; ++repeat)
+    finish(repository.save("s", again, meta));
+
+  EXPECT_EQ(readBytes(file("s", "state.json")), state);
+  EXPECT_EQ(readBytes(file("s", "state.json.1")), backup);
+  EXPECT_EQ(monthIn(file("s", "state.json.2")), month(0).month);
+  EXPECT_FALSE(QFileInfo::exists(file("s", "state.json.3")));
+  EXPECT_EQ(resultOf(repository.listSlots()).at(0).savedAt, later);
+
+  // A game that moved on rotates as always.
+  saveMonth(repository, "s", 3);
+  EXPECT_EQ(monthIn(file("s", "state.json.1")), month(2).month);
+  EXPECT_EQ(monthIn(file("s", "state.json.3")), month(0).month);
+}
+
+TEST(SameGameSaved, TellsSavesApartByAnythingButTheirTimeOfSaving) {
+  const std::string text = testing_support::sandboxMonths().at(1).text;
+  const std::string savedAt = testing_support::sandboxMonths().at(1).meta.savedAt;
+  const auto with = [&](const std::string& from, const std::string& to) {
+    std::string out = text;
+    out.replace(out.find(from), from.size(), to);
+    return QByteArray::fromStdString(out);
+  };
+  const QByteArray original = QByteArray::fromStdString(text);
+  EXPECT_TRUE(sameGameSaved(original, original));
+  EXPECT_TRUE(sameGameSaved(original, with(savedAt, "2040-12-31T23:59:59.999Z")));
+  // A time written with more digits still counts as the time alone.
+  EXPECT_TRUE(sameGameSaved(original, with(savedAt, "2040-12-31T23:59:59.999123Z")));
+  EXPECT_FALSE(sameGameSaved(original, with("\"month\":", "\"month\": ")));
+  EXPECT_FALSE(sameGameSaved(
+      original, QByteArray::fromStdString(testing_support::sandboxMonths().at(2).text)));
+  EXPECT_FALSE(sameGameSaved(original, "garbage"));
 }
 
 // ---- progress

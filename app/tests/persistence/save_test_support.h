@@ -148,16 +148,20 @@ inline std::optional<std::int64_t> monthIn(const QString& path) {
   }
 }
 
-// The real disk with a script: the mutating step with index `failAt` (counting from 0)
-// fails as a crash there would leave it (a write leaves half its bytes behind), reads of
-// files whose names end in one of `unreadable` fail, and every step is logged with its
-// paths relative to `root`.
+// The real disk with a script: the mutating step with index `failAt` (counting from 0), or
+// the first one logged as `failOn`, fails as a crash there would leave it (a write leaves half
+// its bytes behind), reads of files whose names end in one of `unreadable` fail, and every
+// step is logged with its paths relative to `root`.
 class ScriptedFileSystem final : public FileSystem {
  public:
   explicit ScriptedFileSystem(QString root, std::optional<int> failAt = std::nullopt)
       : root_(std::move(root)), failAt_(failAt) {}
 
   std::set<QString> unreadable;
+  // A file system without hard links (FAT, some network shares): every link fails.
+  bool noLinks = false;
+  // The step with this log entry fails, as the step at `failAt` does.
+  std::optional<std::string> failOn;
 
   std::vector<std::string> log() const {
     std::lock_guard lock(mutex_);
@@ -199,6 +203,15 @@ class ScriptedFileSystem final : public FileSystem {
     step("rename " + relative(from) + " " + relative(to));
     real_->rename(from, to);
   }
+  void link(const QString& from, const QString& to) override {
+    step("link " + relative(from) + " " + relative(to));
+    if (noLinks) throw FileSystemError("Cannot link " + from.toStdString() + ": Not permitted");
+    real_->link(from, to);
+  }
+  void removeFile(const QString& path) override {
+    step("unlink " + relative(path));
+    real_->removeFile(path);
+  }
   void syncFolder(const QString& path) override {
     step("sync " + relative(path));
     real_->syncFolder(path);
@@ -221,7 +234,8 @@ class ScriptedFileSystem final : public FileSystem {
     std::unique_lock lock(mutex_);
     const int index = steps_++;
     log_.push_back(entry);
-    if (!failAt_ || index != *failAt_) return true;
+    const bool chosen = (failAt_ && index == *failAt_) || (failOn && entry == *failOn && !failed_);
+    if (!chosen) return true;
     failed_ = true;
     lock.unlock();
     if (entry.starts_with("write ")) return false;

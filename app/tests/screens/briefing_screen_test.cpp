@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
@@ -208,7 +209,8 @@ TEST(BriefingScreen, AFinishedGameOfTheLevelOffersStart) {
   EXPECT_EQ(shown.find(QStringLiteral("briefing.resume")), nullptr);
 }
 
-TEST(BriefingScreen, AStartThatCannotBeSavedStaysAndSaysSo) {
+// Playing unsaved beats not playing: the session tells the player that saves fail.
+TEST(BriefingScreen, AStartThatCannotBeSavedIsPlayedAllTheSame) {
   TestApp app;
   // A file where the saves folder belongs makes every write fail.
   QFile blocker(app.folder() + QStringLiteral("/saves"));
@@ -218,11 +220,79 @@ TEST(BriefingScreen, AStartThatCannotBeSavedStaysAndSaysSo) {
   auto* start = shown.find<QPushButton>(QStringLiteral("briefing.start"));
   ASSERT_NE(start, nullptr);
   QTest::mouseClick(start, Qt::LeftButton);
-  OverlayHost* overlays = OverlayHost::of(start);
-  ASSERT_NE(overlays, nullptr);
-  EXPECT_TRUE(waitUntil([&] { return !overlays->message().isEmpty(); }));
-  EXPECT_EQ(overlays->message(), QString::fromStdString(app.context().texts().violationGeneric()));
-  EXPECT_EQ(shown.location(), QStringLiteral("/level/first_tarnel"));
+  ASSERT_TRUE(waitUntil([&] { return shown.location() == QStringLiteral("/play"); }));
+  ASSERT_TRUE(app.context().session().get());
+  EXPECT_EQ(app.context().session().get()->slotId, "first_tarnel");
+}
+
+void writeInSlot(TestApp& app, const char* slotId, const char* name, const QByteArray& bytes) {
+  QFile file(app.folder() + QStringLiteral("/saves/slots/") + QLatin1String(slotId) + u'/' +
+             QLatin1String(name));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << name;
+  file.write(bytes);
+}
+
+// A summary that does not read hides nothing: the game is offered for resuming, and starting
+// over asks first.
+TEST(BriefingScreen, ABadSummaryStillOffersResumeAndAsksBeforeStartingOver) {
+  TestApp app;
+  app.saveSlot("first_tarnel", 3, "2026-03-01T09:00:00.000Z");
+  writeInSlot(app, "first_tarnel", "meta.json", "{");
+  Shown shown(app.context(), QStringLiteral("/level/first_tarnel"));
+  EXPECT_EQ(shown.find(QStringLiteral("briefing.start")), nullptr);
+  auto* resume = shown.find<QPushButton>(QStringLiteral("briefing.resume"));
+  ASSERT_NE(resume, nullptr);
+  EXPECT_EQ(resume->text(), QStringLiteral("Resume (month 4)"));
+  EXPECT_NE(shown.find(QStringLiteral("briefing.restart")), nullptr);
+}
+
+// Nothing in the slot reads, or the slots cannot be listed at all: Start asks before a new
+// game may replace what is there.
+TEST(BriefingScreen, StartAsksFirstWhenTheLevelMayHoldAGameThatDoesNotRead) {
+  for (const bool folderUnreadable : {false, true}) {
+    SCOPED_TRACE(folderUnreadable ? "slots folder unreadable" : "slot unreadable");
+    TestApp app;
+    if (folderUnreadable) {
+      QDir().mkpath(app.folder() + QStringLiteral("/saves"));
+      QFile blocker(app.folder() + QStringLiteral("/saves/slots"));
+      ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    } else {
+      app.saveSlot("first_tarnel", 3, "2026-03-01T09:00:00.000Z");
+      for (const char* name : {"state.json", "meta.json"})
+        writeInSlot(app, "first_tarnel", name, "garbage");
+    }
+    Shown shown(app.context(), QStringLiteral("/level/first_tarnel"));
+    waitUntil([&] { return app.context().slots().get().status != SlotList::Status::loading; });
+    waitUntil([] { return false; }, 50);
+    app.context().notices().dismiss(app.context().notices().pending());
+    auto* start = shown.find<QPushButton>(QStringLiteral("briefing.start"));
+    ASSERT_NE(start, nullptr);
+    OverlayHost* overlays = OverlayHost::of(start);
+    while (overlays->top()) {
+      overlays->top()->close();
+      waitUntil([] { return false; }, 20);
+    }
+
+    QTest::mouseClick(start, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return overlays->depth() == 1; }));
+    EXPECT_TRUE(overlays->top()->findChildren<QLabel*>().size() > 0);
+    bool asked = false;
+    for (const auto* label : overlays->top()->findChildren<QLabel*>())
+      asked = asked || label->text() ==
+                           QString::fromStdString(app.context().texts().briefingOverwriteConfirm());
+    EXPECT_TRUE(asked);
+    QTest::mouseClick(overlays->top()->findChild<QPushButton*>(QStringLiteral("cancel")),
+                      Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return overlays->depth() == 0; }));
+    waitUntil([] { return false; }, 50);
+    EXPECT_FALSE(app.context().session().get());
+
+    QTest::mouseClick(start, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return overlays->depth() == 1; }));
+    QTest::mouseClick(overlays->top()->findChild<QPushButton*>(QStringLiteral("confirm")),
+                      Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return shown.location() == QStringLiteral("/play"); }));
+  }
 }
 
 TEST(BriefingScreen, AnUnknownLevelIsAnEmptyPage) {

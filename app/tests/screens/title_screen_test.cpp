@@ -6,12 +6,17 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <QDir>
+#include <QFile>
+
 #include "app/morvane_app.h"
+#include "app/notices.h"
 #include "app/router.h"
 #include "art/art_index.h"
 #include "state/app_context.h"
 #include "state/session.h"
 #include "support/test_app.h"
+#include "ui/overlay_host.h"
 
 namespace morvane {
 namespace {
@@ -167,6 +172,111 @@ TEST(TitleScreen, ArrangesCompactlyInAShortWideWindowAndShowsKeyArtWhenItExists)
   waitUntil([] { return false; }, 50);
   EXPECT_FALSE(screen->currentLayout().useKeyArt);
   EXPECT_EQ(title.find("title.panel"), nullptr);
+}
+
+// The dialog of notices, if one is open.
+Overlay* noticeDialog(ShownTitle& title) {
+  return title.root.findChild<Overlay*>(QStringLiteral("notices"));
+}
+
+QString noticeOf(TestApp& app, NoticeKind kind, const std::string& subject = {}) {
+  return noticeText(app.context(), Notice{kind, subject});
+}
+
+// The words of every label in the overlay.
+QString wordsIn(const QWidget* overlay) {
+  QStringList words;
+  for (const auto* label : overlay->findChildren<QLabel*>())
+    words << label->text();
+  return words.join(u'\n');
+}
+
+void spoil(TestApp& app, const std::string& slotId, const QStringList& names) {
+  const QString folder =
+      app.folder() + QStringLiteral("/saves/slots/") + QString::fromStdString(slotId);
+  for (const QString& name : names) {
+    QFile file(folder + u'/' + name);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << name.toStdString();
+    file.write("not a save");
+  }
+}
+
+TEST(TitleScreen, StartUpNoticesAreReadOnceInOneDialog) {
+  TestApp app;
+  app.context().notices().post(Notice{NoticeKind::settingsReset, "/data/settings.json.unreadable"});
+  app.context().notices().post(Notice{NoticeKind::notSaving, "/data"});
+  ShownTitle title(app);
+  ASSERT_TRUE(waitUntil([&] { return noticeDialog(title) != nullptr; }, 1000));
+  const QString words = wordsIn(noticeDialog(title));
+  EXPECT_TRUE(
+      words.contains(noticeOf(app, NoticeKind::settingsReset, "/data/settings.json.unreadable")))
+      << words.toStdString();
+  EXPECT_TRUE(words.contains(noticeOf(app, NoticeKind::notSaving, "/data"))) << words.toStdString();
+  EXPECT_TRUE(words.contains(QStringLiteral("/data/settings.json.unreadable")));
+
+  QTest::mouseClick(noticeDialog(title)->findChild<QPushButton*>(QStringLiteral("close")),
+                    Qt::LeftButton);
+  ASSERT_TRUE(waitUntil([&] { return noticeDialog(title) == nullptr; }, 1000));
+  EXPECT_TRUE(app.context().notices().pending().empty());
+  // Back on the title later, nothing is told again.
+  app.context().router().push(QStringLiteral("/campaign"));
+  waitUntil([] { return false; }, 50);
+  app.context().router().pop();
+  waitUntil([] { return false; }, 100);
+  EXPECT_EQ(noticeDialog(title), nullptr);
+}
+
+TEST(TitleScreen, AFolderOfSavedGamesThatCannotBeReadIsToldNotHidden) {
+  TestApp app;
+  QDir().mkpath(app.folder() + QStringLiteral("/saves"));
+  QFile blocker(app.folder() + QStringLiteral("/saves/slots"));
+  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  blocker.close();
+  ShownTitle title(app);
+  waitUntil([&] { return app.context().slots().get().status == SlotList::Status::failed; });
+  ASSERT_TRUE(waitUntil([&] { return noticeDialog(title) != nullptr; }, 1000));
+  EXPECT_TRUE(wordsIn(noticeDialog(title)).contains(noticeOf(app, NoticeKind::slotsUnreadable)));
+  EXPECT_EQ(title.find("title.continue"), nullptr);
+}
+
+TEST(TitleScreen, ContinueOnAGameInWhichNothingReadsSaysSoAndStays) {
+  TestApp app;
+  app.saveSlot("first_tarnel", 3, "2026-03-01T09:00:00.000Z");
+  spoil(app, "first_tarnel", {QStringLiteral("state.json")});
+  ShownTitle title(app);
+  auto* resume = title.find<QPushButton>("title.continue");
+  ASSERT_NE(resume, nullptr) << "the summary still reads";
+  QTest::mouseClick(resume, Qt::LeftButton);
+  ASSERT_TRUE(waitUntil([&] { return noticeDialog(title) != nullptr; }, 2000));
+  EXPECT_TRUE(wordsIn(noticeDialog(title))
+                  .contains(noticeOf(app, NoticeKind::slotUnreadable, "first_tarnel")));
+  EXPECT_TRUE(wordsIn(noticeDialog(title))
+                  .contains(QString::fromStdString(
+                      app.context().resolve(app.context().catalog().level("first_tarnel").title))));
+  QTest::keyClick(noticeDialog(title), Qt::Key_Escape);
+  ASSERT_TRUE(waitUntil([&] { return noticeDialog(title) == nullptr; }, 1000));
+  waitUntil([] { return false; }, 50);
+  EXPECT_EQ(app.context().router().location(), QStringLiteral("/"));
+  EXPECT_FALSE(app.context().session().get());
+}
+
+TEST(TitleScreen, ContinueFromAnOlderSaveSaysSoBeforeTheGame) {
+  TestApp app;
+  app.saveSlot("first_tarnel", 2, "2026-03-01T09:00:00.000Z");
+  app.saveSlot("first_tarnel", 3, "2026-03-01T10:00:00.000Z");
+  spoil(app, "first_tarnel", {QStringLiteral("state.json")});
+  ShownTitle title(app);
+  QTest::mouseClick(title.find<QPushButton>("title.continue"), Qt::LeftButton);
+  ASSERT_TRUE(waitUntil([&] { return noticeDialog(title) != nullptr; }, 2000));
+  EXPECT_TRUE(wordsIn(noticeDialog(title))
+                  .contains(noticeOf(app, NoticeKind::slotFromBackup, "first_tarnel")));
+  EXPECT_EQ(app.context().router().location(), QStringLiteral("/")) << "the game waits";
+  QTest::mouseClick(noticeDialog(title)->findChild<QPushButton*>(QStringLiteral("close")),
+                    Qt::LeftButton);
+  ASSERT_TRUE(
+      waitUntil([&] { return app.context().router().location() == QStringLiteral("/play"); }));
+  ASSERT_TRUE(app.context().session().get());
+  EXPECT_EQ(app.context().session().get()->commands.size(), 2u) << "the older save";
 }
 
 }  // namespace

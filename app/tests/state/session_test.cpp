@@ -394,6 +394,8 @@ TEST(Session, ResumingASlotWithoutASaveKeepsTheCurrentGame) {
   ASSERT_TRUE(waitUntil([&] { return resumed.isFinished(); }));
   EXPECT_FALSE(resumed.result());
   EXPECT_EQ(session.get()->state, current);
+  // A slot that was never saved is nothing to tell the player about.
+  EXPECT_TRUE(world.context->notices().pending().empty());
 }
 
 TEST(Session, CloseAndFlushFinishesOnlyOnceTheMonthEndSaveIsWritten) {

@@ -1,0 +1,121 @@
+#include "app/notices.h"
+
+#include <QStringList>
+#include <QTimer>
+#include <algorithm>
+#include <utility>
+
+#include "app_localizations.h"
+#include "content/catalog.h"
+#include "state/app_context.h"
+#include "texts/qs.h"
+#include "ui/overlay_host.h"
+#include "widgets/dialogs.h"
+
+namespace morvane {
+
+namespace {
+
+bool contains(const std::vector<Notice>& list, const Notice& notice) {
+  return std::find(list.begin(), list.end(), notice) != list.end();
+}
+
+std::string levelTitle(AppContext& context, const std::string& slotId) {
+  if (const LevelDef* level = context.catalog().levels.find(slotId))
+    return context.resolve(level->title);
+  return context.texts().customGameTitle();
+}
+
+}  // namespace
+
+Notices::Notices(std::vector<Notice> initial) : pending_(std::move(initial)) {
+  posted_ = pending_.get();
+}
+
+void Notices::post(Notice notice) {
+  if (!contains(posted_, notice)) posted_.push_back(notice);
+  if (contains(pending(), notice)) return;
+  std::vector<Notice> next = pending();
+  next.push_back(std::move(notice));
+  pending_.set(std::move(next));
+}
+
+void Notices::postOnce(Notice notice) {
+  if (!contains(posted_, notice)) post(std::move(notice));
+}
+
+void Notices::dismiss(const std::vector<Notice>& seen) {
+  std::vector<Notice> next = pending();
+  std::erase_if(next, [&seen](const Notice& n) { return contains(seen, n); });
+  if (next.size() != pending().size()) pending_.set(std::move(next));
+}
+
+QString noticeText(AppContext& context, const Notice& notice) {
+  const AppLocalizations& texts = context.texts();
+  switch (notice.kind) {
+    case NoticeKind::progressReset:
+      return qs(texts.noticeProgressReset(notice.subject));
+    case NoticeKind::progressFromBackup:
+      return qs(texts.noticeProgressFromBackup(notice.subject));
+    case NoticeKind::settingsReset:
+      return qs(texts.noticeSettingsReset(notice.subject));
+    case NoticeKind::notSaving:
+      return qs(texts.noticeNotSaving(notice.subject));
+    case NoticeKind::slotFromBackup:
+      return qs(texts.noticeSlotFromBackup(levelTitle(context, notice.subject)));
+    case NoticeKind::slotUnreadable:
+      return qs(texts.noticeSlotUnreadable(levelTitle(context, notice.subject)));
+    case NoticeKind::slotsUnreadable:
+      return qs(texts.noticeSlotsUnreadable());
+  }
+  return {};
+}
+
+void showNotices(AppContext& context, QWidget* origin, std::function<void()> then) {
+  Notices& notices = context.notices();
+  if (notices.showing_) {
+    if (then) notices.waiting_.push_back(std::move(then));
+    return;
+  }
+  const std::vector<Notice> shown = notices.pending();
+  OverlayHost* host = overlayHostFor(origin);
+  if (shown.empty() || !host) {
+    // With no layer to show them on they wait for a screen that has one.
+    if (then) then();
+    return;
+  }
+  QStringList paragraphs;
+  for (const Notice& notice : shown)
+    paragraphs << noticeText(context, notice);
+  showAlert(context, origin, qs(context.texts().noticesTitle()),
+            paragraphs.join(QStringLiteral("\n\n")));
+  Overlay* overlay = host->top();
+  if (!overlay) {
+    if (then) then();
+    return;
+  }
+  overlay->setObjectName(QStringLiteral("notices"));
+  notices.showing_ = overlay;
+  if (then) notices.waiting_.push_back(std::move(then));
+  QPointer<QWidget> where(origin);
+  QObject::connect(overlay, &Overlay::closed, &context, [&context, shown, where] {
+    Notices& n = context.notices();
+    n.showing_ = nullptr;
+    n.dismiss(shown);
+    auto callbacks = std::exchange(n.waiting_, {});
+    // After the close has run its course, so a callback may open the next page or dialog.
+    QTimer::singleShot(0, &context, [&context, where, callbacks = std::move(callbacks)] {
+      const auto runAll = [callbacks] {
+        for (const auto& callback : callbacks)
+          callback();
+      };
+      // Notices that came while the dialog was open are shown before going on.
+      if (where && !context.notices().pending().empty())
+        showNotices(context, where, runAll);
+      else
+        runAll();
+    });
+  });
+}
+
+}  // namespace morvane
