@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "events/events.h"
 #include "finance/valuation.h"
 #include "persistence/save_repository.h"
 #include "persistence/save_test_support.h"
@@ -31,10 +32,10 @@
 namespace morvane {
 namespace {
 
+constexpr const char* kLevel = "first_tarnel";
+
 using testing_support::readBytes;
 using testing_support::resultOf;
-
-constexpr const char* kLevel = "first_tarnel";
 
 // A port no one listens on now, for the program's screen.
 int freePort() {
@@ -185,25 +186,31 @@ double changedShare(const std::vector<std::uint32_t>& a, const std::vector<std::
   return a.empty() ? 0 : static_cast<double>(changed) / static_cast<double>(a.size());
 }
 
-// A game of the level played to the first month end that brings a decision, saved as its
-// slot the way the game saves it; the saved commands end with that month end.
+// A game of the level a few months in, saved as its slot the way the game saves it, with a
+// decision waiting that came with the last month end.
 SaveGame saveGameWithADecision(const QString& savesRoot) {
   const auto catalog = testing_support::shippedCatalog();
   const GameEngine engine(catalog);
   auto state = std::make_shared<const GameState>(engine.newGame(kLevel, 7));
   std::vector<Command> commands;
-  while (state->decisions.empty() && state->status == GameStatus::playing && commands.size() < 48) {
+  for (int month = 0; month < 3; ++month) {
     const Command endTurn("p1", EndTurn{});
     const CommandResult result = engine.apply(state, endTurn);
     if (!result.accepted()) break;
     state = result.state;
     commands.push_back(endTurn);
   }
+  GameState waiting = *state;
+  EventEngine::trigger(*catalog, waiting, LevelOfState::levelOf(*catalog, waiting),
+                       catalog->events.at("side_gig"), waiting.month);
   const std::string savedAt = "2030-01-01T00:00:00.000Z";
-  SaveGame save{*state, commands, savedAt};
-  const SlotMeta meta{kLevel,       state->levelId,
-                      state->month, Valuation::netWorth(*state, state->player()).value(),
-                      savedAt,      std::string(nameOf(state->status))};
+  SaveGame save{waiting, commands, savedAt};
+  const SlotMeta meta{kLevel,
+                      waiting.levelId,
+                      waiting.month,
+                      Valuation::netWorth(waiting, waiting.player()).value(),
+                      savedAt,
+                      std::string(nameOf(waiting.status))};
   LocalFileSaveRepository repository(savesRoot);
   repository.save(kLevel, SaveCodec::encode(save), meta).waitForFinished();
   return save;
@@ -215,7 +222,8 @@ TEST(Program, EndsOnSigtermWithStatusZeroAndTheAnswerSinceTheMonthEndSaved) {
   const QString data = home.filePath(QStringLiteral("data"));
   const QString saves = data + QStringLiteral("/Morvane Studio/Morvane/saves");
   const SaveGame before = saveGameWithADecision(saves);
-  ASSERT_FALSE(before.state.decisions.empty()) << "no month end of the level brought a decision";
+  ASSERT_EQ(before.state.decisions.size(), 1u);
+  ASSERT_FALSE(before.commands.empty());
 
   const int port = freePort();
   ASSERT_NE(port, 0);
@@ -241,8 +249,9 @@ TEST(Program, EndsOnSigtermWithStatusZeroAndTheAnswerSinceTheMonthEndSaved) {
 
   RemoteScreen screen;
   ASSERT_TRUE(screen.connect(port, 20000)) << "the program's screen never answered";
-  // Waits until what is shown has changed from `from` by at least a fifth, then until it has
-  // held still for a while (the city moves a little all the time); the frame then.
+  // Waits until what is shown has changed from `from` by at least a fifth (from nothing: at
+  // once), then until it has held still for a while (the city moves a little all the time);
+  // the frame then.
   const auto nextView = [&](const std::vector<std::uint32_t>& from) {
     QElapsedTimer waited;
     waited.start();
@@ -253,7 +262,7 @@ TEST(Program, EndsOnSigtermWithStatusZeroAndTheAnswerSinceTheMonthEndSaved) {
       QThread::msleep(250);
       const auto now = screen.frame();
       if (!now) break;
-      moved = moved || changedShare(from, *now) > 0.2;
+      moved = moved || from.empty() || changedShare(from, *now) > 0.2;
       still = changedShare(last, *now) < 0.02 ? still + 1 : 0;
       last = *now;
       if (moved && still >= 3) return std::optional(last);
@@ -262,8 +271,12 @@ TEST(Program, EndsOnSigtermWithStatusZeroAndTheAnswerSinceTheMonthEndSaved) {
   };
   constexpr std::uint32_t kReturn = 0xff0d;
 
-  const auto title = nextView(std::vector<std::uint32_t>(1024 * 768, 0));
+  auto title = nextView(std::vector<std::uint32_t>(1024 * 768, 0));
   ASSERT_TRUE(title) << "no title screen";
+  // The slots are listed after the title first shows; Continue joins it then, with the focus.
+  QThread::msleep(1000);
+  title = nextView({});
+  ASSERT_TRUE(title) << "the title never held still";
   ASSERT_TRUE(screen.press(kReturn));  // Continue has the focus
   const auto decision = nextView(*title);
   ASSERT_TRUE(decision) << "the game and its decision never showed";
