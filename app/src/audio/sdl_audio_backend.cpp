@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/sdl_setup.h"
+
 namespace morvane {
 
 namespace {
@@ -38,7 +40,7 @@ SdlAudioBackend::~SdlAudioBackend() {
 void SdlAudioBackend::open() {
   if (opened_) return;
   if (failure_) throw AudioError(*failure_);
-  SDL_SetMainReady();
+  prepareSdl();
   SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Morvane");
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     failure_ = QStringLiteral("cannot start SDL audio: %1").arg(sdlError());

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <array>
 
+#include "app/sdl_setup.h"
+
 namespace morvane {
 
 namespace {
@@ -92,10 +94,9 @@ struct SdlPadSource::Opened {
 };
 
 SdlPadSource::SdlPadSource(Clock& clock, QObject* parent) : PadSource(parent) {
+  prepareSdl();
   // Buttons by position, whatever the pad prints on them.
   SDL_SetHint(SDL_HINT_GAMECONTROLLER_USE_BUTTON_LABELS, "0");
-  // Ctrl+C and SIGTERM stay Qt's: SDL would turn them into quit events nobody reads.
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // Qt decides whether the window has the focus; SDL has no window to judge by.
   SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
   initialised_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;

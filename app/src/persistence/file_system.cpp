@@ -15,11 +15,26 @@ namespace morvane {
 
 namespace {
 
+DiskProblem problemOf(int error) {
+  switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+      return DiskProblem::full;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+      return DiskProblem::noPermission;
+    default:
+      return DiskProblem::other;
+  }
+}
+
 [[noreturn]] void fail(const char* what, const QString& path, int error) {
   throw FileSystemError(
       QStringLiteral("%1 %2: %3")
           .arg(QLatin1String(what), path, QString::fromLocal8Bit(std::strerror(error)))
-          .toStdString());
+          .toStdString(),
+      problemOf(error));
 }
 
 QByteArray encoded(const QString& path) {

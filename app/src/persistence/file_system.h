@@ -6,13 +6,23 @@
 
 #include <memory>
 #include <stdexcept>
+#include <string>
 
 namespace morvane {
+
+// What stopped a step on the disk, in the terms a player can act on.
+enum class DiskProblem { other, full, noPermission };
 
 // A step on the disk that failed; the message names the file and the system's reason.
 class FileSystemError : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  explicit FileSystemError(const std::string& message, DiskProblem problem = DiskProblem::other)
+      : std::runtime_error(message), problem_(problem) {}
+
+  DiskProblem problem() const { return problem_; }
+
+ private:
+  DiskProblem problem_;
 };
 
 // The disk as the save repository uses it, one step per call, so that tests can fail or

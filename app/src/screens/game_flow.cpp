@@ -17,6 +17,7 @@
 #include "state/settings.h"
 #include "stores/futures.h"
 #include "texts/qs.h"
+#include "texts/save_texts.h"
 #include "ui/overlay_host.h"
 #include "ui/theme.h"
 #include "widgets/icons.h"
@@ -63,9 +64,9 @@ QString leavingLocation(AppContext& context, const GameState& state) {
   return freePlay ? QStringLiteral("/free") : QStringLiteral("/campaign");
 }
 
-void showSaveFailure(AppContext& context, QWidget* origin, const QString& error) {
+void showSaveFailure(AppContext& context, QWidget* origin, const SaveFailure& failure) {
   if (OverlayHost* host = OverlayHost::of(origin))
-    host->showMessage(qs(context.texts().violationGeneric()) + u'\n' + error);
+    host->showMessage(qs(saveFailureText(context.texts(), failure.problem)));
 }
 
 GameFlow::GameFlow(AppContext& context, QWidget* screen, GameDialogs dialogs)
@@ -229,7 +230,8 @@ void GameFlow::exit() {
   const std::shared_ptr<const GameState> state = session->state;
   whenFinished<void>(context_.session().save(), this, [this, state](const QFuture<void>& saved) {
     exiting_ = false;
-    if (const auto error = failureOf(saved)) return showSaveFailure(context_, screen_, qs(*error));
+    if (const auto failure = saveFailureOf(saved))
+      return showSaveFailure(context_, screen_, *failure);
     if (!screen_) return;
     const QString location = leavingLocation(context_, *state);
     // Everything is written; nothing is left for the flush but to end the session.
@@ -280,10 +282,10 @@ void SessionGuard::closeWhenSaved() {
   if (failedOnce_) return closeWindow();
   whenFinished<void>(context_.session().save(), this,
                      [this, closeWindow](const QFuture<void>& saved) {
-                       if (const auto error = failureOf(saved)) {
+                       if (const auto failure = saveFailureOf(saved)) {
                          closing_ = false;
                          failedOnce_ = true;
-                         return showSaveFailure(context_, window_, qs(*error));
+                         return showSaveFailure(context_, window_, *failure);
                        }
                        closeWindow();
                      });

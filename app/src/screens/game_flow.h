@@ -34,9 +34,9 @@ struct GameDialogs {
 // custom level, else "/campaign".
 QString leavingLocation(AppContext& context, const GameState& state);
 
-// Tells the player that the game could not be saved, with the reason, in the transient
-// message of origin's window.
-void showSaveFailure(AppContext& context, QWidget* origin, const QString& error);
+// Tells the player that the game could not be saved, and why, in the transient message of
+// origin's window.
+void showSaveFailure(AppContext& context, QWidget* origin, const SaveFailure& failure);
 
 // The half of the game screen that follows the game: the city's payday and celebration, the
 // queue of dialogs (the new month report, then each pending decision in turn, then once per

@@ -26,6 +26,7 @@
 #include "state/app_context.h"
 #include "state/session.h"
 #include "texts/qs.h"
+#include "texts/save_texts.h"
 #include "tutorial/tutorial_state.h"
 #include "ui/theme.h"
 #include "widgets/common.h"
@@ -131,6 +132,19 @@ class SidewaysWheel final : public QObject {
 
 QString text(const std::string& s) {
   return qs(s);
+}
+
+// The lasting mark while saves fail: what it says, and why in its tooltip.
+HudChipView notSavedView(const SaveFailure& failure, const AppLocalizations& texts,
+                         const Theme& theme) {
+  const QString why = text(saveFailureText(texts, failure.problem));
+  return {QStringLiteral("hud.notSaved"),
+          IconKind::warning,
+          std::nullopt,
+          text(texts.hudNotSaved()),
+          theme.status.negative,
+          why,
+          why};
 }
 
 }  // namespace
@@ -319,6 +333,7 @@ GameHud::GameHud(AppContext& context, QWidget* parent) : QWidget(parent), contex
   row->setSpacing(0);
   const auto again = [this](const auto&...) { rebuild(); };
   watches_.push_back(context_.session().state().watch([this](const auto&) { refresh(); }));
+  watches_.push_back(context_.session().saveFailure().watch([this](const auto&) { markSaves(); }));
   watches_.push_back(context_.moneyFormat().watch(again));
   watches_.push_back(context_.l10n().watch(again));
   watches_.push_back(context_.theme().watch(again));
@@ -432,7 +447,7 @@ void GameHud::rebuild() {
   const bool focusedGoals = goals_ && goals_->hasFocus();
   const bool focusedBack = back_ && back_->hasFocus();
   for (QWidget* old : {static_cast<QWidget*>(back_), static_cast<QWidget*>(scroll_),
-                       static_cast<QWidget*>(goals_)}) {
+                       static_cast<QWidget*>(notSaved_), static_cast<QWidget*>(goals_)}) {
     if (!old) continue;
     // Out of the tree at once, so a search by key finds only the new row.
     old->hide();
@@ -443,6 +458,7 @@ void GameHud::rebuild() {
   scroll_ = nullptr;
   chips_ = nullptr;
   chipWidgets_.clear();
+  notSaved_ = nullptr;
   goals_ = nullptr;
   view_ = {};
   if (!session || !session->state) return;
@@ -496,6 +512,13 @@ void GameHud::rebuild() {
   new SidewaysWheel(scroll_);
   row->addWidget(scroll_, 1, Qt::AlignVCenter);
 
+  // Outside the scrolling row, so it stays in sight however many chips there are.
+  notSaved_ = new HudChip(theme, QStringLiteral("hud.notSaved"));
+  notSaved_->setLeading(
+      iconLabel(paintedIcon(IconKind::warning, theme.status.negative), theme.px(16)), {});
+  row->addWidget(notSaved_, 0, Qt::AlignVCenter);
+  markSaves();
+
   if (view_.goals) {
     goals_ = new QPushButton;
     goals_->setObjectName(QStringLiteral("hud.goals"));
@@ -517,6 +540,13 @@ void GameHud::rebuild() {
     goals_->setFocus(Qt::OtherFocusReason);
   else if ((focusedBack || focusedGoals) && back_)
     back_->setFocus(Qt::OtherFocusReason);
+}
+
+void GameHud::markSaves() {
+  if (!notSaved_) return;
+  const auto& failure = context_.session().saveFailure().get();
+  if (failure) notSaved_->show(notSavedView(*failure, context_.texts(), *context_.theme().get()));
+  notSaved_->setVisible(failure.has_value());
 }
 
 // --- ShortfallBanner ------------------------------------------------------------------------

@@ -70,7 +70,8 @@ HudView hudViewOf(const GameState& state, const Catalog& catalog, const AppLocal
 inline constexpr double kHudNarrowWidth = 600;
 
 // The strip at the top of the game screen: a back button (key "hud.back"), the chips in a row
-// that scrolls sideways, and the goals button (key "hud.goals") when the level has goals.
+// that scrolls sideways, while saves fail a "not saved" mark (key "hud.notSaved") that tells
+// why, and the goals button (key "hud.goals") when the level has goals.
 // Reads the running session itself: a new state is written into the chips already shown, and
 // the row is built again only when its chips or the goals button come or go, or when the money
 // format, the language or the theme change. Shows nothing without a session.
@@ -102,6 +103,8 @@ class GameHud : public QWidget {
   QWidget* leadingOf(const HudChipView& chip, const GameState& state) const;
   QString leadingKeyOf(const HudChipView& chip, const GameState& state) const;
   void write(const GameState& state);
+  // Shows the "not saved" mark while the session's saves fail.
+  void markSaves();
 
   AppContext& context_;
   std::function<void()> onExit_;
@@ -112,6 +115,7 @@ class GameHud : public QWidget {
   QScrollArea* scroll_ = nullptr;
   QWidget* chips_ = nullptr;
   std::vector<HudChip*> chipWidgets_;
+  HudChip* notSaved_ = nullptr;
   QPushButton* goals_ = nullptr;
   QWidget* watchedWindow_ = nullptr;
   std::vector<Subscription> watches_;

@@ -93,11 +93,10 @@ GameScreen::GameScreen(AppContext& context, GameDialogs dialogs, QWidget* parent
       [this](const std::optional<GameSession>& previous, const std::optional<GameSession>& next) {
         sessionChanged(previous, next);
       }));
-  watches_.push_back(context_.session().saveFailure().watch(
-      [this](const std::optional<SaveFailureNotice>& notice) {
-        if (!notice) return;
-        showSaveFailure(context_, this, qs(notice->error));
-        context_.session().dismissSaveFailure();
+  // Told once when saves start failing; the HUD's mark stays until one succeeds.
+  watches_.push_back(context_.session().saveFailure().listen(
+      [this](const std::optional<SaveFailure>& before, const std::optional<SaveFailure>& now) {
+        if (now && !before) showSaveFailure(context_, this, *now);
       }));
   watches_.push_back(context_.theme().watch([this](const std::shared_ptr<const Theme>& next) {
     // The focus emphasis alone changes with every switch between mouse and keys; the parts

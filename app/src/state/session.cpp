@@ -75,6 +75,19 @@ std::vector<SoundCue> stepSounds(const GameState& before, const GameState& after
   }
 }
 
+std::optional<SaveFailure> saveFailureOf(const QFuture<void>& finished) {
+  try {
+    QFuture<void>(finished).waitForFinished();
+  } catch (const SaveError& e) {
+    return SaveFailure{e.problem(), e.what()};
+  } catch (const std::exception& e) {
+    return SaveFailure{DiskProblem::other, errorText(e)};
+  } catch (...) {
+    return SaveFailure{DiskProblem::other, "unknown error"};
+  }
+  return std::nullopt;
+}
+
 SessionNotifier::SessionNotifier(AppContext& context)
     : context_(context), chain_(QtFuture::makeReadyFuture()) {}
 
@@ -181,10 +194,15 @@ QFuture<void> SessionNotifier::save() {
   // Writes stay in order: each starts when the one before it has finished, even after this
   // notifier is gone.
   QFuture<void> step =
-      withQtErrors(chain_.then(QtFuture::Launch::Async, std::move(write)).unwrap());
+      chain_.then(QtFuture::Launch::Async, std::move(write))
+          .unwrap()
+          .onFailed([](const std::exception& e) {
+            const auto* disk = dynamic_cast<const FileSystemError*>(&e);
+            throw SaveError(disk ? disk->problem() : DiskProblem::other, errorText(e));
+          });
   whenFinished<void>(step, this, [this, slotId](const QFuture<void>& written) {
-    if (const auto error = failureOf(written))
-      saveFailed(slotId, *error);
+    if (const auto failure = saveFailureOf(written))
+      saveFailed(slotId, *failure);
     else
       saveSucceeded();
   });
@@ -201,25 +219,18 @@ QFuture<void> SessionNotifier::closeAndFlush() {
   return chain_;
 }
 
-void SessionNotifier::dismissSaveFailure() {
-  if (saveFailure_.get()) saveFailure_.set(std::nullopt);
-}
-
 void SessionNotifier::saveSucceeded() {
-  failuresInRow_ = 0;
-  toldThisRun_ = false;
-  dismissSaveFailure();
+  if (saveFailure_.get()) saveFailure_.set(std::nullopt);
   context_.invalidateSlots();
 }
 
-void SessionNotifier::saveFailed(const std::string& slotId, const std::string& error) {
-  ++failuresInRow_;
+void SessionNotifier::saveFailed(const std::string& slotId, const SaveFailure& failure) {
   qWarning().noquote() << QStringLiteral("Save of slot %1 failed: %2")
-                              .arg(QString::fromStdString(slotId), QString::fromStdString(error));
-  if (failuresInRow_ >= kFailuresToTell && !toldThisRun_) {
-    toldThisRun_ = true;
-    saveFailure_.set(SaveFailureNotice{failuresInRow_, error});
-  }
+                              .arg(QString::fromStdString(slotId),
+                                   QString::fromStdString(failure.error));
+  SaveFailure next = failure;
+  if (const auto& before = saveFailure_.get()) next.inRow = before->inRow + 1;
+  saveFailure_.set(std::move(next));
 }
 
 }  // namespace morvane

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QException>
 #include <QFuture>
 #include <QObject>
 #include <memory>
@@ -10,6 +11,7 @@
 #include "audio/game_audio.h"
 #include "commands/commands.h"
 #include "json_util.h"
+#include "persistence/file_system.h"
 #include "state/game_state.h"
 #include "state/state.h"
 
@@ -44,14 +46,34 @@ struct SoundCue {
 std::vector<SoundCue> stepSounds(const GameState& before, const GameState& after,
                                  const Command& command);
 
-// Saves that failed one after the other; the game screen tells the player once per run of
-// failures, and a save that succeeds clears it.
-struct SaveFailureNotice {
-  int failures = 0;
-  std::string error;  // the latest failure's message
+// Saves are failing: why the latest one failed and how many failed in a row. Set by a failed
+// save, gone with the next one that succeeds.
+struct SaveFailure {
+  DiskProblem problem = DiskProblem::other;
+  std::string error;  // the system's message, for the log
+  int inRow = 1;
 
-  bool operator==(const SaveFailureNotice&) const = default;
+  bool operator==(const SaveFailure&) const = default;
 };
+
+// What a save's future fails with: the system's message and what stopped the disk.
+class SaveError : public QException {
+ public:
+  SaveError(DiskProblem problem, std::string message)
+      : problem_(problem), message_(std::move(message)) {}
+
+  const char* what() const noexcept override { return message_.c_str(); }
+  DiskProblem problem() const { return problem_; }
+  void raise() const override { throw *this; }
+  SaveError* clone() const override { return new SaveError(*this); }
+
+ private:
+  DiskProblem problem_;
+  std::string message_;
+};
+
+// The failure of a finished save, or none when it was written.
+std::optional<SaveFailure> saveFailureOf(const QFuture<void>& finished);
 
 // Holds the running game, if any: starts and resumes games, applies the player's commands
 // through the engine with their sounds, saves at month ends and level ends, records stars and
@@ -60,9 +82,6 @@ class SessionNotifier : public QObject {
   Q_OBJECT
 
  public:
-  // After this many failed saves in a row the player is told.
-  static constexpr int kFailuresToTell = 2;
-
   explicit SessionNotifier(AppContext& context);
 
   State<std::optional<GameSession>>& state() { return state_; }
@@ -89,22 +108,18 @@ class SessionNotifier : public QObject {
   // Ends the session; finishes once every save requested so far has finished. Never fails.
   QFuture<void> closeAndFlush();
 
-  // Set after kFailuresToTell failed saves in a row, once per run of failures.
-  State<std::optional<SaveFailureNotice>>& saveFailure() { return saveFailure_; }
-  // The player has seen it.
-  void dismissSaveFailure();
+  // Set while saves fail: by every failed save, until one succeeds.
+  State<std::optional<SaveFailure>>& saveFailure() { return saveFailure_; }
 
  private:
   QFuture<void> begin(std::string slotId, GameState state);
   void saveSucceeded();
-  void saveFailed(const std::string& slotId, const std::string& error);
+  void saveFailed(const std::string& slotId, const SaveFailure& failure);
 
   AppContext& context_;
   State<std::optional<GameSession>> state_;
   QFuture<void> chain_;
-  State<std::optional<SaveFailureNotice>> saveFailure_;
-  int failuresInRow_ = 0;
-  bool toldThisRun_ = false;
+  State<std::optional<SaveFailure>> saveFailure_;
 };
 
 }  // namespace morvane

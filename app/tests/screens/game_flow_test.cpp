@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
+#include <QLabel>
 #include <QPromise>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -9,16 +12,21 @@
 #include <QVBoxLayout>
 
 #include "app/router.h"
+#include "app_localizations.h"
 #include "events/events.h"
 #include "hub/hub_layout.h"
 #include "input/intents.h"
+#include "persistence/file_system.h"
 #include "persistence/prefs_store.h"
+#include "persistence/save_repository.h"
+#include "persistence/save_test_support.h"
 #include "screens/game_screen.h"
 #include "state/app_context.h"
 #include "state/session.h"
 #include "state/session_fixture.h"
 #include "state/settings.h"
 #include "support/test_app.h"
+#include "texts/qs.h"
 #include "ui/overlay_host.h"
 
 namespace morvane {
@@ -67,12 +75,16 @@ TEST(MonthReportIsNew, ByCountOrByTheLastMonth) {
 }
 
 // A context over the shipped content whose saves land in memory, where they can be held back
-// or made to fail.
+// or made to fail; or, given a disk, in files on it.
 class FlowWorld : public ::testing::Test {
  protected:
-  FlowWorld() {
+  explicit FlowWorld(std::shared_ptr<FileSystem> disk = nullptr) {
     AppOverrides o = testing_support::shippedOverrides(folder.path());
-    o.saveRepository = repository;
+    if (disk)
+      o.saveRepository = std::make_shared<LocalFileSaveRepository>(
+          folder.path() + QStringLiteral("/saves"), std::move(disk), o.catalog);
+    else
+      o.saveRepository = repository;
     context = std::make_unique<AppContext>(std::move(o));
   }
   ~FlowWorld() override {
@@ -307,7 +319,7 @@ TEST_F(FlowWorld, AFailedSaveKeepsThePlayerInTheGameAndSaysSo) {
   game->flow().exit();
   ASSERT_TRUE(waitUntil([&] { return !game->flow().exiting(); }));
   EXPECT_TRUE(session().get().has_value());
-  EXPECT_TRUE(OverlayHost::of(game)->message().contains(QStringLiteral("Disk full")));
+  EXPECT_EQ(OverlayHost::of(game)->message(), qs(context->texts().saveFailedDiskFull()));
   EXPECT_NE(context->router().location(), QStringLiteral("/campaign"));
 
   game->flow().exit();  // the disk has room again
@@ -347,13 +359,96 @@ TEST_F(FlowWorld, TheMenuResumesLeavesOrOpensSettings) {
   EXPECT_TRUE(waitUntil([&] { return !session().get(); }));
 }
 
-TEST_F(FlowWorld, SavesFailingInARowAreToldOnce) {
+// The real disk, whose writes fail for a reason while `failing` is set.
+class FailingDisk final : public FileSystem {
+ public:
+  std::atomic<bool> failing = false;
+  std::atomic<DiskProblem> problem = DiskProblem::full;
+
+  Kind kindOf(const QString& path) const override { return real_->kindOf(path); }
+  QByteArray readFile(const QString& path) const override { return real_->readFile(path); }
+  QStringList listFolder(const QString& path) const override { return real_->listFolder(path); }
+  void makeFolders(const QString& path) override { real_->makeFolders(path); }
+  void writeFile(const QString& path, const QByteArray& bytes) override {
+    if (failing) throw FileSystemError("Cannot write " + path.toStdString() + ": refused", problem);
+    real_->writeFile(path, bytes);
+  }
+  void flushFile(const QString& path) override { real_->flushFile(path); }
+  void rename(const QString& from, const QString& to) override { real_->rename(from, to); }
+  void syncFolder(const QString& path) override { real_->syncFolder(path); }
+  void removeTree(const QString& path) override { real_->removeTree(path); }
+
+ private:
+  std::shared_ptr<FileSystem> real_ = localFileSystem();
+};
+
+class FailingDiskWorld : public FlowWorld {
+ protected:
+  FailingDiskWorld() : FailingDiskWorld(std::make_shared<FailingDisk>()) {}
+  explicit FailingDiskWorld(std::shared_ptr<FailingDisk> made)
+      : FlowWorld(made), disk(std::move(made)) {}
+
+  std::shared_ptr<FailingDisk> disk;
+};
+
+TEST_F(FailingDiskWorld, TheHudMarksTheGameNotSavedWhileSavesFailAndTellsWhyOnce) {
   start("first_tarnel");
-  screen(GameDialogs{});
-  session().saveFailure().set(SaveFailureNotice{2, "Disk full"});
-  settle();
-  EXPECT_TRUE(OverlayHost::of(game)->message().contains(QStringLiteral("Disk full")));
-  EXPECT_FALSE(session().saveFailure().get()) << "the player has been told";
+  const auto done = [](auto...) { return QtFuture::makeReadyFuture(); };
+  screen(GameDialogs{done, done, done});
+  auto* mark = window->findChild<QWidget*>(QStringLiteral("hud.notSaved"));
+  ASSERT_TRUE(mark);
+  EXPECT_FALSE(mark->isVisible()) << "the first save was written";
+  OverlayHost& overlay = *OverlayHost::of(game);
+  const AppLocalizations& texts = context->texts();
+
+  const auto endMonth = [&] {
+    while (!state()->decisions.empty()) {
+      const PendingDecision& d = state()->decisions.front();
+      ASSERT_TRUE(
+          session().dispatch(Command("p1", ResolveDecision{d.id, d.options[0].id})).empty());
+    }
+    ASSERT_TRUE(session().dispatch(Command("p1", EndTurn{})).empty());
+  };
+  struct Step {
+    bool failing;
+    DiskProblem problem;
+    std::string reason;  // the mark's tooltip; none when the mark is gone
+    std::string told;    // the transient message after the month end
+  };
+  const Step steps[] = {
+      {true, DiskProblem::full, texts.saveFailedDiskFull(), texts.saveFailedDiskFull()},
+      {true, DiskProblem::noPermission, texts.saveFailedNoPermission(), ""},
+      {true, DiskProblem::other, texts.saveFailedOther(), ""},
+      {false, DiskProblem::other, "", ""},
+      {true, DiskProblem::noPermission, texts.saveFailedNoPermission(),
+       texts.saveFailedNoPermission()},
+  };
+  int month = 0;
+  for (const Step& step : steps) {
+    SCOPED_TRACE("month " + std::to_string(++month));
+    overlay.showMessage(QString());  // whatever was told before is gone
+    disk->failing = step.failing;
+    disk->problem = step.problem;
+    endMonth();
+    const bool marked = !step.reason.empty();
+    ASSERT_TRUE(waitUntil([&] {
+      return mark->isVisible() == marked && (!marked || mark->toolTip() == qs(step.reason));
+    }));
+    EXPECT_EQ(overlay.message(), qs(step.told));
+    EXPECT_FALSE(overlay.message().contains(folder.path())) << "the system's words stay in the log";
+    if (marked)
+      EXPECT_EQ(mark->findChild<QLabel*>(QStringLiteral("hud.notSaved.text"))->text(),
+                qs(texts.hudNotSaved()));
+    else
+      EXPECT_EQ(SaveCodec::decode(testing_support::readBytes(folder.path() +
+                                                             "/saves/slots/first_tarnel/state.json")
+                                      .toStdString())
+                    .state.month,
+                state()->month)
+          << "the save that succeeded wrote the game as it was";
+  }
+  EXPECT_EQ(window->findChildren<QWidget*>(QStringLiteral("hud.notSaved")).size(), 1)
+      << "one mark, shown and hidden";
 }
 
 // The window of the game, closed while a game runs.
@@ -391,7 +486,7 @@ TEST_F(ClosingWindow, AFailedSaveIsShownAndASecondCloseGoesAhead) {
   ASSERT_TRUE(waitUntil([&] { return !guard->closing(); }));
   EXPECT_TRUE(top->isVisible());
   EXPECT_TRUE(session().get()) << "the game stays, to be saved again";
-  EXPECT_TRUE(OverlayHost::of(top.get())->message().contains(QStringLiteral("Disk full")));
+  EXPECT_EQ(OverlayHost::of(top.get())->message(), qs(context->texts().saveFailedDiskFull()));
 
   top->close();
   EXPECT_TRUE(waitUntil([&] { return !top->isVisible(); }));

@@ -111,7 +111,8 @@ class MemoryRepository final : public SaveRepository {
       --failWrites;
       QPromise<void> promise;
       promise.start();
-      promise.setException(std::make_exception_ptr(std::runtime_error("Disk full")));
+      promise.setException(
+          std::make_exception_ptr(FileSystemError("Disk full", DiskProblem::full)));
       promise.finish();
       return promise.future();
     }

@@ -443,17 +443,21 @@ TEST(Session, ASaveWritesTheGameAsItWasWhenAskedAndSavesLandInOrder) {
             (std::vector<std::string>{"openRd"}));
 }
 
-TEST(Session, FailedSavesAreLoggedAndTheirRunIsToldOnce) {
+TEST(Session, FailedSavesAreLoggedAndMarkedWithTheirReasonUntilOneSucceeds) {
   WarningLog log;
   SessionWorld world;
   SessionNotifier& session = world.context->session();
+  std::vector<std::optional<SaveFailure>> seen;
+  const Subscription watch = session.saveFailure().watch(
+      [&](const std::optional<SaveFailure>& failure) { seen.push_back(failure); });
   world.repository->failWrites = 3;
 
   QFuture<void> started = session.start(kLevel);
   ASSERT_TRUE(waitUntil([&] { return started.isFinished(); }));
   EXPECT_EQ(failureOf(started), "Disk full") << "the start's own save reaches its caller";
+  EXPECT_EQ(saveFailureOf(started), (SaveFailure{DiskProblem::full, "Disk full", 1}));
   EXPECT_TRUE(session.get().has_value());
-  EXPECT_FALSE(session.saveFailure().get()) << "one failure is not yet a run";
+  EXPECT_EQ(session.saveFailure().get(), (SaveFailure{DiskProblem::full, "Disk full", 1}));
 
   const auto monthEnd = [&] {
     answerDecisions(session);
@@ -467,21 +471,22 @@ TEST(Session, FailedSavesAreLoggedAndTheirRunIsToldOnce) {
       kLevel, SaveGame{*session.get()->state, session.get()->commands, std::nullopt});
 
   monthEnd();
-  ASSERT_TRUE(session.saveFailure().get());
-  EXPECT_EQ(*session.saveFailure().get(), (SaveFailureNotice{2, "Disk full"}));
-  session.dismissSaveFailure();
   monthEnd();
-  EXPECT_FALSE(session.saveFailure().get()) << "a run of failures is told once";
-
-  monthEnd();  // succeeds: the run is over
-  world.repository->failWrites = 2;
-  monthEnd();
+  EXPECT_EQ(session.saveFailure().get(), (SaveFailure{DiskProblem::full, "Disk full", 3}))
+      << "every failure of the run counts";
+  monthEnd();  // the disk has room again
   EXPECT_FALSE(session.saveFailure().get());
+  world.repository->failWrites = 1;
   monthEnd();
-  EXPECT_TRUE(session.saveFailure().get()) << "a new run is told again";
+  EXPECT_EQ(session.saveFailure().get(), (SaveFailure{DiskProblem::full, "Disk full", 1}))
+      << "a new run starts counting again";
 
+  const std::vector<int> inRow{1, 2, 3, 0, 1};
+  ASSERT_EQ(seen.size(), inRow.size());
+  for (std::size_t i = 0; i < seen.size(); ++i)
+    EXPECT_EQ(seen[i] ? seen[i]->inRow : 0, inRow[i]) << "change " << i;
   EXPECT_EQ(log.startingWith(QStringLiteral("Save of slot first_tarnel failed: Disk full")).size(),
-            5);
+            4);
 }
 
 TEST(Session, AGameThatCannotBeEncodedFailsItsSaveInsteadOfThrowing) {

@@ -7,6 +7,7 @@
 //   [--scale F]     the interface scale setting (default 0: automatic)
 //   [--play LEVEL --months N --panel NAME --tab I --click KEY...]  a game, a panel, its tab,
 //                   then presses of keyed controls (a stock row opens its sheet)
+//   [--save-fails full|noPermission|other]  the game's saves failing, for that reason
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCommandLineParser>
@@ -49,6 +50,7 @@ int main(int argc, char** argv) {
        {"panel", "Panel to open in the game (bank, market, ...).", "name"},
        {"tab", "Tab of the open panel to choose, from 0.", "index"},
        {"click", "Press the control of this key, after the panel (repeatable).", "key"},
+       {"save-fails", "The game's saves fail: full, noPermission or other.", "reason"},
        {"out", "PNG file to write.", "file", "screenshot.png"}});
   parser.addHelpOption();
   parser.process(app);
@@ -122,6 +124,15 @@ int main(int argc, char** argv) {
     }
     control->click();
     testing_support::settleFor(600);
+  }
+  if (parser.isSet("save-fails")) {
+    const QString reason = parser.value("save-fails");
+    const DiskProblem problem = reason == QStringLiteral("full") ? DiskProblem::full
+                                : reason == QStringLiteral("noPermission")
+                                    ? DiskProblem::noPermission
+                                    : DiskProblem::other;
+    context->session().saveFailure().set(SaveFailure{problem, "shown by the screenshot tool"});
+    testing_support::settleFor(400);
   }
   const QString out = parser.value("out");
   if (!root.grab().save(out)) {
