@@ -16,7 +16,6 @@
 #include <cmath>
 #include <numbers>
 
-#include "texts/qs.h"
 #include "app/async.h"
 #include "app/router.h"
 #include "app_localizations.h"
@@ -25,6 +24,9 @@
 #include "content/catalog.h"
 #include "state/app_context.h"
 #include "state/session.h"
+#include "texts/qs.h"
+#include "ui/overlay_host.h"
+#include "ui/screen_place.h"
 #include "ui/theme.h"
 #include "widgets/icons.h"
 
@@ -298,13 +300,14 @@ void TitleScreen::showEvent(QShowEvent* event) {
 void TitleScreen::focusPrimary() {
   QPointer<QWidget> target = primary_;
   QTimer::singleShot(0, this, [target] {
-    if (target && target->isVisible()) target->setFocus(Qt::OtherFocusReason);
+    if (target && target->isVisible()) offerFocus(target);
   });
 }
 
 void TitleScreen::rebuild() {
   const Theme& theme = *context_.theme().get();
   const bool hadFocus = content_ && content_->isAncestorOf(QApplication::focusWidget());
+  const ScreenPlace place = ScreenPlace::of(content_);
   if (content_) {
     content_->hide();
     content_->deleteLater();
@@ -392,7 +395,7 @@ void TitleScreen::rebuild() {
 
   static_cast<QGridLayout*>(layout())->addWidget(content_, 0, 0);
   content_->show();
-  if (hadFocus || isVisible()) focusPrimary();
+  if (!place.restore(content_) && (hadFocus || isVisible())) focusPrimary();
 }
 
 QWidget* TitleScreen::buildLogoBlock() {
