@@ -308,6 +308,10 @@ void TitleScreen::rebuild() {
   const Theme& theme = *context_.theme().get();
   const bool hadFocus = content_ && content_->isAncestorOf(QApplication::focusWidget());
   const ScreenPlace place = ScreenPlace::of(content_);
+  // The focus rests on the entry to take; when a new one comes (Continue, once the saves are
+  // read) it moves there with the role.
+  const QString wasPrimary = primary_ ? primary_->objectName() : QString();
+  const bool onPrimary = primary_ && primary_->hasFocus();
   if (content_) {
     content_->hide();
     content_->deleteLater();
@@ -395,7 +399,8 @@ void TitleScreen::rebuild() {
 
   static_cast<QGridLayout*>(layout())->addWidget(content_, 0, 0);
   content_->show();
-  if (!place.restore(content_) && (hadFocus || isVisible())) focusPrimary();
+  const bool newPrimary = onPrimary && primary_ && primary_->objectName() != wasPrimary;
+  if ((!place.restore(content_) || newPrimary) && (hadFocus || isVisible())) focusPrimary();
 }
 
 QWidget* TitleScreen::buildLogoBlock() {
