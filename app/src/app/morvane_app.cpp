@@ -10,6 +10,7 @@
 #include "app_localizations.h"
 #include "audio/audio_director.h"
 #include "input/controls_help.h"
+#include "input/focus_emphasis.h"
 #include "input/game_action.h"
 #include "input/game_action_dispatcher.h"
 #include "input/game_input.h"
@@ -87,7 +88,8 @@ MorvaneApp::MorvaneApp(AppContext& context, QWidget* parent)
   new GameInput(*padSource_, dispatcher, context_.inputMode(), context_.padFamily(),
                 context_.clock(), this);
   installControlsHelpAction(this, context_, context_.padFamily().state());
-  watches_.push_back(context_.inputMode().state().watch([this](InputMode) { applyTheme(); }));
+  // A switch between pointer and keys marks the focused control alone; the theme stays.
+  new FocusEmphasis(context_.inputMode().state(), context_.isTv(), this);
 
   // Dialogs, sheets and the transient message sit on this layer above the pages; the tutorial
   // lies above them all, and hides while a dialog is open.
@@ -98,6 +100,7 @@ MorvaneApp::MorvaneApp(AppContext& context, QWidget* parent)
   safeArea_->setChild(router.view());
   layout->addWidget(safeArea_);
   auto* tutorial = new TutorialOverlay(context_, this);
+  overlays->keepAbove(tutorial);
   // Achievements are announced above everything, the tutorial included.
   auto* toaster = new AchievementToaster(context_, this);
   connect(overlays, &OverlayHost::depthChanged, tutorial, [this, overlays, tutorial, toaster](int) {
@@ -160,15 +163,13 @@ void MorvaneApp::applyTheme() {
                                 : settings.themeMode == ThemeMode::dark ? Brightness::dark
                                                                         : platformBrightness();
   const double scale = effectiveUiScale(settings.uiScale, QSizeF(size()));
-  // Keys and pads show where the focus is; the pointer does not need it.
-  const bool focusVisible = focusEmphasis(context_.inputMode().get(), context_.isTv());
   const auto& current = context_.theme().get();
-  if (themed_ && current->brightness == brightness && appliedScale_ == scale &&
-      current->focusVisible == focusVisible)
-    return;
+  if (themed_ && current->brightness == brightness && appliedScale_ == scale) return;
   themed_ = true;
   appliedScale_ = scale;
-  auto theme = std::make_shared<const Theme>(buildTheme(brightness, focusVisible, false, scale));
+  // The theme carries the focus outline; whether it shows follows the input mode, widget by
+  // widget (FocusEmphasis), so the theme is the same for pointer, keys and pad.
+  auto theme = std::make_shared<const Theme>(buildTheme(brightness, true, false, scale));
   // Widgets styled by the sheet take their colours and font from the application.
   morvane::applyTheme(*theme);
   context_.uiScale().set(scale);

@@ -1,7 +1,10 @@
 #include "app/router.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QVBoxLayout>
+
+#include "ui/overlay_host.h"
 
 namespace morvane {
 
@@ -70,7 +73,7 @@ QWidget* Router::build(const QString& location) {
 void Router::go(const QString& location) {
   std::vector<Entry> old;
   old.swap(stack_);
-  stack_.push_back({location, build(location)});
+  stack_.push_back({location, build(location), nullptr});
   view_->addWidget(stack_.back().page);
   show();
   // The page that asked to leave may still be on the call stack.
@@ -83,7 +86,12 @@ void Router::go(const QString& location) {
 }
 
 void Router::push(const QString& location) {
-  stack_.push_back({location, build(location)});
+  if (!stack_.empty()) {
+    QWidget* focus = QApplication::focusWidget();
+    Entry& below = stack_.back();
+    below.focus = focus && below.page && below.page->isAncestorOf(focus) ? focus : nullptr;
+  }
+  stack_.push_back({location, build(location), nullptr});
   view_->addWidget(stack_.back().page);
   show();
 }
@@ -93,6 +101,9 @@ void Router::pop() {
   Entry top = stack_.back();
   stack_.pop_back();
   show();
+  // Back where the player left this page; never under a dialog or sheet that is open.
+  if (QWidget* focus = stack_.back().focus; focus && focus->isVisible() && focus->isEnabled())
+    offerFocus(focus);
   if (top.page) {
     view_->removeWidget(top.page);
     top.page->hide();

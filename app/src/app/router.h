@@ -20,7 +20,8 @@ struct RouteMatch {
 };
 
 // The pages of the app as a stack over one QStackedWidget. `go` replaces the whole stack with
-// the page of a location; `push` puts a page on top so that `pop` returns to the one below.
+// the page of a location; `push` puts a page on top so that `pop` returns to the one below, with
+// the focus on the control that had it when the page was covered.
 class Router : public QObject {
   Q_OBJECT
 
@@ -58,6 +59,9 @@ class Router : public QObject {
   struct Entry {
     QString location;
     QPointer<QWidget> page;
+    // The control that had the focus when another page covered this one; it has it again when
+    // the page comes back on top.
+    QPointer<QWidget> focus;
   };
   QWidget* build(const QString& location);
   void show();

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QScrollBar>
 
@@ -86,6 +87,12 @@ bool InputEventFilter::keyIntent(KeyIntent intent, QWidget* focus) {
   };
   switch (intent) {
     case KeyIntent::activate: {
+      // A closed drop-down opens on Enter as on the pad's A.
+      if (auto* combo = qobject_cast<QComboBox*>(focus); combo && !combo->isEditable()) {
+        if (!combo->isEnabled()) return false;
+        combo->showPopup();
+        return true;
+      }
       // Qt's buttons take Space themselves but leave Enter to dialogs' default buttons.
       auto* button = qobject_cast<QAbstractButton*>(focus);
       if (!button || isEditableText(focus) || !button->isEnabled()) return false;

@@ -36,9 +36,11 @@ bool isEditableText(const QWidget* widget) {
 
 bool keepsArrowKeys(const QWidget* widget) {
   if (!widget) return false;
+  // A closed drop-down is passed over like a button (it opens on Enter, Space or A): were the
+  // arrows its own, moving past the language field would switch the language.
   return isEditableText(widget) || qobject_cast<const QAbstractItemView*>(widget) ||
          qobject_cast<const QAbstractSlider*>(widget) ||
-         qobject_cast<const QAbstractSpinBox*>(widget) || qobject_cast<const QComboBox*>(widget);
+         qobject_cast<const QAbstractSpinBox*>(widget);
 }
 
 namespace {

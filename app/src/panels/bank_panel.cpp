@@ -102,7 +102,7 @@ void BankTabStrip::restyle() {
           "}"
           "QPushButton:hover { color: %6; }"
           "QPushButton:checked { color: %7; font-weight: 700; border-bottom-color: %7; }"
-          "QPushButton:focus { background: %8; }")
+          "QPushButton[focusEmphasis=\"true\"]:focus { background: %8; }")
           .arg(css(theme.onSurfaceVariant))
           .arg(theme.px(3))
           .arg(theme.px(12))

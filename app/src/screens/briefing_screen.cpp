@@ -25,6 +25,7 @@
 #include "texts/qs.h"
 #include "texts/terms.h"
 #include "ui/overlay_host.h"
+#include "ui/screen_place.h"
 #include "ui/theme.h"
 #include "widgets/common.h"
 #include "widgets/dialogs.h"
@@ -290,13 +291,17 @@ PageFrame MenuScreen::frame(const QString& title, const QString& backKey,
   return frame;
 }
 
-void MenuScreen::setContent(QWidget* content) {
+bool MenuScreen::setContent(QWidget* content) {
+  const ScreenPlace place = ScreenPlace::of(content_);
   if (content_) {
     content_->hide();
     content_->deleteLater();
   }
   content_ = content;
-  if (content_) layout()->addWidget(content_);
+  if (!content_) return false;
+  layout()->addWidget(content_);
+  content_->show();
+  return place.restore(content_);
 }
 
 void MenuScreen::playWhenStarted(const std::function<QFuture<void>()>& start) {
@@ -362,7 +367,7 @@ void BriefingScreen::showEvent(QShowEvent* event) {
 void BriefingScreen::focusPrimary() {
   QPointer<QWidget> target = primary_;
   QTimer::singleShot(0, this, [target] {
-    if (target && target->isVisible()) target->setFocus(Qt::OtherFocusReason);
+    if (target && target->isVisible()) offerFocus(target);
   });
 }
 
@@ -474,8 +479,7 @@ void BriefingScreen::rebuild() {
     primary_ = resumeButton;
   }
 
-  setContent(frame.root);
-  if (hadFocus || isVisible()) focusPrimary();
+  if (!setContent(frame.root) && (hadFocus || isVisible())) focusPrimary();
 }
 
 QWidget* BriefingScreen::characterCard(const LevelDef& level) {

@@ -104,8 +104,9 @@ class MenuScreen : public QWidget {
   // The page's frame with its back button wired to leave().
   PageFrame frame(const QString& title, const QString& backKey, std::optional<int> maxWidth,
                   QWidget* trailing, bool withFoot);
-  // Shows content in place of what the page showed before.
-  void setContent(QWidget* content);
+  // Shows content in place of what the page showed before, with the player's place in it: the
+  // scroll positions, the focused control and its text. Returns whether the focus went back.
+  bool setContent(QWidget* content);
   QWidget* content() const { return content_; }
 
   // Goes to the game once the game that start() begins has been saved. A start that fails

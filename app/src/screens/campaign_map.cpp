@@ -567,9 +567,9 @@ void CampaignScreen::rebuild() {
     grid->addWidget(new QWidget, i / columns, i % columns);
   frame.body->addLayout(grid);
 
-  setContent(frame.root);
-  // A map rebuilt under the player's keys keeps the focus on it, at the level to play next.
-  if (hadFocus && current_) current_->setFocus(Qt::OtherFocusReason);
+  // A map rebuilt under the player's keys keeps the focus on it: on the same node, else at the
+  // level to play next.
+  if (!setContent(frame.root) && hadFocus && current_) offerFocus(current_);
 }
 
 }  // namespace morvane

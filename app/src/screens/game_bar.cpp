@@ -13,6 +13,7 @@
 
 #include "app_localizations.h"
 #include "engine/engine.h"
+#include "input/focus_emphasis.h"
 #include "input/focus_ring.h"
 #include "screens/command.h"
 #include "state/app_context.h"
@@ -178,7 +179,7 @@ void EndMonthButton::paintEvent(QPaintEvent*) {
   p.setPen(Qt::NoPen);
   p.setBrush(on ? fill : withAlpha(theme.onSurface, 0.12));
   p.drawRoundedRect(QRectF(rect()), radius, radius);
-  if (hasFocus() && theme.focusVisible) {
+  if (theme.focusVisible && showsFocusEmphasis(this)) {
     const double w = theme.px(3);
     p.setPen(QPen(theme.accent, w));
     p.setBrush(Qt::NoBrush);

@@ -96,7 +96,7 @@ QString tonalStyle(const Theme& theme) {
           .arg(css(withAlpha(theme.primary, 0.20)), css(withAlpha(theme.primary, 0.26)),
                css(withAlpha(theme.onSurface, 0.12)), css(withAlpha(theme.onSurface, 0.38)));
   if (theme.focusVisible)
-    sheet += QStringLiteral("QPushButton:focus { border: %1px solid %2; }")
+    sheet += QStringLiteral("QPushButton[focusEmphasis=\"true\"]:focus { border: %1px solid %2; }")
                  .arg(theme.px(3))
                  .arg(css(theme.accent));
   return sheet;

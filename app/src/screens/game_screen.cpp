@@ -23,6 +23,7 @@
 #include "texts/qs.h"
 #include "tutorial/tutorial_state.h"
 #include "ui/overlay_host.h"
+#include "ui/screen_place.h"
 #include "ui/theme.h"
 #include "widgets/icons.h"
 
@@ -118,7 +119,7 @@ GameScreen::GameScreen(AppContext& context, GameDialogs dialogs, QWidget* parent
   later([this] {
     if (const GameState* now = state(); now && now->status == GameStatus::playing)
       context_.tutorial().maybeStart(now->levelId, now->month);
-    focusFirstPanel();
+    focusFirstPanel(true);
     flow_->processQueue();
   });
 }
@@ -280,7 +281,11 @@ void GameScreen::retheme() {
       {{PadButton::leftBumper, PadButton::rightBumper}, qs(texts.hintBuildings())},
       {{PadButton::start}, qs(texts.hintMenu())},
   });
-  // The panel's header and the grid draw with the theme and the language of their making.
+  // The panel's header and the grid draw with the theme and the language of their making; the
+  // panel made anew keeps the player's place in it.
+  const ScreenPlace panePlace = ScreenPlace::of(paneView_);
+  const bool hadPane = paneView_ != nullptr;
+  const Panel panePanel = paneView_ ? paneView_->panel() : Panel::bank;
   if (paneView_) {
     paneView_->hide();
     paneView_->deleteLater();
@@ -294,6 +299,7 @@ void GameScreen::retheme() {
     hint_->raise();
   }
   refresh();
+  if (hadPane && paneView_ && paneView_->panel() == panePanel) panePlace.restore(paneView_);
 }
 
 void GameScreen::installIntents() {
@@ -534,10 +540,11 @@ void GameScreen::closeSheetForLayout() {
   sheet_->close();
 }
 
-void GameScreen::focusFirstPanel() {
+void GameScreen::focusFirstPanel(bool entering) {
   if (!onTop()) return;
   QWidget* focus = QApplication::focusWidget();
-  if (focus && isAncestorOf(focus) && focus->isVisible() && focus->focusPolicy() != Qt::NoFocus)
+  if (!entering && focus && isAncestorOf(focus) && focus->isVisible() &&
+      focus->focusPolicy() != Qt::NoFocus)
     return;
   if (PanelButtonStrip* strip = panelButtons(); strip && strip->firstFocus()) {
     strip->firstFocus()->setFocus(Qt::OtherFocusReason);

@@ -100,7 +100,9 @@ class GameScreen : public QWidget {
   void placePanels();
   void showSheet(Panel panel);
   void closeSheetForLayout();
-  void focusFirstPanel();
+  // entering: the screen has just opened, and a focus the page stack handed it (its first
+  // control, the way out) is no choice of the player's.
+  void focusFirstPanel(bool entering = false);
   void later(std::function<void()> fn);
   void retheme();
   void showHint();

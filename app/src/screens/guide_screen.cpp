@@ -148,9 +148,7 @@ void GuideScreen::rebuild() {
     frame.body->addWidget(showAll_ || isOpen(entry) ? openRow(entry) : lockedRow(entry));
     frame.body->addSpacing(theme.px(8));
   }
-  const QString focused = focusedKeyIn(this);
   setContent(frame.root);
-  refocus(this, focused);
 }
 
 QWidget* GuideScreen::openRow(const GlossaryEntry& entry) {

@@ -64,16 +64,6 @@ QString currencyItemText(const Currency& currency, const std::string& name) {
   return qs(name) + QStringLiteral(" (") + qs(mark).trimmed() + QLatin1Char(')');
 }
 
-QString focusedKeyIn(const QWidget* page) {
-  QWidget* focus = QApplication::focusWidget();
-  return focus && page->isAncestorOf(focus) ? focus->objectName() : QString();
-}
-
-void refocus(QWidget* page, const QString& key) {
-  if (key.isEmpty()) return;
-  if (auto* again = page->findChild<QWidget*>(key)) again->setFocus(Qt::OtherFocusReason);
-}
-
 // --- Switch ---------------------------------------------------------------------------------
 
 SwitchButton::SwitchButton(const Theme& theme, QWidget* parent)
@@ -317,10 +307,21 @@ void SettingsScreen::rebuild() {
     fitsWrappedText(card);
     frame.body->addWidget(card);
   }
-  const QString focused = focusedKeyIn(this);
   setContent(frame.root);
-  refocus(this, focused);
   sync(context_.settings().get());
+}
+
+void SettingsScreen::showEvent(QShowEvent* event) {
+  MenuScreen::showEvent(event);
+  // The page opens on its first setting, not on the way back out: one Enter must not leave.
+  // The stack of pages hands the focus on after the page shows, so this waits a turn.
+  QTimer::singleShot(0, this, [this] {
+    QWidget* focus = QApplication::focusWidget();
+    const bool placed = focus && content() && content()->isAncestorOf(focus) &&
+                        focus->objectName() != QLatin1String("settingsBack");
+    if (placed || !isVisible()) return;
+    if (auto* first = findChild<QWidget*>(QStringLiteral("language"))) offerFocus(first);
+  });
 }
 
 void SettingsScreen::sync(const Settings& settings) {

@@ -36,11 +36,6 @@ QString volumeText(double volume);
 // has no code.
 QString currencyItemText(const Currency& currency, const std::string& name);
 
-// The key of the control that has the focus inside page, or the empty text; and the focus
-// given back to the control of that key after the page was built again.
-QString focusedKeyIn(const QWidget* page);
-void refocus(QWidget* page, const QString& key);
-
 // An on/off switch: a rounded track with a thumb that sits at the end side when on.
 class SwitchButton : public QAbstractButton {
   Q_OBJECT
@@ -100,6 +95,7 @@ class SettingsScreen : public MenuScreen {
 
  protected:
   void rebuild() override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   QWidget* languageCard();

@@ -26,6 +26,8 @@
 #include "state/app_context.h"
 #include "state/session.h"
 #include "texts/qs.h"
+#include "ui/overlay_host.h"
+#include "ui/screen_place.h"
 #include "ui/theme.h"
 #include "widgets/icons.h"
 
@@ -308,13 +310,18 @@ void TitleScreen::tellNotices() {
 void TitleScreen::focusPrimary() {
   QPointer<QWidget> target = primary_;
   QTimer::singleShot(0, this, [target] {
-    if (target && target->isVisible()) target->setFocus(Qt::OtherFocusReason);
+    if (target && target->isVisible()) offerFocus(target);
   });
 }
 
 void TitleScreen::rebuild() {
   const Theme& theme = *context_.theme().get();
   const bool hadFocus = content_ && content_->isAncestorOf(QApplication::focusWidget());
+  const ScreenPlace place = ScreenPlace::of(content_);
+  // The focus rests on the entry to take; when a new one comes (Continue, once the saves are
+  // read) it moves there with the role.
+  const QString wasPrimary = primary_ ? primary_->objectName() : QString();
+  const bool onPrimary = primary_ && primary_->hasFocus();
   if (content_) {
     content_->hide();
     content_->deleteLater();
@@ -402,7 +409,8 @@ void TitleScreen::rebuild() {
 
   static_cast<QGridLayout*>(layout())->addWidget(content_, 0, 0);
   content_->show();
-  if (hadFocus || isVisible()) focusPrimary();
+  const bool newPrimary = onPrimary && primary_ && primary_->objectName() != wasPrimary;
+  if ((!place.restore(content_) || newPrimary) && (hadFocus || isVisible())) focusPrimary();
 }
 
 QWidget* TitleScreen::buildLogoBlock() {

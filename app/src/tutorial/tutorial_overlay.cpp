@@ -16,6 +16,7 @@
 #include "state/app_context.h"
 #include "texts/qs.h"
 #include "tutorial/tutorial_state.h"
+#include "ui/overlay_host.h"
 #include "ui/theme.h"
 
 namespace morvane {
@@ -262,29 +263,36 @@ void TutorialOverlay::tick() {
 void TutorialOverlay::placeFocus(int index) {
   if (focusPlacedFor_ == index) return;
   if (!focusEmphasis(context_.inputMode().get(), context_.isTv())) return;
-  QWidget* current = QApplication::focusWidget();
-  if (!focusBefore_ && current != next_) focusBefore_ = current;
+  // The spotlight rests while a dialog is open, and so does the focus: the player's keys stay
+  // in the dialog. The step takes the focus once the dialog has closed.
+  if (context_.tutorialRouteObserver().depth().get() > 0) return;
+  const OverlayHost* overlays = OverlayHost::of(window_);
+  const auto admits = [overlays](const QWidget* w) {
+    return !overlays || overlays->admitsFocus(w);
+  };
 
   const TutorialStep& step = tutorialSteps()[static_cast<std::size_t>(index)];
+  QWidget* chosen = nullptr;
   if (step.isButtonStep()) {
-    if (!next_->isVisible()) return;
-    next_->setFocus(Qt::OtherFocusReason);
-    focusPlacedFor_ = index;
-    return;
+    if (next_->isVisible()) chosen = next_;
+  } else if (const std::optional<QRect> target = targetRect(step)) {
+    // Only a control the player can reach now: none under the top dialog or sheet.
+    for (QWidget* candidate : window_->findChildren<QWidget*>()) {
+      if (candidate == this || isAncestorOf(candidate)) continue;
+      if (!(candidate->focusPolicy() & Qt::TabFocus) || !candidate->isVisible() ||
+          !candidate->isEnabled() || !admits(candidate))
+        continue;
+      const QPoint centre = candidate->mapToGlobal(candidate->rect().center());
+      if (!target->contains(centre)) continue;
+      chosen = candidate;
+      break;
+    }
   }
-  const std::optional<QRect> target = targetRect(step);
-  if (!target) return;
-  for (QWidget* candidate : window_->findChildren<QWidget*>()) {
-    if (candidate == this || isAncestorOf(candidate)) continue;
-    if (!(candidate->focusPolicy() & Qt::TabFocus) || !candidate->isVisible() ||
-        !candidate->isEnabled())
-      continue;
-    const QPoint centre = candidate->mapToGlobal(candidate->rect().center());
-    if (!target->contains(centre)) continue;
-    candidate->setFocus(Qt::OtherFocusReason);
-    focusPlacedFor_ = index;
-    return;
-  }
+  if (!chosen) return;
+  QWidget* current = QApplication::focusWidget();
+  if (!focusBefore_ && current != next_) focusBefore_ = current;
+  chosen->setFocus(Qt::OtherFocusReason);
+  focusPlacedFor_ = index;
 }
 
 void TutorialOverlay::restoreFocus() {
@@ -292,7 +300,7 @@ void TutorialOverlay::restoreFocus() {
   focusBefore_ = nullptr;
   focusPlacedFor_.reset();
   if (before && before->isVisible() && before->isEnabled() && before->focusPolicy() != Qt::NoFocus)
-    before->setFocus(Qt::OtherFocusReason);
+    offerFocus(before);
 }
 
 }  // namespace morvane

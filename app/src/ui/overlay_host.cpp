@@ -122,6 +122,33 @@ void Overlay::close(int result) {
   deleteLater();
 }
 
+void Overlay::takeFocusBack(Qt::FocusReason reason) {
+  if (closing_) return;
+  QWidget* focus = QApplication::focusWidget();
+  if (focus && inside(focus, this)) return;
+  QList<QWidget*> stops;
+  for (QWidget* candidate : frame_->findChildren<QWidget*>())
+    if ((candidate->focusPolicy() & Qt::TabFocus) && candidate->isVisible() &&
+        candidate->isEnabled())
+      stops.append(candidate);
+  // Tab past either end of the layer comes round to its other end; anything else that led the
+  // focus away gives it back to where it was in the layer.
+  QWidget* target = nullptr;
+  if (!stops.isEmpty() && reason == Qt::TabFocusReason)
+    target = stops.first();
+  else if (!stops.isEmpty() && reason == Qt::BacktabFocusReason)
+    target = stops.last();
+  else if (lastFocus_ && lastFocus_->isVisible() && lastFocus_->isEnabled() &&
+           inside(lastFocus_, this))
+    target = lastFocus_;
+  else if (!stops.isEmpty())
+    target = stops.first();
+  if (target)
+    target->setFocus(reason == Qt::BacktabFocusReason ? reason : Qt::TabFocusReason);
+  else
+    setFocus(Qt::OtherFocusReason);
+}
+
 void Overlay::place() {
   QWidget* window = parentWidget();
   setGeometry(window->rect());
@@ -212,6 +239,27 @@ int OverlayHost::dialogCount() const {
   return count;
 }
 
+void OverlayHost::keepAbove(QWidget* layer) {
+  if (layer) above_.emplace_back(layer);
+}
+
+bool OverlayHost::admitsFocus(const QWidget* widget) const {
+  if (!widget) return false;
+  Overlay* layer = top();
+  if (!layer || widget->window() != window_ || inside(widget, layer)) return true;
+  return std::any_of(above_.begin(), above_.end(), [widget](const QPointer<QWidget>& above) {
+    return above && above->isVisible() && inside(widget, above);
+  });
+}
+
+bool offerFocus(QWidget* widget, Qt::FocusReason reason) {
+  if (!widget) return false;
+  if (const OverlayHost* host = OverlayHost::of(widget); host && !host->admitsFocus(widget))
+    return false;
+  widget->setFocus(reason);
+  return widget->hasFocus();
+}
+
 Overlay* OverlayHost::top() const {
   for (auto it = stack_.rbegin(); it != stack_.rend(); ++it)
     if (*it && !(*it)->isClosing()) return *it;
@@ -271,13 +319,18 @@ bool OverlayHost::eventFilter(QObject* watched, QEvent* event) {
       if (overlay) overlay->place();
     placeMessage();
   }
-  // Keys and clicks stay in the top layer: focus that wanders below it is brought back.
+  // Keys and clicks stay in the top layer: focus that wanders below it is brought back to
+  // where it was in the layer.
   if (event->type() == QEvent::FocusIn) {
     Overlay* layer = top();
     auto* widget = qobject_cast<QWidget*>(watched);
-    if (layer && widget && widget->window() == window_ && !inside(widget, layer))
+    if (layer && widget && inside(widget, layer)) {
+      layer->lastFocus_ = widget;
+    } else if (layer && widget && !admitsFocus(widget)) {
+      const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
       QMetaObject::invokeMethod(
-          layer, [layer] { layer->focusNextPrevChild(true); }, Qt::QueuedConnection);
+          layer, [layer, reason] { layer->takeFocusBack(reason); }, Qt::QueuedConnection);
+    }
   }
   return QObject::eventFilter(watched, event);
 }

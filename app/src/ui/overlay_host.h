@@ -49,6 +49,9 @@ class Overlay : public QWidget {
           double heightFraction);
   void place();
 
+  // Brings the focus back into this layer when it strayed below, for the reason it left.
+  void takeFocusBack(Qt::FocusReason reason);
+
   OverlayHost& host_;
   Kind kind_;
   bool dismissible_;
@@ -56,6 +59,7 @@ class Overlay : public QWidget {
   QFrame* frame_ = nullptr;
   QWidget* content_ = nullptr;
   QPointer<QWidget> focusBefore_;
+  QPointer<QWidget> lastFocus_;
   bool closing_ = false;
 };
 
@@ -84,6 +88,13 @@ class OverlayHost : public QObject {
   Overlay* top() const;
   QWidget* window() const { return window_; }
 
+  // A layer drawn above every dialog and sheet (the tutorial's bubble): its controls may hold
+  // the focus whatever is open.
+  void keepAbove(QWidget* layer);
+  // Whether the widget may take the keyboard focus now: with a dialog or sheet open, only what
+  // lies in the top one, or in a layer kept above them all, may.
+  bool admitsFocus(const QWidget* widget) const;
+
   // Shows a floating message above the bottom edge for a few seconds, replacing at once the
   // one that is showing.
   void showMessage(const QString& text);
@@ -107,8 +118,14 @@ class OverlayHost : public QObject {
   QWidget* window_;
   Clock& clock_;
   std::vector<QPointer<Overlay>> stack_;
+  std::vector<QPointer<QWidget>> above_;
   QPointer<QLabel> message_;
   std::unique_ptr<Clock::Timer> messageTimer_;
 };
+
+// Gives the widget the keyboard focus unless a dialog or sheet above it holds the focus (the
+// one rule for everything that places the focus by itself: pages, the tutorial, the router).
+// Returns whether the widget has the focus now.
+bool offerFocus(QWidget* widget, Qt::FocusReason reason = Qt::OtherFocusReason);
 
 }  // namespace morvane

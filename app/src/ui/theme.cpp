@@ -214,6 +214,8 @@ class Sheet {
 };
 
 constexpr double kFocusBorder = 3;
+// A focused widget marked by FocusEmphasis (the player uses keys or a pad).
+const QString kEmphasised = u"[focusEmphasis=\"true\"]:focus"_s;
 const QColor kBuyFill = QColor::fromRgba(0xFF25804A);
 const QColor kSellFill = QColor::fromRgba(0xFFD23434);
 const QColor kOnTrade = QColor::fromRgba(0xFFFFFFFF);
@@ -257,7 +259,7 @@ QString buildStyleSheet(const Theme& t) {
   tone(u"sell"_s, kSellFill, kOnTrade, kSellFill.lighter(110));
   // Round ones (steppers) have a fixed size: no padding, whatever the focus border.
   const QString round = filled + u"[shape=\"round\"]"_s;
-  s.rule(round + u", "_s + round + u":focus"_s,
+  s.rule(round + u", "_s + round + kEmphasised,
          {u"padding: 0px"_s, u"border-radius: "_s + s.len(20)});
 
   const QString outlined = u"QPushButton[variant=\"outlined\"]"_s;
@@ -288,13 +290,15 @@ QString buildStyleSheet(const Theme& t) {
          {fill(withOpacity(t.onSurfaceVariant, 0.12))});
   s.rule(u"QToolButton:disabled, QPushButton[variant=\"icon\"]:disabled"_s, {colour(disabledText)});
 
+  // Only the focused widget that carries the emphasis mark wears the border, so a switch
+  // between pointer and keys restyles that one widget, never the whole sheet.
   if (t.focusVisible) {
-    s.rule(filled + u":focus"_s,
+    s.rule(filled + kEmphasised,
            {focusBorder, u"padding: "_s + s.padding(14, 20, 0, kFocusBorder)});
-    s.rule(outlined + u":focus"_s,
+    s.rule(outlined + kEmphasised,
            {focusBorder, u"padding: "_s + s.padding(12, 18, 1, kFocusBorder)});
-    s.rule(text + u":focus"_s, {focusBorder, u"padding: "_s + s.padding(10, 12, 0, kFocusBorder)});
-    s.rule(u"QToolButton:focus, QPushButton[variant=\"icon\"]:focus"_s,
+    s.rule(text + kEmphasised, {focusBorder, u"padding: "_s + s.padding(10, 12, 0, kFocusBorder)});
+    s.rule(u"QToolButton"_s + kEmphasised + u", QPushButton[variant=\"icon\"]"_s + kEmphasised,
            {focusBorder, u"padding: "_s + s.padding(8, 8, 0, kFocusBorder)});
   }
 

@@ -93,9 +93,11 @@ struct Theme {
   QFont font(TextStyle style, std::optional<int> weight = {}) const;
 };
 
-// The light or dark theme. focusVisible: the player uses keys or a gamepad, so focused buttons
-// are outlined in the accent colour. highContrast: stronger text, outlines and card borders.
-// scale: the interface scale (a factor within 0.001 of 1 counts as 1).
+// The light or dark theme. focusVisible: focused buttons may be outlined in the accent colour;
+// the outline shows only on the widget that FocusEmphasis marks (input/focus_emphasis.h) while
+// the player uses keys or a gamepad, so the running app keeps one theme through every switch.
+// highContrast: stronger text, outlines and card borders. scale: the interface scale (a factor
+// within 0.001 of 1 counts as 1).
 Theme buildTheme(Brightness brightness, bool focusVisible, bool highContrast = false,
                  double scale = 1.0);
 

@@ -8,6 +8,7 @@
 //   [--play LEVEL --months N --panel NAME --tab I --click KEY...]  a game, a panel, its tab,
 //                   then presses of keyed controls (a stock row opens its sheet)
 //   [--save-fails full|noPermission|other]  the game's saves failing, for that reason
+//   [--focus KEY]   then the focus on a keyed control, as the keys put it there
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCommandLineParser>
@@ -19,6 +20,7 @@
 #include "app/morvane_app.h"
 #include "app/router.h"
 #include "app/startup.h"
+#include "input/game_action.h"
 #include "panels/panel.h"
 #include "persistence/prefs_store.h"
 #include "screens/game_screen.h"
@@ -51,6 +53,7 @@ int main(int argc, char** argv) {
        {"tab", "Tab of the open panel to choose, from 0.", "index"},
        {"click", "Press the control of this key, after the panel (repeatable).", "key"},
        {"save-fails", "The game's saves fail: full, noPermission or other.", "reason"},
+       {"focus", "Then give the control of this key the focus, with the keys in use.", "key"},
        {"out", "PNG file to write.", "file", "screenshot.png"}});
   parser.addHelpOption();
   parser.process(app);
@@ -133,6 +136,19 @@ int main(int argc, char** argv) {
                                     : DiskProblem::other;
     context->session().saveFailure().set(SaveFailure{problem, "shown by the screenshot tool"});
     testing_support::settleFor(400);
+  }
+  if (parser.isSet("focus")) {
+    QWidget* control = nullptr;
+    for (auto* widget : root.findChildren<QWidget*>(parser.value("focus")))
+      if (widget->isVisible()) control = widget;
+    if (!control) {
+      std::fprintf(stderr, "no visible control %s\n", qPrintable(parser.value("focus")));
+      return 1;
+    }
+    QApplication::setActiveWindow(&root);
+    context->inputMode().set(InputMode::keys);
+    control->setFocus(Qt::TabFocusReason);
+    testing_support::settleFor(300);
   }
   const QString out = parser.value("out");
   if (!root.grab().save(out)) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -84,6 +85,43 @@ TEST(OverlayHost, FocusThatWandersBelowTheTopLayerIsBroughtBack) {
   ASSERT_TRUE(waitUntil([&] { return field->hasFocus(); }, 500));
   w.below->setFocus();
   EXPECT_TRUE(waitUntil([&] { return dialog->isAncestorOf(QApplication::focusWidget()); }, 500));
+}
+
+TEST(OverlayHost, NothingBelowTheTopLayerIsOfferedTheFocusButALayerKeptAboveIs) {
+  Window w;
+  auto* above = new QPushButton(QStringLiteral("Next"), &w.root);
+  above->setObjectName(QStringLiteral("above"));
+  above->setGeometry(10, 10, 80, 30);
+  above->show();
+  w.host.keepAbove(above);
+  auto* content = w.body("first");
+  auto* second = new QLineEdit;
+  second->setObjectName(QStringLiteral("second"));
+  content->layout()->addWidget(second);
+  Overlay* sheet = w.host.openSheet(content);
+  auto* first = sheet->findChild<QLineEdit*>(QStringLiteral("first"));
+  ASSERT_TRUE(waitUntil([&] { return first->hasFocus(); }, 500));
+
+  second->setFocus();
+  EXPECT_FALSE(w.host.admitsFocus(w.below));
+  EXPECT_FALSE(offerFocus(w.below));
+  EXPECT_TRUE(second->hasFocus());
+  EXPECT_TRUE(offerFocus(above));
+  QApplication::processEvents();
+  EXPECT_TRUE(above->hasFocus()) << "a layer kept above the sheets may hold the focus";
+
+  // Focus that strays below comes back to where it was in the layer, and Tab past the layer's
+  // end comes round to its start instead of leaving it.
+  second->setFocus();
+  w.below->setFocus(Qt::OtherFocusReason);
+  EXPECT_TRUE(waitUntil([&] { return second->hasFocus(); }, 500));
+  w.below->setFocus(Qt::TabFocusReason);
+  EXPECT_TRUE(waitUntil([&] { return first->hasFocus(); }, 500));
+  w.below->setFocus(Qt::BacktabFocusReason);
+  EXPECT_TRUE(waitUntil([&] { return second->hasFocus(); }, 500));
+
+  sheet->close();
+  EXPECT_TRUE(w.host.admitsFocus(w.below));
 }
 
 TEST(OverlayHost, ANewMessageReplacesTheOneShowingAndEachGoesAwayByItself) {

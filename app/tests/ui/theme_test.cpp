@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "input/focus_emphasis.h"
+
 namespace morvane {
 namespace {
 
@@ -380,7 +382,9 @@ TEST(Theme_ApplyInstallsPaletteFontAndSheetForTheWholeApplication, ScaledDark) {
 
 class FocusBorderTest : public ::testing::TestWithParam<const char*> {};
 
-TEST_P(FocusBorderTest, FocusedButtonIsOutlinedInTheAccentOnlyWithVisibleFocus) {
+// The border shows on the focused button while the player uses keys, and goes with the
+// pointer, on the same widget: the switch restyles it in place.
+TEST_P(FocusBorderTest, FocusedButtonIsOutlinedInTheAccentOnlyWhileKeysAreInUse) {
   const QString variant = QString::fromLatin1(GetParam());
   for (const Brightness b : {Brightness::light, Brightness::dark}) {
     for (const bool focusVisible : {false, true}) {
@@ -388,6 +392,8 @@ TEST_P(FocusBorderTest, FocusedButtonIsOutlinedInTheAccentOnlyWithVisibleFocus) 
       const Theme theme = buildTheme(b, focusVisible);
       ThemedWindow w(theme);
       w.window.setAttribute(Qt::WA_DontShowOnScreen, false);
+      State<InputMode> mode(InputMode::pointer);
+      FocusEmphasis emphasis(mode, false);
       auto* other = new QPushButton(QStringLiteral("Other"));
       auto* button = new QPushButton(QStringLiteral("Save"));
       button->setProperty("variant", variant);
@@ -414,13 +420,19 @@ TEST_P(FocusBorderTest, FocusedButtonIsOutlinedInTheAccentOnlyWithVisibleFocus) 
           button->style()->sizeFromContents(QStyle::CT_PushButton, &option, content, button);
       EXPECT_EQ(focused.width(), unfocused.width());
       EXPECT_EQ(focused.height(), unfocused.height());
-      const QImage image = w.window.grab().toImage();
-      const QRect at = button->geometry();
-      const QRgb edge = image.pixel(at.left() + 1, at.center().y());
-      if (focusVisible)
-        expectColourNear(edge, theme.accent);
-      else
-        EXPECT_GT(contrast(QColor::fromRgb(edge), theme.accent), 1.2) << hex(edge);
+      for (const InputMode now :
+           {InputMode::pointer, InputMode::keys, InputMode::pad, InputMode::pointer}) {
+        SCOPED_TRACE(testing::Message() << "mode " << nameOf(now));
+        mode.set(now);
+        QApplication::processEvents();
+        const QImage image = w.window.grab().toImage();
+        const QRect at = button->geometry();
+        const QRgb edge = image.pixel(at.left() + 1, at.center().y());
+        if (focusVisible && now != InputMode::pointer)
+          expectColourNear(edge, theme.accent);
+        else
+          EXPECT_GT(contrast(QColor::fromRgb(edge), theme.accent), 1.2) << hex(edge);
+      }
     }
   }
 }

@@ -1,0 +1,272 @@
+// The first level with its tutorial, played as a new player plays it: once with the keyboard
+// alone, once with the pointer until the amount of the recurring deposit, which the keys type.
+// Only the real application's controls are used, found by their keys; keys go where a real key
+// goes, to the widget with the focus.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTest>
+
+#include "app/morvane_app.h"
+#include "app/router.h"
+#include "input/game_action.h"
+#include "screens/command.h"
+#include "state/app_context.h"
+#include "state/progress_notifier.h"
+#include "state/session.h"
+#include "state/settings.h"
+#include "support/test_app.h"
+#include "tutorial/tutorial_state.h"
+#include "ui/overlay_host.h"
+
+namespace morvane {
+namespace {
+
+using testing_support::settleFor;
+using testing_support::TestApp;
+using testing_support::waitUntil;
+
+class FirstLevelRoad : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = std::make_unique<MorvaneApp>(context());
+    root_->resize(1280, 800);
+    root_->show();
+    QApplication::setActiveWindow(root_.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(root_.get()));
+    settleFor(50);
+  }
+  void TearDown() override {
+    root_.reset();
+    settleFor(20);
+  }
+
+  AppContext& context() { return app_.context(); }
+  QString location() { return context().router().location(); }
+  const GameState* state() {
+    const auto& session = context().session().get();
+    return session ? session->state.get() : nullptr;
+  }
+  std::optional<std::string> step() {
+    const TutorialStep* running = context().tutorial().step();
+    return running ? std::optional<std::string>(running->id) : std::nullopt;
+  }
+  QWidget* focus() { return QApplication::focusWidget(); }
+  QString focusKey() { return focus() ? focus()->objectName() : QString(); }
+  QWidget* topOverlay() {
+    OverlayHost* host = OverlayHost::of(root_.get());
+    return host ? host->top() : nullptr;
+  }
+  // The control under the key that the player can use now: not one under a dialog or sheet.
+  template <typename W = QAbstractButton>
+  W* shown(const QString& key) {
+    QWidget* top = topOverlay();
+    for (auto* widget : root_->findChildren<W*>(key))
+      if (widget->isVisible() && widget->isEnabled() && (!top || top->isAncestorOf(widget)))
+        return widget;
+    return nullptr;
+  }
+
+  // One key, sent where the keyboard sends it: to the focused widget, else to the window.
+  void key(Qt::Key which) {
+    QTest::keyClick(focus() ? focus() : root_.get(), which, Qt::NoModifier);
+    settleFor(40);
+  }
+  void type(const QString& text) {
+    for (const QChar c : text) {
+      QTest::keyClicks(focus() ? focus() : root_.get(), QString(c));
+      // The tutorial checks its step after every frame; let it run between the keys.
+      settleFor(60);
+    }
+  }
+  void click(const QString& control) {
+    QAbstractButton* button = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (button = shown(control)) != nullptr; }))
+        << control.toStdString();
+    QTest::mouseClick(button, Qt::LeftButton);
+    settleFor(40);
+  }
+  // Waits until the control under the key has the focus, then presses Enter on it.
+  void enterOn(const QString& control) {
+    ASSERT_TRUE(waitUntil([&] { return focusKey() == control; }))
+        << "waiting for the focus on " << control.toStdString() << ", it is on "
+        << focusKey().toStdString() << " at step " << step().value_or("none") << ", location "
+        << location().toStdString();
+    key(Qt::Key_Return);
+  }
+  // Tabs until the key's control has the focus.
+  bool tabTo(const QString& control) {
+    for (int i = 0; i < 40 && focusKey() != control; ++i)
+      key(Qt::Key_Tab);
+    return focusKey() == control;
+  }
+
+  // Ends months with N, reads each report with Enter on Done and answers each decision with
+  // Enter on its first option, until the level's result shows.
+  void endMonthsByKeys() {
+    for (int turn = 0; turn < 200 && !shown(QStringLiteral("resultMap")); ++turn) {
+      settleFor(20);
+      if (shown(QStringLiteral("reportDone")) ||
+          (state() && !state()->decisions.empty() && topOverlay())) {
+        // Whatever opened holds the focus on its main button.
+        ASSERT_TRUE(topOverlay() && topOverlay()->isAncestorOf(focus()))
+            << "the focus is outside the open dialog: " << focusKey().toStdString();
+        key(Qt::Key_Return);
+      } else if (!topOverlay()) {
+        ASSERT_TRUE(focus()) << "nothing has the focus in month " << state()->month;
+        key(Qt::Key_N);
+      }
+    }
+  }
+
+  TestApp app_;
+  std::unique_ptr<MorvaneApp> root_;
+};
+
+TEST_F(FirstLevelRoad, ByKeyboardAloneThroughEveryTutorialStepToTheWin) {
+  ASSERT_TRUE(context().progress().value().tutorialDone == false);
+  // The title opens on its first entry; Enter takes it.
+  enterOn(QStringLiteral("title.campaign"));
+  ASSERT_EQ(location(), QStringLiteral("/campaign"));
+  EXPECT_EQ(context().inputMode().get(), InputMode::keys);
+  enterOn(QStringLiteral("level:first_tarnel"));
+  ASSERT_EQ(location(), QStringLiteral("/level/first_tarnel"));
+  enterOn(QStringLiteral("briefing.start"));
+  ASSERT_TRUE(waitUntil([&] { return location() == QStringLiteral("/play") && step(); }));
+
+  // The button steps put the focus on their Next.
+  for (const char* id : {"welcome", "cash", "goals"}) {
+    ASSERT_EQ(step(), id);
+    enterOn(QStringLiteral("tutorialNext"));
+  }
+  ASSERT_EQ(step(), "bank");
+  enterOn(QStringLiteral("panel:bank"));
+  ASSERT_TRUE(waitUntil([&] { return step() == "deposits"; }));
+  enterOn(QStringLiteral("tab:deposits"));
+  ASSERT_TRUE(waitUntil([&] { return step() == "openRd"; }));
+  enterOn(QStringLiteral("openRd"));
+
+  // The dialog opens on its amount; the tutorial leaves the keys there.
+  ASSERT_TRUE(waitUntil([&] { return shown<QWidget>(QStringLiteral("formDialog")) != nullptr; }));
+  ASSERT_TRUE(qobject_cast<QLineEdit*>(focus())) << focusKey().toStdString();
+  type(QStringLiteral("400"));
+  auto* amount = shown<MoneyField>(QStringLiteral("amount"));
+  ASSERT_TRUE(amount);
+  EXPECT_EQ(amount->amountText(), QStringLiteral("400"));
+  EXPECT_TRUE(topOverlay()->isAncestorOf(focus()));
+  ASSERT_TRUE(tabTo(QStringLiteral("confirm")));
+  key(Qt::Key_Return);
+  ASSERT_TRUE(waitUntil([&] { return step() == "endMonth"; }));
+  ASSERT_EQ(state()->player().rds.size(), 1u);
+  EXPECT_EQ(state()->player().rds.front().installment, Money::units(400));
+
+  enterOn(QStringLiteral("endMonth"));
+  ASSERT_TRUE(waitUntil([&] { return step() == "report"; }));
+  // The report's Done is where the step points, and it has the focus: Enter closes it.
+  enterOn(QStringLiteral("reportDone"));
+  ASSERT_TRUE(waitUntil([&] { return step() == "finish"; }))
+      << step().value_or("none") << " " << focusKey().toStdString() << " "
+      << (topOverlay() ? topOverlay()->objectName().toStdString() : "");
+  enterOn(QStringLiteral("tutorialNext"));
+  ASSERT_FALSE(step());
+  EXPECT_TRUE(context().progress().value().tutorialDone);
+
+  endMonthsByKeys();
+  ASSERT_TRUE(shown(QStringLiteral("resultMap"))) << "month " << state()->month;
+  EXPECT_EQ(state()->status, GameStatus::won);
+  EXPECT_EQ(context().inputMode().get(), InputMode::keys);
+}
+
+TEST_F(FirstLevelRoad, ThePointerOpensTheDepositAndTheKeysTypeItsAmount) {
+  click(QStringLiteral("title.campaign"));
+  click(QStringLiteral("level:first_tarnel"));
+  click(QStringLiteral("briefing.start"));
+  ASSERT_TRUE(waitUntil([&] { return location() == QStringLiteral("/play") && step(); }));
+  for (int i = 0; i < 3; ++i)
+    click(QStringLiteral("tutorialNext"));
+  ASSERT_EQ(step(), "bank");
+  click(QStringLiteral("panel:bank"));
+  click(QStringLiteral("tab:deposits"));
+  click(QStringLiteral("openRd"));
+  ASSERT_EQ(step(), "openRd");
+
+  auto* amount = shown<MoneyField>(QStringLiteral("amount"));
+  ASSERT_TRUE(amount);
+  QTest::mouseClick(amount->editor(), Qt::LeftButton);
+  settleFor(40);
+  ASSERT_EQ(context().inputMode().get(), InputMode::pointer);
+  ASSERT_EQ(focus(), amount->editor());
+
+  // The first key turns on the keys' focus emphasis; the tutorial must not take the focus
+  // from the dialog for its step's button below it.
+  type(QStringLiteral("400"));
+  EXPECT_EQ(context().inputMode().get(), InputMode::keys);
+  EXPECT_EQ(focus(), amount->editor());
+  EXPECT_EQ(amount->amountText(), QStringLiteral("400"));
+  EXPECT_EQ(location(), QStringLiteral("/play"));
+  click(QStringLiteral("confirm"));
+  ASSERT_TRUE(waitUntil([&] { return step() == "endMonth"; }));
+  ASSERT_EQ(state()->player().rds.size(), 1u);
+  EXPECT_EQ(state()->player().rds.front().installment, Money::units(400));
+
+  // On with the pointer to the end of the tutorial and the win.
+  click(QStringLiteral("endMonth"));
+  ASSERT_TRUE(waitUntil([&] { return step() == "report"; }));
+  click(QStringLiteral("reportDone"));
+  ASSERT_TRUE(waitUntil([&] { return step() == "finish"; }));
+  click(QStringLiteral("tutorialNext"));
+  ASSERT_FALSE(step());
+  for (int turn = 0; turn < 200 && !shown(QStringLiteral("resultMap")); ++turn) {
+    settleFor(20);
+    if (auto* done = shown(QStringLiteral("reportDone")))
+      QTest::mouseClick(done, Qt::LeftButton);
+    else if (state() && !state()->decisions.empty() && topOverlay())
+      QTest::mouseClick(topOverlay()->findChild<QAbstractButton*>(
+                            QStringLiteral("option:") +
+                            QString::fromStdString(state()->decisions.front().options.front().id)),
+                        Qt::LeftButton);
+    else if (auto* end = shown(QStringLiteral("endMonth")))
+      QTest::mouseClick(end, Qt::LeftButton);
+  }
+  ASSERT_TRUE(shown(QStringLiteral("resultMap")));
+  EXPECT_EQ(state()->status, GameStatus::won);
+}
+
+TEST_F(FirstLevelRoad, SettingsFromTheGameMenuOpenOnTheFirstSettingAndGiveTheFocusBack) {
+  context().progress().setTutorialDone(true).waitForFinished();
+  enterOn(QStringLiteral("title.campaign"));
+  enterOn(QStringLiteral("level:first_tarnel"));
+  enterOn(QStringLiteral("briefing.start"));
+  ASSERT_TRUE(waitUntil([&] { return location() == QStringLiteral("/play"); }));
+  ASSERT_TRUE(waitUntil([&] { return focusKey() == QStringLiteral("panel:bank"); }))
+      << focusKey().toStdString();
+  key(Qt::Key_Right);
+  QPointer<QWidget> where = focus();
+  ASSERT_TRUE(where);
+  ASSERT_EQ(focusKey(), QStringLiteral("panel:market"));
+
+  key(Qt::Key_Menu);
+  ASSERT_TRUE(waitUntil([&] { return focusKey() == QStringLiteral("menu:resume"); }));
+  ASSERT_TRUE(tabTo(QStringLiteral("menu:settings")));
+  key(Qt::Key_Return);
+  ASSERT_EQ(location(), QStringLiteral("/settings"));
+  // Not on the way back out: the first setting has the focus.
+  EXPECT_TRUE(waitUntil([&] { return focusKey() == QStringLiteral("language"); }))
+      << focusKey().toStdString();
+  // Moving on from the language field leaves the language as it was.
+  const std::string language = context().settings().get().language;
+  key(Qt::Key_Down);
+  EXPECT_EQ(context().settings().get().language, language);
+  EXPECT_NE(focusKey(), QStringLiteral("language"));
+
+  key(Qt::Key_Escape);
+  ASSERT_EQ(location(), QStringLiteral("/play"));
+  EXPECT_EQ(focus(), where.data());
+  EXPECT_TRUE(state() && state()->status == GameStatus::playing);
+}
+
+}  // namespace
+}  // namespace morvane
