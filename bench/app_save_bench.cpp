@@ -207,9 +207,7 @@ void BM_Autosave_SameBytesReplacingAFileDurably(benchmark::State& state) {
   }
   reportSize(state, std::size_t(bytes.size()));
 }
-BENCHMARK(BM_Autosave_SameBytesReplacingAFileDurably)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+BENCHMARK(BM_Autosave_SameBytesReplacingAFileDurably)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The part of an autosave spent on the UI thread: the encoding alone.
 void BM_Autosave_EncodeOnly(benchmark::State& state) {
