@@ -191,6 +191,24 @@ BENCHMARK(BM_Autosave_SameBytesToANewFileWithOneFlush)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
+// The least a save that must survive a power loss costs: the same bytes to a temporary file
+// with one flush, renamed over the old file, and the folder synced so the rename lasts.
+void BM_Autosave_SameBytesReplacingAFileDurably(benchmark::State& state) {
+  const QByteArray bytes = QByteArray::fromStdString(SaveCodec::encode(lateGame().save));
+  QTemporaryDir folder;
+  const std::shared_ptr<FileSystem> disk = localFileSystem();
+  const QString target = folder.filePath(QStringLiteral("state.json"));
+  const QString temporary = target + QStringLiteral(".tmp");
+  for (auto _ : state) {
+    disk->writeFile(temporary, bytes);
+    disk->flushFile(temporary);
+    disk->rename(temporary, target);
+    disk->syncFolder(folder.path());
+  }
+  reportSize(state, std::size_t(bytes.size()));
+}
+BENCHMARK(BM_Autosave_SameBytesReplacingAFileDurably)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // The part of an autosave spent on the UI thread: the encoding alone.
 void BM_Autosave_EncodeOnly(benchmark::State& state) {
   const SaveGame& save = lateGame().save;

@@ -20,6 +20,12 @@ bool contains(const std::vector<Notice>& list, const Notice& notice) {
   return std::find(list.begin(), list.end(), notice) != list.end();
 }
 
+// A path reads left to right whatever the language around it; without the isolate a
+// right-to-left text would reorder its slashes.
+std::string isolatedPath(const std::string& path) {
+  return "\u2066" + path + "\u2069";
+}
+
 std::string levelTitle(AppContext& context, const std::string& slotId) {
   if (const LevelDef* level = context.catalog().levels.find(slotId))
     return context.resolve(level->title);
@@ -54,13 +60,13 @@ QString noticeText(AppContext& context, const Notice& notice) {
   const AppLocalizations& texts = context.texts();
   switch (notice.kind) {
     case NoticeKind::progressReset:
-      return qs(texts.noticeProgressReset(notice.subject));
+      return qs(texts.noticeProgressReset(isolatedPath(notice.subject)));
     case NoticeKind::progressFromBackup:
-      return qs(texts.noticeProgressFromBackup(notice.subject));
+      return qs(texts.noticeProgressFromBackup(isolatedPath(notice.subject)));
     case NoticeKind::settingsReset:
-      return qs(texts.noticeSettingsReset(notice.subject));
+      return qs(texts.noticeSettingsReset(isolatedPath(notice.subject)));
     case NoticeKind::notSaving:
-      return qs(texts.noticeNotSaving(notice.subject));
+      return qs(texts.noticeNotSaving(isolatedPath(notice.subject)));
     case NoticeKind::slotFromBackup:
       return qs(texts.noticeSlotFromBackup(levelTitle(context, notice.subject)));
     case NoticeKind::slotUnreadable:

@@ -172,9 +172,12 @@ void LocalFileSaveRepository::writeSlot(const QString& folder, const QByteArray&
       fs_->flushFile(temporary);
       rotateBackups(folder);
       fs_->rename(temporary, target);
-      fs_->syncFolder(folder);
     }
-    writeAtomic(folder + kMeta, meta);
+    // The summary is rebuilt from the state whenever it does not read, so it needs no flush
+    // of its own, and one sync of the folder makes both renames last.
+    fs_->writeFile(folder + kMeta + kTemporary, meta);
+    fs_->rename(folder + kMeta + kTemporary, folder + kMeta);
+    fs_->syncFolder(folder);
   } catch (...) {
     discard(temporary);
     discard(backup(target, 1) + kTemporary);

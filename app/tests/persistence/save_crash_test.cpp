@@ -230,8 +230,8 @@ TEST_F(SaveCrashTest, SaveRepository_FlushesEveryFileBeforeItsRenameAndRotatesOn
        "rename " + s + "state.json.tmp " + s + "state.json"},
       {"flush " + s + "state.json.tmp", "rename " + s + "state.json.tmp " + s + "state.json"},
       {"rename " + s + "state.json.tmp " + s + "state.json", "write " + s + "meta.json.tmp"},
-      {"write " + s + "meta.json.tmp", "flush " + s + "meta.json.tmp"},
-      {"flush " + s + "meta.json.tmp", "rename " + s + "meta.json.tmp " + s + "meta.json"},
+      // The summary is derived from the state: it is renamed into place unflushed.
+      {"write " + s + "meta.json.tmp", "rename " + s + "meta.json.tmp " + s + "meta.json"},
       {"rename " + s + "meta.json.tmp " + s + "meta.json", "write progress.json.tmp"},
       {"write progress.json.tmp", "flush progress.json.tmp"},
       {"flush progress.json.tmp", "write progress.json.1.tmp"},
