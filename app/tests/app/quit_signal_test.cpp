@@ -205,12 +205,9 @@ SaveGame saveGameWithADecision(const QString& savesRoot) {
                        catalog->events.at("side_gig"), waiting.month);
   const std::string savedAt = "2030-01-01T00:00:00.000Z";
   SaveGame save{waiting, commands, savedAt};
-  const SlotMeta meta{kLevel,
-                      waiting.levelId,
-                      waiting.month,
-                      Valuation::netWorth(waiting, waiting.player()).value(),
-                      savedAt,
-                      std::string(nameOf(waiting.status))};
+  const SlotMeta meta{kLevel,        waiting.levelId,
+                      waiting.month, Valuation::netWorth(waiting, waiting.player()).value(),
+                      savedAt,       std::string(nameOf(waiting.status))};
   LocalFileSaveRepository repository(savesRoot);
   repository.save(kLevel, SaveCodec::encode(save), meta).waitForFinished();
   return save;
