@@ -143,8 +143,11 @@ void Overlay::takeFocusBack(Qt::FocusReason reason) {
     target = lastFocus_;
   else if (!stops.isEmpty())
     target = stops.first();
+  // Only a real Tab says so: a field given back its focus for another reason keeps its text
+  // unselected, so the next key the player types adds to it.
+  const bool tabbed = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason;
   if (target)
-    target->setFocus(reason == Qt::BacktabFocusReason ? reason : Qt::TabFocusReason);
+    target->setFocus(tabbed ? reason : Qt::OtherFocusReason);
   else
     setFocus(Qt::OtherFocusReason);
 }
@@ -257,7 +260,8 @@ bool offerFocus(QWidget* widget, Qt::FocusReason reason) {
   if (const OverlayHost* host = OverlayHost::of(widget); host && !host->admitsFocus(widget))
     return false;
   widget->setFocus(reason);
-  return widget->hasFocus();
+  // A window that is not active yet keeps the focus widget for when it is.
+  return widget->hasFocus() || widget->window()->focusWidget() == widget;
 }
 
 Overlay* OverlayHost::top() const {

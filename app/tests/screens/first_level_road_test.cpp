@@ -19,6 +19,7 @@
 #include "state/session.h"
 #include "state/settings.h"
 #include "support/test_app.h"
+#include "tutorial/tutorial_overlay.h"
 #include "tutorial/tutorial_state.h"
 #include "ui/overlay_host.h"
 
@@ -97,6 +98,13 @@ class FirstLevelRoad : public ::testing::Test {
         << location().toStdString();
     key(Qt::Key_Return);
   }
+  // Waits until the step's spotlight shows round its control, as the player sees it.
+  bool spotlightShown() {
+    return waitUntil([&] {
+      auto* overlay = root_->findChild<TutorialOverlay*>();
+      return overlay && overlay->isVisible() && overlay->hole().has_value();
+    });
+  }
   // Tabs until the key's control has the focus.
   bool tabTo(const QString& control) {
     for (int i = 0; i < 40 && focusKey() != control; ++i)
@@ -166,6 +174,7 @@ TEST_F(FirstLevelRoad, ByKeyboardAloneThroughEveryTutorialStepToTheWin) {
   enterOn(QStringLiteral("endMonth"));
   ASSERT_TRUE(waitUntil([&] { return step() == "report"; }));
   // The report's Done is where the step points, and it has the focus: Enter closes it.
+  ASSERT_TRUE(spotlightShown());
   enterOn(QStringLiteral("reportDone"));
   ASSERT_TRUE(waitUntil([&] { return step() == "finish"; }))
       << step().value_or("none") << " " << focusKey().toStdString() << " "
@@ -215,6 +224,7 @@ TEST_F(FirstLevelRoad, ThePointerOpensTheDepositAndTheKeysTypeItsAmount) {
   // On with the pointer to the end of the tutorial and the win.
   click(QStringLiteral("endMonth"));
   ASSERT_TRUE(waitUntil([&] { return step() == "report"; }));
+  ASSERT_TRUE(spotlightShown());
   click(QStringLiteral("reportDone"));
   ASSERT_TRUE(waitUntil([&] { return step() == "finish"; }));
   click(QStringLiteral("tutorialNext"));
