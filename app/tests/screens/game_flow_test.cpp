@@ -375,6 +375,8 @@ class FailingDisk final : public FileSystem {
   }
   void flushFile(const QString& path) override { real_->flushFile(path); }
   void rename(const QString& from, const QString& to) override { real_->rename(from, to); }
+  void link(const QString& from, const QString& to) override { real_->link(from, to); }
+  void removeFile(const QString& path) override { real_->removeFile(path); }
   void syncFolder(const QString& path) override { real_->syncFolder(path); }
   void removeTree(const QString& path) override { real_->removeTree(path); }
 
