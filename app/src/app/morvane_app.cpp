@@ -10,6 +10,7 @@
 #include "app_localizations.h"
 #include "audio/audio_director.h"
 #include "input/controls_help.h"
+#include "input/focus_ring.h"
 #include "input/game_action.h"
 #include "input/game_action_dispatcher.h"
 #include "input/game_input.h"
@@ -87,6 +88,7 @@ MorvaneApp::MorvaneApp(AppContext& context, QWidget* parent)
   new GameInput(*padSource_, dispatcher, context_.inputMode(), context_.padFamily(),
                 context_.clock(), this);
   installControlsHelpAction(this, context_, context_.padFamily().state());
+  new FocusHalo(this, context_.inputMode().state(), context_.theme());
   watches_.push_back(context_.inputMode().state().watch([this](InputMode) { applyTheme(); }));
 
   // Dialogs, sheets and the transient message sit on this layer above the pages; the tutorial

@@ -7,10 +7,12 @@
 //   [--scale F]     the interface scale setting (default 0: automatic)
 //   [--play LEVEL --months N --panel NAME --tab I --click KEY...]  a game, a panel, its tab,
 //                   then presses of keyed controls (a stock row opens its sheet)
+//   [--focus KEY | --tabs N]  as a keyboard player: the focus on a keyed control, or N Tabs
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -18,6 +20,8 @@
 #include "app/morvane_app.h"
 #include "app/router.h"
 #include "app/startup.h"
+#include "input/game_action.h"
+#include "input/spatial_focus.h"
 #include "panels/panel.h"
 #include "persistence/prefs_store.h"
 #include "screens/game_screen.h"
@@ -49,6 +53,8 @@ int main(int argc, char** argv) {
        {"panel", "Panel to open in the game (bank, market, ...).", "name"},
        {"tab", "Tab of the open panel to choose, from 0.", "index"},
        {"click", "Press the control of this key, after the panel (repeatable).", "key"},
+       {"focus", "Give the control of this key the focus, as by keys, last.", "key"},
+       {"tabs", "Press Tab this many times, last, as a keyboard player.", "n"},
        {"out", "PNG file to write.", "file", "screenshot.png"}});
   parser.addHelpOption();
   parser.process(app);
@@ -123,6 +129,29 @@ int main(int argc, char** argv) {
     control->click();
     testing_support::settleFor(600);
   }
+  if (parser.isSet("focus") || parser.isSet("tabs")) {
+    context->inputMode().set(InputMode::keys);
+    testing_support::settleFor(200);
+  }
+  if (parser.isSet("focus")) {
+    QWidget* control = nullptr;
+    for (auto* widget : root.findChildren<QWidget*>(parser.value("focus")))
+      if (widget->isVisible()) control = widget;
+    if (!control) {
+      std::fprintf(stderr, "no visible control %s\n", qPrintable(parser.value("focus")));
+      return 1;
+    }
+    control->setFocus(Qt::TabFocusReason);
+    revealInScrollAreas(control);
+    testing_support::settleFor(200);
+  }
+  for (int i = 0; i < parser.value("tabs").toInt(); ++i) {
+    QWidget* focus = QApplication::focusWidget();
+    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+    QApplication::sendEvent(focus ? focus : &root, &tab);
+    testing_support::settleFor(20);
+  }
+  if (parser.isSet("tabs")) testing_support::settleFor(200);
   const QString out = parser.value("out");
   if (!root.grab().save(out)) {
     std::fprintf(stderr, "cannot write %s\n", qPrintable(out));
