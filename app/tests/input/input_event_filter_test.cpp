@@ -115,8 +115,9 @@ TEST(WheelPolicy, AWheelOverAnUnchosenValueControlScrollsThePageInstead) {
     ASSERT_NE(control, nullptr) << c.key;
     const double stored = app.context().settings().get().effectsVolume;
     expectWheelPolicy(control, std::string(c.where) + " " + c.key);
-    if (std::string(c.key) != "volume:effects")
+    if (std::string(c.key) != "volume:effects") {
       EXPECT_EQ(app.context().settings().get().effectsVolume, stored);
+    }
   }
 }
 
