@@ -11,6 +11,7 @@
 #include "audio/audio_director.h"
 #include "input/controls_help.h"
 #include "input/focus_emphasis.h"
+#include "input/focus_ring.h"
 #include "input/game_action.h"
 #include "input/game_action_dispatcher.h"
 #include "input/game_input.h"
@@ -90,6 +91,7 @@ MorvaneApp::MorvaneApp(AppContext& context, QWidget* parent)
   installControlsHelpAction(this, context_, context_.padFamily().state());
   // A switch between pointer and keys marks the focused control alone; the theme stays.
   new FocusEmphasis(context_.inputMode().state(), context_.isTv(), this);
+  new FocusHalo(this, context_.inputMode().state(), context_.theme());
 
   // Dialogs, sheets and the transient message sit on this layer above the pages; the tutorial
   // lies above them all, and hides while a dialog is open.

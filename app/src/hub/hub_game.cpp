@@ -224,19 +224,24 @@ QRectF HubGame::bounds() {
 void HubGame::refit(bool keepPosition) {
   camera_.setView(QSizeF(size()));
   camera_.refit(bounds(), focus(), keepPosition);
-  update();
+  cameraMoved();
 }
 
 void HubGame::panBy(QPointF offset) {
   if (!loaded_) return;
   camera_.panBy(offset, bounds());
-  update();
+  cameraMoved();
 }
 
 void HubGame::zoomTo(QPointF point, double zoom) {
   if (!loaded_) return;
   camera_.zoomTo(point, zoom, bounds());
+  cameraMoved();
+}
+
+void HubGame::cameraMoved() {
   update();
+  if (pointer_) hoverAt(*pointer_);
 }
 
 void HubGame::zoomBy(double factor) {
@@ -838,8 +843,42 @@ int HubGame::recordings() const {
 
 // ---- Labels ----
 
+std::vector<QRectF> HubGame::keepOut() const {
+  if (!cover_ || !cover_->isVisible() || cover_->size().isEmpty()) return {};
+  if (cover_->window() != window()) return {};
+  // The cover lies beside the city (a sibling over it), so it is placed through the window.
+  const QPoint at = mapFrom(window(), cover_->mapTo(window(), QPoint(0, 0)));
+  return {QRectF(at, QSizeF(cover_->size()))};
+}
+
+void HubGame::keepClearOf(QWidget* cover) {
+  if (cover_) cover_->removeEventFilter(this);
+  cover_ = cover;
+  if (cover_) cover_->installEventFilter(this);
+  labelKey_.reset();
+  update();
+}
+
+bool HubGame::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == cover_) {
+    switch (event->type()) {
+      case QEvent::Move:
+      case QEvent::Resize:
+      case QEvent::Show:
+      case QEvent::Hide:
+        labelKey_.reset();
+        update();
+        break;
+      default:
+        break;
+    }
+  }
+  return CityArea::eventFilter(watched, event);
+}
+
 void HubGame::arrangeLabels() {
-  const LabelKey key{zoom(), centre(), QSizeF(size()), generation_, hoveredBuilding(), hasMainArt_};
+  const LabelKey key{zoom(),      centre(), QSizeF(size()), generation_, hoveredBuilding(),
+                     hasMainArt_, keepOut()};
   if (labelKey_ && *labelKey_ == key) return;
   labelKey_ = key;
   std::vector<HubLabelInput> inputs;
@@ -848,9 +887,9 @@ void HubGame::arrangeLabels() {
     const QRectF world = lotBounds(b.lot);
     const QRectF screen(worldToScreen(world.topLeft()), worldToScreen(world.bottomRight()));
     inputs.push_back({b.building, screen, worldToScreen(QPointF(world.center().x(), world.top())),
-                      view_.selected == b.building || hover == b.building});
+                      view_.selected == b.building, hover == b.building});
   }
-  labels_.arrange(inputs, view_, QSizeF(size()));
+  labels_.arrange(inputs, view_, QSizeF(size()), std::get<6>(key));
 }
 
 const HubLabels& HubGame::labels() {
@@ -887,28 +926,46 @@ bool HubGame::hitsLot(const Lot& l, QPointF point) const {
   return HubHit::spareLot(p, width, l.top, occupied, spriteHit);
 }
 
-std::optional<HubBuilding> HubGame::hoveredBuilding() const {
+std::optional<HubBuilding> HubGame::frontmost(const std::set<std::size_t>& indexes) const {
   std::optional<std::size_t> best;
-  for (std::size_t i : hovered_)
+  for (std::size_t i : indexes)
     if (!best || buildings_[i].depth >= buildings_[*best].depth) best = i;
   if (!best) return std::nullopt;
   return buildings_[*best].building;
 }
 
+std::optional<HubBuilding> HubGame::hoveredBuilding() const {
+  return frontmost(hovered_);
+}
+
+std::set<std::size_t> HubGame::hoveredAt(QPointF point, std::optional<HubBuilding>* label) {
+  std::set<std::size_t> under;
+  if (!loaded_) return under;
+  // The labels lie over the buildings: the one under the pointer is what a tap would open.
+  const std::optional<HubBuilding> hit = labels().hit(point);
+  for (std::size_t i = 0; i < buildings_.size(); ++i)
+    if (hit ? buildings_[i].building == *hit : hitsBuilding(buildings_[i], point)) under.insert(i);
+  if (label) *label = hit;
+  return under;
+}
+
+std::optional<HubBuilding> HubGame::hoverAtPoint(QPointF point) {
+  return frontmost(hoveredAt(point));
+}
+
 void HubGame::hoverAt(QPointF point) {
-  std::set<std::size_t> now;
-  if (loaded_)
-    for (std::size_t i = 0; i < buildings_.size(); ++i)
-      if (hitsBuilding(buildings_[i], point)) now.insert(i);
+  pointer_ = point;
+  std::optional<HubBuilding> label;
+  std::set<std::size_t> now = hoveredAt(point, &label);
   if (now != hovered_) {
     hovered_ = std::move(now);
     update();
   }
-  const bool label = loaded_ && labels().hit(point).has_value();
   setCursor(label || !hovered_.empty() ? Qt::PointingHandCursor : Qt::ArrowCursor);
 }
 
 void HubGame::clearHover() {
+  pointer_.reset();
   if (hovered_.empty()) return;
   hovered_.clear();
   update();
@@ -1037,10 +1094,12 @@ void HubGame::mousePressEvent(QMouseEvent* event) {
 
 void HubGame::mouseMoveEvent(QMouseEvent* event) {
   if (event->source() != Qt::MouseEventNotSynthesized) return;
-  if (event->buttons() & Qt::LeftButton)
+  if (event->buttons() & Qt::LeftButton) {
+    pointer_ = event->position();
     gestures_.move(-1, event->position());
-  else
+  } else {
     hoverAt(event->position());
+  }
 }
 
 void HubGame::mouseReleaseEvent(QMouseEvent* event) {
@@ -1054,6 +1113,7 @@ void HubGame::wheelEvent(QWheelEvent* event) {
   // Scrolling up zooms in; 500 pixels of scroll change the zoom by a factor e.
   const double dy =
       event->pixelDelta().isNull() ? -event->angleDelta().y() : -event->pixelDelta().y();
+  pointer_ = event->position();
   if (dy != 0) zoomTo(event->position(), zoom() * std::exp(-dy / 500.0));
   event->accept();
 }

@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QImage>
 #include <QPointF>
+#include <QPointer>
 #include <QRectF>
 #include <QString>
 #include <QTransform>
@@ -59,6 +60,8 @@ class HubGame : public CityArea {
   void zoomBy(double factor) override;
   void panBy(QPointF offset) override;
   void clearHover() override;
+  // The labels keep clear of the cover wherever it lies over the city.
+  void keepClearOf(QWidget* cover) override;
 
   // Replaces what the city shows. Reframes (or, once the player has moved the camera, only
   // re-limits) when the lot count, the tier or the locked buildings change.
@@ -89,9 +92,13 @@ class HubGame : public CityArea {
   // The world rectangle of what stands on a lot; spare: its index among the owned lots.
   QRectF lotBounds(const HubLot& lot, std::optional<int> spare = {}) const;
 
-  // Hover and hit tests, in view coordinates.
+  // Hover and hit tests, in view coordinates. A label under the point takes the hover, as it
+  // takes a tap; else the frontmost building there. The hover follows the camera: after a pan
+  // or zoom it is found again where the pointer rests.
   std::optional<HubBuilding> hoveredBuilding() const;
   void hoverAt(QPointF point);
+  // What a pointer resting at the point would hover, without hovering.
+  std::optional<HubBuilding> hoverAtPoint(QPointF point);
   // What a tap at the point would open, without tapping.
   std::optional<HubBuilding> tapTarget(QPointF point);
   double buildingScale(HubBuilding building) const;
@@ -127,6 +134,7 @@ class HubGame : public CityArea {
   void wheelEvent(QWheelEvent* event) override;
   void leaveEvent(QEvent* event) override;
   bool event(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   struct Scale {
@@ -162,6 +170,12 @@ class HubGame : public CityArea {
   void tick();
   void startTicking();
   void arrangeLabels();
+  // The camera moved: the hover is found again where the pointer rests.
+  void cameraMoved();
+  std::vector<QRectF> keepOut() const;
+  std::set<std::size_t> hoveredAt(QPointF point, std::optional<HubBuilding>* label = nullptr);
+  // The building of the frontmost of these elements: the greatest depth, the later of equals.
+  std::optional<HubBuilding> frontmost(const std::set<std::size_t>& indexes) const;
   std::optional<Target> targetAt(QPointF point);
   QPointF local(QPointF point, const HubLot& lot, double scale) const;
   bool hitsBuilding(const Building& b, QPointF point) const;
@@ -224,9 +238,12 @@ class HubGame : public CityArea {
   std::vector<HubBurst> bursts_;
   PictureCache<GroundPictureKey> ground_;
   HubLabels labels_;
-  using LabelKey = std::tuple<double, QPointF, QSizeF, int, std::optional<HubBuilding>, bool>;
+  using LabelKey = std::tuple<double, QPointF, QSizeF, int, std::optional<HubBuilding>, bool,
+                              std::vector<QRectF>>;
   std::optional<LabelKey> labelKey_;
   std::set<std::size_t> hovered_;  // indexes into buildings_
+  std::optional<QPointF> pointer_;  // where the pointer rests over the view
+  QPointer<QWidget> cover_;
   std::optional<QRectF> focus_;
   HubCameraState camera_;
   HubGestureTracker gestures_;

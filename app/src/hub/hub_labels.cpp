@@ -52,7 +52,8 @@ bool needsLeader(const QRectF& box, QPointF anchor) {
 }
 
 std::vector<std::pair<std::string, QRectF>> arrange(const std::vector<HubLabelSpec>& specs,
-                                                    QSizeF view) {
+                                                    QSizeF view,
+                                                    const std::vector<QRectF>& keepOut) {
   const QRectF a = area(view);
   if (!(a.width() > 0) || !(a.height() > 0)) return {};
   std::vector<HubLabelSpec> sorted = specs;
@@ -69,9 +70,14 @@ std::vector<std::pair<std::string, QRectF>> arrange(const std::vector<HubLabelSp
     return QRectF(left, top, std::min(box.width(), a.width()), std::min(box.height(), a.height()));
   };
   std::vector<std::pair<std::string, QRectF>> placed;
-  const auto isFree = [&placed](const QRectF& box) {
-    return std::none_of(placed.begin(), placed.end(),
-                        [&box](const auto& p) { return overlaps(box, grown(p.second, kGap)); });
+  const auto clearOfKeepOut = [&keepOut](const QRectF& box) {
+    return std::none_of(keepOut.begin(), keepOut.end(),
+                        [&box](const QRectF& k) { return overlaps(box, grown(k, kGap)); });
+  };
+  const auto isFree = [&placed, &clearOfKeepOut](const QRectF& box) {
+    return clearOfKeepOut(box) && std::none_of(placed.begin(), placed.end(), [&box](const auto& p) {
+             return overlaps(box, grown(p.second, kGap));
+           });
   };
 
   for (const HubLabelSpec& spec : sorted) {
@@ -103,9 +109,11 @@ std::vector<std::pair<std::string, QRectF>> arrange(const std::vector<HubLabelSp
   }
 
   bool crowded = false;
-  for (std::size_t i = 0; i < placed.size() && !crowded; ++i)
+  for (std::size_t i = 0; i < placed.size() && !crowded; ++i) {
+    crowded = !clearOfKeepOut(placed[i].second);
     for (std::size_t j = i + 1; j < placed.size() && !crowded; ++j)
       crowded = overlaps(placed[i].second, placed[j].second);
+  }
   if (crowded) {
     double cw = 0, ch = 0, meanY = 0;
     for (const HubLabelSpec& spec : sorted) {
@@ -118,9 +126,16 @@ std::vector<std::pair<std::string, QRectF>> arrange(const std::vector<HubLabelSp
     const int c = std::max(1, static_cast<int>(std::floor((a.width() + 8) / (cw + 8))));
     const int r = (n + c - 1) / c;
     const double g = r * (ch + 8) - 8;
-    if (g <= a.height()) {
-      const double t = std::clamp(meanY - g / 2, kTop, a.bottom() - g);
-      const double x0 = a.center().x() - (std::min(c, n) * (cw + 8) - 8) / 2;
+    const double gw = std::min(c, n) * (cw + 8) - 8;
+    const double x0 = a.center().x() - gw / 2;
+    // The grid's top: near the anchors, moved below what it must keep clear of when there is
+    // room for it there.
+    const double near = std::clamp(meanY - g / 2, kTop, std::max(kTop, a.bottom() - g));
+    double t = near;
+    for (const QRectF& k : keepOut)
+      if (overlaps(QRectF(x0, t, gw, g), grown(k, kGap))) t = std::max(t, k.bottom() + kGap);
+    if (t + g > a.bottom()) t = near;
+    if (t + g <= a.bottom()) {
       for (int i = 0; i < n; ++i) {
         const QSizeF size = sorted[static_cast<std::size_t>(i)].size;
         const QPointF centre(x0 + (i % c) * (cw + 8) + cw / 2, t + (i / c) * (ch + 8) + ch / 2);
@@ -188,7 +203,7 @@ const HubLabels::Text& HubLabels::text(HubBuilding building, const TextKey& key,
 }
 
 void HubLabels::arrange(const std::vector<HubLabelInput>& inputs, const HubView& view,
-                        QSizeF viewSize) {
+                        QSizeF viewSize, const std::vector<QRectF>& keepOut) {
   anchors_.clear();
   rects_.clear();
   highlighted_.clear();
@@ -202,17 +217,18 @@ void HubLabels::arrange(const std::vector<HubLabelInput>& inputs, const HubView&
     const auto named = view.labels.find(input.building);
     const std::string label =
         named != view.labels.end() ? named->second : std::string(hubBuildingName(input.building));
-    const QRgb colour = input.highlighted || view.night ? 0xFFFFFFFF : 0xFF264653;
+    const bool lit = input.highlighted || input.hovered;
+    const QRgb colour = lit || view.night ? 0xFFFFFFFF : 0xFF264653;
     const Text& t = text(input.building,
                          {label, colour, view.fontFamily, view.textScale, view.textDirection, m},
                          w >= 600 ? 12.5 : 11.5);
     anchors_[input.building] = input.anchor;
-    highlighted_[input.building] = input.highlighted;
+    highlighted_[input.building] = lit;
     const int priority = input.highlighted ? 2 : (view.attention.count(input.building) > 0 ? 1 : 0);
     specs.push_back({std::string(hubBuildingName(input.building)), input.anchor,
                      QSizeF(t.size.width() + 20, t.size.height() + 10), priority});
   }
-  for (auto& [id, box] : HubLabelLayout::arrange(specs, viewSize))
+  for (auto& [id, box] : HubLabelLayout::arrange(specs, viewSize, keepOut))
     rects_.emplace_back(*hubBuildingFromName(id), box);
 }
 

@@ -34,9 +34,12 @@ namespace HubLabelLayout {
 
 // The label area of a view: 8 from the sides and the bottom, 42 from the top.
 QRectF area(QSizeF view);
-// Boxes in view coordinates, in placement order; ids without a place are absent.
+// Boxes in view coordinates, in placement order; ids without a place are absent. No box comes
+// within the gap of a keep-out rectangle (something drawn over the city, such as its hint)
+// where there is any other room for it.
 std::vector<std::pair<std::string, QRectF>> arrange(const std::vector<HubLabelSpec>& specs,
-                                                    QSizeF view);
+                                                    QSizeF view,
+                                                    const std::vector<QRectF>& keepOut = {});
 // The widest a label may be in a view this wide; below 40 there are no labels.
 double maxWidth(double viewWidth);
 // Whether a label placed at box for this anchor is joined to it by a leader line.
@@ -50,6 +53,9 @@ struct HubLabelInput {
   QRectF lotOnScreen;  // the building's lot bounds in view coordinates
   QPointF anchor;      // the top centre of those bounds
   bool highlighted = false;
+  // Lit like a highlighted label, but placed where it was: a label never moves away from the
+  // pointer that hovers it.
+  bool hovered = false;
 };
 
 // The labels overlay: lays out each building's text once per text key, places the boxes
@@ -57,8 +63,9 @@ struct HubLabelInput {
 // and badges, and takes taps near a box.
 class HubLabels {
  public:
-  // Places the labels of the buildings whose lot overlaps the view.
-  void arrange(const std::vector<HubLabelInput>& inputs, const HubView& view, QSizeF viewSize);
+  // Places the labels of the buildings whose lot overlaps the view, clear of keepOut.
+  void arrange(const std::vector<HubLabelInput>& inputs, const HubView& view, QSizeF viewSize,
+               const std::vector<QRectF>& keepOut = {});
   void paint(QPainter& canvas, const HubView& view) const;
   // The building of the box nearest to the point among those within 4 of it.
   std::optional<HubBuilding> hit(QPointF point) const;

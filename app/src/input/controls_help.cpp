@@ -145,7 +145,8 @@ class ControlsHelpLayer : public QWidget {
 
     title_ = new QLabel(qs(texts.controlsTitle()));
     title_->setObjectName(QStringLiteral("controlsHelp.title"));
-    title_->setFont(theme->font(TextStyle::headlineSmall));
+    // The game menu's title face, so the menu and the help it opens read as one family.
+    title_->setFont(theme->font(TextStyle::titleLarge, 800));
     title_->setWordWrap(true);
     column->addWidget(title_);
 

@@ -46,13 +46,13 @@ QWidget* GameActionDispatcher::target() const {
 bool GameActionDispatcher::run(GameAction action) {
   switch (action) {
     case GameAction::up:
-      return moveFocusInDirection(focusedWidget(), FocusDirection::up);
+      return move(FocusDirection::up);
     case GameAction::down:
-      return moveFocusInDirection(focusedWidget(), FocusDirection::down);
+      return move(FocusDirection::down);
     case GameAction::left:
-      return moveFocusInDirection(focusedWidget(), FocusDirection::left);
+      return move(FocusDirection::left);
     case GameAction::right:
-      return moveFocusInDirection(focusedWidget(), FocusDirection::right);
+      return move(FocusDirection::right);
     case GameAction::select:
       return activate();
     case GameAction::back:
@@ -73,6 +73,24 @@ bool GameActionDispatcher::run(GameAction action) {
       return invoke(GameMenuIntent{});
     case GameAction::help:
       return invoke(ControlsHelpIntent{});
+  }
+  return false;
+}
+
+bool GameActionDispatcher::move(FocusDirection direction) {
+  QWidget* focus = focusedWidget();
+  if (focus && focus->isVisible()) return moveFocusInDirection(focus, direction);
+  // With nothing in sight focused, a direction is where a pad player starts: the page's first
+  // control takes the focus, or the pad could never reach any.
+  QWidget* page = fallback_ ? fallback_() : nullptr;
+  if (!page || !page->isVisible()) return false;
+  for (QWidget* w = page->nextInFocusChain(); w && w != page; w = w->nextInFocusChain()) {
+    if (!page->isAncestorOf(w) || !(w->focusPolicy() & Qt::TabFocus) || !w->isEnabled() ||
+        !w->isVisible() || w->focusProxy())
+      continue;
+    w->setFocus(Qt::TabFocusReason);
+    revealInScrollAreas(w);
+    return true;
   }
   return false;
 }

@@ -9,6 +9,7 @@
 
 #include "input/game_action.h"
 #include "input/intents.h"
+#include "input/spatial_focus.h"
 
 namespace morvane {
 
@@ -60,6 +61,7 @@ class GameActionDispatcher final : public GameActionSink {
  private:
   enum Source { keys = 0, pad = 1 };
   bool fromSource(Source source, GameAction action);
+  bool move(FocusDirection direction);
   bool activate();
   bool back();
 

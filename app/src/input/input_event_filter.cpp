@@ -2,13 +2,18 @@
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QScrollArea>
 #include <QScrollBar>
+#include <QWheelEvent>
 
 #include "input/game_action_dispatcher.h"
 #include "input/spatial_focus.h"
+#include "ui/overlay_host.h"
 
 namespace morvane {
 
@@ -28,13 +33,64 @@ QAbstractScrollArea* scrollAreaAround(QWidget* widget) {
   return nullptr;
 }
 
-bool scroll(QWidget* focus, Qt::Orientation orientation, int steps, bool page) {
-  QAbstractScrollArea* area = scrollAreaAround(focus);
-  if (!area) return false;
+QScrollBar* barOf(QAbstractScrollArea* area, Qt::Orientation orientation) {
   QScrollBar* bar =
       orientation == Qt::Vertical ? area->verticalScrollBar() : area->horizontalScrollBar();
-  if (!bar || bar->maximum() <= bar->minimum()) return false;
+  return bar && bar->maximum() > bar->minimum() ? bar : nullptr;
+}
+
+// The scroll bar that keys scroll: the area around the focus, else, for a focus outside any
+// (a page's back button above its list), the largest shown area beside it on the page.
+QScrollBar* scrollBarFor(QWidget* focus, Qt::Orientation orientation) {
+  for (QAbstractScrollArea* area = scrollAreaAround(focus); area;
+       area = scrollAreaAround(area->parentWidget()))
+    if (QScrollBar* bar = barOf(area, orientation)) return bar;
+  for (QWidget* around = focus ? focus->parentWidget() : nullptr; around;
+       around = around->parentWidget()) {
+    QScrollBar* best = nullptr;
+    int bestArea = 0;
+    for (auto* area : around->findChildren<QScrollArea*>()) {
+      QScrollBar* bar = area->isVisible() ? barOf(area, orientation) : nullptr;
+      const int size = area->width() * area->height();
+      if (bar && size > bestArea) {
+        best = bar;
+        bestArea = size;
+      }
+    }
+    if (best) return best;
+  }
+  return nullptr;
+}
+
+bool scroll(QWidget* focus, Qt::Orientation orientation, int steps, bool page) {
+  QScrollBar* bar = scrollBarFor(focus, orientation);
+  if (!bar) return false;
   bar->setValue(bar->value() + steps * (page ? bar->pageStep() : bar->singleStep()));
+  return true;
+}
+
+// Controls whose value a wheel turns: sliders (not scroll bars), combo boxes and spin boxes.
+bool takesWheelAsValue(const QObject* object) {
+  if (qobject_cast<const QScrollBar*>(object)) return false;
+  return qobject_cast<const QAbstractSlider*>(object) || qobject_cast<const QComboBox*>(object) ||
+         qobject_cast<const QAbstractSpinBox*>(object);
+}
+
+// A wheel over a value control the player has not chosen scrolls the page around it instead:
+// scrolling down a page of settings never changes one on the way. Focused, it turns the value.
+bool wheelPassesBy(QWidget* control, QWheelEvent* wheel) {
+  if (control->hasFocus() || !control->isEnabled()) return false;
+  QWidget* page = control->parentWidget();
+  QAbstractScrollArea* area = page ? scrollAreaAround(page) : nullptr;
+  if (area) {
+    QWidget* viewport = area->viewport();
+    const QPointF at = viewport->mapFromGlobal(wheel->globalPosition());
+    QWheelEvent passed(at, wheel->globalPosition(), wheel->pixelDelta(), wheel->angleDelta(),
+                       wheel->buttons(), wheel->modifiers(), wheel->phase(), wheel->inverted(),
+                       wheel->source(), wheel->pointingDevice());
+    QCoreApplication::sendEvent(viewport, &passed);
+  }
+  wheel->accept();
   return true;
 }
 
@@ -52,6 +108,23 @@ bool InputEventFilter::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::TabletPress:
       mode_.set(InputMode::pointer);
       return false;
+    case QEvent::Polish:
+      // A page's scroll area is no stop of its own: Tab and the arrows go to what it holds,
+      // and the keys that scroll find it from there.
+      if (auto* area = qobject_cast<QScrollArea*>(watched)) area->setFocusPolicy(Qt::NoFocus);
+      return false;
+    case QEvent::FocusIn: {
+      // Tab may land on a control scrolled out of sight (or wrap round to one): it comes into
+      // sight, in every scroll area around it.
+      const auto reason = static_cast<QFocusEvent*>(event)->reason();
+      auto* widget = qobject_cast<QWidget*>(watched);
+      if (widget && (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason))
+        revealInScrollAreas(widget);
+      return false;
+    }
+    case QEvent::Wheel:
+      if (!takesWheelAsValue(watched)) return false;
+      return wheelPassesBy(static_cast<QWidget*>(watched), static_cast<QWheelEvent*>(event));
     case QEvent::KeyPress: {
       auto* receiver = qobject_cast<QWidget*>(watched);
       if (!receiver || !firstReceiver(receiver)) return false;
@@ -67,7 +140,7 @@ bool InputEventFilter::keyPress(QWidget* receiver, QKeyEvent* event) {
   // Menus, a combo box's list and native modal dialogs handle their own keys.
   if (QApplication::activePopupWidget() || QApplication::activeModalWidget()) return false;
   const auto target = lookupShortcut(map_, *event);
-  if (!target) return false;
+  if (!target) return toPageWithoutFocus(receiver, event);
   QWidget* focus = QApplication::focusWidget();
   if (!focus && !receiver->isWindow()) focus = receiver;
   if (const auto* action = std::get_if<GameAction>(&*target)) {
@@ -77,6 +150,26 @@ bool InputEventFilter::keyPress(QWidget* receiver, QKeyEvent* event) {
     return true;
   }
   return keyIntent(std::get<KeyIntent>(*target), focus);
+}
+
+bool InputEventFilter::toPageWithoutFocus(QWidget* receiver, QKeyEvent* event) {
+  // With nothing focused Qt gives a key to the window, and with a hidden control focused to
+  // that control: the page's own keys (the game's N and digits) would be lost until something
+  // took the focus again. The page on top gets the key, unless a dialog or sheet lies over it.
+  // Ignored there, the key climbs back up to the window: it goes on as Qt would send it.
+  if (forwarding_) return false;
+  // A control of a page that has just gone (hidden, not yet deleted) may still hold the focus.
+  const QWidget* focus = QApplication::focusWidget();
+  if (focus ? focus->isVisible() || receiver != focus : !receiver->isWindow()) return false;
+  QWidget* page = dispatcher_.target();
+  if (!page || page == receiver || !page->isVisible() || !receiver->window()->isAncestorOf(page))
+    return false;
+  if (const OverlayHost* host = OverlayHost::of(page); host && host->top()) return false;
+  event->ignore();
+  forwarding_ = true;
+  QCoreApplication::sendEvent(page, event);
+  forwarding_ = false;
+  return event->isAccepted();
 }
 
 bool InputEventFilter::keyIntent(KeyIntent intent, QWidget* focus) {

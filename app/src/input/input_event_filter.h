@@ -17,6 +17,10 @@ class InputModeNotifier;
 // While the focus is in a text field only back (Escape) is taken from it: "?" and the other
 // characters are typed, and the field keeps its arrows and Enter. Open popups (menus, a combo
 // box's list) and native modal dialogs keep every key.
+//
+// A wheel over a slider, combo box or spin box that does not have the focus scrolls the page
+// around it and leaves its value alone. A page's scroll area is never a Tab stop. A key that
+// arrives with no control in sight focused goes to the page on top, not to the bare window.
 class InputEventFilter : public QObject {
   Q_OBJECT
 
@@ -31,10 +35,12 @@ class InputEventFilter : public QObject {
  private:
   bool keyPress(QWidget* receiver, QKeyEvent* event);
   bool keyIntent(KeyIntent intent, QWidget* focus);
+  bool toPageWithoutFocus(QWidget* receiver, QKeyEvent* event);
 
   GameActionDispatcher& dispatcher_;
   InputModeNotifier& mode_;
   ShortcutMap map_;
+  bool forwarding_ = false;
 };
 
 }  // namespace morvane

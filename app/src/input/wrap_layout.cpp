@@ -54,7 +54,8 @@ QSize WrapLayout::sizeHint() const {
 }
 
 QSize WrapLayout::minimumSize() const {
-  QSize size;
+  // An empty layout is (0, 0), never QSize's invalid (-1, -1) that widgets refuse as a minimum.
+  QSize size(0, 0);
   for (QLayoutItem* item : items_)
     if (!item->isEmpty()) size = size.expandedTo(item->minimumSize());
   const QMargins m = contentsMargins();

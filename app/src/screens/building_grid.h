@@ -37,6 +37,8 @@ class CityArea : public QWidget {
   virtual void panBy(QPointF /*offset*/) {}
   // The pointer has left the area.
   virtual void clearHover() {}
+  // Something drawn over the area (a hint) that what the area draws should stay clear of.
+  virtual void keepClearOf(QWidget* /*cover*/) {}
 };
 
 // The city area of the screen: what a tap on one of its buildings opens goes to onOpen.

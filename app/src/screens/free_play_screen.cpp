@@ -11,6 +11,7 @@
 #include "app/router.h"
 #include "app_localizations.h"
 #include "content/catalog.h"
+#include "input/focus_ring.h"
 #include "input/intents.h"
 #include "screens/briefing_screen.h"
 #include "state/app_context.h"
@@ -32,6 +33,8 @@ ListCard::ListCard(const Theme& theme, const QIcon& leading, const QString& titl
   hover_.setAlphaF(0.06f);
   setCursor(Qt::PointingHandCursor);
   setFocusPolicy(Qt::StrongFocus);
+  // The window's focus halo outlines the card along its own corners.
+  setProperty(kFocusRadiusProperty, 18.0);
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
   setAccessibleName(title);
   setAccessibleDescription(subtitle);

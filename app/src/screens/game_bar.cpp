@@ -109,6 +109,7 @@ EndMonthButton::EndMonthButton(AppContext& context, bool compact, QWidget* paren
   setObjectName(QStringLiteral("endMonth"));
   setCursor(Qt::PointingHandCursor);
   setFocusPolicy(Qt::StrongFocus);
+  setProperty(kOwnFocusProperty, true);  // painted with the button
   setSizePolicy(compact ? QSizePolicy::Expanding : QSizePolicy::Fixed, QSizePolicy::Fixed);
   new TutorialTarget(context_.tutorialTargetsPtr(), "endMonth", this);
   connect(this, &QAbstractButton::clicked, this, [this] { send(); });

@@ -235,6 +235,7 @@ void GameScreen::buildGame() {
   hintRow->addWidget(hint_, 0, Qt::AlignHCenter | Qt::AlignTop);
   hintRow->addStretch(1);
   stack->addLayout(hintRow, 0, 0);
+  city_->keepClearOf(hint_);
   body_->addWidget(cityBox_, 1);
 
   paneBox_ = new QWidget;

@@ -17,6 +17,7 @@
 #include "app/router.h"
 #include "app_localizations.h"
 #include "content/catalog.h"
+#include "input/focus_ring.h"
 #include "persistence/save_repository.h"
 #include "state/app_context.h"
 #include "state/progress_notifier.h"
@@ -67,15 +68,12 @@ QString currencyItemText(const Currency& currency, const std::string& name) {
 // --- Switch ---------------------------------------------------------------------------------
 
 SwitchButton::SwitchButton(const Theme& theme, QWidget* parent)
-    : QAbstractButton(parent),
-      on_(theme.primary),
-      off_(theme.outline),
-      thumb_(Qt::white),
-      focus_(theme.accent) {
+    : QAbstractButton(parent), on_(theme.primary), off_(theme.outline), thumb_(Qt::white) {
   setCheckable(true);
   setCursor(Qt::PointingHandCursor);
   setFocusPolicy(Qt::StrongFocus);
   setFixedSize(theme.px(46), theme.px(28));
+  setProperty(kFocusRadiusProperty, 14.0);  // the window's focus halo follows the pill
 }
 
 QSize SwitchButton::sizeHint() const {
@@ -89,11 +87,6 @@ void SwitchButton::paintEvent(QPaintEvent*) {
   const double r = box.height() / 2;
   QColor track = isChecked() ? on_ : off_;
   if (!isEnabled()) track.setAlphaF(0.38f);
-  if (hasFocus()) {
-    p.setPen(QPen(focus_, 2));
-    p.setBrush(Qt::NoBrush);
-    p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), r + 1, r + 1);
-  }
   p.setPen(Qt::NoPen);
   p.setBrush(track);
   p.drawRoundedRect(box, r, r);

@@ -51,7 +51,6 @@ class SwitchButton : public QAbstractButton {
   QColor on_;
   QColor off_;
   QColor thumb_;
-  QColor focus_;
 };
 
 // A row with a title, an optional subtitle below it, and a switch at the end side keyed `key`.

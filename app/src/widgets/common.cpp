@@ -4,9 +4,11 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QStyle>
+#include <QStyleOptionSlider>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -167,7 +169,7 @@ int FlowLayout::heightForWidth(int width) const {
 }
 
 QSize FlowLayout::minimumSize() const {
-  QSize size;
+  QSize size(0, 0);  // not QSize's invalid (-1, -1) when empty
   for (const QLayoutItem* item : items_)
     size = size.expandedTo(item->minimumSize());
   const QMargins m = contentsMargins();
@@ -584,6 +586,35 @@ void StepSlider::changeEvent(QEvent* event) {
   if (event->type() == QEvent::LayoutDirectionChange)
     setStyleSheet(sheet_(layoutDirection() == Qt::RightToLeft));
   QSlider::changeEvent(event);
+}
+
+QRect StepSlider::handleRect() const {
+  QStyleOptionSlider option;
+  initStyleOption(&option);
+  return style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this);
+}
+
+void StepSlider::mousePressEvent(QMouseEvent* event) {
+  const QPoint at = event->position().toPoint();
+  if (event->button() == Qt::LeftButton && isEnabled() && maximum() > minimum() &&
+      !handleRect().contains(at)) {
+    QStyleOptionSlider option;
+    initStyleOption(&option);
+    const QRect groove =
+        style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, this);
+    const QRect handle = handleRect();
+    // The handle's centre goes to the press: its travel is the groove less its own width.
+    const int span = std::max(1, groove.width() - handle.width());
+    const int x = at.x() - groove.x() - handle.width() / 2;
+    setValue(QStyle::sliderValueFromPosition(minimum(), maximum(), std::clamp(x, 0, span), span,
+                                             option.upsideDown));
+    // Snapped to a stop, the handle may have landed beside the press: nothing left to drag.
+    if (!handleRect().contains(at)) {
+      event->accept();
+      return;
+    }
+  }
+  QSlider::mousePressEvent(event);
 }
 
 double StepSlider::current() const {

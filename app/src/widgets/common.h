@@ -233,9 +233,13 @@ class StepSlider : public QSlider {
 
  protected:
   void changeEvent(QEvent* event) override;
+  // A press on the track moves the handle to the press, not one page toward it, and drags
+  // from there.
+  void mousePressEvent(QMouseEvent* event) override;
 
  private:
   double valueAt(int position) const;
+  QRect handleRect() const;
 
   std::function<QString(bool mirrored)> sheet_;
   double min_;

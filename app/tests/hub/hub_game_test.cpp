@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QLineF>
+#include <QMouseEvent>
 #include <QTest>
 #include <QWheelEvent>
+#include <algorithm>
 #include <cmath>
 
 #include "hub/hub_game.h"
@@ -38,6 +41,13 @@ class HubGameTest : public ::testing::Test {
 
   void click(HubGame& game, QPointF at) {
     QTest::mouseClick(&game, Qt::LeftButton, Qt::NoModifier, at.toPoint());
+  }
+
+  // The pointer comes to rest there, no button down.
+  void rest(HubGame& game, QPointF at) {
+    QMouseEvent move(QEvent::MouseMove, at, game.mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QCoreApplication::sendEvent(&game, &move);
   }
 
   void wheel(HubGame& game, QPointF at, int angle) {
@@ -316,6 +326,105 @@ TEST_F(HubGameTest, HubGame_PicturesAreRecordedOncePerThemeNotPerCameraMove) {
   EXPECT_EQ(game->recordings(), first + 1 + 6 + 5);  // the ground, six buildings, five lots
   game->clearHover();
   EXPECT_EQ(game->hoveredBuilding(), std::nullopt);
+}
+
+TEST_F(HubGameTest, HubGame_ALabelTakesTheHoverAsItTakesTheTap) {
+  // The labels lie over buildings, over other buildings' labels' leaders and over bare ground:
+  // wherever the pointer rests on one, its building is lit, and a click opens that building.
+  for (const QSize size : {QSize(1280, 800), QSize(800, 450)}) {
+    SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height());
+    auto game = shown(size);
+    const auto labels = game->labels().rects();
+    ASSERT_GE(labels.size(), 5u);
+    int checked = 0;
+    for (const auto& [building, box] : labels) {
+      for (const double fx : {0.15, 0.5, 0.85})
+        for (const double fy : {0.2, 0.5, 0.8}) {
+          const QPointF at(box.left() + fx * box.width(), box.top() + fy * box.height());
+          rest(*game, at);
+          EXPECT_EQ(game->hoveredBuilding(), building) << hubBuildingName(building) << " " << at;
+          EXPECT_EQ(game->tapTarget(at), building) << hubBuildingName(building) << " " << at;
+          ++checked;
+        }
+      // Lit under the pointer, the label stays where it was.
+      EXPECT_EQ(game->labels().rects(), labels);
+    }
+    EXPECT_EQ(checked, static_cast<int>(labels.size()) * 9);
+  }
+}
+
+TEST_F(HubGameTest, HubGame_TheHoverFollowsTheCameraWhereThePointerRests) {
+  // The pointer rests on one building's body, clear of every label; the camera is panned (as
+  // the pad's stick and a drag pan) until another's body lies under it. The first pair that
+  // the camera's bounds allow.
+  std::unique_ptr<HubGame> game;
+  QPointF spot;
+  std::optional<HubBuilding> brought;
+  for (HubBuilding from : kHubBuildings) {
+    for (HubBuilding to : kHubBuildings) {
+      if (from == to || brought) continue;
+      game = shown();
+      spot = onBody(*game, from);
+      if (game->labels().hit(spot)) continue;
+      rest(*game, spot);
+      ASSERT_EQ(game->hoveredBuilding(), from);
+      game->panBy(spot - onBody(*game, to));
+      // Away from the middle, so that zooming about the middle moves the city under it.
+      const QPointF middle(game->width() / 2.0, game->height() / 2.0);
+      if (QLineF(onBody(*game, to), spot).length() < 1.0 && !game->labels().hit(spot) &&
+          QLineF(spot, middle).length() > 200)
+        brought = to;
+    }
+  }
+  ASSERT_TRUE(brought) << "no building could be panned under another";
+  EXPECT_EQ(game->hoveredBuilding(), brought);
+  EXPECT_EQ(game->tapTarget(spot), brought);
+
+  // Zoomed by the keys or the pad, about the middle: what lies under the pointer now.
+  bool changed = false;
+  for (int i = 0; i < 6; ++i) {
+    const auto before = game->hoveredBuilding();
+    game->zoomBy(1.15);
+    const auto under = game->hoverAtPoint(spot);
+    EXPECT_EQ(game->hoveredBuilding(), under) << "zoom " << i;
+    changed = changed || before != under;
+  }
+  EXPECT_TRUE(changed) << "zooming about the middle moves the city under the pointer";
+  // Zoomed by the wheel elsewhere: the pointer is where the wheel turned.
+  const QPointF bank = onBody(*game, HubBuilding::bank);
+  wheel(*game, bank, -120);
+  EXPECT_EQ(game->hoveredBuilding(), game->hoverAtPoint(bank));
+
+  // Out of the city, the pointer no longer hovers anything, however the camera moves.
+  game->clearHover();
+  game->panBy({-30, 10});
+  game->zoomBy(1.15);
+  EXPECT_EQ(game->hoveredBuilding(), std::nullopt);
+}
+
+TEST_F(HubGameTest, HubGame_LabelsStayClearOfTheHintOverTheCity) {
+  // The game screen's hint lies over the top of the city; at 800 × 450 it reaches down over
+  // where the labels would sit.
+  auto game = shown({800, 450});
+  const auto free = game->labels().rects();
+  auto* hint = new QWidget(game.get());
+  hint->setGeometry(160, 8, 480, 120);
+  hint->show();
+  game->keepClearOf(hint);
+  const QRectF cover(hint->geometry());
+  const auto clearOf = [](const std::vector<std::pair<HubBuilding, QRectF>>& rects,
+                          const QRectF& cover) {
+    return std::none_of(rects.begin(), rects.end(),
+                        [&cover](const auto& r) { return r.second.intersects(cover); });
+  };
+  ASSERT_FALSE(clearOf(free, cover)) << "a hint this large covers some label where it was";
+  EXPECT_TRUE(clearOf(game->labels().rects(), cover));
+  EXPECT_EQ(game->labels().rects().size(), free.size());
+  // The hint moves (it narrows when it wraps) and the labels follow it.
+  hint->setGeometry(8, 8, 300, 200);
+  EXPECT_TRUE(clearOf(game->labels().rects(), QRectF(hint->geometry())));
+  hint->hide();
+  EXPECT_EQ(game->labels().rects(), free);
 }
 
 }  // namespace

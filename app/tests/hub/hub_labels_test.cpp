@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <algorithm>
 
 #include "hub/hub_labels.h"
 #include "iso_render_support.h"
@@ -118,6 +119,46 @@ TEST(HubLabelLayout, CrowdedLabelsFallIntoACentredGridThatFits) {
   const auto crowded = HubLabelLayout::arrange(specs, {200, 140});
   ASSERT_EQ(crowded.size(), 6u);
   EXPECT_TRUE(anyOverlap(crowded));
+}
+
+TEST(HubLabelLayout, LabelsKeepClearOfWhatCoversTheCity) {
+  // A hint across the top middle of an 800 × 450 city, as the game screen lays it over.
+  const QRectF hint(200, 8, 400, 56);
+  struct Case {
+    const char* what;
+    std::vector<HubLabelSpec> specs;
+    QSizeF view;
+  };
+  std::vector<HubLabelSpec> many;
+  for (const char* id : {"a", "b", "c", "d", "e", "f", "g", "h"})
+    many.push_back({id, {400, 70}, {120, 30}, 0});
+  std::vector<HubLabelSpec> crowd;
+  for (const char* id : {"f", "e", "d", "c", "b", "a"})
+    crowd.push_back({id, {100, 120}, {80, 30}, 0});
+  const Case cases[] = {
+      {"a label whose home lies under the hint", {{"news", {400, 80}, {90, 24}, 1}}, {800, 450}},
+      {"two side by side under it",
+       {{"bank", {380, 90}, {90, 24}, 0}, {"market", {430, 90}, {90, 24}, 2}},
+       {800, 450}},
+      {"eight round one spot under it", many, {800, 450}},
+      {"a crowd in a small city, where only the grid below the hint has room", crowd, {200, 190}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QRectF cover = c.view.width() < 300 ? QRectF(60, 8, 80, 62) : hint;
+    const auto clear = [&cover](const QRectF& box) {
+      return !box.intersects(cover.adjusted(-4, -4, 4, 4));
+    };
+    const auto result = HubLabelLayout::arrange(c.specs, c.view, {cover});
+    ASSERT_EQ(result.size(), c.specs.size());
+    for (const auto& [id, box] : result)
+      EXPECT_TRUE(clear(box)) << id << " " << box;
+    EXPECT_FALSE(anyOverlap(result));
+    // Without the hint the same labels would have sat under it.
+    const auto unaware = HubLabelLayout::arrange(c.specs, c.view);
+    EXPECT_TRUE(std::any_of(unaware.begin(), unaware.end(),
+                            [&](const auto& placed) { return !clear(placed.second); }));
+  }
 }
 
 TEST(HubLabelLayout, ViewsTooSmallForLabelsGetNone) {

@@ -15,6 +15,7 @@
 #include "input/pad_glyph.h"
 #include "support/fake_clock.h"
 #include "support/test_app.h"
+#include "ui/theme.h"
 
 namespace morvane {
 namespace {
@@ -117,6 +118,26 @@ TEST(ControlsHelp, ListsItsTenRowsInEnglishAndArabic) {
       EXPECT_EQ(keyTexts(layer, row), keys[static_cast<std::size_t>(row - 1)]) << "row " << row;
     root.close();
   }
+}
+
+TEST(ControlsHelp, ItsTitleIsSetLikeTheGameMenusInTheDisplayFace) {
+  TestApp app;
+  MorvaneApp root(app.context());
+  root.resize(900, 700);
+  root.show();
+  PadFamilyNotifier family;
+  showControlsHelp(&root, app.context(), family.state());
+  QWidget* layer = layerOf(root);
+  ASSERT_NE(layer, nullptr);
+  auto* title = layer->findChild<QLabel*>(QStringLiteral("controlsHelp.title"));
+  ASSERT_NE(title, nullptr);
+  title->ensurePolished();
+  // The game menu titles itself in the large title style at 800; the help it opens matches.
+  const QFont menu = app.context().theme().get()->font(TextStyle::titleLarge, 800);
+  EXPECT_EQ(title->font().families().value(0), QStringLiteral("Fredoka"));
+  EXPECT_EQ(title->font().families().value(0), menu.families().value(0));
+  EXPECT_EQ(title->font().weight(), menu.weight());
+  EXPECT_EQ(title->font().pixelSize(), menu.pixelSize());
 }
 
 TEST(ControlsHelp, GlyphsFollowThePadThatConnectsWhileItIsOpen) {

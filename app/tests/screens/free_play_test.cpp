@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
 #include <QTest>
 #include <QToolButton>
@@ -8,14 +9,17 @@
 #include "app/morvane_app.h"
 #include "app/router.h"
 #include "app_localizations.h"
+#include "input/input_test_support.h"
 #include "screens/free_play_screen.h"
 #include "state/app_context.h"
+#include "support/player_keys.h"
 #include "support/test_app.h"
 #include "texts/qs.h"
 
 namespace morvane {
 namespace {
 
+using testing_support::pressKey;
 using testing_support::TestApp;
 using testing_support::waitUntil;
 
@@ -74,6 +78,41 @@ TEST(FreePlayScreen, CardsPushTheBriefingOrTheCustomSetupAndBackReturns) {
   QTest::mouseClick(router.currentPage()->findChild<QToolButton*>(QStringLiteral("freeBack")),
                     Qt::LeftButton);
   EXPECT_EQ(router.location(), QStringLiteral("/"));
+}
+
+// By keys alone: the arrows walk from the back arrow down the cards and up again, Return and
+// Space open the card with the focus, Escape comes back.
+TEST(FreePlayScreen, TheArrowsWalkTheCardsAndReturnOrSpaceOpensOne) {
+  TestApp app;
+  ShownFree shown(app);
+  ASSERT_TRUE(testing_support::showActive(shown.root));
+  Router& router = app.context().router();
+  const std::vector<ListCard*> cards = shown.cards();
+  auto* back = router.currentPage()->findChild<QToolButton*>(QStringLiteral("freeBack"));
+  ASSERT_NE(back, nullptr);
+  back->setFocus(Qt::OtherFocusReason);
+  for (ListCard* card : cards) {
+    pressKey(&shown.root, Qt::Key_Down);
+    EXPECT_EQ(QApplication::focusWidget(), card) << card->objectName().toStdString();
+  }
+  pressKey(&shown.root, Qt::Key_Down);
+  EXPECT_EQ(QApplication::focusWidget(), cards.back()) << "the last card is the end";
+  for (auto it = cards.rbegin() + 1; it != cards.rend(); ++it) {
+    pressKey(&shown.root, Qt::Key_Up);
+    EXPECT_EQ(QApplication::focusWidget(), *it);
+  }
+  pressKey(&shown.root, Qt::Key_Up);
+  EXPECT_EQ(QApplication::focusWidget(), back);
+
+  pressKey(&shown.root, Qt::Key_Down);
+  pressKey(&shown.root, Qt::Key_Return);
+  EXPECT_EQ(router.location(),
+            QStringLiteral("/level/") + cards.front()->objectName().section(u':', 1));
+  pressKey(&shown.root, Qt::Key_Escape);
+  EXPECT_EQ(router.location(), QStringLiteral("/free"));
+  shown.cards().back()->setFocus(Qt::OtherFocusReason);
+  pressKey(&shown.root, Qt::Key_Space);
+  EXPECT_EQ(router.location(), QStringLiteral("/free/custom"));
 }
 
 }  // namespace

@@ -8,11 +8,12 @@
 //   [--play LEVEL --months N --panel NAME --tab I --click KEY...]  a game, a panel, its tab,
 //                   then presses of keyed controls (a stock row opens its sheet)
 //   [--save-fails full|noPermission|other]  the game's saves failing, for that reason
-//   [--focus KEY]   then the focus on a keyed control, as the keys put it there
+//   [--focus KEY | --tabs N]  as a keyboard player: the focus on a keyed control, or N Tabs
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -21,6 +22,7 @@
 #include "app/router.h"
 #include "app/startup.h"
 #include "input/game_action.h"
+#include "input/spatial_focus.h"
 #include "panels/panel.h"
 #include "persistence/prefs_store.h"
 #include "screens/game_screen.h"
@@ -53,7 +55,8 @@ int main(int argc, char** argv) {
        {"tab", "Tab of the open panel to choose, from 0.", "index"},
        {"click", "Press the control of this key, after the panel (repeatable).", "key"},
        {"save-fails", "The game's saves fail: full, noPermission or other.", "reason"},
-       {"focus", "Then give the control of this key the focus, with the keys in use.", "key"},
+       {"focus", "Give the control of this key the focus, as by keys, last.", "key"},
+       {"tabs", "Press Tab this many times, last, as a keyboard player.", "n"},
        {"out", "PNG file to write.", "file", "screenshot.png"}});
   parser.addHelpOption();
   parser.process(app);
@@ -137,6 +140,11 @@ int main(int argc, char** argv) {
     context->session().saveFailure().set(SaveFailure{problem, "shown by the screenshot tool"});
     testing_support::settleFor(400);
   }
+  if (parser.isSet("focus") || parser.isSet("tabs")) {
+    QApplication::setActiveWindow(&root);
+    context->inputMode().set(InputMode::keys);
+    testing_support::settleFor(200);
+  }
   if (parser.isSet("focus")) {
     QWidget* control = nullptr;
     for (auto* widget : root.findChildren<QWidget*>(parser.value("focus")))
@@ -145,11 +153,17 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "no visible control %s\n", qPrintable(parser.value("focus")));
       return 1;
     }
-    QApplication::setActiveWindow(&root);
-    context->inputMode().set(InputMode::keys);
     control->setFocus(Qt::TabFocusReason);
-    testing_support::settleFor(300);
+    revealInScrollAreas(control);
+    testing_support::settleFor(200);
   }
+  for (int i = 0; i < parser.value("tabs").toInt(); ++i) {
+    QWidget* focus = QApplication::focusWidget();
+    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+    QApplication::sendEvent(focus ? focus : &root, &tab);
+    testing_support::settleFor(20);
+  }
+  if (parser.isSet("tabs")) testing_support::settleFor(200);
   const QString out = parser.value("out");
   if (!root.grab().save(out)) {
     std::fprintf(stderr, "cannot write %s\n", qPrintable(out));

@@ -375,5 +375,39 @@ TEST(StepSlider, KeysMoveOneStopAtATime) {
   EXPECT_DOUBLE_EQ(fixed.current(), 7);
 }
 
+TEST(StepSlider, APressOnTheTrackMovesTheHandleThereAndDragsFromThere) {
+  const Theme theme = buildTheme(Brightness::light, false);
+  struct Case {
+    Qt::LayoutDirection direction;
+    double target;  // the stop under the press
+  };
+  const Case cases[] = {{Qt::LeftToRight, 0.8}, {Qt::LeftToRight, 0.3}, {Qt::LeftToRight, 1.0},
+                        {Qt::RightToLeft, 0.8}, {Qt::RightToLeft, 0.0}, {Qt::RightToLeft, 0.6}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << (c.direction == Qt::RightToLeft ? "rtl " : "ltr ") << c.target);
+    StepSlider slider(theme, 0, 1, 10, 0.5);
+    slider.setLayoutDirection(c.direction);
+    slider.resize(420, slider.sizeHint().height());
+    slider.show();
+    // The handle is 20 wide and its centre travels the groove less its width.
+    const int handle = theme.px(20);
+    const double travel = slider.width() - handle;
+    const auto at = [&](double value) {
+      const double along = handle / 2.0 + value * travel;
+      return QPoint(static_cast<int>(std::lround(
+                        c.direction == Qt::RightToLeft ? slider.width() - along : along)),
+                    slider.height() / 2);
+    };
+    QTest::mousePress(&slider, Qt::LeftButton, Qt::NoModifier, at(c.target));
+    EXPECT_NEAR(slider.current(), c.target, 1e-9) << "not one page toward the press";
+    // Still held, the handle follows the pointer a stop further.
+    const double next = c.target >= 1.0 ? 0.9 : c.target + 0.1;
+    QTest::mouseMove(&slider, at(next));
+    QTest::mouseRelease(&slider, Qt::LeftButton, Qt::NoModifier, at(next));
+    EXPECT_NEAR(slider.current(), next, 1e-9);
+  }
+}
+
 }  // namespace
 }  // namespace morvane

@@ -1,0 +1,169 @@
+// The app-wide filter between the pointer, the keyboard and the interface: a wheel over a value
+// control scrolls the page unless the player chose the control; scroll areas are no Tab stops;
+// the scroll keys find the page from a focus above it.
+#include "input/input_event_filter.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QComboBox>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+#include <functional>
+#include <memory>
+
+#include "app/morvane_app.h"
+#include "app/router.h"
+#include "input/game_action_dispatcher.h"
+#include "input/input_test_support.h"
+#include "state/app_context.h"
+#include "state/settings.h"
+#include "support/fake_clock.h"
+#include "support/player_keys.h"
+#include "support/test_app.h"
+#include "widgets/common.h"
+
+namespace morvane {
+namespace {
+
+using testing_support::FakeClock;
+using testing_support::pressKey;
+using testing_support::settleFor;
+using testing_support::showActive;
+using testing_support::TestApp;
+
+QAbstractScrollArea* pageAround(QWidget* control) {
+  for (QWidget* w = control->parentWidget(); w; w = w->parentWidget())
+    if (auto* area = qobject_cast<QAbstractScrollArea*>(w)) return area;
+  return nullptr;
+}
+
+// One notch of the wheel over the middle of the control, as the platform sends it.
+void wheelOver(QWidget* control, int angle) {
+  const QPointF at(control->width() / 2.0, control->height() / 2.0);
+  QWheelEvent wheel(at, control->mapToGlobal(at), QPoint(), QPoint(0, angle), Qt::NoButton,
+                    Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(control, &wheel);
+}
+
+// The value a control shows, whatever kind it is.
+double valueOf(QWidget* control) {
+  if (auto* slider = qobject_cast<StepSlider*>(control)) return slider->current();
+  if (auto* combo = qobject_cast<QComboBox*>(control)) return combo->currentIndex();
+  if (auto* spin = qobject_cast<QSpinBox*>(control)) return spin->value();
+  ADD_FAILURE() << "not a value control: " << control->metaObject()->className();
+  return 0;
+}
+
+struct WheelCase {
+  const char* where;
+  const char* key;
+};
+
+// A notch over a control the player has not chosen moves the page, and the control keeps its
+// value; once chosen (focused), the same notch turns the value and leaves the page.
+void expectWheelPolicy(QWidget* control, const std::string& what) {
+  SCOPED_TRACE(what);
+  QAbstractScrollArea* page = pageAround(control);
+  ASSERT_NE(page, nullptr);
+  QScrollBar* bar = page->verticalScrollBar();
+  ASSERT_GT(bar->maximum(), 0) << "the page scrolls";
+  // The control in sight with room to scroll both ways where there is any.
+  if (auto* scroll = qobject_cast<QScrollArea*>(page)) scroll->ensureWidgetVisible(control, 0, 60);
+  settleFor(5);
+  const int down = bar->value() < bar->maximum() ? -120 : 120;
+  if (QWidget* focus = QApplication::focusWidget(); focus == control) control->clearFocus();
+
+  const double value = valueOf(control);
+  const int scrolled = bar->value();
+  wheelOver(control, down);
+  EXPECT_EQ(valueOf(control), value) << "the wheel changed a value it only passed over";
+  EXPECT_NE(bar->value(), scrolled) << "the page did not scroll";
+
+  // Chosen, the control takes the wheel as its own.
+  control->setFocus(Qt::TabFocusReason);
+  const int still = bar->value();
+  const double before = valueOf(control);
+  // One notch one way, and the other way when the value was at its end.
+  wheelOver(control, -120);
+  if (valueOf(control) == before) wheelOver(control, 120);
+  EXPECT_NE(valueOf(control), before) << "a focused control keeps the wheel";
+  EXPECT_EQ(bar->value(), still);
+}
+
+TEST(WheelPolicy, AWheelOverAnUnchosenValueControlScrollsThePageInstead) {
+  TestApp app;
+  MorvaneApp root(app.context());
+  root.resize(1280, 800);
+  ASSERT_TRUE(showActive(root));
+  const WheelCase cases[] = {
+      {"/settings", "language"},         // combo box
+      {"/settings", "uiScale"},          // combo box
+      {"/settings", "volume:effects"},   // slider
+      {"/settings", "volume:music"},     // slider
+      {"/free/custom", "customSalary"},  // slider
+      {"/free/custom", "customFun"},     // slider
+  };
+  for (const WheelCase& c : cases) {
+    app.context().router().go(QLatin1String(c.where));
+    settleFor(40);
+    QWidget* control = root.findChild<QWidget*>(QLatin1String(c.key));
+    ASSERT_NE(control, nullptr) << c.key;
+    const double stored = app.context().settings().get().effectsVolume;
+    expectWheelPolicy(control, std::string(c.where) + " " + c.key);
+    if (std::string(c.key) != "volume:effects") {
+      EXPECT_EQ(app.context().settings().get().effectsVolume, stored);
+    }
+  }
+}
+
+// A stepper (spin box) in a scrolling form under the same filter.
+TEST(WheelPolicy, ASpinBoxPassesTheWheelOnTooUntilChosen) {
+  FakeClock clock;
+  GameActionDispatcher dispatcher(clock);
+  InputModeNotifier mode;
+  InputEventFilter filter(dispatcher, mode);
+  const testing_support::ScopedEventFilter installed(&filter);
+  QScrollArea page;
+  page.resize(300, 200);
+  auto* form = new QWidget;
+  auto* column = new QVBoxLayout(form);
+  auto* spin = new QSpinBox;
+  spin->setRange(0, 10);
+  spin->setValue(5);
+  column->addSpacing(150);
+  column->addWidget(spin);
+  column->addSpacing(400);
+  page.setWidget(form);
+  ASSERT_TRUE(showActive(page));
+  expectWheelPolicy(spin, "spin box");
+  EXPECT_EQ(page.focusPolicy(), Qt::NoFocus) << "the form's scroll area is no Tab stop";
+}
+
+TEST(ScrollKeys, PageDownFromAboveTheListScrollsTheListBeneath) {
+  TestApp app;
+  MorvaneApp root(app.context());
+  root.resize(800, 450);
+  ASSERT_TRUE(showActive(root));
+  app.context().router().go(QStringLiteral("/settings"));
+  settleFor(40);
+  QWidget* back = root.findChild<QWidget*>(QStringLiteral("settingsBack"));
+  ASSERT_NE(back, nullptr);
+  back->setFocus(Qt::TabFocusReason);
+  QWidget* language = root.findChild<QWidget*>(QStringLiteral("language"));
+  ASSERT_NE(language, nullptr);
+  QAbstractScrollArea* page = pageAround(language);
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->focusPolicy(), Qt::NoFocus);
+  const int top = page->verticalScrollBar()->value();
+  pressKey(&root, Qt::Key_PageDown);
+  EXPECT_GT(page->verticalScrollBar()->value(), top);
+  EXPECT_EQ(QApplication::focusWidget(), back) << "scrolling leaves the focus where it is";
+}
+
+}  // namespace
+}  // namespace morvane

@@ -1,0 +1,126 @@
+// The game screen's own keys (N ends the month, 1 to 6 open the panels) keep working after a
+// trip to Settings from the game menu, however the player moved about in it.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QTest>
+#include <memory>
+#include <optional>
+
+#include "app/morvane_app.h"
+#include "app/router.h"
+#include "input/game_action.h"
+#include "input/input_test_support.h"
+#include "panels/panel_view.h"
+#include "state/app_context.h"
+#include "state/progress_notifier.h"
+#include "state/session.h"
+#include "support/player_keys.h"
+#include "support/test_app.h"
+#include "ui/overlay_host.h"
+
+namespace morvane {
+namespace {
+
+using testing_support::pressKey;
+using testing_support::settleFor;
+using testing_support::showActive;
+using testing_support::TestApp;
+using testing_support::waitUntil;
+
+class GameKeysRoad : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    context().progress().setTutorialDone(true).waitForFinished();
+    context().session().start("first_tarnel").waitForFinished();
+    root_ = std::make_unique<MorvaneApp>(context());
+    root_->resize(1280, 800);
+    ASSERT_TRUE(showActive(*root_));
+    context().router().go(QStringLiteral("/play"));
+    settleFor(80);
+  }
+  void TearDown() override {
+    root_.reset();
+    settleFor(20);
+  }
+
+  AppContext& context() { return app_.context(); }
+  std::int64_t month() { return context().session().get()->state->month; }
+  std::optional<Panel> shownPanel() {
+    for (auto* view : root_->findChildren<PanelView*>())
+      if (view->isVisible()) return view->panel();
+    return std::nullopt;
+  }
+  // Closes what lies over the game (a month report, a notice) as a keyboard player would.
+  void closeOverlays() {
+    for (int i = 0; i < 5; ++i) {
+      OverlayHost* host = OverlayHost::of(root_.get());
+      if (!host || !host->top()) return;
+      pressKey(root_.get(), Qt::Key_Escape);
+      settleFor(60);
+    }
+    ADD_FAILURE() << "something over the game does not close";
+  }
+  template <typename W = QAbstractButton>
+  W* shown(const QString& key) {
+    for (auto* widget : root_->findChildren<W*>(key))
+      if (widget->isVisible()) return widget;
+    return nullptr;
+  }
+
+  TestApp app_;
+  std::unique_ptr<MorvaneApp> root_;
+};
+
+struct Trip {
+  const char* what;
+  bool clickInSettings;  // the mouse used in Settings before leaving
+  bool leaveByKey;       // Escape, else the back arrow clicked
+};
+
+TEST_F(GameKeysRoad, NAndTheNumbersStillWorkAfterSettingsFromTheGameMenu) {
+  const Trip trips[] = {
+      {"keys only", false, true},
+      {"the mouse in Settings, then Escape", true, true},
+      {"the mouse in Settings and on its back arrow", true, false},
+  };
+  for (const Trip& trip : trips) {
+    SCOPED_TRACE(trip.what);
+    closeOverlays();
+    // The menu by its key, Settings by a click.
+    pressKey(root_.get(), Qt::Key_Menu);
+    ASSERT_TRUE(waitUntil([&] { return shown(QStringLiteral("menu:settings")) != nullptr; }));
+    QTest::mouseClick(shown(QStringLiteral("menu:settings")), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return context().router().location() == "/settings"; }));
+    settleFor(30);
+    if (trip.clickInSettings) {
+      QWidget* slider = shown<QWidget>(QStringLiteral("volume:music"));
+      ASSERT_NE(slider, nullptr);
+      QTest::mouseClick(slider, Qt::LeftButton, Qt::NoModifier,
+                        QPoint(slider->width() / 3, slider->height() / 2));
+      settleFor(10);
+    }
+    if (trip.leaveByKey)
+      pressKey(root_.get(), Qt::Key_Escape);
+    else
+      QTest::mouseClick(shown(QStringLiteral("settingsBack")), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return context().router().location() == "/play"; }));
+    settleFor(30);
+
+    const std::int64_t before = month();
+    pressKey(root_.get(), Qt::Key_N);
+    EXPECT_TRUE(waitUntil([&] { return month() == before + 1; }))
+        << "N did nothing; the focus is on "
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString()
+                                        : std::string("nothing"));
+    // The month's report goes before the next key.
+    settleFor(200);
+    closeOverlays();
+    pressKey(root_.get(), Qt::Key_5);
+    EXPECT_TRUE(waitUntil([&] { return shownPanel() == Panel::home; }));
+  }
+}
+
+}  // namespace
+}  // namespace morvane

@@ -1,0 +1,222 @@
+// The whole road by a pad alone, as SDL reports a controller to the real application: from the
+// title to free play, a level's briefing, a running game with a panel open, and back out to the
+// menus. No key and no click is sent on the way.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QEvent>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+
+#include "app/morvane_app.h"
+#include "app/router.h"
+#include "input/game_action.h"
+#include "input/input_test_support.h"
+#include "input/sdl_pad_source.h"
+#include "panels/panel_view.h"
+#include "state/app_context.h"
+#include "state/progress_notifier.h"
+#include "state/session.h"
+#include "support/test_app.h"
+#include "ui/overlay_host.h"
+
+namespace morvane {
+namespace {
+
+using testing_support::settleFor;
+using testing_support::showActive;
+using testing_support::TestApp;
+using testing_support::waitUntil;
+
+// A game controller that exists only inside SDL.
+class VirtualController {
+ public:
+  VirtualController() {
+    SDL_VirtualJoystickDesc desc;
+    SDL_zero(desc);
+    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+    desc.button_mask = (1u << SDL_CONTROLLER_BUTTON_MAX) - 1;
+    desc.axis_mask = (1u << SDL_CONTROLLER_AXIS_MAX) - 1;
+    // No pad that SDL knows by its ids: SDL's own layout of a virtual controller, not the
+    // mapping of a real model that would expect a hat for the D-pad.
+    desc.vendor_id = 0x1209;
+    desc.product_id = 0x0001;
+    desc.name = "Virtual Controller";
+    index_ = SDL_JoystickAttachVirtualEx(&desc);
+    if (index_ >= 0) joystick_ = SDL_JoystickOpen(index_);
+  }
+  ~VirtualController() {
+    if (joystick_) SDL_JoystickClose(joystick_);
+    if (index_ >= 0) SDL_JoystickDetachVirtual(index_);
+  }
+  bool ok() const { return joystick_ != nullptr; }
+
+  // A press and a release, each left long enough for the source's poll to see it.
+  void tap(SDL_GameControllerButton button) {
+    SDL_JoystickSetVirtualButton(joystick_, button, 1);
+    settleFor(4 * SdlPadSource::kPollMs);
+    SDL_JoystickSetVirtualButton(joystick_, button, 0);
+    settleFor(4 * SdlPadSource::kPollMs);
+  }
+
+ private:
+  int index_ = -1;
+  SDL_Joystick* joystick_ = nullptr;
+};
+
+// Counts the keys and clicks that reach the application.
+class KeysAndClicks : public QObject {
+ public:
+  int count = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::KeyPress:
+      case QEvent::MouseButtonPress:
+      case QEvent::TouchBegin:
+        ++count;
+        break;
+      default:
+        break;
+    }
+    return false;
+  }
+};
+
+class PadRoad : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    qputenv("SDL_VIDEODRIVER", "dummy");
+    SDL_SetHint(SDL_HINT_JOYSTICK_HIDAPI, "0");
+    SDL_SetHint("SDL_JOYSTICK_DISABLE_UDEV", "1");
+  }
+
+  void SetUp() override {
+    context().progress().setTutorialDone(true).waitForFinished();
+    root_ = std::make_unique<MorvaneApp>(context());
+    root_->resize(1280, 800);
+    ASSERT_TRUE(showActive(*root_));
+    qApp->installEventFilter(&inputs_);
+    settleFor(50);
+  }
+  void TearDown() override {
+    qApp->removeEventFilter(&inputs_);
+    root_.reset();
+    settleFor(20);
+  }
+
+  AppContext& context() { return app_.context(); }
+  QString location() { return context().router().location(); }
+  QWidget* topOverlay() {
+    OverlayHost* host = OverlayHost::of(root_.get());
+    return host ? host->top() : nullptr;
+  }
+  QString focused() {
+    QWidget* focus = QApplication::focusWidget();
+    return focus ? focus->objectName() : QStringLiteral("<nothing>");
+  }
+
+  // Moves the focus with the D-pad toward the control, as a player looking at the screen would,
+  // until it is reached; false when it never is.
+  bool reach(VirtualController& pad, const QString& key) {
+    for (int i = 0; i < 30 && !focused().startsWith(key); ++i) {
+      QWidget* goal = nullptr;
+      for (auto* w : root_->findChildren<QWidget*>())
+        if (w->objectName().startsWith(key) && w->isVisible() && w->focusPolicy() != Qt::NoFocus)
+          goal = goal ? goal : w;
+      QWidget* focus = QApplication::focusWidget();
+      if (!goal || !focus) return false;
+      const QPoint to = goal->mapTo(root_.get(), goal->rect().center());
+      const QPoint from = focus->mapTo(root_.get(), focus->rect().center());
+      const QPoint d = to - from;
+      const bool across = std::abs(d.x()) > std::abs(d.y());
+      pad.tap(across
+                  ? (d.x() > 0 ? SDL_CONTROLLER_BUTTON_DPAD_RIGHT : SDL_CONTROLLER_BUTTON_DPAD_LEFT)
+                  : (d.y() > 0 ? SDL_CONTROLLER_BUTTON_DPAD_DOWN : SDL_CONTROLLER_BUTTON_DPAD_UP));
+    }
+    return focused().startsWith(key);
+  }
+
+  TestApp app_;
+  std::unique_ptr<MorvaneApp> root_;
+  KeysAndClicks inputs_;
+};
+
+TEST_F(PadRoad, FromTheTitleIntoAFreeGameAPanelAndBackOutByPadAlone) {
+  VirtualController pad;
+  ASSERT_TRUE(pad.ok()) << SDL_GetError();
+  settleFor(5 * SdlPadSource::kPollMs);  // the source sees it connect
+
+  // The title: down to Free play, then A.
+  ASSERT_EQ(location(), QStringLiteral("/"));
+  ASSERT_TRUE(reach(pad, QStringLiteral("title.free"))) << focused().toStdString();
+  EXPECT_EQ(context().inputMode().get(), InputMode::pad);
+  pad.tap(SDL_CONTROLLER_BUTTON_A);
+  ASSERT_TRUE(waitUntil([&] { return location() == QStringLiteral("/free"); }));
+
+  // Free play: down onto the first level's card, then A for its briefing.
+  ASSERT_TRUE(reach(pad, QStringLiteral("freeLevel:"))) << focused().toStdString();
+  const QString level = focused().section(u':', 1);
+  pad.tap(SDL_CONTROLLER_BUTTON_A);
+  ASSERT_TRUE(waitUntil([&] { return location() == QStringLiteral("/level/") + level; }));
+
+  // The briefing: to Start, then A; the game begins.
+  ASSERT_TRUE(reach(pad, QStringLiteral("briefing.start"))) << focused().toStdString();
+  pad.tap(SDL_CONTROLLER_BUTTON_A);
+  ASSERT_TRUE(waitUntil([&] { return location() == QStringLiteral("/play"); }));
+  ASSERT_TRUE(context().session().get());
+  EXPECT_EQ(context().session().get()->state->levelId, level.toStdString());
+  settleFor(100);
+
+  // On the offscreen platform the window is no longer the active one once the game screen is
+  // up (nothing else is open); a pad is rightly ignored then, so the window is made active again
+  // as the desktop keeps it.
+  if (!QGuiApplication::focusWindow()) {
+    root_->activateWindow();
+    QApplication::setActiveWindow(root_.get());
+    ASSERT_TRUE(waitUntil([] { return QGuiApplication::focusWindow() != nullptr; }));
+  }
+
+  // Whatever the first month opens over the city (a report, a decision) is answered with A.
+  for (int i = 0; i < 6 && topOverlay(); ++i) {
+    pad.tap(SDL_CONTROLLER_BUTTON_A);
+    settleFor(100);
+  }
+  ASSERT_FALSE(topOverlay());
+
+  // RB opens the first panel, the bank, beside the city.
+  const auto shownPanel = [&]() -> std::optional<Panel> {
+    for (auto* view : root_->findChildren<PanelView*>())
+      if (view->isVisible()) return view->panel();
+    return std::nullopt;
+  };
+  pad.tap(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER);
+  ASSERT_TRUE(waitUntil([&] { return shownPanel() == Panel::bank; }))
+      << (shownPanel() ? static_cast<int>(*shownPanel()) : -1);
+
+  // Start opens the game menu; down to Save and exit, then A: back in free play.
+  pad.tap(SDL_CONTROLLER_BUTTON_START);
+  ASSERT_TRUE(waitUntil([&] { return topOverlay() != nullptr; }));
+  ASSERT_TRUE(reach(pad, QStringLiteral("menu:exit"))) << focused().toStdString();
+  pad.tap(SDL_CONTROLLER_BUTTON_A);
+  ASSERT_TRUE(waitUntil([&] { return location() == QStringLiteral("/free"); }, 5000));
+  EXPECT_FALSE(context().session().get());
+
+  // B goes back one screen at a time, to the title.
+  settleFor(50);
+  pad.tap(SDL_CONTROLLER_BUTTON_B);
+  ASSERT_TRUE(waitUntil([&] { return location() == QStringLiteral("/"); }));
+
+  EXPECT_EQ(inputs_.count, 0) << "keys or clicks were sent";
+  EXPECT_EQ(context().inputMode().get(), InputMode::pad);
+}
+
+}  // namespace
+}  // namespace morvane
