@@ -11,62 +11,19 @@
 #include "input/game_input.h"
 #include "input/input_test_support.h"
 #include "support/fake_clock.h"
+#include "support/virtual_pad.h"
 
 namespace morvane {
 namespace {
 
 using testing_support::FakeClock;
 using testing_support::showActive;
-
-// A game controller that exists only inside SDL, so the test needs no device and no display.
-class VirtualPad {
- public:
-  VirtualPad(const char* name, Uint16 vendor) {
-    SDL_VirtualJoystickDesc desc;
-    SDL_zero(desc);
-    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
-    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-    desc.button_mask = (1u << SDL_CONTROLLER_BUTTON_MAX) - 1;
-    desc.axis_mask = (1u << SDL_CONTROLLER_AXIS_MAX) - 1;
-    desc.vendor_id = vendor;
-    desc.product_id = 0x0001;
-    desc.name = name;
-    index_ = SDL_JoystickAttachVirtualEx(&desc);
-    if (index_ >= 0) joystick_ = SDL_JoystickOpen(index_);
-  }
-  ~VirtualPad() {
-    if (joystick_) SDL_JoystickClose(joystick_);
-    if (index_ >= 0) detach();
-  }
-  bool ok() const { return joystick_ != nullptr; }
-  void button(SDL_GameControllerButton b, bool down) {
-    SDL_JoystickSetVirtualButton(joystick_, b, down ? 1 : 0);
-  }
-  void axis(SDL_GameControllerAxis a, Sint16 value) {
-    SDL_JoystickSetVirtualAxis(joystick_, a, value);
-  }
-  void detach() {
-    if (joystick_) SDL_JoystickClose(joystick_);
-    joystick_ = nullptr;
-    SDL_JoystickDetachVirtual(index_);
-    index_ = -1;
-  }
-
- private:
-  int index_ = -1;
-  SDL_Joystick* joystick_ = nullptr;
-};
+using testing_support::useOnlyVirtualPads;
+using testing_support::VirtualPad;
 
 class SdlPads : public testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    // Headless: no display for SDL, and only the virtual pads of the test.
-    qputenv("SDL_VIDEODRIVER", "dummy");
-    SDL_SetHint(SDL_HINT_JOYSTICK_HIDAPI, "0");
-    SDL_SetHint("SDL_JOYSTICK_DISABLE_UDEV", "1");
-  }
+  static void SetUpTestSuite() { useOnlyVirtualPads(); }
 };
 
 TEST_F(SdlPads, AVirtualControllerMovesTheFocusAndSelectsAControl) {

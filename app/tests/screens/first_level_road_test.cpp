@@ -18,6 +18,7 @@
 #include "state/progress_notifier.h"
 #include "state/session.h"
 #include "state/settings.h"
+#include "support/app_road.h"
 #include "support/test_app.h"
 #include "tutorial/tutorial_overlay.h"
 #include "tutorial/tutorial_state.h"
@@ -30,37 +31,22 @@ using testing_support::settleFor;
 using testing_support::TestApp;
 using testing_support::waitUntil;
 
-class FirstLevelRoad : public ::testing::Test {
+class FirstLevelRoad : public testing_support::AppRoad {
  protected:
   void SetUp() override {
-    root_ = std::make_unique<MorvaneApp>(context());
-    root_->resize(1280, 800);
+    open();
     root_->show();
     QApplication::setActiveWindow(root_.get());
     ASSERT_TRUE(QTest::qWaitForWindowActive(root_.get()));
     settleFor(50);
   }
-  void TearDown() override {
-    root_.reset();
-    settleFor(20);
-  }
 
-  AppContext& context() { return app_.context(); }
-  QString location() { return context().router().location(); }
-  const GameState* state() {
-    const auto& session = context().session().get();
-    return session ? session->state.get() : nullptr;
-  }
   std::optional<std::string> step() {
     const TutorialStep* running = context().tutorial().step();
     return running ? std::optional<std::string>(running->id) : std::nullopt;
   }
   QWidget* focus() { return QApplication::focusWidget(); }
   QString focusKey() { return focus() ? focus()->objectName() : QString(); }
-  QWidget* topOverlay() {
-    OverlayHost* host = OverlayHost::of(root_.get());
-    return host ? host->top() : nullptr;
-  }
   // The control under the key that the player can use now: not one under a dialog or sheet.
   template <typename W = QAbstractButton>
   W* shown(const QString& key) {
@@ -129,9 +115,6 @@ class FirstLevelRoad : public ::testing::Test {
       }
     }
   }
-
-  TestApp app_;
-  std::unique_ptr<MorvaneApp> root_;
 };
 
 TEST_F(FirstLevelRoad, ByKeyboardAloneThroughEveryTutorialStepToTheWin) {

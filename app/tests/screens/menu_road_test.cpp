@@ -20,6 +20,7 @@
 #include "state/app_context.h"
 #include "state/progress_notifier.h"
 #include "state/session.h"
+#include "support/app_road.h"
 #include "support/test_app.h"
 #include "texts/qs.h"
 #include "ui/overlay_host.h"
@@ -87,33 +88,16 @@ LessonScript readLessonScript(const std::string& levelId) {
   return out;
 }
 
-class MenuRoad : public ::testing::Test {
+class MenuRoad : public testing_support::AppRoad {
  protected:
   void SetUp() override {
     // A player who has been through the tutorial and has won no level yet.
     context().progress().setTutorialDone(true).waitForFinished();
-    root_ = std::make_unique<MorvaneApp>(context());
-    root_->resize(1280, 800);
+    open();
     root_->show();
     settleFor(50);
   }
-  void TearDown() override {
-    root_.reset();
-    settleFor(20);
-  }
 
-  AppContext& context() { return app_.context(); }
-  QString location() { return context().router().location(); }
-  const GameState* state() {
-    const auto& session = context().session().get();
-    return session ? session->state.get() : nullptr;
-  }
-
-  // The dialog or sheet on top, which alone takes input; null when none is open.
-  QWidget* topOverlay() {
-    OverlayHost* host = OverlayHost::of(root_.get());
-    return host ? host->top() : nullptr;
-  }
   // The widget under the key that a player can use now, if any: not one under a dialog.
   template <typename W = QAbstractButton>
   W* shown(const QString& key) {
@@ -192,9 +176,6 @@ class MenuRoad : public ::testing::Test {
       }
     }
   }
-
-  TestApp app_;
-  std::unique_ptr<MorvaneApp> root_;
 };
 
 TEST_F(MenuRoad, CampaignFromALockedLevelToTheFirstWinAndTheNextLevelOpen) {

@@ -20,7 +20,9 @@
 #include "state/app_context.h"
 #include "state/progress_notifier.h"
 #include "state/session.h"
+#include "support/app_road.h"
 #include "support/test_app.h"
+#include "support/virtual_pad.h"
 #include "ui/overlay_host.h"
 
 namespace morvane {
@@ -31,44 +33,13 @@ using testing_support::showActive;
 using testing_support::TestApp;
 using testing_support::waitUntil;
 
-// A game controller that exists only inside SDL.
-class VirtualController {
- public:
-  VirtualController() {
-    SDL_VirtualJoystickDesc desc;
-    SDL_zero(desc);
-    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
-    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-    desc.button_mask = (1u << SDL_CONTROLLER_BUTTON_MAX) - 1;
-    desc.axis_mask = (1u << SDL_CONTROLLER_AXIS_MAX) - 1;
-    // No pad that SDL knows by its ids: SDL's own layout of a virtual controller, not the
-    // mapping of a real model that would expect a hat for the D-pad.
-    desc.vendor_id = 0x1209;
-    desc.product_id = 0x0001;
-    desc.name = "Virtual Controller";
-    index_ = SDL_JoystickAttachVirtualEx(&desc);
-    if (index_ >= 0) joystick_ = SDL_JoystickOpen(index_);
-  }
-  ~VirtualController() {
-    if (joystick_) SDL_JoystickClose(joystick_);
-    if (index_ >= 0) SDL_JoystickDetachVirtual(index_);
-  }
-  bool ok() const { return joystick_ != nullptr; }
-
-  // A press and a release, each left long enough for the source's poll to see it.
-  void tap(SDL_GameControllerButton button) {
-    SDL_JoystickSetVirtualButton(joystick_, button, 1);
-    settleFor(4 * SdlPadSource::kPollMs);
-    SDL_JoystickSetVirtualButton(joystick_, button, 0);
-    settleFor(4 * SdlPadSource::kPollMs);
-  }
-
- private:
-  int index_ = -1;
-  SDL_Joystick* joystick_ = nullptr;
-};
+// A press and a release, each left long enough for the source's poll to see it.
+void tap(testing_support::VirtualPad& pad, SDL_GameControllerButton button) {
+  pad.button(button, true);
+  settleFor(4 * SdlPadSource::kPollMs);
+  pad.button(button, false);
+  settleFor(4 * SdlPadSource::kPollMs);
+}
 
 // Counts the keys and clicks that reach the application.
 class KeysAndClicks : public QObject {
@@ -90,34 +61,22 @@ class KeysAndClicks : public QObject {
   }
 };
 
-class PadRoad : public ::testing::Test {
+class PadRoad : public testing_support::AppRoad {
  protected:
-  static void SetUpTestSuite() {
-    qputenv("SDL_VIDEODRIVER", "dummy");
-    SDL_SetHint(SDL_HINT_JOYSTICK_HIDAPI, "0");
-    SDL_SetHint("SDL_JOYSTICK_DISABLE_UDEV", "1");
-  }
+  static void SetUpTestSuite() { testing_support::useOnlyVirtualPads(); }
 
   void SetUp() override {
     context().progress().setTutorialDone(true).waitForFinished();
-    root_ = std::make_unique<MorvaneApp>(context());
-    root_->resize(1280, 800);
+    open();
     ASSERT_TRUE(showActive(*root_));
     qApp->installEventFilter(&inputs_);
     settleFor(50);
   }
   void TearDown() override {
     qApp->removeEventFilter(&inputs_);
-    root_.reset();
-    settleFor(20);
+    AppRoad::TearDown();
   }
 
-  AppContext& context() { return app_.context(); }
-  QString location() { return context().router().location(); }
-  QWidget* topOverlay() {
-    OverlayHost* host = OverlayHost::of(root_.get());
-    return host ? host->top() : nullptr;
-  }
   QString focused() {
     QWidget* focus = QApplication::focusWidget();
     return focus ? focus->objectName() : QStringLiteral("<nothing>");
@@ -125,7 +84,7 @@ class PadRoad : public ::testing::Test {
 
   // Moves the focus with the D-pad toward the control, as a player looking at the screen would,
   // until it is reached; false when it never is.
-  bool reach(VirtualController& pad, const QString& key) {
+  bool reach(testing_support::VirtualPad& pad, const QString& key) {
     for (int i = 0; i < 30 && !focused().startsWith(key); ++i) {
       QWidget* goal = nullptr;
       for (auto* w : root_->findChildren<QWidget*>())
@@ -137,20 +96,18 @@ class PadRoad : public ::testing::Test {
       const QPoint from = focus->mapTo(root_.get(), focus->rect().center());
       const QPoint d = to - from;
       const bool across = std::abs(d.x()) > std::abs(d.y());
-      pad.tap(across
-                  ? (d.x() > 0 ? SDL_CONTROLLER_BUTTON_DPAD_RIGHT : SDL_CONTROLLER_BUTTON_DPAD_LEFT)
-                  : (d.y() > 0 ? SDL_CONTROLLER_BUTTON_DPAD_DOWN : SDL_CONTROLLER_BUTTON_DPAD_UP));
+      tap(pad,
+          across ? (d.x() > 0 ? SDL_CONTROLLER_BUTTON_DPAD_RIGHT : SDL_CONTROLLER_BUTTON_DPAD_LEFT)
+                 : (d.y() > 0 ? SDL_CONTROLLER_BUTTON_DPAD_DOWN : SDL_CONTROLLER_BUTTON_DPAD_UP));
     }
     return focused().startsWith(key);
   }
 
-  TestApp app_;
-  std::unique_ptr<MorvaneApp> root_;
   KeysAndClicks inputs_;
 };
 
 TEST_F(PadRoad, FromTheTitleIntoAFreeGameAPanelAndBackOutByPadAlone) {
-  VirtualController pad;
+  testing_support::VirtualPad pad("Virtual Controller", 0x1209);
   ASSERT_TRUE(pad.ok()) << SDL_GetError();
   settleFor(5 * SdlPadSource::kPollMs);  // the source sees it connect
 
@@ -158,18 +115,18 @@ TEST_F(PadRoad, FromTheTitleIntoAFreeGameAPanelAndBackOutByPadAlone) {
   ASSERT_EQ(location(), QStringLiteral("/"));
   ASSERT_TRUE(reach(pad, QStringLiteral("title.free"))) << focused().toStdString();
   EXPECT_EQ(context().inputMode().get(), InputMode::pad);
-  pad.tap(SDL_CONTROLLER_BUTTON_A);
+  tap(pad, SDL_CONTROLLER_BUTTON_A);
   ASSERT_TRUE(waitUntil([&] { return location() == QStringLiteral("/free"); }));
 
   // Free play: down onto the first level's card, then A for its briefing.
   ASSERT_TRUE(reach(pad, QStringLiteral("freeLevel:"))) << focused().toStdString();
   const QString level = focused().section(u':', 1);
-  pad.tap(SDL_CONTROLLER_BUTTON_A);
+  tap(pad, SDL_CONTROLLER_BUTTON_A);
   ASSERT_TRUE(waitUntil([&] { return location() == QStringLiteral("/level/") + level; }));
 
   // The briefing: to Start, then A; the game begins.
   ASSERT_TRUE(reach(pad, QStringLiteral("briefing.start"))) << focused().toStdString();
-  pad.tap(SDL_CONTROLLER_BUTTON_A);
+  tap(pad, SDL_CONTROLLER_BUTTON_A);
   ASSERT_TRUE(waitUntil([&] { return location() == QStringLiteral("/play"); }));
   ASSERT_TRUE(context().session().get());
   EXPECT_EQ(context().session().get()->state->levelId, level.toStdString());
@@ -186,7 +143,7 @@ TEST_F(PadRoad, FromTheTitleIntoAFreeGameAPanelAndBackOutByPadAlone) {
 
   // Whatever the first month opens over the city (a report, a decision) is answered with A.
   for (int i = 0; i < 6 && topOverlay(); ++i) {
-    pad.tap(SDL_CONTROLLER_BUTTON_A);
+    tap(pad, SDL_CONTROLLER_BUTTON_A);
     settleFor(100);
   }
   ASSERT_FALSE(topOverlay());
@@ -197,21 +154,21 @@ TEST_F(PadRoad, FromTheTitleIntoAFreeGameAPanelAndBackOutByPadAlone) {
       if (view->isVisible()) return view->panel();
     return std::nullopt;
   };
-  pad.tap(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER);
+  tap(pad, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER);
   ASSERT_TRUE(waitUntil([&] { return shownPanel() == Panel::bank; }))
       << (shownPanel() ? static_cast<int>(*shownPanel()) : -1);
 
   // Start opens the game menu; down to Save and exit, then A: back in free play.
-  pad.tap(SDL_CONTROLLER_BUTTON_START);
+  tap(pad, SDL_CONTROLLER_BUTTON_START);
   ASSERT_TRUE(waitUntil([&] { return topOverlay() != nullptr; }));
   ASSERT_TRUE(reach(pad, QStringLiteral("menu:exit"))) << focused().toStdString();
-  pad.tap(SDL_CONTROLLER_BUTTON_A);
+  tap(pad, SDL_CONTROLLER_BUTTON_A);
   ASSERT_TRUE(waitUntil([&] { return location() == QStringLiteral("/free"); }, 5000));
   EXPECT_FALSE(context().session().get());
 
   // B goes back one screen at a time, to the title.
   settleFor(50);
-  pad.tap(SDL_CONTROLLER_BUTTON_B);
+  tap(pad, SDL_CONTROLLER_BUTTON_B);
   ASSERT_TRUE(waitUntil([&] { return location() == QStringLiteral("/"); }));
 
   EXPECT_EQ(inputs_.count, 0) << "keys or clicks were sent";

@@ -1,0 +1,48 @@
+#pragma once
+
+// The real application in a window, as the road tests drive it through its controls.
+#include <gtest/gtest.h>
+
+#include <QString>
+#include <QWidget>
+#include <memory>
+
+#include "app/morvane_app.h"
+#include "app/router.h"
+#include "state/app_context.h"
+#include "state/session.h"
+#include "support/test_app.h"
+#include "ui/overlay_host.h"
+
+namespace morvane::testing_support {
+
+class AppRoad : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    root_.reset();
+    settleFor(20);
+  }
+
+  // The application's window at 1280×800.
+  void open() {
+    root_ = std::make_unique<MorvaneApp>(context());
+    root_->resize(1280, 800);
+  }
+
+  AppContext& context() { return app_.context(); }
+  QString location() { return context().router().location(); }
+  const GameState* state() {
+    const auto& session = context().session().get();
+    return session ? session->state.get() : nullptr;
+  }
+  // The dialog or sheet on top, which alone takes input; null when none is open.
+  QWidget* topOverlay() {
+    OverlayHost* host = OverlayHost::of(root_.get());
+    return host ? host->top() : nullptr;
+  }
+
+  TestApp app_;
+  std::unique_ptr<MorvaneApp> root_;
+};
+
+}  // namespace morvane::testing_support
