@@ -457,6 +457,8 @@ TEST(Session, FailedSavesAreLoggedAndMarkedWithTheirReasonUntilOneSucceeds) {
   EXPECT_EQ(failureOf(started), "Disk full") << "the start's own save reaches its caller";
   EXPECT_EQ(saveFailureOf(started), (SaveFailure{DiskProblem::full, "Disk full", 1}));
   EXPECT_TRUE(session.get().has_value());
+  // The mark follows the finished write on the window's thread, a turn of the loop later.
+  ASSERT_TRUE(waitUntil([&] { return session.saveFailure().get().has_value(); }));
   EXPECT_EQ(session.saveFailure().get(), (SaveFailure{DiskProblem::full, "Disk full", 1}));
 
   const auto monthEnd = [&] {
