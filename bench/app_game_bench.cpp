@@ -11,7 +11,7 @@
 #include <QElapsedTimer>
 #include <functional>
 
-#include "screens/command.h"
+#include "state/run_command.h"
 
 #include "late_game_screen.h"
 

@@ -11,9 +11,9 @@
 #include <QTemporaryDir>
 #include <memory>
 
-#include "app/asset_bundle.h"
+#include "platform/asset_bundle.h"
 #include "hub/hub_game.h"
-#include "hub/hub_layout.h"
+#include "art/hub_layout.h"
 #include "late_game.h"
 #include "persistence/prefs_store.h"
 #include "state/app_context.h"

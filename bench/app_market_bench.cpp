@@ -17,7 +17,7 @@
 #include "json_util.h"
 #include "panels/market_panel.h"
 #include "panels/stocks_tab.h"
-#include "screens/command.h"
+#include "state/run_command.h"
 #include "ui/overlay_host.h"
 
 #include "late_game_screen.h"

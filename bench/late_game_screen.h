@@ -14,8 +14,8 @@
 #include <utility>
 
 #include "app/morvane_app.h"
-#include "app/router.h"
-#include "hub/hub_layout.h"
+#include "ui/router.h"
+#include "art/hub_layout.h"
 #include "json_util.h"
 #include "persistence/prefs_store.h"
 #include "persistence/save_repository.h"

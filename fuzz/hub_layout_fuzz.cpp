@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "errors.h"
-#include "hub/hub_layout.h"
+#include "art/hub_layout.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "app/router.h"
+#include "ui/router.h"
 #include "state/app_context.h"
 #include "state/settings.h"
 #include "support/test_app.h"

@@ -1,4 +1,4 @@
-#include "app/router.h"
+#include "ui/router.h"
 
 #include <gtest/gtest.h>
 

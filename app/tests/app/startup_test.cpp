@@ -15,7 +15,7 @@
 
 #include "app/launch.h"
 #include "app/morvane_app.h"
-#include "app/router.h"
+#include "ui/router.h"
 #include "art/art_index.h"
 #include "content/catalog.h"
 #include "persistence/prefs_store.h"

@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-#include "app/asset_bundle.h"
+#include "platform/asset_bundle.h"
 #include "art/mood.h"
 #include "errors.h"
 #include "state/game_state.h"

@@ -7,7 +7,7 @@
 #include <functional>
 #include <memory>
 
-#include "app/asset_bundle.h"
+#include "platform/asset_bundle.h"
 #include "audio/player_audio.h"
 #include "audio/sound_synth.h"
 #include "support/test_app.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/asset_bundle.h"
+#include "platform/asset_bundle.h"
 #include "audio/player_audio.h"
 
 namespace morvane {

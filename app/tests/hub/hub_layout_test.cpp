@@ -1,4 +1,4 @@
-#include "hub/hub_layout.h"
+#include "art/hub_layout.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <set>
 #include <string>
 
-#include "app/asset_bundle.h"
+#include "platform/asset_bundle.h"
 #include "errors.h"
 #include "json_util.h"
 

@@ -13,7 +13,7 @@
 #include <sstream>
 #include <string>
 
-#include "hub/hub_layout.h"
+#include "art/hub_layout.h"
 
 namespace morvane::testing_support {
 

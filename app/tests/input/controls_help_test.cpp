@@ -8,7 +8,7 @@
 #include <QTest>
 
 #include "app/morvane_app.h"
-#include "app/router.h"
+#include "ui/router.h"
 #include "input/game_action_dispatcher.h"
 #include "input/input_event_filter.h"
 #include "input/input_test_support.h"

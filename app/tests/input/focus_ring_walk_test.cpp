@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "app/morvane_app.h"
-#include "app/router.h"
+#include "ui/router.h"
 #include "input/focus_ring.h"
 #include "input/game_action.h"
 #include "input/input_test_support.h"

@@ -17,7 +17,7 @@
 #include <memory>
 
 #include "app/morvane_app.h"
-#include "app/router.h"
+#include "ui/router.h"
 #include "input/game_action_dispatcher.h"
 #include "input/input_test_support.h"
 #include "state/app_context.h"

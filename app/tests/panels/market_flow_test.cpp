@@ -8,7 +8,7 @@
 #include "panels/market_panel.h"
 #include "panels/portfolio_tab.h"
 #include "panels/stock_sheet.h"
-#include "screens/command.h"
+#include "state/run_command.h"
 #include "texts/qs.h"
 
 namespace morvane {

@@ -12,7 +12,7 @@
 #include "panels/auction_tab.h"
 #include "panels/realty_listings.h"
 #include "panels/realty_owned.h"
-#include "screens/command.h"
+#include "widgets/money_field.h"
 #include "support/shipped_catalog.h"
 #include "texts/engine_texts.h"
 

@@ -7,7 +7,7 @@
 #include <QTest>
 
 #include "app/morvane_app.h"
-#include "app/router.h"
+#include "ui/router.h"
 #include "app_localizations.h"
 #include "content/catalog.h"
 #include "screens/achievement_toaster.h"

@@ -11,9 +11,9 @@
 #include <QToolButton>
 
 #include "app/morvane_app.h"
-#include "app/router.h"
+#include "ui/router.h"
 #include "app_localizations.h"
-#include "hub/hub_layout.h"
+#include "art/hub_layout.h"
 #include "persistence/prefs_store.h"
 #include "persistence/save_repository.h"
 #include "state/app_context.h"

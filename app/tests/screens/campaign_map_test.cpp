@@ -8,7 +8,7 @@
 #include <QToolButton>
 
 #include "app/morvane_app.h"
-#include "app/router.h"
+#include "ui/router.h"
 #include "app_localizations.h"
 #include "state/app_context.h"
 #include "state/progress_notifier.h"

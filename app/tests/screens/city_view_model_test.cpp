@@ -6,7 +6,7 @@
 
 #include "../hub/hub_game_support.h"
 #include "finance/valuation.h"
-#include "screens/city_view_model.h"
+#include "hub/city_view_model.h"
 
 namespace morvane {
 namespace {

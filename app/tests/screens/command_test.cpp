@@ -1,4 +1,5 @@
-#include "screens/command.h"
+#include "state/run_command.h"
+#include "widgets/money_field.h"
 
 #include <gtest/gtest.h>
 

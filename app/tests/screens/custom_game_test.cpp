@@ -8,7 +8,7 @@
 #include <QTest>
 
 #include "app/morvane_app.h"
-#include "app/router.h"
+#include "ui/router.h"
 #include "app_localizations.h"
 #include "state/app_context.h"
 #include "state/session.h"

@@ -11,9 +11,9 @@
 #include <QTest>
 
 #include "app/morvane_app.h"
-#include "app/router.h"
+#include "ui/router.h"
 #include "input/game_action.h"
-#include "screens/command.h"
+#include "widgets/money_field.h"
 #include "state/app_context.h"
 #include "state/progress_notifier.h"
 #include "state/session.h"

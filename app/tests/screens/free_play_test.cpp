@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #include "app/morvane_app.h"
-#include "app/router.h"
+#include "ui/router.h"
 #include "app_localizations.h"
 #include "input/input_test_support.h"
 #include "screens/free_play_screen.h"

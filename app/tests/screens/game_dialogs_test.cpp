@@ -8,12 +8,12 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "app/router.h"
+#include "ui/router.h"
 #include "app_localizations.h"
 #include "finance/valuation.h"
 #include "input/intents.h"
 #include "panels/report_panel.h"
-#include "screens/command.h"
+#include "state/run_command.h"
 #include "state/app_context.h"
 #include "state/session.h"
 #include "support/fake_clock.h"

@@ -11,10 +11,10 @@
 #include <QTest>
 #include <QVBoxLayout>
 
-#include "app/router.h"
+#include "ui/router.h"
 #include "app_localizations.h"
 #include "events/events.h"
-#include "hub/hub_layout.h"
+#include "art/hub_layout.h"
 #include "input/intents.h"
 #include "persistence/file_system.h"
 #include "persistence/prefs_store.h"

@@ -9,7 +9,7 @@
 #include <optional>
 
 #include "app/morvane_app.h"
-#include "app/router.h"
+#include "ui/router.h"
 #include "input/game_action.h"
 #include "input/input_test_support.h"
 #include "panels/panel_view.h"

@@ -9,7 +9,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "app/router.h"
+#include "ui/router.h"
 #include "app_localizations.h"
 #include "hub/hub_game.h"
 #include "input/game_action.h"

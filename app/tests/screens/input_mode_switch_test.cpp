@@ -11,7 +11,7 @@
 #include <QTest>
 
 #include "app/morvane_app.h"
-#include "app/router.h"
+#include "ui/router.h"
 #include "input/focus_emphasis.h"
 #include "input/game_action.h"
 #include "state/app_context.h"

@@ -7,8 +7,8 @@
 #include <QTemporaryDir>
 
 #include "app/morvane_app.h"
-#include "app/router.h"
-#include "hub/hub_layout.h"
+#include "ui/router.h"
+#include "art/hub_layout.h"
 #include "persistence/prefs_store.h"
 #include "persistence/save_repository.h"
 #include "state/app_context.h"

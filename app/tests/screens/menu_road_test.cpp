@@ -10,13 +10,13 @@
 #include <map>
 
 #include "app/morvane_app.h"
-#include "app/router.h"
+#include "ui/router.h"
 #include "app_localizations.h"
 #include "commands/commands.h"
 #include "content/catalog.h"
 #include "goals/goals.h"
 #include "screens/campaign_map.h"
-#include "screens/command.h"
+#include "state/run_command.h"
 #include "state/app_context.h"
 #include "state/progress_notifier.h"
 #include "state/session.h"

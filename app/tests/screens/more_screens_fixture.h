@@ -4,8 +4,8 @@
 #include <memory>
 #include <optional>
 
-#include "app/asset_bundle.h"
-#include "hub/hub_layout.h"
+#include "platform/asset_bundle.h"
+#include "art/hub_layout.h"
 #include "persistence/file_system.h"
 #include "persistence/prefs_store.h"
 #include "persistence/save_repository.h"

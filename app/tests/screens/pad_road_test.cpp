@@ -12,7 +12,7 @@
 #include <optional>
 
 #include "app/morvane_app.h"
-#include "app/router.h"
+#include "ui/router.h"
 #include "input/game_action.h"
 #include "input/input_test_support.h"
 #include "input/sdl_pad_source.h"

@@ -10,8 +10,8 @@
 #include <QFile>
 
 #include "app/morvane_app.h"
-#include "app/notices.h"
-#include "app/router.h"
+#include "state/notices.h"
+#include "ui/router.h"
 #include "art/art_index.h"
 #include "state/app_context.h"
 #include "state/session.h"

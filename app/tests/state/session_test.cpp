@@ -9,9 +9,10 @@
 #include <set>
 #include <utility>
 
-#include "app/async.h"
+#include "platform/async.h"
 #include "finance/valuation.h"
 #include "persistence/save_repository.h"
+#include "audio/step_sounds.h"
 #include "state/progress_notifier.h"
 #include "state/session_fixture.h"
 #include "stores/achievement_toasts.h"

@@ -4,7 +4,7 @@
 
 #include <deque>
 
-#include "app/async.h"
+#include "platform/async.h"
 #include "state/progress_notifier.h"
 #include "state/session_fixture.h"
 #include "stores/achievement_toasts.h"

@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "app/morvane_app.h"
-#include "app/router.h"
+#include "ui/router.h"
 #include "state/app_context.h"
 #include "state/session.h"
 #include "support/test_app.h"

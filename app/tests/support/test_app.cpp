@@ -6,7 +6,7 @@
 #include "art/art_index.h"
 #include "commands/commands.h"
 #include "finance/valuation.h"
-#include "hub/hub_layout.h"
+#include "art/hub_layout.h"
 #include "persistence/prefs_store.h"
 #include "persistence/save_repository.h"
 #include "save/save_codec.h"

@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "app/asset_bundle.h"
-#include "hub/hub_layout.h"
+#include "platform/asset_bundle.h"
+#include "art/hub_layout.h"
 #include "hub/iso_painter.h"
 #include "hub/picture_cache.h"
 

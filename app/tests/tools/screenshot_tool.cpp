@@ -19,7 +19,7 @@
 #include <cstdio>
 
 #include "app/morvane_app.h"
-#include "app/router.h"
+#include "ui/router.h"
 #include "app/startup.h"
 #include "input/game_action.h"
 #include "input/spatial_focus.h"

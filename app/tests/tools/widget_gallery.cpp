@@ -16,10 +16,11 @@
 #include <cstdio>
 
 #include "app/morvane_app.h"
-#include "app/router.h"
+#include "ui/router.h"
 #include "app_localizations.h"
 #include "persistence/prefs_store.h"
-#include "screens/command.h"
+#include "state/run_command.h"
+#include "widgets/money_field.h"
 #include "state/app_context.h"
 #include "state/progress_notifier.h"
 #include "state/session.h"

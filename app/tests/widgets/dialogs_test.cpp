@@ -12,7 +12,8 @@
 #include <QVBoxLayout>
 
 #include "app_localizations.h"
-#include "screens/command.h"
+#include "state/run_command.h"
+#include "widgets/money_field.h"
 #include "state/app_context.h"
 #include "state/progress_notifier.h"
 #include "state/session.h"

@@ -1,0 +1,419 @@
+#include "widgets/dialogs.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QPromise>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStyle>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <exception>
+
+#include "app_localizations.h"
+#include "state/app_context.h"
+#include "state/session.h"
+#include "texts/qs.h"
+#include "ui/overlay_host.h"
+#include "ui/theme.h"
+#include "widgets/common.h"
+
+namespace morvane {
+
+namespace {
+
+bool contains(const QWidget* ancestor, const QWidget* widget) {
+  return widget && ancestor && (widget == ancestor || ancestor->isAncestorOf(widget));
+}
+
+// A dialog's content: what it shows above, its actions below. Return or Enter presses the
+// focused action, or the confirming one when the focus is in a field.
+class DialogContent final : public QWidget {
+ public:
+  DialogContent(const Theme& theme, const QString& key) {
+    setObjectName(key);
+    column_ = new QVBoxLayout(this);
+    column_->setContentsMargins(0, 0, 0, 0);
+    column_->setSpacing(0);
+    actions_ = new QHBoxLayout;
+    actions_->setContentsMargins(0, 0, 0, 0);
+    actions_->setSpacing(theme.px(8));
+    actions_->addStretch(1);
+  }
+
+  QVBoxLayout* column() const { return column_; }
+
+  void addTitle(const Theme& theme, const QString& text) {
+    auto* title = new QLabel(text);
+    title->setObjectName(QStringLiteral("dialog.title"));
+    title->setFont(theme.font(TextStyle::titleLarge, 700));
+    title->setWordWrap(true);
+    alignToSide(title, Qt::AlignLeading);
+    colourLabel(title, theme.onSurface);
+    column_->addWidget(title);
+    column_->addSpacing(theme.px(14));
+  }
+
+  void addMessage(const Theme& theme, const QString& text, const QColor& colour) {
+    auto* message = new QLabel(text);
+    message->setObjectName(QStringLiteral("dialog.message"));
+    message->setFont(theme.font(TextStyle::bodyMedium));
+    message->setWordWrap(true);
+    alignToSide(message, Qt::AlignLeading);
+    colourLabel(message, colour);
+    column_->addWidget(message);
+  }
+
+  QPushButton* addAction(const QString& text, const QString& key, bool filled) {
+    auto* button = new QPushButton(text);
+    button->setObjectName(key);
+    button->setProperty("variant", filled ? "filled" : "text");
+    button->setCursor(Qt::PointingHandCursor);
+    if (filled) confirming_ = button;
+    actions_->addWidget(button);
+    return button;
+  }
+
+  void finish(const Theme& theme) {
+    column_->addSpacing(theme.px(20));
+    column_->addLayout(actions_);
+  }
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+      auto* focused = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
+      if (focused && contains(this, focused)) {
+        focused->click();
+      } else if (confirming_) {
+        confirming_->click();
+      }
+      event->accept();
+      return;
+    }
+    QWidget::keyPressEvent(event);
+  }
+
+ private:
+  QVBoxLayout* column_;
+  QHBoxLayout* actions_;
+  QPushButton* confirming_ = nullptr;
+};
+
+// Scrolls the body when the window is too short for it, and is otherwise exactly as tall as
+// the body, so the dialog is.
+class FormScroll final : public QScrollArea {
+ public:
+  explicit FormScroll(int minWidth) : minWidth_(minWidth) {
+    setObjectName(QStringLiteral("formDialog.scroll"));
+    setFrameShape(QFrame::NoFrame);
+    setWidgetResizable(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setFocusPolicy(Qt::NoFocus);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+  }
+
+  QSize sizeHint() const override {
+    const QSize hint = widget() ? widget()->sizeHint() : QSize();
+    return QSize(std::max(hint.width(), minWidth_), hint.height());
+  }
+  QSize minimumSizeHint() const override {
+    const QSize least = widget() ? widget()->minimumSizeHint() : QSize();
+    return QSize(least.width(), std::min(sizeHint().height(), fontMetrics().height() * 4));
+  }
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int width) const override {
+    if (!widget()) return 0;
+    return widget()->hasHeightForWidth() ? widget()->heightForWidth(width)
+                                         : widget()->sizeHint().height();
+  }
+
+ private:
+  int minWidth_;
+};
+
+// Sizes a dialog's card again after its content changed, keeping its width.
+void refit(Overlay* overlay) {
+  if (!overlay || overlay->isClosing()) return;
+  QFrame* frame = overlay->frame();
+  if (QLayout* layout = frame->layout()) layout->invalidate();
+  const int margin = 16;
+  const QRect area = overlay->rect().adjusted(margin, margin, -margin, -margin);
+  const int width = frame->width();
+  int height = frame->hasHeightForWidth() ? frame->heightForWidth(width) : -1;
+  if (height <= 0) height = frame->sizeHint().height();
+  height = std::min(height, area.height());
+  frame->setGeometry(
+      QStyle::alignedRect(overlay->layoutDirection(), Qt::AlignCenter, QSize(width, height), area));
+}
+
+// A future that finishes when the overlay has closed, after `then` has run with its result.
+QFuture<void> whenClosed(Overlay* overlay, std::function<void(int)> then) {
+  auto promise = std::make_shared<QPromise<void>>();
+  promise->start();
+  QFuture<void> future = promise->future();
+  QObject::connect(overlay, &Overlay::closed, overlay, [promise, then](int result) {
+    if (then) then(result);
+    promise->finish();
+  });
+  return future;
+}
+
+QFuture<void> finishedFuture() {
+  QPromise<void> promise;
+  promise.start();
+  promise.finish();
+  return promise.future();
+}
+
+template <typename Fn>
+bool guarded(const char* what, Fn fn) {
+  // What a panel runs on a press must not escape into the event loop.
+  try {
+    return fn();
+  } catch (const std::exception& e) {
+    qWarning("%s failed: %s", what, e.what());
+  }
+  return false;
+}
+
+}  // namespace
+
+// --- FormBody -------------------------------------------------------------------------------
+
+FormBody::FormBody(AppContext& context, Builder builder, QWidget* parent)
+    : QWidget(parent),
+      context_(context),
+      theme_(context.theme().get()),
+      builder_(std::move(builder)) {
+  setObjectName(QStringLiteral("formDialog.body"));
+  column_ = new QVBoxLayout(this);
+  column_->setContentsMargins(0, 0, 0, 0);
+  column_->setSpacing(0);
+  rebuild();
+}
+
+void FormBody::add(QWidget* piece) {
+  if (!piece) return;
+  column_->addWidget(piece);
+  piece->show();
+  placed_.push_back(piece);
+}
+
+void FormBody::addSpacing(double logical) {
+  column_->addSpacing(theme_->px(logical));
+}
+
+QWidget* FormBody::keptWidget(const QString& id) const {
+  const auto it = kept_.find(id);
+  return it == kept_.end() ? nullptr : it->second.data();
+}
+
+void FormBody::adopt(const QString& id, QWidget* control) {
+  if (!control) return;
+  control->setParent(this);
+  control->hide();
+  kept_[id] = control;
+}
+
+bool FormBody::isKept(const QWidget* widget) const {
+  return std::any_of(kept_.begin(), kept_.end(),
+                     [widget](const auto& entry) { return entry.second.data() == widget; });
+}
+
+void FormBody::rebuild() {
+  if (building_) {
+    again_ = true;
+    return;
+  }
+  building_ = true;
+  QString focusKey;
+  do {
+    again_ = false;
+    const std::vector<QWidget*> previous = std::move(placed_);
+    placed_.clear();
+    while (QLayoutItem* item = column_->takeAt(0))
+      delete item;
+    guarded("Building a form", [this] {
+      builder_(*this);
+      return true;
+    });
+    for (QWidget* widget : previous) {
+      if (std::find(placed_.begin(), placed_.end(), widget) != placed_.end()) continue;
+      if (isKept(widget)) {
+        widget->hide();
+        continue;
+      }
+      if (contains(widget, QApplication::focusWidget()))
+        focusKey = QApplication::focusWidget()->objectName();
+      // A piece may be the very button whose press asked for this build.
+      widget->hide();
+      widget->deleteLater();
+    }
+  } while (again_);
+  building_ = false;
+  // The focus stays on the piece that replaces the one it was on, such as the same chip.
+  if (!focusKey.isEmpty()) {
+    for (QWidget* candidate : findChildren<QWidget*>(focusKey)) {
+      if (candidate->isVisibleTo(this) && candidate->focusPolicy() != Qt::NoFocus) {
+        candidate->setFocus(Qt::OtherFocusReason);
+        break;
+      }
+    }
+  }
+  Q_EMIT rebuilt();
+}
+
+// --- Dialogs --------------------------------------------------------------------------------
+
+QFuture<void> showFormDialog(AppContext& context, QWidget* origin, const QString& title,
+                             FormBody::Builder builder,
+                             std::function<bool(FormBody& body)> onConfirm) {
+  OverlayHost* host = overlayHostFor(origin);
+  if (!host) {
+    qWarning("No overlay layer for the form \"%s\"", qPrintable(title));
+    return finishedFuture();
+  }
+  const auto theme = context.theme().get();
+  const AppLocalizations& texts = context.texts();
+  auto* content = new DialogContent(*theme, QStringLiteral("formDialog"));
+  content->addTitle(*theme, title);
+  auto* body = new FormBody(context, std::move(builder));
+  auto* scroll = new FormScroll(theme->px(400));
+  scroll->setWidget(body);
+  content->column()->addWidget(scroll, 1);
+  QPushButton* cancel = content->addAction(qs(texts.cancel()), QStringLiteral("cancel"), false);
+  QPushButton* confirm = content->addAction(qs(texts.confirm()), QStringLiteral("confirm"), true);
+  content->finish(*theme);
+
+  Overlay* overlay = host->openDialog(content);
+  QObject::connect(cancel, &QPushButton::clicked, overlay, [overlay] { overlay->close(0); });
+  QObject::connect(confirm, &QPushButton::clicked, overlay, [overlay, body, onConfirm] {
+    if (overlay->isClosing()) return;
+    if (guarded("Confirming a form", [&] { return onConfirm && onConfirm(*body); }))
+      overlay->close(1);
+  });
+  QObject::connect(body, &FormBody::rebuilt, overlay, [overlay, scroll] {
+    // The body lies in no layout of the card's, so the card hears of its new size only here.
+    for (QWidget* w = scroll; w && w != overlay->frame(); w = w->parentWidget())
+      w->updateGeometry();
+    refit(overlay);
+  });
+  return whenClosed(overlay, {});
+}
+
+QFuture<void> showConfirm(AppContext& context, QWidget* origin, const QString& message,
+                          std::function<void()> onConfirm) {
+  OverlayHost* host = overlayHostFor(origin);
+  if (!host) {
+    qWarning("No overlay layer to confirm \"%s\"", qPrintable(message));
+    return finishedFuture();
+  }
+  const auto theme = context.theme().get();
+  const AppLocalizations& texts = context.texts();
+  auto* content = new DialogContent(*theme, QStringLiteral("confirmDialog"));
+  content->addMessage(*theme, message, theme->onSurface);
+  QPushButton* cancel = content->addAction(qs(texts.cancel()), QStringLiteral("cancel"), false);
+  QPushButton* confirm = content->addAction(qs(texts.confirm()), QStringLiteral("confirm"), true);
+  content->finish(*theme);
+
+  Overlay* overlay = host->openDialog(content);
+  QObject::connect(cancel, &QPushButton::clicked, overlay, [overlay] { overlay->close(0); });
+  QObject::connect(confirm, &QPushButton::clicked, overlay, [overlay] { overlay->close(1); });
+  return whenClosed(overlay, [onConfirm](int result) {
+    if (result == 1 && onConfirm)
+      guarded("A confirmed action", [&] {
+        onConfirm();
+        return true;
+      });
+  });
+}
+
+void showAlert(AppContext& context, QWidget* origin, const QString& title, const QString& text) {
+  OverlayHost* host = overlayHostFor(origin);
+  if (!host) {
+    qWarning("No overlay layer to show \"%s\"", qPrintable(title));
+    return;
+  }
+  const auto theme = context.theme().get();
+  auto* content = new DialogContent(*theme, QStringLiteral("alertDialog"));
+  content->addTitle(*theme, title);
+  content->addMessage(*theme, text, theme->onSurfaceVariant);
+  QPushButton* close =
+      content->addAction(qs(context.texts().close()), QStringLiteral("close"), false);
+  content->finish(*theme);
+  Overlay* overlay = host->openDialog(content);
+  QObject::connect(close, &QPushButton::clicked, overlay, [overlay] { overlay->close(0); });
+}
+
+// --- Quick amounts and previews -------------------------------------------------------------
+
+std::vector<Money> quickAmountPicks(Money max) {
+  if (max < Money(1)) return {};
+  std::vector<Money> picks;
+  for (const int percent : {10, 25, 50})
+    picks.push_back(Money::units(max.scale(percent, 100).value() / 100));
+  picks.push_back(max);
+  return picks;
+}
+
+QuickAmounts::QuickAmounts(const Theme& theme, const AppLocalizations& texts, Money max,
+                           std::function<void(Money)> onPick, QWidget* parent)
+    : QWidget(parent) {
+  setObjectName(QStringLiteral("quickAmounts"));
+  auto* flow = new FlowLayout(this, theme.px(6));
+  const std::vector<Money> picks = quickAmountPicks(max);
+  if (picks.empty()) {
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    return;
+  }
+  const struct {
+    const char* key;
+    QString label;
+  } chips[] = {{"quick:10", QStringLiteral("10%")},
+               {"quick:25", QStringLiteral("25%")},
+               {"quick:50", QStringLiteral("50%")},
+               {"quick:max", qs(texts.maxLabel())}};
+  for (std::size_t i = 0; i < picks.size(); ++i) {
+    auto* chip = new QPushButton(chips[i].label);
+    chip->setObjectName(QString::fromLatin1(chips[i].key));
+    chip->setProperty("role", "chip");
+    chip->setFont(theme.font(TextStyle::labelLarge));
+    chip->setCursor(Qt::PointingHandCursor);
+    const Money amount = picks[i];
+    QObject::connect(chip, &QPushButton::clicked, this, [onPick, amount] {
+      if (onPick) onPick(amount);
+    });
+    flow->addWidget(chip);
+  }
+}
+
+PreviewLine::PreviewLine(const Theme& theme, const QString& text, std::optional<QColor> colour,
+                         QWidget* parent)
+    : QLabel(text, parent), colour_(colour.value_or(theme.primary)) {
+  setWordWrap(true);
+  setFont(theme.font(TextStyle::bodyMedium, 700));
+  setContentsMargins(0, theme.px(6), 0, 0);
+  alignToSide(this, Qt::AlignLeading);
+  colourLabel(this, colour_);
+}
+
+// --- Readers --------------------------------------------------------------------------------
+
+std::shared_ptr<const GameState> currentState(AppContext& context) {
+  const auto& session = context.session().get();
+  return session ? session->state : nullptr;
+}
+
+MoneyFormat fmtOf(AppContext& context) {
+  return context.moneyFormat().get();
+}
+
+Money cashOf(AppContext& context) {
+  const auto state = currentState(context);
+  return state ? state->player().cash : Money();
+}
+
+}  // namespace morvane

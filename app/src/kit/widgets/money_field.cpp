@@ -1,0 +1,267 @@
+#include "widgets/money_field.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPainter>
+#include <QPointer>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QValidator>
+#include <charconv>
+#include <cmath>
+#include <string>
+
+#include "app_localizations.h"
+#include "engine/validation.h"
+#include "state/app_context.h"
+#include "texts/engine_texts.h"
+#include "texts/qs.h"
+#include "ui/theme.h"
+#include "widgets/common.h"
+#include "widgets/dialogs.h"
+
+namespace morvane {
+
+namespace {
+
+// The engine refuses any amount above this many hundredths; a typed amount beyond it reads as
+// none, so previews never quote what the engine could not play.
+constexpr double kLargestAmount = static_cast<double>(Validation::kMaxAmount);
+
+// A decimal number as the platform's standard conversion reads it: an optional sign, digits
+// with an optional fraction after ".", an optional exponent. Nothing else: no grouping, no
+// symbol, no blanks inside.
+bool isDecimalNumber(std::string_view s) {
+  std::size_t i = 0;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+  std::size_t digits = 0;
+  while (i < s.size() && s[i] >= '0' && s[i] <= '9')
+    ++i, ++digits;
+  if (i < s.size() && s[i] == '.') {
+    ++i;
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9')
+      ++i, ++digits;
+  }
+  if (digits == 0) return false;
+  if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+    ++i;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+    std::size_t exponent = 0;
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9')
+      ++i, ++exponent;
+    if (exponent == 0) return false;
+  }
+  return i == s.size();
+}
+
+// The number, or NaN when it is not one or lies beyond what a double holds (either way, no
+// usable amount).
+double readNumber(std::string_view s) {
+  if (!isDecimalNumber(s)) return std::nan("");
+  const bool negative = s.front() == '-';
+  if (s.front() == '+' || s.front() == '-') s.remove_prefix(1);
+  double value = 0;
+  const auto [end, error] = std::from_chars(s.data(), s.data() + s.size(), value);
+  if (error != std::errc() || end != s.data() + s.size()) return std::nan("");
+  return negative ? -value : value;
+}
+
+// Drops every character an amount cannot hold as it is typed or pasted.
+class AmountFilter final : public QValidator {
+ public:
+  AmountFilter(QChar separator, QObject* parent) : QValidator(parent), separator_(separator) {}
+
+  State validate(QString& input, int& pos) const override {
+    QString kept;
+    kept.reserve(input.size());
+    int cursor = pos;
+    for (int i = 0; i < input.size(); ++i) {
+      const QChar c = input.at(i);
+      if (c.isDigit() || c == u'.' || c == separator_) {
+        kept.append(c);
+      } else if (i < pos) {
+        --cursor;
+      }
+    }
+    input = kept;
+    pos = cursor;
+    return Acceptable;
+  }
+
+ private:
+  QChar separator_;
+};
+
+}  // namespace
+
+// The filled, rounded box around the symbol and the digits, outlined while it has the focus.
+class FieldBox final : public QWidget {
+ public:
+  FieldBox(QColor fill, QColor ring, int radius, int ringWidth)
+      : fill_(std::move(fill)), ring_(std::move(ring)), radius_(radius), ringWidth_(ringWidth) {}
+
+  void setFocused(bool focused) {
+    if (focused_ == focused) return;
+    focused_ = focused;
+    update();
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const double half = ringWidth_ / 2.0;
+    const QRectF box = QRectF(rect()).adjusted(half, half, -half, -half);
+    p.setPen(focused_ ? QPen(ring_, ringWidth_) : Qt::NoPen);
+    p.setBrush(fill_);
+    p.drawRoundedRect(box, radius_, radius_);
+  }
+
+ private:
+  QColor fill_;
+  QColor ring_;
+  int radius_;
+  int ringWidth_;
+  bool focused_ = false;
+};
+
+Money parseDisplayAmount(const QString& text, const MoneyFormat& format) {
+  const std::string trimmed = text.trimmed().toStdString();
+  const double value = readNumber(trimmed);
+  if (!std::isfinite(value) || value <= 0) return Money();
+  const double multiplier = format.multiplier();
+  if (!(multiplier > 0)) return Money();
+  const double hundredths = value / multiplier * 100;
+  if (!std::isfinite(hundredths) || !(hundredths > 0) || hundredths > kLargestAmount)
+    return Money();
+  return format.fromDisplay(value);
+}
+
+QString displayAmountText(Money amount, const MoneyFormat& format) {
+  const double x = format.toDisplay(amount);
+  const bool whole = std::round(x) == x;
+  return qs(fixedDecimals(x, whole ? 0 : 2));
+}
+
+QString normalizedAmountText(const QString& typed, QChar decimalSeparator) {
+  QString out;
+  out.reserve(typed.size());
+  for (const QChar c : typed) {
+    const int digit = c.digitValue();
+    if (c.isDigit() && digit >= 0 && digit <= 9)
+      out.append(QChar(u'0' + digit));
+    else if (c == decimalSeparator)
+      out.append(u'.');
+    else
+      out.append(c);
+  }
+  return out;
+}
+
+MoneyField::MoneyField(AppContext& context, const QString& key, const QString& label,
+                       bool autofocus, QWidget* parent)
+    : QWidget(parent), autofocus_(autofocus) {
+  setObjectName(key);
+  const Theme& theme = *context.theme().get();
+  separator_ = QLocale(QString::fromStdString(context.language().get())).decimalPoint().at(0);
+
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(theme.px(6));
+
+  caption_ = new QLabel(label);
+  caption_->setObjectName(key + QStringLiteral(".label"));
+  caption_->setFont(theme.font(TextStyle::labelLarge));
+  alignToSide(caption_, Qt::AlignLeading);
+  caption_->setStyleSheet(
+      QStringLiteral("color: %1; background: transparent;").arg(theme.onSurfaceVariant.name()));
+  column->addWidget(caption_);
+
+  box_ = new FieldBox(theme.inputFill, theme.primary, theme.px(12), theme.px(2));
+  box_->setObjectName(key + QStringLiteral(".box"));
+  auto* row = new QHBoxLayout(box_);
+  const int inset = theme.px(12);
+  row->setContentsMargins(inset, theme.px(8), inset, theme.px(8));
+  row->setSpacing(0);
+
+  const QString symbol = qs(context.moneyFormat().get().symbol()).trimmed();
+  prefix_ = new QLabel(symbol + u' ');
+  prefix_->setObjectName(key + QStringLiteral(".prefix"));
+  prefix_->setFont(theme.font(TextStyle::bodyLarge));
+  prefix_->setStyleSheet(
+      QStringLiteral("color: %1; background: transparent;").arg(theme.onSurfaceVariant.name()));
+  row->addWidget(prefix_);
+
+  editor_ = new QLineEdit;
+  editor_->setObjectName(key + QStringLiteral(".input"));
+  editor_->setAccessibleName(label);
+  editor_->setFont(theme.font(TextStyle::bodyLarge));
+  editor_->setInputMethodHints(Qt::ImhFormattedNumbersOnly | Qt::ImhNoPredictiveText);
+  editor_->setValidator(new AmountFilter(separator_, editor_));
+  editor_->setFrame(false);
+  editor_->setStyleSheet(QStringLiteral(
+      "QLineEdit { background: transparent; border: none; padding: 0px; margin: 0px; }"));
+  editor_->installEventFilter(this);
+  alignDigits();
+  setFocusProxy(editor_);
+  // A click on the box beside the digits (the symbol, the padding) still edits.
+  box_->setFocusProxy(editor_);
+  box_->setFocusPolicy(Qt::ClickFocus);
+  box_->setCursor(Qt::IBeamCursor);
+  row->addWidget(editor_, 1);
+  column->addWidget(box_);
+
+  connect(editor_, &QLineEdit::textChanged, this, [this] { Q_EMIT changed(amountText()); });
+}
+
+QString MoneyField::amountText() const {
+  return normalizedAmountText(editor_->text(), separator_);
+}
+
+void MoneyField::setAmountText(const QString& text) {
+  editor_->setText(text);
+}
+
+QString MoneyField::prefix() const {
+  return prefix_->text();
+}
+
+void MoneyField::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (autofocus_ && !focusedOnce_) {
+    focusedOnce_ = true;
+    QPointer<QLineEdit> target = editor_;
+    QTimer::singleShot(0, this, [target] {
+      if (target && target->isVisible()) target->setFocus(Qt::OtherFocusReason);
+    });
+  }
+}
+
+bool MoneyField::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == editor_) {
+    if (event->type() == QEvent::FocusIn) restyle(true);
+    if (event->type() == QEvent::FocusOut) restyle(false);
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void MoneyField::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::LayoutDirectionChange) alignDigits();
+  QWidget::changeEvent(event);
+}
+
+void MoneyField::alignDigits() {
+  // Digits read left to right even in Arabic, which would leave them on the far side of the
+  // field; they belong next to the symbol, on the start side.
+  const Qt::Alignment side = layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft;
+  editor_->setAlignment(side | Qt::AlignAbsolute | Qt::AlignVCenter);
+}
+
+void MoneyField::restyle(bool focused) {
+  box_->setFocused(focused);
+}
+
+}  // namespace morvane

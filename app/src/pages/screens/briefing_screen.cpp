@@ -1,0 +1,618 @@
+#include "screens/briefing_screen.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "platform/async.h"
+#include "widgets/notices_dialog.h"
+#include "ui/router.h"
+#include "app_localizations.h"
+#include "art/art_widgets.h"
+#include "content/catalog.h"
+#include "goals/goals.h"
+#include "input/intents.h"
+#include "state/app_context.h"
+#include "state/session.h"
+#include "texts/engine_texts.h"
+#include "texts/qs.h"
+#include "texts/terms.h"
+#include "ui/overlay_host.h"
+#include "ui/screen_place.h"
+#include "ui/theme.h"
+#include "widgets/common.h"
+#include "widgets/dialogs.h"
+#include "widgets/icons.h"
+
+namespace morvane {
+
+namespace {
+
+QLabel* iconLabel(IconKind kind, const QColor& colour, int side) {
+  auto* label = new QLabel;
+  label->setFixedSize(side, side);
+  label->setPixmap(paintedIcon(kind, colour).pixmap(QSize(side, side)));
+  return label;
+}
+
+}  // namespace
+
+QLabel* inkedLabel(const QString& text, const QFont& font, const QColor& colour, bool wrap) {
+  auto* label = new QLabel(text);
+  label->setFont(font);
+  label->setWordWrap(wrap);
+  // The app's sheet styles by role; the label's own sheet keeps its colour wherever it sits.
+  label->setStyleSheet(
+      QStringLiteral("color: %1; background: transparent;").arg(colour.name(QColor::HexArgb)));
+  alignToSide(label, Qt::AlignLeading);
+  return label;
+}
+
+QWidget* columnBox(int spacing) {
+  auto* box = new QWidget;
+  auto* layout = new QVBoxLayout(box);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(spacing);
+  return box;
+}
+
+void fitsWrappedText(QWidget* card) {
+  // A card capped at its size hint is cut short when its text wraps onto more lines at the
+  // width it is given than at its preferred width; its height for that width must win.
+  card->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+}
+
+namespace {
+
+class DirectedIcon final : public QLabel {
+ public:
+  DirectedIcon(IconKind kind, QColor colour, int side)
+      : kind_(kind), colour_(std::move(colour)), side_(side) {
+    setFixedSize(side, side);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    refresh();
+  }
+
+ protected:
+  void changeEvent(QEvent* event) override {
+    QLabel::changeEvent(event);
+    if (event->type() == QEvent::LayoutDirectionChange) refresh();
+  }
+
+ private:
+  void refresh() {
+    QPixmap pixmap = paintedIcon(kind_, colour_).pixmap(QSize(side_, side_), devicePixelRatioF());
+    if (layoutDirection() == Qt::RightToLeft)
+      pixmap = QPixmap::fromImage(pixmap.toImage().mirrored(true, false));
+    setPixmap(pixmap);
+  }
+
+  IconKind kind_;
+  QColor colour_;
+  int side_;
+};
+
+// The back arrow points toward the start side of the layout it lies in.
+class BackButton final : public QToolButton {
+ public:
+  explicit BackButton(QColor colour) : colour_(std::move(colour)) { refresh(); }
+
+ protected:
+  void changeEvent(QEvent* event) override {
+    QToolButton::changeEvent(event);
+    if (event->type() == QEvent::LayoutDirectionChange) refresh();
+  }
+
+ private:
+  void refresh() {
+    const QIcon icon = paintedIcon(IconKind::back, colour_);
+    if (layoutDirection() != Qt::RightToLeft) {
+      setIcon(icon);
+      return;
+    }
+    QIcon mirrored;
+    for (const int side : {24, 48, 96})
+      mirrored.addPixmap(
+          QPixmap::fromImage(icon.pixmap(QSize(side, side)).toImage().mirrored(true, false)));
+    setIcon(mirrored);
+  }
+
+  QColor colour_;
+};
+
+}  // namespace
+
+QLabel* directedIconLabel(IconKind kind, const QColor& colour, int side) {
+  return new DirectedIcon(kind, colour, side);
+}
+
+PageFrame buildPageFrame(const Theme& theme, const QString& title, const QString& backKey,
+                         std::optional<int> maxWidth, QWidget* trailing, bool withFoot) {
+  PageFrame frame;
+  frame.root = new QWidget;
+  auto* outer = new QVBoxLayout(frame.root);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->setSpacing(0);
+
+  auto* bar = new QWidget;
+  bar->setObjectName(QStringLiteral("page.topBar"));
+  auto* row = new QHBoxLayout(bar);
+  row->setContentsMargins(theme.px(8), theme.px(6), theme.px(16), theme.px(6));
+  row->setSpacing(theme.px(8));
+  frame.back = new BackButton(theme.onSurface);
+  frame.back->setObjectName(backKey);
+  frame.back->setIconSize(QSize(theme.px(24), theme.px(24)));
+  frame.back->setCursor(Qt::PointingHandCursor);
+  frame.back->setFocusPolicy(Qt::StrongFocus);
+  row->addWidget(frame.back, 0, Qt::AlignVCenter);
+  frame.title = new QLabel(title);
+  frame.title->setObjectName(QStringLiteral("page.title"));
+  frame.title->setProperty("role", "appBarTitle");
+  frame.title->setFont(theme.font(TextStyle::titleLarge, 800));
+  frame.title->setTextFormat(Qt::PlainText);
+  alignToSide(frame.title, Qt::AlignLeading);
+  frame.title->setMinimumWidth(0);
+  frame.title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  row->addWidget(frame.title, 1);
+  if (trailing) row->addWidget(trailing, 0, Qt::AlignVCenter);
+  bar->setMinimumHeight(theme.px(56));
+  outer->addWidget(bar);
+
+  // The centred column: the free width goes to both sides evenly.
+  const auto centred = [&](QWidget* inner) {
+    auto* holder = new QWidget;
+    auto* across = new QHBoxLayout(holder);
+    across->setContentsMargins(0, 0, 0, 0);
+    across->setSpacing(0);
+    if (maxWidth) inner->setMaximumWidth(theme.px(*maxWidth));
+    across->addStretch(1);
+    across->addWidget(inner, 1000);
+    across->addStretch(1);
+    return holder;
+  };
+
+  frame.scroll = new QScrollArea;
+  frame.scroll->setObjectName(QStringLiteral("page.scroll"));
+  frame.scroll->setFrameShape(QFrame::NoFrame);
+  frame.scroll->setWidgetResizable(true);
+  frame.scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  frame.column = new QWidget;
+  frame.column->setObjectName(QStringLiteral("page.body"));
+  frame.body = new QVBoxLayout(frame.column);
+  frame.body->setContentsMargins(theme.px(16), theme.px(8), theme.px(16), theme.px(24));
+  frame.body->setSpacing(0);
+  auto* page = new QWidget;
+  auto* down = new QVBoxLayout(page);
+  down->setContentsMargins(0, 0, 0, 0);
+  down->addWidget(centred(frame.column));
+  down->addStretch(1);
+  frame.scroll->setWidget(page);
+  outer->addWidget(frame.scroll, 1);
+
+  if (withFoot) {
+    auto* foot = new QWidget;
+    foot->setObjectName(QStringLiteral("page.foot"));
+    frame.foot = new QVBoxLayout(foot);
+    frame.foot->setContentsMargins(theme.px(16), theme.px(12), theme.px(16), theme.px(16));
+    frame.foot->setSpacing(0);
+    outer->addWidget(centred(foot));
+  }
+  return frame;
+}
+
+std::string goalTargetText(const GoalDef& goal, const MoneyFormat& money) {
+  const MetricDef* metric = Metrics::find(goal.metric);
+  GoalStatus status;
+  status.goal = goal;
+  status.kind = metric ? metric->kind : MetricKind::count;
+  status.value = 0;
+  status.target = Goals::targetOf(goal);
+  status.met = false;
+  return goalText(status, money);
+}
+
+bool mayHoldUnreadableGame(const SlotList& slots, const std::string& levelId) {
+  if (slots.status == SlotList::Status::failed) return true;
+  if (slots.status != SlotList::Status::ready) return false;
+  return std::any_of(slots.slots.begin(), slots.slots.end(), [&levelId](const SlotMeta& slot) {
+    return slot.slotId == levelId && slot.status != "won" && slot.status != "lost";
+  });
+}
+
+std::optional<SlotMeta> resumableSlot(const SlotList& slots, const std::string& levelId) {
+  if (slots.status != SlotList::Status::ready) return std::nullopt;
+  for (const SlotMeta& slot : slots.slots)
+    if (slot.slotId == levelId && slot.status == "playing") return slot;
+  return std::nullopt;
+}
+
+Money monthlyBills(const StartProfile& start) {
+  std::vector<Money> amounts;
+  for (const StartExpense& expense : start.expenses)
+    amounts.push_back(expense.amount);
+  return Money::sum(amounts);
+}
+
+Money startingDebt(const StartProfile& start) {
+  std::vector<Money> principals;
+  for (const StartLoan& loan : start.loans)
+    principals.push_back(loan.principal);
+  return Money::sum(principals);
+}
+
+std::vector<std::string> briefingTools(const LevelDef& level, const Terms& terms,
+                                       const AppLocalizations& texts) {
+  const std::pair<const char*, std::string> table[] = {
+      {"bank.fd", terms.fd()},    {"bank.rd", terms.rd()},       {"funds", texts.tabFunds()},
+      {"funds.sip", terms.sip()}, {"stocks", texts.tabStocks()}, {"loans", texts.borrow()},
+  };
+  std::vector<std::string> tools;
+  for (const auto& [feature, text] : table)
+    if (std::find(level.unlocks.begin(), level.unlocks.end(), feature) != level.unlocks.end())
+      tools.push_back(text);
+  return tools;
+}
+
+MenuScreen::MenuScreen(AppContext& context, const QString& key, QWidget* parent)
+    : QWidget(parent), context_(context) {
+  setObjectName(key);
+  setProperty("role", "screen");
+  setAttribute(Qt::WA_StyledBackground);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  rebuildWhen(context_.l10n());
+  rebuildWhen(context_.theme());
+  IntentHandlers::of(this).on<DismissIntent>([this](const DismissIntent&) { leave(); });
+}
+
+void MenuScreen::leave() {
+  Router& router = context_.router();
+  if (router.canPop())
+    router.pop();
+  else
+    router.go(QStringLiteral("/"));
+}
+
+PageFrame MenuScreen::frame(const QString& title, const QString& backKey,
+                            std::optional<int> maxWidth, QWidget* trailing, bool withFoot) {
+  PageFrame frame =
+      buildPageFrame(*context_.theme().get(), title, backKey, maxWidth, trailing, withFoot);
+  const QString back = qs(context_.texts().back());
+  frame.back->setToolTip(back);
+  frame.back->setAccessibleName(back);
+  connect(frame.back, &QToolButton::clicked, this, [this] { leave(); });
+  return frame;
+}
+
+bool MenuScreen::setContent(QWidget* content) {
+  const ScreenPlace place = ScreenPlace::of(content_);
+  if (content_) {
+    content_->hide();
+    content_->deleteLater();
+  }
+  content_ = content;
+  if (!content_) return false;
+  layout()->addWidget(content_);
+  content_->show();
+  return place.restore(content_);
+}
+
+void MenuScreen::playWhenStarted(const std::function<QFuture<void>()>& start) {
+  if (starting_) return;
+  starting_ = true;
+  QPointer<MenuScreen> self(this);
+  const auto& before = context_.session().get();
+  const std::shared_ptr<const GameState> previous = before ? before->state : nullptr;
+  whenReady(
+      start(), this,
+      [this] {
+        starting_ = false;
+        context_.router().go(QStringLiteral("/play"));
+      },
+      [self, previous](const QString&) {
+        if (!self) return;
+        self->starting_ = false;
+        // A game that was set up but not saved (a folder the game cannot write in) is played
+        // all the same; the session tells the player that it is not saved.
+        const auto& now = self->context_.session().get();
+        if (now && now->state != previous) {
+          self->context_.router().go(QStringLiteral("/play"));
+          return;
+        }
+        // The game could not be set up: say so.
+        if (OverlayHost* host = OverlayHost::of(self))
+          host->showMessage(qs(self->context_.texts().violationGeneric()));
+      });
+}
+
+void MenuScreen::playWhenResumed(const std::function<QFuture<bool>()>& resume) {
+  if (starting_) return;
+  starting_ = true;
+  QPointer<MenuScreen> self(this);
+  whenReady(
+      resume(), this,
+      [this, self](bool resumed) {
+        // What the resume found out (an older save, or none that reads) is told first.
+        showNotices(context_, this, [self, resumed] {
+          if (!self) return;
+          self->starting_ = false;
+          if (resumed) self->context_.router().go(QStringLiteral("/play"));
+        });
+      },
+      [self](const QString&) {
+        if (self) self->starting_ = false;
+      });
+}
+
+BriefingScreen::BriefingScreen(AppContext& context, std::string levelId, QWidget* parent)
+    : MenuScreen(context, QStringLiteral("screen.briefing"), parent), id_(std::move(levelId)) {
+  rebuildWhen(context_.slots());
+  rebuildWhen(context_.moneyFormat());
+  rebuildWhen(context_.terms());
+  rebuild();
+}
+
+void BriefingScreen::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  focusPrimary();
+}
+
+void BriefingScreen::focusPrimary() {
+  QPointer<QWidget> target = primary_;
+  QTimer::singleShot(0, this, [target] {
+    if (target && target->isVisible()) offerFocus(target);
+  });
+}
+
+void BriefingScreen::leave() {
+  if (context_.router().canPop()) {
+    MenuScreen::leave();
+    return;
+  }
+  // Reached by a jump (the next level from a result): back leads to the level's list.
+  const LevelDef* level = context_.catalog().levels.find(id_);
+  context_.router().go(level && level->freePlay ? QStringLiteral("/free")
+                                                : QStringLiteral("/campaign"));
+}
+
+void BriefingScreen::startNew() {
+  playWhenStarted([this] { return context_.session().start(id_); });
+}
+
+void BriefingScreen::confirmOverwrite() {
+  QPointer<BriefingScreen> self(this);
+  showConfirm(context_, this, qs(context_.texts().briefingOverwriteConfirm()), [self] {
+    if (self) self->startNew();
+  });
+}
+
+void BriefingScreen::confirmRestart() {
+  QPointer<BriefingScreen> self(this);
+  showConfirm(context_, this, qs(context_.texts().briefingRestartConfirm()), [self] {
+    if (self) self->startNew();
+  });
+}
+
+void BriefingScreen::rebuild() {
+  const bool hadFocus = content() && content()->isAncestorOf(QApplication::focusWidget());
+  primary_ = nullptr;
+  const Theme& theme = *context_.theme().get();
+  const AppLocalizations& texts = context_.texts();
+  const LevelDef* level = context_.catalog().levels.find(id_);
+  if (!level) {
+    // Nothing to brief: an empty page, left with Escape or the window's back.
+    auto* empty = new QWidget;
+    empty->setObjectName(QStringLiteral("briefing.empty"));
+    setContent(empty);
+    return;
+  }
+
+  PageFrame frame = this->frame(qs(context_.resolve(level->title)), QStringLiteral("briefing.back"),
+                                640, nullptr, true);
+
+  std::vector<QWidget*> cards{characterCard(*level), positionCard(*level)};
+  if (!level->goals.empty()) cards.push_back(goalsCard(*level));
+  if (!level->lesson.isEmpty()) {
+    auto* lesson = inkedLabel(qs(context_.resolve(level->lesson)), theme.font(TextStyle::bodyLarge),
+                              theme.onSurface);
+    lesson->setObjectName(QStringLiteral("briefing.lessonText"));
+    auto* card = new SectionCard(theme, qs(texts.briefingLesson()), nullptr, lesson);
+    card->setObjectName(QStringLiteral("briefing.lesson"));
+    cards.push_back(card);
+  }
+  const std::vector<std::string> tools = briefingTools(*level, context_.terms().get(), texts);
+  if (!tools.empty()) {
+    auto* chips = new QWidget;
+    auto* flow = new FlowLayout(chips, theme.px(8));
+    flow->setContentsMargins(0, 0, 0, 0);
+    for (const std::string& tool : tools)
+      flow->addWidget(new Tag(theme, qs(tool)));
+    auto* card = new SectionCard(theme, qs(texts.briefingUnlocks()), nullptr, chips);
+    card->setObjectName(QStringLiteral("briefing.tools"));
+    cards.push_back(card);
+  }
+  for (std::size_t i = 0; i < cards.size(); ++i) {
+    if (i > 0) frame.body->addSpacing(theme.px(12));
+    fitsWrappedText(cards[i]);
+    frame.body->addWidget(cards[i]);
+  }
+
+  const std::optional<SlotMeta> slot = resumableSlot(context_.slots().get(), id_);
+  const auto actionButton = [&](const QString& key, const QString& text, bool filled) {
+    auto* button = new QPushButton(text);
+    button->setObjectName(key);
+    button->setProperty("variant", filled ? "filled" : "outlined");
+    button->setCursor(Qt::PointingHandCursor);
+    button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    if (filled) {
+      button->setIcon(paintedIcon(IconKind::play, theme.onPrimary));
+      button->setIconSize(QSize(theme.px(20), theme.px(20)));
+    }
+    frame.foot->addWidget(button);
+    return button;
+  };
+  if (!slot) {
+    auto* start = actionButton(QStringLiteral("briefing.start"), qs(texts.briefingStart()), true);
+    if (mayHoldUnreadableGame(context_.slots().get(), id_))
+      connect(start, &QPushButton::clicked, this, [this] { confirmOverwrite(); });
+    else
+      connect(start, &QPushButton::clicked, this, [this] { startNew(); });
+    primary_ = start;
+  } else {
+    auto* resumeButton = actionButton(QStringLiteral("briefing.resume"),
+                                      qs(texts.briefingResume(std::to_string(slot->month))), true);
+    const std::string slotId = slot->slotId;
+    connect(resumeButton, &QPushButton::clicked, this, [this, slotId] {
+      playWhenResumed([this, slotId] { return context_.session().resume(slotId); });
+    });
+    frame.foot->addSpacing(theme.px(10));
+    auto* restart =
+        actionButton(QStringLiteral("briefing.restart"), qs(texts.briefingRestart()), false);
+    connect(restart, &QPushButton::clicked, this, [this] { confirmRestart(); });
+    primary_ = resumeButton;
+  }
+
+  if (!setContent(frame.root) && (hadFocus || isVisible())) focusPrimary();
+}
+
+QWidget* BriefingScreen::characterCard(const LevelDef& level) {
+  const Theme& theme = *context_.theme().get();
+  const StartProfile& start = level.start;
+  const std::string name = context_.resolve(start.name);
+  auto* inside = new QWidget;
+  auto* row = new QHBoxLayout(inside);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(theme.px(14));
+  std::optional<QString> character;
+  if (start.character) character = qs(*start.character);
+  auto* portrait = new CharacterPortrait(context_.artIndexPtr(), context_.bundle(), character,
+                                         qs(name), Mood::neutral, theme.px(72));
+  portrait->setObjectName(QStringLiteral("briefing.portrait"));
+  row->addWidget(portrait, 0, Qt::AlignTop);
+  auto* lines = columnBox(theme.px(6));
+  auto* who = inkedLabel(qs(name + " \u00B7 " + context_.resolve(start.job)),
+                         theme.font(TextStyle::titleMedium, 700), theme.onSurface);
+  who->setObjectName(QStringLiteral("briefing.who"));
+  lines->layout()->addWidget(who);
+  auto* story = inkedLabel(qs(context_.resolve(level.story)), theme.font(TextStyle::bodyLarge),
+                           theme.onSurface);
+  story->setObjectName(QStringLiteral("briefing.story"));
+  lines->layout()->addWidget(story);
+  row->addWidget(lines, 1);
+  auto* card = new SectionCard(theme, {}, nullptr, inside);
+  card->setObjectName(QStringLiteral("briefing.character"));
+  return card;
+}
+
+QWidget* BriefingScreen::positionCard(const LevelDef& level) {
+  const Theme& theme = *context_.theme().get();
+  const AppLocalizations& texts = context_.texts();
+  const MoneyFormat& money = context_.moneyFormat().get();
+  const auto amount = [&](Money m) { return qs(money.format(m, /*showDecimals=*/false)); };
+  auto* rows = columnBox(0);
+  const auto add = [&](const char* key, const std::string& label, Money value,
+                       std::optional<QColor> colour = std::nullopt) {
+    auto* row = new KeyValueRow(theme, qs(label), amount(value), colour);
+    row->setObjectName(QString::fromLatin1(key));
+    rows->layout()->addWidget(row);
+  };
+  add("briefing.salary", texts.briefingSalary(), level.start.salary);
+  add("briefing.cash", texts.briefingCash(), level.start.cash);
+  add("briefing.bills", texts.briefingBills(), monthlyBills(level.start));
+  const Money debt = startingDebt(level.start);
+  if (debt > Money(0)) add("briefing.debt", texts.briefingDebt(), debt, theme.status.negative);
+  auto* card = new SectionCard(theme, {}, nullptr, rows);
+  card->setObjectName(QStringLiteral("briefing.position"));
+  return card;
+}
+
+QWidget* BriefingScreen::goalLine(const GoalDef& goal, bool bonus) {
+  const Theme& theme = *context_.theme().get();
+  auto* line = new QWidget;
+  auto* row = new QHBoxLayout(line);
+  row->setContentsMargins(0, theme.px(4), 0, theme.px(4));
+  row->setSpacing(theme.px(8));
+  row->addWidget(bonus ? iconLabel(IconKind::star, theme.gold, theme.px(20))
+                       : iconLabel(IconKind::flag, QColor::fromRgba(0xFFE76F51), theme.px(20)),
+                 0, Qt::AlignVCenter);
+  auto* label = inkedLabel(qs(metricLabel(context_.texts(), goal.metric)),
+                           theme.font(TextStyle::bodyMedium), theme.onSurface);
+  label->setObjectName(QStringLiteral("goal.label"));
+  row->addWidget(label, 1);
+  auto* target =
+      inkedLabel(qs(goalTargetText(goal, context_.moneyFormat().get())),
+                 theme.font(TextStyle::bodyMedium, 800), theme.onSurface, /*wrap=*/false);
+  target->setObjectName(QStringLiteral("goal.target"));
+  alignToSide(target, Qt::AlignTrailing);
+  row->addWidget(target, 0, Qt::AlignVCenter);
+  line->setObjectName(bonus ? QStringLiteral("briefing.bonusGoal")
+                            : QStringLiteral("briefing.goal"));
+  return line;
+}
+
+QWidget* BriefingScreen::goalsCard(const LevelDef& level) {
+  const Theme& theme = *context_.theme().get();
+  const AppLocalizations& texts = context_.texts();
+  auto* inside = columnBox(0);
+  auto* lines = static_cast<QVBoxLayout*>(inside->layout());
+  for (const GoalDef& goal : level.goals)
+    lines->addWidget(goalLine(goal, false));
+  const std::pair<int, const std::vector<GoalDef>*> groups[] = {{2, &level.twoStarGoals},
+                                                                {3, &level.threeStarGoals}};
+  for (const auto& [stars, goals] : groups) {
+    if (goals->empty()) continue;
+    lines->addSpacing(theme.px(8));
+    auto* count = new StarCount(theme, stars, 18, qs(texts.bonusStarsLabel(stars)));
+    count->setObjectName(QStringLiteral("briefing.bonus:%1").arg(stars));
+    lines->addWidget(count, 0, Qt::AlignLeading);
+    for (const GoalDef& goal : *goals)
+      lines->addWidget(goalLine(goal, true));
+  }
+
+  lines->addSpacing(theme.px(8));
+  std::string limit;
+  if (!level.monthLimit)
+    limit = texts.briefingNoLimit();
+  else if (level.fullLength)
+    limit = texts.briefingFullLength(static_cast<int>(*level.monthLimit));
+  else
+    limit = texts.briefingMonthLimit(static_cast<int>(*level.monthLimit));
+  auto* monthLine = inkedLabel(qs(limit), theme.font(TextStyle::bodyMedium, 700), theme.onSurface);
+  monthLine->setObjectName(QStringLiteral("briefing.monthLine"));
+  lines->addWidget(monthLine);
+
+  if (level.twoStarMonths && level.threeStarMonths) {
+    auto* deadlines = new QWidget;
+    deadlines->setObjectName(QStringLiteral("briefing.deadlines"));
+    auto* flow = new FlowLayout(deadlines, theme.px(6));
+    flow->setContentsMargins(0, theme.px(6), 0, 0);
+    std::string spoken;
+    for (const auto& [stars, months] :
+         {std::pair{2, *level.twoStarMonths}, std::pair{3, *level.threeStarMonths}}) {
+      auto* item = new QWidget;
+      auto* row = new QHBoxLayout(item);
+      row->setContentsMargins(0, 0, theme.px(6), 0);
+      row->setSpacing(theme.px(4));
+      row->addWidget(new StarCount(theme, stars, 14));
+      row->addWidget(inkedLabel(qs(texts.withinMonths(static_cast<int>(months))),
+                                theme.font(TextStyle::bodySmall), theme.onSurfaceVariant, false));
+      flow->addWidget(item);
+      if (!spoken.empty()) spoken += " \u00B7 ";
+      spoken += texts.starsWithinMonths(stars, static_cast<int>(months));
+    }
+    deadlines->setAccessibleName(qs(spoken));
+    lines->addWidget(deadlines);
+  }
+  auto* card = new SectionCard(theme, qs(texts.briefingGoals()), nullptr, inside);
+  card->setObjectName(QStringLiteral("briefing.goals"));
+  return card;
+}
+
+}  // namespace morvane

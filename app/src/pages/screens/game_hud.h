@@ -1,0 +1,140 @@
+#pragma once
+
+#include <QColor>
+#include <QIcon>
+#include <QString>
+#include <QWidget>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "commands/commands.h"
+#include "state/state.h"
+#include "widgets/icons.h"
+#include "widgets/status_colors.h"
+
+class QHBoxLayout;
+class QLabel;
+class QPushButton;
+class QScrollArea;
+class QToolButton;
+
+namespace morvane {
+
+class AppContext;
+class AppLocalizations;
+class Catalog;
+class HudChip;
+class GameEngine;
+class MoneyFormat;
+struct GameState;
+struct Theme;
+
+// What one chip of the HUD shows.
+struct HudChipView {
+  QString key;  // the chip's objectName: "hud.month", "hud.cash", ...
+  std::optional<IconKind> icon;
+  std::optional<WellbeingBand> face;  // the wellbeing chip draws a face instead of an icon
+  QString text;
+  QColor colour;
+  QString tooltip;
+  QString spoken;  // the chip's whole label for screen readers
+
+  bool operator==(const HudChipView&) const = default;
+};
+
+// The HUD of the first player of a state: its five chips in order and the goals met out of
+// the level's goals (none when the level has no goals). narrow: the window is below 600 wide.
+struct HudView {
+  std::vector<HudChipView> chips;
+  std::optional<std::pair<int, int>> goals;  // met, total
+};
+HudView hudViewOf(const GameState& state, const Catalog& catalog, const AppLocalizations& texts,
+                  const MoneyFormat& money, const Theme& theme, bool narrow);
+
+// Below this logical width the HUD shows bare numbers.
+inline constexpr double kHudNarrowWidth = 600;
+
+// The strip at the top of the game screen: a back button (key "hud.back"), the chips in a row
+// that scrolls sideways, while saves fail a "not saved" mark (key "hud.notSaved") that tells
+// why, and the goals button (key "hud.goals") when the level has goals.
+// Reads the running session itself: a new state is written into the chips already shown, and
+// the row is built again only when its chips or the goals button come or go, or when the money
+// format, the language or the theme change. Shows nothing without a session.
+class GameHud : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit GameHud(AppContext& context, QWidget* parent = nullptr);
+  ~GameHud() override;
+
+  // The back button: the game screen saves and leaves.
+  void setOnExit(std::function<void()> onExit) { onExit_ = std::move(onExit); }
+  // The goals button: the game screen opens the work panel.
+  void setOnGoals(std::function<void()> onGoals) { onGoals_ = std::move(onGoals); }
+
+  bool isNarrow() const { return narrow_; }
+  const HudView& view() const { return view_; }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void followWindowWidth();
+  // Writes the running state into the row when it has the same shape, else builds it again.
+  void refresh();
+  void rebuild();
+  QWidget* leadingOf(const HudChipView& chip, const GameState& state) const;
+  QString leadingKeyOf(const HudChipView& chip, const GameState& state) const;
+  void write(const GameState& state);
+  // Shows the "not saved" mark while the session's saves fail.
+  void markSaves();
+
+  AppContext& context_;
+  std::function<void()> onExit_;
+  std::function<void()> onGoals_;
+  bool narrow_ = false;
+  HudView view_;
+  QToolButton* back_ = nullptr;
+  QScrollArea* scroll_ = nullptr;
+  QWidget* chips_ = nullptr;
+  std::vector<HudChip*> chipWidgets_;
+  HudChip* notSaved_ = nullptr;
+  QPushButton* goals_ = nullptr;
+  QWidget* watchedWindow_ = nullptr;
+  std::vector<Subscription> watches_;
+};
+
+// The ways of covering negative cash that the engine would accept now, in the banner's order
+// (liquidate, loan, card); the default payment is always offered and is not listed here.
+std::vector<ShortfallMethod> acceptedShortfallCovers(const GameEngine& engine,
+                                                     const GameState& state);
+
+// Under the HUD while the game is playing and cash is below zero: what is short and the ways to
+// cover it (keys "shortfall:" followed by the method: liquidate, loan, card, defaultPayment),
+// each sent through runCommand. Hidden otherwise. Follows the session itself.
+class ShortfallBanner : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit ShortfallBanner(AppContext& context, QWidget* parent = nullptr);
+
+  // The banner applies to this state: playing, with the first player's cash below zero.
+  static bool appliesTo(const GameState* state);
+
+ private:
+  // Makes the card with a button for every way of covering; refresh shows the ones that apply.
+  void rebuild();
+  void refresh();
+
+  AppContext& context_;
+  QWidget* content_ = nullptr;
+  QLabel* title_ = nullptr;
+  std::vector<std::pair<ShortfallMethod, QPushButton*>> covers_;
+  std::vector<Subscription> watches_;
+};
+
+}  // namespace morvane

@@ -1,0 +1,575 @@
+#include "screens/game_screen.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "ui/router.h"
+#include "app_localizations.h"
+#include "audio/game_audio.h"
+#include "input/controller_hints.h"
+#include "input/intents.h"
+#include "panels/panel_view.h"
+#include "screens/building_grid.h"
+#include "state/run_command.h"
+#include "state/app_context.h"
+#include "state/session.h"
+#include "texts/qs.h"
+#include "tutorial/tutorial_state.h"
+#include "ui/overlay_host.h"
+#include "ui/screen_place.h"
+#include "ui/theme.h"
+#include "widgets/icons.h"
+
+#include "screens/game_bar.h"
+#include "screens/game_hud.h"
+
+namespace morvane {
+
+namespace {
+
+// The sheet's content asks for the whole window; the sheet holds it to its share.
+class SheetPanel final : public QWidget {
+ public:
+  using QWidget::QWidget;
+  QSize sizeHint() const override {
+    const QWidget* top = window();
+    return QSize(QWidget::sizeHint().width(), top ? top->height() : 800);
+  }
+};
+
+constexpr double kSheetShare = 0.92;
+
+}  // namespace
+
+PanelPlacement panelPlacement(GameLayout layout, std::optional<Panel> open) {
+  switch (layout) {
+    case GameLayout::sheet:
+      return {};
+    case GameLayout::rail:
+      return {open, open.has_value(), open};
+    case GameLayout::pane: {
+      const Panel shown = open.value_or(Panel::work);
+      return {shown, false, shown};
+    }
+  }
+  return {};
+}
+
+Panel panelAfter(std::optional<Panel> current, GameLayout layout, int delta) {
+  if (!current && layout == GameLayout::pane) current = Panel::work;
+  if (current) return cyclePanel(*current, delta);
+  return delta < 1 ? Panel::work : Panel::bank;
+}
+
+GameScreen::GameScreen(AppContext& context, QWidget* parent)
+    : GameScreen(context, GameDialogs::standard(context), parent) {}
+
+GameScreen::GameScreen(AppContext& context, GameDialogs dialogs, QWidget* parent)
+    : QWidget(parent), context_(context) {
+  setObjectName(QStringLiteral("screen.play"));
+  setProperty("role", "screen");
+  setAttribute(Qt::WA_StyledBackground);
+  auto* host = new QVBoxLayout(this);
+  host->setContentsMargins(0, 0, 0, 0);
+  host->setSpacing(0);
+
+  flow_ = new GameFlow(context_, this, std::move(dialogs));
+  flow_->onPayday = [this] {
+    if (city_) city_->payday();
+  };
+  flow_->onCelebrate = [this] {
+    if (city_) city_->celebrate();
+  };
+  flow_->onEarlierGame = [this] { newsSeenMonth_ = 0; };
+
+  theme_ = context_.theme().get();
+  watches_.push_back(context_.session().state().listen(
+      [this](const std::optional<GameSession>& previous, const std::optional<GameSession>& next) {
+        sessionChanged(previous, next);
+      }));
+  // Told once when saves start failing; the HUD's mark stays until one succeeds.
+  watches_.push_back(context_.session().saveFailure().listen(
+      [this](const std::optional<SaveFailure>& before, const std::optional<SaveFailure>& now) {
+        if (now && !before) showSaveFailure(context_, this, *now);
+      }));
+  watches_.push_back(context_.theme().watch([this](const std::shared_ptr<const Theme>& next) {
+    // The focus emphasis alone changes with every switch between mouse and keys; the parts
+    // here follow only what they draw with.
+    const bool same = theme_ && next && theme_->brightness == next->brightness &&
+                      theme_->scale == next->scale && theme_->highContrast == next->highContrast;
+    theme_ = next;
+    if (!same) retheme();
+  }));
+  watches_.push_back(context_.l10n().watch([this](const auto&) { retheme(); }));
+  installIntents();
+
+  const auto& session = context_.session().get();
+  if (session)
+    buildGame();
+  else
+    buildNoGame();
+
+  later([this] {
+    if (const GameState* now = state(); now && now->status == GameStatus::playing)
+      context_.tutorial().maybeStart(now->levelId, now->month);
+    focusFirstPanel(true);
+    flow_->processQueue();
+  });
+}
+
+GameScreen::~GameScreen() {
+  context_.tutorial().cancel();
+  // A panel's sheet goes with the screen, unless the whole window is going.
+  if (sheet_ && OverlayHost::of(this)) sheet_->close();
+}
+
+const GameState* GameScreen::state() const {
+  const auto& session = context_.session().get();
+  return session ? session->state.get() : nullptr;
+}
+
+GameLayout GameScreen::measure() const {
+  return ScreenLayout(logicalSize(QSizeF(size()), context_.uiScale().get())).game();
+}
+
+void GameScreen::later(std::function<void()> fn) {
+  QMetaObject::invokeMethod(this, std::move(fn), Qt::QueuedConnection);
+}
+
+bool GameScreen::onTop() const {
+  if (!isVisible()) return false;
+  const QWidget* page = context_.router().currentPage();
+  if (page && page != this) return false;
+  const OverlayHost* host = OverlayHost::of(this);
+  return !host || host->depth() == 0;
+}
+
+void GameScreen::buildNoGame() {
+  hasGame_ = false;
+  gameWatches_.clear();
+  if (sheet_) sheet_->close();
+  if (content_) {
+    content_->hide();
+    content_->deleteLater();
+  }
+  hud_ = banner_ = bar_ = rail_ = nullptr;
+  city_ = nullptr;
+  hint_ = nullptr;
+  cityBox_ = paneBox_ = nullptr;
+  paneCard_ = nullptr;
+  paneView_ = nullptr;
+  hints_ = nullptr;
+  outer_ = column_ = body_ = nullptr;
+  layout_.reset();
+
+  const Theme& theme = *context_.theme().get();
+  content_ = new QWidget;
+  auto* column = new QVBoxLayout(content_);
+  auto* back =
+      new QPushButton(paintedIcon(IconKind::back, theme.primary), qs(context_.texts().back()));
+  back->setObjectName(QStringLiteral("play.back"));
+  back->setProperty("variant", "text");
+  connect(back, &QPushButton::clicked, this, [this] { context_.router().go(QStringLiteral("/")); });
+  column->addStretch(1);
+  column->addWidget(back, 0, Qt::AlignCenter);
+  column->addStretch(1);
+  layout()->addWidget(content_);
+}
+
+void GameScreen::buildGame() {
+  if (content_) {
+    content_->hide();
+    content_->deleteLater();
+  }
+  hasGame_ = true;
+  gameWatches_.clear();
+  layout_.reset();
+  hud_ = banner_ = bar_ = rail_ = nullptr;
+  paneView_ = nullptr;
+  const Theme& theme = *context_.theme().get();
+  const AppLocalizations& texts = context_.texts();
+
+  content_ = new QWidget;
+  outer_ = new QHBoxLayout(content_);
+  outer_->setContentsMargins(0, 0, 0, 0);
+  outer_->setSpacing(0);
+  auto* columnBox = new QWidget;
+  column_ = new QVBoxLayout(columnBox);
+  column_->setContentsMargins(0, 0, 0, 0);
+  column_->setSpacing(0);
+  outer_->addWidget(columnBox, 1);
+
+  auto* hud = new GameHud(context_);
+  hud->setOnExit([this] { flow_->exit(); });
+  hud->setOnGoals([this] { openPanel(Panel::work); });
+  hud_ = hud;
+  banner_ = new ShortfallBanner(context_);
+  column_->addWidget(hud_);
+  column_->addWidget(banner_);
+
+  auto* bodyBox = new QWidget;
+  body_ = new QHBoxLayout(bodyBox);
+  body_->setContentsMargins(0, 0, 0, 0);
+  body_->setSpacing(0);
+  cityBox_ = new QWidget;
+  cityBox_->setObjectName(QStringLiteral("cityArea"));
+  cityBox_->installEventFilter(this);
+  auto* stack = new QGridLayout(cityBox_);
+  stack->setContentsMargins(0, 0, 0, 0);
+  city_ = makeCityArea(context_, [this](Panel panel) { openPanel(panel); });
+  stack->addWidget(city_, 0, 0);
+  hint_ = new QLabel;
+  hint_->setObjectName(QStringLiteral("hub.hint"));
+  hint_->setAttribute(Qt::WA_TransparentForMouseEvents);
+  hint_->setWordWrap(true);
+  hint_->setAlignment(Qt::AlignCenter);
+  auto* hintRow = new QVBoxLayout;
+  hintRow->setContentsMargins(theme.px(16), theme.px(8), theme.px(16), 0);
+  hintRow->addWidget(hint_, 0, Qt::AlignHCenter | Qt::AlignTop);
+  hintRow->addStretch(1);
+  stack->addLayout(hintRow, 0, 0);
+  city_->keepClearOf(hint_);
+  body_->addWidget(cityBox_, 1);
+
+  paneBox_ = new QWidget;
+  paneBox_->setObjectName(QStringLiteral("sidePane"));
+  auto* paneLayout = new QVBoxLayout(paneBox_);
+  paneCard_ = new QFrame;
+  paneCard_->setProperty("role", "card");
+  auto* cardLayout = new QVBoxLayout(paneCard_);
+  cardLayout->setContentsMargins(theme.px(2), theme.px(6), theme.px(2), theme.px(6));
+  paneLayout->addWidget(paneCard_);
+  paneBox_->hide();
+  body_->addWidget(paneBox_);
+  column_->addWidget(bodyBox, 1);
+
+  hints_ = new ControllerHints({}, context_.inputMode().state(), context_.isTv(),
+                               context_.padFamily().state(), context_.theme());
+  column_->addWidget(hints_);
+  retheme();
+
+  gameWatches_.push_back(context_.inputMode().state().watch([this](InputMode) { showHint(); }));
+  layout()->addWidget(content_);
+  (void)texts;
+  followLayout(measure());
+}
+
+void GameScreen::retheme() {
+  if (!hasGame_) return;
+  const Theme& theme = *context_.theme().get();
+  const AppLocalizations& texts = context_.texts();
+  hint_->setFont(theme.font(TextStyle::labelLarge, QFont::DemiBold));
+  QColor pill = theme.surface;
+  pill.setAlphaF(0.85f);
+  hint_->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: %3px; "
+                                      "padding: %4px %5px; }")
+                           .arg(pill.name(QColor::HexArgb), theme.onSurface.name())
+                           .arg(theme.px(14))
+                           .arg(theme.px(6))
+                           .arg(theme.px(14)));
+  showHint();
+  hints_->setHints({
+      {{PadButton::a}, qs(texts.controlsSelect())},
+      {{PadButton::y}, qs(texts.endMonth())},
+      {{PadButton::x}, qs(texts.goalsTitle())},
+      {{PadButton::leftBumper, PadButton::rightBumper}, qs(texts.hintBuildings())},
+      {{PadButton::start}, qs(texts.hintMenu())},
+  });
+  // The panel's header and the grid draw with the theme and the language of their making; the
+  // panel made anew keeps the player's place in it.
+  const ScreenPlace panePlace = ScreenPlace::of(paneView_);
+  const bool hadPane = paneView_ != nullptr;
+  const Panel panePanel = paneView_ ? paneView_->panel() : Panel::bank;
+  if (paneView_) {
+    paneView_->hide();
+    paneView_->deleteLater();
+    paneView_ = nullptr;
+  }
+  if (city_ && qobject_cast<BuildingGrid*>(city_)) {
+    auto* grid = makeCityArea(context_, [this](Panel panel) { openPanel(panel); });
+    static_cast<QGridLayout*>(cityBox_->layout())->replaceWidget(city_, grid);
+    city_->deleteLater();
+    city_ = grid;
+    hint_->raise();
+  }
+  refresh();
+  if (hadPane && paneView_ && paneView_->panel() == panePanel) panePlace.restore(paneView_);
+}
+
+void GameScreen::installIntents() {
+  IntentHandlers& handlers = IntentHandlers::of(this);
+  const auto playing = [this](const auto&) { return hasGame_; };
+  handlers.on<EndMonthIntent>([this](const EndMonthIntent&) { endMonth(); }, playing);
+  handlers.on<GoalsIntent>([this](const GoalsIntent&) { openPanel(Panel::work); }, playing);
+  handlers.on<CyclePanelIntent>([this](const CyclePanelIntent& i) { cycle(i.step); }, playing);
+  handlers.on<ZoomCityIntent>(
+      [this](const ZoomCityIntent& i) {
+        if (city_ && city_->ready()) city_->zoomBy(i.factor);
+      },
+      playing);
+  handlers.on<PanCityIntent>(
+      [this](const PanCityIntent& i) {
+        if (city_ && city_->ready()) city_->panBy(-i.offset);
+      },
+      playing);
+  handlers.on<GameMenuIntent>([this](const GameMenuIntent&) { flow_->showMenu(); }, playing);
+}
+
+void GameScreen::sessionChanged(const std::optional<GameSession>& previous,
+                                const std::optional<GameSession>& next) {
+  if (!next) {
+    if (hasGame_) buildNoGame();
+    return;
+  }
+  if (!hasGame_) buildGame();
+  flow_->sessionChanged(previous, next);
+  refresh();
+}
+
+PanelPlacement GameScreen::placement() const {
+  return panelPlacement(layout_.value_or(GameLayout::sheet), panel_);
+}
+
+bool GameScreen::newsBadge() const {
+  const GameState* now = state();
+  return now && newsSeenMonth_ < now->month;
+}
+
+PanelButtonStrip* GameScreen::panelButtons() const {
+  QWidget* strip = layout_ == GameLayout::rail ? rail_ : bar_;
+  return static_cast<PanelButtonStrip*>(strip);
+}
+
+PanelView* GameScreen::sheetView() const {
+  return sheet_ ? sheet_->content()->findChild<PanelView*>() : nullptr;
+}
+
+void GameScreen::refresh() {
+  if (!hasGame_) return;
+  const GameState* now = state();
+  if (now) city_->showState(*now, newsBadge(), placement().highlighted);
+  const PanelPlacement place = placement();
+  if (PanelButtonStrip* strip = panelButtons()) {
+    strip->setSelected(place.highlighted);
+    strip->setNewsBadge(newsBadge());
+  }
+  placePanels();
+}
+
+void GameScreen::placePanels() {
+  const Theme& theme = *context_.theme().get();
+  const PanelPlacement place = placement();
+  if (!place.pane) {
+    paneBox_->hide();
+    if (paneView_) {
+      paneView_->hide();
+      paneView_->deleteLater();
+      paneView_ = nullptr;
+    }
+    return;
+  }
+  const bool closable = paneView_ && paneView_->closeButton();
+  if (!paneView_ || paneView_->panel() != *place.pane || closable != place.closable) {
+    if (paneView_) {
+      paneView_->hide();
+      paneView_->deleteLater();
+    }
+    std::function<void()> onClose;
+    if (place.closable)
+      onClose = [this] {
+        panel_.reset();
+        refresh();
+      };
+    paneView_ = new PanelView(context_, *place.pane, std::move(onClose));
+    paneCard_->layout()->addWidget(paneView_);
+  }
+  const ScreenLayout screen(logicalSize(QSizeF(size()), context_.uiScale().get()));
+  paneBox_->setFixedWidth(theme.px(screen.paneWidth()));
+  // The gap is at the window's edge, on the end side in either reading direction.
+  const int edge = theme.px(12);
+  paneBox_->layout()->setContentsMargins(isRightToLeft() ? edge : 0, theme.px(8),
+                                         isRightToLeft() ? 0 : edge, theme.px(8));
+  paneBox_->show();
+}
+
+void GameScreen::followLayout(GameLayout layout) {
+  if (!hasGame_) return;
+  const std::optional<GameLayout> previous = layout_;
+  layout_ = layout;
+  if (previous == layout) return;
+
+  // The bar under the city, or the rail at the start side in a short landscape window.
+  const bool rail = layout == GameLayout::rail;
+  if (rail && !rail_) {
+    auto* made = new GameRail(context_);
+    made->setOnOpen([this](Panel panel) {
+      // The rail's button of the open panel closes it.
+      if (panel_ == panel) {
+        panel_.reset();
+        refresh();
+      } else {
+        openPanel(panel);
+      }
+    });
+    rail_ = made;
+    outer_->insertWidget(0, rail_);
+  }
+  if (!rail && !bar_) {
+    auto* made = new GameBottomBar(context_);
+    made->setOnOpen([this](Panel panel) { openPanel(panel); });
+    bar_ = made;
+    column_->insertWidget(column_->indexOf(hints_), bar_);
+  }
+  if (rail_) rail_->setVisible(rail);
+  if (bar_) bar_->setVisible(!rail);
+
+  if (layout != GameLayout::sheet && sheet_) closeSheetForLayout();
+  refresh();
+  if (!previous) return;
+  later([this] { focusFirstPanel(); });
+  if (layout == GameLayout::sheet && panel_) {
+    later([this] {
+      if (onTop() && layout_ == GameLayout::sheet && panel_ && !sheet_) showSheet(*panel_);
+    });
+  }
+}
+
+void GameScreen::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (!hasGame_) return;
+  followLayout(measure());
+  if (paneBox_ && paneBox_->isVisible()) placePanels();
+  fitHint();
+}
+
+void GameScreen::showHint() {
+  // Pointing at a building, or moving to it with keys or a pad.
+  const AppLocalizations& texts = context_.texts();
+  const bool pointer = context_.inputMode().get() == InputMode::pointer && !context_.isTv();
+  hint_->setText(qs(pointer ? texts.hubHint() : texts.hubHintSelect()));
+  fitHint();
+}
+
+void GameScreen::fitHint() {
+  // One line when the city area is wide enough, else wrapped to its width less the margins.
+  const Theme& theme = *context_.theme().get();
+  const int room = std::max(theme.px(120), cityBox_->width() - 2 * theme.px(16));
+  hint_->ensurePolished();
+  const QMargins margins = hint_->contentsMargins();
+  const int line =
+      hint_->fontMetrics().horizontalAdvance(hint_->text()) + margins.left() + margins.right() + 2;
+  const int width = std::min(line, room);
+  hint_->setFixedSize(width, hint_->heightForWidth(width));
+}
+
+void GameScreen::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (hasGame_) followLayout(measure());
+}
+
+void GameScreen::openPanel(Panel panel) {
+  if (!hasGame_) return;
+  context_.audio().play(Sfx::open);
+  if (const GameState* now = state(); panel == Panel::news && now) newsSeenMonth_ = now->month;
+  if (measure() == GameLayout::sheet) {
+    showSheet(panel);
+  } else {
+    panel_ = panel;
+  }
+  refresh();
+}
+
+void GameScreen::cycle(int delta) {
+  openPanel(panelAfter(panel_, layout_.value_or(measure()), delta));
+}
+
+void GameScreen::endMonth() {
+  const GameState* now = state();
+  if (!now || now->status != GameStatus::playing) return;
+  if (!context_.engine().endTurnBlockers(*now).empty()) return;
+  runCommand(context_, this, Command("p1", EndTurn{}));
+}
+
+void GameScreen::showSheet(Panel panel) {
+  panel_ = panel;
+  OverlayHost* host = OverlayHost::of(this);
+  if (!host) return;
+  auto* content = new SheetPanel;
+  content->setObjectName(QStringLiteral("panelSheet"));
+  auto* column = new QVBoxLayout(content);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->addWidget(new PanelView(context_, panel));
+  Overlay* overlay = host->openSheet(content, kSheetShare, true);
+  sheet_ = overlay;
+  sheetPanel_ = panel;
+  IntentHandlers& handlers = IntentHandlers::of(content);
+  handlers.on<CyclePanelIntent>([this, overlay](const CyclePanelIntent& i) {
+    overlay->close();
+    cycle(i.step);
+  });
+  handlers.on<DismissIntent>([overlay](const DismissIntent&) { overlay->close(); });
+  connect(overlay, &Overlay::closed, this, [this, overlay, panel](int) {
+    const bool forLayout = sheetClosingForLayout_ && sheet_ == overlay;
+    if (sheet_ == overlay) {
+      sheet_ = nullptr;
+      sheetPanel_.reset();
+    }
+    sheetClosingForLayout_ = sheetClosingForLayout_ && !forLayout;
+    if (forLayout) return;
+    // Whatever closed it; a step to another panel may have opened a new sheet meanwhile.
+    later([this, panel] {
+      if (layout_ == GameLayout::sheet && panel_ == panel && !sheet_) {
+        panel_.reset();
+        refresh();
+      }
+      // A body may have taken the focus that the sheet would have given back.
+      focusFirstPanel();
+    });
+  });
+}
+
+void GameScreen::closeSheetForLayout() {
+  // The panel stays open and moves into the side pane.
+  sheetClosingForLayout_ = true;
+  sheet_->close();
+}
+
+void GameScreen::focusFirstPanel(bool entering) {
+  if (!onTop()) return;
+  QWidget* focus = QApplication::focusWidget();
+  if (!entering && focus && isAncestorOf(focus) && focus->isVisible() &&
+      focus->focusPolicy() != Qt::NoFocus)
+    return;
+  if (PanelButtonStrip* strip = panelButtons(); strip && strip->firstFocus()) {
+    strip->firstFocus()->setFocus(Qt::OtherFocusReason);
+    return;
+  }
+  if (!hasGame_)
+    if (auto* back = findChild<QPushButton*>(QStringLiteral("play.back")))
+      back->setFocus(Qt::OtherFocusReason);
+}
+
+bool GameScreen::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == cityBox_ && event->type() == QEvent::Leave && city_) city_->clearHover();
+  return QWidget::eventFilter(watched, event);
+}
+
+void GameScreen::keyPressEvent(QKeyEvent* event) {
+  if (hasGame_ && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+    const int key = event->key();
+    if (key == Qt::Key_N) return endMonth();
+    if (key == Qt::Key_G) return openPanel(Panel::work);
+    if (key >= Qt::Key_1 && key <= Qt::Key_6)
+      return openPanel(kPanels[static_cast<std::size_t>(key - Qt::Key_1)]);
+  }
+  QWidget::keyPressEvent(event);
+}
+
+}  // namespace morvane

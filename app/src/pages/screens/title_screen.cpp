@@ -1,0 +1,526 @@
+#include "screens/title_screen.h"
+
+#include <QApplication>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "platform/async.h"
+#include "widgets/notices_dialog.h"
+#include "ui/router.h"
+#include "app_localizations.h"
+#include "art/art_index.h"
+#include "art/art_widgets.h"
+#include "content/catalog.h"
+#include "state/app_context.h"
+#include "state/session.h"
+#include "texts/qs.h"
+#include "ui/overlay_host.h"
+#include "ui/screen_place.h"
+#include "ui/theme.h"
+#include "widgets/icons.h"
+
+namespace morvane {
+
+namespace {
+
+// The game's mark: a wheel of fortune with a gold coin and a rising arrow.
+// The mark is drawn for a box `size - 20` high but reaches a little past it (the halo and the
+// coin), so the widget keeps 10 px of room above and below instead of clipping them.
+class LogoMark final : public QWidget {
+ public:
+  LogoMark(int size, int margin, QWidget* parent = nullptr) : QWidget(parent), margin_(margin) {
+    setFixedHeight(size);
+    setMinimumWidth(size);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setAccessibleName(QStringLiteral("Morvane"));
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const double w = width(), h = height() - 2 * margin_;
+    const QPointF c(w / 2, margin_ + h / 2 + 6);
+    const double r = 0.38 * h;
+    QColor halo(0xE9, 0xC4, 0x6A);
+    halo.setAlphaF(0.25f);
+    p.setPen(Qt::NoPen);
+    p.setBrush(halo);
+    p.drawEllipse(c, r + 8, r + 8);
+
+    const QColor teal(0x2A, 0x9D, 0x8F);
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(teal, 8));
+    p.drawEllipse(c, r, r);
+    p.setPen(QPen(teal, 4));
+    for (int k = 0; k < 6; ++k) {
+      const double theta = k * std::numbers::pi / 3;
+      p.drawLine(c, c + QPointF(0.9 * r * std::cos(theta), 0.9 * r * std::sin(theta)));
+    }
+
+    const QPointF c2 = c + QPointF(0.8 * r, -0.9 * r);
+    const double rc = 0.42 * r;
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0xE9, 0xC4, 0x6A));
+    p.drawEllipse(c2, rc, rc);
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(QColor(0xC9, 0x9A, 0x2E), 3));
+    p.drawEllipse(c2, rc, rc);
+
+    QPainterPath arrow;
+    arrow.moveTo(c2 + QPointF(-6, 6));
+    arrow.lineTo(c2 + QPointF(6, -6));
+    arrow.moveTo(c2 + QPointF(-1, -6));
+    arrow.lineTo(c2 + QPointF(6, -6));
+    arrow.lineTo(c2 + QPointF(6, 1));
+    p.setPen(QPen(QColor(0x26, 0x46, 0x53), 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.drawPath(arrow);
+  }
+
+ private:
+  int margin_;
+};
+
+// A panel of the surface colour with rounded corners, over the key art.
+class TitlePanel final : public QFrame {
+ public:
+  TitlePanel(QColor surface, int radius, QWidget* parent = nullptr)
+      : QFrame(parent), surface_(std::move(surface)), radius_(radius) {
+    surface_.setAlphaF(0.92f);
+    setObjectName(QStringLiteral("title.panel"));
+  }
+  int radius() const { return radius_; }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(surface_);
+    p.drawRoundedRect(rect(), radius_, radius_);
+  }
+
+ private:
+  QColor surface_;
+  int radius_;
+};
+
+// Blurs an alpha mask in place: three box passes each way come close to a Gaussian.
+void boxBlur(QImage& mask, int radius) {
+  if (radius < 1) return;
+  const int w = mask.width(), h = mask.height();
+  std::vector<int> line(static_cast<std::size_t>(std::max(w, h)));
+  const auto pass = [&](int count, int length, auto at) {
+    for (int i = 0; i < count; ++i) {
+      for (int k = 0; k < length; ++k)
+        line[k] = *at(i, k);
+      int sum = 0;
+      for (int k = -radius; k <= radius; ++k)
+        sum += line[std::clamp(k, 0, length - 1)];
+      const int width = 2 * radius + 1;
+      for (int k = 0; k < length; ++k) {
+        *at(i, k) = static_cast<uchar>(sum / width);
+        sum += line[std::min(k + radius + 1, length - 1)] - line[std::max(k - radius, 0)];
+      }
+    }
+  };
+  for (int round = 0; round < 3; ++round) {
+    pass(h, w, [&](int y, int x) { return mask.scanLine(y) + x; });
+    pass(w, h, [&](int x, int y) { return mask.scanLine(y) + x; });
+  }
+}
+
+// The page behind the panel paints the panel's soft shadow (0x33000000, 8 down, blur 24).
+// Qt's drop-shadow effect repaints the panel's children through an off-screen copy, which
+// smudges them; a shadow drawn underneath leaves them alone.
+class ShadowedPage final : public QWidget {
+ public:
+  void setShadowed(TitlePanel* panel) { panel_ = panel; }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    if (!panel_) return;
+    const QRect box = panel_->geometry();
+    const int spread = 24;
+    if (shadow_.isNull() || shadowFor_ != box.size()) {
+      QImage mask(box.size() + QSize(2 * spread, 2 * spread), QImage::Format_Alpha8);
+      mask.fill(0);
+      {
+        QPainter m(&mask);
+        m.setRenderHint(QPainter::Antialiasing);
+        m.setPen(Qt::NoPen);
+        m.setBrush(QColor(0, 0, 0, 0x33));
+        m.drawRoundedRect(QRectF(spread, spread, box.width(), box.height()), panel_->radius(),
+                          panel_->radius());
+      }
+      boxBlur(mask, 4);
+      shadow_ = QImage(mask.size(), QImage::Format_ARGB32_Premultiplied);
+      shadow_.fill(Qt::transparent);
+      QPainter s(&shadow_);
+      s.drawImage(0, 0, mask);
+      shadowFor_ = box.size();
+    }
+    QPainter p(this);
+    p.drawImage(box.topLeft() + QPoint(-spread, 8 - spread), shadow_);
+  }
+
+ private:
+  QPointer<TitlePanel> panel_;
+  QImage shadow_;
+  QSize shadowFor_;
+};
+
+// A menu entry: the icon and one or two lines of label, centred as a group. The content is
+// laid out by us rather than by the style, so it mirrors correctly in right-to-left languages.
+QPushButton* menuButton(const Theme& theme, IconKind icon, const QString& label, bool primary,
+                        const QString& key, const QString& subtitle = {}) {
+  auto* button = new QPushButton;
+  button->setObjectName(key);
+  button->setAccessibleName(subtitle.isEmpty() ? label : label + u'\n' + subtitle);
+  button->setProperty("variant", primary ? "filled" : "outlined");
+  button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  button->setCursor(Qt::PointingHandCursor);
+  const QColor ink = primary ? theme.onPrimary : theme.primary;
+
+  auto* row = new QHBoxLayout(button);
+  const int vertical = theme.px(subtitle.isEmpty() ? (primary ? 14 : 12) : 10);
+  row->setContentsMargins(theme.px(18), vertical, theme.px(18), vertical);
+  row->setSpacing(theme.px(8));
+  auto* glyph = new QLabel;
+  const int iconSize = theme.px(subtitle.isEmpty() ? 20 : 22);
+  glyph->setPixmap(
+      paintedIcon(icon, ink).pixmap(QSize(iconSize, iconSize), button->devicePixelRatioF()));
+  row->addStretch(1);
+  row->addWidget(glyph, 0, Qt::AlignVCenter);
+  auto* lines = new QVBoxLayout;
+  lines->setSpacing(0);
+  auto* main = new QLabel(label);
+  main->setObjectName(key + QStringLiteral(".label"));
+  main->setFont(theme.font(TextStyle::labelLarge, QFont::Bold));
+  QFont mainFont = main->font();
+  mainFont.setPixelSize(theme.px(15));
+  main->setFont(mainFont);
+  lines->addWidget(main);
+  QList<QLabel*> labels{glyph, main};
+  if (!subtitle.isEmpty()) {
+    auto* sub = new QLabel(subtitle);
+    sub->setObjectName(key + QStringLiteral("Subtitle"));
+    QFont subFont = theme.font(TextStyle::bodySmall, QFont::Normal);
+    subFont.setPixelSize(theme.px(12));
+    sub->setFont(subFont);
+    lines->addWidget(sub);
+    labels << sub;
+  }
+  row->addLayout(lines);
+  row->addStretch(1);
+  for (QLabel* part : labels) {
+    part->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // The theme's style sheet colours the button, not the labels inside it.
+    part->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(ink.name()));
+  }
+  button->setMinimumHeight(row->sizeHint().height());
+  return button;
+}
+
+// Width-capped column or row, centred in whatever space it is given.
+QWidget* capped(QWidget* inner, int maxWidth) {
+  inner->setMaximumWidth(maxWidth);
+  return inner;
+}
+
+}  // namespace
+
+TitleLayout titleLayoutFor(QSizeF size, const ArtIndex& art) {
+  TitleLayout layout;
+  const double w = size.width(), h = size.height();
+  layout.compact = h < 500 && w > h;
+  layout.wide = w >= h;
+  layout.keyArtKey =
+      layout.wide ? QStringLiteral("brand/key_art_wide") : QStringLiteral("brand/key_art_tall");
+  layout.useKeyArt = art.has(layout.keyArtKey) && (layout.wide || w >= 600);
+  layout.logoSize = layout.compact ? 88 : 140;
+  layout.panelAlignment = (layout.useKeyArt && layout.wide && !layout.compact) ? -0.8 : 0.0;
+  return layout;
+}
+
+std::optional<SlotMeta> continueSlot(const SlotList& slots) {
+  if (slots.status != SlotList::Status::ready) return std::nullopt;
+  for (const SlotMeta& slot : slots.slots)
+    if (slot.status == "playing") return slot;
+  return std::nullopt;
+}
+
+TitleScreen::TitleScreen(AppContext& context, QWidget* parent)
+    : QWidget(parent), context_(context) {
+  setObjectName(QStringLiteral("screen.title"));
+  setProperty("role", "screen");
+  setAttribute(Qt::WA_StyledBackground);
+  new QGridLayout(this);
+  layout()->setContentsMargins(0, 0, 0, 0);
+  const auto later = [this] { QTimer::singleShot(0, this, [this] { rebuild(); }); };
+  watches_.push_back(context_.slots().watch([later](const SlotList&) { later(); }));
+  watches_.push_back(context_.l10n().watch([later](const auto&) { later(); }));
+  watches_.push_back(context_.theme().watch([later](const auto&) { later(); }));
+  watches_.push_back(context_.uiScale().watch([later](double) { later(); }));
+  // Start-up's notices, and any that come while the title is up, are read here first.
+  watches_.push_back(context_.notices().state().watch([this](const std::vector<Notice>&) {
+    QTimer::singleShot(0, this, [this] { tellNotices(); });
+  }));
+  layout_ = titleLayoutFor(logicalSize(), context_.artIndex());
+  rebuild();
+}
+
+QSizeF TitleScreen::logicalSize() const {
+  const double scale = context_.uiScale().get();
+  const QSizeF real = size();
+  return scale > 0 ? real / scale : real;
+}
+
+void TitleScreen::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  const TitleLayout next = titleLayoutFor(logicalSize(), context_.artIndex());
+  if (!(next == layout_)) {
+    layout_ = next;
+    rebuild();
+  }
+}
+
+void TitleScreen::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  focusPrimary();
+  QTimer::singleShot(0, this, [this] { tellNotices(); });
+}
+
+void TitleScreen::tellNotices() {
+  if (isVisible() && !context_.notices().pending().empty()) showNotices(context_, this);
+}
+
+void TitleScreen::focusPrimary() {
+  QPointer<QWidget> target = primary_;
+  QTimer::singleShot(0, this, [target] {
+    if (target && target->isVisible()) offerFocus(target);
+  });
+}
+
+void TitleScreen::rebuild() {
+  const Theme& theme = *context_.theme().get();
+  const bool hadFocus = content_ && content_->isAncestorOf(QApplication::focusWidget());
+  const ScreenPlace place = ScreenPlace::of(content_);
+  // The focus rests on the entry to take; when a new one comes (Continue, once the saves are
+  // read) it moves there with the role.
+  const QString wasPrimary = primary_ ? primary_->objectName() : QString();
+  const bool onPrimary = primary_ && primary_->hasFocus();
+  if (content_) {
+    content_->hide();
+    content_->deleteLater();
+  }
+  primary_ = nullptr;
+  content_ = new QWidget(this);
+  auto* grid = new QGridLayout(content_);
+  grid->setContentsMargins(0, 0, 0, 0);
+
+  if (layout_.useKeyArt) {
+    auto* art = new ArtImage(context_.artIndexPtr(), context_.bundle(), layout_.keyArtKey, nullptr,
+                             std::nullopt, std::nullopt, ArtFit::cover);
+    art->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    grid->addWidget(art, 0, 0);
+  }
+
+  // The arrangement of logo, menu and disclaimer.
+  auto* arrangement = new QWidget;
+  if (layout_.compact) {
+    auto* row = new QHBoxLayout(arrangement);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(theme.px(24));
+    row->addWidget(buildLogoBlock(), 1, Qt::AlignVCenter);
+    auto* end = new QWidget;
+    auto* column = new QVBoxLayout(end);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(buildMenu());
+    column->addSpacing(theme.px(8));
+    column->addWidget(buildDisclaimer());
+    row->addWidget(end, 1, Qt::AlignVCenter);
+    capped(arrangement, theme.px(820));
+  } else {
+    auto* column = new QVBoxLayout(arrangement);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(buildLogoBlock());
+    column->addSpacing(theme.px(32));
+    column->addWidget(buildMenu());
+    column->addSpacing(theme.px(24));
+    column->addWidget(buildDisclaimer());
+    capped(arrangement, theme.px(420));
+  }
+
+  QWidget* framed = arrangement;
+  TitlePanel* shadowed = nullptr;
+  const int padding = theme.px(layout_.compact ? 16 : 24);
+  if (layout_.useKeyArt) {
+    auto* panel = new TitlePanel(theme.surface, theme.px(28));
+    auto* inside = new QVBoxLayout(panel);
+    inside->setContentsMargins(padding, padding, padding, padding);
+    inside->addWidget(arrangement);
+    panel->setMaximumWidth(arrangement->maximumWidth() + 2 * padding);
+    framed = panel;
+    shadowed = panel;
+  }
+
+  // Scrolls when the window is too short for it; centred, or toward the start side.
+  auto* scroll = new QScrollArea;
+  scroll->setObjectName(QStringLiteral("title.scroll"));
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->setStyleSheet(
+      QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+  auto* page = new ShadowedPage;
+  page->setShadowed(shadowed);
+  auto* vertical = new QVBoxLayout(page);
+  const int margin = layout_.useKeyArt ? theme.px(layout_.compact ? 12 : 24) : padding;
+  vertical->setContentsMargins(margin, margin, margin, margin);
+  vertical->addStretch(1);
+  auto* across = new QHBoxLayout;
+  // The arrangement takes the width it may have, up to its cap; what is left goes to the
+  // sides, evenly, or 1 : 9 toward the start side for the alignment -0.8.
+  const bool towardStart = layout_.panelAlignment < 0;
+  across->addStretch(1);
+  across->addWidget(framed, 1000);
+  across->addStretch(towardStart ? 9 : 1);
+  framed->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
+  framed->setMinimumWidth(std::min(framed->maximumWidth(), theme.px(280)));
+  vertical->addLayout(across);
+  vertical->addStretch(1);
+  scroll->setWidget(page);
+  grid->addWidget(scroll, 0, 0);
+
+  static_cast<QGridLayout*>(layout())->addWidget(content_, 0, 0);
+  content_->show();
+  const bool newPrimary = onPrimary && primary_ && primary_->objectName() != wasPrimary;
+  if ((!place.restore(content_) || newPrimary) && (hadFocus || isVisible())) focusPrimary();
+}
+
+QWidget* TitleScreen::buildLogoBlock() {
+  const Theme& theme = *context_.theme().get();
+  const AppLocalizations& texts = context_.texts();
+  auto* block = new QWidget;
+  auto* column = new QVBoxLayout(block);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+
+  const int size = theme.px(layout_.logoSize);
+  auto* fallback = new LogoMark(size, theme.px(10));
+  auto* logo =
+      new ArtImage(context_.artIndexPtr(), context_.bundle(), QStringLiteral("brand/logo_mark"),
+                   fallback, std::nullopt, size, ArtFit::contain, QStringLiteral("Morvane"));
+  logo->setObjectName(QStringLiteral("title.logo"));
+  column->addWidget(logo);
+  column->addSpacing(theme.px(16));
+
+  auto* title = new QLabel(qs(texts.appTitle()));
+  title->setObjectName(QStringLiteral("title.name"));
+  title->setAlignment(Qt::AlignCenter);
+  title->setFont(theme.font(TextStyle::displaySmall, QFont::Black));
+  QPalette pal = title->palette();
+  pal.setColor(QPalette::WindowText,
+               theme.brightness == Brightness::dark ? QColor(Qt::white) : QColor(0x26, 0x46, 0x53));
+  title->setPalette(pal);
+  column->addWidget(title);
+  column->addSpacing(theme.px(6));
+
+  auto* tagline = new QLabel(qs(texts.tagline()));
+  tagline->setObjectName(QStringLiteral("title.tagline"));
+  tagline->setAlignment(Qt::AlignCenter);
+  tagline->setWordWrap(true);
+  tagline->setFont(theme.font(TextStyle::titleMedium));
+  pal = tagline->palette();
+  pal.setColor(QPalette::WindowText, theme.onSurfaceVariant);
+  tagline->setPalette(pal);
+  column->addWidget(tagline);
+  return block;
+}
+
+QWidget* TitleScreen::buildMenu() {
+  const Theme& theme = *context_.theme().get();
+  const AppLocalizations& texts = context_.texts();
+  auto* menu = new QWidget;
+  auto* column = new QVBoxLayout(menu);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+
+  const std::optional<SlotMeta> slot = continueSlot(context_.slots().get());
+  if (slot) {
+    const LevelDef* level = context_.catalog().levels.find(slot->levelId);
+    const std::string levelTitle = level ? context_.resolve(level->title) : texts.customGameTitle();
+    auto* button = menuButton(theme, IconKind::play, qs(texts.menuContinue()), true,
+                              QStringLiteral("title.continue"),
+                              qs(texts.continueSubtitle(levelTitle, std::to_string(slot->month))));
+    const std::string slotId = slot->slotId;
+    connect(button, &QPushButton::clicked, this, [this, slotId] {
+      whenReady(context_.session().resume(slotId), this, [this](bool resumed) {
+        // What the resume found out is told before the game shows.
+        QPointer<TitleScreen> self(this);
+        showNotices(context_, this, [self, resumed] {
+          if (self && resumed) self->context_.router().go(QStringLiteral("/play"));
+        });
+      });
+    });
+    column->addWidget(button);
+    column->addSpacing(theme.px(12));
+    primary_ = button;
+  }
+
+  struct Entry {
+    IconKind icon;
+    std::string label;
+    const char* key;
+    const char* location;
+  };
+  const Entry entries[] = {
+      {IconKind::map, texts.menuCampaign(), "title.campaign", "/campaign"},
+      {IconKind::infinity, texts.menuFreePlay(), "title.free", "/free"},
+      {IconKind::trophy, texts.menuAchievements(), "title.achievements", "/achievements"},
+      {IconKind::book, texts.menuGuide(), "title.guide", "/guide"},
+      {IconKind::gear, texts.menuSettings(), "title.settings", "/settings"},
+  };
+  for (const Entry& entry : entries) {
+    const bool primary = !slot && entry.location == entries[0].location;
+    auto* button =
+        menuButton(theme, entry.icon, qs(entry.label), primary, QString::fromLatin1(entry.key));
+    const QString location = QString::fromLatin1(entry.location);
+    connect(button, &QPushButton::clicked, this,
+            [this, location] { context_.router().push(location); });
+    column->addWidget(button);
+    column->addSpacing(theme.px(10));
+    if (primary) primary_ = button;
+  }
+  return menu;
+}
+
+QWidget* TitleScreen::buildDisclaimer() {
+  const Theme& theme = *context_.theme().get();
+  auto* label = new QLabel(qs(context_.texts().disclaimer()));
+  label->setObjectName(QStringLiteral("title.disclaimer"));
+  label->setAlignment(Qt::AlignCenter);
+  label->setWordWrap(true);
+  label->setFont(theme.font(TextStyle::bodySmall));
+  QPalette pal = label->palette();
+  pal.setColor(QPalette::WindowText, theme.onSurfaceVariant);
+  label->setPalette(pal);
+  return label;
+}
+
+}  // namespace morvane

@@ -1,0 +1,219 @@
+#include "app/morvane_app.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "ui/router.h"
+#include "app_localizations.h"
+#include "audio/audio_director.h"
+#include "input/controls_help.h"
+#include "input/focus_emphasis.h"
+#include "input/focus_ring.h"
+#include "input/game_action.h"
+#include "input/game_action_dispatcher.h"
+#include "input/game_input.h"
+#include "input/input_event_filter.h"
+#include "input/pad.h"
+#include "input/sdl_pad_source.h"
+#include "screens/achievement_toaster.h"
+#include "screens/game_flow.h"
+#include "app/routes.h"
+#include "screens/title_screen.h"
+#include "state/app_context.h"
+#include "state/settings.h"
+#include "state/system_language.h"
+#include "stores/store_connection.h"
+#include "tutorial/tutorial_overlay.h"
+#include "tutorial/tutorial_state.h"
+#include "ui/overlay_host.h"
+#include "ui/screen_layout.h"
+#include "ui/tv_safe_area.h"
+#include "widgets/icons.h"
+
+namespace morvane {
+
+namespace {
+
+bool rightToLeft(const std::string& language) {
+  return language == "ar" || language == "ur";
+}
+
+// The platform's own palette, read before the game installs its theme over it.
+QPalette platformPalette() {
+  static const QPalette palette = QGuiApplication::palette();
+  return palette;
+}
+
+}  // namespace
+
+MorvaneApp::MorvaneApp(AppContext& context, QWidget* parent)
+    : QWidget(parent), context_(context), platformPalette_(platformPalette()) {
+  setObjectName(QStringLiteral("app.root"));
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+
+  Router& router = context_.router();
+  router.setBuilder(QStringLiteral("/"),
+                    [this](const RouteMatch&) { return new TitleScreen(context_); });
+  router.setFallbackBuilder([this](const RouteMatch&) { return emptyRoutePage(context_); });
+  addPlayRoutes(context_, router);
+  addMenuRoutes(context_, router);
+  addMoreRoutes(context_, router);
+
+  // Sound follows the settings and pauses while the window is hidden.
+  new AudioDirector(context_.audio(), context_.settings().state(), this);
+
+  // Keys and pads become the game's actions, delivered to the focused control or the page.
+  GameActionDispatcher& dispatcher = context_.gameActionDispatcher();
+  dispatcher.setFallbackContext([this]() -> QWidget* {
+    QWidget* page = context_.router().currentPage();
+    return page ? page : this;
+  });
+  dispatcher.setNavigator([this] {
+    // Back over a dialog or sheet closes it (when it may be) and never leaves the page beneath.
+    if (OverlayHost* overlays = OverlayHost::of(this); overlays && overlays->top()) {
+      if (overlays->top()->dismissible()) overlays->top()->close();
+      return true;
+    }
+    Router& router = context_.router();
+    if (!router.canPop()) return false;
+    router.pop();
+    return true;
+  });
+  inputFilter_ = new InputEventFilter(dispatcher, context_.inputMode(), this);
+  qApp->installEventFilter(inputFilter_);
+  padSource_ = new SdlPadSource(context_.clock(), this);
+  new GameInput(*padSource_, dispatcher, context_.inputMode(), context_.padFamily(),
+                context_.clock(), this);
+  installControlsHelpAction(this, context_, context_.padFamily().state());
+  // A switch between pointer and keys marks the focused control alone; the theme stays.
+  new FocusEmphasis(context_.inputMode().state(), context_.isTv(), this);
+  new FocusHalo(this, context_.inputMode().state(), context_.theme());
+
+  // Dialogs, sheets and the transient message sit on this layer above the pages; the tutorial
+  // lies above them all, and hides while a dialog is open.
+  auto* overlays = new OverlayHost(this, context_.clock());
+
+  safeArea_ = new TvSafeArea;
+  safeArea_->setActive(context_.isTv());
+  safeArea_->setChild(router.view());
+  layout->addWidget(safeArea_);
+  auto* tutorial = new TutorialOverlay(context_, this);
+  overlays->keepAbove(tutorial);
+  // Achievements are announced above everything, the tutorial included.
+  auto* toaster = new AchievementToaster(context_, this);
+  connect(overlays, &OverlayHost::depthChanged, tutorial, [this, overlays, tutorial, toaster](int) {
+    context_.tutorialRouteObserver().setDepth(overlays->dialogCount());
+    tutorial->raise();
+    toaster->raise();
+  });
+  // A running game is written before the window closes, and whenever the app is put away.
+  new SessionGuard(context_, this);
+
+  auto& settings = context_.settings().state();
+  watches_.push_back(settings.select([](const Settings& s) { return s.themeMode; },
+                                     [this](ThemeMode) { applyTheme(); }));
+  watches_.push_back(settings.select([](const Settings& s) { return s.uiScale; },
+                                     [this](double) { applyTheme(); }));
+  watches_.push_back(settings.select([](const Settings& s) { return s.reduceMotion; },
+                                     [this](bool off) { context_.animationsOff().set(off); }));
+  watches_.push_back(context_.language().watch([this](const std::string&) { applyLanguage(); }));
+
+  // Sign in to the store once per run, a turn after the interface first shows.
+  signIn_ = context_.clock().singleShot(0, this, [this] {
+    if (isVisible()) context_.storeConnection().connect();
+  });
+
+  context_.animationsOff().set(settings.get().reduceMotion);
+  applyTheme();
+  applyLanguage();
+  router.go(QStringLiteral("/"));
+}
+
+MorvaneApp::~MorvaneApp() {
+  // The filter sees every event of the application; it must not outlive the root.
+  if (inputFilter_) qApp->removeEventFilter(inputFilter_);
+}
+
+void MorvaneApp::didChangeLocales(const QStringList& locales) {
+  context_.systemLanguage().update(locales);
+}
+
+void MorvaneApp::setPlatformBrightness(std::optional<Brightness> brightness) {
+  platformOverride_ = brightness;
+  applyTheme();
+}
+
+Brightness MorvaneApp::platformBrightness() const {
+  if (platformOverride_) return *platformOverride_;
+  return platformPalette_.color(QPalette::Window).lightness() < 128 ? Brightness::dark
+                                                                    : Brightness::light;
+}
+
+void MorvaneApp::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  // The automatic scale follows the window's size.
+  if (!(context_.settings().get().uiScale > 0)) applyTheme();
+}
+
+void MorvaneApp::applyTheme() {
+  const Settings& settings = context_.settings().get();
+  const Brightness brightness = settings.themeMode == ThemeMode::light  ? Brightness::light
+                                : settings.themeMode == ThemeMode::dark ? Brightness::dark
+                                                                        : platformBrightness();
+  const double scale = effectiveUiScale(settings.uiScale, QSizeF(size()));
+  const auto& current = context_.theme().get();
+  if (themed_ && current->brightness == brightness && appliedScale_ == scale) return;
+  themed_ = true;
+  appliedScale_ = scale;
+  // The theme carries the focus outline; whether it shows follows the input mode, widget by
+  // widget (FocusEmphasis), so the theme is the same for pointer, keys and pad.
+  auto theme = std::make_shared<const Theme>(buildTheme(brightness, true, false, scale));
+  // Widgets styled by the sheet take their colours and font from the application.
+  morvane::applyTheme(*theme);
+  context_.uiScale().set(scale);
+  context_.theme().set(std::move(theme));
+}
+
+void MorvaneApp::applyLanguage() {
+  const std::string& language = context_.language().get();
+  const Qt::LayoutDirection direction = rightToLeft(language) ? Qt::RightToLeft : Qt::LeftToRight;
+  QLocale::setDefault(QLocale(QString::fromStdString(language)));
+  // Everything the game shows, overlays included, lies inside this window.
+  setLayoutDirection(direction);
+  setWindowTitle(QString::fromStdString(context_.texts().appTitle()));
+}
+
+QWidget* emptyRoutePage(AppContext& context) {
+  const Theme& theme = *context.theme().get();
+  auto* page = new QWidget;
+  page->setObjectName(QStringLiteral("router.empty"));
+  page->setProperty("role", "screen");
+  page->setAttribute(Qt::WA_StyledBackground);
+  auto* column = new QVBoxLayout(page);
+  column->addStretch(1);
+  auto* title = new QLabel(QString::fromStdString(context.texts().appTitle()));
+  title->setAlignment(Qt::AlignCenter);
+  title->setFont(theme.font(TextStyle::headlineSmall, QFont::Bold));
+  column->addWidget(title);
+  column->addSpacing(theme.px(16));
+  auto* back = new QPushButton(paintedIcon(IconKind::back, theme.primary),
+                               QString::fromStdString(context.texts().back()));
+  back->setObjectName(QStringLiteral("router.back"));
+  back->setProperty("variant", "outlined");
+  QObject::connect(back, &QPushButton::clicked, page, [&context] {
+    Router& router = context.router();
+    if (router.canPop())
+      router.pop();
+    else
+      router.go(QStringLiteral("/"));
+  });
+  column->addWidget(back, 0, Qt::AlignHCenter);
+  column->addStretch(1);
+  return page;
+}
+
+}  // namespace morvane

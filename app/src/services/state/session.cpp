@@ -1,0 +1,170 @@
+#include "state/session.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QPromise>
+#include <algorithm>
+
+#include "finance/valuation.h"
+#include "persistence/save_repository.h"
+#include "persistence/slot_meta.h"
+#include "save/save_codec.h"
+#include "state/app_context.h"
+#include "stores/futures.h"
+
+namespace morvane {
+
+std::optional<SaveFailure> saveFailureOf(const QFuture<void>& finished) {
+  try {
+    QFuture<void>(finished).waitForFinished();
+  } catch (const SaveError& e) {
+    return SaveFailure{e.problem(), e.what()};
+  } catch (const std::exception& e) {
+    return SaveFailure{DiskProblem::other, errorText(e)};
+  } catch (...) {
+    return SaveFailure{DiskProblem::other, "unknown error"};
+  }
+  return std::nullopt;
+}
+
+SessionNotifier::SessionNotifier(AppContext& context)
+    : context_(context), chain_(QtFuture::makeReadyFuture()) {}
+
+QFuture<void> SessionNotifier::start(const std::string& levelId) {
+  try {
+    GameState state = context_.engine().newGame(levelId, context_.newSeed());
+    return begin(levelId, std::move(state));
+  } catch (const std::exception& e) {
+    return failedFuture<void>(e.what());
+  }
+}
+
+QFuture<void> SessionNotifier::startCustom(const Json& levelMap) {
+  try {
+    GameState state = context_.engine().newCustomGame(levelMap, context_.newSeed());
+    std::string slotId = state.levelId;
+    return begin(std::move(slotId), std::move(state));
+  } catch (const std::exception& e) {
+    return failedFuture<void>(e.what());
+  }
+}
+
+QFuture<void> SessionNotifier::begin(std::string slotId, GameState state) {
+  auto shared = std::make_shared<const GameState>(std::move(state));
+  state_.set(GameSession{std::move(slotId), shared, {}});
+  steps_.publish(SessionStep{nullptr, *shared, nullptr, nullptr});
+  return save();
+}
+
+QFuture<bool> SessionNotifier::resume(const std::string& slotId) {
+  auto promise = std::make_shared<QPromise<bool>>();
+  promise->start();
+  whenFinished<SlotLoad>(
+      context_.saveRepository().loadSlot(slotId), this,
+      [this, slotId, promise](const QFuture<SlotLoad>& loaded) {
+        if (const auto error = failureOf(loaded)) {
+          promise->setException(qtError(*error));
+        } else {
+          SlotLoad load = loaded.result();
+          // The player hears of a game that came back older than they left it, or not at all.
+          if (load.fromBackup())
+            context_.notices().post(Notice{NoticeKind::slotFromBackup, slotId});
+          else if (!load.save && load.exists)
+            context_.notices().post(Notice{NoticeKind::slotUnreadable, slotId});
+          if (load.save)
+            state_.set(GameSession{slotId,
+                                   std::make_shared<const GameState>(std::move(load.save->state)),
+                                   std::move(load.save->commands)});
+          promise->addResult(load.save.has_value());
+        }
+        promise->finish();
+      });
+  return promise->future();
+}
+
+std::vector<Violation> SessionNotifier::dispatch(const Command& command) {
+  if (!get()) return {Violation("noGame")};
+  const GameSession current = *get();
+  const CommandResult result = context_.engine().apply(current.state, command);
+  if (!result.accepted()) {
+    steps_.publish(SessionStep{current.state.get(), *current.state, &command, &result.violations});
+    return result.violations;
+  }
+  const GameState& before = *current.state;
+  const GameState& after = *result.state;
+
+  std::vector<Command> commands = current.commands;
+  commands.push_back(command);
+  state_.set(GameSession{current.slotId, result.state, std::move(commands)});
+
+  const bool ended = after.status != GameStatus::playing;
+  // A failure is logged and counted by save itself; nobody waits for this one.
+  if (command.is<EndTurn>() || ended) save();
+  steps_.publish(SessionStep{&before, after, &command, nullptr});
+  return {};
+}
+
+QFuture<void> SessionNotifier::save() {
+  if (!get()) return QtFuture::makeReadyFuture();
+  const GameSession& session = *get();
+  // What is written is the session as it is now, whatever is applied while the write waits.
+  // The state is never changed in place, so encoding it can leave the window's thread: a late
+  // game takes longer to encode than a frame lasts.
+  const std::string slotId = session.slotId;
+  const std::string savedAt = isoUtcText(QDateTime::currentDateTimeUtc());
+  std::shared_ptr<SaveRepository> repository = context_.saveRepositoryPtr();
+  auto write = [repository, slotId, savedAt, state = session.state,
+                commands = session.commands]() mutable {
+    std::string text = SaveCodec::encode(SaveGame{*state, std::move(commands), savedAt});
+    SlotMeta meta;
+    meta.slotId = slotId;
+    meta.levelId = state->levelId;
+    meta.month = state->month;
+    meta.netWorth = Valuation::netWorth(*state, state->player()).value();
+    meta.savedAt = savedAt;
+    meta.status = std::string(nameOf(state->status));
+    return repository->save(slotId, std::move(text), std::move(meta));
+  };
+  // Writes stay in order: each starts when the one before it has finished, even after this
+  // notifier is gone.
+  QFuture<void> step =
+      chain_.then(QtFuture::Launch::Async, std::move(write))
+          .unwrap()
+          .onFailed([](const std::exception& e) {
+            const auto* disk = dynamic_cast<const FileSystemError*>(&e);
+            throw SaveError(disk ? disk->problem() : DiskProblem::other, errorText(e));
+          });
+  whenFinished<void>(step, this, [this, slotId](const QFuture<void>& written) {
+    if (const auto failure = saveFailureOf(written))
+      saveFailed(slotId, *failure);
+    else
+      saveSucceeded();
+  });
+  chain_ = step.onFailed([] {});
+  return step;
+}
+
+void SessionNotifier::close() {
+  state_.set(std::nullopt);
+}
+
+QFuture<void> SessionNotifier::closeAndFlush() {
+  close();
+  return chain_;
+}
+
+void SessionNotifier::saveSucceeded() {
+  if (saveFailure_.get()) saveFailure_.set(std::nullopt);
+  context_.invalidateSlots();
+}
+
+void SessionNotifier::saveFailed(const std::string& slotId, const SaveFailure& failure) {
+  qWarning().noquote() << QStringLiteral("Save of slot %1 failed: %2")
+                              .arg(QString::fromStdString(slotId),
+                                   QString::fromStdString(failure.error));
+  SaveFailure next = failure;
+  if (const auto& before = saveFailure_.get()) next.inRow = before->inRow + 1;
+  saveFailure_.set(std::move(next));
+}
+
+}  // namespace morvane

@@ -1,0 +1,124 @@
+#pragma once
+
+#include <QException>
+#include <QFuture>
+#include <QObject>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "commands/commands.h"
+#include "json_util.h"
+#include "persistence/file_system.h"
+#include "state/game_state.h"
+#include "state/state.h"
+
+namespace morvane {
+
+class AppContext;
+
+// The running game: its save slot, the current state (never changed in place) and every
+// command accepted since the game began.
+struct GameSession {
+  std::string slotId;
+  std::shared_ptr<const GameState> state;
+  std::vector<Command> commands;
+
+  bool operator==(const GameSession& other) const {
+    return slotId == other.slotId && state == other.state &&
+           commands.size() == other.commands.size();
+  }
+};
+
+// One step of the game, as those who follow the game hear of it: a game begun (no state
+// before, no command), a command accepted, or a command refused (the state unchanged, with the
+// violations).
+struct SessionStep {
+  const GameState* before;
+  const GameState& after;
+  const Command* command;
+  const std::vector<Violation>* refused;
+};
+
+// Saves are failing: why the latest one failed and how many failed in a row. Set by a failed
+// save, gone with the next one that succeeds.
+struct SaveFailure {
+  DiskProblem problem = DiskProblem::other;
+  std::string error;  // the system's message, for the log
+  int inRow = 1;
+
+  bool operator==(const SaveFailure&) const = default;
+};
+
+// What a save's future fails with: the system's message and what stopped the disk.
+class SaveError : public QException {
+ public:
+  SaveError(DiskProblem problem, std::string message)
+      : problem_(problem), message_(std::move(message)) {}
+
+  const char* what() const noexcept override { return message_.c_str(); }
+  DiskProblem problem() const { return problem_; }
+  void raise() const override { throw *this; }
+  SaveError* clone() const override { return new SaveError(*this); }
+
+ private:
+  DiskProblem problem_;
+  std::string message_;
+};
+
+// The failure of a finished save, or none when it was written.
+std::optional<SaveFailure> saveFailureOf(const QFuture<void>& finished);
+
+// Holds the running game, if any: starts games, resumes them, applies the player's commands
+// through the engine and saves at month ends and level ends. Each step is told to its
+// listeners (sound, progress, achievements, the tutorial). UI thread only.
+class SessionNotifier : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit SessionNotifier(AppContext& context);
+
+  State<std::optional<GameSession>>& state() { return state_; }
+  const std::optional<GameSession>& get() const { return state_.get(); }
+
+  // A new game of the level in its own slot; finishes when the first save is written and
+  // fails with that save's error, or at once for a level that does not exist.
+  QFuture<void> start(const std::string& levelId);
+  // A new custom game from a level map; its slot is the map's id.
+  QFuture<void> startCustom(const Json& levelMap);
+  // Loads the slot's newest readable save and makes it the session; false, with the session
+  // unchanged, when none can be read. The saved commands are carried on, not replayed. A game
+  // that came from a backup, or a slot in which nothing reads, is posted as a notice.
+  QFuture<bool> resume(const std::string& slotId);
+  // Applies the command: the violations when it was refused (only "noGame" without a
+  // session), else none. Returns at once; a month end or a level end starts a save in the
+  // background. An error of the engine itself is not caught.
+  std::vector<Violation> dispatch(const Command& command);
+  // Writes the session as it is now, after every save requested before; finishes when written
+  // and fails with the write's error. Nothing is written without a session.
+  QFuture<void> save();
+  // Ends the session without saving.
+  void close();
+  // Ends the session; finishes once every save requested so far has finished. Never fails.
+  QFuture<void> closeAndFlush();
+
+  // Set while saves fail: by every failed save, until one succeeds.
+  State<std::optional<SaveFailure>>& saveFailure() { return saveFailure_; }
+
+  // Every begun game and every dispatched command, after the session holds its outcome.
+  Event<SessionStep>& steps() { return steps_; }
+
+ private:
+  QFuture<void> begin(std::string slotId, GameState state);
+  void saveSucceeded();
+  void saveFailed(const std::string& slotId, const SaveFailure& failure);
+
+  AppContext& context_;
+  State<std::optional<GameSession>> state_;
+  QFuture<void> chain_;
+  State<std::optional<SaveFailure>> saveFailure_;
+  Event<SessionStep> steps_;
+};
+
+}  // namespace morvane

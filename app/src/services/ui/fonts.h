@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QStringList>
+
+#include "platform/asset_bundle.h"
+#include "ui/licenses.h"
+
+namespace morvane {
+
+// Adds the font files that ship in "assets/fonts/" to the application's font database and
+// returns the families they brought. Runs on the GUI thread. A missing or unreadable file is
+// logged and skipped: the interface then falls back to the system's fonts. A file already
+// added is not added twice.
+QStringList registerFonts(const AssetBundle& bundle);
+
+// Registers the licences of the bundled fonts: one entry each for Fredoka, Noto Sans Arabic
+// and Noto Sans Devanagari, read from "assets/fonts/OFL.txt" when the licences are shown.
+// Without that file (or without its licence text) there are no entries.
+void registerFontLicenses(LicenseRegistry& registry, AssetBundle bundle);
+
+}  // namespace morvane

@@ -1,0 +1,348 @@
+#include "ui/overlay_host.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "input/intents.h"
+
+namespace morvane {
+
+namespace {
+
+constexpr int kMargin = 16;
+constexpr int kDialogMinWidth = 320;
+constexpr int kDialogMaxWidth = 440;
+constexpr int kSheetMaxWidth = 720;
+
+bool inside(const QWidget* widget, const QWidget* ancestor) {
+  return widget && ancestor && (widget == ancestor || ancestor->isAncestorOf(widget));
+}
+
+// The card's own colour, opaque, under the content: Qt then leaves the pages beneath the content
+// unpainted when the overlay paints, and only the scrim and the card's rim show them.
+class Backdrop final : public QWidget {
+ public:
+  Backdrop(QWidget* card, QWidget* content, QPalette::ColorRole colour)
+      : QWidget(card), content_(content), colour_(colour) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setFocusPolicy(Qt::NoFocus);
+    content->installEventFilter(this);
+    lower();
+  }
+
+  bool eventFilter(QObject*, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::Move:
+      case QEvent::Resize:
+        setGeometry(content_->geometry());
+        break;
+      case QEvent::Show:
+        setGeometry(content_->geometry());
+        show();
+        break;
+      case QEvent::Hide:
+        hide();
+        break;
+      default:
+        break;
+    }
+    return false;
+  }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    QPainter(this).fillRect(event->rect(), palette().color(colour_));
+  }
+
+ private:
+  QWidget* content_;
+  QPalette::ColorRole colour_;
+};
+
+}  // namespace
+
+Overlay::Overlay(OverlayHost& host, QWidget* window, QWidget* content, Kind kind, bool dismissible,
+                 double heightFraction)
+    : QWidget(window),
+      host_(host),
+      kind_(kind),
+      dismissible_(dismissible),
+      heightFraction_(std::clamp(heightFraction, 0.2, 1.0)),
+      content_(content),
+      focusBefore_(QApplication::focusWidget()) {
+  setObjectName(kind == Kind::dialog ? QStringLiteral("overlay.dialog")
+                                     : QStringLiteral("overlay.sheet"));
+  setAttribute(Qt::WA_NoMousePropagation);
+  setFocusPolicy(Qt::NoFocus);
+  frame_ = new QFrame(this);
+  frame_->setProperty("role", kind == Kind::dialog ? "dialog" : "sheet");
+  frame_->setAttribute(Qt::WA_StyledBackground);
+  auto* layout = new QVBoxLayout(frame_);
+  layout->setContentsMargins(kMargin + 8, kind == Kind::sheet ? 10 : kMargin + 8, kMargin + 8,
+                             kMargin + 8);
+  layout->setSpacing(0);
+  if (kind == Kind::sheet) {
+    auto* handle = new QFrame;
+    handle->setProperty("role", "dragHandle");
+    layout->addWidget(handle, 0, Qt::AlignHCenter);
+    layout->addSpacing(12);
+  }
+  layout->addWidget(content_);
+  new Backdrop(frame_, content_, kind == Kind::dialog ? QPalette::Base : QPalette::Window);
+  // Escape and the pad's back come as a dismiss, found from the focus upward: the overlay takes
+  // it, so the page beneath never sees it.
+  IntentHandlers::of(this).on<DismissIntent>([this](const DismissIntent&) {
+    if (dismissible_) close();
+  });
+  place();
+  show();
+  raise();
+}
+
+Overlay* Overlay::of(const QWidget* widget) {
+  for (const QWidget* w = widget; w; w = w->parentWidget())
+    if (auto* overlay = qobject_cast<Overlay*>(const_cast<QWidget*>(w))) return overlay;
+  return nullptr;
+}
+
+void Overlay::close(int result) {
+  if (closing_) return;
+  closing_ = true;
+  hide();
+  host_.removed(this);
+  if (focusBefore_ && focusBefore_->isVisible()) focusBefore_->setFocus(Qt::OtherFocusReason);
+  Q_EMIT closed(result);
+  deleteLater();
+}
+
+void Overlay::takeFocusBack(Qt::FocusReason reason) {
+  if (closing_) return;
+  QWidget* focus = QApplication::focusWidget();
+  if (focus && inside(focus, this)) return;
+  QList<QWidget*> stops;
+  for (QWidget* candidate : frame_->findChildren<QWidget*>())
+    if ((candidate->focusPolicy() & Qt::TabFocus) && candidate->isVisible() &&
+        candidate->isEnabled())
+      stops.append(candidate);
+  // Tab past either end of the layer comes round to its other end; anything else that led the
+  // focus away gives it back to where it was in the layer.
+  QWidget* target = nullptr;
+  if (!stops.isEmpty() && reason == Qt::TabFocusReason)
+    target = stops.first();
+  else if (!stops.isEmpty() && reason == Qt::BacktabFocusReason)
+    target = stops.last();
+  else if (lastFocus_ && lastFocus_->isVisible() && lastFocus_->isEnabled() &&
+           inside(lastFocus_, this))
+    target = lastFocus_;
+  else if (!stops.isEmpty())
+    target = stops.first();
+  // Only a real Tab says so: a field given back its focus for another reason keeps its text
+  // unselected, so the next key the player types adds to it.
+  const bool tabbed = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason;
+  if (target)
+    target->setFocus(tabbed ? reason : Qt::OtherFocusReason);
+  else
+    setFocus(Qt::OtherFocusReason);
+}
+
+void Overlay::place() {
+  QWidget* window = parentWidget();
+  setGeometry(window->rect());
+  const QRect area = rect().adjusted(kMargin, kMargin, -kMargin, -kMargin);
+  const QSize hint = frame_->sizeHint();
+  if (kind_ == Kind::dialog) {
+    const int width = std::clamp(hint.width(), std::min(kDialogMinWidth, area.width()),
+                                 std::min(kDialogMaxWidth, area.width()));
+    const int height =
+        std::min(frame_->heightForWidth(width) > 0 ? frame_->heightForWidth(width) : hint.height(),
+                 area.height());
+    frame_->setGeometry(
+        QStyle::alignedRect(layoutDirection(), Qt::AlignCenter, QSize(width, height), area));
+  } else {
+    const int width = std::min(rect().width(), kSheetMaxWidth);
+    const int most = static_cast<int>(rect().height() * heightFraction_);
+    const int height = std::min(std::max(hint.height(), 0), most);
+    frame_->setGeometry((rect().width() - width) / 2, rect().height() - height, width, height);
+  }
+}
+
+void Overlay::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.fillRect(rect(), QColor(0, 0, 0, 0x66));
+}
+
+void Overlay::mousePressEvent(QMouseEvent* event) {
+  // A press on the scrim, outside the card or sheet.
+  if (dismissible_ && !frame_->geometry().contains(event->position().toPoint())) close();
+  event->accept();
+}
+
+void Overlay::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape && dismissible_) {
+    close();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
+OverlayHost::OverlayHost(QWidget* window, Clock& clock)
+    : QObject(window), window_(window), clock_(clock) {
+  window_->installEventFilter(this);
+  qApp->installEventFilter(this);
+}
+
+OverlayHost::~OverlayHost() {
+  qApp->removeEventFilter(this);
+}
+
+OverlayHost* OverlayHost::of(const QWidget* widget) {
+  if (!widget) return nullptr;
+  return widget->window()->findChild<OverlayHost*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+Overlay* OverlayHost::openDialog(QWidget* content, bool dismissible) {
+  return open(content, Overlay::Kind::dialog, dismissible, 1.0);
+}
+
+Overlay* OverlayHost::openSheet(QWidget* content, double heightFraction, bool dismissible) {
+  return open(content, Overlay::Kind::sheet, dismissible, heightFraction);
+}
+
+Overlay* OverlayHost::open(QWidget* content, Overlay::Kind kind, bool dismissible,
+                           double heightFraction) {
+  auto* overlay = new Overlay(*this, window_, content, kind, dismissible, heightFraction);
+  stack_.emplace_back(overlay);
+  if (message_) message_->raise();
+  // The first control of the new layer takes the focus, so keys act inside it.
+  QWidget* first = content;
+  while (first && first->focusPolicy() == Qt::NoFocus) {
+    QWidget* next = first->nextInFocusChain();
+    if (next == content || !inside(next, overlay)) break;
+    first = next;
+  }
+  if (first && first->focusPolicy() != Qt::NoFocus)
+    first->setFocus(Qt::PopupFocusReason);
+  else
+    overlay->setFocus();
+  Q_EMIT depthChanged(depth());
+  return overlay;
+}
+
+int OverlayHost::dialogCount() const {
+  int count = 0;
+  for (const auto& overlay : stack_)
+    if (overlay && overlay->kind() == Overlay::Kind::dialog) ++count;
+  return count;
+}
+
+void OverlayHost::keepAbove(QWidget* layer) {
+  if (layer) above_.emplace_back(layer);
+}
+
+bool OverlayHost::admitsFocus(const QWidget* widget) const {
+  if (!widget) return false;
+  Overlay* layer = top();
+  if (!layer || widget->window() != window_ || inside(widget, layer)) return true;
+  return std::any_of(above_.begin(), above_.end(), [widget](const QPointer<QWidget>& above) {
+    return above && above->isVisible() && inside(widget, above);
+  });
+}
+
+bool offerFocus(QWidget* widget, Qt::FocusReason reason) {
+  if (!widget) return false;
+  if (const OverlayHost* host = OverlayHost::of(widget); host && !host->admitsFocus(widget))
+    return false;
+  widget->setFocus(reason);
+  // A window that is not active yet keeps the focus widget for when it is.
+  return widget->hasFocus() || widget->window()->focusWidget() == widget;
+}
+
+Overlay* OverlayHost::top() const {
+  for (auto it = stack_.rbegin(); it != stack_.rend(); ++it)
+    if (*it && !(*it)->isClosing()) return *it;
+  return nullptr;
+}
+
+void OverlayHost::removed(Overlay* overlay) {
+  std::erase_if(stack_, [overlay](const QPointer<Overlay>& p) { return !p || p == overlay; });
+  Q_EMIT depthChanged(depth());
+}
+
+void OverlayHost::showMessage(const QString& text) {
+  hideMessage();
+  message_ = new QLabel(text, window_);
+  message_->setObjectName(QStringLiteral("overlay.message"));
+  message_->setProperty("role", "snackBar");
+  message_->setWordWrap(true);
+  message_->setAttribute(Qt::WA_TransparentForMouseEvents);
+  const QPalette palette = window_->palette();
+  message_->setStyleSheet(
+      QStringLiteral(
+          "QLabel { background: %1; color: %2; border-radius: 10px; padding: 12px 16px; }")
+          .arg(palette.color(QPalette::ToolTipBase).name(QColor::HexArgb),
+               palette.color(QPalette::ToolTipText).name()));
+  placeMessage();
+  message_->show();
+  message_->raise();
+  messageTimer_ = clock_.singleShot(kMessageMs, message_, [this] { hideMessage(); });
+}
+
+QString OverlayHost::message() const {
+  return message_ ? message_->text() : QString();
+}
+
+void OverlayHost::hideMessage() {
+  messageTimer_.reset();
+  if (message_) {
+    message_->hide();
+    message_->deleteLater();
+  }
+  message_ = nullptr;
+}
+
+void OverlayHost::placeMessage() {
+  if (!message_) return;
+  const int width = std::min(window_->width() - 2 * kMargin, 560);
+  // Its style sheet's padding counts only once it is polished.
+  message_->ensurePolished();
+  const int height = message_->heightForWidth(width);
+  message_->setGeometry((window_->width() - width) / 2, window_->height() - kMargin * 2 - height,
+                        width, height);
+}
+
+bool OverlayHost::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == window_ && event->type() == QEvent::Resize) {
+    for (const auto& overlay : stack_)
+      if (overlay) overlay->place();
+    placeMessage();
+  }
+  // Keys and clicks stay in the top layer: focus that wanders below it is brought back to
+  // where it was in the layer.
+  if (event->type() == QEvent::FocusIn) {
+    Overlay* layer = top();
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (layer && widget && inside(widget, layer)) {
+      layer->lastFocus_ = widget;
+    } else if (layer && widget && !admitsFocus(widget)) {
+      const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+      QMetaObject::invokeMethod(
+          layer, [layer, reason] { layer->takeFocusBack(reason); }, Qt::QueuedConnection);
+    }
+  }
+  return QObject::eventFilter(watched, event);
+}
+
+OverlayHost* overlayHostFor(const QWidget* widget) {
+  for (const QWidget* w = widget; w; w = w->parentWidget())
+    if (auto* host = w->findChild<OverlayHost*>(QString(), Qt::FindDirectChildrenOnly)) return host;
+  return nullptr;
+}
+
+}  // namespace morvane

@@ -1,0 +1,135 @@
+#pragma once
+
+#include <QFrame>
+#include <QLabel>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <memory>
+#include <vector>
+
+#include "ui/clock.h"
+
+namespace morvane {
+
+class OverlayHost;
+
+// One modal layer above the pages: a scrim over the whole window and, on it, a card in the
+// middle (a dialog) or a panel along the bottom edge (a sheet). Closing it deletes it.
+class Overlay : public QWidget {
+  Q_OBJECT
+
+ public:
+  enum class Kind { dialog, sheet };
+
+  Kind kind() const { return kind_; }
+  bool dismissible() const { return dismissible_; }
+  // The card or sheet that holds the content.
+  QFrame* frame() const { return frame_; }
+  QWidget* content() const { return content_; }
+
+  // Closes with a result that `closed` carries; a second close does nothing.
+  void close(int result = 0);
+  bool isClosing() const { return closing_; }
+
+  // The overlay a widget lies in, or null.
+  static Overlay* of(const QWidget* widget);
+
+ Q_SIGNALS:
+  void closed(int result);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  friend class OverlayHost;
+  Overlay(OverlayHost& host, QWidget* window, QWidget* content, Kind kind, bool dismissible,
+          double heightFraction);
+  void place();
+
+  // Brings the focus back into this layer when it strayed below, for the reason it left.
+  void takeFocusBack(Qt::FocusReason reason);
+
+  OverlayHost& host_;
+  Kind kind_;
+  bool dismissible_;
+  double heightFraction_;
+  QFrame* frame_ = nullptr;
+  QWidget* content_ = nullptr;
+  QPointer<QWidget> focusBefore_;
+  QPointer<QWidget> lastFocus_;
+  bool closing_ = false;
+};
+
+// The layer of a window that shows dialogs, sheets and the one transient message. Overlays
+// stack; only the top one takes input and keeps the keyboard focus inside it, and closing
+// it gives the focus back to where it was.
+class OverlayHost : public QObject {
+  Q_OBJECT
+
+ public:
+  OverlayHost(QWidget* window, Clock& clock);
+  ~OverlayHost() override;
+
+  // The layer of the window a widget is in, or null when its window has none.
+  static OverlayHost* of(const QWidget* widget);
+
+  // A dialog: the content on a card in the middle, between 320 and 440 wide unless the
+  // content asks for another width. Dismissible ones close on a tap outside or Escape.
+  Overlay* openDialog(QWidget* content, bool dismissible = true);
+  // A sheet: the content along the bottom, at most heightFraction of the window high.
+  Overlay* openSheet(QWidget* content, double heightFraction = 0.9, bool dismissible = true);
+
+  int depth() const { return static_cast<int>(stack_.size()); }
+  // Open dialogs alone, without sheets.
+  int dialogCount() const;
+  Overlay* top() const;
+  QWidget* window() const { return window_; }
+
+  // A layer drawn above every dialog and sheet (the tutorial's bubble): its controls may hold
+  // the focus whatever is open.
+  void keepAbove(QWidget* layer);
+  // Whether the widget may take the keyboard focus now: with a dialog or sheet open, only what
+  // lies in the top one, or in a layer kept above them all, may.
+  bool admitsFocus(const QWidget* widget) const;
+
+  // Shows a floating message above the bottom edge for a few seconds, replacing at once the
+  // one that is showing.
+  void showMessage(const QString& text);
+  // The message showing, or the empty text.
+  QString message() const;
+  static constexpr int kMessageMs = 4000;
+
+ Q_SIGNALS:
+  void depthChanged(int depth);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  friend class Overlay;
+  Overlay* open(QWidget* content, Overlay::Kind kind, bool dismissible, double heightFraction);
+  void removed(Overlay* overlay);
+  void placeMessage();
+  void hideMessage();
+
+  QWidget* window_;
+  Clock& clock_;
+  std::vector<QPointer<Overlay>> stack_;
+  std::vector<QPointer<QWidget>> above_;
+  QPointer<QLabel> message_;
+  std::unique_ptr<Clock::Timer> messageTimer_;
+};
+
+// Gives the widget the keyboard focus unless a dialog or sheet above it holds the focus (the
+// one rule for everything that places the focus by itself: pages, the tutorial, the router).
+// Returns whether the widget has the focus now.
+bool offerFocus(QWidget* widget, Qt::FocusReason reason = Qt::OtherFocusReason);
+
+// The overlay layer of the window a widget lies in: held by the widget or its nearest
+// ancestor. Null when the widget is in no window that has one.
+OverlayHost* overlayHostFor(const QWidget* widget);
+
+}  // namespace morvane

@@ -1,0 +1,133 @@
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QPainterPath>
+#include <QPointF>
+#include <QSizeF>
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <map>
+#include <random>
+#include <tuple>
+#include <vector>
+
+#include "art/hub_layout.h"
+
+class QImage;
+class QPainter;
+
+namespace morvane {
+
+// A car or a walker on one of the two streets. Cars of even index run west to east, odd ones
+// north to south; indexes 2 and 3 run backwards, on the other side of the street.
+struct HubMover {
+  // How many of each kind move at each prosperity tier.
+  static constexpr std::array<int, 5> kCounts = {1, 2, 3, 4, 6};
+  static constexpr double kCarSpeed = 95;  // world units per second
+  static constexpr double kWalkerSpeed = 22;
+
+  int index = 0;
+  bool isCar = true;
+  double progress = 0;  // along the path, [0, 1)
+  int depth = 0;        // follows the position once it moves
+
+  // The car and the walker of slot k, at their starting places.
+  static HubMover car(int k);
+  static HubMover walker(int k);
+
+  const char* pathId() const;
+  int sign() const;
+  bool active(int tier) const;
+  // The ends of its path; both the origin when the layout lacks the path.
+  std::array<QPointF, 2> ends(const HubLayout& layout) const;
+  // The way it travels: (last - first) · sign.
+  QPointF direction(const HubLayout& layout) const;
+  // On its path, moved to its side of the street.
+  QPointF position(const HubLayout& layout) const;
+  // Moves on by its speed; a path with both ends on one spot leaves it where it is.
+  void update(double dt, const HubLayout& layout, int tier, bool reduceMotion);
+
+  // Its picture's art id, and whether that picture is mirrored.
+  QString artId(const HubLayout& layout) const;
+  bool mirrored(const HubLayout& layout) const;
+};
+
+// A cloud drifting right across the sky, in view coordinates.
+struct HubCloud {
+  int index = 0;
+  QPointF position;
+  QSizeF size{0, 0};
+  double speed = 0;  // view pixels per second; 0 until the view first has a size
+  bool placed = false;
+
+  void resize(QSizeF view);
+  void update(double dt, double viewWidth, bool reduceMotion);
+  void paint(QPainter& canvas, bool night) const;
+  // Its outline at the origin: a rounded base and two puffs as one path.
+  QPainterPath shape() const;
+
+ private:
+  // Uniting the parts is costly and the outline changes only with the size.
+  mutable QPainterPath shape_;
+  mutable QSizeF shapeSize_;
+  // The cloud filled at each eighth of a pixel it has stood at: a cloud moves a fraction of a
+  // pixel per frame, and copying its pixels is far cheaper than filling its outline again.
+  mutable std::map<std::pair<int, int>, QImage> filled_;
+  mutable std::tuple<QSizeF, bool, double> filledFor_;
+};
+
+// The sky behind the city: the picture when there is one, else a gradient with the sun or moon.
+// With an area, only the part of the view inside it is painted, the same pixels as ever.
+void paintSky(QPainter& canvas, QSizeF view, bool night, const QImage* picture,
+              const QRectF& area = QRectF());
+
+// The uniform generator behind the bursts; seeded with 7 so that every run bursts alike.
+class HubRandom {
+ public:
+  explicit HubRandom(std::uint64_t seed = 7) : engine_(seed) {}
+  // Uniform in [0, 1).
+  double next() { return static_cast<double>(engine_() >> 11) * 0x1.0p-53; }
+
+ private:
+  std::mt19937_64 engine_;
+};
+
+// A short-lived spray of particles in view coordinates sharing one lifetime: coins that leap
+// from the office on payday, confetti that falls on a win.
+class HubBurst {
+ public:
+  struct Particle {
+    QPointF velocity;
+    QPointF acceleration;
+    QColor colour;
+  };
+  enum class Kind { coins, confetti };
+
+  static constexpr std::array<QRgb, 5> kConfetti = {0xFFE76F51, 0xFFE9C46A, 0xFF2A9D8F, 0xFFBDE4F4,
+                                                    0xFF2E9E5B};
+
+  static HubBurst payday(QPointF origin, HubRandom& random);
+  static HubBurst celebration(QSizeF view, HubRandom& random);
+
+  void update(double dt) { age_ += dt; }
+  bool alive() const { return age_ < lifetime_; }
+  QPointF positionOf(const Particle& particle) const;
+  void paint(QPainter& canvas) const;
+
+  Kind kind() const { return kind_; }
+  QPointF origin() const { return origin_; }
+  double age() const { return age_; }
+  double lifetime() const { return lifetime_; }
+  const std::vector<Particle>& particles() const { return particles_; }
+
+ private:
+  Kind kind_ = Kind::coins;
+  QPointF origin_;
+  double age_ = 0;
+  double lifetime_ = 0;
+  std::vector<Particle> particles_;
+};
+
+}  // namespace morvane

@@ -1,0 +1,48 @@
+#include "panels/bank_page.h"
+
+#include <QPointer>
+#include <QVBoxLayout>
+
+#include "state/run_command.h"
+#include "state/app_context.h"
+#include "state/session.h"
+#include "texts/engine_texts.h"
+#include "widgets/dialogs.h"
+
+namespace morvane {
+
+// ---- BankPage ------------------------------------------------------------------------------
+
+BankPage::BankPage(AppContext& context, QWidget* parent) : RebuildingPage(context, parent) {}
+
+void BankPage::build(QWidget* content, const Theme& theme) {
+  auto* column = columnOf(content, theme);
+  const int inset = theme.px(16);
+  column->setContentsMargins(inset, inset, inset, inset);
+  if (const auto& session = context().session().get(); session && session->state)
+    fill(*column, theme, *session->state);
+  column->addStretch(1);
+}
+
+void BankPage::confirmThenSend(const QString& message, Command command) {
+  QPointer<BankPage> self(this);
+  showConfirm(context(), this, message, [self, command] {
+    if (self) runCommand(self->context(), self, command);
+  });
+}
+
+// ---- Shapes --------------------------------------------------------------------------------
+
+QPushButton* iconButton(const Theme& theme, const QString& text, ButtonLook look,
+                        const QString& key, IconKind icon) {
+  QPushButton* button = lookButton(text, look, key);
+  button->setIcon(paintedIcon(icon, look == ButtonLook::filled ? theme.onPrimary : theme.primary));
+  button->setIconSize(QSize(theme.px(18), theme.px(18)));
+  return button;
+}
+
+QString percentText(double percent, int decimals) {
+  return QString::fromStdString(fixedDecimals(percent, decimals)) + QLatin1Char('%');
+}
+
+}  // namespace morvane

@@ -1,0 +1,568 @@
+#include "panels/home_cards.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+
+#include "app_localizations.h"
+#include "content/catalog.h"
+#include "engine/lending.h"
+#include "panels/market_widgets.h"
+#include "state/run_command.h"
+#include "widgets/status_colors.h"
+#include "state/app_context.h"
+#include "state/session.h"
+#include "texts/engine_texts.h"
+#include "texts/qs.h"
+#include "ui/theme.h"
+#include "widgets/common.h"
+#include "widgets/dialogs.h"
+#include "widgets/fill_bar.h"
+#include "widgets/icons.h"
+
+namespace morvane {
+
+namespace {
+
+// One step of the fun budget: 25.00.
+constexpr Money kBudgetStep(2500);
+
+// The education loan's term on the form: 12 to 60 months in steps of 3, from 24.
+constexpr std::int64_t kTermLow = 12;
+constexpr std::int64_t kTermHigh = 60;
+constexpr std::int64_t kTermStep = 3;
+constexpr std::int64_t kTermStart = 24;
+
+const Expense* expenseOf(const GameState& state, const std::string& id) {
+  for (const Expense& expense : state.player().expenses)
+    if (expense.id == id) return &expense;
+  return nullptr;
+}
+
+QWidget* column(QVBoxLayout*& layout, int spacing) {
+  auto* box = new QWidget;
+  layout = new QVBoxLayout(box);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(spacing);
+  return box;
+}
+
+// A shield, ticked when the policy is held.
+QPixmap shieldPixmap(int side, double dpr, const QColor& colour, bool held) {
+  QPixmap pm(QSize(side, side) * dpr);
+  pm.setDevicePixelRatio(dpr);
+  pm.fill(Qt::transparent);
+  QPainter p(&pm);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.scale(side / 24.0, side / 24.0);
+  QPainterPath shield;
+  shield.moveTo(12, 3);
+  shield.lineTo(19.5, 6);
+  shield.cubicTo(19.5, 13, 16.5, 18.5, 12, 21);
+  shield.cubicTo(7.5, 18.5, 4.5, 13, 4.5, 6);
+  shield.closeSubpath();
+  if (held) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(colour);
+    p.drawPath(shield);
+    p.setPen(QPen(Qt::white, 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.drawPolyline(QPolygonF({QPointF(8.5, 12), QPointF(11, 14.5), QPointF(15.5, 9.5)}));
+  } else {
+    p.setPen(QPen(colour, 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(shield);
+  }
+  return pm;
+}
+
+QPushButton* actionButton(const QString& key, const QString& text, const char* variant) {
+  auto* button = new QPushButton(text);
+  button->setObjectName(key);
+  button->setProperty("variant", variant);
+  button->setCursor(Qt::PointingHandCursor);
+  return button;
+}
+
+QString percentText(double pct) {
+  return qs(wholeNumber(pct)) + u'%';
+}
+
+// The loan form's term slider: 12 to 60 months in steps of 3, inside the product's own term
+// range, so it never offers a term the product refuses. A product whose range leaves no step
+// gives a slider fixed at its one term.
+struct TermRange {
+  double low;
+  double high;
+  int divisions;
+};
+TermRange termRange(const LoanProductDef* product) {
+  std::int64_t low = kTermLow, high = kTermHigh;
+  if (product) {
+    low = std::clamp(product->minTenure, kTermLow, kTermHigh);
+    high = std::clamp(product->maxTenure, low, kTermHigh);
+  }
+  const auto divisions = static_cast<int>((high - low) / kTermStep);
+  return {static_cast<double>(low), static_cast<double>(low + divisions * kTermStep), divisions};
+}
+
+}  // namespace
+
+std::int64_t coursePaybackMonths(Money salary, const CourseDef& course) {
+  const double gain = static_cast<double>(salary.value()) / 100.0 * course.salaryBoostPct / 100.0;
+  if (!(gain > 0)) return 0;
+  const double cost = static_cast<double>(course.cost.value()) / 100.0;
+  return course.months + static_cast<std::int64_t>(std::ceil(cost / gain));
+}
+
+Money budgetRaised(Money amount) {
+  return amount + kBudgetStep;
+}
+
+std::optional<Money> budgetLowered(Money amount) {
+  if (amount < Money(1)) return std::nullopt;
+  return std::max(Money(0), amount - kBudgetStep);
+}
+
+// --- HomeCard -------------------------------------------------------------------------------
+
+HomeCard::HomeCard(AppContext& context, QWidget* parent) : QWidget(parent), context_(context) {
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+}
+
+HomeCard::~HomeCard() = default;
+
+void HomeCard::start() {
+  const auto again = [this](const auto&...) { rebuild(); };
+  watches_.push_back(context_.session().state().watch([this](const auto&) { refresh(); }));
+  watches_.push_back(context_.moneyFormat().watch(again));
+  watches_.push_back(context_.l10n().watch(again));
+  watches_.push_back(context_.theme().watch(again));
+  watches_.push_back(context_.terms().watch(again));
+  rebuild();
+}
+
+void HomeCard::keepUpdated(std::function<void(const GameState&)> update) {
+  updaters_.push_back(std::move(update));
+}
+
+void HomeCard::refresh() {
+  const auto& session = context_.session().get();
+  if (!session || !session->state || !shape_ || shapeOf(*session->state) != *shape_)
+    return rebuild();
+  for (const auto& update : updaters_)
+    update(*session->state);
+}
+
+void HomeCard::rebuild() {
+  // The control that had the focus gets it back in the new card, found by its key.
+  QString focusedKey;
+  if (QWidget* focused = QApplication::focusWidget(); content_ && content_->isAncestorOf(focused))
+    focusedKey = focused->objectName();
+  if (content_) {
+    // Out of the tree at once, so a search by key finds only the new card.
+    content_->hide();
+    content_->setParent(nullptr);
+    content_->deleteLater();
+    content_ = nullptr;
+  }
+  updaters_.clear();
+  shape_.reset();
+  ++builds_;
+  const auto& session = context_.session().get();
+  if (session && session->state) {
+    shape_ = shapeOf(*session->state);
+    content_ = build(*session->state, *context_.theme().get());
+    for (const auto& update : updaters_)
+      update(*session->state);
+  }
+  if (!content_) {
+    hide();
+    return;
+  }
+  layout()->addWidget(content_);
+  show();
+  if (focusedKey.isEmpty()) return;
+  if (auto* again = content_->findChild<QWidget*>(focusedKey); again && again->isEnabled())
+    again->setFocus(Qt::OtherFocusReason);
+}
+
+// --- WellbeingCard --------------------------------------------------------------------------
+
+WellbeingCard::WellbeingCard(AppContext& context, QWidget* parent) : HomeCard(context, parent) {
+  setObjectName(QStringLiteral("wellbeingCard"));
+  start();
+}
+
+QString WellbeingCard::shapeOf(const GameState&) const {
+  return {};
+}
+
+QWidget* WellbeingCard::build(const GameState&, const Theme& theme) {
+  const AppLocalizations& texts = context_.texts();
+  QVBoxLayout* body = nullptr;
+  QWidget* box = column(body, theme.px(10));
+  auto* row = new QHBoxLayout;
+  row->setSpacing(theme.px(12));
+  auto* face = new QLabel;
+  face->setObjectName(QStringLiteral("wellbeing.face"));
+  const int side = theme.px(36);
+  face->setFixedSize(side, side);
+  row->addWidget(face, 0, Qt::AlignVCenter);
+  auto* value = tintedLabel(theme, {}, TextStyle::titleMedium, 700);
+  value->setObjectName(QStringLiteral("wellbeing.value"));
+  row->addWidget(value, 1, Qt::AlignVCenter);
+  body->addLayout(row);
+  auto* bar = new FillBar(theme, 0, theme.track);
+  bar->setObjectName(QStringLiteral("wellbeing.bar"));
+  body->addWidget(bar);
+  body->addWidget(textLabel(theme, qs(texts.wellbeingBody()), TextStyle::bodySmall, std::nullopt,
+                            theme.onSurfaceVariant));
+
+  keepUpdated([this, face, value, bar, side, shown = QColor()](const GameState& state) mutable {
+    const Theme& now = *context_.theme().get();
+    const AppLocalizations& t = context_.texts();
+    const std::int64_t wellbeing = state.player().wellbeing;
+    const WellbeingBand band = wellbeingBand(wellbeing);
+    const QColor colour = wellbeingColor(now, wellbeing);
+    // The band decides the colour, so the face is drawn again only when the colour turns.
+    if (colour != shown) {
+      shown = colour;
+      face->setPixmap(wellbeingFaceIcon(band, colour).pixmap(QSize(side, side)));
+      tint(value, colour);
+    }
+    const std::string word = band == WellbeingBand::good ? t.wellbeingGood()
+                             : band == WellbeingBand::ok ? t.wellbeingOk()
+                                                         : t.wellbeingLow();
+    value->setText(QString::number(wellbeing) + QStringLiteral(" · ") + qs(word));
+    bar->set(static_cast<double>(wellbeing) / 100.0, colour);
+  });
+  return new SectionCard(theme, qs(texts.wellbeingTitle()), nullptr, box);
+}
+
+// --- BudgetCard -----------------------------------------------------------------------------
+
+BudgetCard::BudgetCard(AppContext& context, QWidget* parent) : HomeCard(context, parent) {
+  setObjectName(QStringLiteral("budgetCard"));
+  start();
+}
+
+QString BudgetCard::shapeOf(const GameState& state) const {
+  QString shape;
+  for (const Expense& expense : state.player().expenses)
+    if (expense.category == "fun")
+      shape += qs(expense.id) + u'\n' + qs(context_.resolve(expense.label)) + u'\n';
+  return shape;
+}
+
+QWidget* BudgetCard::build(const GameState& state, const Theme& theme) {
+  std::vector<const Expense*> fun;
+  for (const Expense& expense : state.player().expenses)
+    if (expense.category == "fun") fun.push_back(&expense);
+  if (fun.empty()) return nullptr;
+  const AppLocalizations& texts = context_.texts();
+
+  QVBoxLayout* body = nullptr;
+  QWidget* box = column(body, theme.px(8));
+  body->addWidget(textLabel(theme, qs(texts.budgetBody()), TextStyle::bodySmall, std::nullopt,
+                            theme.onSurfaceVariant));
+  for (const Expense* expense : fun) {
+    const QString id = qs(expense->id);
+    const QString label = qs(context_.resolve(expense->label));
+    auto* row = new QHBoxLayout;
+    row->setSpacing(theme.px(6));
+    row->addWidget(textLabel(theme, label, TextStyle::bodyMedium, std::nullopt, theme.onSurface),
+                   1);
+
+    auto* minus = new QToolButton;
+    minus->setObjectName(QStringLiteral("budgetMinus:") + id);
+    minus->setIcon(paintedIcon(IconKind::minus, theme.primary));
+    minus->setAccessibleName(label + QStringLiteral(" \u2212"));
+    auto* amount = new QLabel;
+    amount->setObjectName(QStringLiteral("budgetAmount:") + id);
+    amount->setFont(theme.font(TextStyle::bodyLarge, 700));
+    amount->setAlignment(Qt::AlignCenter);
+    amount->setFixedWidth(theme.px(90));
+    colourLabel(amount, theme.onSurface);
+    auto* plus = new QToolButton;
+    plus->setObjectName(QStringLiteral("budgetPlus:") + id);
+    plus->setIcon(paintedIcon(IconKind::plus, theme.primary));
+    plus->setAccessibleName(label + QStringLiteral(" +"));
+
+    // The step is taken from the amount of the moment, which the updates keep changing.
+    const std::string expenseId = expense->id;
+    const auto step = [this, expenseId](bool up) {
+      const auto now = currentState(context_);
+      const Expense* current = now ? expenseOf(*now, expenseId) : nullptr;
+      if (!current) return;
+      const std::optional<Money> to =
+          up ? std::optional<Money>(budgetRaised(current->amount)) : budgetLowered(current->amount);
+      if (to) runCommand(context_, this, Command("p1", SetExpense{expenseId, *to}));
+    };
+    connect(plus, &QToolButton::clicked, this, [step] { step(true); });
+    connect(minus, &QToolButton::clicked, this, [step] { step(false); });
+    keepUpdated([this, expenseId, minus, amount](const GameState& now) {
+      const Expense* current = expenseOf(now, expenseId);
+      if (!current) return;
+      minus->setEnabled(budgetLowered(current->amount).has_value());
+      amount->setText(qs(context_.moneyFormat().get().format(current->amount, false)));
+    });
+    row->addWidget(minus, 0, Qt::AlignVCenter);
+    row->addWidget(amount, 0, Qt::AlignVCenter);
+    row->addWidget(plus, 0, Qt::AlignVCenter);
+    body->addLayout(row);
+  }
+  return new SectionCard(theme, qs(texts.budgetTitle()), nullptr, box);
+}
+
+// --- InsuranceCard --------------------------------------------------------------------------
+
+InsuranceCard::InsuranceCard(AppContext& context, QWidget* parent) : HomeCard(context, parent) {
+  setObjectName(QStringLiteral("insuranceCard"));
+  start();
+}
+
+QString InsuranceCard::shapeOf(const GameState& state) const {
+  // Everything the card shows, so a game that leaves it alone costs nothing.
+  if (!state.isUnlocked("insurance")) return QStringLiteral("locked");
+  QString shape;
+  const PlayerState& player = state.player();
+  for (const std::string& id : context_.catalog().insuranceIds()) {
+    const InsuranceDef& def = context_.catalog().insurance.at(id);
+    const auto held = std::find_if(player.policies.begin(), player.policies.end(),
+                                   [&](const InsurancePolicy& p) { return p.policyId == id; });
+    shape +=
+        held == player.policies.end()
+            ? QStringLiteral("%1 - %2\n").arg(qs(id)).arg(def.premiumFor(player.salary).value())
+            : QStringLiteral("%1 %2 %3\n")
+                  .arg(qs(id))
+                  .arg(held->startMonth)
+                  .arg(held->premium.value());
+  }
+  return shape;
+}
+
+QWidget* InsuranceCard::build(const GameState& state, const Theme& theme) {
+  const AppLocalizations& texts = context_.texts();
+  const MoneyFormat& money = context_.moneyFormat().get();
+  const Catalog& catalog = context_.catalog();
+  const PlayerState& player = state.player();
+
+  QVBoxLayout* body = nullptr;
+  QWidget* box = column(body, theme.px(12));
+  body->addWidget(textLabel(theme, qs(texts.insuranceBody()), TextStyle::bodySmall, std::nullopt,
+                            theme.onSurfaceVariant));
+  if (!state.isUnlocked("insurance")) {
+    auto* locked =
+        textLabel(theme, qs(texts.lockedFeature()), TextStyle::bodyMedium, 700, theme.onSurface);
+    locked->setObjectName(QStringLiteral("insurance.locked"));
+    body->addWidget(locked);
+    return new SectionCard(theme, qs(texts.insuranceTitle()), nullptr, box);
+  }
+  for (const std::string& id : catalog.insuranceIds()) {
+    const InsuranceDef& def = catalog.insurance.at(id);
+    const auto held = std::find_if(player.policies.begin(), player.policies.end(),
+                                   [&](const InsurancePolicy& p) { return p.policyId == id; });
+    const bool isHeld = held != player.policies.end();
+
+    auto* row = new QHBoxLayout;
+    row->setSpacing(theme.px(12));
+    auto* icon = new QLabel;
+    const int side = theme.px(28);
+    icon->setFixedSize(side, side);
+    icon->setPixmap(shieldPixmap(side, devicePixelRatioF(),
+                                 isHeld ? theme.status.positive : theme.onSurfaceVariant, isHeld));
+    row->addWidget(icon, 0, Qt::AlignTop);
+
+    QVBoxLayout* lines = nullptr;
+    QWidget* text = column(lines, theme.px(2));
+    lines->addWidget(textLabel(theme, qs(context_.resolve(def.name)), TextStyle::bodyLarge, 700,
+                               theme.onSurface));
+    const QString percent = percentText(def.coverPct);
+    const std::string cover =
+        def.covers == "layoff"
+            ? texts.insuranceCoverIncome(percent.toStdString())
+            : texts.insuranceCover(percent.toStdString(), money.format(def.deductible, false));
+    lines->addWidget(
+        textLabel(theme, qs(cover), TextStyle::bodySmall, std::nullopt, theme.onSurfaceVariant));
+    const std::string waiting =
+        isHeld ? texts.insuranceActiveFrom(std::to_string(held->startMonth + def.waitingMonths))
+               : texts.insuranceWaiting(static_cast<int>(def.waitingMonths));
+    lines->addWidget(
+        textLabel(theme, qs(waiting), TextStyle::bodySmall, std::nullopt, theme.onSurfaceVariant));
+    row->addWidget(text, 1);
+
+    QVBoxLayout* end = nullptr;
+    QWidget* trailing = column(end, theme.px(2));
+    const Money premium = isHeld ? held->premium : def.premiumFor(player.salary);
+    auto* price = textLabel(theme, qs(texts.insurancePremium(money.format(premium, false))),
+                            TextStyle::bodyMedium, 700, theme.onSurface);
+    price->setWordWrap(false);
+    price->setObjectName(QStringLiteral("premium:") + qs(id));
+    alignToSide(price, Qt::AlignTrailing);
+    end->addWidget(price);
+    QPushButton* action = nullptr;
+    if (isHeld) {
+      action = actionButton(QStringLiteral("cancelInsurance:") + qs(id),
+                            qs(texts.insuranceCancel()), "text");
+      connect(action, &QPushButton::clicked, this,
+              [this, id] { runCommand(context_, this, Command("p1", CancelInsurance{id})); });
+    } else {
+      action = actionButton(QStringLiteral("insure:") + qs(id), qs(texts.insuranceBuy()), "text");
+      connect(action, &QPushButton::clicked, this,
+              [this, id] { runCommand(context_, this, Command("p1", BuyInsurance{id})); });
+    }
+    end->addWidget(action, 0, Qt::AlignTrailing);
+    row->addWidget(trailing, 0, Qt::AlignTop);
+    body->addLayout(row);
+  }
+  return new SectionCard(theme, qs(texts.insuranceTitle()), nullptr, box);
+}
+
+// --- CoursesCard ----------------------------------------------------------------------------
+
+CoursesCard::CoursesCard(AppContext& context, QWidget* parent) : HomeCard(context, parent) {
+  setObjectName(QStringLiteral("coursesCard"));
+  start();
+}
+
+QString CoursesCard::shapeOf(const GameState& state) const {
+  // Everything the card shows, so a game that leaves it alone costs nothing.
+  if (!state.isUnlocked("education")) return QStringLiteral("locked");
+  const PlayerState& player = state.player();
+  QString shape = QString::number(player.salary.value());
+  if (player.course)
+    shape +=
+        QStringLiteral(" %1 %2").arg(qs(player.course->courseId)).arg(player.course->monthsLeft);
+  return shape;
+}
+
+QWidget* CoursesCard::build(const GameState& state, const Theme& theme) {
+  if (!state.isUnlocked("education")) return nullptr;
+  const AppLocalizations& texts = context_.texts();
+  const MoneyFormat& money = context_.moneyFormat().get();
+  const Catalog& catalog = context_.catalog();
+  const PlayerState& player = state.player();
+
+  QVBoxLayout* body = nullptr;
+  QWidget* box = column(body, theme.px(12));
+  body->addWidget(textLabel(theme, qs(texts.coursesBody()), TextStyle::bodySmall, std::nullopt,
+                            theme.onSurfaceVariant));
+  if (player.course) {
+    const CourseDef* running = catalog.courses.find(player.course->courseId);
+    const std::string name = running ? context_.resolve(running->name) : player.course->courseId;
+    auto* line = new PreviewLine(
+        theme, qs(texts.courseInProgress(name, static_cast<int>(player.course->monthsLeft))));
+    line->setObjectName(QStringLiteral("course.inProgress"));
+    body->addWidget(line);
+  }
+  for (const std::string& id : catalog.courseIds()) {
+    const CourseDef& course = catalog.courses.at(id);
+    QVBoxLayout* entry = nullptr;
+    QWidget* item = column(entry, theme.px(3));
+    item->setObjectName(QStringLiteral("course:") + qs(id));
+    entry->addWidget(textLabel(theme, qs(context_.resolve(course.name)), TextStyle::bodyLarge, 700,
+                               theme.onSurface));
+    entry->addWidget(textLabel(theme, qs(context_.resolve(course.description)),
+                               TextStyle::bodySmall, std::nullopt, theme.onSurfaceVariant));
+    entry->addWidget(textLabel(
+        theme,
+        qs(texts.courseDetail(money.format(course.cost, false), static_cast<int>(course.months),
+                              percentText(course.salaryBoostPct).toStdString())),
+        TextStyle::bodySmall, std::nullopt, theme.onSurface));
+    if (const std::int64_t payback = coursePaybackMonths(player.salary, course); payback > 0) {
+      auto* line = textLabel(theme, qs(texts.coursePayback(static_cast<int>(payback))),
+                             TextStyle::bodySmall, 600, theme.status.positive);
+      line->setObjectName(QStringLiteral("payback:") + qs(id));
+      entry->addWidget(line);
+    }
+    if (!player.course) {
+      auto* buttons = new QHBoxLayout;
+      buttons->setSpacing(theme.px(8));
+      auto* cash = actionButton(QStringLiteral("enrollCash:") + qs(id),
+                                qs(texts.courseEnrollCash()), "outlined");
+      connect(cash, &QPushButton::clicked, this, [this, id] {
+        runCommand(context_, this, Command("p1", EnrollCourse{id, false, kTermStart}));
+      });
+      auto* loan = actionButton(QStringLiteral("enrollLoan:") + qs(id),
+                                qs(texts.courseEnrollLoan()), "outlined");
+      connect(loan, &QPushButton::clicked, this, [this, id] { financeCourse(context_, this, id); });
+      buttons->addWidget(cash);
+      buttons->addWidget(loan);
+      buttons->addStretch(1);
+      entry->addSpacing(theme.px(4));
+      entry->addLayout(buttons);
+    }
+    body->addWidget(item);
+  }
+  return new SectionCard(theme, qs(texts.coursesTitle()), nullptr, box);
+}
+
+// --- The education-loan form ----------------------------------------------------------------
+
+QFuture<void> financeCourse(AppContext& context, QWidget* origin, const std::string& courseId) {
+  const CourseDef* course = context.catalog().courses.find(courseId);
+  if (!course) return QtFuture::makeReadyFuture();
+  const AppLocalizations& texts = context.texts();
+  const QString title =
+      qs(texts.courseEnrollLoan()) + QStringLiteral(" · ") + qs(context.resolve(course->name));
+  const TermRange range = termRange(context.catalog().loanProducts.find("education"));
+  const auto termOf = [](FormBody& body) {
+    const auto* slider = body.kept<StepSlider>(QStringLiteral("tenure"));
+    return static_cast<std::int64_t>(std::lround(slider ? slider->current() : kTermStart));
+  };
+
+  auto build = [&context, course, range, termOf](FormBody& body) {
+    const Theme& theme = body.theme();
+    const AppLocalizations& texts = context.texts();
+    const MoneyFormat money = fmtOf(context);
+    auto* slider = body.keep(QStringLiteral("tenure"), [&] {
+      auto* made = new StepSlider(theme, range.low, range.high, range.divisions,
+                                  static_cast<double>(kTermStart));
+      made->setObjectName(QStringLiteral("tenure"));
+      QObject::connect(made, &StepSlider::moved, &body, &FormBody::rebuild);
+      return made;
+    });
+    const std::int64_t months = termOf(body);
+    auto* term = new QLabel(
+        qs(texts.labelValue(texts.tenureLabel(), texts.depositTenure(static_cast<int>(months)))));
+    term->setObjectName(QStringLiteral("tenure.label"));
+    term->setFont(theme.font(TextStyle::bodyMedium, 600));
+    body.add(term);
+    body.add(slider);
+
+    const std::shared_ptr<const GameState> state = currentState(context);
+    if (!state) return;
+    const LoanQuote quote =
+        Lending::loanQuote(context.catalog(), *state, "education", course->cost, months, true);
+    if (quote.rate)
+      body.add(new KeyValueRow(theme, qs(texts.borrowRate()), qs(rateText(*quote.rate))));
+    auto* emi = new KeyValueRow(theme, qs(context.terms().get().emi()), qs(money.format(quote.emi)),
+                                std::nullopt, true);
+    emi->setObjectName(QStringLiteral("quote.emi"));
+    body.add(emi);
+    body.add(new KeyValueRow(theme, qs(texts.borrowTotalInterest()),
+                             qs(money.format(quote.totalInterest)), theme.status.negative));
+    for (const Violation& violation : quote.violations) {
+      auto* line =
+          new PreviewLine(theme, qs(violationText(texts, violation, money)), theme.status.negative);
+      line->setObjectName(QStringLiteral("quote.violation"));
+      body.add(line);
+    }
+  };
+  auto confirm = [&context, courseId, termOf](FormBody& body) {
+    return runCommand(context, &body, Command("p1", EnrollCourse{courseId, true, termOf(body)}));
+  };
+  return showFormDialog(context, origin, title, std::move(build), std::move(confirm));
+}
+
+}  // namespace morvane

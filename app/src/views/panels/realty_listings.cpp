@@ -1,0 +1,235 @@
+#include "panels/realty_listings.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+
+#include "app_localizations.h"
+#include "art/art_widgets.h"
+#include "engine/engine.h"
+#include "engine/property.h"
+#include "state/run_command.h"
+#include "state/app_context.h"
+#include "state/game_state.h"
+#include "texts/engine_texts.h"
+#include "texts/qs.h"
+#include "widgets/common.h"
+#include "widgets/dialogs.h"
+
+namespace morvane {
+
+namespace {
+
+constexpr std::string_view kHomeLoan = "home";
+
+std::int64_t wholeOf(double x) {
+  return std::isfinite(x) ? std::llround(x) : 0;
+}
+
+QString typeName(AppContext& context, const std::string& typeId) {
+  if (const PropertyTypeDef* type = context.catalog().propertyTypes.find(typeId))
+    return qs(context.resolve(type->name));
+  return qs(typeId);
+}
+
+QWidget* listingCard(AppContext& context, const Theme& theme, const Listing& listing,
+                     const MoneyFormat& fmt) {
+  const AppLocalizations& texts = context.texts();
+  const PropertyTypeDef* type = context.catalog().propertyTypes.find(listing.typeId);
+  const double yield = listing.price.isPositive() ? static_cast<double>(listing.rent.value()) * 12 /
+                                                        static_cast<double>(listing.price.value())
+                                                  : 0;
+  const Money upkeep = yearlyCostsMonthly(context.catalog(), listing.typeId, listing.price);
+
+  std::vector<QWidget*> facts;
+  if (type)
+    facts.push_back(cardText(theme, qs(context.resolve(type->description)), TextStyle::bodySmall,
+                             std::nullopt, theme.onSurfaceVariant));
+  facts.push_back(
+      cardText(theme, qs(fmt.format(listing.price, false)), TextStyle::titleLarge, 800));
+  facts.push_back(cardText(theme,
+                           qs(texts.listingRent(fmt.format(listing.rent, false), pct(yield, 1))),
+                           TextStyle::bodyMedium));
+  facts.push_back(cardText(theme, qs(texts.listingUpkeep(fmt.format(upkeep, false))),
+                           TextStyle::bodySmall, std::nullopt, theme.onSurfaceVariant));
+  auto* art = new WithArt(context.artIndexPtr(), context.bundle(),
+                          QStringLiteral("buildings/property_") + qs(listing.typeId), theme.px(72),
+                          stack(facts, theme.px(4)));
+
+  auto* buy = actionButton(theme, QStringLiteral("buyListing:%1").arg(listing.id),
+                           qs(texts.buyPropertyButton()), true, IconKind::key);
+  const std::int64_t id = listing.id;
+  QObject::connect(buy, &QPushButton::clicked, buy,
+                   [&context, buy, id] { openBuyDialog(context, buy, id); });
+
+  return panelCard(theme, typeName(context, listing.typeId), nullptr,
+                   stack({art, atEnd(buy)}, theme.px(10)));
+}
+
+// The label above a slider with the glossary's note beside it.
+QWidget* labelWithInfo(AppContext& context, const Theme& theme, const QString& text,
+                       const std::string& glossaryId) {
+  auto* row = new QWidget;
+  auto* layout = new QHBoxLayout(row);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(theme.px(6));
+  layout->addWidget(cardText(theme, text, TextStyle::bodyMedium, 700), 1);
+  layout->addWidget(new InfoButton(context, glossaryId));
+  return row;
+}
+
+}  // namespace
+
+Command PurchasePreview::command(std::int64_t listingId) const {
+  return Command("p1", BuyProperty{listingId, downPct, tenure});
+}
+
+PurchasePreview purchasePreview(const GameEngine& engine, const GameState& state,
+                                const Listing& listing, double downPct, double tenure) {
+  const Catalog& catalog = engine.catalog();
+  PurchasePreview p;
+  p.downPct = wholeOf(downPct);
+  p.tenure = wholeOf(tenure);
+  p.price = listing.price;
+  p.closingCosts = Realty::buyCosts(catalog, listing.price);
+  p.cashNeeded = cashToBuy(catalog, listing.price, p.downPct);
+  p.loan = listing.price - Realty::downPayment(listing.price, p.downPct);
+  if (p.loan.isPositive()) {
+    p.quote = Lending::loanQuote(catalog, state, kHomeLoan, p.loan, p.tenure, false, true);
+    p.instalment = p.quote->emi;
+  }
+  p.upkeep = yearlyCostsMonthly(catalog, listing.typeId, listing.price);
+  p.cashFlow = listing.rent - p.upkeep - p.instalment;
+  p.violations = engine.validate(state, p.command(listing.id));
+  return p;
+}
+
+int downPaymentDivisions(std::int64_t minDownPaymentPct) {
+  // Integer division keeps steps of 5 from a minimum that is a multiple of 5; a minimum of
+  // 96 % or more leaves no step, and the slider then stands still at that minimum.
+  return static_cast<int>(std::max<std::int64_t>(0, (100 - minDownPaymentPct) / 5));
+}
+
+ListingsTab::ListingsTab(AppContext& context, QWidget* parent) : RebuildingList(context, parent) {
+  setObjectName(QStringLiteral("realty.listings"));
+  start();
+}
+
+void ListingsTab::build(QVBoxLayout& column, const Theme& theme, const GameState* state) {
+  AppContext& ctx = context();
+  const AppLocalizations& texts = ctx.texts();
+  if (!state || showsLocked(column, theme, texts, *state, "realEstate")) return;
+  const MoneyFormat& fmt = ctx.moneyFormat().get();
+  const HousingDef& housing = ctx.catalog().housing;
+
+  const HousingChange change = housingChange(state->world.housingIndex);
+  auto* index = cardText(theme, qs(texts.housingIndexLine(change.text)), TextStyle::bodyMedium, 700,
+                         gainColor(theme, static_cast<double>(change.tenths)));
+  index->setObjectName(QStringLiteral("housingIndex"));
+  auto* intro = cardText(
+      theme, qs(texts.realtyIntro(shortPct(housing.buyCostsPct), shortPct(housing.sellCostsPct))),
+      TextStyle::bodyMedium);
+  column.addWidget(panelCard(theme, qs(texts.tabListings()), new InfoButton(ctx, "rental_yield"),
+                             stack({intro, index}, theme.px(8))));
+
+  std::vector<const Listing*> listings;
+  for (const Listing& listing : state->world.listings)
+    if (!listing.auction) listings.push_back(&listing);
+  std::stable_sort(listings.begin(), listings.end(),
+                   [](const Listing* a, const Listing* b) { return a->price < b->price; });
+  if (listings.empty()) {
+    auto* none = cardText(theme, qs(texts.listingsNone()), TextStyle::bodyMedium);
+    none->setObjectName(QStringLiteral("listingsNone"));
+    column.addWidget(panelCard(theme, {}, nullptr, none));
+  }
+  for (const Listing* listing : listings)
+    column.addWidget(listingCard(ctx, theme, *listing, fmt));
+}
+
+void openBuyDialog(AppContext& context, QWidget* origin, std::int64_t listingId) {
+  const std::shared_ptr<const GameState> state = currentState(context);
+  if (!state) return;
+  const Listing* found = findListing(*state, listingId);
+  if (!found) return;
+  const Listing listing = *found;
+  const MoneyFormat fmt = fmtOf(context);
+  const Terms terms = context.terms().get();
+  const double minimum = static_cast<double>(context.catalog().housing.minDownPaymentPct);
+  const QString title =
+      qs(context.texts().buyPropertyTitle(typeName(context, listing.typeId).toStdString()));
+
+  const auto preview = [&context, state, listing](FormBody& body) {
+    return purchasePreview(context.engine(), *state, listing,
+                           body.kept<StepSlider>(QStringLiteral("downPayment"))->current(),
+                           body.kept<StepSlider>(QStringLiteral("tenure"))->current());
+  };
+
+  showFormDialog(
+      context, origin, title,
+      [&context, fmt, terms, minimum, preview](FormBody& body) {
+        const Theme& theme = body.theme();
+        const AppLocalizations& texts = context.texts();
+        const StatusColors& status = theme.status;
+        const auto slider = [&body, &theme](const QString& key, double min, double max,
+                                            int divisions, double start) {
+          return body.keep(key, [&] {
+            auto* made = new StepSlider(theme, min, max, divisions, start);
+            made->setObjectName(key);
+            QObject::connect(made, &StepSlider::moved, &body, &FormBody::rebuild);
+            return made;
+          });
+        };
+        auto* down = slider(QStringLiteral("downPayment"), minimum, 100,
+                            downPaymentDivisions(static_cast<std::int64_t>(minimum)), minimum);
+        auto* tenure = slider(QStringLiteral("tenure"), kTenureMin, kTenureMax, kTenureDivisions,
+                              static_cast<double>(kPurchaseTenure));
+        const PurchasePreview p = preview(body);
+        const auto row = [&body, &theme](const std::string& label, const std::string& value,
+                                         std::optional<QColor> colour = std::nullopt,
+                                         bool bold = false) {
+          body.add(new KeyValueRow(theme, qs(label), qs(value), colour, bold));
+        };
+
+        body.add(cardText(theme, qs(fmt.format(p.price, false)), TextStyle::titleLarge, 800));
+        body.addSpacing(8);
+        body.add(labelWithInfo(context, theme,
+                               qs(texts.downPaymentLabel(std::to_string(p.downPct) + "%")),
+                               "leverage"));
+        body.add(down);
+        const bool financed = p.loan.isPositive();
+        if (financed) {
+          body.add(cardText(theme,
+                            qs(texts.labelValue(texts.tenureLabel(),
+                                                texts.depositTenure(static_cast<int>(p.tenure)))),
+                            TextStyle::bodyMedium, 700));
+          body.add(tenure);
+        }
+        body.addSpacing(6);
+        row(texts.cashNeededLabel(), fmt.format(p.cashNeeded, false), std::nullopt, true);
+        row(texts.closingCostsLabel(), fmt.format(p.closingCosts, false));
+        if (financed) {
+          row(texts.homeLoanLabel(), fmt.format(p.loan, false));
+          if (p.quote && p.quote->rate) row(texts.borrowRate(), rateText(*p.quote->rate));
+          row(terms.emi(), fmt.format(p.instalment), std::nullopt, true);
+          row(texts.borrowTotalInterest(),
+              fmt.format(p.quote ? p.quote->totalInterest : Money(), false), status.negative);
+        }
+        row(texts.cashFlowLabel(), fmt.format(p.cashFlow, false, true),
+            gainColor(theme, static_cast<double>(p.cashFlow.value())), true);
+        if (p.cashFlow.isNegative())
+          body.add(new PreviewLine(
+              theme, qs(Terms::capitalized(texts.cashFlowNegative(terms.inText(terms.emi())))),
+              status.caution));
+        for (const Violation& violation : p.violations)
+          body.add(
+              new PreviewLine(theme, qs(violationText(texts, violation, fmt)), status.negative));
+      },
+      [&context, preview, id = listing.id](FormBody& body) {
+        return runCommand(context, &body, preview(body).command(id));
+      });
+}
+
+}  // namespace morvane

@@ -1,0 +1,262 @@
+#include "panels/realty_owned.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+
+#include "app_localizations.h"
+#include "art/art_widgets.h"
+#include "engine/lending.h"
+#include "engine/property.h"
+#include "state/run_command.h"
+#include "state/app_context.h"
+#include "state/game_state.h"
+#include "texts/engine_texts.h"
+#include "texts/qs.h"
+#include "widgets/common.h"
+#include "widgets/dialogs.h"
+
+namespace morvane {
+
+namespace {
+
+// The broker's fee of a business sale, as the engine charges it.
+constexpr std::string_view kBrokerFee = "10%";
+
+template <typename Record>
+std::vector<const Record*> byId(const std::vector<Record>& records) {
+  std::vector<const Record*> sorted;
+  for (const Record& r : records)
+    sorted.push_back(&r);
+  std::sort(sorted.begin(), sorted.end(),
+            [](const Record* a, const Record* b) { return a->id < b->id; });
+  return sorted;
+}
+
+std::string propertyName(AppContext& context, const std::string& typeId) {
+  const PropertyTypeDef* type = context.catalog().propertyTypes.find(typeId);
+  return type ? context.resolve(type->name) : typeId;
+}
+
+std::string businessName(AppContext& context, const std::string& businessId) {
+  const BusinessDef* def = context.catalog().businesses.find(businessId);
+  return def ? context.resolve(def->name) : businessId;
+}
+
+// Asks first, then sends the command from the tab, which outlives the confirmation unless the
+// panel closes under it.
+void confirmThenRun(AppContext& context, QWidget* tab, const std::string& question,
+                    Command command) {
+  QPointer<QWidget> guard(tab);
+  showConfirm(context, tab, qs(question), [&context, guard, command] {
+    if (guard) runCommand(context, guard, command);
+  });
+}
+
+}  // namespace
+
+const Loan* linkedLoan(const PlayerState& player, const Property& property) {
+  if (!property.loanId) return nullptr;
+  for (const Loan& loan : player.loans)
+    if (loan.id == *property.loanId) return &loan;
+  return nullptr;
+}
+
+std::string sellPropertyQuestion(const AppLocalizations& texts, const Catalog& catalog,
+                                 const PlayerState& player, const Property& property,
+                                 const std::string& name, const MoneyFormat& format) {
+  const Money net = Realty::propertySaleNet(catalog, player, property);
+  if (net.isNegative()) return texts.sellPropertyUnderwater(name, format.format(-net, false));
+  return texts.sellPropertyConfirm(name, shortPct(catalog.housing.sellCostsPct),
+                                   format.format(net, false));
+}
+
+std::string sellBusinessQuestion(const AppLocalizations& texts, const OwnedBusiness& business,
+                                 const std::string& name, const MoneyFormat& format) {
+  return texts.sellBusinessConfirm(name, format.format(business.value, false), kBrokerFee,
+                                   format.format(Lending::businessSaleNet(business), false));
+}
+
+// --- My property ----------------------------------------------------------------------------
+
+MyPropertyTab::MyPropertyTab(AppContext& context, QWidget* parent)
+    : RebuildingList(context, parent) {
+  setObjectName(QStringLiteral("realty.mine"));
+  start();
+}
+
+void MyPropertyTab::build(QVBoxLayout& column, const Theme& theme, const GameState* state) {
+  AppContext& ctx = context();
+  const AppLocalizations& texts = ctx.texts();
+  const PlayerState* player = firstPlayer(state);
+  if (!player) return;
+  const MoneyFormat& fmt = ctx.moneyFormat().get();
+  const StatusColors& status = theme.status;
+
+  if (player->properties.empty()) {
+    auto* none = cardText(theme, qs(texts.myPropertyNone()), TextStyle::bodyMedium);
+    none->setObjectName(QStringLiteral("myPropertyNone"));
+    column.addWidget(panelCard(theme, {}, nullptr, none));
+    return;
+  }
+  for (const Property* property : byId(player->properties)) {
+    const Money gain = property->value - property->purchasePrice;
+    const Loan* linked = linkedLoan(*player, *property);
+    const Money loan = linked ? linked->outstanding : Money();
+    auto* tag = property->tenanted ? new Tag(theme, qs(texts.tenantedTag()), status.positive)
+                                   : new Tag(theme, qs(texts.vacantTag()), status.caution);
+    const QString id = QString::number(property->id);
+    tag->setObjectName(QStringLiteral("occupancy:") + id);
+
+    std::vector<QWidget*> rows;
+    rows.push_back(new WithArt(
+        ctx.artIndexPtr(), ctx.bundle(),
+        QStringLiteral("buildings/property_") + qs(property->typeId), theme.px(48),
+        cardText(theme, qs(fmt.format(property->value, false)), TextStyle::titleLarge, 800)));
+    auto* bought = new KeyValueRow(
+        theme, qs(texts.propertyBoughtLabel()),
+        qs(fmt.format(property->purchasePrice, false) + " (" + fmt.format(gain, false, true) + ")"),
+        gainColor(theme, static_cast<double>(gain.value())));
+    bought->setObjectName(QStringLiteral("bought:") + id);
+    rows.push_back(bought);
+    rows.push_back(new KeyValueRow(theme, qs(texts.propertyRentLabel()),
+                                   qs(fmt.format(property->rent, false))));
+    rows.push_back(new KeyValueRow(
+        theme, qs(texts.propertyCostsLabel()),
+        qs(fmt.format(yearlyCostsMonthly(ctx.catalog(), property->typeId, property->value), false)),
+        status.negative));
+    if (linked) {
+      auto* left = new KeyValueRow(theme, qs(texts.propertyLoanLabel()),
+                                   qs(fmt.format(loan, false)), status.negative);
+      left->setObjectName(QStringLiteral("loanLeft:") + id);
+      rows.push_back(left);
+    }
+    auto* equity =
+        new KeyValueRow(theme, qs(texts.propertyEquityLabel()),
+                        qs(fmt.format(property->value - loan, false)), std::nullopt, true);
+    equity->setObjectName(QStringLiteral("equity:") + id);
+    rows.push_back(equity);
+
+    auto* sell =
+        actionButton(theme, QStringLiteral("sellProperty:") + id, qs(texts.sellButton()), false);
+    const std::int64_t propertyId = property->id;
+    connect(sell, &QPushButton::clicked, this, [this, propertyId] {
+      AppContext& c = context();
+      const auto now = currentState(c);
+      const PlayerState* owner = firstPlayer(now.get());
+      if (!owner) return;
+      const auto found = std::find_if(owner->properties.begin(), owner->properties.end(),
+                                      [&](const Property& p) { return p.id == propertyId; });
+      if (found == owner->properties.end()) return;
+      confirmThenRun(c, this,
+                     sellPropertyQuestion(c.texts(), c.catalog(), *owner, *found,
+                                          propertyName(c, found->typeId), c.moneyFormat().get()),
+                     Command("p1", SellProperty{propertyId}));
+    });
+    rows.push_back(atEnd(sell));
+    column.addWidget(
+        panelCard(theme, qs(propertyName(ctx, property->typeId)), tag, stack(rows, theme.px(4))));
+  }
+}
+
+// --- Businesses -----------------------------------------------------------------------------
+
+BusinessTab::BusinessTab(AppContext& context, QWidget* parent) : RebuildingList(context, parent) {
+  setObjectName(QStringLiteral("realty.business"));
+  start();
+}
+
+void BusinessTab::build(QVBoxLayout& column, const Theme& theme, const GameState* state) {
+  AppContext& ctx = context();
+  const AppLocalizations& texts = ctx.texts();
+  const PlayerState* player = firstPlayer(state);
+  if (!player) return;
+  if (showsLocked(column, theme, texts, *state, "business")) return;
+  const MoneyFormat& fmt = ctx.moneyFormat().get();
+  const StatusColors& status = theme.status;
+  const Catalog& catalog = ctx.catalog();
+
+  column.addWidget(panelCard(theme, qs(texts.tabBusiness()), new InfoButton(ctx, "business"),
+                             cardText(theme, qs(texts.businessIntro()), TextStyle::bodyMedium)));
+
+  if (!player->businesses.empty()) {
+    std::vector<QWidget*> entries;
+    for (const OwnedBusiness* business : byId(player->businesses)) {
+      const QString id = QString::number(business->id);
+      std::vector<QWidget*> rows;
+      rows.push_back(
+          cardText(theme, qs(businessName(ctx, business->typeId)), TextStyle::bodyMedium, 700));
+      auto* last = new KeyValueRow(
+          theme, qs(texts.businessLastProfit()), qs(fmt.format(business->lastProfit, false, true)),
+          gainColor(theme, static_cast<double>(business->lastProfit.value())));
+      last->setObjectName(QStringLiteral("lastProfit:") + id);
+      rows.push_back(last);
+      rows.push_back(new KeyValueRow(theme, qs(texts.businessAvgProfit()),
+                                     qs(fmt.format(business->avgProfit, false))));
+      rows.push_back(new KeyValueRow(theme, qs(texts.businessSaleValue()),
+                                     qs(fmt.format(business->value, false)), std::nullopt, true));
+      auto* sell =
+          actionButton(theme, QStringLiteral("sellBusiness:") + id, qs(texts.sellButton()), false);
+      const std::int64_t ownedId = business->id;
+      connect(sell, &QPushButton::clicked, this, [this, ownedId] {
+        AppContext& c = context();
+        const auto now = currentState(c);
+        const PlayerState* owner = firstPlayer(now.get());
+        if (!owner) return;
+        const auto found = std::find_if(owner->businesses.begin(), owner->businesses.end(),
+                                        [&](const OwnedBusiness& b) { return b.id == ownedId; });
+        if (found == owner->businesses.end()) return;
+        confirmThenRun(c, this,
+                       sellBusinessQuestion(c.texts(), *found, businessName(c, found->typeId),
+                                            c.moneyFormat().get()),
+                       Command("p1", SellBusiness{ownedId}));
+      });
+      rows.push_back(atEnd(sell));
+      entries.push_back(stack(rows, theme.px(2)));
+    }
+    std::vector<QWidget*> spaced;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      if (i > 0) spaced.push_back(divider(theme));
+      spaced.push_back(entries[i]);
+    }
+    column.addWidget(panelCard(theme, qs(texts.myBusinessesTitle()), nullptr, stack(spaced)));
+  }
+
+  for (const std::string& businessId : catalog.businessIds()) {
+    const BusinessDef& def = catalog.businesses.at(businessId);
+    const double units = static_cast<double>(def.profitMean.value()) / 100 * state->world.cpi;
+    const Money profit = Money::units(std::isfinite(units) ? std::llround(units) : 0);
+    std::vector<QWidget*> facts;
+    facts.push_back(cardText(theme, qs(ctx.resolve(def.description)), TextStyle::bodySmall,
+                             std::nullopt, theme.onSurfaceVariant));
+    facts.push_back(cardText(theme, qs(texts.businessProfitLine(fmt.format(profit, false))),
+                             TextStyle::bodyMedium));
+    facts.push_back(cardText(theme, qs(texts.businessRiskLine(pct(def.failureChanceAnnual, 0))),
+                             TextStyle::bodyMedium));
+    auto* effort =
+        def.wellbeingPerMonth < 0
+            ? cardText(theme, qs(texts.businessHandsOn(std::to_string(-def.wellbeingPerMonth))),
+                       TextStyle::bodyMedium, 700, status.caution)
+            : cardText(theme, qs(texts.businessManaged()), TextStyle::bodyMedium, 700,
+                       status.positive);
+    effort->setObjectName(QStringLiteral("effort:") + qs(businessId));
+    facts.push_back(effort);
+    auto* art = new WithArt(ctx.artIndexPtr(), ctx.bundle(),
+                            QStringLiteral("buildings/business_") + qs(businessId), theme.px(72),
+                            stack(facts, theme.px(4)));
+
+    const Money price = Realty::businessPrice(catalog, *state, def);
+    auto* buy = actionButton(theme, QStringLiteral("buyBusiness:") + qs(businessId),
+                             qs(texts.buyBusinessButton(fmt.format(price, false))), true);
+    connect(buy, &QPushButton::clicked, this, [this, businessId] {
+      runCommand(context(), this, Command("p1", BuyBusiness{businessId}));
+    });
+    column.addWidget(panelCard(theme, qs(ctx.resolve(def.name)), nullptr,
+                               stack({art, atEnd(buy)}, theme.px(10))));
+  }
+}
+
+}  // namespace morvane
