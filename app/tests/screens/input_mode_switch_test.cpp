@@ -11,12 +11,13 @@
 #include <QTest>
 
 #include "app/morvane_app.h"
-#include "ui/router.h"
 #include "input/focus_emphasis.h"
 #include "input/game_action.h"
 #include "state/app_context.h"
 #include "state/settings.h"
 #include "support/test_app.h"
+#include "support/widgets_made.h"
+#include "ui/router.h"
 
 namespace morvane {
 namespace {
@@ -24,23 +25,7 @@ namespace {
 using testing_support::settleFor;
 using testing_support::TestApp;
 using testing_support::waitUntil;
-
-// Counts the widgets that join a parent anywhere in the application: every widget a rebuild
-// makes (or moves into a new layout) is one.
-class WidgetsMade : public QObject {
- public:
-  WidgetsMade() { qApp->installEventFilter(this); }
-  ~WidgetsMade() override { qApp->removeEventFilter(this); }
-  int count = 0;
-
- protected:
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::ChildAdded &&
-        static_cast<QChildEvent*>(event)->child()->isWidgetType())
-      ++count;
-    return false;
-  }
-};
+using testing_support::WidgetsMade;
 
 struct MenuCase {
   const char* location;

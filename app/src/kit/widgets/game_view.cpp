@@ -1,0 +1,197 @@
+#include "widgets/game_view.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QFrame>
+#include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+#include "state/app_context.h"
+#include "state/session.h"
+#include "ui/theme.h"
+#include "widgets/common.h"
+
+namespace morvane {
+
+namespace {
+
+const GameState* currentGame(AppContext& context) {
+  const auto& session = context.session().get();
+  return session && session->state ? session->state.get() : nullptr;
+}
+
+// The focused control inside `content`, by key, to be found again in the next content.
+QString focusedKeyIn(const QWidget* content) {
+  QWidget* focus = QApplication::focusWidget();
+  return content && focus && content->isAncestorOf(focus) ? focus->objectName() : QString();
+}
+
+void refocus(QWidget* content, const QString& key) {
+  if (key.isEmpty()) return;
+  for (QWidget* candidate : content->findChildren<QWidget*>(key)) {
+    if (candidate->focusPolicy() != Qt::NoFocus && candidate->isEnabled()) {
+      candidate->setFocus(Qt::OtherFocusReason);
+      return;
+    }
+  }
+}
+
+// A scroll area fits its content again when the content itself changes size, not when a part
+// inside it grows or comes later; this asks it to after every new layout of the content.
+class RefitOnLayout final : public QObject {
+ public:
+  RefitOnLayout(QScrollArea* scroll, QWidget* content) : QObject(content), scroll_(scroll) {
+    content->installEventFilter(this);
+  }
+
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::LayoutRequest && scroll_)
+      QCoreApplication::postEvent(scroll_, new QEvent(QEvent::LayoutRequest));
+    return false;
+  }
+
+ private:
+  QPointer<QScrollArea> scroll_;
+};
+
+}  // namespace
+
+GameView::GameView(AppContext& context, Scrolling scrolling, QWidget* parent)
+    : QWidget(parent), context_(context) {
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  if (scrolling == Scrolling::vertical) {
+    scroll_ = new QScrollArea;
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setWidgetResizable(true);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    column->addWidget(scroll_);
+  }
+
+  watches_.push_back(context.session().state().watch([this](const auto&) {
+    gameStale_ = true;
+    if (onScreen()) refresh();
+  }));
+  const auto changed = [this](const auto&) {
+    stale_ = true;
+    if (onScreen()) rebuild();
+  };
+  watches_.push_back(context.moneyFormat().watch(changed));
+  watches_.push_back(context.terms().watch(changed));
+  watches_.push_back(context.l10n().watch(changed));
+  watches_.push_back(context.theme().watch(changed));
+}
+
+GameView::~GameView() = default;
+
+void GameView::start() {
+  rebuild();
+}
+
+std::optional<QString> GameView::shapeOf(const GameState&) const {
+  return std::nullopt;
+}
+
+void GameView::keepUpdated(StateUpdate update) {
+  updaters_.push_back(std::move(update));
+}
+
+void GameView::keepUpdated(std::vector<StateUpdate>& updates) {
+  for (StateUpdate& update : updates)
+    updaters_.push_back(std::move(update));
+  updates.clear();
+}
+
+bool GameView::onScreen() {
+  if (isVisible()) return true;
+  if (!empty_ || !parentWidget()) return false;
+  // Hidden for want of content, its own show event will not come: the parent's tells it when
+  // it would be seen.
+  if (watchedParent_ != parentWidget()) {
+    if (watchedParent_) watchedParent_->removeEventFilter(this);
+    watchedParent_ = parentWidget();
+    watchedParent_->installEventFilter(this);
+  }
+  return parentWidget()->isVisible();
+}
+
+bool GameView::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == watchedParent_ && event->type() == QEvent::Show && empty_ &&
+      (stale_ || gameStale_))
+    rebuild();
+  return QWidget::eventFilter(watched, event);
+}
+
+void GameView::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (stale_)
+    rebuild();
+  else if (gameStale_)
+    refresh();
+}
+
+void GameView::refresh() {
+  if (stale_) return rebuild();
+  const GameState* state = currentGame(context_);
+  if (!state || !shape_ || shapeOf(*state) != shape_) return rebuild();
+  gameStale_ = false;
+  ++updates_;
+  for (const auto& update : updaters_)
+    update(*state);
+}
+
+void GameView::rebuild() {
+  stale_ = false;
+  gameStale_ = false;
+  ++builds_;
+  // Read before the content leaves the window, which takes the focus away from it.
+  const QString focusKey = focusedKeyIn(content_);
+  const int scrolled = scroll_ ? scroll_->verticalScrollBar()->value() : 0;
+  if (content_) {
+    if (scroll_) scroll_->takeWidget();
+    // Out of the tree at once, so a search by key finds only the new content.
+    content_->hide();
+    content_->setParent(nullptr);
+    content_->deleteLater();
+    content_ = nullptr;
+  }
+  updaters_.clear();
+  const GameState* state = currentGame(context_);
+  shape_ = state ? shapeOf(*state) : std::nullopt;
+  theme_ = context_.theme().get();
+  content_ = build(state, *theme_);
+  if (state)
+    for (const auto& update : updaters_)
+      update(*state);
+  place(content_);
+  if (!content_) return;
+  refocus(content_, focusKey);
+  // The new content has its height only once laid out; the old position then still fits. At
+  // the top, the layout can wait for the first paint.
+  if (scroll_ && scrolled > 0) {
+    content_->adjustSize();
+    scroll_->verticalScrollBar()->setValue(scrolled);
+  }
+}
+
+void GameView::place(QWidget* content) {
+  const bool wasEmpty = empty_;
+  empty_ = content == nullptr;
+  if (empty_) {
+    hide();
+    return;
+  }
+  if (scroll_) {
+    content->setObjectName(content->objectName().isEmpty() ? QStringLiteral("page.content")
+                                                           : content->objectName());
+    scroll_->setWidget(content);
+    new RefitOnLayout(scroll_, content);
+  } else {
+    layout()->addWidget(content);
+  }
+  if (wasEmpty) show();
+}
+
+}  // namespace morvane
