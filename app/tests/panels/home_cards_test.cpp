@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include "app_localizations.h"
 #include "content/catalog.h"
@@ -54,8 +55,16 @@ const GameState& now(AppContext& context) {
 // A window with its overlay layer, on a clock the test moves.
 struct Window {
   Window() : host(&root, clock) {
+    new QVBoxLayout(&root);
     root.resize(800, 700);
     root.show();
+  }
+  // A card follows the game while it is in sight, as it is in a shown panel.
+  template <typename Card>
+  Card* place(Card* card) {
+    root.layout()->addWidget(card);
+    QCoreApplication::processEvents();
+    return card;
   }
   FakeClock clock;
   QWidget root;
@@ -110,7 +119,8 @@ TEST(WellbeingCard, ShowsTheBandsFaceWordAndColourInTheSameWidgets) {
   TestApp app;
   AppContext& context = app.context();
   const StatusColors& s = context.theme().get()->status;
-  WellbeingCard card(context);
+  Window w;
+  WellbeingCard& card = *w.place(new WellbeingCard(context));
   EXPECT_TRUE(card.isHidden()) << "no game";
   const QLabel* first = nullptr;
   int builds = 0;
@@ -147,7 +157,7 @@ TEST(BudgetCard, StepsAFunExpenseThroughTheEngine) {
   AppContext& context = app.context();
   play(context, customGame(context));
   Window w;
-  auto* card = new BudgetCard(context, &w.root);
+  auto* card = w.place(new BudgetCard(context));
   const MoneyFormat& money = context.moneyFormat().get();
   const auto amount = [&] {
     return byKey<QLabel>(*card, QStringLiteral("budgetAmount:outings"))->text();
@@ -188,7 +198,7 @@ TEST(InsuranceCard, BuysAndCancelsAndARefusalChangesNothing) {
   poor.player().cash = Money(100);
   play(context, poor);
   Window w;
-  auto* card = new InsuranceCard(context, &w.root);
+  auto* card = w.place(new InsuranceCard(context));
   for (const std::string& id : context.catalog().insuranceIds())
     EXPECT_TRUE(byKey(*card, QStringLiteral("insure:") + qs(id))) << id;
 
@@ -250,7 +260,7 @@ TEST(CoursesCard, HidesWhileLockedAndHidesEnrolmentWhileACourseRuns) {
   AppContext& context = app.context();
   play(context, context.engine().newGame("first_tarnel", 7));
   Window w;
-  auto* card = new CoursesCard(context, &w.root);
+  auto* card = w.place(new CoursesCard(context));
   EXPECT_TRUE(card->isHidden()) << "education is locked";
 
   play(context, customGame(context));

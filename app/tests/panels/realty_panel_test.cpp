@@ -83,6 +83,12 @@ class RealtyPanelTest : public ::testing::Test {
   void settle() {
     waitUntil([] { return false; }, 30);
   }
+  // A tab follows the game while it is in sight, and catches up when it comes back into it.
+  enum Tab { listingsTab, auctionsTab, myPropertyTab, businessTab };
+  void showTab(Tab tab) {
+    root_.findChild<QTabWidget*>(QStringLiteral("realty.tabs"))->setCurrentIndex(tab);
+    settle();
+  }
 
   template <typename W = QPushButton>
   W* find(const QString& key) {
@@ -229,6 +235,7 @@ TEST_F(RealtyPanelTest, PurchaseFormFollowsItsSlidersAndBuysWhatItShows) {
   EXPECT_EQ(host_->depth(), 0) << "an accepted purchase closes the form";
   settle();
   EXPECT_FALSE(find(QStringLiteral("buyListing:%1").arg(listing.id)));
+  showTab(myPropertyTab);
   EXPECT_TRUE(find(QStringLiteral("sellProperty:%1").arg(now().player().properties.back().id)));
 }
 
@@ -262,6 +269,7 @@ TEST_F(RealtyPanelTest, BidBelowTheMinimumIsRefusedWithItsMessageAndAFairBidShow
   state.world.listings.push_back(auction);
   use(state);
   open();
+  showTab(auctionsTab);
   find(QStringLiteral("bid:7001"))->click();
   ASSERT_TRUE(dialog());
   auto* field = inDialog<MoneyField>(QStringLiteral("amount"));
@@ -373,6 +381,7 @@ TEST_F(RealtyPanelTest, SellingAHomeAsksFirstWithTheEnginesPayout) {
   ASSERT_TRUE(bought.accepted());
   use(*bought.state);
   open();
+  showTab(myPropertyTab);
   const Property home = now().player().properties.front();
   const QString key = QStringLiteral("sellProperty:%1").arg(home.id);
   const std::string question = sellPropertyQuestion(
@@ -402,6 +411,7 @@ TEST_F(RealtyPanelTest, BusinessesTellTheirEffortAndABuyWithoutCashIsRefused) {
   state.player().cash = Money::units(100);
   use(state);
   open();
+  showTab(businessTab);
   const Theme& theme = *context().theme().get();
   for (const std::string& id : context().catalog().businessIds()) {
     const BusinessDef& def = context().catalog().businesses.at(id);
@@ -494,6 +504,7 @@ TEST_F(RealtyEndToEnd, BuyLetBidAndBuyABusinessWhileTheGoalsFollow) {
   for (int i = 0; i < 12 && !now().player().properties.front().tenanted; ++i)
     endMonth();
   ASSERT_TRUE(now().player().properties.front().tenanted);
+  showTab(myPropertyTab);
   EXPECT_EQ(find<Tag>(occupancy)->text().toStdString(), texts().tenantedTag());
   const QString let = passiveGoal().value;
   EXPECT_NE(let, start);
@@ -510,6 +521,7 @@ TEST_F(RealtyEndToEnd, BuyLetBidAndBuyABusinessWhileTheGoalsFollow) {
   EXPECT_GT(now().month, 1);
   const std::int64_t auctionId = openAuction()->id;
   const Money minimum = openAuction()->price;
+  showTab(auctionsTab);
   find(QStringLiteral("bid:%1").arg(auctionId))->click();
   ASSERT_TRUE(dialog());
   confirm();
@@ -521,6 +533,7 @@ TEST_F(RealtyEndToEnd, BuyLetBidAndBuyABusinessWhileTheGoalsFollow) {
 
   // A business run by a manager adds its profit to the passive income at once.
   const QString beforeBusiness = passiveGoal().value;
+  showTab(businessTab);
   find(QStringLiteral("buyBusiness:vending_route"))->click();
   ASSERT_EQ(now().player().businesses.size(), 1u) << host_->message().toStdString();
   settle();

@@ -90,42 +90,45 @@ BidPreview bidPreview(const GameEngine& engine, const GameState& state, std::int
   return p;
 }
 
-AuctionsTab::AuctionsTab(AppContext& context, QWidget* parent) : RebuildingList(context, parent) {
+AuctionsTab::AuctionsTab(AppContext& context, QWidget* parent)
+    : GameView(context, Scrolling::vertical, parent) {
   setObjectName(QStringLiteral("realty.auctions"));
   start();
 }
 
-void AuctionsTab::build(QVBoxLayout& column, const Theme& theme, const GameState* state) {
-  AppContext& ctx = context();
-  const AppLocalizations& texts = ctx.texts();
-  if (!state || showsLocked(column, theme, texts, *state, "realEstate")) return;
-  const MoneyFormat& fmt = ctx.moneyFormat().get();
-  const HousingDef& housing = ctx.catalog().housing;
+QWidget* AuctionsTab::build(const GameState* state, const Theme& theme) {
+  return cardColumn(theme, [&](QVBoxLayout& column) {
+    AppContext& ctx = context();
+    const AppLocalizations& texts = ctx.texts();
+    if (!state || showsLocked(column, theme, texts, *state, "realEstate")) return;
+    const MoneyFormat& fmt = ctx.moneyFormat().get();
+    const HousingDef& housing = ctx.catalog().housing;
 
-  auto* intro = cardText(theme,
-                         qs(texts.auctionBody(fmt.format(housing.auctionEntryFee, false),
-                                              std::to_string(housing.minDownPaymentPct),
-                                              shortPct(housing.forfeitPct, false))),
-                         TextStyle::bodyMedium);
-  intro->setObjectName(QStringLiteral("auctionBody"));
-  column.addWidget(
-      panelCard(theme, qs(texts.tabAuctions()), new InfoButton(ctx, "auction"), intro));
+    auto* intro = cardText(theme,
+                           qs(texts.auctionBody(fmt.format(housing.auctionEntryFee, false),
+                                                std::to_string(housing.minDownPaymentPct),
+                                                shortPct(housing.forfeitPct, false))),
+                           TextStyle::bodyMedium);
+    intro->setObjectName(QStringLiteral("auctionBody"));
+    column.addWidget(
+        panelCard(theme, qs(texts.tabAuctions()), new InfoButton(ctx, "auction"), intro));
 
-  std::vector<const Listing*> auctions;
-  for (const Listing& listing : state->world.listings)
-    if (listing.auction) auctions.push_back(&listing);
-  std::sort(auctions.begin(), auctions.end(),
-            [](const Listing* a, const Listing* b) { return a->id < b->id; });
-  if (auctions.empty()) {
-    if (const auto next = nextAuctionMonth(state->month, housing.auctionEveryMonths)) {
-      auto* none =
-          cardText(theme, qs(texts.auctionNone(std::to_string(*next))), TextStyle::bodyMedium);
-      none->setObjectName(QStringLiteral("auctionNone"));
-      column.addWidget(panelCard(theme, {}, nullptr, none));
+    std::vector<const Listing*> auctions;
+    for (const Listing& listing : state->world.listings)
+      if (listing.auction) auctions.push_back(&listing);
+    std::sort(auctions.begin(), auctions.end(),
+              [](const Listing* a, const Listing* b) { return a->id < b->id; });
+    if (auctions.empty()) {
+      if (const auto next = nextAuctionMonth(state->month, housing.auctionEveryMonths)) {
+        auto* none =
+            cardText(theme, qs(texts.auctionNone(std::to_string(*next))), TextStyle::bodyMedium);
+        none->setObjectName(QStringLiteral("auctionNone"));
+        column.addWidget(panelCard(theme, {}, nullptr, none));
+      }
     }
-  }
-  for (const Listing* auction : auctions)
-    column.addWidget(auctionCard(ctx, theme, *state, *auction, fmt));
+    for (const Listing* auction : auctions)
+      column.addWidget(auctionCard(ctx, theme, *state, *auction, fmt));
+  });
 }
 
 void openBidDialog(AppContext& context, QWidget* origin, std::int64_t listingId) {

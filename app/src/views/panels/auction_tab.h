@@ -36,14 +36,14 @@ BidPreview bidPreview(const GameEngine& engine, const GameState& state, std::int
                       const QString& typed, const MoneyFormat& format);
 
 // The open property auctions: their rules, then one card per auction by listing id.
-class AuctionsTab : public RebuildingList {
+class AuctionsTab : public GameView {
   Q_OBJECT
 
  public:
   explicit AuctionsTab(AppContext& context, QWidget* parent = nullptr);
 
  protected:
-  void build(QVBoxLayout& column, const Theme& theme, const GameState* state) override;
+  QWidget* build(const GameState* state, const Theme& theme) override;
 };
 
 // The bid form for an auction (amount field "amount"); sends PlaceBid.

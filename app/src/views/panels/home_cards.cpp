@@ -131,84 +131,21 @@ std::optional<Money> budgetLowered(Money amount) {
   return std::max(Money(0), amount - kBudgetStep);
 }
 
-// --- HomeCard -------------------------------------------------------------------------------
-
-HomeCard::HomeCard(AppContext& context, QWidget* parent) : QWidget(parent), context_(context) {
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-}
-
-HomeCard::~HomeCard() = default;
-
-void HomeCard::start() {
-  const auto again = [this](const auto&...) { rebuild(); };
-  watches_.push_back(context_.session().state().watch([this](const auto&) { refresh(); }));
-  watches_.push_back(context_.moneyFormat().watch(again));
-  watches_.push_back(context_.l10n().watch(again));
-  watches_.push_back(context_.theme().watch(again));
-  watches_.push_back(context_.terms().watch(again));
-  rebuild();
-}
-
-void HomeCard::keepUpdated(std::function<void(const GameState&)> update) {
-  updaters_.push_back(std::move(update));
-}
-
-void HomeCard::refresh() {
-  const auto& session = context_.session().get();
-  if (!session || !session->state || !shape_ || shapeOf(*session->state) != *shape_)
-    return rebuild();
-  for (const auto& update : updaters_)
-    update(*session->state);
-}
-
-void HomeCard::rebuild() {
-  // The control that had the focus gets it back in the new card, found by its key.
-  QString focusedKey;
-  if (QWidget* focused = QApplication::focusWidget(); content_ && content_->isAncestorOf(focused))
-    focusedKey = focused->objectName();
-  if (content_) {
-    // Out of the tree at once, so a search by key finds only the new card.
-    content_->hide();
-    content_->setParent(nullptr);
-    content_->deleteLater();
-    content_ = nullptr;
-  }
-  updaters_.clear();
-  shape_.reset();
-  ++builds_;
-  const auto& session = context_.session().get();
-  if (session && session->state) {
-    shape_ = shapeOf(*session->state);
-    content_ = build(*session->state, *context_.theme().get());
-    for (const auto& update : updaters_)
-      update(*session->state);
-  }
-  if (!content_) {
-    hide();
-    return;
-  }
-  layout()->addWidget(content_);
-  show();
-  if (focusedKey.isEmpty()) return;
-  if (auto* again = content_->findChild<QWidget*>(focusedKey); again && again->isEnabled())
-    again->setFocus(Qt::OtherFocusReason);
-}
-
 // --- WellbeingCard --------------------------------------------------------------------------
 
-WellbeingCard::WellbeingCard(AppContext& context, QWidget* parent) : HomeCard(context, parent) {
+WellbeingCard::WellbeingCard(AppContext& context, QWidget* parent)
+    : GameView(context, Scrolling::none, parent) {
   setObjectName(QStringLiteral("wellbeingCard"));
   start();
 }
 
-QString WellbeingCard::shapeOf(const GameState&) const {
-  return {};
+std::optional<QString> WellbeingCard::shapeOf(const GameState&) const {
+  return QString();
 }
 
-QWidget* WellbeingCard::build(const GameState&, const Theme& theme) {
-  const AppLocalizations& texts = context_.texts();
+QWidget* WellbeingCard::build(const GameState* game, const Theme& theme) {
+  if (!game) return nullptr;
+  const AppLocalizations& texts = context().texts();
   QVBoxLayout* body = nullptr;
   QWidget* box = column(body, theme.px(10));
   auto* row = new QHBoxLayout;
@@ -229,8 +166,8 @@ QWidget* WellbeingCard::build(const GameState&, const Theme& theme) {
                             theme.onSurfaceVariant));
 
   keepUpdated([this, face, value, bar, side, shown = QColor()](const GameState& state) mutable {
-    const Theme& now = *context_.theme().get();
-    const AppLocalizations& t = context_.texts();
+    const Theme& now = *context().theme().get();
+    const AppLocalizations& t = context().texts();
     const std::int64_t wellbeing = state.player().wellbeing;
     const WellbeingBand band = wellbeingBand(wellbeing);
     const QColor colour = wellbeingColor(now, wellbeing);
@@ -251,25 +188,28 @@ QWidget* WellbeingCard::build(const GameState&, const Theme& theme) {
 
 // --- BudgetCard -----------------------------------------------------------------------------
 
-BudgetCard::BudgetCard(AppContext& context, QWidget* parent) : HomeCard(context, parent) {
+BudgetCard::BudgetCard(AppContext& context, QWidget* parent)
+    : GameView(context, Scrolling::none, parent) {
   setObjectName(QStringLiteral("budgetCard"));
   start();
 }
 
-QString BudgetCard::shapeOf(const GameState& state) const {
+std::optional<QString> BudgetCard::shapeOf(const GameState& state) const {
   QString shape;
   for (const Expense& expense : state.player().expenses)
     if (expense.category == "fun")
-      shape += qs(expense.id) + u'\n' + qs(context_.resolve(expense.label)) + u'\n';
+      shape += qs(expense.id) + u'\n' + qs(context().resolve(expense.label)) + u'\n';
   return shape;
 }
 
-QWidget* BudgetCard::build(const GameState& state, const Theme& theme) {
+QWidget* BudgetCard::build(const GameState* game, const Theme& theme) {
+  if (!game) return nullptr;
+  const GameState& state = *game;
   std::vector<const Expense*> fun;
   for (const Expense& expense : state.player().expenses)
     if (expense.category == "fun") fun.push_back(&expense);
   if (fun.empty()) return nullptr;
-  const AppLocalizations& texts = context_.texts();
+  const AppLocalizations& texts = context().texts();
 
   QVBoxLayout* body = nullptr;
   QWidget* box = column(body, theme.px(8));
@@ -277,7 +217,7 @@ QWidget* BudgetCard::build(const GameState& state, const Theme& theme) {
                             theme.onSurfaceVariant));
   for (const Expense* expense : fun) {
     const QString id = qs(expense->id);
-    const QString label = qs(context_.resolve(expense->label));
+    const QString label = qs(context().resolve(expense->label));
     auto* row = new QHBoxLayout;
     row->setSpacing(theme.px(6));
     row->addWidget(textLabel(theme, label, TextStyle::bodyMedium, std::nullopt, theme.onSurface),
@@ -301,12 +241,12 @@ QWidget* BudgetCard::build(const GameState& state, const Theme& theme) {
     // The step is taken from the amount of the moment, which the updates keep changing.
     const std::string expenseId = expense->id;
     const auto step = [this, expenseId](bool up) {
-      const auto now = currentState(context_);
+      const auto now = currentState(context());
       const Expense* current = now ? expenseOf(*now, expenseId) : nullptr;
       if (!current) return;
       const std::optional<Money> to =
           up ? std::optional<Money>(budgetRaised(current->amount)) : budgetLowered(current->amount);
-      if (to) runCommand(context_, this, Command("p1", SetExpense{expenseId, *to}));
+      if (to) runCommand(context(), this, Command("p1", SetExpense{expenseId, *to}));
     };
     connect(plus, &QToolButton::clicked, this, [step] { step(true); });
     connect(minus, &QToolButton::clicked, this, [step] { step(false); });
@@ -314,7 +254,7 @@ QWidget* BudgetCard::build(const GameState& state, const Theme& theme) {
       const Expense* current = expenseOf(now, expenseId);
       if (!current) return;
       minus->setEnabled(budgetLowered(current->amount).has_value());
-      amount->setText(qs(context_.moneyFormat().get().format(current->amount, false)));
+      amount->setText(qs(context().moneyFormat().get().format(current->amount, false)));
     });
     row->addWidget(minus, 0, Qt::AlignVCenter);
     row->addWidget(amount, 0, Qt::AlignVCenter);
@@ -326,18 +266,19 @@ QWidget* BudgetCard::build(const GameState& state, const Theme& theme) {
 
 // --- InsuranceCard --------------------------------------------------------------------------
 
-InsuranceCard::InsuranceCard(AppContext& context, QWidget* parent) : HomeCard(context, parent) {
+InsuranceCard::InsuranceCard(AppContext& context, QWidget* parent)
+    : GameView(context, Scrolling::none, parent) {
   setObjectName(QStringLiteral("insuranceCard"));
   start();
 }
 
-QString InsuranceCard::shapeOf(const GameState& state) const {
+std::optional<QString> InsuranceCard::shapeOf(const GameState& state) const {
   // Everything the card shows, so a game that leaves it alone costs nothing.
   if (!state.isUnlocked("insurance")) return QStringLiteral("locked");
   QString shape;
   const PlayerState& player = state.player();
-  for (const std::string& id : context_.catalog().insuranceIds()) {
-    const InsuranceDef& def = context_.catalog().insurance.at(id);
+  for (const std::string& id : context().catalog().insuranceIds()) {
+    const InsuranceDef& def = context().catalog().insurance.at(id);
     const auto held = std::find_if(player.policies.begin(), player.policies.end(),
                                    [&](const InsurancePolicy& p) { return p.policyId == id; });
     shape +=
@@ -351,10 +292,12 @@ QString InsuranceCard::shapeOf(const GameState& state) const {
   return shape;
 }
 
-QWidget* InsuranceCard::build(const GameState& state, const Theme& theme) {
-  const AppLocalizations& texts = context_.texts();
-  const MoneyFormat& money = context_.moneyFormat().get();
-  const Catalog& catalog = context_.catalog();
+QWidget* InsuranceCard::build(const GameState* game, const Theme& theme) {
+  if (!game) return nullptr;
+  const GameState& state = *game;
+  const AppLocalizations& texts = context().texts();
+  const MoneyFormat& money = context().moneyFormat().get();
+  const Catalog& catalog = context().catalog();
   const PlayerState& player = state.player();
 
   QVBoxLayout* body = nullptr;
@@ -385,7 +328,7 @@ QWidget* InsuranceCard::build(const GameState& state, const Theme& theme) {
 
     QVBoxLayout* lines = nullptr;
     QWidget* text = column(lines, theme.px(2));
-    lines->addWidget(textLabel(theme, qs(context_.resolve(def.name)), TextStyle::bodyLarge, 700,
+    lines->addWidget(textLabel(theme, qs(context().resolve(def.name)), TextStyle::bodyLarge, 700,
                                theme.onSurface));
     const QString percent = percentText(def.coverPct);
     const std::string cover =
@@ -415,11 +358,11 @@ QWidget* InsuranceCard::build(const GameState& state, const Theme& theme) {
       action = actionButton(QStringLiteral("cancelInsurance:") + qs(id),
                             qs(texts.insuranceCancel()), "text");
       connect(action, &QPushButton::clicked, this,
-              [this, id] { runCommand(context_, this, Command("p1", CancelInsurance{id})); });
+              [this, id] { runCommand(context(), this, Command("p1", CancelInsurance{id})); });
     } else {
       action = actionButton(QStringLiteral("insure:") + qs(id), qs(texts.insuranceBuy()), "text");
       connect(action, &QPushButton::clicked, this,
-              [this, id] { runCommand(context_, this, Command("p1", BuyInsurance{id})); });
+              [this, id] { runCommand(context(), this, Command("p1", BuyInsurance{id})); });
     }
     end->addWidget(action, 0, Qt::AlignTrailing);
     row->addWidget(trailing, 0, Qt::AlignTop);
@@ -430,12 +373,13 @@ QWidget* InsuranceCard::build(const GameState& state, const Theme& theme) {
 
 // --- CoursesCard ----------------------------------------------------------------------------
 
-CoursesCard::CoursesCard(AppContext& context, QWidget* parent) : HomeCard(context, parent) {
+CoursesCard::CoursesCard(AppContext& context, QWidget* parent)
+    : GameView(context, Scrolling::none, parent) {
   setObjectName(QStringLiteral("coursesCard"));
   start();
 }
 
-QString CoursesCard::shapeOf(const GameState& state) const {
+std::optional<QString> CoursesCard::shapeOf(const GameState& state) const {
   // Everything the card shows, so a game that leaves it alone costs nothing.
   if (!state.isUnlocked("education")) return QStringLiteral("locked");
   const PlayerState& player = state.player();
@@ -446,11 +390,13 @@ QString CoursesCard::shapeOf(const GameState& state) const {
   return shape;
 }
 
-QWidget* CoursesCard::build(const GameState& state, const Theme& theme) {
+QWidget* CoursesCard::build(const GameState* game, const Theme& theme) {
+  if (!game) return nullptr;
+  const GameState& state = *game;
   if (!state.isUnlocked("education")) return nullptr;
-  const AppLocalizations& texts = context_.texts();
-  const MoneyFormat& money = context_.moneyFormat().get();
-  const Catalog& catalog = context_.catalog();
+  const AppLocalizations& texts = context().texts();
+  const MoneyFormat& money = context().moneyFormat().get();
+  const Catalog& catalog = context().catalog();
   const PlayerState& player = state.player();
 
   QVBoxLayout* body = nullptr;
@@ -459,7 +405,7 @@ QWidget* CoursesCard::build(const GameState& state, const Theme& theme) {
                             theme.onSurfaceVariant));
   if (player.course) {
     const CourseDef* running = catalog.courses.find(player.course->courseId);
-    const std::string name = running ? context_.resolve(running->name) : player.course->courseId;
+    const std::string name = running ? context().resolve(running->name) : player.course->courseId;
     auto* line = new PreviewLine(
         theme, qs(texts.courseInProgress(name, static_cast<int>(player.course->monthsLeft))));
     line->setObjectName(QStringLiteral("course.inProgress"));
@@ -470,9 +416,9 @@ QWidget* CoursesCard::build(const GameState& state, const Theme& theme) {
     QVBoxLayout* entry = nullptr;
     QWidget* item = column(entry, theme.px(3));
     item->setObjectName(QStringLiteral("course:") + qs(id));
-    entry->addWidget(textLabel(theme, qs(context_.resolve(course.name)), TextStyle::bodyLarge, 700,
+    entry->addWidget(textLabel(theme, qs(context().resolve(course.name)), TextStyle::bodyLarge, 700,
                                theme.onSurface));
-    entry->addWidget(textLabel(theme, qs(context_.resolve(course.description)),
+    entry->addWidget(textLabel(theme, qs(context().resolve(course.description)),
                                TextStyle::bodySmall, std::nullopt, theme.onSurfaceVariant));
     entry->addWidget(textLabel(
         theme,
@@ -491,11 +437,12 @@ QWidget* CoursesCard::build(const GameState& state, const Theme& theme) {
       auto* cash = actionButton(QStringLiteral("enrollCash:") + qs(id),
                                 qs(texts.courseEnrollCash()), "outlined");
       connect(cash, &QPushButton::clicked, this, [this, id] {
-        runCommand(context_, this, Command("p1", EnrollCourse{id, false, kTermStart}));
+        runCommand(context(), this, Command("p1", EnrollCourse{id, false, kTermStart}));
       });
       auto* loan = actionButton(QStringLiteral("enrollLoan:") + qs(id),
                                 qs(texts.courseEnrollLoan()), "outlined");
-      connect(loan, &QPushButton::clicked, this, [this, id] { financeCourse(context_, this, id); });
+      connect(loan, &QPushButton::clicked, this,
+              [this, id] { financeCourse(context(), this, id); });
       buttons->addWidget(cash);
       buttons->addWidget(loan);
       buttons->addStretch(1);

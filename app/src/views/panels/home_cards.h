@@ -11,6 +11,7 @@
 
 #include "money.h"
 #include "state/state.h"
+#include "widgets/game_view.h"
 
 namespace morvane {
 
@@ -28,97 +29,57 @@ std::int64_t coursePaybackMonths(Money salary, const CourseDef& course);
 Money budgetRaised(Money amount);
 std::optional<Money> budgetLowered(Money amount);
 
-// A card of the home or work panel, built from the running game. A new game of the same shape
-// (shapeOf) is written into the widgets already shown by what build() registered with
-// keepUpdated; another shape, or a change of the money format, the language or the theme,
-// builds the card anew, keeping the keyboard focus on the control of the same key. Hidden
-// without a game, or when build() has nothing to show.
-class HomeCard : public QWidget {
-  Q_OBJECT
-
- public:
-  ~HomeCard() override;
-
-  // How many times the card has been built.
-  int builds() const { return builds_; }
-
- protected:
-  HomeCard(AppContext& context, QWidget* parent);
-  // Call once at the end of the subclass's constructor.
-  void start();
-  // The card for the state, or null when the card takes no space.
-  virtual QWidget* build(const GameState& state, const Theme& theme) = 0;
-  // What of the game decides the card's widgets; a card whose values all lie in its shape
-  // needs no updates.
-  virtual QString shapeOf(const GameState& state) const = 0;
-  // While building: writes a game into the widgets just built, now and on every later change
-  // of the game that keeps the shape.
-  void keepUpdated(std::function<void(const GameState&)> update);
-
-  AppContext& context_;
-
- private:
-  void refresh();
-  void rebuild();
-
-  QWidget* content_ = nullptr;
-  std::optional<QString> shape_;
-  std::vector<std::function<void(const GameState&)>> updaters_;
-  int builds_ = 0;
-  std::vector<Subscription> watches_;
-};
-
 // How the player feels: a face, the number and its word, a bar, and what wellbeing does.
-class WellbeingCard : public HomeCard {
+class WellbeingCard : public GameView {
   Q_OBJECT
 
  public:
   explicit WellbeingCard(AppContext& context, QWidget* parent = nullptr);
 
  protected:
-  QWidget* build(const GameState& state, const Theme& theme) override;
-  QString shapeOf(const GameState& state) const override;
+  QWidget* build(const GameState* state, const Theme& theme) override;
+  std::optional<QString> shapeOf(const GameState& state) const override;
 };
 
 // The fun budget: each discretionary expense with minus and plus buttons (keys
 // "budgetMinus:" and "budgetPlus:" followed by the expense id) that send SetExpense.
-class BudgetCard : public HomeCard {
+class BudgetCard : public GameView {
   Q_OBJECT
 
  public:
   explicit BudgetCard(AppContext& context, QWidget* parent = nullptr);
 
  protected:
-  QWidget* build(const GameState& state, const Theme& theme) override;
-  QString shapeOf(const GameState& state) const override;
+  QWidget* build(const GameState* state, const Theme& theme) override;
+  std::optional<QString> shapeOf(const GameState& state) const override;
 };
 
 // Every insurance policy with its cover, waiting time and premium; Buy (key "insure:" followed
 // by the policy id) or Cancel (key "cancelInsurance:" followed by it). Only the explanation and
 // the locked line while insurance is locked.
-class InsuranceCard : public HomeCard {
+class InsuranceCard : public GameView {
   Q_OBJECT
 
  public:
   explicit InsuranceCard(AppContext& context, QWidget* parent = nullptr);
 
  protected:
-  QWidget* build(const GameState& state, const Theme& theme) override;
-  QString shapeOf(const GameState& state) const override;
+  QWidget* build(const GameState* state, const Theme& theme) override;
+  std::optional<QString> shapeOf(const GameState& state) const override;
 };
 
 // The courses with their cost, length, raise and payback; while no course runs, Pay cash (key
 // "enrollCash:" followed by the course id) and Education loan ("enrollLoan:" followed by it).
 // Takes no space while education is locked.
-class CoursesCard : public HomeCard {
+class CoursesCard : public GameView {
   Q_OBJECT
 
  public:
   explicit CoursesCard(AppContext& context, QWidget* parent = nullptr);
 
  protected:
-  QWidget* build(const GameState& state, const Theme& theme) override;
-  QString shapeOf(const GameState& state) const override;
+  QWidget* build(const GameState* state, const Theme& theme) override;
+  std::optional<QString> shapeOf(const GameState& state) const override;
 };
 
 // The education-loan form for a course: the term on a slider (key "tenure", 12 to 60 months

@@ -17,47 +17,15 @@
 
 namespace morvane {
 
-RebuildingList::RebuildingList(AppContext& context, QWidget* parent)
-    : QScrollArea(parent), context_(context) {
-  setWidgetResizable(true);
-  setFrameShape(QFrame::NoFrame);
-  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+QWidget* cardColumn(const Theme& theme, const std::function<void(QVBoxLayout& column)>& fill) {
   auto* content = new QWidget;
-  outer_ = new QVBoxLayout(content);
-  outer_->setSpacing(0);
-  setWidget(content);
-}
-
-void RebuildingList::start() {
-  const auto changed = [this](const auto&) { rebuild(); };
-  watches_.push_back(context_.session().state().watch(changed));
-  watches_.push_back(context_.l10n().watch(changed));
-  watches_.push_back(context_.moneyFormat().watch(changed));
-  watches_.push_back(context_.terms().watch(changed));
-  watches_.push_back(context_.theme().watch(changed));
-  rebuild();
-}
-
-void RebuildingList::rebuild() {
-  const Theme& theme = *context_.theme().get();
+  auto* column = new QVBoxLayout(content);
   const int inset = theme.px(16);
-  outer_->setContentsMargins(inset, inset, inset, inset);
-  // The old cards may hold the button whose command caused this rebuild: they go once the
-  // event loop is back. The new ones take their place before the next layout pass, so the
-  // scroll position holds.
-  if (body_) {
-    body_->hide();
-    outer_->removeWidget(body_);
-    body_->deleteLater();
-  }
-  body_ = new QWidget;
-  auto* column = new QVBoxLayout(body_);
-  column->setContentsMargins(0, 0, 0, 0);
+  column->setContentsMargins(inset, inset, inset, inset);
   column->setSpacing(theme.px(12));
-  const auto& session = context_.session().get();
-  build(*column, theme, session ? session->state.get() : nullptr);
+  fill(*column);
   column->addStretch(1);
-  outer_->addWidget(body_);
+  return content;
 }
 
 std::string shortPct(double percent, bool withSign) {

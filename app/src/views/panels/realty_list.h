@@ -4,6 +4,7 @@
 #include <QScrollArea>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,6 +13,7 @@
 #include "money.h"
 #include "state/state.h"
 #include "ui/theme.h"
+#include "widgets/game_view.h"
 #include "widgets/icons.h"
 
 class QLabel;
@@ -27,31 +29,9 @@ struct GameState;
 struct Listing;
 struct PlayerState;
 
-// A panel body or tab that is a scrolling column of cards, built again from the game whenever
-// the session, the language, the money format, the region's terms or the theme change. The
-// scroll position survives a rebuild, so an accepted command does not throw the player back to
-// the top.
-class RebuildingList : public QScrollArea {
-  Q_OBJECT
-
- public:
-  explicit RebuildingList(AppContext& context, QWidget* parent = nullptr);
-
-  AppContext& context() const { return context_; }
-
- protected:
-  // Fills the column with the cards of the moment. The state is null without a game.
-  virtual void build(QVBoxLayout& column, const Theme& theme, const GameState* state) = 0;
-  // Builds for the first time; a subclass calls it at the end of its constructor.
-  void start();
-  void rebuild();
-
- private:
-  AppContext& context_;
-  QWidget* body_ = nullptr;
-  QVBoxLayout* outer_ = nullptr;
-  std::vector<Subscription> watches_;
-};
+// The body of a panel or tab that is a column of cards: the page's insets around it, the cards'
+// gap between them, the room left below them. `fill` places the cards.
+QWidget* cardColumn(const Theme& theme, const std::function<void(QVBoxLayout& column)>& fill);
 
 // A real percentage from the content as a short figure: the whole number when it has no
 // fraction, else one decimal ("3", "2.5"); `withSign` adds "%".

@@ -113,40 +113,43 @@ int downPaymentDivisions(std::int64_t minDownPaymentPct) {
   return static_cast<int>(std::max<std::int64_t>(0, (100 - minDownPaymentPct) / 5));
 }
 
-ListingsTab::ListingsTab(AppContext& context, QWidget* parent) : RebuildingList(context, parent) {
+ListingsTab::ListingsTab(AppContext& context, QWidget* parent)
+    : GameView(context, Scrolling::vertical, parent) {
   setObjectName(QStringLiteral("realty.listings"));
   start();
 }
 
-void ListingsTab::build(QVBoxLayout& column, const Theme& theme, const GameState* state) {
-  AppContext& ctx = context();
-  const AppLocalizations& texts = ctx.texts();
-  if (!state || showsLocked(column, theme, texts, *state, "realEstate")) return;
-  const MoneyFormat& fmt = ctx.moneyFormat().get();
-  const HousingDef& housing = ctx.catalog().housing;
+QWidget* ListingsTab::build(const GameState* state, const Theme& theme) {
+  return cardColumn(theme, [&](QVBoxLayout& column) {
+    AppContext& ctx = context();
+    const AppLocalizations& texts = ctx.texts();
+    if (!state || showsLocked(column, theme, texts, *state, "realEstate")) return;
+    const MoneyFormat& fmt = ctx.moneyFormat().get();
+    const HousingDef& housing = ctx.catalog().housing;
 
-  const HousingChange change = housingChange(state->world.housingIndex);
-  auto* index = cardText(theme, qs(texts.housingIndexLine(change.text)), TextStyle::bodyMedium, 700,
-                         gainColor(theme, static_cast<double>(change.tenths)));
-  index->setObjectName(QStringLiteral("housingIndex"));
-  auto* intro = cardText(
-      theme, qs(texts.realtyIntro(shortPct(housing.buyCostsPct), shortPct(housing.sellCostsPct))),
-      TextStyle::bodyMedium);
-  column.addWidget(panelCard(theme, qs(texts.tabListings()), new InfoButton(ctx, "rental_yield"),
-                             stack({intro, index}, theme.px(8))));
+    const HousingChange change = housingChange(state->world.housingIndex);
+    auto* index = cardText(theme, qs(texts.housingIndexLine(change.text)), TextStyle::bodyMedium,
+                           700, gainColor(theme, static_cast<double>(change.tenths)));
+    index->setObjectName(QStringLiteral("housingIndex"));
+    auto* intro = cardText(
+        theme, qs(texts.realtyIntro(shortPct(housing.buyCostsPct), shortPct(housing.sellCostsPct))),
+        TextStyle::bodyMedium);
+    column.addWidget(panelCard(theme, qs(texts.tabListings()), new InfoButton(ctx, "rental_yield"),
+                               stack({intro, index}, theme.px(8))));
 
-  std::vector<const Listing*> listings;
-  for (const Listing& listing : state->world.listings)
-    if (!listing.auction) listings.push_back(&listing);
-  std::stable_sort(listings.begin(), listings.end(),
-                   [](const Listing* a, const Listing* b) { return a->price < b->price; });
-  if (listings.empty()) {
-    auto* none = cardText(theme, qs(texts.listingsNone()), TextStyle::bodyMedium);
-    none->setObjectName(QStringLiteral("listingsNone"));
-    column.addWidget(panelCard(theme, {}, nullptr, none));
-  }
-  for (const Listing* listing : listings)
-    column.addWidget(listingCard(ctx, theme, *listing, fmt));
+    std::vector<const Listing*> listings;
+    for (const Listing& listing : state->world.listings)
+      if (!listing.auction) listings.push_back(&listing);
+    std::stable_sort(listings.begin(), listings.end(),
+                     [](const Listing* a, const Listing* b) { return a->price < b->price; });
+    if (listings.empty()) {
+      auto* none = cardText(theme, qs(texts.listingsNone()), TextStyle::bodyMedium);
+      none->setObjectName(QStringLiteral("listingsNone"));
+      column.addWidget(panelCard(theme, {}, nullptr, none));
+    }
+    for (const Listing* listing : listings)
+      column.addWidget(listingCard(ctx, theme, *listing, fmt));
+  });
 }
 
 void openBuyDialog(AppContext& context, QWidget* origin, std::int64_t listingId) {

@@ -45,14 +45,14 @@ PurchasePreview purchasePreview(const GameEngine& engine, const GameState& state
 int downPaymentDivisions(std::int64_t minDownPaymentPct);
 
 // The homes for sale: the housing terms, then one card per listing, cheapest first.
-class ListingsTab : public RebuildingList {
+class ListingsTab : public GameView {
   Q_OBJECT
 
  public:
   explicit ListingsTab(AppContext& context, QWidget* parent = nullptr);
 
  protected:
-  void build(QVBoxLayout& column, const Theme& theme, const GameState* state) override;
+  QWidget* build(const GameState* state, const Theme& theme) override;
 };
 
 // The purchase form for a listing (sliders "downPayment" and "tenure"); sends BuyProperty.

@@ -83,180 +83,187 @@ std::string sellBusinessQuestion(const AppLocalizations& texts, const OwnedBusin
 // --- My property ----------------------------------------------------------------------------
 
 MyPropertyTab::MyPropertyTab(AppContext& context, QWidget* parent)
-    : RebuildingList(context, parent) {
+    : GameView(context, Scrolling::vertical, parent) {
   setObjectName(QStringLiteral("realty.mine"));
   start();
 }
 
-void MyPropertyTab::build(QVBoxLayout& column, const Theme& theme, const GameState* state) {
-  AppContext& ctx = context();
-  const AppLocalizations& texts = ctx.texts();
-  const PlayerState* player = firstPlayer(state);
-  if (!player) return;
-  const MoneyFormat& fmt = ctx.moneyFormat().get();
-  const StatusColors& status = theme.status;
+QWidget* MyPropertyTab::build(const GameState* state, const Theme& theme) {
+  return cardColumn(theme, [&](QVBoxLayout& column) {
+    AppContext& ctx = context();
+    const AppLocalizations& texts = ctx.texts();
+    const PlayerState* player = firstPlayer(state);
+    if (!player) return;
+    const MoneyFormat& fmt = ctx.moneyFormat().get();
+    const StatusColors& status = theme.status;
 
-  if (player->properties.empty()) {
-    auto* none = cardText(theme, qs(texts.myPropertyNone()), TextStyle::bodyMedium);
-    none->setObjectName(QStringLiteral("myPropertyNone"));
-    column.addWidget(panelCard(theme, {}, nullptr, none));
-    return;
-  }
-  for (const Property* property : byId(player->properties)) {
-    const Money gain = property->value - property->purchasePrice;
-    const Loan* linked = linkedLoan(*player, *property);
-    const Money loan = linked ? linked->outstanding : Money();
-    auto* tag = property->tenanted ? new Tag(theme, qs(texts.tenantedTag()), status.positive)
-                                   : new Tag(theme, qs(texts.vacantTag()), status.caution);
-    const QString id = QString::number(property->id);
-    tag->setObjectName(QStringLiteral("occupancy:") + id);
-
-    std::vector<QWidget*> rows;
-    rows.push_back(new WithArt(
-        ctx.artIndexPtr(), ctx.bundle(),
-        QStringLiteral("buildings/property_") + qs(property->typeId), theme.px(48),
-        cardText(theme, qs(fmt.format(property->value, false)), TextStyle::titleLarge, 800)));
-    auto* bought = new KeyValueRow(
-        theme, qs(texts.propertyBoughtLabel()),
-        qs(fmt.format(property->purchasePrice, false) + " (" + fmt.format(gain, false, true) + ")"),
-        gainColor(theme, static_cast<double>(gain.value())));
-    bought->setObjectName(QStringLiteral("bought:") + id);
-    rows.push_back(bought);
-    rows.push_back(new KeyValueRow(theme, qs(texts.propertyRentLabel()),
-                                   qs(fmt.format(property->rent, false))));
-    rows.push_back(new KeyValueRow(
-        theme, qs(texts.propertyCostsLabel()),
-        qs(fmt.format(yearlyCostsMonthly(ctx.catalog(), property->typeId, property->value), false)),
-        status.negative));
-    if (linked) {
-      auto* left = new KeyValueRow(theme, qs(texts.propertyLoanLabel()),
-                                   qs(fmt.format(loan, false)), status.negative);
-      left->setObjectName(QStringLiteral("loanLeft:") + id);
-      rows.push_back(left);
+    if (player->properties.empty()) {
+      auto* none = cardText(theme, qs(texts.myPropertyNone()), TextStyle::bodyMedium);
+      none->setObjectName(QStringLiteral("myPropertyNone"));
+      column.addWidget(panelCard(theme, {}, nullptr, none));
+      return;
     }
-    auto* equity =
-        new KeyValueRow(theme, qs(texts.propertyEquityLabel()),
-                        qs(fmt.format(property->value - loan, false)), std::nullopt, true);
-    equity->setObjectName(QStringLiteral("equity:") + id);
-    rows.push_back(equity);
+    for (const Property* property : byId(player->properties)) {
+      const Money gain = property->value - property->purchasePrice;
+      const Loan* linked = linkedLoan(*player, *property);
+      const Money loan = linked ? linked->outstanding : Money();
+      auto* tag = property->tenanted ? new Tag(theme, qs(texts.tenantedTag()), status.positive)
+                                     : new Tag(theme, qs(texts.vacantTag()), status.caution);
+      const QString id = QString::number(property->id);
+      tag->setObjectName(QStringLiteral("occupancy:") + id);
 
-    auto* sell =
-        actionButton(theme, QStringLiteral("sellProperty:") + id, qs(texts.sellButton()), false);
-    const std::int64_t propertyId = property->id;
-    connect(sell, &QPushButton::clicked, this, [this, propertyId] {
-      AppContext& c = context();
-      const auto now = currentState(c);
-      const PlayerState* owner = firstPlayer(now.get());
-      if (!owner) return;
-      const auto found = std::find_if(owner->properties.begin(), owner->properties.end(),
-                                      [&](const Property& p) { return p.id == propertyId; });
-      if (found == owner->properties.end()) return;
-      confirmThenRun(c, this,
-                     sellPropertyQuestion(c.texts(), c.catalog(), *owner, *found,
-                                          propertyName(c, found->typeId), c.moneyFormat().get()),
-                     Command("p1", SellProperty{propertyId}));
-    });
-    rows.push_back(atEnd(sell));
-    column.addWidget(
-        panelCard(theme, qs(propertyName(ctx, property->typeId)), tag, stack(rows, theme.px(4))));
-  }
-}
-
-// --- Businesses -----------------------------------------------------------------------------
-
-BusinessTab::BusinessTab(AppContext& context, QWidget* parent) : RebuildingList(context, parent) {
-  setObjectName(QStringLiteral("realty.business"));
-  start();
-}
-
-void BusinessTab::build(QVBoxLayout& column, const Theme& theme, const GameState* state) {
-  AppContext& ctx = context();
-  const AppLocalizations& texts = ctx.texts();
-  const PlayerState* player = firstPlayer(state);
-  if (!player) return;
-  if (showsLocked(column, theme, texts, *state, "business")) return;
-  const MoneyFormat& fmt = ctx.moneyFormat().get();
-  const StatusColors& status = theme.status;
-  const Catalog& catalog = ctx.catalog();
-
-  column.addWidget(panelCard(theme, qs(texts.tabBusiness()), new InfoButton(ctx, "business"),
-                             cardText(theme, qs(texts.businessIntro()), TextStyle::bodyMedium)));
-
-  if (!player->businesses.empty()) {
-    std::vector<QWidget*> entries;
-    for (const OwnedBusiness* business : byId(player->businesses)) {
-      const QString id = QString::number(business->id);
       std::vector<QWidget*> rows;
-      rows.push_back(
-          cardText(theme, qs(businessName(ctx, business->typeId)), TextStyle::bodyMedium, 700));
-      auto* last = new KeyValueRow(
-          theme, qs(texts.businessLastProfit()), qs(fmt.format(business->lastProfit, false, true)),
-          gainColor(theme, static_cast<double>(business->lastProfit.value())));
-      last->setObjectName(QStringLiteral("lastProfit:") + id);
-      rows.push_back(last);
-      rows.push_back(new KeyValueRow(theme, qs(texts.businessAvgProfit()),
-                                     qs(fmt.format(business->avgProfit, false))));
-      rows.push_back(new KeyValueRow(theme, qs(texts.businessSaleValue()),
-                                     qs(fmt.format(business->value, false)), std::nullopt, true));
+      rows.push_back(new WithArt(
+          ctx.artIndexPtr(), ctx.bundle(),
+          QStringLiteral("buildings/property_") + qs(property->typeId), theme.px(48),
+          cardText(theme, qs(fmt.format(property->value, false)), TextStyle::titleLarge, 800)));
+      auto* bought = new KeyValueRow(theme, qs(texts.propertyBoughtLabel()),
+                                     qs(fmt.format(property->purchasePrice, false) + " (" +
+                                        fmt.format(gain, false, true) + ")"),
+                                     gainColor(theme, static_cast<double>(gain.value())));
+      bought->setObjectName(QStringLiteral("bought:") + id);
+      rows.push_back(bought);
+      rows.push_back(new KeyValueRow(theme, qs(texts.propertyRentLabel()),
+                                     qs(fmt.format(property->rent, false))));
+      rows.push_back(new KeyValueRow(
+          theme, qs(texts.propertyCostsLabel()),
+          qs(fmt.format(yearlyCostsMonthly(ctx.catalog(), property->typeId, property->value),
+                        false)),
+          status.negative));
+      if (linked) {
+        auto* left = new KeyValueRow(theme, qs(texts.propertyLoanLabel()),
+                                     qs(fmt.format(loan, false)), status.negative);
+        left->setObjectName(QStringLiteral("loanLeft:") + id);
+        rows.push_back(left);
+      }
+      auto* equity =
+          new KeyValueRow(theme, qs(texts.propertyEquityLabel()),
+                          qs(fmt.format(property->value - loan, false)), std::nullopt, true);
+      equity->setObjectName(QStringLiteral("equity:") + id);
+      rows.push_back(equity);
+
       auto* sell =
-          actionButton(theme, QStringLiteral("sellBusiness:") + id, qs(texts.sellButton()), false);
-      const std::int64_t ownedId = business->id;
-      connect(sell, &QPushButton::clicked, this, [this, ownedId] {
+          actionButton(theme, QStringLiteral("sellProperty:") + id, qs(texts.sellButton()), false);
+      const std::int64_t propertyId = property->id;
+      connect(sell, &QPushButton::clicked, this, [this, propertyId] {
         AppContext& c = context();
         const auto now = currentState(c);
         const PlayerState* owner = firstPlayer(now.get());
         if (!owner) return;
-        const auto found = std::find_if(owner->businesses.begin(), owner->businesses.end(),
-                                        [&](const OwnedBusiness& b) { return b.id == ownedId; });
-        if (found == owner->businesses.end()) return;
+        const auto found = std::find_if(owner->properties.begin(), owner->properties.end(),
+                                        [&](const Property& p) { return p.id == propertyId; });
+        if (found == owner->properties.end()) return;
         confirmThenRun(c, this,
-                       sellBusinessQuestion(c.texts(), *found, businessName(c, found->typeId),
-                                            c.moneyFormat().get()),
-                       Command("p1", SellBusiness{ownedId}));
+                       sellPropertyQuestion(c.texts(), c.catalog(), *owner, *found,
+                                            propertyName(c, found->typeId), c.moneyFormat().get()),
+                       Command("p1", SellProperty{propertyId}));
       });
       rows.push_back(atEnd(sell));
-      entries.push_back(stack(rows, theme.px(2)));
+      column.addWidget(
+          panelCard(theme, qs(propertyName(ctx, property->typeId)), tag, stack(rows, theme.px(4))));
     }
-    std::vector<QWidget*> spaced;
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-      if (i > 0) spaced.push_back(divider(theme));
-      spaced.push_back(entries[i]);
+  });
+}
+
+// --- Businesses -----------------------------------------------------------------------------
+
+BusinessTab::BusinessTab(AppContext& context, QWidget* parent)
+    : GameView(context, Scrolling::vertical, parent) {
+  setObjectName(QStringLiteral("realty.business"));
+  start();
+}
+
+QWidget* BusinessTab::build(const GameState* state, const Theme& theme) {
+  return cardColumn(theme, [&](QVBoxLayout& column) {
+    AppContext& ctx = context();
+    const AppLocalizations& texts = ctx.texts();
+    const PlayerState* player = firstPlayer(state);
+    if (!player) return;
+    if (showsLocked(column, theme, texts, *state, "business")) return;
+    const MoneyFormat& fmt = ctx.moneyFormat().get();
+    const StatusColors& status = theme.status;
+    const Catalog& catalog = ctx.catalog();
+
+    column.addWidget(panelCard(theme, qs(texts.tabBusiness()), new InfoButton(ctx, "business"),
+                               cardText(theme, qs(texts.businessIntro()), TextStyle::bodyMedium)));
+
+    if (!player->businesses.empty()) {
+      std::vector<QWidget*> entries;
+      for (const OwnedBusiness* business : byId(player->businesses)) {
+        const QString id = QString::number(business->id);
+        std::vector<QWidget*> rows;
+        rows.push_back(
+            cardText(theme, qs(businessName(ctx, business->typeId)), TextStyle::bodyMedium, 700));
+        auto* last =
+            new KeyValueRow(theme, qs(texts.businessLastProfit()),
+                            qs(fmt.format(business->lastProfit, false, true)),
+                            gainColor(theme, static_cast<double>(business->lastProfit.value())));
+        last->setObjectName(QStringLiteral("lastProfit:") + id);
+        rows.push_back(last);
+        rows.push_back(new KeyValueRow(theme, qs(texts.businessAvgProfit()),
+                                       qs(fmt.format(business->avgProfit, false))));
+        rows.push_back(new KeyValueRow(theme, qs(texts.businessSaleValue()),
+                                       qs(fmt.format(business->value, false)), std::nullopt, true));
+        auto* sell = actionButton(theme, QStringLiteral("sellBusiness:") + id,
+                                  qs(texts.sellButton()), false);
+        const std::int64_t ownedId = business->id;
+        connect(sell, &QPushButton::clicked, this, [this, ownedId] {
+          AppContext& c = context();
+          const auto now = currentState(c);
+          const PlayerState* owner = firstPlayer(now.get());
+          if (!owner) return;
+          const auto found = std::find_if(owner->businesses.begin(), owner->businesses.end(),
+                                          [&](const OwnedBusiness& b) { return b.id == ownedId; });
+          if (found == owner->businesses.end()) return;
+          confirmThenRun(c, this,
+                         sellBusinessQuestion(c.texts(), *found, businessName(c, found->typeId),
+                                              c.moneyFormat().get()),
+                         Command("p1", SellBusiness{ownedId}));
+        });
+        rows.push_back(atEnd(sell));
+        entries.push_back(stack(rows, theme.px(2)));
+      }
+      std::vector<QWidget*> spaced;
+      for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (i > 0) spaced.push_back(divider(theme));
+        spaced.push_back(entries[i]);
+      }
+      column.addWidget(panelCard(theme, qs(texts.myBusinessesTitle()), nullptr, stack(spaced)));
     }
-    column.addWidget(panelCard(theme, qs(texts.myBusinessesTitle()), nullptr, stack(spaced)));
-  }
 
-  for (const std::string& businessId : catalog.businessIds()) {
-    const BusinessDef& def = catalog.businesses.at(businessId);
-    const double units = static_cast<double>(def.profitMean.value()) / 100 * state->world.cpi;
-    const Money profit = Money::units(std::isfinite(units) ? std::llround(units) : 0);
-    std::vector<QWidget*> facts;
-    facts.push_back(cardText(theme, qs(ctx.resolve(def.description)), TextStyle::bodySmall,
-                             std::nullopt, theme.onSurfaceVariant));
-    facts.push_back(cardText(theme, qs(texts.businessProfitLine(fmt.format(profit, false))),
-                             TextStyle::bodyMedium));
-    facts.push_back(cardText(theme, qs(texts.businessRiskLine(pct(def.failureChanceAnnual, 0))),
-                             TextStyle::bodyMedium));
-    auto* effort =
-        def.wellbeingPerMonth < 0
-            ? cardText(theme, qs(texts.businessHandsOn(std::to_string(-def.wellbeingPerMonth))),
-                       TextStyle::bodyMedium, 700, status.caution)
-            : cardText(theme, qs(texts.businessManaged()), TextStyle::bodyMedium, 700,
-                       status.positive);
-    effort->setObjectName(QStringLiteral("effort:") + qs(businessId));
-    facts.push_back(effort);
-    auto* art = new WithArt(ctx.artIndexPtr(), ctx.bundle(),
-                            QStringLiteral("buildings/business_") + qs(businessId), theme.px(72),
-                            stack(facts, theme.px(4)));
+    for (const std::string& businessId : catalog.businessIds()) {
+      const BusinessDef& def = catalog.businesses.at(businessId);
+      const double units = static_cast<double>(def.profitMean.value()) / 100 * state->world.cpi;
+      const Money profit = Money::units(std::isfinite(units) ? std::llround(units) : 0);
+      std::vector<QWidget*> facts;
+      facts.push_back(cardText(theme, qs(ctx.resolve(def.description)), TextStyle::bodySmall,
+                               std::nullopt, theme.onSurfaceVariant));
+      facts.push_back(cardText(theme, qs(texts.businessProfitLine(fmt.format(profit, false))),
+                               TextStyle::bodyMedium));
+      facts.push_back(cardText(theme, qs(texts.businessRiskLine(pct(def.failureChanceAnnual, 0))),
+                               TextStyle::bodyMedium));
+      auto* effort =
+          def.wellbeingPerMonth < 0
+              ? cardText(theme, qs(texts.businessHandsOn(std::to_string(-def.wellbeingPerMonth))),
+                         TextStyle::bodyMedium, 700, status.caution)
+              : cardText(theme, qs(texts.businessManaged()), TextStyle::bodyMedium, 700,
+                         status.positive);
+      effort->setObjectName(QStringLiteral("effort:") + qs(businessId));
+      facts.push_back(effort);
+      auto* art = new WithArt(ctx.artIndexPtr(), ctx.bundle(),
+                              QStringLiteral("buildings/business_") + qs(businessId), theme.px(72),
+                              stack(facts, theme.px(4)));
 
-    const Money price = Realty::businessPrice(catalog, *state, def);
-    auto* buy = actionButton(theme, QStringLiteral("buyBusiness:") + qs(businessId),
-                             qs(texts.buyBusinessButton(fmt.format(price, false))), true);
-    connect(buy, &QPushButton::clicked, this, [this, businessId] {
-      runCommand(context(), this, Command("p1", BuyBusiness{businessId}));
-    });
-    column.addWidget(panelCard(theme, qs(ctx.resolve(def.name)), nullptr,
-                               stack({art, atEnd(buy)}, theme.px(10))));
-  }
+      const Money price = Realty::businessPrice(catalog, *state, def);
+      auto* buy = actionButton(theme, QStringLiteral("buyBusiness:") + qs(businessId),
+                               qs(texts.buyBusinessButton(fmt.format(price, false))), true);
+      connect(buy, &QPushButton::clicked, this, [this, businessId] {
+        runCommand(context(), this, Command("p1", BuyBusiness{businessId}));
+      });
+      column.addWidget(panelCard(theme, qs(ctx.resolve(def.name)), nullptr,
+                                 stack({art, atEnd(buy)}, theme.px(10))));
+    }
+  });
 }
 
 }  // namespace morvane

@@ -26,26 +26,26 @@ std::string sellBusinessQuestion(const AppLocalizations& texts, const OwnedBusin
                                  const std::string& name, const MoneyFormat& format);
 
 // The homes the player owns, each with its figures and a sale after a confirmation.
-class MyPropertyTab : public RebuildingList {
+class MyPropertyTab : public GameView {
   Q_OBJECT
 
  public:
   explicit MyPropertyTab(AppContext& context, QWidget* parent = nullptr);
 
  protected:
-  void build(QVBoxLayout& column, const Theme& theme, const GameState* state) override;
+  QWidget* build(const GameState* state, const Theme& theme) override;
 };
 
 // The player's businesses (sold after a confirmation) and every business on offer (bought at
 // once).
-class BusinessTab : public RebuildingList {
+class BusinessTab : public GameView {
   Q_OBJECT
 
  public:
   explicit BusinessTab(AppContext& context, QWidget* parent = nullptr);
 
  protected:
-  void build(QVBoxLayout& column, const Theme& theme, const GameState* state) override;
+  QWidget* build(const GameState* state, const Theme& theme) override;
 };
 
 }  // namespace morvane

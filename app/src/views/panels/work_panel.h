@@ -28,14 +28,14 @@ std::int64_t monthsLeft(std::int64_t monthLimit, std::int64_t month);
 
 // The work panel's body: the level's goals with the bonus-star goals, the job's income and
 // outgoings, the courses and the level's lesson. It sends no command itself.
-class WorkPanel : public RebuildingList {
+class WorkPanel : public GameView {
   Q_OBJECT
 
  public:
   explicit WorkPanel(AppContext& context, QWidget* parent = nullptr);
 
  protected:
-  void build(QVBoxLayout& column, const Theme& theme, const GameState* state) override;
+  QWidget* build(const GameState* state, const Theme& theme) override;
 };
 
 }  // namespace morvane
