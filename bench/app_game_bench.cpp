@@ -38,6 +38,9 @@ const char* const kPanels[] = {"panel:bank", "panel:market", "panel:home", "pane
                                "",           "panel:bank"};
 // The tab chosen in the panel; the last case shows the card tab, whose control is the one
 // switched.
+// The panels open while the month ends: the work panel is the one a game opens with.
+const char* const kEndMonthPanels[] = {"panel:bank", "panel:market", "panel:home", "panel:work",
+                                       "panel:realty"};
 const char* const kTabs[] = {"", "", "", "", "", "tab:card"};
 
 // Nanoseconds summed over a run, as milliseconds an iteration.
@@ -138,7 +141,7 @@ BENCHMARK(BM_GameScreen_AmountsToRepaint)
 void BM_GameScreen_EndMonthToRepaint(benchmark::State& state) {
   if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
     return state.SkipWithError("the program's application object has no widgets");
-  PanelScreen screen(QString::fromLatin1(kPanels[state.range(0)]));
+  PanelScreen screen(QString::fromLatin1(kEndMonthPanels[state.range(0)]));
   double command = 0, queued = 0, paint = 0;
   QElapsedTimer clock;
   for (auto _ : state) {
@@ -157,10 +160,10 @@ void BM_GameScreen_EndMonthToRepaint(benchmark::State& state) {
   state.counters["command_ms"] = msPerIteration(state, command);
   state.counters["queued_ms"] = msPerIteration(state, queued);
   state.counters["paint_ms"] = msPerIteration(state, paint);
-  state.SetLabel(kPanels[state.range(0)]);
+  state.SetLabel(kEndMonthPanels[state.range(0)]);
 }
 BENCHMARK(BM_GameScreen_EndMonthToRepaint)
-    ->DenseRange(0, 2)
+    ->DenseRange(0, 4)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

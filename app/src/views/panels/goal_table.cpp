@@ -21,9 +21,16 @@ constexpr QRgb kOpen = 0xFFE76F51;
 // A filled circle with a tick for a met goal, an empty ring for an open one.
 class GoalMark final : public QWidget {
  public:
-  GoalMark(int side, bool met) : met_(met) {
+  GoalMark(int side, bool met) {
     setFixedSize(side, side);
+    setMet(met);
+  }
+
+  void setMet(bool met) {
+    if (met == met_ && !objectName().isEmpty()) return;
+    met_ = met;
     setObjectName(met ? QStringLiteral("goalMet") : QStringLiteral("goalOpen"));
+    update();
   }
 
  protected:
@@ -50,8 +57,13 @@ class GoalMark final : public QWidget {
   }
 
  private:
-  bool met_;
+  bool met_ = false;
 };
+
+void paintText(QLabel* label, const QColor& colour) {
+  label->setStyleSheet(
+      QStringLiteral("color: %1; background: transparent;").arg(colour.name(QColor::HexArgb)));
+}
 
 QLabel* cell(const Theme& theme, const QString& text, TextStyle style, std::optional<int> weight,
              const QColor& colour, Qt::AlignmentFlag side) {
@@ -60,8 +72,7 @@ QLabel* cell(const Theme& theme, const QString& text, TextStyle style, std::opti
   // Figures stay on one line; the goal's name wraps instead.
   label->setWordWrap(side == Qt::AlignLeading);
   alignToSide(label, side);
-  label->setStyleSheet(
-      QStringLiteral("color: %1; background: transparent;").arg(colour.name(QColor::HexArgb)));
+  paintText(label, colour);
   return label;
 }
 
@@ -80,7 +91,10 @@ std::vector<GoalRow> goalRows(const AppLocalizations& texts,
 GoalTable::GoalTable(const Theme& theme, const AppLocalizations& texts,
                      const std::vector<GoalStatus>& statuses, const MoneyFormat& format,
                      QWidget* parent)
-    : QWidget(parent), rows_(goalRows(texts, statuses, format)) {
+    : QWidget(parent),
+      rows_(goalRows(texts, statuses, format)),
+      met_(theme.status.positive),
+      open_(theme.onSurface) {
   auto* grid = new QGridLayout(this);
   grid->setContentsMargins(0, 0, 0, 0);
   grid->setHorizontalSpacing(theme.px(8));
@@ -108,7 +122,9 @@ GoalTable::GoalTable(const Theme& theme, const AppLocalizations& texts,
     auto* line = new QHBoxLayout(goal);
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(theme.px(6));
-    line->addWidget(new GoalMark(theme.px(18), row.met), 0, Qt::AlignTop);
+    auto* mark = new GoalMark(theme.px(18), row.met);
+    marks_.push_back(mark);
+    line->addWidget(mark, 0, Qt::AlignTop);
     auto* name = cell(theme, row.label, TextStyle::bodyMedium, std::nullopt, theme.onSurface,
                       Qt::AlignLeading);
     // A name without a break (a metric key with no label) gives way before the figures do.
@@ -121,8 +137,27 @@ GoalTable::GoalTable(const Theme& theme, const AppLocalizations& texts,
     auto* value = cell(theme, row.value, TextStyle::bodyMedium, 700,
                        row.met ? theme.status.positive : theme.onSurface, Qt::AlignTrailing);
     value->setObjectName(QStringLiteral("goalValue:%1").arg(i));
+    values_.push_back(value);
     grid->addWidget(value, at, 2);
   }
+}
+
+bool GoalTable::update(const AppLocalizations& texts, const std::vector<GoalStatus>& statuses,
+                       const MoneyFormat& format) {
+  std::vector<GoalRow> next = goalRows(texts, statuses, format);
+  if (next.size() != rows_.size()) return false;
+  for (std::size_t i = 0; i < next.size(); ++i) {
+    if (next[i].label != rows_[i].label || next[i].target != rows_[i].target) return false;
+  }
+  for (std::size_t i = 0; i < next.size(); ++i) {
+    if (next[i].value != rows_[i].value) values_[i]->setText(next[i].value);
+    if (next[i].met != rows_[i].met) {
+      static_cast<GoalMark*>(marks_[i])->setMet(next[i].met);
+      paintText(values_[i], next[i].met ? met_ : open_);
+    }
+  }
+  rows_ = std::move(next);
+  return true;
 }
 
 }  // namespace morvane

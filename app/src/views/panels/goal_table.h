@@ -1,11 +1,14 @@
 #pragma once
 
+#include <QColor>
 #include <QString>
 #include <QWidget>
 #include <vector>
 
 #include "format/money_format.h"
 #include "goals/goals.h"
+
+class QLabel;
 
 namespace morvane {
 
@@ -36,9 +39,17 @@ class GoalTable : public QWidget {
             QWidget* parent = nullptr);
 
   const std::vector<GoalRow>& rows() const { return rows_; }
+  // Writes new figures into the rows shown; false, changing nothing, when the goals or their
+  // targets are no longer those shown.
+  bool update(const AppLocalizations& texts, const std::vector<GoalStatus>& statuses,
+              const MoneyFormat& format);
 
  private:
   std::vector<GoalRow> rows_;
+  std::vector<QLabel*> values_;
+  std::vector<QWidget*> marks_;
+  QColor met_;
+  QColor open_;
 };
 
 }  // namespace morvane

@@ -33,94 +33,211 @@ std::int64_t monthsLeft(std::int64_t monthLimit, std::int64_t month) {
   return std::clamp<std::int64_t>(monthLimit - month, 0, 9999);
 }
 
+namespace {
+
+// The level's goals and its bonus-star goals, with the months the level has left. The goals
+// and their targets are the level's; only the figures change from month to month.
+class GoalsCard final : public GameView {
+ public:
+  explicit GoalsCard(AppContext& context) : GameView(context, Scrolling::none) {
+    setObjectName(QStringLiteral("work.goals"));
+    start();
+  }
+
+ protected:
+  std::optional<QString> shapeOf(const GameState& state) const override {
+    // The level's goals themselves: a custom game keeps its id whatever its goals are.
+    const LevelDef& level = LevelOfState::levelOf(context().catalog(), state);
+    QString shape = qs(state.levelId) + u'|' + QString::number(level.monthLimit.has_value());
+    for (const auto* goals : {&level.goals, &level.twoStarGoals, &level.threeStarGoals}) {
+      shape += u'|';
+      for (const GoalDef& goal : *goals)
+        shape += qs(goal.metric + goal.op) + QString::number(goal.value, 'g', 17) + u';';
+    }
+    return shape;
+  }
+
+  QWidget* build(const GameState* state, const Theme& theme) override {
+    if (!firstPlayer(state)) return nullptr;
+    AppContext& ctx = context();
+    const AppLocalizations& texts = ctx.texts();
+    const Catalog& catalog = ctx.catalog();
+    const MoneyFormat& fmt = ctx.moneyFormat().get();
+    const LevelDef& level = LevelOfState::levelOf(catalog, *state);
+    if (level.goals.empty()) return nullptr;
+    QLabel* left = nullptr;
+    if (level.monthLimit) {
+      left = cardText(theme, QString(), TextStyle::bodyMedium, 700);
+      left->setObjectName(QStringLiteral("goalsMonthsLeft"));
+    }
+    std::vector<QWidget*> parts;
+    auto* table = new GoalTable(theme, texts, Goals::evaluate(*state, catalog, level), fmt);
+    table->setObjectName(QStringLiteral("goals"));
+    parts.push_back(table);
+    std::vector<std::pair<GoalTable*, const std::vector<GoalDef>*>> bonusTables;
+    const std::pair<int, const std::vector<GoalDef>*> bonuses[] = {{2, &level.twoStarGoals},
+                                                                   {3, &level.threeStarGoals}};
+    for (const auto& [stars, goals] : bonuses) {
+      if (goals->empty()) continue;
+      auto* heading = new StarCount(theme, stars, 18, qs(texts.bonusStarsLabel(stars)));
+      heading->setObjectName(QStringLiteral("bonusStars:%1").arg(stars));
+      auto* bonus = new GoalTable(theme, texts, Goals::evaluateAll(*state, catalog, *goals), fmt);
+      bonus->setObjectName(QStringLiteral("bonusGoals:%1").arg(stars));
+      bonusTables.emplace_back(bonus, goals);
+      parts.push_back(stack({heading, bonus}, theme.px(6)));
+    }
+    keepUpdated([this, left, table, bonusTables, &level](const GameState& game) {
+      AppContext& c = context();
+      const AppLocalizations& t = c.texts();
+      const MoneyFormat& f = c.moneyFormat().get();
+      if (left)
+        setTextIfChanged(
+            left,
+            qs(t.goalsMonthsLeft(static_cast<int>(monthsLeft(*level.monthLimit, game.month)))));
+      table->update(t, Goals::evaluate(game, c.catalog(), level), f);
+      for (const auto& [bonus, goals] : bonusTables)
+        bonus->update(t, Goals::evaluateAll(game, c.catalog(), *goals), f);
+    });
+    return panelCard(theme, qs(texts.goalsTitle()), left, stack(parts, theme.px(8)));
+  }
+};
+
+// The job's month in money: income, tax and take-home pay, then the bills and instalments and
+// what is left. Which lines show is its shape; the amounts change in place.
+class JobCard final : public GameView {
+ public:
+  explicit JobCard(AppContext& context) : GameView(context, Scrolling::none) {
+    setObjectName(QStringLiteral("work.job"));
+    start();
+  }
+
+ protected:
+  std::optional<QString> shapeOf(const GameState& state) const override {
+    const PlayerState* player = firstPlayer(&state);
+    if (!player) return QString();
+    const JobSummary job = jobSummary(context().catalog(), *player);
+    QString shape = QStringLiteral("%1%2%3|")
+                        .arg(player->layoffMonthsLeft > 0)
+                        .arg(job.pension.isPositive())
+                        .arg(job.instalments.isPositive());
+    shape += qs(context().resolve(player->name) + "|" + context().resolve(player->jobTitle));
+    for (const Expense& expense : player->expenses)
+      shape += u'|' + qs(expense.id);
+    return shape;
+  }
+
+  QWidget* build(const GameState* state, const Theme& theme) override {
+    const PlayerState* player = firstPlayer(state);
+    if (!player) return nullptr;
+    AppContext& ctx = context();
+    const AppLocalizations& texts = ctx.texts();
+    const StatusColors& status = theme.status;
+    const JobSummary job = jobSummary(ctx.catalog(), *player);
+    const auto row = [&theme](const std::string& label, std::optional<QColor> colour = std::nullopt,
+                              bool bold = false, const char* key = nullptr) {
+      auto* made = new KeyValueRow(theme, qs(label), QString(), colour, bold);
+      if (key) made->setObjectName(QString::fromLatin1(key));
+      return made;
+    };
+    std::vector<QWidget*> lines;
+    QLabel* laidOff = nullptr;
+    if (player->layoffMonthsLeft > 0) {
+      laidOff = cardText(theme, QString(), TextStyle::bodyMedium, 700, status.negative);
+      laidOff->setObjectName(QStringLiteral("jobLaidOff"));
+      lines.push_back(laidOff);
+    }
+    KeyValueRow* salary = row(texts.jobSalary(), std::nullopt, false, "job.salary");
+    lines.push_back(salary);
+    KeyValueRow* pension = nullptr;
+    if (job.pension.isPositive()) {
+      pension = row(texts.jobPension(), std::nullopt, false, "job.pension");
+      lines.push_back(pension);
+    }
+    KeyValueRow* tax = row(texts.jobTax(), status.negative, false, "job.tax");
+    KeyValueRow* net = row(texts.jobNet(), std::nullopt, true, "job.net");
+    lines.push_back(tax);
+    lines.push_back(net);
+    lines.push_back(divider(theme));
+    std::vector<KeyValueRow*> expenses;
+    for (const Expense& expense : player->expenses) {
+      expenses.push_back(row(ctx.resolve(expense.label), status.negative));
+      lines.push_back(expenses.back());
+    }
+    KeyValueRow* emi = nullptr;
+    if (job.instalments.isPositive()) {
+      emi = row(ctx.terms().get().emi(), status.negative, false, "job.emi");
+      lines.push_back(emi);
+    }
+    lines.push_back(divider(theme));
+    KeyValueRow* left = row(texts.jobLeft(), std::nullopt, true, "job.left");
+    lines.push_back(left);
+    keepUpdated([this, laidOff, salary, pension, tax, net, expenses, emi, left,
+                 theme = context().theme().get()](const GameState& game) {
+      const PlayerState& p = game.player();
+      AppContext& c = context();
+      const MoneyFormat& fmt = c.moneyFormat().get();
+      const JobSummary now = jobSummary(c.catalog(), p);
+      if (laidOff)
+        setTextIfChanged(laidOff, qs(c.texts().jobLaidOff(static_cast<int>(p.layoffMonthsLeft))));
+      setRowValue(salary, qs(fmt.format(now.salary)));
+      if (pension) setRowValue(pension, qs(fmt.format(now.pension)));
+      setRowValue(tax, qs(fmt.format(-now.tax)));
+      setRowValue(net, qs(fmt.format(now.net)));
+      for (std::size_t i = 0; i < expenses.size() && i < p.expenses.size(); ++i)
+        setRowValue(expenses[i], qs(fmt.format(-p.expenses[i].amount)));
+      if (emi) setRowValue(emi, qs(fmt.format(-now.instalments)));
+      setRowValue(left, qs(fmt.format(now.left, true, true)),
+                  gainColor(*theme, static_cast<double>(now.left.value())));
+    });
+    const std::string title =
+        ctx.resolve(player->name) + " \u00B7 " + ctx.resolve(player->jobTitle);
+    return panelCard(theme, qs(title), nullptr, stack(lines));
+  }
+};
+
+// The level's lesson, which does not change while the level is played.
+class LessonPiece final : public GameView {
+ public:
+  explicit LessonPiece(AppContext& context) : GameView(context, Scrolling::none) { start(); }
+
+ protected:
+  std::optional<QString> shapeOf(const GameState& state) const override {
+    return qs(state.levelId + '|' +
+              context().resolve(LevelOfState::levelOf(context().catalog(), state).lesson));
+  }
+
+  QWidget* build(const GameState* state, const Theme& theme) override {
+    if (!state) return nullptr;
+    AppContext& ctx = context();
+    const LevelDef& level = LevelOfState::levelOf(ctx.catalog(), *state);
+    const std::string lesson = ctx.resolve(level.lesson);
+    if (lesson.empty()) return nullptr;
+    auto* text = cardText(theme, qs(lesson), TextStyle::bodyMedium);
+    text->setObjectName(QStringLiteral("lesson"));
+    return panelCard(theme, qs(ctx.texts().briefingLesson()), nullptr, text);
+  }
+};
+
+}  // namespace
+
 WorkPanel::WorkPanel(AppContext& context, QWidget* parent)
     : GameView(context, Scrolling::vertical, parent) {
   setObjectName(QStringLiteral("workPanel"));
   start();
 }
 
-QWidget* WorkPanel::build(const GameState* state, const Theme& theme) {
-  return cardColumn(theme, [&](QVBoxLayout& column) {
+std::optional<QString> WorkPanel::shapeOf(const GameState&) const {
+  // Each card follows the game on its own.
+  return QString();
+}
+
+QWidget* WorkPanel::build(const GameState*, const Theme& theme) {
+  return cardColumn(theme, [this](QVBoxLayout& column) {
     AppContext& ctx = context();
-    const PlayerState* player = firstPlayer(state);
-    if (!player) return;
-    const AppLocalizations& texts = ctx.texts();
-    const Catalog& catalog = ctx.catalog();
-    const MoneyFormat& fmt = ctx.moneyFormat().get();
-    const StatusColors& status = theme.status;
-    const LevelDef& level = LevelOfState::levelOf(catalog, *state);
-
-    if (!level.goals.empty()) {
-      QLabel* left = nullptr;
-      if (level.monthLimit) {
-        left = cardText(theme,
-                        qs(texts.goalsMonthsLeft(
-                            static_cast<int>(monthsLeft(*level.monthLimit, state->month)))),
-                        TextStyle::bodyMedium, 700);
-        left->setObjectName(QStringLiteral("goalsMonthsLeft"));
-      }
-      std::vector<QWidget*> parts;
-      auto* table = new GoalTable(theme, texts, Goals::evaluate(*state, catalog, level), fmt);
-      table->setObjectName(QStringLiteral("goals"));
-      parts.push_back(table);
-      const std::pair<int, const std::vector<GoalDef>*> bonuses[] = {{2, &level.twoStarGoals},
-                                                                     {3, &level.threeStarGoals}};
-      for (const auto& [stars, goals] : bonuses) {
-        if (goals->empty()) continue;
-        auto* heading = new StarCount(theme, stars, 18, qs(texts.bonusStarsLabel(stars)));
-        heading->setObjectName(QStringLiteral("bonusStars:%1").arg(stars));
-        auto* bonus = new GoalTable(theme, texts, Goals::evaluateAll(*state, catalog, *goals), fmt);
-        bonus->setObjectName(QStringLiteral("bonusGoals:%1").arg(stars));
-        parts.push_back(stack({heading, bonus}, theme.px(6)));
-      }
-      column.addWidget(panelCard(theme, qs(texts.goalsTitle()), left, stack(parts, theme.px(8))));
-    }
-
-    const JobSummary job = jobSummary(catalog, *player);
-    const auto row = [&theme](const std::string& label, const std::string& value,
-                              std::optional<QColor> colour = std::nullopt, bool bold = false,
-                              const char* key = nullptr) {
-      auto* made = new KeyValueRow(theme, qs(label), qs(value), colour, bold);
-      if (key) made->setObjectName(QString::fromLatin1(key));
-      return made;
-    };
-    std::vector<QWidget*> lines;
-    if (player->layoffMonthsLeft > 0) {
-      auto* laidOff =
-          cardText(theme, qs(texts.jobLaidOff(static_cast<int>(player->layoffMonthsLeft))),
-                   TextStyle::bodyMedium, 700, status.negative);
-      laidOff->setObjectName(QStringLiteral("jobLaidOff"));
-      lines.push_back(laidOff);
-    }
-    lines.push_back(
-        row(texts.jobSalary(), fmt.format(job.salary), std::nullopt, false, "job.salary"));
-    if (job.pension.isPositive())
-      lines.push_back(
-          row(texts.jobPension(), fmt.format(job.pension), std::nullopt, false, "job.pension"));
-    lines.push_back(row(texts.jobTax(), fmt.format(-job.tax), status.negative, false, "job.tax"));
-    lines.push_back(row(texts.jobNet(), fmt.format(job.net), std::nullopt, true, "job.net"));
-    lines.push_back(divider(theme));
-    for (const Expense& expense : player->expenses)
-      lines.push_back(
-          row(ctx.resolve(expense.label), fmt.format(-expense.amount), status.negative));
-    if (job.instalments.isPositive())
-      lines.push_back(row(ctx.terms().get().emi(), fmt.format(-job.instalments), status.negative,
-                          false, "job.emi"));
-    lines.push_back(divider(theme));
-    lines.push_back(row(texts.jobLeft(), fmt.format(job.left, true, true),
-                        gainColor(theme, static_cast<double>(job.left.value())), true, "job.left"));
-    const std::string title =
-        ctx.resolve(player->name) + " \u00B7 " + ctx.resolve(player->jobTitle);
-    column.addWidget(panelCard(theme, qs(title), nullptr, stack(lines)));
-
+    column.addWidget(new GoalsCard(ctx));
+    column.addWidget(new JobCard(ctx));
     column.addWidget(new CoursesCard(ctx));
-
-    const std::string lesson = ctx.resolve(level.lesson);
-    if (!lesson.empty()) {
-      auto* text = cardText(theme, qs(lesson), TextStyle::bodyMedium);
-      text->setObjectName(QStringLiteral("lesson"));
-      column.addWidget(panelCard(theme, qs(texts.briefingLesson()), nullptr, text));
-    }
+    column.addWidget(new LessonPiece(ctx));
   });
 }
 

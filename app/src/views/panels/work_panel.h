@@ -36,6 +36,7 @@ class WorkPanel : public GameView {
 
  protected:
   QWidget* build(const GameState* state, const Theme& theme) override;
+  std::optional<QString> shapeOf(const GameState& state) const override;
 };
 
 }  // namespace morvane
