@@ -5,9 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "commands/commands.h"
 #include "content/catalog.h"
-#include "engine/engine.h"
 #include "panels/bank_page.h"
 #include "state/game_state.h"
 

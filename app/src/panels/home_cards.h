@@ -15,7 +15,6 @@
 namespace morvane {
 
 class AppContext;
-struct CourseDef;
 struct GameState;
 struct Theme;
 
