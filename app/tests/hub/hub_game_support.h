@@ -50,7 +50,7 @@ struct HubWorld {
     auto state =
         std::make_shared<const GameState>(context->engine().newGame("open_for_business", 7));
     for (int month = 0; month < 5; ++month)
-      state = context->engine().apply(state, Command("p1", EndTurn{})).state;
+      state = context->engine().apply(state, Command(kPlayerId, EndTurn{})).state;
     GameState shaped = *state;
     PlayerState& player = shaped.player();
     const std::vector<std::pair<std::string, bool>> homes = {

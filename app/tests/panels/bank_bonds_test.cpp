@@ -4,6 +4,7 @@
 
 #include "app_localizations.h"
 #include "engine/lending.h"
+#include "engine/markets.h"
 #include "finance/valuation.h"
 #include "panels/bank_panel_fixture.h"
 #include "panels/bonds_tab.h"
@@ -63,23 +64,6 @@ TEST(BondFigures, TermYearsRiskColourAndSteps) {
     EXPECT_EQ(roundDownToStep(Money(s.amount), Money(s.step)), Money(s.down)) << s.amount;
 }
 
-TEST(BondFigures, ThePurchasePreviewCountsTheCouponsToMaturity) {
-  const auto catalog = shippedCatalog();
-  GameEngine engine(catalog);
-  GameState state = engine.newGame("sandbox", 7);
-  BondIssueDef issue = *catalog->bonds.issue("gov_5y");
-  issue.months = 30;
-  const BondPurchasePreview preview = bondPurchasePreview(engine, state, issue, Money(500000));
-  EXPECT_EQ(preview.rate, Lending::bondCouponRate(*catalog, state, "gov_5y"));
-  EXPECT_EQ(preview.coupon, Money(500000).scale(preview.rate.value() * 6, 12000000));
-  EXPECT_EQ(preview.coupons, 5);
-  EXPECT_EQ(preview.totalCoupons, Money(preview.coupon.value() * 5));
-  EXPECT_EQ(preview.maturityMonth, state.month + 29);
-  EXPECT_TRUE(preview.violations.empty());
-  EXPECT_FALSE(bondPurchasePreview(engine, state, issue, Money(150000)).violations.empty())
-      << "not a multiple of the step";
-}
-
 using BondsTabTest = BankPanelTest;
 
 TEST_F(BondsTabTest, LockedShowsOnlyTheNotice) {
@@ -105,7 +89,7 @@ TEST_F(BondsTabTest, BuyingPreviewsTheCouponsAndListsTheHoldingWhichSellsForTheE
   ASSERT_EQ(host().depth(), 1);
   const BondIssueDef& issue = *context().catalog().bonds.issue("gov_5y");
   const auto coupon = [&](Money amount) {
-    return bondPurchasePreview(context().engine(), state(), issue, amount);
+    return Markets::bondQuote(context().catalog(), state(), issue, amount);
   };
   // Opens on the market's minimum, previewed at once.
   EXPECT_EQ(textOf("preview.coupon").toStdString(), money(coupon(Money(100000)).coupon));

@@ -71,13 +71,12 @@ TEST_F(DepositsTabTest, TheFixedDepositFormPreviewsTheEngineMaturityForTheTermCh
 
   const Catalog& catalog = context().catalog();
   const auto expect = [&](std::int64_t amount, std::int64_t months) {
-    const Rate rate = *Valuation::fdRate(catalog, state().world, months);
-    const Money maturity = Finance::fixedDepositMaturity(Money(amount), rate, months,
-                                                         catalog.economy.fdCompoundingMonths);
+    const auto quote = Lending::depositQuote(catalog, state().world, Money(amount), months, false);
+    ASSERT_TRUE(quote);
     EXPECT_EQ(textOf("preview.maturity").toStdString(),
-              context().texts().maturityValue(money(maturity)));
+              context().texts().maturityValue(money(quote->maturity)));
     EXPECT_EQ(textOf("preview.interest").toStdString(),
-              context().texts().interestPreview(money(maturity - Money(amount))));
+              context().texts().interestPreview(money(quote->interest)));
   };
   typeAmount(QStringLiteral("2500"));
   expect(250000, 12);
@@ -103,10 +102,14 @@ TEST_F(DepositsTabTest, TheRecurringFormPreviewsInterestOverEveryInstalment) {
   EXPECT_FALSE(find("quick:max")) << "no quick amounts for an instalment";
   typeAmount(QStringLiteral("200"));
   click("tenure:24");
-  const Rate rate = *Valuation::rdRate(context().catalog(), state().world, 24);
-  const Money maturity = Finance::recurringDepositMaturity(Money(20000), rate, 24);
+  const auto quote =
+      Lending::depositQuote(context().catalog(), state().world, Money(20000), 24, true);
+  ASSERT_TRUE(quote);
+  EXPECT_EQ(quote->paidIn, Money(20000 * 24));
+  EXPECT_EQ(textOf("preview.maturity").toStdString(),
+            context().texts().maturityValue(money(quote->maturity)));
   EXPECT_EQ(textOf("preview.interest").toStdString(),
-            context().texts().interestPreview(money(maturity - Money(20000 * 24))));
+            context().texts().interestPreview(money(quote->interest)));
   click("confirm");
   EXPECT_EQ(lastCommand(), Command("p1", OpenRd{Money(20000), 24}));
 }

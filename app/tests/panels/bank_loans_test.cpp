@@ -40,7 +40,7 @@ TEST(LoanFigures, TermsAreHeldInTheProductRangeAndRoundedHalfUp) {
   EXPECT_DOUBLE_EQ(clampTerm(12, product), 6);
 }
 
-TEST(LoanFigures, RepaidShareAndOfferedProducts) {
+TEST(LoanFigures, RepaidShareIsHeldWithinZeroAndOne) {
   Loan loan;
   loan.principal = Money(1000000);
   loan.outstanding = Money(250000);
@@ -50,13 +50,6 @@ TEST(LoanFigures, RepaidShareAndOfferedProducts) {
   EXPECT_DOUBLE_EQ(repaidShare(loan), 1.0);
   loan.outstanding = Money(500);
   EXPECT_DOUBLE_EQ(repaidShare(loan), 0.0);
-
-  const auto catalog = shippedCatalog();
-  PlayerState player;
-  EXPECT_EQ(offeredLoanProducts(*catalog, player), std::vector<std::string>{"personal"});
-  player.fds.push_back(FixedDeposit{});
-  EXPECT_EQ(offeredLoanProducts(*catalog, player),
-            (std::vector<std::string>{"personal", "fdLoan"}));
 }
 
 class LoansTabTest : public BankPanelTest {

@@ -37,20 +37,6 @@ TEST(BankFigures, CreditScoreBarColourAndFill) {
   }
 }
 
-TEST(BankFigures, OverduePaymentIsTheBillsButNeverMoreThanTheCash) {
-  struct Case {
-    std::int64_t cash, overdue, pay;
-  };
-  const Case cases[] = {
-      {5000, 12000, 5000}, {50000, 12000, 12000}, {12000, 12000, 12000},
-      {0, 12000, 0},       {-3000, 12000, 0},     {5000, 0, 0},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.cash << " / " << c.overdue);
-    EXPECT_EQ(overduePayment(Money(c.cash), Money(c.overdue)), Money(c.pay));
-  }
-}
-
 using SavingsTabTest = BankPanelTest;
 
 TEST_F(SavingsTabTest, PaysWhatTheCashAllowsOfTheBillsAndDropsTheCardWhenPaid) {

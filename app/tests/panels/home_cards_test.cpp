@@ -10,6 +10,7 @@
 
 #include "app_localizations.h"
 #include "content/catalog.h"
+#include "engine/credit.h"
 #include "engine/lending.h"
 #include "art/hub_layout.h"
 #include "persistence/prefs_store.h"
@@ -74,31 +75,6 @@ struct Window {
 template <typename W = QWidget>
 W* byKey(const QWidget& in, const QString& key) {
   return in.findChild<W*>(key);
-}
-
-TEST(CoursePayback, IsTheLengthPlusTheCostOverTheRaiseRoundedUp) {
-  struct Case {
-    std::int64_t salaryUnits;
-    std::int64_t costUnits;
-    std::int64_t months;
-    double boostPct;
-    std::int64_t payback;
-  };
-  const Case cases[] = {
-      {4000, 800, 2, 4, 7},                       // 160 a month: 5 months to earn 800
-      {4000, 801, 2, 4, 8},                       // a little more takes a whole month more
-      {4000, 2400, 6, 6, 16}, {0, 800, 2, 4, 0},  // no salary, no raise
-      {4000, 800, 2, 0, 0},                       // no raise
-      {4000, 0, 3, 5, 3},                         // free: only the course's own months
-  };
-  for (const Case& c : cases) {
-    CourseDef course;
-    course.cost = Money::units(c.costUnits);
-    course.months = c.months;
-    course.salaryBoostPct = c.boostPct;
-    EXPECT_EQ(coursePaybackMonths(Money::units(c.salaryUnits), course), c.payback)
-        << c.salaryUnits << " " << c.costUnits << " " << c.boostPct;
-  }
 }
 
 TEST(BudgetSteps, MoveByTwentyFiveAndNeverBelowZero) {
@@ -285,6 +261,45 @@ TEST(CoursesCard, HidesWhileLockedAndHidesEnrolmentWhileACourseRuns) {
   jobless.player().salary = Money(0);
   play(context, jobless);
   EXPECT_FALSE(byKey(*card, QStringLiteral("payback:spreadsheets"))) << "no salary, no payback";
+}
+
+// A course finished before says so in place of its raise and payback, as soon as the game
+// shows it finished, and can still be taken again (the engine allows it, without a raise). The
+// payback of another course is the one the engine's whole-unit raise gives: 4 % of 3,996 is
+// 159.84, booked as 160, which repays 800 in 5 months after the course's 2.
+TEST(CoursesCard, ACompletedCourseSaysItRaisesNoMoreAndCanBeTakenAgain) {
+  TestApp app;
+  AppContext& context = app.context();
+  Window w;
+  auto* card = new CoursesCard(context, &w.root);
+  GameState state = customGame(context);
+  state.player().salary = Money::units(3996);
+  play(context, state);
+  EXPECT_TRUE(byKey(*card, QStringLiteral("payback:language")));
+  EXPECT_FALSE(byKey(*card, QStringLiteral("courseDone:language")));
+
+  state.player().completedCourses = {"language"};
+  play(context, state);
+  const CourseDef& language = context.catalog().courses.at("language");
+  auto* done = byKey<QLabel>(*card, QStringLiteral("courseDone:language"));
+  ASSERT_TRUE(done);
+  EXPECT_EQ(done->text(),
+            qs(context.texts().courseDone(context.moneyFormat().get().format(language.cost, false),
+                                          static_cast<int>(language.months))));
+  EXPECT_FALSE(byKey(*card, QStringLiteral("payback:language")));
+  EXPECT_FALSE(byKey(*card, QStringLiteral("courseDone:spreadsheets")));
+  auto* payback = byKey<QLabel>(*card, QStringLiteral("payback:spreadsheets"));
+  ASSERT_TRUE(payback);
+  const auto months = Credit::coursePaybackMonths(now(context).player(),
+                                                  context.catalog().courses.at("spreadsheets"));
+  ASSERT_EQ(months, 7);
+  EXPECT_EQ(payback->text(), qs(context.texts().coursePayback(7)));
+
+  auto* again = byKey<QPushButton>(*card, QStringLiteral("enrollCash:language"));
+  ASSERT_TRUE(again);
+  QTest::mouseClick(again, Qt::LeftButton);
+  ASSERT_TRUE(now(context).player().course.has_value());
+  EXPECT_EQ(now(context).player().course->courseId, "language");
 }
 
 // The education-loan form open over a window, for a course.

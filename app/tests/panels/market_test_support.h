@@ -67,17 +67,17 @@ class MarketFixture : public ::testing::Test {
       const GameState& now = state();
       if (!now.decisions.empty()) {
         const PendingDecision& decision = now.decisions.front();
-        ASSERT_TRUE(
-            context()
-                .session()
-                .dispatch(Command("p1", ResolveDecision{decision.id, decision.options.front().id}))
-                .empty());
+        ASSERT_TRUE(context()
+                        .session()
+                        .dispatch(Command(
+                            kPlayerId, ResolveDecision{decision.id, decision.options.front().id}))
+                        .empty());
       } else if (now.player().cash < Money(0)) {
         bool covered = false;
         for (const ShortfallMethod method :
              {ShortfallMethod::liquidate, ShortfallMethod::loan, ShortfallMethod::card,
               ShortfallMethod::defaultPayment}) {
-          if (context().session().dispatch(Command("p1", CoverShortfall{method})).empty()) {
+          if (context().session().dispatch(Command(kPlayerId, CoverShortfall{method})).empty()) {
             covered = true;
             break;
           }
@@ -92,7 +92,7 @@ class MarketFixture : public ::testing::Test {
   void endMonths(int months) {
     for (int month = 0; month < months; ++month) {
       clearBlockers();
-      ASSERT_TRUE(context().session().dispatch(Command("p1", EndTurn{})).empty());
+      ASSERT_TRUE(context().session().dispatch(Command(kPlayerId, EndTurn{})).empty());
     }
     clearBlockers();
   }

@@ -267,9 +267,16 @@ TEST_F(RealtyPanelTest, BidBelowTheMinimumIsRefusedWithItsMessageAndAFairBidShow
   auction.auction = true;
   auction.closesMonth = state.month + 1;
   state.world.listings.push_back(auction);
+  state.world.housingIndex = 1.1377;
   use(state);
   open();
   showTab(auctionsTab);
+  auto* value = find<KeyValueRow>(QStringLiteral("marketValue:7001"));
+  ASSERT_TRUE(value);
+  EXPECT_EQ(value->valueWidget()->text().toStdString(),
+            fmt().format(Realty::marketValue(context().catalog().propertyTypes.at(auction.typeId),
+                                             now().world),
+                         false));
   find(QStringLiteral("bid:7001"))->click();
   ASSERT_TRUE(dialog());
   auto* field = inDialog<MoneyField>(QStringLiteral("amount"));
@@ -326,7 +333,7 @@ TEST_F(RealtyPanelTest, AuctionsExplainTheirTermsAndWhenTheNextOneOpens) {
   auto* none = find<QLabel>(QStringLiteral("auctionNone"));
   ASSERT_TRUE(none);
   EXPECT_EQ(none->text().toStdString(),
-            texts().auctionNone(std::to_string(*nextAuctionMonth(5, housing.auctionEveryMonths))));
+            texts().auctionNone(std::to_string(*Realty::nextAuctionMonth(housing, 5))));
 }
 
 TEST_F(RealtyPanelTest, OwnedHomesShowGainsLoansAndEquity) {
@@ -409,12 +416,18 @@ TEST_F(RealtyPanelTest, SellingAHomeAsksFirstWithTheEnginesPayout) {
 TEST_F(RealtyPanelTest, BusinessesTellTheirEffortAndABuyWithoutCashIsRefused) {
   GameState state = game("open_for_business");
   state.player().cash = Money::units(100);
+  state.world.cpi = 1.0025;
   use(state);
   open();
   showTab(businessTab);
   const Theme& theme = *context().theme().get();
   for (const std::string& id : context().catalog().businessIds()) {
     const BusinessDef& def = context().catalog().businesses.at(id);
+    auto* profit = find<QLabel>(QStringLiteral("profit:") + QString::fromStdString(id));
+    ASSERT_TRUE(profit) << id;
+    EXPECT_EQ(profit->text().toStdString(),
+              texts().businessProfitLine(
+                  fmt().format(Realty::businessProfitMean(def, now().world), false)));
     auto* effort = find<QLabel>(QStringLiteral("effort:") + QString::fromStdString(id));
     ASSERT_TRUE(effort) << id;
     const QColor colour = def.wellbeingPerMonth < 0 ? theme.status.caution : theme.status.positive;

@@ -177,18 +177,6 @@ TEST(RealtyFigures, ShortPercentagesAndTheHousingChange) {
   }
 }
 
-TEST(RealtyFigures, NextAuctionIsTheFirstMultipleAfterThisMonth) {
-  struct Case {
-    std::int64_t month;
-    std::int64_t every;
-    std::optional<std::int64_t> next;
-  };
-  const Case cases[] = {{5, 3, 6}, {6, 3, 9},  {1, 4, 4},  {4, 4, 8},
-                        {7, 1, 8}, {5, 0, {}}, {5, -2, {}}};
-  for (const Case& c : cases)
-    EXPECT_EQ(nextAuctionMonth(c.month, c.every), c.next) << c.month << " every " << c.every;
-}
-
 TEST_F(RealtyQuotes, BidPreviewReadsTheTypedAmountAndQuotesAWinAtTheMinimumDown) {
   const Catalog& catalog = engine_.catalog();
   GameState game = *state_;

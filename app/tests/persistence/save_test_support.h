@@ -85,15 +85,16 @@ inline std::vector<SavedMonth> playMonths(const std::string& levelId, int count,
   while (static_cast<int>(out.size()) < count && state->status == GameStatus::playing) {
     while (!state->decisions.empty()) {
       const PendingDecision& d = state->decisions.front();
-      if (d.options.empty() || !send(Command("p1", ResolveDecision{d.id, d.options.front().id})))
+      if (d.options.empty() ||
+          !send(Command(kPlayerId, ResolveDecision{d.id, d.options.front().id})))
         break;
     }
     for (int attempt = 0; attempt < 8 && state->player().cash.isNegative(); ++attempt) {
       for (ShortfallMethod method : {ShortfallMethod::liquidate, ShortfallMethod::loan,
                                      ShortfallMethod::card, ShortfallMethod::defaultPayment})
-        if (send(Command("p1", CoverShortfall{method}))) break;
+        if (send(Command(kPlayerId, CoverShortfall{method}))) break;
     }
-    if (!send(Command("p1", EndTurn{}))) break;
+    if (!send(Command(kPlayerId, EndTurn{}))) break;
     record();
   }
   return out;

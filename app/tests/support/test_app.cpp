@@ -49,7 +49,7 @@ void saveNewGame(AppContext& context, const std::string& levelId, int months, co
   std::vector<Command> commands;
   for (int i = 0;
        months == TestApp::kToTheEnd ? current->status == GameStatus::playing : i < months; ++i) {
-    const Command endTurn("p1", EndTurn{});
+    const Command endTurn(kPlayerId, EndTurn{});
     auto result = context.engine().apply(current, endTurn);
     current = result.state;
     commands.push_back(endTurn);

@@ -161,7 +161,7 @@ std::string Command::toString() const {
 }
 
 Command Command::fromJson(const Json& obj) {
-  std::string playerId = readString(obj, "playerId", "p1");
+  std::string playerId = readString(obj, "playerId", kPlayerId);
   const std::string tag = readString(obj, "type");
   for (std::size_t i = 0; i < kCommandKindCount; ++i) {
     if (kTags[i] == tag) return Command(std::move(playerId), kReaders[i](obj));

@@ -12,6 +12,7 @@
 #include "json_util.h"
 #include "money.h"
 #include "state/holdings.h"
+#include "state/player_id.h"
 
 namespace morvane {
 
@@ -576,7 +577,7 @@ concept CommandKindType = requires {
 std::string_view commandTag(CommandKind kind);
 
 // A player's command: the acting player and one kind with its fields. Immutable.
-// Build one as Command("p1", BuyStock{"arbor", 10}); dispatch with std::visit on variant()
+// Build one as Command(kPlayerId, BuyStock{"arbor", 10}); dispatch with std::visit on variant()
 // or a switch on kind().
 class Command {
  public:

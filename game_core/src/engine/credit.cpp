@@ -193,15 +193,32 @@ void Credit::progressCourse(const Catalog& catalog, PlayerState& player, TurnCon
   const CourseDef& def = catalog.courses.at(courseId);
   // What a course teaches raises the salary once; taken again it only refreshes the knowledge,
   // or one cheap course repeated would lift the salary without bound.
-  auto& done = player.completedCourses;
-  if (std::find(done.begin(), done.end(), courseId) == done.end()) {
-    player.salary = scaleToWholeUnits(player.salary, 1 + def.salaryBoostPct / 100);
-    done.push_back(courseId);
+  if (!courseCompleted(player, courseId)) {
+    player.salary += courseSalaryRaise(player, def);
+    player.completedCourses.push_back(courseId);
   }
   player.course.reset();
   player.stats.coursesCompleted = detail::wrapAdd(player.stats.coursesCompleted, 1);
   player.wellbeing = clampWellbeing(detail::wrapAdd(player.wellbeing, 5));
   context.note("courseCompleted", courseId);
+}
+
+bool Credit::courseCompleted(const PlayerState& player, std::string_view courseId) {
+  const auto& done = player.completedCourses;
+  return std::find(done.begin(), done.end(), courseId) != done.end();
+}
+
+Money Credit::courseSalaryRaise(const PlayerState& player, const CourseDef& course) {
+  if (courseCompleted(player, course.id)) return Money();
+  return scaleToWholeUnits(player.salary, 1 + course.salaryBoostPct / 100) - player.salary;
+}
+
+std::optional<std::int64_t> Credit::coursePaybackMonths(const PlayerState& player,
+                                                        const CourseDef& course) {
+  const Money raise = courseSalaryRaise(player, course);
+  if (!raise.isPositive()) return std::nullopt;
+  const std::int64_t repaying = mulDiv(course.cost.value(), 1, raise.value(), Rounding::ceil);
+  return detail::wrapAdd(course.months, std::max<std::int64_t>(repaying, 0));
 }
 
 // ---- Wellbeing ----

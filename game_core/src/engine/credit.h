@@ -58,6 +58,14 @@ struct Credit {
   // Counts a month of the course; on completion raises the salary and the wellbeing.
   // StateError when a completed course's record is missing from the catalog.
   static void progressCourse(const Catalog& catalog, PlayerState& player, TurnContext& context);
+  // Whether the player has finished the course before; taking it again is allowed.
+  static bool courseCompleted(const PlayerState& player, std::string_view courseId);
+  // What finishing the course would add to today's salary: zero for a course finished before.
+  static Money courseSalaryRaise(const PlayerState& player, const CourseDef& course);
+  // The course's months plus the months of that raise its cost takes to repay, rounded up;
+  // none without a raise.
+  static std::optional<std::int64_t> coursePaybackMonths(const PlayerState& player,
+                                                         const CourseDef& course);
 
   // ---- Wellbeing ----
 

@@ -169,7 +169,7 @@ std::vector<Violation> GameEngine::validate(const GameState& state, const Comman
 }
 
 std::vector<Violation> GameEngine::endTurnBlockers(const GameState& state) const {
-  return validate(state, Command("p1", EndTurn{}));
+  return validate(state, Command(kPlayerId, EndTurn{}));
 }
 
 CommandResult GameEngine::apply(const std::shared_ptr<const GameState>& state,

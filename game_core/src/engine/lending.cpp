@@ -233,6 +233,38 @@ Money Lending::cardLimitOffer(const Catalog& catalog, const PlayerState& player)
   return Money::units(detail::wrapMul(hundreds, 100)).min(card.maxLimit);
 }
 
+std::vector<std::string> Lending::offeredLoanProducts(const Catalog& catalog,
+                                                      const PlayerState& player) {
+  std::vector<std::string> offered{"personal"};
+  if (!player.fds.empty() && catalog.loanProducts.contains(kFdLoanProduct))
+    offered.emplace_back(kFdLoanProduct);
+  return offered;
+}
+
+Money Lending::overduePayment(const PlayerState& player) {
+  return player.overdue.min(player.cash).max(Money());
+}
+
+std::optional<DepositQuote> Lending::depositQuote(const Catalog& catalog, const WorldState& world,
+                                                  Money amount, std::int64_t tenure,
+                                                  bool recurring) {
+  const std::optional<Rate> rate = recurring ? Valuation::rdRate(catalog, world, tenure)
+                                             : Valuation::fdRate(catalog, world, tenure);
+  if (!rate) return std::nullopt;
+  DepositQuote quote;
+  quote.rate = *rate;
+  if (recurring) {
+    quote.paidIn = Money(mulDiv(amount.value(), tenure, 1));
+    quote.maturity = Finance::recurringDepositMaturity(amount, *rate, tenure);
+  } else {
+    quote.paidIn = amount;
+    quote.maturity =
+        Finance::fixedDepositMaturity(amount, *rate, tenure, catalog.economy.fdCompoundingMonths);
+  }
+  quote.interest = quote.maturity - quote.paidIn;
+  return quote;
+}
+
 Money Lending::fdBreakValue(const Catalog& catalog, const FixedDeposit& fd) {
   return earlyValue(fd.principal, fd.compounded + fd.pending, fd.rate,
                     catalog.economy.fdPrematurePenaltyPct);
@@ -246,10 +278,7 @@ Rate Lending::bondCouponRate(const Catalog& catalog, const GameState& state,
                              std::string_view issueId) {
   const BondIssueDef* issue = catalog.bonds.issue(issueId);
   if (issue == nullptr) throw StateError("Unknown bond issue " + std::string(issueId));
-  const WorldState& w = state.world;
-  const double yieldPct =
-      w.policyRatePct + issue->termSpreadPct + issue->creditSpreadPct * w.creditStress;
-  return Finance::parCouponRate(catalog.bonds.couponMonths, yieldPct);
+  return Markets::newBond(catalog, state, *issue, Money()).couponRate;
 }
 
 Money Lending::bondSaleNet(const Catalog& catalog, const GameState& state,

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -21,6 +22,14 @@ struct LoanQuote {
   Money fee;
   Money totalInterest;
   std::vector<Violation> violations;
+};
+
+// What a deposit opened today brings at maturity when every instalment is paid.
+struct DepositQuote {
+  Rate rate;
+  Money paidIn;  // the principal, or the instalment times the months (saturated)
+  Money maturity;
+  Money interest;  // maturity less paid-in: what the maturity counts as interest earned
 };
 
 // Loans, their limits and early exits from deposits, with the small sale quotes the panels
@@ -55,13 +64,24 @@ struct Lending {
   static LoanQuote loanQuote(const Catalog& catalog, const GameState& state,
                              std::string_view productId, Money amount, std::int64_t tenure,
                              bool forCourse = false, bool forProperty = false,
-                             std::string_view playerId = "p1");
+                             std::string_view playerId = kPlayerId);
   // Salary plus three quarters of the rent of tenanted properties, per month.
   static Money dtiIncome(const PlayerState& player);
   // What the fixed deposits can still secure; 0 without the "fdLoan" product.
   static Money fdLoanCapacity(const Catalog& catalog, const PlayerState& player);
   // The outstanding of loans whose product is secured by deposits.
   static Money fdLoanOutstanding(const Catalog& catalog, const PlayerState& player);
+  // The products a player may ask for by hand: "personal", then "fdLoan" when the player holds
+  // a fixed deposit and the catalog has that product.
+  static std::vector<std::string> offeredLoanProducts(const Catalog& catalog,
+                                                      const PlayerState& player);
+  // What paying the unpaid bills now pays: all of them, at most the cash, never below zero.
+  // The month start pays the same by itself.
+  static Money overduePayment(const PlayerState& player);
+  // None when the economy offers no deposit of that kind and tenure.
+  static std::optional<DepositQuote> depositQuote(const Catalog& catalog, const WorldState& world,
+                                                  Money amount, std::int64_t tenure,
+                                                  bool recurring);
   // The salary times the card multiple, rounded down to 100 units, at most the card cap.
   static Money cardLimitOffer(const Catalog& catalog, const PlayerState& player);
   // Principal plus the interest so far, cut in proportion of the premature penalty.

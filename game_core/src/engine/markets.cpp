@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/trading.h"
+#include "engine/validation.h"
 #include "finance/formulas.h"
 #include "finance/valuation.h"
 #include "rng.h"
@@ -185,11 +186,17 @@ void Markets::processBonds(const Catalog& catalog, GameState& state, PlayerState
 void Markets::buyBond(const Catalog& catalog, GameState& state, PlayerState& player,
                       const BondIssueDef& issue, Money amount) {
   player.post(-amount, "bondBuy", issue.name);
+  BondHolding h = newBond(catalog, state, issue, amount);
+  h.id = state.takeId();
+  player.bonds.push_back(std::move(h));
+}
+
+BondHolding Markets::newBond(const Catalog& catalog, const GameState& state,
+                             const BondIssueDef& issue, Money amount) {
   const WorldState& world = state.world;
   const double yieldPct =
       world.policyRatePct + issue.termSpreadPct + world.creditStress * issue.creditSpreadPct;
   BondHolding h;
-  h.id = state.takeId();
   h.bondId = issue.id;
   h.face = amount;
   h.couponRate = Finance::parCouponRate(catalog.bonds.couponMonths, yieldPct);
@@ -198,7 +205,25 @@ void Markets::buyBond(const Catalog& catalog, GameState& state, PlayerState& pla
   h.couponMonths = catalog.bonds.couponMonths;
   h.startMonth = state.month;
   h.maturityMonth = state.month + issue.months - 1;
-  player.bonds.push_back(std::move(h));
+  return h;
+}
+
+BondQuote Markets::bondQuote(const Catalog& catalog, const GameState& state,
+                             const BondIssueDef& issue, Money amount, std::string_view playerId) {
+  BondQuote quote;
+  const BondHolding h = newBond(catalog, state, issue, amount);
+  quote.rate = h.couponRate;
+  quote.maturityMonth = h.maturityMonth;
+  if (h.couponMonths >= 1) {
+    quote.coupon = h.coupon();
+    // processBonds pays on every couponMonths-th month of the term, counting its first.
+    quote.coupons =
+        std::max<std::int64_t>(0, (h.maturityMonth - h.startMonth + 1) / h.couponMonths);
+    quote.totalCoupons = Money(mulDiv(quote.coupon.value(), quote.coupons, 1));
+  }
+  quote.violations = Validation::validate(
+      catalog, state, Command(std::string(playerId), BuyBond{issue.id, amount}));
+  return quote;
 }
 
 void Markets::sellBond(const Catalog& catalog, GameState& state, PlayerState& player,

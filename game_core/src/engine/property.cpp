@@ -81,6 +81,11 @@ double regimeFactor(const Catalog& catalog, std::string_view regime) {
   return 1.0;
 }
 
+// The business's mean profit at today's prices, in units; the month's profit scales it further.
+double profitMeanUnits(const BusinessDef& def, const WorldState& world) {
+  return inUnits(def.profitMean) * world.cpi;
+}
+
 // Content refuses zero intervals; a hand-edited catalog must not divide by zero.
 std::int64_t interval(std::int64_t months, std::string_view name) {
   if (months <= 0) throw StateError("Housing " + std::string(name) + " must be positive");
@@ -195,13 +200,20 @@ void Realty::updateListings(const Catalog& catalog, GameState& state, std::int64
         roundToHundred(rng.uniform(low, high) * (inUnits(type.price) * state.world.housingIndex));
     auction.id = state.takeId();
     auction.typeId = typeId;
-    const Money marketValue = Money::fromDouble(inUnits(type.price) * state.world.housingIndex);
-    auction.rent = rentFor(type, marketValue, rng.uniform(0.92, 1.08));
+    auction.rent = rentFor(type, marketValue(type, state.world), rng.uniform(0.92, 1.08));
     auction.listedMonth = month;
     auction.auction = true;
     auction.closesMonth = month + 1;
     listings.push_back(std::move(auction));
   }
+}
+
+std::optional<std::int64_t> Realty::nextAuctionMonth(const HousingDef& housing,
+                                                     std::int64_t month) {
+  // The next multiple of the interval: updateListings opens one at the start of each.
+  const std::int64_t every = housing.auctionEveryMonths;
+  if (every <= 0) return std::nullopt;
+  return detail::wrapMul(every, month / every + 1);
 }
 
 void Realty::collectRent(const Catalog& catalog, GameState& state, PlayerState& player,
@@ -253,8 +265,8 @@ void Realty::runBusinesses(const Catalog& catalog, GameState& state, PlayerState
     }
 
     const double g = rng.nextGaussian();
-    const Money profit = wholeUnits((inUnits(def.profitMean) * world.cpi * factor) *
-                                    (def.profitVolPct / 100 * g + 1));
+    const Money profit =
+        wholeUnits((profitMeanUnits(def, world) * factor) * (def.profitVolPct / 100 * g + 1));
     player.post(profit, profit.isNegative() ? "businessLoss" : "businessProfit", def.name);
     business.lastProfit = profit;
     business.avgProfit = wholeUnits(inUnits(business.avgProfit) * 0.85 + inUnits(profit) * 0.15);
@@ -411,6 +423,14 @@ Money Realty::propertySaleNet(const Catalog& catalog, const PlayerState& player,
 Money Realty::propertyCosts(const Catalog& catalog, const Property& property) {
   const PropertyTypeDef& type = typeOf(catalog, property.typeId);
   return wholeUnits(inUnits(property.value) * (type.maintenancePct + type.taxPct) / 100 / 12);
+}
+
+Money Realty::marketValue(const PropertyTypeDef& type, const WorldState& world) {
+  return Money::fromDouble(inUnits(type.price) * world.housingIndex);
+}
+
+Money Realty::businessProfitMean(const BusinessDef& definition, const WorldState& world) {
+  return wholeUnits(profitMeanUnits(definition, world));
 }
 
 Money Realty::businessPrice(const Catalog& /*catalog*/, const GameState& state,

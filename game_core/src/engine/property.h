@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "commands/commands.h"
@@ -39,6 +40,10 @@ struct Realty {
   // Refreshes the regular listings when due (or when none is left) and opens an auction
   // every few months. `month` is the new month.
   static void updateListings(const Catalog& catalog, GameState& state, std::int64_t month);
+  // The first month after `month` whose start opens an auction; none when the housing terms
+  // open none (an interval below one month).
+  static std::optional<std::int64_t> nextAuctionMonth(const HousingDef& housing,
+                                                      std::int64_t month);
   // Rent from tenanted properties, tenants moving out and in, upkeep and tax.
   static void collectRent(const Catalog& catalog, GameState& state, PlayerState& player,
                           std::int64_t month, TurnContext& context);
@@ -82,6 +87,12 @@ struct Realty {
                                const Property& property);
   // Upkeep and property tax for one month, in whole units.
   static Money propertyCosts(const Catalog& catalog, const Property& property);
+  // What a home of the type is worth at today's housing index, to the hundredth: the value an
+  // auction's rent is set on.
+  static Money marketValue(const PropertyTypeDef& type, const WorldState& world);
+  // A business's typical monthly profit at today's price level, in whole units, before the
+  // economy's swing and the month's luck.
+  static Money businessProfitMean(const BusinessDef& definition, const WorldState& world);
   // Today's price of a business: its base price at the current price level, to 100 units.
   static Money businessPrice(const Catalog& catalog, const GameState& state,
                              const BusinessDef& definition);

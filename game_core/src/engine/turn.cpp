@@ -141,8 +141,8 @@ void payLoans(const Catalog& catalog, PlayerState& player, TurnContext& context)
 }
 
 void payOverdue(PlayerState& player) {
-  if (!player.overdue.isPositive() || !player.cash.isPositive()) return;
-  const Money pay = player.overdue.min(player.cash);
+  const Money pay = Lending::overduePayment(player);
+  if (!pay.isPositive()) return;
   player.post(-pay, "overduePayment");
   player.overdue -= pay;
 }

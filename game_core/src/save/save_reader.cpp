@@ -742,7 +742,7 @@ Command command(JsonScanner& s) {
   }
   const Scalar* type = findScalar(members, "type");
   need(type != nullptr && type->kind == Scalar::Kind::text);
-  std::string playerId = "p1";
+  std::string playerId = kPlayerId;
   if (const Scalar* player = findScalar(members, "playerId")) {
     need(player->kind == Scalar::Kind::text);
     playerId = player->text;

@@ -399,7 +399,7 @@ void StateCheck::amounts(const GameState& s) {
 
 void StateCheck::playable(const GameState& s) {
   const bool hasP1 = std::any_of(s.players.begin(), s.players.end(),
-                                 [](const PlayerState& p) { return p.id == "p1"; });
+                                 [](const PlayerState& p) { return p.id == kPlayerId; });
   if (!hasP1) throw FormatError("Save has no player \"p1\"");
   if (s.customLevel) s.customLevel->level();
 

@@ -13,6 +13,7 @@
 #include "json_util.h"
 #include "money.h"
 #include "state/holdings.h"
+#include "state/player_id.h"
 #include "state/shared.h"
 
 namespace morvane {
@@ -99,7 +100,7 @@ struct InsurancePolicy {
 };
 
 struct PlayerState {
-  std::string id = "p1";
+  std::string id = kPlayerId;
   LocalizedText name;
   LocalizedText jobTitle;
   Money cash;

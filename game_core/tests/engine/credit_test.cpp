@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -415,6 +416,40 @@ TEST(Credit, CourseTakenAgainRaisesTheSalaryOnlyOnce) {
   takeAndFinish("spreadsheets");
   EXPECT_EQ(p.salary, Money::units(4410));
   EXPECT_EQ(p.completedCourses, std::vector<std::string>{"spreadsheets"});
+}
+
+// The payback counts in the raise the salary really gets, in whole units: a boost whose real
+// share would repay sooner than the rounded raise does not shorten it, a raise that rounds to
+// nothing pays nothing back, and a course finished before raises nothing.
+TEST(Credit, CoursePaybackCountsTheRaiseTheCourseBooks) {
+  const CourseDef& course = catalog().courses.at("spreadsheets");  // 800.00, 3 months, +5 %
+  struct Case {
+    Money salary;
+    bool completed;
+    Money raise;
+    std::optional<std::int64_t> payback;
+  };
+  const Case cases[] = {
+      {Money::units(4000), false, Money::units(200), 3 + 4},
+      {Money::units(3996), false, Money::units(200), 3 + 4},  // 199.80 would take 5 months
+      {Money::units(3990), false, Money::units(200), 3 + 4},  // 199.50, halves away from zero
+      {Money::units(3980), false, Money::units(199), 3 + 5},
+      {Money::units(9), false, Money(), std::nullopt},  // 0.45 rounds to nothing
+      {Money::units(4000), true, Money(), std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.salary.value());
+    PlayerState p;
+    p.salary = c.salary;
+    if (c.completed) p.completedCourses = {"spreadsheets"};
+    EXPECT_EQ(Credit::courseSalaryRaise(p, course), c.raise);
+    EXPECT_EQ(Credit::coursePaybackMonths(p, course), c.payback);
+
+    p.course = CourseEnrollment{"spreadsheets", 1};
+    TurnContext ctx;
+    Credit::progressCourse(catalog(), p, ctx);
+    EXPECT_EQ(p.salary, c.salary + c.raise) << "what the course books";
+  }
 }
 
 TEST(Credit, CompletingACourseMissingFromTheContentIsAnError) {

@@ -3,13 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "content/fixture_catalog.h"
+#include "engine/engine.h"
 #include "engine/engine_fixture.h"
+#include "engine/turn.h"
+#include "engine/validation.h"
 #include "errors.h"
 #include "finance/formulas.h"
+#include "market/market.h"
 
 namespace morvane {
 namespace {
@@ -505,6 +512,112 @@ TEST(Lending, ClosingAnRdPaysTheEarlyOrTheMaturityValue) {
     EXPECT_TRUE(p.rds.empty());
     EXPECT_EQ(p.journal.back(), (CashFlow{Money(61300), "rdMaturity", std::nullopt, "rd:8"}));
     EXPECT_EQ(p.stats.interestEarned, Money(1300));
+  }
+}
+
+// A deposit the engine opens pays out by its maturity what its quote promised: the paid-in sum,
+// the maturity value and the interest between them.
+TEST(Lending, DepositQuoteIsWhatTheEngineBooksByMaturity) {
+  const GameEngine engine(fixtures::fixtureCatalog());
+  LevelDef quiet = catalog().level("first_tarnel");
+  quiet.scripted.clear();
+  quiet.eventDeck = std::vector<std::string>{};
+  for (const bool recurring : {false, true}) {
+    SCOPED_TRACE(recurring ? "rd" : "fd");
+    auto start = std::make_shared<GameState>();
+    start->seed = 9;
+    start->levelId = "first_tarnel";
+    start->month = 2;
+    start->nextId = 100;
+    start->world = MarketEngine::initialWorld(catalog(), "expansion");
+    start->world.policyRatePct = 9.0;
+    start->unlocks = {"bank.fd", "bank.rd"};
+    PlayerState player;
+    player.cash = Money::units(100000);
+    player.creditScore = 700;
+    player.wellbeing = 70;
+    start->players.push_back(player);
+
+    const Money amount(123457);
+    const std::optional<DepositQuote> quote =
+        Lending::depositQuote(catalog(), start->world, amount, 12, recurring);
+    ASSERT_TRUE(quote.has_value());
+    const Command open =
+        recurring ? Command(kPlayerId, OpenRd{amount, 12}) : Command(kPlayerId, OpenFd{amount, 12});
+    const CommandResult opened = engine.apply(start, open);
+    ASSERT_TRUE(opened.accepted());
+    GameState s = opened.state->clone();
+    PlayerState& p = s.players[0];
+    EXPECT_EQ(recurring ? p.rds.at(0).rate : p.fds.at(0).rate, quote->rate);
+
+    for (std::int64_t month = s.month; !p.rds.empty() || !p.fds.empty(); ++month) {
+      ASSERT_LT(month, 20) << "never matured";
+      TurnContext context;
+      Turn::endOfMonthAccruals(catalog(), s, p, context);
+      s.month = month + 1;
+      Turn::beginMonth(catalog(), s, quiet, month + 1, context);
+    }
+    Money paidIn;
+    Money payout;
+    for (const CashFlow& f : p.journal) {
+      if (f.category == "rdInstallment" || f.category == "fdOpen") paidIn -= f.amount;
+      if (f.category == "rdMaturity" || f.category == "fdMaturity") payout += f.amount;
+    }
+    EXPECT_EQ(paidIn, quote->paidIn);
+    EXPECT_EQ(quote->paidIn, recurring ? Money(123457 * 12) : amount);
+    EXPECT_EQ(payout, quote->maturity);
+    EXPECT_EQ(quote->interest, quote->maturity - quote->paidIn);
+    EXPECT_TRUE(quote->interest.isPositive());
+  }
+  EXPECT_FALSE(Lending::depositQuote(catalog(), WorldState(), Money(100000), 7, false));
+}
+
+// A recurring deposit's paid-in sum saturates instead of wrapping for a huge instalment.
+TEST(Lending, DepositQuotePaidInSaturates) {
+  const WorldState world = MarketEngine::initialWorld(catalog(), "expansion");
+  const auto quote = Lending::depositQuote(
+      catalog(), world, Money(std::numeric_limits<std::int64_t>::max() / 4), 12, true);
+  ASSERT_TRUE(quote.has_value());
+  EXPECT_EQ(quote->paidIn, Money(std::numeric_limits<std::int64_t>::max()));
+}
+
+// What the unpaid-bills button sends is what the bills and the cash allow, and the engine
+// takes it.
+TEST(Lending, OverduePaymentIsWhatTheBillsAndTheCashAllow) {
+  struct Case {
+    std::int64_t cash, overdue, pay;
+  };
+  const Case cases[] = {
+      {50000, 30000, 30000}, {20000, 30000, 20000}, {-100, 30000, 0}, {50000, 0, 0}, {0, 0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cash);
+    GameState s = lendingState();
+    PlayerState& p = s.players[0];
+    p.cash = Money(c.cash);
+    p.overdue = Money(c.overdue);
+    EXPECT_EQ(Lending::overduePayment(p), Money(c.pay));
+    if (c.pay > 0) {
+      EXPECT_TRUE(
+          Validation::validate(catalog(), s, Command(kPlayerId, PayOverdue{Money(c.pay)})).empty());
+    }
+  }
+}
+
+// The borrow form's products are those a player can take by hand: the deposit-secured loan
+// only beside a deposit, and never a course or property loan.
+TEST(Lending, OfferedLoanProductsNeedNoCourseOrPropertyAndTheFdLoanADeposit) {
+  GameState s = lendingState();
+  s.unlocks = {"loans"};
+  PlayerState& p = s.players[0];
+  EXPECT_EQ(Lending::offeredLoanProducts(catalog(), p), std::vector<std::string>{"personal"});
+  p.fds.push_back(fixtures::fdOf(3, Money::units(20000)));
+  const std::vector<std::string> offered = Lending::offeredLoanProducts(catalog(), p);
+  EXPECT_EQ(offered, (std::vector<std::string>{"personal", "fdLoan"}));
+  for (const std::string& id : offered) {
+    SCOPED_TRACE(id);
+    EXPECT_TRUE(Validation::validate(catalog(), s,
+                                     Command(kPlayerId, TakeLoan{id, Money::units(10000), 24}))
+                    .empty());
   }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -221,6 +222,69 @@ TEST(MarketsBonds, CouponsFallEveryIntervalAndTheFaceAtMaturity) {
   // 1,000.00 × 5.5634 % × 6 / 12 = 27.817, half to even 27.82 a coupon.
   EXPECT_EQ(p.stats.coupons, Money(2 * 2782));
   EXPECT_EQ(p.cash, Money(100000 + 2 * 2782));
+}
+
+// The quote is read off the holding a purchase books, and its coupons are those the months then
+// pay, for a term that is not a whole number of coupon intervals too.
+TEST(MarketsBonds, QuoteIsWhatThePurchaseBooksAndTheMonthsPay) {
+  for (const std::int64_t months : {12, 15}) {
+    SCOPED_TRACE(months);
+    Catalog c = *fixtures::fixtureCatalog();
+    for (BondIssueDef& issue : c.bonds.issues)
+      if (issue.id == "gov5") issue.months = months;
+    const BondIssueDef& issue = *c.bonds.issue("gov5");
+    GameState s = marketState(Money(2000000));
+    s.month = 5;
+    const Money face(1500000);  // a coupon of 417.255 exactly: half to even, 417.26
+    const BondQuote quote = Markets::bondQuote(c, s, issue, face);
+
+    PlayerState& p = s.players[0];
+    Markets::buyBond(c, s, p, issue, face);
+    ASSERT_EQ(p.bonds.size(), 1u);
+    const BondHolding h = p.bonds[0];
+    EXPECT_EQ(quote.rate, h.couponRate);
+    EXPECT_EQ(quote.coupon, h.coupon());
+    EXPECT_EQ(quote.coupon, Money(41726));
+    EXPECT_EQ(quote.maturityMonth, h.maturityMonth);
+
+    p.journal.clear();
+    Money paid;
+    std::int64_t count = 0;
+    for (std::int64_t m = 5; m <= h.maturityMonth; ++m) {
+      TurnContext ctx;
+      Markets::processBonds(c, s, p, m, ctx);
+    }
+    for (const CashFlow& f : p.journal) {
+      if (f.category != "coupon") continue;
+      paid += f.amount;
+      ++count;
+    }
+    EXPECT_EQ(count, quote.coupons);
+    EXPECT_EQ(count, 2);
+    EXPECT_EQ(paid, quote.totalCoupons);
+  }
+}
+
+// The quote carries the engine's own refusals, and a face too large for 64 bits of coupons in
+// total saturates rather than wrapping to a negative sum.
+TEST(MarketsBonds, QuoteRefusesAsTheEngineAndSaturatesItsTotal) {
+  GameState s = marketState(Money(500000));
+  s.unlocks = {"bonds"};
+  const BondIssueDef& gov5 = *catalog().bonds.issue("gov5");
+  EXPECT_TRUE(Markets::bondQuote(catalog(), s, gov5, Money(300000)).violations.empty());
+  const BondQuote uneven = Markets::bondQuote(catalog(), s, gov5, Money(350050));
+  ASSERT_EQ(uneven.violations.size(), 1u);
+  EXPECT_EQ(uneven.violations[0].code(), "bondStep");
+
+  Catalog c = *fixtures::fixtureCatalog();
+  for (BondIssueDef& issue : c.bonds.issues)
+    if (issue.id == "gov5") issue.months = 600;
+  const Money huge(std::numeric_limits<std::int64_t>::max() / 2);
+  const BondQuote quote = Markets::bondQuote(c, s, *c.bonds.issue("gov5"), huge);
+  EXPECT_EQ(quote.coupons, 100);
+  EXPECT_EQ(quote.coupon, Markets::newBond(c, s, *c.bonds.issue("gov5"), huge).coupon());
+  EXPECT_TRUE(quote.coupon.isPositive());
+  EXPECT_EQ(quote.totalCoupons, Money(std::numeric_limits<std::int64_t>::max()));
 }
 
 TEST(MarketsBonds, DefaultReturnsTheRecoveryAndBooksTheLoss) {

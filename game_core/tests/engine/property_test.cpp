@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -537,6 +538,38 @@ TEST(Realty, UpdateListingsAddsAnAuctionAndRefreshesWhenNoRegularListingIsLeft) 
   expectListing(empty.world.listings[4], auction, 103, 12, true);
 }
 
+// The month the auctions tab promises is the one whose start opens the next auction.
+TEST(Realty, NextAuctionMonthIsTheOneTheListingsOpenAnAuctionIn) {
+  for (const std::int64_t month : {1, 3, 4, 5, 11, 12}) {
+    SCOPED_TRACE(month);
+    GameState s = makeState(month);
+    std::optional<std::int64_t> opened;
+    for (std::int64_t m = month + 1; m <= month + 10 && !opened; ++m) {
+      Realty::updateListings(catalog(), s, m);
+      for (const Listing& l : s.world.listings)
+        if (l.auction) opened = m;
+    }
+    EXPECT_EQ(Realty::nextAuctionMonth(catalog().housing, month), opened);
+  }
+  HousingDef never = catalog().housing;
+  never.auctionEveryMonths = 0;
+  EXPECT_EQ(Realty::nextAuctionMonth(never, 12), std::nullopt);
+}
+
+// An auction's rent is set on the market value the auctions tab shows.
+TEST(Realty, AnAuctionsRentFollowsTheMarketValue) {
+  GameState s = makeState(12);
+  s.world.housingIndex = 1.0537;
+  Realty::updateListings(catalog(), s, 12);
+  const Listing& auction = s.world.listings.get().back();
+  ASSERT_TRUE(auction.auction);
+  const PropertyTypeDef& type = catalog().propertyTypes.at(auction.typeId);
+  const Money value = Realty::marketValue(type, s.world);
+  EXPECT_EQ(value, Money::fromDouble(inUnits(type.price) * 1.0537));
+  EXPECT_GE(auction.rent, Realty::rentFor(type, value, 0.92));
+  EXPECT_LE(auction.rent, Realty::rentFor(type, value, 1.08));
+}
+
 TEST(Realty, UpdateListingsDoesNothingWithoutPropertyTypes) {
   Catalog none = catalog();
   none.propertyTypes = {};
@@ -786,6 +819,37 @@ TEST(Realty, BusinessProfitsShareOneGeneratorSoTheSpareGaussianCarriesOver) {
     EXPECT_EQ(p.journal[1].amount, profit12);
     EXPECT_TRUE(context.notes.empty());
   }
+}
+
+// Without the economy's swing and the month's luck, a month's profit is the mean the business
+// tab shows, rounded to whole units alike.
+TEST(Realty, BusinessProfitMeanIsAMonthsProfitWithoutLuck) {
+  Catalog c = withFailure(0, 0);
+  for (const char* id : {"laundromat", "food_cart"}) {
+    BusinessDef def = c.businesses.at(id);
+    def.profitVolPct = 0;
+    c.businesses.put(id, def);
+  }
+  c.reindex();
+  for (const double cpi : {1.0, 1.2, 1.0025, 1.3333}) {
+    SCOPED_TRACE(cpi);
+    GameState s = makeState(8, Money());
+    s.world.regimeId = "boom";  // no factor of its own
+    s.world.cpi = cpi;
+    PlayerState& p = s.players[0];
+    p.businesses = {business(11, "laundromat", units(40000), units(900)),
+                    business(12, "food_cart", units(15000), units(600))};
+    TurnContext context;
+    Realty::runBusinesses(c, s, p, 8, context);
+    ASSERT_EQ(p.businesses.size(), 2u);
+    EXPECT_EQ(p.businesses[0].lastProfit,
+              Realty::businessProfitMean(c.businesses.at("laundromat"), s.world));
+    EXPECT_EQ(p.businesses[1].lastProfit,
+              Realty::businessProfitMean(c.businesses.at("food_cart"), s.world));
+  }
+  GameState s = makeState();
+  s.world.cpi = 1.0025;  // 601.5 units: halves away from zero
+  EXPECT_EQ(Realty::businessProfitMean(c.businesses.at("food_cart"), s.world), units(602));
 }
 
 TEST(Realty, RecessionDoublesTheChanceOfClosing) {

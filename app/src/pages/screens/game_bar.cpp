@@ -145,7 +145,7 @@ void EndMonthButton::refresh() {
 void EndMonthButton::send() {
   // A press that slips in before the button follows the session changes nothing.
   if (!view_.enabled) return;
-  runCommand(context_, this, Command("p1", EndTurn{}));
+  runCommand(context_, this, Command(kPlayerId, EndTurn{}));
 }
 
 QSize EndMonthButton::sizeHint() const {

@@ -232,7 +232,8 @@ void answer(AppContext& context, const QPointer<OverlayHost>& host, Overlay* ove
   const std::string lesson = option.lesson ? context.resolve(*option.lesson) : std::string();
   std::vector<Violation> violations;
   try {
-    violations = context.session().dispatch(Command("p1", ResolveDecision{decisionId, option.id}));
+    violations =
+        context.session().dispatch(Command(kPlayerId, ResolveDecision{decisionId, option.id}));
   } catch (const std::exception& e) {
     // A decision whose event the content no longer has cannot be played out.
     qWarning("Answering decision %s failed: %s", decisionId.c_str(), e.what());

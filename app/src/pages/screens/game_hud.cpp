@@ -517,7 +517,7 @@ std::vector<ShortfallMethod> acceptedShortfallCovers(const GameEngine& engine,
   std::vector<ShortfallMethod> methods;
   for (const ShortfallMethod method :
        {ShortfallMethod::liquidate, ShortfallMethod::loan, ShortfallMethod::card}) {
-    if (engine.validate(state, Command("p1", CoverShortfall{method})).empty())
+    if (engine.validate(state, Command(kPlayerId, CoverShortfall{method})).empty())
       methods.push_back(method);
   }
   return methods;
@@ -616,7 +616,7 @@ void ShortfallBanner::refresh() {
       else
         button->setStyleSheet(tonalStyle(theme));
       connect(button, &QPushButton::clicked, this, [this, method] {
-        runCommand(context_, this, Command("p1", CoverShortfall{method}));
+        runCommand(context_, this, Command(kPlayerId, CoverShortfall{method}));
       });
       flow->addWidget(button);
       covers_.emplace_back(method, button);

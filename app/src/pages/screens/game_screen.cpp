@@ -494,7 +494,7 @@ void GameScreen::endMonth() {
   const GameState* now = state();
   if (!now || now->status != GameStatus::playing) return;
   if (!context_.engine().endTurnBlockers(*now).empty()) return;
-  runCommand(context_, this, Command("p1", EndTurn{}));
+  runCommand(context_, this, Command(kPlayerId, EndTurn{}));
 }
 
 void GameScreen::showSheet(Panel panel) {

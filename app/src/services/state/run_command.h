@@ -13,7 +13,7 @@ namespace morvane {
 class AppContext;
 class AppLocalizations;
 
-// The one way a control changes the game. Sends the command (built by the caller for "p1")
+// The one way a control changes the game. Sends the command (built by the caller for kPlayerId)
 // to the running session; true when the engine accepted it. A refusal changes nothing and
 // shows the violations in one transient message on the overlay layer of `origin`'s window;
 // the caller keeps its dialog open so the player can correct the input.

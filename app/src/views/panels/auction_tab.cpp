@@ -21,8 +21,6 @@ namespace morvane {
 
 namespace {
 
-constexpr std::string_view kPlayer = "p1";
-
 QWidget* auctionCard(AppContext& context, const Theme& theme, const GameState& state,
                      const Listing& listing, const MoneyFormat& fmt) {
   const AppLocalizations& texts = context.texts();
@@ -36,10 +34,10 @@ QWidget* auctionCard(AppContext& context, const Theme& theme, const GameState& s
   rows.push_back(new KeyValueRow(theme, qs(texts.auctionMinBid()),
                                  qs(fmt.format(listing.price, false)), std::nullopt, true));
   if (type) {
-    const double units = static_cast<double>(type->price.value()) / 100;
-    rows.push_back(new KeyValueRow(
-        theme, qs(texts.auctionMarketValue()),
-        qs(fmt.format(Money::fromDouble(units * state.world.housingIndex), false))));
+    auto* value = new KeyValueRow(theme, qs(texts.auctionMarketValue()),
+                                  qs(fmt.format(Realty::marketValue(*type, state.world), false)));
+    value->setObjectName(QStringLiteral("marketValue:%1").arg(listing.id));
+    rows.push_back(value);
   }
   rows.push_back(
       new KeyValueRow(theme, qs(texts.propertyRentLabel()), qs(fmt.format(listing.rent, false))));
@@ -66,19 +64,14 @@ QWidget* auctionCard(AppContext& context, const Theme& theme, const GameState& s
 
 }  // namespace
 
-std::optional<std::int64_t> nextAuctionMonth(std::int64_t month, std::int64_t everyMonths) {
-  if (everyMonths <= 0) return std::nullopt;
-  return everyMonths * (month / everyMonths + 1);
-}
-
 std::optional<Money> playerBid(const Listing& listing) {
-  const auto found = listing.bids.find(kPlayer);
+  const auto found = listing.bids.find(kPlayerId);
   if (found == listing.bids.end()) return std::nullopt;
   return found->second;
 }
 
 Command BidPreview::command(std::int64_t listingId) const {
-  return Command(std::string(kPlayer), PlaceBid{listingId, amount});
+  return Command(kPlayerId, PlaceBid{listingId, amount});
 }
 
 BidPreview bidPreview(const GameEngine& engine, const GameState& state, std::int64_t listingId,
@@ -119,7 +112,7 @@ QWidget* AuctionsTab::build(const GameState* state, const Theme& theme) {
     std::sort(auctions.begin(), auctions.end(),
               [](const Listing* a, const Listing* b) { return a->id < b->id; });
     if (auctions.empty()) {
-      if (const auto next = nextAuctionMonth(state->month, housing.auctionEveryMonths)) {
+      if (const auto next = Realty::nextAuctionMonth(housing, state->month)) {
         auto* none =
             cardText(theme, qs(texts.auctionNone(std::to_string(*next))), TextStyle::bodyMedium);
         none->setObjectName(QStringLiteral("auctionNone"));

@@ -15,10 +15,6 @@ namespace morvane {
 class GameEngine;
 struct Listing;
 
-// The month the next auction opens in: the first multiple of the interval after this month.
-// None for an interval that is not positive.
-std::optional<std::int64_t> nextAuctionMonth(std::int64_t month, std::int64_t everyMonths);
-
 // The player's bid on the listing, if any.
 std::optional<Money> playerBid(const Listing& listing);
 

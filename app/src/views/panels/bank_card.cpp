@@ -73,7 +73,7 @@ void CardTab::fill(QVBoxLayout& column, const Theme& theme, const GameState& sta
     auto* apply = iconButton(theme, {}, ButtonLook::filled, QStringLiteral("applyCard"),
                              IconKind::creditCard);
     connect(apply, &QPushButton::clicked, this,
-            [this] { runCommand(context(), this, Command("p1", OpenCard{})); });
+            [this] { runCommand(context(), this, Command(kPlayerId, OpenCard{})); });
     update(
         [this, terms, apply](const GameState& now) {
           const AppLocalizations& t = context().texts();
@@ -172,7 +172,7 @@ void CardTab::fill(QVBoxLayout& column, const Theme& theme, const GameState& sta
       const auto now = currentState(context());
       if (!now || !now->player().card || now->player().card->autopay == value) return;
       // A refusal leaves the choice where the state has it.
-      if (!runCommand(context(), this, Command("p1", SetCardAutopay{mode}))) refresh();
+      if (!runCommand(context(), this, Command(kPlayerId, SetCardAutopay{mode}))) refresh();
     });
     update(
         [segment, value](const GameState& now) {
@@ -220,7 +220,7 @@ void CardTab::fill(QVBoxLayout& column, const Theme& theme, const GameState& sta
   if (card.balance.isZero()) {
     auto* close = lookButton(qs(texts.cardClose()), ButtonLook::text, QStringLiteral("closeCard"));
     connect(close, &QPushButton::clicked, this,
-            [this] { runCommand(context(), this, Command("p1", CloseCard{})); });
+            [this] { runCommand(context(), this, Command(kPlayerId, CloseCard{})); });
     flow->addWidget(close);
   }
   // The row's buttons stand equally tall, whatever their look.
@@ -270,9 +270,9 @@ void CardTab::openAmountDialog(bool cashAdvance) {
       },
       [&ctx, cashAdvance](FormBody& body) {
         const Money typed = body.kept<MoneyField>(QStringLiteral("amount"))->amount(fmtOf(ctx));
-        return runCommand(
-            ctx, &body,
-            cashAdvance ? Command("p1", CashAdvance{typed}) : Command("p1", PayCard{typed}));
+        return runCommand(ctx, &body,
+                          cashAdvance ? Command(kPlayerId, CashAdvance{typed})
+                                      : Command(kPlayerId, PayCard{typed}));
       });
 }
 

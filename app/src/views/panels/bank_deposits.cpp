@@ -134,8 +134,9 @@ void DepositsTab::fill(QVBoxLayout& column, const Theme& theme, const GameState&
       if (const auto* fd = recurring ? nullptr : depositOf(now->player().fds, id))
         payout = Lending::fdBreakValue(catalog, *fd);
       if (!payout) return;
-      confirmThenSend(qs(c.texts().breakConfirm(c.moneyFormat().get().format(*payout))),
-                      recurring ? Command("p1", CloseRd{id}) : Command("p1", BreakFd{id}));
+      confirmThenSend(
+          qs(c.texts().breakConfirm(c.moneyFormat().get().format(*payout))),
+          recurring ? Command(kPlayerId, CloseRd{id}) : Command(kPlayerId, BreakFd{id}));
     });
     return button;
   };
@@ -244,7 +245,7 @@ void DepositsTab::openDialog(bool recurring) {
       Terms::capitalized(texts.openDepositOf(terms.inText(recurring ? terms.rd() : terms.fd()))));
   showFormDialog(
       ctx, this, title,
-      [&ctx, &catalog, tenures, tenure, rateOf, recurring](FormBody& body) {
+      [&ctx, &catalog, world, tenures, tenure, rateOf, recurring](FormBody& body) {
         const AppLocalizations& t = ctx.texts();
         const MoneyFormat& fmt = fmtOf(ctx);
         const Theme& theme = body.theme();
@@ -281,26 +282,21 @@ void DepositsTab::openDialog(bool recurring) {
         body.add(chips);
 
         const Money typed = amount->amount(fmt);
-        const auto rate = rateOf(*tenure);
-        if (typed.isPositive() && rate) {
-          const Money maturity =
-              recurring ? Finance::recurringDepositMaturity(typed, *rate, *tenure)
-                        : Finance::fixedDepositMaturity(typed, *rate, *tenure,
-                                                        catalog.economy.fdCompoundingMonths);
-          const Money paidIn = recurring ? Money(typed.value() * *tenure) : typed;
-          auto* value = new PreviewLine(theme, qs(t.maturityValue(fmt.format(maturity))));
+        const auto quote = Lending::depositQuote(catalog, world, typed, *tenure, recurring);
+        if (typed.isPositive() && quote) {
+          auto* value = new PreviewLine(theme, qs(t.maturityValue(fmt.format(quote->maturity))));
           value->setObjectName(QStringLiteral("preview.maturity"));
           body.add(value);
           auto* interest = new PreviewLine(
-              theme, qs(t.interestPreview(fmt.format(maturity - paidIn))), theme.status.positive);
+              theme, qs(t.interestPreview(fmt.format(quote->interest))), theme.status.positive);
           interest->setObjectName(QStringLiteral("preview.interest"));
           body.add(interest);
         }
       },
       [&ctx, tenure, recurring](FormBody& body) {
         const Money typed = body.kept<MoneyField>(QStringLiteral("amount"))->amount(fmtOf(ctx));
-        const Command command = recurring ? Command("p1", OpenRd{typed, *tenure})
-                                          : Command("p1", OpenFd{typed, *tenure});
+        const Command command = recurring ? Command(kPlayerId, OpenRd{typed, *tenure})
+                                          : Command(kPlayerId, OpenFd{typed, *tenure});
         return runCommand(ctx, &body, command);
       });
 }

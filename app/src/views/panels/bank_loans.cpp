@@ -46,12 +46,6 @@ QString radioSheet(const Theme& theme) {
 
 }  // namespace
 
-std::vector<std::string> offeredLoanProducts(const Catalog& catalog, const PlayerState& player) {
-  std::vector<std::string> offered{"personal"};
-  if (!player.fds.empty() && catalog.loanProducts.contains("fdLoan")) offered.push_back("fdLoan");
-  return offered;
-}
-
 double clampTerm(double months, const LoanProductDef& product) {
   const double low = static_cast<double>(product.minTenure);
   const double high = std::max(low, static_cast<double>(product.maxTenure));
@@ -190,7 +184,7 @@ void LoansTab::openBorrowDialog() {
     int generation = 0;  // a new term slider for each product, placed at the term of the moment
   };
   auto form = std::make_shared<Form>();
-  form->offered = offeredLoanProducts(catalog, state->player());
+  form->offered = Lending::offeredLoanProducts(catalog, state->player());
   form->product = form->offered.back();
 
   showFormDialog(
@@ -299,8 +293,9 @@ void LoansTab::openBorrowDialog() {
       },
       [&ctx, form](FormBody& body) {
         const Money typed = body.kept<MoneyField>(QStringLiteral("amount"))->amount(fmtOf(ctx));
-        return runCommand(ctx, &body,
-                          Command("p1", TakeLoan{form->product, typed, wholeMonths(form->term)}));
+        return runCommand(
+            ctx, &body,
+            Command(kPlayerId, TakeLoan{form->product, typed, wholeMonths(form->term)}));
       });
 }
 
@@ -399,7 +394,7 @@ void LoansTab::openPrepayDialog(std::int64_t loanId) {
       },
       [&ctx, loanId, mode](FormBody& body) {
         const Money typed = body.kept<MoneyField>(QStringLiteral("amount"))->amount(fmtOf(ctx));
-        return runCommand(ctx, &body, Command("p1", PrepayLoan{loanId, typed, *mode}));
+        return runCommand(ctx, &body, Command(kPlayerId, PrepayLoan{loanId, typed, *mode}));
       });
 }
 

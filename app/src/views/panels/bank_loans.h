@@ -13,9 +13,6 @@ namespace morvane {
 
 // ---- Figures of the loans tab ----
 
-// What the borrow form offers: "personal", then "fdLoan" when the player holds a fixed deposit
-// and the catalog has that product.
-std::vector<std::string> offeredLoanProducts(const Catalog& catalog, const PlayerState& player);
 // A term held within the product's range of months.
 double clampTerm(double months, const LoanProductDef& product);
 // A term in whole months, halves upward.

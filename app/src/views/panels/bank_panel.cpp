@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "app_localizations.h"
+#include "engine/lending.h"
 #include "finance/valuation.h"
 #include "panels/bank_card.h"
 #include "panels/bank_deposits.h"
@@ -32,10 +33,6 @@ QColor creditScoreColour(std::int64_t score) {
 
 double creditScoreFill(std::int64_t score) {
   return std::clamp((static_cast<double>(score) - 300.0) / 600.0, 0.0, 1.0);
-}
-
-Money overduePayment(Money cash, Money overdue) {
-  return cash.max(Money()).min(overdue).max(Money());
 }
 
 // ---- BankTabStrip --------------------------------------------------------------------------
@@ -279,8 +276,8 @@ void SavingsTab::fill(QVBoxLayout& column, const Theme& theme, const GameState& 
     connect(button, &QPushButton::clicked, this, [this] {
       const auto now = currentState(context());
       if (!now) return;
-      const Money pay = overduePayment(now->player().cash, now->player().overdue);
-      runCommand(context(), this, Command("p1", PayOverdue{pay}));
+      const Money pay = Lending::overduePayment(now->player());
+      runCommand(context(), this, Command(kPlayerId, PayOverdue{pay}));
     });
     update(
         [this, owed, button](const GameState& now) {
@@ -288,7 +285,7 @@ void SavingsTab::fill(QVBoxLayout& column, const Theme& theme, const GameState& 
           const PlayerState& p = now.player();
           setTextIfChanged(owed, qs(fmt.format(p.overdue)));
           const QString label =
-              qs(context().texts().payOverdueAmount(fmt.format(overduePayment(p.cash, p.overdue))));
+              qs(context().texts().payOverdueAmount(fmt.format(Lending::overduePayment(p))));
           if (button->text() != label) button->setText(label);
           button->setEnabled(p.cash.isPositive());
         },

@@ -24,8 +24,6 @@ class AppContext;
 QColor creditScoreColour(std::int64_t score);
 // How full the credit-score bar is: 300 empty, 900 full, held within.
 double creditScoreFill(std::int64_t score);
-// What the unpaid-bills button pays: the bills, but never more than the cash, nor below zero.
-Money overduePayment(Money cash, Money overdue);
 
 // The bank's tab labels: natural widths from the start side, scrolling sideways, when the strip
 // is narrower than 400; spread evenly over the width from 400 on. One tab is chosen at a time.

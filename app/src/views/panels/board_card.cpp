@@ -104,15 +104,15 @@ QWidget* boardCard(AppContext& context, const Theme& theme, const GameState& sta
       button =
           lookButton(qs(texts.stepDown()), ButtonLook::outlined, QStringLiteral("leave_") + name);
       QObject::connect(button, &QPushButton::clicked, button, [&context, button, companyId, role] {
-        runCommand(context, button, Command("p1", LeaveBoard{companyId, role}));
+        runCommand(context, button, Command(kPlayerId, LeaveBoard{companyId, role}));
       });
     } else {
       button =
           lookButton(qs(joinLabel(texts, role)), ButtonLook::tonal, QStringLiteral("join_") + name);
       button->setEnabled(
-          context.engine().validate(state, Command("p1", JoinBoard{companyId, role})).empty());
+          context.engine().validate(state, Command(kPlayerId, JoinBoard{companyId, role})).empty());
       QObject::connect(button, &QPushButton::clicked, button, [&context, button, companyId, role] {
-        runCommand(context, button, Command("p1", JoinBoard{companyId, role}));
+        runCommand(context, button, Command(kPlayerId, JoinBoard{companyId, role}));
       });
     }
     lines->addWidget(button);
@@ -137,8 +137,9 @@ QString boardCardKey(AppContext& context, const GameState& state, const std::str
                           : Valuation::boardFee(catalog, state, companyId, role);
     key += u'|' + QString::number(pay.value()) + u':' +
            QString::number(player.holdsSeat(companyId, role)) + u':' +
-           QString::number(
-               context.engine().validate(state, Command("p1", JoinBoard{companyId, role})).empty());
+           QString::number(context.engine()
+                               .validate(state, Command(kPlayerId, JoinBoard{companyId, role}))
+                               .empty());
   }
   return key;
 }

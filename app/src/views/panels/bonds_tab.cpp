@@ -8,6 +8,7 @@
 
 #include "app_localizations.h"
 #include "engine/lending.h"
+#include "engine/markets.h"
 #include "finance/valuation.h"
 #include "state/run_command.h"
 #include "widgets/money_field.h"
@@ -45,22 +46,6 @@ Money roundDownToStep(Money amount, Money step) {
   std::int64_t rest = amount.value() % step.value();
   if (rest < 0) rest += step.value();
   return amount - Money(rest);
-}
-
-BondPurchasePreview bondPurchasePreview(const GameEngine& engine, const GameState& state,
-                                        const BondIssueDef& issue, Money amount) {
-  const Catalog& catalog = engine.catalog();
-  BondPurchasePreview preview;
-  const std::int64_t every = catalog.bonds.couponMonths;
-  preview.rate = Lending::bondCouponRate(catalog, state, issue.id);
-  if (every >= 1) {
-    preview.coupon = amount.scale(preview.rate.value() * every, 12000000);
-    preview.coupons = issue.months / every;
-  }
-  preview.totalCoupons = Money(preview.coupon.value() * preview.coupons);
-  preview.maturityMonth = state.month + issue.months - 1;
-  preview.violations = engine.validate(state, Command("p1", BuyBond{issue.id, amount}));
-  return preview;
 }
 
 namespace {
@@ -140,7 +125,7 @@ void BondsTab::fill(QVBoxLayout& column, const Theme& theme, const GameState& st
           const Money net = Lending::bondSaleNet(a.catalog(), *now, held);
           confirmThenSend(
               qs(a.texts().bondSellConfirm(name.toStdString(), a.moneyFormat().get().format(net))),
-              Command("p1", SellBond{id}));
+              Command(kPlayerId, SellBond{id}));
         }
       });
       listColumn->addWidget(sell, 0, Qt::AlignTrailing);
@@ -259,8 +244,7 @@ void BondsTab::openBuyDialog(const std::string& issueId) {
               amount->setAmountText(displayAmountText(roundDownToStep(m, step), fmtOf(ctx)));
             }));
         body.addSpacing(8);
-        const BondPurchasePreview preview =
-            bondPurchasePreview(ctx.engine(), *state, *issue, amount->amount(fmt));
+        const BondQuote preview = Markets::bondQuote(catalog, *state, *issue, amount->amount(fmt));
         body.add(new KeyValueRow(theme, qs(t.borrowRate()), qs(rateText(preview.rate))));
         auto* coupon = new KeyValueRow(theme, qs(t.bondCouponPreview()),
                                        qs(fmt.format(preview.coupon)), std::nullopt, true);
@@ -282,7 +266,7 @@ void BondsTab::openBuyDialog(const std::string& issueId) {
       },
       [&ctx, issueId](FormBody& body) {
         const Money typed = body.kept<MoneyField>(QStringLiteral("amount"))->amount(fmtOf(ctx));
-        return runCommand(ctx, &body, Command("p1", BuyBond{issueId, typed}));
+        return runCommand(ctx, &body, Command(kPlayerId, BuyBond{issueId, typed}));
       });
 }
 

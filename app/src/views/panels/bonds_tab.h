@@ -5,9 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "commands/commands.h"
 #include "content/catalog.h"
-#include "engine/engine.h"
 #include "panels/bank_page.h"
 #include "state/game_state.h"
 
@@ -25,20 +23,6 @@ QColor bondRiskColour(double defaultChanceAnnual, const StatusColors& status);
 // negative, so a negative amount goes further down); the amount itself for a step below one
 // hundredth.
 Money roundDownToStep(Money amount, Money step);
-
-// What buying an issue for an amount would bring, as the buy form shows it.
-struct BondPurchasePreview {
-  Rate rate;                       // the coupon rate of a purchase today
-  Money coupon;                    // paid on each coupon date
-  std::int64_t coupons = 0;        // how many until maturity
-  Money totalCoupons;              // coupon × coupons
-  std::int64_t maturityMonth = 0;  // the month of the last coupon
-  std::vector<Violation> violations;
-};
-// Asks the engine; a market without a coupon interval pays no coupons rather than dividing
-// by it.
-BondPurchasePreview bondPurchasePreview(const GameEngine& engine, const GameState& state,
-                                        const BondIssueDef& issue, Money amount);
 
 // The bonds of the market: the rate of the day, the bonds held with their value and a sell
 // button ("sellBond:" and the holding's id, confirmed with the engine's net), and the desk of

@@ -151,7 +151,7 @@ QWidget* fundCard(AppContext& context, const Theme& theme, const GameState& stat
                             QStringLiteral("stopSip:") + QString::number(sip.id));
     const std::int64_t sipId = sip.id;
     QObject::connect(stop, &QPushButton::clicked, stop, [&context, stop, sipId] {
-      runCommand(context, stop, Command("p1", StopSip{sipId}));
+      runCommand(context, stop, Command(kPlayerId, StopSip{sipId}));
     });
     row->addWidget(stop);
     column->addLayout(row);
@@ -325,8 +325,8 @@ void showInvestDialog(AppContext& context, QWidget* origin, const std::string& f
       [ctx, fundId, plan](FormBody& body) {
         const auto* field = body.kept<MoneyField>(QStringLiteral("amount"));
         const Money amount = field ? field->amount(fmtOf(*ctx)) : Money(0);
-        return plan ? runCommand(*ctx, &body, Command("p1", StartSip{fundId, amount}))
-                    : runCommand(*ctx, &body, Command("p1", BuyFund{fundId, amount}));
+        return plan ? runCommand(*ctx, &body, Command(kPlayerId, StartSip{fundId, amount}))
+                    : runCommand(*ctx, &body, Command(kPlayerId, BuyFund{fundId, amount}));
       });
 }
 
@@ -376,7 +376,7 @@ void showRedeemDialog(AppContext& context, QWidget* origin, const std::string& f
         body.add(proceeds);
       },
       [ctx, fundId, chosen](FormBody& body) {
-        return runCommand(*ctx, &body, Command("p1", RedeemFund{fundId, *chosen}));
+        return runCommand(*ctx, &body, Command(kPlayerId, RedeemFund{fundId, *chosen}));
       });
 }
 

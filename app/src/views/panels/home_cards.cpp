@@ -14,6 +14,7 @@
 
 #include "app_localizations.h"
 #include "content/catalog.h"
+#include "engine/credit.h"
 #include "engine/lending.h"
 #include "panels/market_widgets.h"
 #include "state/run_command.h"
@@ -114,13 +115,6 @@ TermRange termRange(const LoanProductDef* product) {
 }
 
 }  // namespace
-
-std::int64_t coursePaybackMonths(Money salary, const CourseDef& course) {
-  const double gain = static_cast<double>(salary.value()) / 100.0 * course.salaryBoostPct / 100.0;
-  if (!(gain > 0)) return 0;
-  const double cost = static_cast<double>(course.cost.value()) / 100.0;
-  return course.months + static_cast<std::int64_t>(std::ceil(cost / gain));
-}
 
 Money budgetRaised(Money amount) {
   return amount + kBudgetStep;
@@ -246,7 +240,7 @@ QWidget* BudgetCard::build(const GameState* game, const Theme& theme) {
       if (!current) return;
       const std::optional<Money> to =
           up ? std::optional<Money>(budgetRaised(current->amount)) : budgetLowered(current->amount);
-      if (to) runCommand(context(), this, Command("p1", SetExpense{expenseId, *to}));
+      if (to) runCommand(context(), this, Command(kPlayerId, SetExpense{expenseId, *to}));
     };
     connect(plus, &QToolButton::clicked, this, [step] { step(true); });
     connect(minus, &QToolButton::clicked, this, [step] { step(false); });
@@ -358,11 +352,11 @@ QWidget* InsuranceCard::build(const GameState* game, const Theme& theme) {
       action = actionButton(QStringLiteral("cancelInsurance:") + qs(id),
                             qs(texts.insuranceCancel()), "text");
       connect(action, &QPushButton::clicked, this,
-              [this, id] { runCommand(context(), this, Command("p1", CancelInsurance{id})); });
+              [this, id] { runCommand(context(), this, Command(kPlayerId, CancelInsurance{id})); });
     } else {
       action = actionButton(QStringLiteral("insure:") + qs(id), qs(texts.insuranceBuy()), "text");
       connect(action, &QPushButton::clicked, this,
-              [this, id] { runCommand(context(), this, Command("p1", BuyInsurance{id})); });
+              [this, id] { runCommand(context(), this, Command(kPlayerId, BuyInsurance{id})); });
     }
     end->addWidget(action, 0, Qt::AlignTrailing);
     row->addWidget(trailing, 0, Qt::AlignTop);
@@ -387,6 +381,8 @@ std::optional<QString> CoursesCard::shapeOf(const GameState& state) const {
   if (player.course)
     shape +=
         QStringLiteral(" %1 %2").arg(qs(player.course->courseId)).arg(player.course->monthsLeft);
+  for (const std::string& done : player.completedCourses)
+    shape += QStringLiteral(" +") + qs(done);
   return shape;
 }
 
@@ -420,13 +416,23 @@ QWidget* CoursesCard::build(const GameState* game, const Theme& theme) {
                                theme.onSurface));
     entry->addWidget(textLabel(theme, qs(context().resolve(course.description)),
                                TextStyle::bodySmall, std::nullopt, theme.onSurfaceVariant));
-    entry->addWidget(textLabel(
-        theme,
-        qs(texts.courseDetail(money.format(course.cost, false), static_cast<int>(course.months),
-                              percentText(course.salaryBoostPct).toStdString())),
-        TextStyle::bodySmall, std::nullopt, theme.onSurface));
-    if (const std::int64_t payback = coursePaybackMonths(player.salary, course); payback > 0) {
-      auto* line = textLabel(theme, qs(texts.coursePayback(static_cast<int>(payback))),
+    // A course raises the salary once: one finished before says so in place of its raise.
+    if (Credit::courseCompleted(player, id)) {
+      auto* done = textLabel(
+          theme,
+          qs(texts.courseDone(money.format(course.cost, false), static_cast<int>(course.months))),
+          TextStyle::bodySmall, 600, theme.onSurfaceVariant);
+      done->setObjectName(QStringLiteral("courseDone:") + qs(id));
+      entry->addWidget(done);
+    } else {
+      entry->addWidget(textLabel(
+          theme,
+          qs(texts.courseDetail(money.format(course.cost, false), static_cast<int>(course.months),
+                                percentText(course.salaryBoostPct).toStdString())),
+          TextStyle::bodySmall, std::nullopt, theme.onSurface));
+    }
+    if (const auto payback = Credit::coursePaybackMonths(player, course)) {
+      auto* line = textLabel(theme, qs(texts.coursePayback(static_cast<int>(*payback))),
                              TextStyle::bodySmall, 600, theme.status.positive);
       line->setObjectName(QStringLiteral("payback:") + qs(id));
       entry->addWidget(line);
@@ -437,7 +443,7 @@ QWidget* CoursesCard::build(const GameState* game, const Theme& theme) {
       auto* cash = actionButton(QStringLiteral("enrollCash:") + qs(id),
                                 qs(texts.courseEnrollCash()), "outlined");
       connect(cash, &QPushButton::clicked, this, [this, id] {
-        runCommand(context(), this, Command("p1", EnrollCourse{id, false, kTermStart}));
+        runCommand(context(), this, Command(kPlayerId, EnrollCourse{id, false, kTermStart}));
       });
       auto* loan = actionButton(QStringLiteral("enrollLoan:") + qs(id),
                                 qs(texts.courseEnrollLoan()), "outlined");
@@ -507,7 +513,8 @@ QFuture<void> financeCourse(AppContext& context, QWidget* origin, const std::str
     }
   };
   auto confirm = [&context, courseId, termOf](FormBody& body) {
-    return runCommand(context, &body, Command("p1", EnrollCourse{courseId, true, termOf(body)}));
+    return runCommand(context, &body,
+                      Command(kPlayerId, EnrollCourse{courseId, true, termOf(body)}));
   };
   return showFormDialog(context, origin, title, std::move(build), std::move(confirm));
 }

@@ -16,13 +16,8 @@
 namespace morvane {
 
 class AppContext;
-struct CourseDef;
 struct GameState;
 struct Theme;
-
-// Months until a course has paid for itself: its length plus its cost over the monthly raise
-// it brings on this salary, rounded up; 0 when it brings no raise.
-std::int64_t coursePaybackMonths(Money salary, const CourseDef& course);
 
 // What the budget's buttons send for an expense of this amount: 25.00 more, or 25.00 less but
 // never below zero (none while the amount is already below one hundredth).

@@ -97,7 +97,7 @@ QWidget* ordersCard(AppContext& context, const Theme& theme,
                               QStringLiteral("cancelOrder:") + QString::number(order.id));
     const std::int64_t id = order.id;
     QObject::connect(cancel, &QPushButton::clicked, cancel, [&context, cancel, id] {
-      runCommand(context, cancel, Command("p1", CancelOrder{id}));
+      runCommand(context, cancel, Command(kPlayerId, CancelOrder{id}));
     });
     row->addWidget(cancel, 0, Qt::AlignVCenter);
     column->addLayout(row);
@@ -194,7 +194,7 @@ void showOrderDialog(AppContext& context, QWidget* origin, const std::string& st
         const PlaceOrder order = orderOf(body);
         const MoneyFormat format = fmtOf(c);
         int n = 0;
-        for (const Violation& violation : c.engine().validate(*state, Command("p1", order))) {
+        for (const Violation& violation : c.engine().validate(*state, Command(kPlayerId, order))) {
           auto* line = new PreviewLine(theme, qs(violationText(t, violation, format)),
                                        theme.status.negative);
           line->setObjectName(QStringLiteral("orderProblem:") + QString::number(n++));
@@ -213,7 +213,7 @@ void showOrderDialog(AppContext& context, QWidget* origin, const std::string& st
         }
       },
       [ctx, orderOf](FormBody& body) {
-        return runCommand(*ctx, &body, Command("p1", orderOf(body)));
+        return runCommand(*ctx, &body, Command(kPlayerId, orderOf(body)));
       });
 }
 

@@ -84,7 +84,7 @@ QWidget* labelWithInfo(AppContext& context, const Theme& theme, const QString& t
 }  // namespace
 
 Command PurchasePreview::command(std::int64_t listingId) const {
-  return Command("p1", BuyProperty{listingId, downPct, tenure});
+  return Command(kPlayerId, BuyProperty{listingId, downPct, tenure});
 }
 
 PurchasePreview purchasePreview(const GameEngine& engine, const GameState& state,

@@ -156,7 +156,7 @@ QWidget* MyPropertyTab::build(const GameState* state, const Theme& theme) {
         confirmThenRun(c, this,
                        sellPropertyQuestion(c.texts(), c.catalog(), *owner, *found,
                                             propertyName(c, found->typeId), c.moneyFormat().get()),
-                       Command("p1", SellProperty{propertyId}));
+                       Command(kPlayerId, SellProperty{propertyId}));
       });
       rows.push_back(atEnd(sell));
       column.addWidget(
@@ -218,7 +218,7 @@ QWidget* BusinessTab::build(const GameState* state, const Theme& theme) {
           confirmThenRun(c, this,
                          sellBusinessQuestion(c.texts(), *found, businessName(c, found->typeId),
                                               c.moneyFormat().get()),
-                         Command("p1", SellBusiness{ownedId}));
+                         Command(kPlayerId, SellBusiness{ownedId}));
         });
         rows.push_back(atEnd(sell));
         entries.push_back(stack(rows, theme.px(2)));
@@ -233,13 +233,14 @@ QWidget* BusinessTab::build(const GameState* state, const Theme& theme) {
 
     for (const std::string& businessId : catalog.businessIds()) {
       const BusinessDef& def = catalog.businesses.at(businessId);
-      const double units = static_cast<double>(def.profitMean.value()) / 100 * state->world.cpi;
-      const Money profit = Money::units(std::isfinite(units) ? std::llround(units) : 0);
+      const Money profit = Realty::businessProfitMean(def, state->world);
       std::vector<QWidget*> facts;
       facts.push_back(cardText(theme, qs(ctx.resolve(def.description)), TextStyle::bodySmall,
                                std::nullopt, theme.onSurfaceVariant));
-      facts.push_back(cardText(theme, qs(texts.businessProfitLine(fmt.format(profit, false))),
-                               TextStyle::bodyMedium));
+      auto* profitLine = cardText(theme, qs(texts.businessProfitLine(fmt.format(profit, false))),
+                                  TextStyle::bodyMedium);
+      profitLine->setObjectName(QStringLiteral("profit:") + qs(businessId));
+      facts.push_back(profitLine);
       facts.push_back(cardText(theme, qs(texts.businessRiskLine(pct(def.failureChanceAnnual, 0))),
                                TextStyle::bodyMedium));
       auto* effort =
@@ -258,7 +259,7 @@ QWidget* BusinessTab::build(const GameState* state, const Theme& theme) {
       auto* buy = actionButton(theme, QStringLiteral("buyBusiness:") + qs(businessId),
                                qs(texts.buyBusinessButton(fmt.format(price, false))), true);
       connect(buy, &QPushButton::clicked, this, [this, businessId] {
-        runCommand(context(), this, Command("p1", BuyBusiness{businessId}));
+        runCommand(context(), this, Command(kPlayerId, BuyBusiness{businessId}));
       });
       column.addWidget(panelCard(theme, qs(ctx.resolve(def.name)), nullptr,
                                  stack({art, atEnd(buy)}, theme.px(10))));

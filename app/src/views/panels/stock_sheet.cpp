@@ -605,7 +605,7 @@ QWidget* StockSheet::tradeCard(const Theme& theme, const StockSheetFigures& figu
   trade->setSpacing(theme.px(10));
   auto* buy = tradeButton(qs(texts.buy()), "buy", QStringLiteral("buyStock"));
   connect(buy, &QPushButton::clicked, this, [this, buy] {
-    runCommand(context(), buy, Command("p1", BuyStock{id_, quantity_}));
+    runCommand(context(), buy, Command(kPlayerId, BuyStock{id_, quantity_}));
   });
   auto* sellButton = tradeButton(qs(texts.sell()), "sell", QStringLiteral("sellStock"));
   sellButton->setEnabled(figures.held >= 1);
@@ -679,7 +679,7 @@ void StockSheet::sell() {
   QWidget* origin = findChild<QWidget*>(QStringLiteral("sellStock"));
   if (!origin) origin = this;
   if (lost.empty()) {
-    runCommand(ctx, origin, Command("p1", SellStock{id_, shares}));
+    runCommand(ctx, origin, Command(kPlayerId, SellStock{id_, shares}));
     return;
   }
   QPointer<StockSheet> self = this;
@@ -687,7 +687,7 @@ void StockSheet::sell() {
   confirmSeatsEnd(ctx, origin, lost, [self, id, shares](bool yes) {
     // A sheet closed in the meantime sells nothing.
     if (!yes || !self) return;
-    runCommand(self->context(), self, Command("p1", SellStock{id, shares}));
+    runCommand(self->context(), self, Command(kPlayerId, SellStock{id, shares}));
   });
 }
 
