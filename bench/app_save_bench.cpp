@@ -150,8 +150,13 @@ void BM_Autosave_RepositoryWriteOfAGameThatMovedOn(benchmark::State& state) {
   for (int warm = 0; warm < 4; ++warm)
     repository.save(kSlot, texts[warm % 2], meta).waitForFinished();
   int n = 0;
-  for (auto _ : state)
-    repository.save(kSlot, texts[n++ % 2], meta).waitForFinished();
+  for (auto _ : state) {
+    // The session hands its encoded text over; copying it is no part of the save.
+    state.PauseTiming();
+    std::string text = texts[n++ % 2];
+    state.ResumeTiming();
+    repository.save(kSlot, std::move(text), meta).waitForFinished();
+  }
   reportSize(state, texts[0].size());
 }
 BENCHMARK(BM_Autosave_RepositoryWriteOfAGameThatMovedOn)

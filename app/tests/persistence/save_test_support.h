@@ -178,6 +178,7 @@ class ScriptedFileSystem final : public FileSystem {
   }
 
   Kind kindOf(const QString& path) const override { return real_->kindOf(path); }
+  std::optional<qint64> sizeOf(const QString& path) const override { return real_->sizeOf(path); }
   QByteArray readFile(const QString& path) const override {
     for (const QString& name : unreadable)
       if (path.endsWith(name)) throw FileSystemError("Cannot read " + path.toStdString());

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <map>
 
 #include "app/morvane_app.h"
 #include "ui/router.h"
@@ -16,6 +19,7 @@
 #include "support/shipped_catalog.h"
 #include "support/test_app.h"
 #include "texts/qs.h"
+#include "ui/overlay_host.h"
 #include "widgets/common.h"
 
 namespace morvane {
@@ -140,11 +144,12 @@ TEST(CustomSetup, EachStartingDebtBecomesTheLoanAndCardTheEngineStartsWith) {
 }
 
 struct ShownCustom {
-  explicit ShownCustom(TestApp& app) : context(app.context()), root(app.context()) {
+  explicit ShownCustom(TestApp& app, bool settle = true)
+      : context(app.context()), root(app.context()) {
     root.resize(900, 800);
     root.show();
     context.router().push(QStringLiteral("/free/custom"));
-    waitUntil([] { return false; }, 50);
+    if (settle) waitUntil([] { return false; }, 50);
   }
   template <typename T = QWidget>
   T* find(const char* key) const {
@@ -245,25 +250,113 @@ TEST(CustomGameScreen, ALanguageChangeRelaysThePageRightToLeftAndKeepsTheChoices
   EXPECT_EQ(shown.screen()->setup().salary, 8000);
 }
 
-TEST(CustomGameScreen, ANewCustomGameReplacesTheSavedOne) {
+// The state files of the custom slot, by name.
+std::map<QString, QByteArray> customStates(const TestApp& app) {
+  const QDir slot(app.folder() + QStringLiteral("/saves/slots/custom"));
+  std::map<QString, QByteArray> out;
+  for (const QString& name : slot.entryList({QStringLiteral("state.json*")}, QDir::Files)) {
+    QFile file(slot.filePath(name));
+    if (file.open(QIODevice::ReadOnly)) out[name] = file.readAll();
+  }
+  return out;
+}
+
+void writeInCustomSlot(const TestApp& app, const char* name, const QByteArray& bytes) {
+  QFile file(app.folder() + QStringLiteral("/saves/slots/custom/") + QLatin1String(name));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << name;
+  file.write(bytes);
+}
+
+QString shownText(QWidget* dialog) {
+  QStringList texts;
+  for (const QLabel* label : dialog->findChildren<QLabel*>())
+    texts << label->text();
+  return texts.join(u'\n');
+}
+
+// A custom life in the slot is replaced only once the player agrees, whether its summary reads
+// or not; one that does not read at all is asked about as a level's is. Declining leaves every
+// file as it was; agreeing keeps the old state as the newest backup.
+TEST(CustomGameScreen, StartAsksBeforeReplacingTheCustomLifeInTheSlot) {
+  struct Case {
+    const char* name;
+    const char* metaText;   // written over the summary, unless null
+    const char* stateText;  // written over every state file, unless null
+    std::string (AppLocalizations::*question)() const;
+  };
+  const Case cases[] = {
+      {"in play", nullptr, nullptr, &AppLocalizations::briefingRestartConfirm},
+      {"summary damaged", "{", nullptr, &AppLocalizations::briefingRestartConfirm},
+      {"nothing reads", "{", "garbage", &AppLocalizations::briefingOverwriteConfirm},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestApp app;
+    testing_support::savePlayedGame(
+        app.context(), app.context().engine().newCustomGame(customLevel(CustomSetup{}, "Clerk"), 7),
+        3, "2026-03-01T09:00:00.000Z");
+    if (c.metaText) writeInCustomSlot(app, "meta.json", c.metaText);
+    if (c.stateText)
+      for (const auto& [name, bytes] : customStates(app))
+        writeInCustomSlot(app, name.toLatin1().constData(), c.stateText);
+    const std::map<QString, QByteArray> before = customStates(app);
+    ASSERT_FALSE(before.empty());
+
+    ShownCustom shown(app);
+    shown.find<StepSlider>("customSalary")->setValue(140);  // 15,000
+    auto* start = shown.find<QPushButton>("customStart");
+    OverlayHost* overlays = OverlayHost::of(start);
+    ASSERT_NE(overlays, nullptr);
+    for (const bool escape : {false, true}) {
+      QTest::mouseClick(start, Qt::LeftButton);
+      ASSERT_TRUE(waitUntil([&] { return overlays->depth() == 1; }));
+      EXPECT_TRUE(shownText(overlays->top()).contains(qs((app.context().texts().*c.question)())))
+          << shownText(overlays->top()).toStdString();
+      if (escape)
+        QTest::keyClick(overlays->top(), Qt::Key_Escape);
+      else
+        QTest::mouseClick(overlays->top()->findChild<QPushButton*>(QStringLiteral("cancel")),
+                          Qt::LeftButton);
+      ASSERT_TRUE(waitUntil([&] { return overlays->depth() == 0; }));
+      testing_support::settleFor(100);
+      EXPECT_FALSE(app.context().session().get());
+      EXPECT_EQ(app.context().router().location(), QStringLiteral("/free/custom"));
+      EXPECT_EQ(customStates(app), before);
+    }
+
+    QTest::mouseClick(start, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return overlays->depth() == 1; }));
+    QTest::mouseClick(overlays->top()->findChild<QPushButton*>(QStringLiteral("confirm")),
+                      Qt::LeftButton);
+    ASSERT_TRUE(
+        waitUntil([&] { return app.context().router().location() == QStringLiteral("/play"); }));
+    const auto& session = app.context().session().get();
+    ASSERT_TRUE(session);
+    EXPECT_EQ(session->state->month, 1);
+    EXPECT_EQ(session->state->player().salary, Money::units(15000));
+    app.context().session().closeAndFlush().waitForFinished();
+    const std::map<QString, QByteArray> after = customStates(app);
+    ASSERT_TRUE(after.contains(QStringLiteral("state.json.1")));
+    EXPECT_EQ(after.at(QStringLiteral("state.json.1")), before.at(QStringLiteral("state.json")));
+  }
+}
+
+// Start pressed while the slots are still being listed waits for the list, rather than taking
+// an empty slot for granted.
+TEST(CustomGameScreen, AStartBeforeTheSlotsAreListedWaitsToAsk) {
   TestApp app;
-  ShownCustom shown(app);
-  QTest::mouseClick(shown.find<QPushButton>("customStart"), Qt::LeftButton);
-  ASSERT_TRUE(
-      waitUntil([&] { return app.context().router().location() == QStringLiteral("/play"); }));
-  app.context().router().go(QStringLiteral("/free/custom"));
-  waitUntil([] { return false; }, 50);
-  shown.find<StepSlider>("customSalary")->setValue(140);
-  QTest::mouseClick(shown.find<QPushButton>("customStart"), Qt::LeftButton);
-  ASSERT_TRUE(
-      waitUntil([&] { return app.context().router().location() == QStringLiteral("/play"); }));
-  app.context().session().close();
-  bool resumed = false;
-  auto future = app.context().session().resume("custom");
-  ASSERT_TRUE(waitUntil([&] { return future.isFinished(); }));
-  resumed = future.result();
-  ASSERT_TRUE(resumed);
-  EXPECT_EQ(app.context().session().get()->state->player().salary, Money::units(15000));
+  testing_support::savePlayedGame(
+      app.context(), app.context().engine().newCustomGame(customLevel(CustomSetup{}, "Clerk"), 7),
+      2, "2026-03-01T09:00:00.000Z");
+  ShownCustom shown(app, false);
+  ASSERT_EQ(app.context().slots().get().status, SlotList::Status::loading);
+  auto* start = shown.find<QPushButton>("customStart");
+  start->click();
+  OverlayHost* overlays = OverlayHost::of(start);
+  ASSERT_TRUE(waitUntil([&] { return overlays->depth() == 1; }));
+  EXPECT_TRUE(
+      shownText(overlays->top()).contains(qs(app.context().texts().briefingRestartConfirm())));
+  EXPECT_FALSE(app.context().session().get());
 }
 
 }  // namespace

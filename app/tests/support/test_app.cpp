@@ -44,8 +44,12 @@ void TestApp::saveSlot(const std::string& levelId, int months, const char* saved
 }
 
 void saveNewGame(AppContext& context, const std::string& levelId, int months, const char* savedAt) {
-  GameState state = context.engine().newGame(levelId, 7);
-  auto current = std::make_shared<const GameState>(std::move(state));
+  savePlayedGame(context, context.engine().newGame(levelId, 7), months, savedAt);
+}
+
+void savePlayedGame(AppContext& context, GameState begun, int months, const char* savedAt) {
+  const std::string slotId = begun.levelId;
+  auto current = std::make_shared<const GameState>(std::move(begun));
   std::vector<Command> commands;
   for (int i = 0;
        months == TestApp::kToTheEnd ? current->status == GameStatus::playing : i < months; ++i) {
@@ -57,13 +61,13 @@ void saveNewGame(AppContext& context, const std::string& levelId, int months, co
   SaveGame save{*current, commands, std::string(savedAt)};
   const std::string text = SaveCodec::encode(save);
   SlotMeta meta;
-  meta.slotId = levelId;
+  meta.slotId = slotId;
   meta.levelId = current->levelId;
   meta.month = current->month;
   meta.netWorth = Valuation::netWorth(*current, current->player()).value();
   meta.savedAt = savedAt;
   meta.status = std::string(nameOf(current->status));
-  context.saveRepository().save(levelId, text, meta).waitForFinished();
+  context.saveRepository().save(slotId, text, meta).waitForFinished();
 }
 
 bool waitUntil(const std::function<bool()>& pred, int timeoutMs) {

@@ -12,6 +12,7 @@ namespace morvane {
 class ArtIndex;
 class Catalog;
 class PrefsStore;
+struct GameState;
 }  // namespace morvane
 
 namespace morvane::testing_support {
@@ -48,6 +49,8 @@ class TestApp {
 // Plays a new game of the level for some months (TestApp::kToTheEnd: until it ends), saves
 // it as the level's slot through the context's repository and waits for the write.
 void saveNewGame(AppContext& context, const std::string& levelId, int months, const char* savedAt);
+// The same from a game already begun, saved in the slot of its level id.
+void savePlayedGame(AppContext& context, GameState begun, int months, const char* savedAt);
 
 // Runs the event loop until pred holds or the time is up; returns pred().
 bool waitUntil(const std::function<bool()>& pred, int timeoutMs = 3000);

@@ -6,9 +6,12 @@ namespace morvane {
 
 // Where the numbers of play stay so that every month computes finite results: content must
 // start inside these bounds, play stops prices, fund values, the price level, the housing
-// index, gold and earnings at them, and a save outside them is refused. Play within them is
-// as the rules say.
+// index, gold, earnings and every amount of money at them, and a save outside them is refused.
+// Play within them is as the rules say.
 struct PlayBounds {
+  // Any amount of money in hundredths, either sign: ten trillion, far beyond any game, so that
+  // a sum of a few of them stays exact.
+  static constexpr std::int64_t kMaxMoney = 1000000000000000;
   // Months a rule may walk one at a time (a tenure, a bond's term, a course): a hundred years.
   static constexpr std::int64_t kMaxMonths = 1200;
   // A share's price in hundredths: ten billion a share.

@@ -1,7 +1,9 @@
 #include "engine/engine.h"
 
 #include <algorithm>
+#include <utility>
 
+#include "content/play_bounds.h"
 #include "engine/credit.h"
 #include "engine/lending.h"
 #include "engine/markets.h"
@@ -16,6 +18,7 @@
 #include "finance/formulas.h"
 #include "finance/valuation.h"
 #include "market/market.h"
+#include "state/amounts.h"
 
 namespace morvane {
 namespace {
@@ -95,6 +98,29 @@ void addStartHolding(const Catalog& catalog, GameState& state, PlayerState& play
   }
 }
 
+// Play stops every amount of money at the bound a save is held to, saturating, so that a game
+// however long, or carried on from a save at the edge, always saves a state that loads. Lists
+// still shared with `before`, the state the step began from, hold what it held and are not
+// looked at; states far inside the bound, which is every state of a game as it is meant to be
+// played, are only read.
+void holdAmounts(GameState& state, const GameState* before) {
+  static constexpr std::int64_t bound = PlayBounds::kMaxMoney;
+  bool beyond = false;
+  forEachAmount(
+      std::as_const(state),
+      [&beyond](const Money& amount, const AmountRecord&, std::string_view) {
+        beyond = beyond || amount.value() < -bound || amount.value() > bound;
+      },
+      before);
+  if (!beyond) return;
+  forEachAmount(
+      state,
+      [](Money& amount, const AmountRecord&, std::string_view) {
+        amount = Money(std::clamp(amount.value(), -bound, bound));
+      },
+      before);
+}
+
 }  // namespace
 
 GameEngine::GameEngine(std::shared_ptr<const Catalog> catalog) : catalog_(std::move(catalog)) {
@@ -161,6 +187,7 @@ GameState GameEngine::setUp(const LevelDef& level, std::int64_t seed,
   TurnContext context;
   Turn::beginMonth(c, state, level, 1, context);
   Turn::finishMonth(c, state, context);
+  holdAmounts(state, nullptr);
   return state;
 }
 
@@ -181,6 +208,7 @@ CommandResult GameEngine::apply(const std::shared_ptr<const GameState>& state,
   const LevelDef& level = LevelOfState::levelOf(*catalog_, *next);
   carryOut(*next, level, command);
   if (!command.is<EndTurn>()) Turn::checkGoals(*catalog_, *next, level);
+  holdAmounts(*next, state.get());
   return CommandResult{std::move(next), {}};
 }
 

@@ -10,6 +10,7 @@
 #include "errors.h"
 #include "json_util.h"
 #include "market/market.h"
+#include "state/amounts.h"
 
 namespace morvane {
 namespace {
@@ -34,9 +35,6 @@ void inRange(std::int64_t v, std::int64_t low, std::int64_t high, const std::str
   }
 }
 
-void money(Money v, const std::string& record, std::string_view key) {
-  inRange(v.value(), -StateCheck::kMaxMoney, StateCheck::kMaxMoney, record, key);
-}
 void month(std::int64_t v, const std::string& record, std::string_view key) {
   inRange(v, -StateCheck::kMaxMonth, StateCheck::kMaxMonth, record, key);
 }
@@ -248,89 +246,6 @@ void checkIds(const GameState& s) {
   unique(std::move(players));
 }
 
-void checkPlayerAmounts(const PlayerState& p) {
-  const std::string player = "player " + p.id;
-  const PlayerStats& s = p.stats;
-  const std::pair<const char*, Money> amounts[] = {{"cash", p.cash},
-                                                   {"salary", p.salary},
-                                                   {"overdue", p.overdue},
-                                                   {"gainsShortTerm", p.gainsShortTerm},
-                                                   {"gainsLongTerm", p.gainsLongTerm},
-                                                   {"journalStartCash", p.journalStartCash},
-                                                   {"pension", p.pension},
-                                                   {"interestEarned", s.interestEarned},
-                                                   {"interestPaid", s.interestPaid},
-                                                   {"feesPaid", s.feesPaid},
-                                                   {"taxPaid", s.taxPaid},
-                                                   {"dividends", s.dividends},
-                                                   {"eventCosts", s.eventCosts},
-                                                   {"realizedGains", s.realizedGains},
-                                                   {"salaryEarned", s.salaryEarned},
-                                                   {"premiumsPaid", s.premiumsPaid},
-                                                   {"claimsPaid", s.claimsPaid},
-                                                   {"capitalGainsTax", s.capitalGainsTax},
-                                                   {"coupons", s.coupons}};
-  for (const auto& [key, amount] : amounts)
-    money(amount, player, key);
-  for (const CashFlow& flow : p.journal)
-    money(flow.amount, player, "journal");
-  for (const SalaryChange& c : p.salaryChanges) {
-    if (c.amount) money(*c.amount, player, "salaryChanges");
-  }
-  for (const Expense& e : p.expenses)
-    money(e.amount, "expense " + e.id, "amount");
-  for (const StockLot& l : p.stockLots)
-    money(l.costPerShare, where("stock lot", l.id), "costPerShare");
-  for (const FundLot& l : p.fundLots)
-    money(l.invested, where("fund lot", l.id), "invested");
-  for (const Sip& sip : p.sips)
-    money(sip.amount, where("plan", sip.id), "amount");
-  for (const FixedDeposit& d : p.fds) {
-    const std::string record = where("deposit", d.id);
-    money(d.principal, record, "principal");
-    money(d.compounded, record, "compounded");
-    money(d.pending, record, "pending");
-  }
-  for (const RecurringDeposit& d : p.rds) {
-    const std::string record = where("deposit", d.id);
-    money(d.installment, record, "installment");
-    money(d.deposited, record, "deposited");
-    money(d.interest, record, "interest");
-  }
-  for (const Loan& l : p.loans) {
-    const std::string record = where("loan", l.id);
-    money(l.principal, record, "principal");
-    money(l.outstanding, record, "outstanding");
-    money(l.emi, record, "emi");
-    money(l.interestPaid, record, "interestPaid");
-  }
-  if (p.card) {
-    money(p.card->limit, "card", "limit");
-    money(p.card->balance, "card", "balance");
-    money(p.card->carried, "card", "carried");
-    money(p.card->interestPaid, "card", "interestPaid");
-  }
-  for (const InsurancePolicy& policy : p.policies)
-    money(policy.premium, where("policy", policy.id), "premium");
-  for (const Property& property : p.properties) {
-    const std::string record = where("property", property.id);
-    money(property.purchasePrice, record, "purchasePrice");
-    money(property.value, record, "value");
-    money(property.rent, record, "rent");
-  }
-  for (const OwnedBusiness& b : p.businesses) {
-    const std::string record = where("business", b.id);
-    money(b.purchasePrice, record, "purchasePrice");
-    money(b.avgProfit, record, "avgProfit");
-    money(b.lastProfit, record, "lastProfit");
-    money(b.value, record, "value");
-  }
-  for (const BondHolding& b : p.bonds)
-    money(b.face, where("bond", b.id), "face");
-  for (const TradeOrder& o : p.orders)
-    money(o.price, where("order", o.id), "price");
-}
-
 // The market sets the index level from its companies' prices (MarketEngine::indexLevelOf); the
 // news of the month that begins then moves some of them again, each by at most kNewsMove as a
 // log return and rounded to the hundredth, or held at the floor. A level that no prices before
@@ -370,31 +285,11 @@ void checkIndexLevel(const WorldState& w, const Catalog& catalog) {
 }  // namespace
 
 void StateCheck::amounts(const GameState& s) {
-  for (const auto& [id, stock] : s.world.stocks) {
-    for (Money price : stock.history)
-      money(price, "stock " + id, "history");
-  }
-  for (const Listing& l : s.world.listings) {
-    const std::string record = where("listing", l.id);
-    money(l.price, record, "price");
-    money(l.rent, record, "rent");
-    for (const auto& [bidder, bid] : l.bids)
-      money(bid, record, "bids");
-  }
-  for (const PlayerState& p : s.players)
-    checkPlayerAmounts(p);
-  for (const PendingDecision& d : s.decisions)
-    money(d.amount, "decision " + d.id, "amount");
-  for (const auto& report : s.reports) {
-    const std::string record = "report of month " + std::to_string(report->month);
-    money(report->cashStart, record, "cashStart");
-    money(report->cashEnd, record, "cashEnd");
-    money(report->netWorth, record, "netWorth");
-    for (const ReportLine& line : report->lines)
-      money(line.amount, record, "lines");
-  }
-  for (Money worth : s.netWorthHistory)
-    money(worth, "state", "netWorthHistory");
+  forEachAmount(s, [](const Money& amount, const AmountRecord& record, std::string_view key) {
+    // The record is named only for the message.
+    if (amount.value() < -kMaxMoney || amount.value() > kMaxMoney)
+      inRange(amount.value(), -kMaxMoney, kMaxMoney, record.name(), key);
+  });
 }
 
 void StateCheck::playable(const GameState& s) {

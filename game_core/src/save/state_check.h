@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "content/catalog.h"
+#include "content/play_bounds.h"
 #include "state/game_state.h"
 
 namespace morvane {
@@ -23,9 +24,8 @@ struct StateCheck {
   static constexpr std::int64_t kMaxCount = 1000000000;
   // Shares of a lot and the id counter, far below the 64-bit limit.
   static constexpr std::int64_t kMaxUnits = 1000000000000000000;
-  // Amounts of money in hundredths, either sign: ten trillion, far beyond any game, so that a
-  // sum of a few of them stays exact.
-  static constexpr std::int64_t kMaxMoney = 1000000000000000;
+  // Amounts of money in hundredths, either sign: where play stops them.
+  static constexpr std::int64_t kMaxMoney = PlayBounds::kMaxMoney;
   // How far, as a log return, the news of the month that begins may have moved a company's
   // price since the market set the index level from it (at most 0.06 for the company's own
   // item and 0.025 for its sector's).
@@ -35,8 +35,7 @@ struct StateCheck {
   // that rules follow (fund lots and plans name funds the world prices); a custom game's level
   // map must read as a level.
   static void playable(const GameState& state);
-  // Every amount of money within kMaxMoney, either sign; part of playable. Play itself does not
-  // hold money there, so a game carried from a save at the edge can leave it.
+  // Every amount of money within kMaxMoney, either sign; part of playable.
   static void amounts(const GameState& state);
   // What needs the content too: the level (or a custom level that passes the catalog's checks
   // of its levels), the regimes, property types, businesses, course and events the state

@@ -106,15 +106,8 @@ inline std::string checkTreeReaders(std::string_view text) {
   return "the tree readers disagree: " + scanned.substr(0, 200) + " | " + general.substr(0, 200);
 }
 
-// A state made by play must save, and its save must load again as the same state. Play does
-// not hold amounts of money to the bound that a save is held to, so a game carried beyond it
-// from a save at the edge is one its loader refuses, falling back to an earlier backup.
+// A state made by play must save, and its save must load again as the same state.
 inline std::string checkMadeByPlay(const GameState& state, const Catalog& catalog) {
-  try {
-    StateCheck::amounts(state);
-  } catch (const FormatError&) {
-    return {};
-  }
   std::string text;
   try {
     text = SaveCodec::encode(SaveGame{state, {}, std::nullopt});

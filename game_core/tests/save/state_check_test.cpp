@@ -14,8 +14,10 @@
 #include "det_math.h"
 #include "engine/engine.h"
 #include "errors.h"
+#include "finance/formulas.h"
 #include "market/market.h"
 #include "save/save_codec.h"
+#include "state/amounts.h"
 
 namespace morvane {
 namespace {
@@ -264,6 +266,68 @@ TEST(StateCheck, PassesEveryStateOfPlay) {
       s = engine.apply(s, Command("p1", EndTurn{})).state;
     }
   }
+}
+
+// A game at the edge of the bound, as a very long game or an edited save reaches it: the
+// month's pay, the lifetime totals and the report stop at the bound, so the game's own next
+// save loads.
+TEST(StateCheck, PlayStopsMoneyAtTheBoundOfASave) {
+  const GameEngine engine(fixtures::fixtureCatalog());
+  GameState edge = engine.newGame("sandbox", 9);
+  const Money bound(StateCheck::kMaxMoney);
+  PlayerState& p = edge.player();
+  p.cash = bound - Money(1);
+  p.salary = bound - Money(1);
+  p.stats.salaryEarned = bound - Money(1);
+  ASSERT_NO_THROW(StateCheck::playable(edge));
+  auto s = std::make_shared<const GameState>(std::move(edge));
+  while (!s->decisions.empty()) {
+    const PendingDecision& d = s->decisions.front();
+    s = engine.apply(s, Command("p1", ResolveDecision{d.id, d.options.front().id})).state;
+  }
+  const CommandResult month = engine.apply(s, Command("p1", EndTurn{}));
+  ASSERT_TRUE(month.accepted());
+  const GameState& next = *month.state;
+  EXPECT_EQ(next.month, s->month + 1);
+  EXPECT_EQ(next.player().cash, bound);
+  EXPECT_EQ(next.player().stats.salaryEarned, bound);
+  EXPECT_EQ(next.player().stats.taxPaid,
+            s->player().stats.taxPaid +
+                Finance::monthlyTax(p.salary, engine.catalog().economy.incomeTaxSlabs));
+  ASSERT_NE(next.lastReport(), nullptr);
+  EXPECT_EQ(next.lastReport()->cashEnd, bound);
+  EXPECT_EQ(next.netWorthHistory.back(), bound);
+  const std::string text = SaveCodec::encode(SaveGame{next, {}, std::nullopt});
+  EXPECT_NO_THROW(SaveCodec::decode(text, engine.catalog()));
+}
+
+// A save with every amount at the bound, as an edited file may hold them, loads; a month later
+// every amount is still within it, the totals the month adds to held at it, and the state the
+// month began from, whose lists and reports the new one shares, is left as it was.
+TEST(StateCheck, AMonthFromTheBoundInEveryAmountStaysWithinIt) {
+  const GameEngine engine(fixtures::fixtureCatalog());
+  const Money bound(StateCheck::kMaxMoney);
+  GameState edge = samples::sampleState();
+  edge.levelId = "sandbox";
+  edge.decisions.clear();
+  int amounts = 0;
+  forEachAmount(edge, [&](Money& amount, const AmountRecord&, std::string_view) {
+    amount = bound;
+    ++amounts;
+  });
+  ASSERT_GT(amounts, 60);
+  ASSERT_NO_THROW(StateCheck::playable(edge));
+  const auto before = std::make_shared<const GameState>(std::move(edge));
+  const std::string beforeText = SaveCodec::encode(SaveGame{*before, {}, std::nullopt});
+
+  const CommandResult month = engine.apply(before, Command("p1", EndTurn{}));
+  ASSERT_TRUE(month.accepted()) << month.violations.front().toString();
+  const GameState& next = *month.state;
+  EXPECT_EQ(next.month, before->month + 1);
+  EXPECT_NO_THROW(StateCheck::amounts(next));
+  EXPECT_EQ(next.player().stats.salaryEarned, bound);
+  EXPECT_EQ(next.player().stats.interestEarned, bound);
+  EXPECT_EQ(SaveCodec::encode(SaveGame{*before, {}, std::nullopt}), beforeText);
 }
 
 // Every number of a rich save set to extremes, one at a time: the save is refused as a bad

@@ -351,6 +351,35 @@ void MenuScreen::playWhenResumed(const std::function<QFuture<bool>()>& resume) {
       });
 }
 
+void MenuScreen::startInSlot(const std::string& slotId, std::function<QFuture<void>()> start) {
+  State<SlotList>& slots = context_.slots();
+  if (slots.get().status == SlotList::Status::loading) {
+    awaitingSlots_ = slots.watch([this, slotId, start](const SlotList& list) {
+      if (list.status == SlotList::Status::loading) return;
+      QTimer::singleShot(0, this, [this, slotId, start] {
+        awaitingSlots_.cancel();
+        startInSlot(slotId, start);
+      });
+    });
+    return;
+  }
+  awaitingSlots_.cancel();
+  const AppLocalizations& texts = context_.texts();
+  std::optional<std::string> question;
+  if (resumableSlot(slots.get(), slotId))
+    question = texts.briefingRestartConfirm();
+  else if (mayHoldUnreadableGame(slots.get(), slotId))
+    question = texts.briefingOverwriteConfirm();
+  if (!question) {
+    playWhenStarted(start);
+    return;
+  }
+  QPointer<MenuScreen> self(this);
+  showConfirm(context_, this, qs(*question), [self, start] {
+    if (self) self->playWhenStarted(start);
+  });
+}
+
 BriefingScreen::BriefingScreen(AppContext& context, std::string levelId, QWidget* parent)
     : MenuScreen(context, QStringLiteral("screen.briefing"), parent), id_(std::move(levelId)) {
   rebuildWhen(context_.slots());
@@ -383,21 +412,7 @@ void BriefingScreen::leave() {
 }
 
 void BriefingScreen::startNew() {
-  playWhenStarted([this] { return context_.session().start(id_); });
-}
-
-void BriefingScreen::confirmOverwrite() {
-  QPointer<BriefingScreen> self(this);
-  showConfirm(context_, this, qs(context_.texts().briefingOverwriteConfirm()), [self] {
-    if (self) self->startNew();
-  });
-}
-
-void BriefingScreen::confirmRestart() {
-  QPointer<BriefingScreen> self(this);
-  showConfirm(context_, this, qs(context_.texts().briefingRestartConfirm()), [self] {
-    if (self) self->startNew();
-  });
+  startInSlot(id_, [this] { return context_.session().start(id_); });
 }
 
 void BriefingScreen::rebuild() {
@@ -460,10 +475,7 @@ void BriefingScreen::rebuild() {
   };
   if (!slot) {
     auto* start = actionButton(QStringLiteral("briefing.start"), qs(texts.briefingStart()), true);
-    if (mayHoldUnreadableGame(context_.slots().get(), id_))
-      connect(start, &QPushButton::clicked, this, [this] { confirmOverwrite(); });
-    else
-      connect(start, &QPushButton::clicked, this, [this] { startNew(); });
+    connect(start, &QPushButton::clicked, this, [this] { startNew(); });
     primary_ = start;
   } else {
     auto* resumeButton = actionButton(QStringLiteral("briefing.resume"),
@@ -475,7 +487,7 @@ void BriefingScreen::rebuild() {
     frame.foot->addSpacing(theme.px(10));
     auto* restart =
         actionButton(QStringLiteral("briefing.restart"), qs(texts.briefingRestart()), false);
-    connect(restart, &QPushButton::clicked, this, [this] { confirmRestart(); });
+    connect(restart, &QPushButton::clicked, this, [this] { startNew(); });
     primary_ = resumeButton;
   }
 

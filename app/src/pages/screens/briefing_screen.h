@@ -114,6 +114,10 @@ class MenuScreen : public QWidget {
   void playWhenStarted(const std::function<QFuture<void>()>& start);
   // The same for a saved game: a slot that cannot be read leaves the page as it was.
   void playWhenResumed(const std::function<QFuture<bool>()>& resume);
+  // Plays a new game in the slot as playWhenStarted does, once the player has agreed to lose
+  // what the slot may hold: a game still being played, or one that does not read. A press
+  // before the slots are listed waits for the list.
+  void startInSlot(const std::string& slotId, std::function<QFuture<void>()> start);
 
   AppContext& context_;
 
@@ -121,6 +125,7 @@ class MenuScreen : public QWidget {
   QWidget* content_ = nullptr;
   bool starting_ = false;
   std::vector<Subscription> watches_;
+  Subscription awaitingSlots_;
 };
 
 // What a level asks and offers before it is played: who the player is, what they start with,
@@ -134,7 +139,8 @@ class BriefingScreen : public MenuScreen {
 
   const std::string& levelId() const { return id_; }
 
-  // Starts the level afresh and goes to the game once its first save is written.
+  // Starts the level afresh, asking first when that would replace a game of it, and goes to
+  // the game once its first save is written.
   void startNew();
   void leave() override;
 
@@ -143,8 +149,6 @@ class BriefingScreen : public MenuScreen {
   void rebuild() override;
 
  private:
-  void confirmRestart();
-  void confirmOverwrite();
   void focusPrimary();
   QWidget* characterCard(const LevelDef& level);
   QWidget* positionCard(const LevelDef& level);

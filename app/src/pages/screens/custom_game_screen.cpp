@@ -46,6 +46,9 @@ std::string trimmed(const std::string& text) {
 
 constexpr std::array<std::string_view, 3> kDebtKeys{"none", "carLoan", "heavy"};
 
+// Every custom life is a level of this id, and so shares its one save slot.
+constexpr const char* kCustomId = "custom";
+
 }  // namespace
 
 int CustomSlider::divisions() const {
@@ -117,7 +120,7 @@ Json customLevel(const CustomSetup& setup, const std::string& jobFallback) {
     start["card"] = Json{{"balance", salary}, {"autopay", "minimum"}};
 
   Json level = Json::object();
-  level["id"] = "custom";
+  level["id"] = kCustomId;
   level["chapter"] = "free";
   level["order"] = 0;
   level["freePlay"] = true;
@@ -135,6 +138,8 @@ CustomGameScreen::CustomGameScreen(AppContext& context, QWidget* parent)
   // The choices live in the screen, so a rebuild for a new language or look keeps them.
   rebuildWhen(context_.moneyFormat());
   rebuild();
+  // Listed now, the slots are known by the time Start asks whether a game would be replaced.
+  context_.slots();
 }
 
 void CustomGameScreen::leave() {
@@ -145,7 +150,7 @@ void CustomGameScreen::leave() {
 }
 
 void CustomGameScreen::start() {
-  playWhenStarted([this] {
+  startInSlot(kCustomId, [this] {
     return context_.session().startCustom(customLevel(setup_, context_.texts().customJobDefault()));
   });
 }

@@ -66,7 +66,8 @@ Money monthlyLeftover(const CustomSetup& setup, const std::vector<TaxSlab>& slab
 Json customLevel(const CustomSetup& setup, const std::string& jobFallback);
 
 // Setting up a life of one's own: a job, a salary and savings, four monthly bills, a starting
-// debt, how often life surprises and the state of the economy; Start plays it at once.
+// debt, how often life surprises and the state of the economy; Start plays it, once the
+// player agrees to replace the custom life saved before it.
 class CustomGameScreen : public MenuScreen {
   Q_OBJECT
 
@@ -74,7 +75,8 @@ class CustomGameScreen : public MenuScreen {
   explicit CustomGameScreen(AppContext& context, QWidget* parent = nullptr);
 
   const CustomSetup& setup() const { return setup_; }
-  // Builds the level from the choices of this moment and starts it; the game screen follows
+  // Builds the level from the choices of this moment and starts it, asking first when a
+  // custom life in play or one that does not read would be replaced; the game screen follows
   // once its first save is written.
   void start();
   void leave() override;

@@ -60,6 +60,13 @@ class LocalFileSystem final : public FileSystem {
     return Kind::other;
   }
 
+  std::optional<qint64> sizeOf(const QString& path) const override {
+    struct stat info {};
+    if (::stat(encoded(path).constData(), &info) != 0 || !S_ISREG(info.st_mode))
+      return std::nullopt;
+    return static_cast<qint64>(info.st_size);
+  }
+
   QByteArray readFile(const QString& path) const override {
     const int fd = openRetrying(encoded(path), O_RDONLY | O_CLOEXEC);
     if (fd < 0) fail("Cannot open", path, errno);

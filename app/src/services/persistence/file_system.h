@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -34,6 +35,8 @@ class FileSystem {
   virtual ~FileSystem() = default;
 
   virtual Kind kindOf(const QString& path) const = 0;
+  // The length of a file in bytes, or none when it cannot be told without reading the file.
+  virtual std::optional<qint64> sizeOf(const QString& /*path*/) const { return std::nullopt; }
   virtual QByteArray readFile(const QString& path) const = 0;
   // The names of a folder's entries, without "." and "..".
   virtual QStringList listFolder(const QString& path) const = 0;

@@ -152,9 +152,12 @@ QFuture<void> LocalFileSaveRepository::save(const std::string& slotId, std::stri
   } catch (...) {
     return failedFuture<void>(std::current_exception());
   }
-  const QByteArray state = QByteArray::fromStdString(stateText);
   const QByteArray metaText = QByteArray::fromStdString(meta.toText());
-  return enqueue<void>([this, folder, state, metaText] { writeSlot(folder, state, metaText); });
+  // A late game's state is most of a megabyte: it is written from the text it came as.
+  return enqueue<void>([this, folder, text = std::move(stateText), metaText] {
+    writeSlot(folder, QByteArray::fromRawData(text.data(), static_cast<qsizetype>(text.size())),
+              metaText);
+  });
 }
 
 void LocalFileSaveRepository::writeSlot(const QString& folder, const QByteArray& state,
@@ -188,6 +191,10 @@ void LocalFileSaveRepository::writeSlot(const QString& folder, const QByteArray&
 
 bool LocalFileSaveRepository::holdsSameGame(const QString& file, const QByteArray& state) const {
   if (fs_->kindOf(file) != FileSystem::Kind::file) return false;
+  // Saves of one game differ at most in their time of saving, which the game always writes at
+  // one length: a file of another length is taken for another game without being read.
+  if (const std::optional<qint64> size = fs_->sizeOf(file); size && *size != state.size())
+    return false;
   try {
     return sameGameSaved(fs_->readFile(file), state);
   } catch (const FileSystemError&) {
