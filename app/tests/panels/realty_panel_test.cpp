@@ -378,6 +378,37 @@ TEST_F(RealtyPanelTest, OwnedHomesShowGainsLoansAndEquity) {
             texts().tenantedTag());
 }
 
+TEST_F(RealtyPanelTest, ListingsFollowTheHousingIndexInPlaceAndRebuildWhenTheyChange) {
+  GameState state = game("under_the_hammer");
+  use(state);
+  open();
+  auto* tab = root_.findChild<ListingsTab*>(QStringLiteral("realty.listings"));
+  ASSERT_TRUE(tab);
+  const Listing listing = cheapestListing(now());
+  const QString key = QStringLiteral("listingPrice:%1").arg(listing.id);
+  QLabel* price = find<QLabel>(key);
+  ASSERT_TRUE(price);
+  const int builds = tab->builds();
+
+  // The index moves every price: written into the cards shown.
+  GameState dearer = now();
+  for (Listing& l : dearer.world.listings.edit())
+    l.price = Money(l.price.value() * 2);
+  use(dearer);
+  settle();
+  EXPECT_EQ(tab->builds(), builds);
+  EXPECT_EQ(find<QLabel>(key), price);
+  EXPECT_EQ(price->text().toStdString(), fmt().format(Money(listing.price.value() * 2), false));
+
+  // A listing gone: the cards are built anew without it.
+  GameState sold = now();
+  std::erase_if(sold.world.listings.edit(), [&](const Listing& l) { return l.id == listing.id; });
+  use(sold);
+  settle();
+  EXPECT_EQ(tab->builds(), builds + 1);
+  EXPECT_FALSE(find<QLabel>(key));
+}
+
 TEST_F(RealtyPanelTest, SellingAHomeAsksFirstWithTheEnginesPayout) {
   // A level that buying a home does not win at once.
   GameState state = game("under_the_hammer");

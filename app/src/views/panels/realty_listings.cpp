@@ -35,32 +35,55 @@ QString typeName(AppContext& context, const std::string& typeId) {
   return qs(typeId);
 }
 
-QWidget* listingCard(AppContext& context, const Theme& theme, const Listing& listing,
-                     const MoneyFormat& fmt) {
+// A listing's figures, which follow the housing index from month to month.
+struct ListingFigures {
+  QString price;
+  QString rent;
+  QString upkeep;
+};
+
+ListingFigures listingFigures(AppContext& context, const Listing& listing) {
   const AppLocalizations& texts = context.texts();
-  const PropertyTypeDef* type = context.catalog().propertyTypes.find(listing.typeId);
+  const MoneyFormat& fmt = context.moneyFormat().get();
   const double yield = listing.price.isPositive() ? static_cast<double>(listing.rent.value()) * 12 /
                                                         static_cast<double>(listing.price.value())
                                                   : 0;
   const Money upkeep = yearlyCostsMonthly(context.catalog(), listing.typeId, listing.price);
+  return {qs(fmt.format(listing.price, false)),
+          qs(texts.listingRent(fmt.format(listing.rent, false), pct(yield, 1))),
+          qs(texts.listingUpkeep(fmt.format(upkeep, false)))};
+}
+
+// A listing's card; its figures are kept up to date by what it adds to `updates`.
+QWidget* listingCard(AppContext& context, const Theme& theme, const Listing& listing,
+                     std::vector<StateUpdate>& updates) {
+  const PropertyTypeDef* type = context.catalog().propertyTypes.find(listing.typeId);
+  const ListingFigures figures = listingFigures(context, listing);
 
   std::vector<QWidget*> facts;
   if (type)
     facts.push_back(cardText(theme, qs(context.resolve(type->description)), TextStyle::bodySmall,
                              std::nullopt, theme.onSurfaceVariant));
-  facts.push_back(
-      cardText(theme, qs(fmt.format(listing.price, false)), TextStyle::titleLarge, 800));
-  facts.push_back(cardText(theme,
-                           qs(texts.listingRent(fmt.format(listing.rent, false), pct(yield, 1))),
-                           TextStyle::bodyMedium));
-  facts.push_back(cardText(theme, qs(texts.listingUpkeep(fmt.format(upkeep, false))),
-                           TextStyle::bodySmall, std::nullopt, theme.onSurfaceVariant));
+  QLabel* price = cardText(theme, figures.price, TextStyle::titleLarge, 800);
+  price->setObjectName(QStringLiteral("listingPrice:%1").arg(listing.id));
+  QLabel* rent = cardText(theme, figures.rent, TextStyle::bodyMedium);
+  QLabel* upkeep =
+      cardText(theme, figures.upkeep, TextStyle::bodySmall, std::nullopt, theme.onSurfaceVariant);
+  facts.insert(facts.end(), {price, rent, upkeep});
+  updates.push_back([&context, price, rent, upkeep, id = listing.id](const GameState& state) {
+    const Listing* now = findListing(state, id);
+    if (!now) return;
+    const ListingFigures next = listingFigures(context, *now);
+    setTextIfChanged(price, next.price);
+    setTextIfChanged(rent, next.rent);
+    setTextIfChanged(upkeep, next.upkeep);
+  });
   auto* art = new WithArt(context.artIndexPtr(), context.bundle(),
                           QStringLiteral("buildings/property_") + qs(listing.typeId), theme.px(72),
                           stack(facts, theme.px(4)));
 
   auto* buy = actionButton(theme, QStringLiteral("buyListing:%1").arg(listing.id),
-                           qs(texts.buyPropertyButton()), true, IconKind::key);
+                           qs(context.texts().buyPropertyButton()), true, IconKind::key);
   const std::int64_t id = listing.id;
   QObject::connect(buy, &QPushButton::clicked, buy,
                    [&context, buy, id] { openBuyDialog(context, buy, id); });
@@ -119,12 +142,36 @@ ListingsTab::ListingsTab(AppContext& context, QWidget* parent)
   start();
 }
 
+namespace {
+
+// The listings for sale, cheapest first.
+std::vector<const Listing*> forSale(const GameState& state) {
+  std::vector<const Listing*> listings;
+  for (const Listing& listing : state.world.listings)
+    if (!listing.auction) listings.push_back(&listing);
+  std::stable_sort(listings.begin(), listings.end(),
+                   [](const Listing* a, const Listing* b) { return a->price < b->price; });
+  return listings;
+}
+
+}  // namespace
+
+std::optional<QString> ListingsTab::shapeOf(const GameState& state) const {
+  // The lock, which listings stand in which order, and the index's direction, which gives
+  // its line its colour; prices and rents change in place.
+  QString shape = QString::number(state.isUnlocked("realEstate")) + u'|' +
+                  QString::number((housingChange(state.world.housingIndex).tenths > 0) -
+                                  (housingChange(state.world.housingIndex).tenths < 0));
+  for (const Listing* listing : forSale(state))
+    shape += u'|' + QString::number(listing->id);
+  return shape;
+}
+
 QWidget* ListingsTab::build(const GameState* state, const Theme& theme) {
   return cardColumn(theme, [&](QVBoxLayout& column) {
     AppContext& ctx = context();
     const AppLocalizations& texts = ctx.texts();
     if (!state || showsLocked(column, theme, texts, *state, "realEstate")) return;
-    const MoneyFormat& fmt = ctx.moneyFormat().get();
     const HousingDef& housing = ctx.catalog().housing;
 
     const HousingChange change = housingChange(state->world.housingIndex);
@@ -136,19 +183,22 @@ QWidget* ListingsTab::build(const GameState* state, const Theme& theme) {
         TextStyle::bodyMedium);
     column.addWidget(panelCard(theme, qs(texts.tabListings()), new InfoButton(ctx, "rental_yield"),
                                stack({intro, index}, theme.px(8))));
+    std::vector<StateUpdate> updates;
+    updates.push_back([this, index](const GameState& game) {
+      setTextIfChanged(
+          index,
+          qs(context().texts().housingIndexLine(housingChange(game.world.housingIndex).text)));
+    });
 
-    std::vector<const Listing*> listings;
-    for (const Listing& listing : state->world.listings)
-      if (!listing.auction) listings.push_back(&listing);
-    std::stable_sort(listings.begin(), listings.end(),
-                     [](const Listing* a, const Listing* b) { return a->price < b->price; });
+    const std::vector<const Listing*> listings = forSale(*state);
     if (listings.empty()) {
       auto* none = cardText(theme, qs(texts.listingsNone()), TextStyle::bodyMedium);
       none->setObjectName(QStringLiteral("listingsNone"));
       column.addWidget(panelCard(theme, {}, nullptr, none));
     }
     for (const Listing* listing : listings)
-      column.addWidget(listingCard(ctx, theme, *listing, fmt));
+      column.addWidget(listingCard(ctx, theme, *listing, updates));
+    keepUpdated(updates);
   });
 }
 

@@ -53,6 +53,7 @@ class ListingsTab : public GameView {
 
  protected:
   QWidget* build(const GameState* state, const Theme& theme) override;
+  std::optional<QString> shapeOf(const GameState& state) const override;
 };
 
 // The purchase form for a listing (sliders "downPayment" and "tenure"); sends BuyProperty.
