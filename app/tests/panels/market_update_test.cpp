@@ -23,6 +23,7 @@
 #include "texts/engine_texts.h"
 #include "texts/qs.h"
 #include "widgets/common.h"
+#include "widgets/lesson_card.h"
 
 namespace morvane {
 namespace {
@@ -227,6 +228,25 @@ TEST_F(MarketUpdateTest, ThePortfolioAndTheBondsFollowCashAndRatesInPlace) {
   EXPECT_EQ(bonds->builds(), bondBuilds);
   EXPECT_EQ(find<QLabel>("bondsIntro"), intro);
   EXPECT_NE(intro->text().indexOf(QStringLiteral("9.75%")), -1) << intro->text().toStdString();
+}
+
+TEST_F(MarketUpdateTest, ALockedTabStaysAsItIsUntilItsLockOpens) {
+  ASSERT_FALSE(state().isUnlocked("bonds"));
+  auto* bonds = show(new BondsTab(context()));
+  auto* locked = bonds->findChild<Locked*>();
+  ASSERT_TRUE(locked);
+  const int builds = bonds->builds();
+  edit([](GameState& s) {
+    s.world.policyRatePct = 9.75;
+    s.players.front().cash = s.players.front().cash + Money::units(250);
+  });
+  EXPECT_EQ(bonds->builds(), builds) << "nothing the notice shows changed";
+  EXPECT_EQ(bonds->findChild<Locked*>(), locked);
+
+  edit([](GameState& s) { s.unlocks.push_back("bonds"); });
+  EXPECT_GT(bonds->builds(), builds);
+  EXPECT_FALSE(bonds->findChild<Locked*>());
+  EXPECT_TRUE(find<QLabel>("bondsIntro"));
 }
 
 TEST_F(MarketUpdateTest, ATintedLabelKeepsItsColourThroughANewAppStyleSheet) {

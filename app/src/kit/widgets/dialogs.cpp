@@ -19,6 +19,7 @@
 #include "ui/overlay_host.h"
 #include "ui/theme.h"
 #include "widgets/common.h"
+#include "widgets/money_field.h"
 
 namespace morvane {
 
@@ -264,6 +265,16 @@ void FormBody::rebuild() {
     }
   }
   Q_EMIT rebuilt();
+}
+
+MoneyField* keptAmountField(FormBody& body, const QString& key, const QString& label,
+                            const QString& start, bool autofocus) {
+  return body.keep(key, [&] {
+    auto* field = new MoneyField(body.context(), key, label, autofocus);
+    if (!start.isEmpty()) field->setAmountText(start);
+    QObject::connect(field, &MoneyField::changed, &body, &FormBody::rebuild);
+    return field;
+  });
 }
 
 // --- Dialogs --------------------------------------------------------------------------------

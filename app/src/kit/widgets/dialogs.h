@@ -21,6 +21,7 @@ namespace morvane {
 class AppContext;
 class AppLocalizations;
 struct GameState;
+class MoneyField;
 class OverlayHost;
 struct Theme;
 
@@ -33,11 +34,7 @@ struct Theme;
 //
 //   showFormDialog(context, this, title,
 //       [&context](FormBody& body) {
-//         auto* amount = body.keep(u"amount"_s, [&] {
-//           auto* field = new MoneyField(context, u"amount"_s, label);
-//           QObject::connect(field, &MoneyField::changed, &body, &FormBody::rebuild);
-//           return field;
-//         });
+//         auto* amount = keptAmountField(body, u"amount"_s, label);
 //         body.add(amount);
 //         body.add(new PreviewLine(body.theme(), previewOf(amount->amountText())));
 //       },
@@ -97,6 +94,11 @@ class FormBody : public QWidget {
   bool building_ = false;
   bool again_ = false;
 };
+
+// The form's amount field under `key`, made the first time with the text `start` and kept while
+// the dialog is open. Every edit builds the form again, so what it previews follows the input.
+MoneyField* keptAmountField(FormBody& body, const QString& key, const QString& label,
+                            const QString& start = {}, bool autofocus = true);
 
 // A form dialog: the title, the body in a scrolling area 320 to 440 wide, and the actions
 // Cancel and Confirm (key "confirm"). Confirm calls onConfirm, and the dialog closes only

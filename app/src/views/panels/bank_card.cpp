@@ -34,7 +34,7 @@ CardTab::CardTab(AppContext& context, QWidget* parent) : BankPage(context, paren
   setObjectName(QStringLiteral("cardTab"));
 }
 
-QString CardTab::shapeOf(const GameState& state) const {
+std::optional<QString> CardTab::shapeOf(const GameState& state) const {
   const auto& card = state.player().card;
   if (!card) return QStringLiteral("none");
   // A balance brings the trap line and the pay button; none at all, the close button.
@@ -47,10 +47,6 @@ void CardTab::fill(QVBoxLayout& column, const Theme& theme, const GameState& sta
   AppContext& ctx = context();
   const AppLocalizations& texts = ctx.texts();
   const PlayerState& player = state.player();
-  const auto update = [this](StateUpdate write, const GameState& now) {
-    write(now);
-    keepUpdated(std::move(write));
-  };
 
   const auto newColumn = [](QWidget* host) {
     auto* layout = new QVBoxLayout(host);
@@ -74,7 +70,7 @@ void CardTab::fill(QVBoxLayout& column, const Theme& theme, const GameState& sta
                              IconKind::creditCard);
     connect(apply, &QPushButton::clicked, this,
             [this] { runCommand(context(), this, Command(kPlayerId, OpenCard{})); });
-    update(
+    keepUpdated(
         [this, terms, apply](const GameState& now) {
           const AppLocalizations& t = context().texts();
           const Catalog& catalog = context().catalog();
@@ -86,8 +82,7 @@ void CardTab::fill(QVBoxLayout& column, const Theme& theme, const GameState& sta
           const QString label = unlocked ? qs(t.cardApply()) : qs(t.lockedFeature());
           if (apply->text() != label) apply->setText(label);
           apply->setEnabled(unlocked);
-        },
-        state);
+        });
     offerColumn->addWidget(apply, 0, Qt::AlignLeading);
     column.addWidget(new SectionCard(theme, qs(texts.cardTitle()), nullptr, offer));
     return;
@@ -123,7 +118,7 @@ void CardTab::fill(QVBoxLayout& column, const Theme& theme, const GameState& sta
   auto* interestPaid = new KeyValueRow(theme, {}, QString());
   interestPaid->setObjectName(QStringLiteral("card.interestPaid"));
   summaryColumn->addWidget(interestPaid);
-  update(
+  keepUpdated(
       [this, balance, bar, usedLine, limit, available, rate, interestPaid](const GameState& now) {
         if (!now.player().card) return;
         const CreditCard& c = *now.player().card;
@@ -140,8 +135,7 @@ void CardTab::fill(QVBoxLayout& column, const Theme& theme, const GameState& sta
         setRowValue(rate, qs(rateText(c.rate)));
         setTextIfChanged(interestPaid->labelWidget(),
                          qs(l10n.cardInterestPaid(fmt.format(c.interestPaid))));
-      },
-      state);
+      });
   column.addWidget(new SectionCard(theme, qs(texts.cardTitle()), nullptr, summary));
   column.addSpacing(theme.px(12));
 
@@ -174,11 +168,9 @@ void CardTab::fill(QVBoxLayout& column, const Theme& theme, const GameState& sta
       // A refusal leaves the choice where the state has it.
       if (!runCommand(context(), this, Command(kPlayerId, SetCardAutopay{mode}))) refresh();
     });
-    update(
-        [segment, value](const GameState& now) {
-          if (now.player().card) segment->setChecked(now.player().card->autopay == value);
-        },
-        state);
+    keepUpdated([segment, value](const GameState& now) {
+      if (now.player().card) segment->setChecked(now.player().card->autopay == value);
+    });
     segmentRow->addWidget(segment, 1);
   }
   autopayColumn->addWidget(segments);
@@ -186,7 +178,7 @@ void CardTab::fill(QVBoxLayout& column, const Theme& theme, const GameState& sta
     autopayColumn->addSpacing(theme.px(8));
     auto* trap = new PreviewLine(theme, {}, theme.status.negative);
     trap->setObjectName(QStringLiteral("card.trap"));
-    update(
+    keepUpdated(
         [this, trap](const GameState& now) {
           if (!now.player().card) return;
           const CreditCard& c = *now.player().card;
@@ -197,8 +189,7 @@ void CardTab::fill(QVBoxLayout& column, const Theme& theme, const GameState& sta
           setTextIfChanged(
               trap, qs(context().texts().cardTrap(fmt.format(c.balance), static_cast<int>(months),
                                                   fmt.format(interest))));
-        },
-        state);
+        });
     autopayColumn->addWidget(trap);
   }
   column.addWidget(new SectionCard(theme, qs(texts.cardAutopay()), nullptr, autopay));

@@ -27,7 +27,7 @@ class CardTab : public BankPage {
   void openAmountDialog(bool cashAdvance);
 
  protected:
-  QString shapeOf(const GameState& state) const override;
+  std::optional<QString> shapeOf(const GameState& state) const override;
   void fill(QVBoxLayout& column, const Theme& theme, const GameState& state) override;
 };
 

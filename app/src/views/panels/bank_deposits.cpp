@@ -81,7 +81,7 @@ DepositsTab::DepositsTab(AppContext& context, QWidget* parent) : BankPage(contex
   setObjectName(QStringLiteral("depositsTab"));
 }
 
-QString DepositsTab::shapeOf(const GameState& state) const {
+std::optional<QString> DepositsTab::shapeOf(const GameState& state) const {
   QString shape;
   for (const FixedDeposit& fd : state.player().fds)
     shape += QStringLiteral("f%1 ").arg(fd.id);
@@ -95,29 +95,22 @@ void DepositsTab::fill(QVBoxLayout& column, const Theme& theme, const GameState&
   const AppLocalizations& texts = ctx.texts();
   const Terms& terms = ctx.terms().get();
   const PlayerState& player = state.player();
-  const auto update = [this](StateUpdate write, const GameState& now) {
-    write(now);
-    keepUpdated(std::move(write));
-  };
 
   const auto openButton = [&](bool recurring) {
     auto* button = iconButton(theme, {}, ButtonLook::filled,
                               recurring ? QStringLiteral("openRd") : QStringLiteral("openFd"),
                               recurring ? IconKind::calendar : IconKind::lock);
     connect(button, &QPushButton::clicked, this, [this, recurring] { openDialog(recurring); });
-    update(
-        [this, button, recurring](const GameState& now) {
-          const AppLocalizations& t = context().texts();
-          const Terms& words = context().terms().get();
-          const bool unlocked = now.isUnlocked(recurring ? "bank.rd" : "bank.fd");
-          const std::string& term = recurring ? words.rdShort() : words.fdShort();
-          const QString text = unlocked
-                                   ? qs(Terms::capitalized(t.openDepositOf(words.inText(term))))
-                                   : qs(t.lockedFeature());
-          if (button->text() != text) button->setText(text);
-          button->setEnabled(unlocked);
-        },
-        state);
+    keepUpdated([this, button, recurring](const GameState& now) {
+      const AppLocalizations& t = context().texts();
+      const Terms& words = context().terms().get();
+      const bool unlocked = now.isUnlocked(recurring ? "bank.rd" : "bank.fd");
+      const std::string& term = recurring ? words.rdShort() : words.fdShort();
+      const QString text = unlocked ? qs(Terms::capitalized(t.openDepositOf(words.inText(term))))
+                                    : qs(t.lockedFeature());
+      if (button->text() != text) button->setText(text);
+      button->setEnabled(unlocked);
+    });
     return button;
   };
   // What breaking pays is read when the button is pressed, from the deposit as it is then.
@@ -153,7 +146,7 @@ void DepositsTab::fill(QVBoxLayout& column, const Theme& theme, const GameState&
     const std::int64_t id = fd.id;
     const DepositTile tile =
         depositTile(theme, breakButton(QStringLiteral("breakFd:%1").arg(id), id, false));
-    update(
+    keepUpdated(
         [this, tile, id](const GameState& now) {
           const FixedDeposit* d = depositOf(now.player().fds, id);
           if (!d) return;
@@ -168,8 +161,7 @@ void DepositsTab::fill(QVBoxLayout& column, const Theme& theme, const GameState&
                   qs(t.depositProgress(std::to_string(d->monthsHeld), std::to_string(d->tenure))) +
                   QLatin1Char('\n') + qs(t.maturityValue(fmt.format(maturity))));
           tile.bar->set(depositProgress(*d), tile.bar->colour());
-        },
-        state);
+        });
     fixedColumn->addWidget(tile.tile);
   }
   fixedColumn->addSpacing(theme.px(8));
@@ -189,7 +181,7 @@ void DepositsTab::fill(QVBoxLayout& column, const Theme& theme, const GameState&
     const std::int64_t id = rd.id;
     const DepositTile tile =
         depositTile(theme, breakButton(QStringLiteral("closeRd:%1").arg(id), id, true));
-    update(
+    keepUpdated(
         [this, tile, id](const GameState& now) {
           const RecurringDeposit* d = depositOf(now.player().rds, id);
           if (!d) return;
@@ -203,8 +195,7 @@ void DepositsTab::fill(QVBoxLayout& column, const Theme& theme, const GameState&
                                qs(t.rdProgress(std::to_string(d->paid), std::to_string(d->tenure),
                                                std::to_string(d->missed))));
           tile.bar->set(depositProgress(*d), tile.bar->colour());
-        },
-        state);
+        });
     recurringColumn->addWidget(tile.tile);
   }
   recurringColumn->addSpacing(theme.px(8));
@@ -249,12 +240,8 @@ void DepositsTab::openDialog(bool recurring) {
         const AppLocalizations& t = ctx.texts();
         const MoneyFormat& fmt = fmtOf(ctx);
         const Theme& theme = body.theme();
-        auto* amount = body.keep(QStringLiteral("amount"), [&] {
-          auto* field = new MoneyField(ctx, QStringLiteral("amount"),
+        auto* amount = keptAmountField(body, QStringLiteral("amount"),
                                        qs(recurring ? t.installment() : t.amountLabel()));
-          QObject::connect(field, &MoneyField::changed, &body, &FormBody::rebuild);
-          return field;
-        });
         body.add(amount);
         if (!recurring) {
           body.addSpacing(6);

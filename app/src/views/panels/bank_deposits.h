@@ -25,7 +25,7 @@ class DepositsTab : public BankPage {
   void openRdDialog();
 
  protected:
-  QString shapeOf(const GameState& state) const override;
+  std::optional<QString> shapeOf(const GameState& state) const override;
   void fill(QVBoxLayout& column, const Theme& theme, const GameState& state) override;
 
  private:

@@ -69,7 +69,7 @@ LoansTab::LoansTab(AppContext& context, QWidget* parent) : BankPage(context, par
   setObjectName(QStringLiteral("loansTab"));
 }
 
-QString LoansTab::shapeOf(const GameState& state) const {
+std::optional<QString> LoansTab::shapeOf(const GameState& state) const {
   QString shape;
   for (const Loan& loan : state.player().loans)
     shape += QStringLiteral("%1 ").arg(loan.id);
@@ -81,10 +81,6 @@ void LoansTab::fill(QVBoxLayout& column, const Theme& theme, const GameState& st
   const AppLocalizations& texts = ctx.texts();
   const Catalog& catalog = ctx.catalog();
   const PlayerState& player = state.player();
-  const auto update = [this](StateUpdate write, const GameState& now) {
-    write(now);
-    keepUpdated(std::move(write));
-  };
 
   if (player.loans.empty()) {
     auto* none = new SectionCard(
@@ -109,7 +105,7 @@ void LoansTab::fill(QVBoxLayout& column, const Theme& theme, const GameState& st
     auto* bar = new FillBar(theme, 0, theme.status.positive, 6, 4);
     bar->setObjectName(QStringLiteral("repaid:%1").arg(id));
     bodyColumn->addWidget(bar);
-    update(
+    keepUpdated(
         [this, id, outstanding, detail, bar](const GameState& now) {
           const auto& loans = now.player().loans;
           const auto found =
@@ -122,8 +118,7 @@ void LoansTab::fill(QVBoxLayout& column, const Theme& theme, const GameState& st
                                rateText(found->rate), context().terms().get().emi(),
                                fmt.format(found->emi), static_cast<int>(found->monthsLeft))));
           bar->set(repaidShare(*found), bar->colour());
-        },
-        state);
+        });
     bodyColumn->addSpacing(theme.px(8));
     auto* prepay = iconButton(theme, qs(texts.prepay()), ButtonLook::tonal,
                               QStringLiteral("prepay:%1").arg(id), IconKind::piggyBank);
@@ -151,7 +146,7 @@ void LoansTab::fill(QVBoxLayout& column, const Theme& theme, const GameState& st
   auto* button =
       iconButton(theme, {}, ButtonLook::filled, QStringLiteral("borrow"), IconKind::plus);
   connect(button, &QPushButton::clicked, this, [this] { openBorrowDialog(); });
-  update(
+  keepUpdated(
       [this, dti, button](const GameState& now) {
         const LoanProductDef* personal = context().catalog().loanProducts.find("personal");
         if (!personal) return;
@@ -165,8 +160,7 @@ void LoansTab::fill(QVBoxLayout& column, const Theme& theme, const GameState& st
         const QString label = unlocked ? qs(t.borrow()) : qs(t.lockedFeature());
         if (button->text() != label) button->setText(label);
         button->setEnabled(unlocked);
-      },
-      state);
+      });
   borrowColumn->addWidget(button, 0, Qt::AlignLeading);
   column.addWidget(
       new SectionCard(theme, qs(texts.borrowTitle()), new InfoButton(ctx, "dti"), borrow));
@@ -232,11 +226,7 @@ void LoansTab::openBorrowDialog() {
           }
         }
         body.addSpacing(8);
-        auto* amount = body.keep(QStringLiteral("amount"), [&] {
-          auto* field = new MoneyField(ctx, QStringLiteral("amount"), qs(t.amountLabel()));
-          QObject::connect(field, &MoneyField::changed, &body, &FormBody::rebuild);
-          return field;
-        });
+        auto* amount = keptAmountField(body, QStringLiteral("amount"), qs(t.amountLabel()));
         body.add(amount);
         body.addSpacing(8);
 
@@ -324,11 +314,7 @@ void LoansTab::openPrepayDialog(std::int64_t loanId) {
             qs(fmt.format(loan.outstanding)) + QStringLiteral(" · ") + qs(rateText(loan.rate)),
             TextStyle::bodyMedium, 600));
         body.addSpacing(8);
-        auto* amount = body.keep(QStringLiteral("amount"), [&] {
-          auto* field = new MoneyField(ctx, QStringLiteral("amount"), qs(t.amountLabel()));
-          QObject::connect(field, &MoneyField::changed, &body, &FormBody::rebuild);
-          return field;
-        });
+        auto* amount = keptAmountField(body, QStringLiteral("amount"), qs(t.amountLabel()));
         body.add(amount);
         body.addSpacing(6);
         body.add(new QuickAmounts(

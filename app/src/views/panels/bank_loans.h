@@ -39,7 +39,7 @@ class LoansTab : public BankPage {
   void openPrepayDialog(std::int64_t loanId);
 
  protected:
-  QString shapeOf(const GameState& state) const override;
+  std::optional<QString> shapeOf(const GameState& state) const override;
   void fill(QVBoxLayout& column, const Theme& theme, const GameState& state) override;
 };
 

@@ -3,9 +3,8 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
-#include "state/run_command.h"
 #include "state/app_context.h"
-#include "state/session.h"
+#include "state/run_command.h"
 #include "texts/engine_texts.h"
 #include "widgets/dialogs.h"
 
@@ -13,15 +12,15 @@ namespace morvane {
 
 // ---- BankPage ------------------------------------------------------------------------------
 
-BankPage::BankPage(AppContext& context, QWidget* parent) : RebuildingPage(context, parent) {}
+BankPage::BankPage(AppContext& context, QWidget* parent)
+    : GameView(context, Scrolling::vertical, parent) {}
 
-void BankPage::build(QWidget* content, const Theme& theme) {
-  auto* column = columnOf(content, theme);
-  const int inset = theme.px(16);
-  column->setContentsMargins(inset, inset, inset, inset);
-  if (const auto& session = context().session().get(); session && session->state)
-    fill(*column, theme, *session->state);
+QWidget* BankPage::build(const GameState* state, const Theme& theme) {
+  auto* content = new QWidget;
+  auto* column = pageColumnOf(content, theme);
+  if (state) fill(*column, theme, *state);
   column->addStretch(1);
+  return content;
 }
 
 void BankPage::confirmThenSend(const QString& message, Command command) {

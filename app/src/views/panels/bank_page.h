@@ -13,9 +13,9 @@
 #include "state/state.h"
 #include "ui/theme.h"
 #include "widgets/fill_bar.h"
+#include "widgets/game_view.h"
 #include "widgets/icons.h"
 
-class QScrollArea;
 class QVBoxLayout;
 
 namespace morvane {
@@ -23,12 +23,11 @@ namespace morvane {
 class AppContext;
 struct GameState;
 
-// What the bank's tabs, the bonds tab and the news share beyond the market's page and shapes.
+// What the bank's tabs, the bonds tab and the news share beyond the market's shapes.
 
-// A page of the bank, the bonds or the news: a column inset 16 filled from the running game (and
-// left empty without one), rebuilt or updated in place as a RebuildingPage is. A tab that
-// keeps its widgets writes the first values itself while filling.
-class BankPage : public RebuildingPage {
+// A page of the bank, the bonds or the news: a scrolling column inset 16 filled from the running
+// game (and left empty without one), rebuilt or updated in place as any GameView is.
+class BankPage : public GameView {
   Q_OBJECT
 
  public:
@@ -38,11 +37,12 @@ class BankPage : public RebuildingPage {
   // Asks with the message and, once confirmed, sends the command, unless the page has gone
   // meanwhile.
   void confirmThenSend(const QString& message, Command command);
-  // Fills the column of a fresh content widget from the state of the moment.
+  // Fills the column of a fresh content widget from the state of the moment; the values that
+  // change without changing the shape are written by the updates it registers (keepUpdated).
   virtual void fill(QVBoxLayout& column, const Theme& theme, const GameState& state) = 0;
 
  private:
-  void build(QWidget* content, const Theme& theme) final;
+  QWidget* build(const GameState* state, const Theme& theme) final;
 };
 
 // A button in one of the looks with an icon drawn in the colour of its text.

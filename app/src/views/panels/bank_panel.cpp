@@ -189,7 +189,7 @@ SavingsTab::SavingsTab(AppContext& context, QWidget* parent) : BankPage(context,
   setObjectName(QStringLiteral("savingsTab"));
 }
 
-QString SavingsTab::shapeOf(const GameState& state) const {
+std::optional<QString> SavingsTab::shapeOf(const GameState& state) const {
   return state.player().overdue.isPositive() ? QStringLiteral("overdue") : QString();
 }
 
@@ -198,10 +198,6 @@ void SavingsTab::fill(QVBoxLayout& column, const Theme& theme, const GameState& 
   const AppLocalizations& texts = ctx.texts();
   const Catalog& catalog = ctx.catalog();
   const PlayerState& player = state.player();
-  const auto update = [this](StateUpdate write, const GameState& now) {
-    write(now);
-    keepUpdated(std::move(write));
-  };
 
   auto* savings = new QWidget;
   auto* savingsColumn = new QVBoxLayout(savings);
@@ -214,7 +210,7 @@ void SavingsTab::fill(QVBoxLayout& column, const Theme& theme, const GameState& 
   auto* rate = tintedLabel(theme, {}, TextStyle::bodyMedium);
   rate->setObjectName(QStringLiteral("savings.rate"));
   savingsColumn->addWidget(rate);
-  update(
+  keepUpdated(
       [this, cash, rate](const GameState& now) {
         const Theme& t = *context().theme().get();
         const Money money = now.player().cash;
@@ -223,8 +219,7 @@ void SavingsTab::fill(QVBoxLayout& column, const Theme& theme, const GameState& 
         setTextIfChanged(rate, qs(context().texts().savingsBody(
                                    rateText(Valuation::savingsRate(context().catalog(), now.world)),
                                    percentText(now.world.inflationPct, 1).toStdString())));
-      },
-      state);
+      });
   column.addWidget(new SectionCard(theme, qs(texts.savingsTitle()),
                                    new InfoButton(ctx, "compound_interest"), savings));
   column.addSpacing(theme.px(12));
@@ -242,13 +237,11 @@ void SavingsTab::fill(QVBoxLayout& column, const Theme& theme, const GameState& 
   auto* bar = new FillBar(theme, 0, creditScoreColour(player.creditScore), 12, 8);
   bar->setObjectName(QStringLiteral("savings.scoreBar"));
   scoreRow->addWidget(bar, 1);
-  update(
-      [score, bar](const GameState& now) {
-        const std::int64_t value = now.player().creditScore;
-        setTextIfChanged(score, QString::number(value));
-        bar->set(creditScoreFill(value), creditScoreColour(value));
-      },
-      state);
+  keepUpdated([score, bar](const GameState& now) {
+    const std::int64_t value = now.player().creditScore;
+    setTextIfChanged(score, QString::number(value));
+    bar->set(creditScoreFill(value), creditScoreColour(value));
+  });
   creditColumn->addLayout(scoreRow);
   creditColumn->addSpacing(theme.px(8));
   creditColumn->addWidget(textLabel(theme, qs(texts.creditScoreBody()), TextStyle::bodySmall,
@@ -279,17 +272,15 @@ void SavingsTab::fill(QVBoxLayout& column, const Theme& theme, const GameState& 
       const Money pay = Lending::overduePayment(now->player());
       runCommand(context(), this, Command(kPlayerId, PayOverdue{pay}));
     });
-    update(
-        [this, owed, button](const GameState& now) {
-          const MoneyFormat& fmt = context().moneyFormat().get();
-          const PlayerState& p = now.player();
-          setTextIfChanged(owed, qs(fmt.format(p.overdue)));
-          const QString label =
-              qs(context().texts().payOverdueAmount(fmt.format(Lending::overduePayment(p))));
-          if (button->text() != label) button->setText(label);
-          button->setEnabled(p.cash.isPositive());
-        },
-        state);
+    keepUpdated([this, owed, button](const GameState& now) {
+      const MoneyFormat& fmt = context().moneyFormat().get();
+      const PlayerState& p = now.player();
+      setTextIfChanged(owed, qs(fmt.format(p.overdue)));
+      const QString label =
+          qs(context().texts().payOverdueAmount(fmt.format(Lending::overduePayment(p))));
+      if (button->text() != label) button->setText(label);
+      button->setEnabled(p.cash.isPositive());
+    });
     overdueColumn->addWidget(button, 0, Qt::AlignLeading);
     column.addWidget(
         new SectionCard(theme, qs(texts.overdueTitle()), new InfoButton(ctx, "default"), overdue));

@@ -90,7 +90,7 @@ class SavingsTab : public BankPage {
   explicit SavingsTab(AppContext& context, QWidget* parent = nullptr);
 
  protected:
-  QString shapeOf(const GameState& state) const override;
+  std::optional<QString> shapeOf(const GameState& state) const override;
   void fill(QVBoxLayout& column, const Theme& theme, const GameState& state) override;
 };
 

@@ -203,12 +203,10 @@ void BondsTab::fill(QVBoxLayout& column, const Theme& theme, const GameState& st
     column.addWidget(card);
     column.addSpacing(theme.px(12));
   }
-  for (const StateUpdate& update : updates)
-    update(state);
   keepUpdated(updates);
 }
 
-QString BondsTab::shapeOf(const GameState& state) const {
+std::optional<QString> BondsTab::shapeOf(const GameState& state) const {
   // The lock and the bonds held.
   QString shape = state.isUnlocked("bonds") ? QStringLiteral("1") : QStringLiteral("0");
   for (const BondHolding* holding : heldBonds(state.player()))
@@ -231,12 +229,8 @@ void BondsTab::openBuyDialog(const std::string& issueId) {
         const auto state = currentState(ctx);
         if (!state) return;
         const Money step = catalog.bonds.step;
-        auto* amount = body.keep(QStringLiteral("amount"), [&] {
-          auto* field = new MoneyField(ctx, QStringLiteral("amount"), qs(t.amountLabel()));
-          field->setAmountText(displayAmountText(catalog.bonds.minimum, fmt));
-          QObject::connect(field, &MoneyField::changed, &body, &FormBody::rebuild);
-          return field;
-        });
+        auto* amount = keptAmountField(body, QStringLiteral("amount"), qs(t.amountLabel()),
+                                       displayAmountText(catalog.bonds.minimum, fmt));
         body.add(amount);
         body.addSpacing(6);
         body.add(new QuickAmounts(

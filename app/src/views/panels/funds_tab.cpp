@@ -71,7 +71,7 @@ QString planTitle(AppContext& context, const std::string& term) {
   return qs(Terms::capitalized(context.texts().startSip(terms.inText(term))));
 }
 
-// The card of a fund, its figures written by the update it adds to `updates` (run once here).
+// The card of a fund, its figures written by the update it adds to `updates`.
 QWidget* fundCard(AppContext& context, const Theme& theme, const GameState& state,
                   const FundDef& fund, std::vector<StateUpdate>& updates) {
   const AppLocalizations& texts = context.texts();
@@ -214,7 +214,6 @@ QWidget* fundCard(AppContext& context, const Theme& theme, const GameState& stat
                        qs(t.sipDetail(money.format(sip.amount), std::to_string(sip.installments))));
     }
   };
-  update(state);
   updates.push_back(std::move(update));
 
   auto* card = new SectionCard(theme, QString(), nullptr, body);
@@ -238,20 +237,19 @@ std::int64_t redeemUnits(std::int64_t held, double fraction) {
   return std::clamp<std::int64_t>(chosen, 1, held);
 }
 
-FundsTab::FundsTab(AppContext& context, QWidget* parent) : RebuildingPage(context, parent) {
+FundsTab::FundsTab(AppContext& context, QWidget* parent)
+    : GameView(context, Scrolling::vertical, parent) {
   setObjectName(QStringLiteral("market.funds"));
 }
 
-void FundsTab::build(QWidget* content, const Theme& theme) {
+QWidget* FundsTab::build(const GameState* state, const Theme& theme) {
   AppContext& ctx = context();
-  auto* column = columnOf(content, theme, 12);
-  const int inset = theme.px(16);
-  column->setContentsMargins(inset, inset, inset, inset);
-  const auto state = currentState(ctx);
-  if (!state) return;
+  auto* content = new QWidget;
+  auto* column = pageColumnOf(content, theme, 12);
+  if (!state) return content;
   if (!state->isUnlocked("funds")) {
     column->addWidget(new Locked(theme, ctx.texts()));
-    return;
+    return content;
   }
   column->addWidget(new InfoButton(ctx, "mutual_fund"), 0, Qt::AlignTrailing);
   std::vector<StateUpdate> updates;
@@ -259,9 +257,10 @@ void FundsTab::build(QWidget* content, const Theme& theme) {
     column->addWidget(fundCard(ctx, theme, *state, ctx.catalog().funds.at(id), updates));
   keepUpdated(updates);
   column->addStretch(1);
+  return content;
 }
 
-QString FundsTab::shapeOf(const GameState& state) const {
+std::optional<QString> FundsTab::shapeOf(const GameState& state) const {
   // The locks, which cards show a holding, and each plan's place.
   QString shape = QString::number(state.isUnlocked("funds")) +
                   QString::number(state.isUnlocked("funds.sip")) + u'|';
@@ -296,12 +295,8 @@ void showInvestDialog(AppContext& context, QWidget* origin, const std::string& f
                                  std::nullopt, body.theme().onSurfaceVariant));
         }
         body.addSpacing(8);
-        auto* amount = body.keep(QStringLiteral("amount"), [&] {
-          auto* field = new MoneyField(c, QStringLiteral("amount"),
-                                       qs(plan ? t.installment() : t.amountLabel()), true);
-          QObject::connect(field, &MoneyField::changed, &body, &FormBody::rebuild);
-          return field;
-        });
+        auto* amount = keptAmountField(body, QStringLiteral("amount"),
+                                       qs(plan ? t.installment() : t.amountLabel()));
         body.add(amount);
         body.addSpacing(6);
         body.add(new QuickAmounts(body.theme(), t, cashOf(c), [amount, format](Money m) {

@@ -2,10 +2,12 @@
 
 #include <QWidget>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "panels/market_widgets.h"
+#include "widgets/game_view.h"
 
 namespace morvane {
 
@@ -23,15 +25,15 @@ std::int64_t redeemUnits(std::int64_t held, double fraction);
 // history, the player's holding and monthly plans, and the invest, plan and redeem buttons
 // (keys "invest:", "sip:" and "redeem:" followed by the fund id; a plan's stop button
 // "stopSip:" and the plan id). Locked until "funds" is.
-class FundsTab : public RebuildingPage {
+class FundsTab : public GameView {
   Q_OBJECT
 
  public:
   explicit FundsTab(AppContext& context, QWidget* parent = nullptr);
 
  protected:
-  void build(QWidget* content, const Theme& theme) override;
-  QString shapeOf(const GameState& state) const override;
+  QWidget* build(const GameState* state, const Theme& theme) override;
+  std::optional<QString> shapeOf(const GameState& state) const override;
 };
 
 // The form that buys units for a lump sum, or with `plan` starts a monthly plan (amount field

@@ -1,6 +1,5 @@
 #include "panels/market_widgets.h"
 
-#include <QApplication>
 #include <QChart>
 #include <QChartView>
 #include <QEasingCurve>
@@ -8,16 +7,11 @@
 #include <QLegend>
 #include <QLocale>
 #include <QPainter>
-#include <QPointer>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QVBoxLayout>
 #include <cmath>
 #include <cstdlib>
 
 #include "app_localizations.h"
-#include "state/app_context.h"
-#include "state/session.h"
 #include "texts/engine_texts.h"
 #include "widgets/common.h"
 #include "widgets/dialogs.h"
@@ -192,6 +186,13 @@ QVBoxLayout* columnOf(QWidget* host, const Theme& theme, double spacing) {
   return column;
 }
 
+QVBoxLayout* pageColumnOf(QWidget* host, const Theme& theme, double spacing) {
+  auto* column = columnOf(host, theme, spacing);
+  const int inset = theme.px(16);
+  column->setContentsMargins(inset, inset, inset, inset);
+  return column;
+}
+
 QChartView* bareChartView(QChart* chart, bool animate, QWidget* host) {
   chart->legend()->hide();
   chart->setBackgroundVisible(false);
@@ -213,127 +214,6 @@ QChartView* bareChartView(QChart* chart, bool animate, QWidget* host) {
   column->setContentsMargins(0, 0, 0, 0);
   column->addWidget(view);
   return view;
-}
-
-// ---- RebuildingPage ------------------------------------------------------------------------
-
-namespace {
-
-// A scroll area fits its content again when the content itself changes size, not when a part
-// inside it grows or comes later; this asks it to after every new layout of the content.
-class RefitOnLayout final : public QObject {
- public:
-  RefitOnLayout(QScrollArea* scroll, QWidget* content) : QObject(content), scroll_(scroll) {
-    content->installEventFilter(this);
-  }
-
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::LayoutRequest && scroll_)
-      QCoreApplication::postEvent(scroll_, new QEvent(QEvent::LayoutRequest));
-    return false;
-  }
-
- private:
-  QPointer<QScrollArea> scroll_;
-};
-
-}  // namespace
-
-RebuildingPage::RebuildingPage(AppContext& context, QWidget* parent)
-    : QWidget(parent), context_(context) {
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  scroll_ = new QScrollArea;
-  scroll_->setFrameShape(QFrame::NoFrame);
-  scroll_->setWidgetResizable(true);
-  scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  column->addWidget(scroll_);
-
-  // A page out of sight only notes what changed and catches up when it shows again.
-  watches_.push_back(context.session().state().watch([this](const auto&) {
-    gameStale_ = true;
-    if (isVisible()) refresh();
-  }));
-  const auto changed = [this] {
-    stale_ = true;
-    if (isVisible()) rebuild();
-  };
-  watches_.push_back(context.moneyFormat().watch([changed](const auto&) { changed(); }));
-  watches_.push_back(context.terms().watch([changed](const auto&) { changed(); }));
-  watches_.push_back(context.l10n().watch([changed](const auto&) { changed(); }));
-  watches_.push_back(context.theme().watch([changed](const auto&) { changed(); }));
-}
-
-QString RebuildingPage::shapeOf(const GameState&) const {
-  return {};
-}
-
-void RebuildingPage::keepUpdated(StateUpdate update) {
-  updaters_.push_back(std::move(update));
-}
-
-void RebuildingPage::keepUpdated(std::vector<StateUpdate>& updates) {
-  for (StateUpdate& update : updates)
-    updaters_.push_back(std::move(update));
-  updates.clear();
-}
-
-void RebuildingPage::showEvent(QShowEvent* event) {
-  QWidget::showEvent(event);
-  if (stale_)
-    rebuild();
-  else if (gameStale_)
-    refresh();
-}
-
-void RebuildingPage::refresh() {
-  if (stale_) return rebuild();
-  const auto state = currentState(context_);
-  if (!state || updaters_.empty() || !shape_ || shapeOf(*state) != *shape_) return rebuild();
-  gameStale_ = false;
-  ++updates_;
-  for (const auto& update : updaters_)
-    update(*state);
-}
-
-void RebuildingPage::rebuild() {
-  stale_ = false;
-  gameStale_ = false;
-  ++builds_;
-  const int scrolled = scroll_->verticalScrollBar()->value();
-  // Read before the content leaves the window, which takes the focus away from it.
-  QString focusKey;
-  if (QWidget* focus = QApplication::focusWidget();
-      focus && scroll_->widget() && scroll_->widget()->isAncestorOf(focus))
-    focusKey = focus->objectName();
-  QWidget* previous = scroll_->takeWidget();
-  if (previous) {
-    previous->hide();
-    previous->deleteLater();
-  }
-  updaters_.clear();
-  const auto state = currentState(context_);
-  shape_ = state ? std::optional<QString>(shapeOf(*state)) : std::nullopt;
-  theme_ = context_.theme().get();
-  auto* content = new QWidget;
-  content->setObjectName(QStringLiteral("page.content"));
-  build(content, *theme_);
-  scroll_->setWidget(content);
-  new RefitOnLayout(scroll_, content);
-  if (!focusKey.isEmpty()) {
-    for (QWidget* candidate : content->findChildren<QWidget*>(focusKey)) {
-      if (candidate->focusPolicy() != Qt::NoFocus && candidate->isEnabled()) {
-        candidate->setFocus(Qt::OtherFocusReason);
-        break;
-      }
-    }
-  }
-  // The new content has its height only once laid out; the old position then still fits. At
-  // the top, the layout can wait for the first paint.
-  if (scrolled > 0) {
-    content->adjustSize();
-    scroll_->verticalScrollBar()->setValue(scrolled);
-  }
 }
 
 }  // namespace morvane

@@ -224,11 +224,10 @@ void NewsPanel::fill(QVBoxLayout& column, const Theme& theme, const GameState& s
     for (const auto& [index, label] : headlines)
       if (index < now.news.size()) setTextIfChanged(label, headlineText(*c, now.news[index]));
   };
-  update(state);
   keepUpdated(std::move(update));
 }
 
-QString NewsPanel::shapeOf(const GameState& state) const {
+std::optional<QString> NewsPanel::shapeOf(const GameState& state) const {
   // Which cards there are, what they are about, which way they point and which open a sheet.
   const Catalog& catalog = context().catalog();
   QString shape;

@@ -34,7 +34,7 @@ class NewsPanel : public BankPage {
 
  protected:
   void fill(QVBoxLayout& column, const Theme& theme, const GameState& state) override;
-  QString shapeOf(const GameState& state) const override;
+  std::optional<QString> shapeOf(const GameState& state) const override;
 };
 
 }  // namespace morvane

@@ -150,12 +150,8 @@ void showOrderDialog(AppContext& context, QWidget* origin, const std::string& st
           line->addStretch(1);
           body.add(holder);
         }
-        auto* field = body.keep(QStringLiteral("orderPrice"), [&] {
-          auto* made = new MoneyField(c, QStringLiteral("orderPrice"), qs(t.priceLabel()), false);
-          made->setAmountText(priceText);
-          QObject::connect(made, &MoneyField::changed, &body, &FormBody::rebuild);
-          return made;
-        });
+        auto* field = keptAmountField(body, QStringLiteral("orderPrice"), qs(t.priceLabel()),
+                                      priceText, false);
         body.add(field);
 
         auto* sharesRow = new QWidget;

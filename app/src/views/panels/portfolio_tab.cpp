@@ -135,17 +135,16 @@ void AllocationRing::setSlices(const std::vector<PortfolioSlice>& slices) {
 
 // ---- PortfolioTab --------------------------------------------------------------------------
 
-PortfolioTab::PortfolioTab(AppContext& context, QWidget* parent) : RebuildingPage(context, parent) {
+PortfolioTab::PortfolioTab(AppContext& context, QWidget* parent)
+    : GameView(context, Scrolling::vertical, parent) {
   setObjectName(QStringLiteral("market.portfolio"));
 }
 
-void PortfolioTab::build(QWidget* content, const Theme& theme) {
+QWidget* PortfolioTab::build(const GameState* state, const Theme& theme) {
   AppContext& ctx = context();
-  auto* column = columnOf(content, theme);
-  const int inset = theme.px(16);
-  column->setContentsMargins(inset, inset, inset, inset);
-  const auto state = currentState(ctx);
-  if (!state) return;
+  auto* content = new QWidget;
+  auto* column = pageColumnOf(content, theme);
+  if (!state) return content;
   const AppLocalizations& texts = ctx.texts();
   const PlayerState& player = state->player();
   AppContext* c = &ctx;
@@ -247,12 +246,11 @@ void PortfolioTab::build(QWidget* content, const Theme& theme) {
     });
   }
   column->addStretch(1);
-  for (const StateUpdate& update : updates)
-    update(*state);
   keepUpdated(updates);
+  return content;
 }
 
-QString PortfolioTab::shapeOf(const GameState& state) const {
+std::optional<QString> PortfolioTab::shapeOf(const GameState& state) const {
   // Which slices have a section and a legend line, each order, and whether gains show.
   const std::vector<PortfolioSlice> slices = portfolioSlices(context().catalog(), state);
   QString shape = totalOf(slices) < Money(1) ? QStringLiteral("0") : QStringLiteral("1");

@@ -3,10 +3,12 @@
 #include <QColor>
 #include <QString>
 #include <QWidget>
+#include <optional>
 #include <vector>
 
 #include "money.h"
 #include "panels/market_widgets.h"
+#include "widgets/game_view.h"
 
 class QPieSeries;
 
@@ -51,15 +53,15 @@ class AllocationRing : public QWidget {
 
 // The portfolio tab: where the money is (ring and legend, key "allocation"), every open order,
 // and this year's capital gains once there are any (key "cgtCard"). Never locked.
-class PortfolioTab : public RebuildingPage {
+class PortfolioTab : public GameView {
   Q_OBJECT
 
  public:
   explicit PortfolioTab(AppContext& context, QWidget* parent = nullptr);
 
  protected:
-  void build(QWidget* content, const Theme& theme) override;
-  QString shapeOf(const GameState& state) const override;
+  QWidget* build(const GameState* state, const Theme& theme) override;
+  std::optional<QString> shapeOf(const GameState& state) const override;
 };
 
 }  // namespace morvane

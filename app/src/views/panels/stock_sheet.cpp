@@ -226,7 +226,7 @@ void PriceChart::draw() {
 // ---- StockSheet ----------------------------------------------------------------------------
 
 StockSheet::StockSheet(AppContext& context, std::string securityId, QWidget* parent)
-    : RebuildingPage(context, parent), id_(std::move(securityId)) {
+    : GameView(context, Scrolling::vertical, parent), id_(std::move(securityId)) {
   setObjectName(QStringLiteral("stockSheet"));
 }
 
@@ -245,7 +245,7 @@ void StockSheet::setQuantity(std::int64_t quantity) {
   refresh();
 }
 
-QString StockSheet::shapeOf(const GameState& state) const {
+std::optional<QString> StockSheet::shapeOf(const GameState& state) const {
   // What comes and goes: the held position, each news line, the two chips, the chart and
   // every open order on the security.
   const StockSheetFigures f = stockSheetFigures(context().catalog(), state, id_, 1);
@@ -262,15 +262,15 @@ QString StockSheet::shapeOf(const GameState& state) const {
   return shape;
 }
 
-void StockSheet::build(QWidget* content, const Theme& theme) {
+QWidget* StockSheet::build(const GameState* state, const Theme& theme) {
   AppContext& ctx = context();
+  auto* content = new QWidget;
   auto* column = columnOf(content, theme);
   column->setContentsMargins(theme.px(16), 0, theme.px(16), theme.px(24));
-  const auto state = currentState(ctx);
-  if (!state) return;
+  if (!state) return content;
   const Catalog& catalog = ctx.catalog();
   const StockSheetFigures figures = stockSheetFigures(catalog, *state, id_, quantity_);
-  if (!figures.tradable) return;
+  if (!figures.tradable) return content;
   const AppLocalizations& texts = ctx.texts();
   const CompanyDef* company = catalog.companies.find(id_);
   const EtfDef* etf = company ? nullptr : catalog.etfs.find(id_);
@@ -450,15 +450,11 @@ void StockSheet::build(QWidget* content, const Theme& theme) {
     });
   }
   column->addStretch(1);
-  for (const StateUpdate& update : updates)
-    update(*state);
   keepUpdated(updates);
   belowFold_.clear();
   if (builds() > 1) {
-    for (const StateUpdate& update : belowFold)
-      update(*state);
     keepUpdated(belowFold);
-    return;
+    return content;
   }
   // One part a turn, each from the game of its moment; until built, a part skips the game's
   // changes.
@@ -469,6 +465,7 @@ void StockSheet::build(QWidget* content, const Theme& theme) {
       if (*built > i) update(now);
     });
   buildNextPart(content, steps, built);
+  return content;
 }
 
 void StockSheet::buildNextPart(QWidget* content,

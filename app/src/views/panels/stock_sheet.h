@@ -16,6 +16,7 @@
 #include "state/holdings.h"
 #include "state/reports.h"
 #include "ui/clock.h"
+#include "widgets/game_view.h"
 
 class QAreaSeries;
 class QChartView;
@@ -99,7 +100,7 @@ class PriceChart : public QWidget {
 // "placeOrder"), the board card of a company and its open orders. The chosen quantity lasts
 // while the sheet is open; choosing another one, like a new game, writes new figures into the
 // sheet's widgets.
-class StockSheet : public RebuildingPage {
+class StockSheet : public GameView {
   Q_OBJECT
 
  public:
@@ -111,8 +112,8 @@ class StockSheet : public RebuildingPage {
   void setQuantity(std::int64_t quantity);
 
  protected:
-  void build(QWidget* content, const Theme& theme) override;
-  QString shapeOf(const GameState& state) const override;
+  QWidget* build(const GameState* state, const Theme& theme) override;
+  std::optional<QString> shapeOf(const GameState& state) const override;
 
  private:
   // The day's news and the trade card.

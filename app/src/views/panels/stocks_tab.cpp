@@ -123,13 +123,6 @@ class HeldShares {
   std::vector<std::int64_t> held_;
 };
 
-QVBoxLayout* listColumn(QWidget* content, const Theme& theme) {
-  auto* column = columnOf(content, theme);
-  const int inset = theme.px(16);
-  column->setContentsMargins(inset, inset, inset, inset);
-  return column;
-}
-
 // The figure and its change on one side, the history on the other.
 struct TrendCard {
   QWidget* body;
@@ -288,18 +281,19 @@ void StockRow::paintEvent(QPaintEvent*) {
 
 // ---- Tabs ----------------------------------------------------------------------------------
 
-StocksTab::StocksTab(AppContext& context, QWidget* parent) : RebuildingPage(context, parent) {
+StocksTab::StocksTab(AppContext& context, QWidget* parent)
+    : GameView(context, Scrolling::vertical, parent) {
   setObjectName(QStringLiteral("market.stocks"));
 }
 
-void StocksTab::build(QWidget* content, const Theme& theme) {
+QWidget* StocksTab::build(const GameState* state, const Theme& theme) {
   AppContext& ctx = context();
-  auto* column = listColumn(content, theme);
-  const auto state = currentState(ctx);
-  if (!state) return;
+  auto* content = new QWidget;
+  auto* column = pageColumnOf(content, theme);
+  if (!state) return content;
   if (!state->isUnlocked("stocks")) {
     column->addWidget(new Locked(theme, ctx.texts()));
-    return;
+    return content;
   }
   const Catalog& catalog = ctx.catalog();
   const AppLocalizations& texts = ctx.texts();
@@ -338,7 +332,6 @@ void StocksTab::build(QWidget* content, const Theme& theme) {
                                        ltrRun(signedPct(change), c->language().get()))),
               change, index);
   };
-  showIndex(*state);
   keepUpdated([c, showIndex, rows, ids, shares](const GameState& now) {
     showIndex(now);
     const std::set<std::string> targets = newsTargets(now);
@@ -346,27 +339,29 @@ void StocksTab::build(QWidget* content, const Theme& theme) {
     for (std::size_t i = 0; i < rows.size(); ++i)
       rows[i]->setData(companyRow(*c, now, ids[i], targets, held[i]));
   });
+  return content;
 }
 
-QString StocksTab::shapeOf(const GameState& state) const {
+std::optional<QString> StocksTab::shapeOf(const GameState& state) const {
   QString shape = state.isUnlocked("stocks") ? QStringLiteral("1") : QStringLiteral("0");
   for (const auto& [id, stock] : state.world.stocks)
     shape += u'|' + qs(id);
   return shape;
 }
 
-EtfsTab::EtfsTab(AppContext& context, QWidget* parent) : RebuildingPage(context, parent) {
+EtfsTab::EtfsTab(AppContext& context, QWidget* parent)
+    : GameView(context, Scrolling::vertical, parent) {
   setObjectName(QStringLiteral("market.etfs"));
 }
 
-void EtfsTab::build(QWidget* content, const Theme& theme) {
+QWidget* EtfsTab::build(const GameState* state, const Theme& theme) {
   AppContext& ctx = context();
-  auto* column = listColumn(content, theme);
-  const auto state = currentState(ctx);
-  if (!state) return;
+  auto* content = new QWidget;
+  auto* column = pageColumnOf(content, theme);
+  if (!state) return content;
   if (!state->isUnlocked("etfs")) {
     column->addWidget(new Locked(theme, ctx.texts()));
-    return;
+    return content;
   }
   const Catalog& catalog = ctx.catalog();
   const AppLocalizations& texts = ctx.texts();
@@ -411,16 +406,16 @@ void EtfsTab::build(QWidget* content, const Theme& theme) {
               qs(t.labelValue(t.changeYear(), ltrRun(signedPct(change), c->language().get()))),
               change, gold);
   };
-  showGold(*state);
   keepUpdated([c, showGold, rows, ids, shares](const GameState& now) {
     showGold(now);
     const std::vector<std::int64_t>& held = shares->of(*c, now);
     for (std::size_t i = 0; i < rows.size(); ++i)
       rows[i]->setData(etfRow(*c, now, ids[i], held[i]));
   });
+  return content;
 }
 
-QString EtfsTab::shapeOf(const GameState& state) const {
+std::optional<QString> EtfsTab::shapeOf(const GameState& state) const {
   QString shape = state.isUnlocked("etfs") ? QStringLiteral("1") : QStringLiteral("0");
   shape += state.world.goldHistory.size() >= 2 ? u'1' : u'0';
   for (const auto& [id, stock] : state.world.stocks)

@@ -3,11 +3,13 @@
 #include <QAbstractButton>
 #include <QColor>
 #include <QLabel>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "panels/market_widgets.h"
+#include "widgets/game_view.h"
 
 namespace morvane {
 
@@ -67,28 +69,28 @@ class StockRow : public QAbstractButton {
 };
 
 // The stocks tab: the market index and one row per company. Locked until "stocks" is.
-class StocksTab : public RebuildingPage {
+class StocksTab : public GameView {
   Q_OBJECT
 
  public:
   explicit StocksTab(AppContext& context, QWidget* parent = nullptr);
 
  protected:
-  void build(QWidget* content, const Theme& theme) override;
-  QString shapeOf(const GameState& state) const override;
+  QWidget* build(const GameState* state, const Theme& theme) override;
+  std::optional<QString> shapeOf(const GameState& state) const override;
 };
 
 // The ETFs and gold tab: the gold price and one row per ETF the world trades. Locked until
 // "etfs" is.
-class EtfsTab : public RebuildingPage {
+class EtfsTab : public GameView {
   Q_OBJECT
 
  public:
   explicit EtfsTab(AppContext& context, QWidget* parent = nullptr);
 
  protected:
-  void build(QWidget* content, const Theme& theme) override;
-  QString shapeOf(const GameState& state) const override;
+  QWidget* build(const GameState* state, const Theme& theme) override;
+  std::optional<QString> shapeOf(const GameState& state) const override;
 };
 
 }  // namespace morvane
