@@ -14,7 +14,7 @@
 #include "app/morvane_app.h"
 #include "state/app_context.h"
 #include "state/session.h"
-#include "stores/futures.h"
+#include "platform/futures.h"
 
 namespace morvane {
 

@@ -9,7 +9,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 
-#include "input/controller_hints.h"
+#include "widgets/controller_hints.h"
 #include "input/focus_ring.h"
 #include "input/input_test_support.h"
 

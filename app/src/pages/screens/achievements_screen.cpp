@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <set>
 
-#include "platform/async.h"
+#include "platform/futures.h"
 #include "app_localizations.h"
 #include "content/catalog.h"
 #include "screens/achievement_toaster.h"

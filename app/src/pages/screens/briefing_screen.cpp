@@ -11,7 +11,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "platform/async.h"
+#include "platform/futures.h"
 #include "widgets/notices_dialog.h"
 #include "ui/router.h"
 #include "app_localizations.h"

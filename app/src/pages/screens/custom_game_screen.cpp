@@ -11,7 +11,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-#include "platform/async.h"
+#include "platform/futures.h"
 #include "ui/router.h"
 #include "app_localizations.h"
 #include "content/catalog.h"

@@ -18,7 +18,7 @@
 #include <optional>
 #include <tuple>
 
-#include "platform/async.h"
+#include "platform/futures.h"
 #include "ui/router.h"
 #include "app_localizations.h"
 #include "art/art_widgets.h"

@@ -13,7 +13,7 @@
 #include "ui/router.h"
 #include "app_localizations.h"
 #include "audio/game_audio.h"
-#include "input/controller_hints.h"
+#include "widgets/controller_hints.h"
 #include "input/intents.h"
 #include "panels/panel_view.h"
 #include "screens/building_grid.h"

@@ -13,7 +13,7 @@
 #include <QTimer>
 #include <cmath>
 
-#include "platform/async.h"
+#include "platform/futures.h"
 #include "ui/router.h"
 #include "app_localizations.h"
 #include "content/catalog.h"

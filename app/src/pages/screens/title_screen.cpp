@@ -16,7 +16,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "platform/async.h"
+#include "platform/futures.h"
 #include "widgets/notices_dialog.h"
 #include "ui/router.h"
 #include "app_localizations.h"

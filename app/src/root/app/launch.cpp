@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 #include <QFontMetrics>
 
-#include "platform/async.h"
+#include "platform/futures.h"
 #include "app/morvane_app.h"
 #include "persistence/prefs_store.h"
 #include "state/app_context.h"

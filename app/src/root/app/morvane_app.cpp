@@ -9,7 +9,7 @@
 #include "ui/router.h"
 #include "app_localizations.h"
 #include "audio/audio_director.h"
-#include "input/controls_help.h"
+#include "widgets/controls_help.h"
 #include "input/focus_emphasis.h"
 #include "input/focus_ring.h"
 #include "input/game_action.h"

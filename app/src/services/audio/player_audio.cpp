@@ -7,7 +7,7 @@
 #include <stdexcept>
 
 #include "platform/asset_bundle.h"
-#include "platform/async.h"
+#include "platform/futures.h"
 #include "audio/sdl_audio_backend.h"
 
 namespace morvane {

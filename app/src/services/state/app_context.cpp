@@ -4,7 +4,7 @@
 #include <mutex>
 #include <random>
 
-#include "platform/async.h"
+#include "platform/futures.h"
 #include "ui/router.h"
 #include "app_localizations.h"
 #include "art/art_index.h"

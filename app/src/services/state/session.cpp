@@ -10,7 +10,7 @@
 #include "persistence/slot_meta.h"
 #include "save/save_codec.h"
 #include "state/app_context.h"
-#include "stores/futures.h"
+#include "platform/futures.h"
 
 namespace morvane {
 

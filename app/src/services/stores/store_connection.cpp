@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "state/progress_notifier.h"
-#include "stores/futures.h"
+#include "platform/futures.h"
 
 namespace morvane {
 

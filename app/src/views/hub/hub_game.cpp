@@ -15,7 +15,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "platform/async.h"
+#include "platform/futures.h"
 #include "app_localizations.h"
 #include "art/art_index.h"
 #include "hub/frame_layers.h"

@@ -1,4 +1,4 @@
-#include "input/controls_help.h"
+#include "widgets/controls_help.h"
 
 #include <gtest/gtest.h>
 
