@@ -9,7 +9,6 @@
 #include <memory>
 
 #include "app/morvane_app.h"
-#include "ui/router.h"
 #include "input/game_action.h"
 #include "input/input_test_support.h"
 #include "state/app_context.h"
@@ -17,6 +16,7 @@
 #include "state/session.h"
 #include "support/test_app.h"
 #include "support/warning_log.h"
+#include "ui/router.h"
 
 namespace morvane {
 namespace {

@@ -17,14 +17,14 @@
 #include <algorithm>
 #include <memory>
 
-#include "texts/qs.h"
 #include "app_localizations.h"
 #include "input/intents.h"
 #include "input/pad_glyph.h"
 #include "input/spatial_focus.h"
-#include "widgets/common.h"
 #include "state/app_context.h"
+#include "texts/qs.h"
 #include "ui/theme.h"
+#include "widgets/common.h"
 
 namespace morvane {
 

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "state/progress_notifier.h"
 #include "platform/futures.h"
+#include "state/progress_notifier.h"
 
 namespace morvane {
 
