@@ -12,9 +12,9 @@
 
 #include "app/launch.h"
 #include "app/morvane_app.h"
+#include "platform/futures.h"
 #include "state/app_context.h"
 #include "state/session.h"
-#include "stores/futures.h"
 
 namespace morvane {
 

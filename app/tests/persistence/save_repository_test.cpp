@@ -7,11 +7,11 @@
 #include <QTemporaryDir>
 
 #include "persistence/save_test_support.h"
+#include "platform/futures.h"
 
 namespace morvane {
 namespace {
 
-using testing_support::failureOf;
 using testing_support::finish;
 using testing_support::monthIn;
 using testing_support::readBytes;

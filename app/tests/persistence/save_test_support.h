@@ -116,17 +116,6 @@ inline void finish(QFuture<void> future) {
   future.waitForFinished();
 }
 
-// The message of the error the future failed with, or none when it did not fail.
-template <typename T>
-std::optional<std::string> failureOf(QFuture<T> future) {
-  try {
-    future.waitForFinished();
-  } catch (const std::exception& e) {
-    return std::string(e.what());
-  }
-  return std::nullopt;
-}
-
 inline QByteArray readBytes(const QString& path) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) return {};

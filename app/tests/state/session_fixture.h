@@ -18,6 +18,7 @@
 
 #include "audio/game_audio.h"
 #include "persistence/save_repository.h"
+#include "platform/futures.h"
 #include "save/save_codec.h"
 #include "state/app_context.h"
 #include "support/fake_clock.h"
@@ -26,6 +27,19 @@
 #include "support/warning_log.h"
 
 namespace morvane::testing_support {
+
+// What a future failed with, as the screens read it through whenReady.
+template <typename T>
+std::string failureShown(QFuture<T> future) {
+  try {
+    future.waitForFinished();
+  } catch (const QException& e) {
+    return failureMessage(e).toStdString();
+  } catch (...) {
+    return "<not a QException>";
+  }
+  return "<no failure>";
+}
 
 struct PlayedSound {
   Sfx sound;

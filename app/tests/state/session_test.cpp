@@ -9,7 +9,6 @@
 #include <set>
 #include <utility>
 
-#include "platform/async.h"
 #include "finance/valuation.h"
 #include "persistence/save_repository.h"
 #include "audio/step_sounds.h"
@@ -21,6 +20,7 @@
 namespace morvane {
 namespace {
 
+using testing_support::failureShown;
 using testing_support::finishes;
 using testing_support::MemoryRepository;
 using testing_support::PlayedSound;
@@ -51,19 +51,6 @@ std::vector<PlayedSound> cuesAsPlayed(const std::vector<SoundCue>& cues) {
   for (const SoundCue& c : cues)
     out.push_back({c.sound, c.delayMs, c.haptic});
   return out;
-}
-
-// What a future failed with, as the screens read it through whenReady.
-template <typename T>
-std::string failureOf(QFuture<T> future) {
-  try {
-    future.waitForFinished();
-  } catch (const QException& e) {
-    return failureMessage(e).toStdString();
-  } catch (...) {
-    return "<not a QException>";
-  }
-  return "<no failure>";
 }
 
 const Command kEndTurn("p1", EndTurn{});
@@ -193,7 +180,7 @@ TEST(Session, StartingALevelCountsAGameAndWritesTheFirstSave) {
   EXPECT_EQ(world.context->progress().value().gamesStarted, 1);
   EXPECT_EQ(world.context->progress().value().monthsPlayed, 0);
   ASSERT_TRUE(waitUntil([&] { return started.isFinished(); }));
-  EXPECT_EQ(failureOf(started), "<no failure>");
+  EXPECT_EQ(failureShown(started), "<no failure>");
 
   ASSERT_EQ(world.repository->writes.size(), 1u);
   const MemoryRepository::Write& write = world.repository->writes.front();
@@ -216,8 +203,8 @@ TEST(Session, StartingSomethingThatIsNoLevelFailsAndKeepsTheSession) {
   ASSERT_TRUE(finishes(session.start(kLevel)));
   const auto before = session.get()->state;
 
-  EXPECT_EQ(failureOf(session.start("no_such_level")), "Unknown level no_such_level");
-  EXPECT_NE(failureOf(session.startCustom(Json::array())), "<no failure>");
+  EXPECT_EQ(failureShown(session.start("no_such_level")), "Unknown level no_such_level");
+  EXPECT_NE(failureShown(session.startCustom(Json::array())), "<no failure>");
   EXPECT_EQ(session.get()->state, before);
   EXPECT_EQ(world.context->progress().value().gamesStarted, 1);
 }
@@ -233,7 +220,7 @@ TEST(Session, ACustomGamePlaysInTheSlotNamedByItsLevel) {
 
   QFuture<void> started = session.startCustom(level);
   ASSERT_TRUE(waitUntil([&] { return started.isFinished(); }));
-  EXPECT_EQ(failureOf(started), "<no failure>");
+  EXPECT_EQ(failureShown(started), "<no failure>");
   EXPECT_EQ(session.get()->slotId, "custom");
   ASSERT_EQ(world.repository->writes.size(), 1u);
   EXPECT_EQ(world.repository->writes.front().slotId, "custom");
@@ -455,7 +442,7 @@ TEST(Session, FailedSavesAreLoggedAndMarkedWithTheirReasonUntilOneSucceeds) {
 
   QFuture<void> started = session.start(kLevel);
   ASSERT_TRUE(waitUntil([&] { return started.isFinished(); }));
-  EXPECT_EQ(failureOf(started), "Disk full") << "the start's own save reaches its caller";
+  EXPECT_EQ(failureShown(started), "Disk full") << "the start's own save reaches its caller";
   EXPECT_EQ(saveFailureOf(started), (SaveFailure{DiskProblem::full, "Disk full", 1}));
   EXPECT_TRUE(session.get().has_value());
   // The mark follows the finished write on the window's thread, a turn of the loop later.
@@ -502,7 +489,7 @@ TEST(Session, AGameThatCannotBeEncodedFailsItsSaveInsteadOfThrowing) {
   ASSERT_TRUE(finishes(session.resume(kLevel)));
   ASSERT_TRUE(session.get());
 
-  EXPECT_NE(failureOf(session.save()), "<no failure>");
+  EXPECT_NE(failureShown(session.save()), "<no failure>");
   std::vector<Violation> violations;
   EXPECT_NO_THROW(violations = session.dispatch(kEndTurn));
   EXPECT_TRUE(violations.empty());
@@ -520,7 +507,7 @@ TEST(Session, AGameStartedInARealSaveFolderIsThereToResume) {
   SessionNotifier& session = app.context().session();
   QFuture<void> started = session.start(kLevel);
   ASSERT_TRUE(waitUntil([&] { return started.isFinished(); }));
-  ASSERT_EQ(failureOf(started), "<no failure>");
+  ASSERT_EQ(failureShown(started), "<no failure>");
   ASSERT_TRUE(session.dispatch(kOpenRd).empty());
   ASSERT_TRUE(finishes(session.save()));
   session.close();

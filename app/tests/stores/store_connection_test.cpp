@@ -4,7 +4,6 @@
 
 #include <deque>
 
-#include "platform/async.h"
 #include "state/progress_notifier.h"
 #include "state/session_fixture.h"
 #include "stores/achievement_toasts.h"
@@ -13,6 +12,7 @@
 namespace morvane {
 namespace {
 
+using testing_support::failureShown;
 using testing_support::RecordingPlatform;
 using testing_support::SessionWorld;
 using testing_support::waitUntil;
@@ -22,16 +22,6 @@ Progress withAchievements(std::vector<std::string> ids) {
   for (std::string& id : ids)
     progress.achievements.emplace_back(std::move(id), "2024-03-01T10:00:00.000Z");
   return progress;
-}
-
-// The message the caller of connect sees, through whenReady as the screens read it.
-std::string failureOf(const QFuture<bool>& future) {
-  try {
-    future.result();
-  } catch (const QException& e) {
-    return failureMessage(e).toStdString();
-  }
-  return "<no failure>";
 }
 
 TEST(StoreConnection, WithoutAStoreItStaysNoneAndNeverSignsIn) {
@@ -78,7 +68,7 @@ TEST(StoreConnection, FailuresReachTheCallerAndLeaveTheStatusAsItStood) {
   QFuture<bool> failed = connection.connect();
   platform->failSignIn("client gone");
   ASSERT_TRUE(waitUntil([&] { return failed.isFinished(); }));
-  EXPECT_EQ(failureOf(failed), "client gone");
+  EXPECT_EQ(failureShown(failed), "client gone");
   EXPECT_EQ(connection.status(), StoreStatus::signedOut);
 
   // The sign-in itself succeeded, so the status says so although the sync failed.
@@ -86,7 +76,7 @@ TEST(StoreConnection, FailuresReachTheCallerAndLeaveTheStatusAsItStood) {
   QFuture<bool> unsynced = connection.connect();
   platform->answerSignIn(true);
   ASSERT_TRUE(waitUntil([&] { return unsynced.isFinished(); }));
-  EXPECT_EQ(failureOf(unsynced), "sync refused");
+  EXPECT_EQ(failureShown(unsynced), "sync refused");
   EXPECT_EQ(connection.status(), StoreStatus::signedIn);
 }
 

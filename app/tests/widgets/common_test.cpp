@@ -148,6 +148,71 @@ TEST(StarCount, IsExactlyAsWideAsItsStars) {
   }
 }
 
+// Three 40x20 boxes with a gap of 10 in a holder 100 wide: two fit on the first row.
+struct FlowHolder {
+  QWidget holder;
+  FlowLayout* layout = new FlowLayout(&holder, 10);
+  std::vector<QWidget*> boxes;
+
+  FlowHolder() {
+    for (int i = 0; i < 3; ++i) {
+      auto* box = new QWidget;
+      box->setFixedSize(40, 20);
+      layout->addWidget(box);
+      boxes.push_back(box);
+    }
+  }
+  void place(int width = 100) { layout->setGeometry(QRect(0, 0, width, 100)); }
+};
+
+TEST(FlowLayout, StartsANewRowWhenTheNextItemDoesNotFit) {
+  struct Case {
+    const char* name;
+    Qt::LayoutDirection direction;
+    bool centred;
+    std::vector<QPoint> corners;
+  };
+  const Case cases[] = {
+      {"leading", Qt::LeftToRight, false, {{0, 0}, {50, 0}, {0, 30}}},
+      {"mirrored", Qt::RightToLeft, false, {{60, 0}, {10, 0}, {60, 30}}},
+      {"centred", Qt::LeftToRight, true, {{5, 0}, {55, 0}, {30, 30}}},
+      {"centred and mirrored", Qt::RightToLeft, true, {{55, 0}, {5, 0}, {30, 30}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FlowHolder flow;
+    flow.holder.setLayoutDirection(c.direction);
+    flow.layout->setCentred(c.centred);
+    flow.place();
+    for (std::size_t i = 0; i < flow.boxes.size(); ++i)
+      EXPECT_EQ(flow.boxes[i]->geometry().topLeft(), c.corners[i]) << "box " << i;
+    EXPECT_EQ(flow.layout->heightForWidth(100), 50);
+    EXPECT_EQ(flow.layout->heightForWidth(140), 20) << "all three fit on one row";
+  }
+}
+
+TEST(FlowLayout, HiddenItemsTakeNoRoomAndSpacingsMayDiffer) {
+  FlowHolder flow;
+  flow.boxes[0]->hide();
+  flow.layout->setSpacings(4, 8);
+  flow.layout->setContentsMargins(3, 2, 3, 2);
+  flow.place(80);
+  EXPECT_EQ(flow.boxes[1]->geometry().topLeft(), QPoint(3, 2));
+  EXPECT_EQ(flow.boxes[2]->geometry().topLeft(), QPoint(3, 30)) << "44 + 40 leaves no room";
+  EXPECT_EQ(flow.layout->heightForWidth(80), 2 + 20 + 8 + 20 + 2);
+  EXPECT_EQ(flow.layout->sizeHint(), QSize(3 + 40 + 4 + 40 + 3, 24));
+}
+
+TEST(FlowLayout, AnEmptyLayoutAsksForNoRoomRatherThanANegativeSize) {
+  QWidget holder;
+  auto* layout = new FlowLayout(&holder, 8);
+  EXPECT_EQ(layout->minimumSize(), QSize(0, 0));
+  EXPECT_EQ(layout->sizeHint(), QSize(0, 0));
+  EXPECT_EQ(layout->heightForWidth(100), 0);
+  layout->setContentsMargins(3, 2, 3, 2);
+  EXPECT_EQ(layout->minimumSize(), QSize(6, 4));
+}
+
 TEST(SectionCard, HasAHeaderOnlyWithATitleOrATrailingControl) {
   const Theme theme = buildTheme(Brightness::light, false);
   struct Case {

@@ -138,13 +138,25 @@ void alignToSide(QLabel* label, Qt::AlignmentFlag side, Qt::Alignment vertical) 
 
 // --- FlowLayout -----------------------------------------------------------------------------
 
-FlowLayout::FlowLayout(QWidget* parent, int spacing) : QLayout(parent), gap_(spacing) {
+FlowLayout::FlowLayout(QWidget* parent, int spacing)
+    : QLayout(parent), hGap_(spacing), vGap_(spacing) {
   setContentsMargins(0, 0, 0, 0);
 }
 
 FlowLayout::~FlowLayout() {
   while (QLayoutItem* item = takeAt(0))
     delete item;
+}
+
+void FlowLayout::setCentred(bool centred) {
+  centred_ = centred;
+  invalidate();
+}
+
+void FlowLayout::setSpacings(int horizontal, int vertical) {
+  hGap_ = horizontal;
+  vGap_ = vertical;
+  invalidate();
 }
 
 void FlowLayout::addItem(QLayoutItem* item) {
@@ -171,18 +183,18 @@ int FlowLayout::heightForWidth(int width) const {
 QSize FlowLayout::minimumSize() const {
   QSize size(0, 0);  // not QSize's invalid (-1, -1) when empty
   for (const QLayoutItem* item : items_)
-    size = size.expandedTo(item->minimumSize());
+    if (!item->isEmpty()) size = size.expandedTo(item->minimumSize());
   const QMargins m = contentsMargins();
   return size + QSize(m.left() + m.right(), m.top() + m.bottom());
 }
 
 QSize FlowLayout::sizeHint() const {
   // One row holding everything.
-  int width = 0, height = 0;
+  int width = 0, height = 0, shown = 0;
   for (const QLayoutItem* item : items_) {
     if (item->isEmpty()) continue;
     const QSize hint = item->sizeHint();
-    width += (width > 0 ? gap_ : 0) + hint.width();
+    width += (shown++ > 0 ? hGap_ : 0) + hint.width();
     height = std::max(height, hint.height());
   }
   const QMargins m = contentsMargins();
@@ -196,27 +208,42 @@ void FlowLayout::setGeometry(const QRect& rect) {
 
 int FlowLayout::arrange(const QRect& rect, bool apply) const {
   const QRect area = rect.marginsRemoved(contentsMargins());
-  int x = area.x(), y = area.y(), rowHeight = 0;
+  struct Row {
+    std::vector<QLayoutItem*> items;
+    int width = 0;
+    int height = 0;
+  };
+  std::vector<Row> rows(1);
   for (QLayoutItem* item : items_) {
     if (item->isEmpty()) continue;
     const QSize hint = item->sizeHint();
-    if (x > area.x() && x + hint.width() > area.right() + 1) {
-      x = area.x();
-      y += rowHeight + gap_;
-      rowHeight = 0;
+    if (!rows.back().items.empty() && rows.back().width + hGap_ + hint.width() > area.width())
+      rows.emplace_back();
+    Row& row = rows.back();
+    row.width += (row.items.empty() ? 0 : hGap_) + hint.width();
+    row.height = std::max(row.height, hint.height());
+    row.items.push_back(item);
+  }
+  const QWidget* owner = parentWidget();
+  int y = area.y();
+  for (const Row& row : rows) {
+    if (row.items.empty()) continue;
+    int x = area.x() + (centred_ ? std::max(0, (area.width() - row.width) / 2) : 0);
+    for (QLayoutItem* item : row.items) {
+      const QSize hint = item->sizeHint();
+      if (apply) {
+        const QRect logical(QPoint(x, y),
+                            hint.boundedTo(area.size().expandedTo(QSize(0, hint.height()))));
+        item->setGeometry(owner ? QStyle::visualRect(owner->layoutDirection(), area, logical)
+                                : logical);
+      }
+      x += hint.width() + hGap_;
     }
-    if (apply) {
-      const QRect logical(QPoint(x, y),
-                          hint.boundedTo(area.size().expandedTo(QSize(0, hint.height()))));
-      const QWidget* owner = parentWidget();
-      item->setGeometry(owner ? QStyle::visualRect(owner->layoutDirection(), area, logical)
-                              : logical);
-    }
-    x += hint.width() + gap_;
-    rowHeight = std::max(rowHeight, hint.height());
+    y += row.height + vGap_;
   }
   const QMargins m = contentsMargins();
-  return y + rowHeight - rect.y() + m.bottom();
+  const int used = y == area.y() ? 0 : y - vGap_ - area.y();
+  return used + m.top() + m.bottom();
 }
 
 // --- SectionCard ----------------------------------------------------------------------------

@@ -32,11 +32,15 @@ struct Theme;
 void alignToSide(QLabel* label, Qt::AlignmentFlag side, Qt::Alignment vertical = Qt::AlignVCenter);
 
 // Lays its items out in rows, left to right (right to left in a mirrored layout), starting a
-// new row when the next item does not fit. For chips and tags.
+// new row when the next item does not fit, like words in a paragraph. Rows start on the leading
+// side, or are centred. For chips, tags, key caps and hints.
 class FlowLayout : public QLayout {
  public:
   explicit FlowLayout(QWidget* parent = nullptr, int spacing = 6);
   ~FlowLayout() override;
+
+  void setCentred(bool centred);
+  void setSpacings(int horizontal, int vertical);
 
   void addItem(QLayoutItem* item) override;
   int count() const override;
@@ -53,7 +57,9 @@ class FlowLayout : public QLayout {
   int arrange(const QRect& rect, bool apply) const;
 
   QList<QLayoutItem*> items_;
-  int gap_;
+  int hGap_;
+  int vGap_;
+  bool centred_ = false;
 };
 
 // A titled card: a header row (the title, taking the free width, and an optional trailing

@@ -14,7 +14,7 @@
 #include "art/art_widgets.h"
 #include "audio/game_audio.h"
 #include "content/catalog.h"
-#include "screens/briefing_screen.h"
+#include "screens/menu_screen.h"
 #include "state/app_context.h"
 #include "stores/achievement_toasts.h"
 #include "texts/qs.h"

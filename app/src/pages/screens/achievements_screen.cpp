@@ -9,9 +9,9 @@
 #include <algorithm>
 #include <set>
 
-#include "platform/async.h"
 #include "app_localizations.h"
 #include "content/catalog.h"
+#include "platform/futures.h"
 #include "screens/achievement_toaster.h"
 #include "state/app_context.h"
 #include "state/progress_notifier.h"

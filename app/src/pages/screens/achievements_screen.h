@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "screens/briefing_screen.h"
+#include "screens/menu_screen.h"
 #include "state/progress.h"
 
 namespace morvane {

@@ -17,16 +17,16 @@
 #include <cmath>
 #include <numbers>
 
-#include "ui/router.h"
 #include "app_localizations.h"
 #include "art/art_widgets.h"
 #include "input/focus_ring.h"
 #include "input/intents.h"
-#include "screens/briefing_screen.h"
+#include "screens/menu_screen.h"
 #include "state/app_context.h"
 #include "state/progress_notifier.h"
 #include "texts/qs.h"
 #include "ui/overlay_host.h"
+#include "ui/router.h"
 #include "ui/screen_layout.h"
 #include "ui/theme.h"
 #include "widgets/icons.h"

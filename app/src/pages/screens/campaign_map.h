@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "content/catalog.h"
-#include "screens/briefing_screen.h"
+#include "screens/menu_screen.h"
 #include "state/progress.h"
 #include "state/state.h"
 #include "ui/clock.h"

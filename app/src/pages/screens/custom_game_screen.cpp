@@ -11,17 +11,17 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-#include "platform/async.h"
-#include "ui/router.h"
 #include "app_localizations.h"
 #include "content/catalog.h"
 #include "finance/formulas.h"
-#include "screens/briefing_screen.h"
+#include "platform/futures.h"
+#include "screens/menu_screen.h"
 #include "state/app_context.h"
 #include "state/session.h"
 #include "texts/engine_texts.h"
 #include "texts/qs.h"
 #include "ui/overlay_host.h"
+#include "ui/router.h"
 #include "ui/theme.h"
 #include "widgets/common.h"
 #include "widgets/icons.h"

@@ -12,7 +12,7 @@
 #include "content/economy.h"
 #include "json_util.h"
 #include "money.h"
-#include "screens/briefing_screen.h"
+#include "screens/menu_screen.h"
 
 class QButtonGroup;
 class QLabel;

@@ -8,14 +8,14 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "ui/router.h"
 #include "app_localizations.h"
 #include "content/catalog.h"
 #include "input/focus_ring.h"
 #include "input/intents.h"
-#include "screens/briefing_screen.h"
+#include "screens/menu_screen.h"
 #include "state/app_context.h"
 #include "texts/qs.h"
+#include "ui/router.h"
 #include "ui/theme.h"
 #include "widgets/common.h"
 #include "widgets/icons.h"

@@ -4,7 +4,7 @@
 #include <QWidget>
 #include <vector>
 
-#include "screens/briefing_screen.h"
+#include "screens/menu_screen.h"
 
 namespace morvane {
 

@@ -8,18 +8,18 @@
 #include <QVBoxLayout>
 #include <QWindowStateChangeEvent>
 
-#include "ui/router.h"
 #include "app_localizations.h"
 #include "content/catalog.h"
-#include "input/controls_help.h"
 #include "input/intents.h"
+#include "platform/futures.h"
 #include "state/app_context.h"
 #include "state/settings.h"
-#include "stores/futures.h"
 #include "texts/qs.h"
 #include "texts/save_texts.h"
 #include "ui/overlay_host.h"
+#include "ui/router.h"
 #include "ui/theme.h"
+#include "widgets/controls_help.h"
 #include "widgets/icons.h"
 
 #include "screens/game_dialogs.h"

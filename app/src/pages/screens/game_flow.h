@@ -65,7 +65,6 @@ class GameFlow : public QObject {
   void exit();
 
   bool queueBusy() const { return queueBusy_; }
-  bool reportPending() const { return reportPending_; }
   bool resultShown() const { return resultShown_; }
   bool exiting() const { return exiting_; }
   Overlay* menu() const { return menu_; }

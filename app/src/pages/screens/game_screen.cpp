@@ -10,21 +10,21 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "ui/router.h"
 #include "app_localizations.h"
 #include "audio/game_audio.h"
-#include "input/controller_hints.h"
 #include "input/intents.h"
 #include "panels/panel_view.h"
 #include "screens/building_grid.h"
-#include "state/run_command.h"
 #include "state/app_context.h"
+#include "state/run_command.h"
 #include "state/session.h"
 #include "texts/qs.h"
 #include "tutorial/tutorial_state.h"
 #include "ui/overlay_host.h"
+#include "ui/router.h"
 #include "ui/screen_place.h"
 #include "ui/theme.h"
+#include "widgets/controller_hints.h"
 #include "widgets/icons.h"
 
 #include "screens/game_bar.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "screens/briefing_screen.h"
+#include "screens/menu_screen.h"
 #include "state/progress.h"
 
 namespace morvane {

@@ -13,12 +13,11 @@
 #include <QTimer>
 #include <cmath>
 
-#include "platform/async.h"
-#include "ui/router.h"
 #include "app_localizations.h"
 #include "content/catalog.h"
 #include "input/focus_ring.h"
 #include "persistence/save_repository.h"
+#include "platform/futures.h"
 #include "state/app_context.h"
 #include "state/progress_notifier.h"
 #include "state/session.h"
@@ -26,10 +25,12 @@
 #include "texts/qs.h"
 #include "ui/licenses.h"
 #include "ui/overlay_host.h"
+#include "ui/router.h"
 #include "ui/theme.h"
 #include "widgets/common.h"
 #include "widgets/dialogs.h"
 #include "widgets/icons.h"
+#include "widgets/switch_button.h"
 
 namespace morvane {
 
@@ -63,38 +64,6 @@ QString volumeText(double volume) {
 QString currencyItemText(const Currency& currency, const std::string& name) {
   const std::string mark = currency.code ? *currency.code : currency.symbol;
   return qs(name) + QStringLiteral(" (") + qs(mark).trimmed() + QLatin1Char(')');
-}
-
-// --- Switch ---------------------------------------------------------------------------------
-
-SwitchButton::SwitchButton(const Theme& theme, QWidget* parent)
-    : QAbstractButton(parent), on_(theme.primary), off_(theme.outline), thumb_(Qt::white) {
-  setCheckable(true);
-  setCursor(Qt::PointingHandCursor);
-  setFocusPolicy(Qt::StrongFocus);
-  setFixedSize(theme.px(46), theme.px(28));
-  setProperty(kFocusRadiusProperty, 14.0);  // the window's focus halo follows the pill
-}
-
-QSize SwitchButton::sizeHint() const {
-  return size();
-}
-
-void SwitchButton::paintEvent(QPaintEvent*) {
-  QPainter p(this);
-  p.setRenderHint(QPainter::Antialiasing);
-  const QRectF box = QRectF(rect()).adjusted(2, 2, -2, -2);
-  const double r = box.height() / 2;
-  QColor track = isChecked() ? on_ : off_;
-  if (!isEnabled()) track.setAlphaF(0.38f);
-  p.setPen(Qt::NoPen);
-  p.setBrush(track);
-  p.drawRoundedRect(box, r, r);
-  const bool atEnd = isChecked() != (layoutDirection() == Qt::RightToLeft);
-  const double d = box.height() - 6;
-  const double x = atEnd ? box.right() - 3 - d : box.left() + 3;
-  p.setBrush(thumb_);
-  p.drawEllipse(QRectF(x, box.top() + 3, d, d));
 }
 
 SwitchRow::SwitchRow(const Theme& theme, const QString& key, const QString& title,

@@ -10,8 +10,9 @@
 #include <vector>
 
 #include "content/levels.h"
-#include "screens/briefing_screen.h"
+#include "screens/menu_screen.h"
 #include "state/state.h"
+#include "widgets/switch_button.h"
 
 class QComboBox;
 class QLabel;
@@ -35,23 +36,6 @@ QString volumeText(double volume);
 // A currency in the currency menu: its name, then its code in brackets, or its symbol when it
 // has no code.
 QString currencyItemText(const Currency& currency, const std::string& name);
-
-// An on/off switch: a rounded track with a thumb that sits at the end side when on.
-class SwitchButton : public QAbstractButton {
-  Q_OBJECT
-
- public:
-  SwitchButton(const Theme& theme, QWidget* parent = nullptr);
-  QSize sizeHint() const override;
-
- protected:
-  void paintEvent(QPaintEvent* event) override;
-
- private:
-  QColor on_;
-  QColor off_;
-  QColor thumb_;
-};
 
 // A row with a title, an optional subtitle below it, and a switch at the end side keyed `key`.
 // Pressing anywhere on the row flips the switch.

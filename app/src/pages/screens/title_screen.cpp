@@ -16,20 +16,20 @@
 #include <cmath>
 #include <numbers>
 
-#include "platform/async.h"
-#include "widgets/notices_dialog.h"
-#include "ui/router.h"
 #include "app_localizations.h"
 #include "art/art_index.h"
 #include "art/art_widgets.h"
 #include "content/catalog.h"
+#include "platform/futures.h"
 #include "state/app_context.h"
 #include "state/session.h"
 #include "texts/qs.h"
 #include "ui/overlay_host.h"
+#include "ui/router.h"
 #include "ui/screen_place.h"
 #include "ui/theme.h"
 #include "widgets/icons.h"
+#include "widgets/notices_dialog.h"
 
 namespace morvane {
 

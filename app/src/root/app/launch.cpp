@@ -3,9 +3,9 @@
 #include <QCoreApplication>
 #include <QFontMetrics>
 
-#include "platform/async.h"
 #include "app/morvane_app.h"
 #include "persistence/prefs_store.h"
+#include "platform/futures.h"
 #include "state/app_context.h"
 #include "ui/fonts.h"
 #include "ui/theme.h"

@@ -6,10 +6,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "ui/router.h"
+#include "app/routes.h"
 #include "app_localizations.h"
 #include "audio/audio_director.h"
-#include "input/controls_help.h"
 #include "input/focus_emphasis.h"
 #include "input/focus_ring.h"
 #include "input/game_action.h"
@@ -20,8 +19,6 @@
 #include "input/sdl_pad_source.h"
 #include "screens/achievement_toaster.h"
 #include "screens/game_flow.h"
-#include "app/routes.h"
-#include "screens/title_screen.h"
 #include "state/app_context.h"
 #include "state/settings.h"
 #include "state/system_language.h"
@@ -29,8 +26,10 @@
 #include "tutorial/tutorial_overlay.h"
 #include "tutorial/tutorial_state.h"
 #include "ui/overlay_host.h"
+#include "ui/router.h"
 #include "ui/screen_layout.h"
 #include "ui/tv_safe_area.h"
+#include "widgets/controls_help.h"
 #include "widgets/icons.h"
 
 namespace morvane {
@@ -56,12 +55,7 @@ MorvaneApp::MorvaneApp(AppContext& context, QWidget* parent)
   layout->setContentsMargins(0, 0, 0, 0);
 
   Router& router = context_.router();
-  router.setBuilder(QStringLiteral("/"),
-                    [this](const RouteMatch&) { return new TitleScreen(context_); });
-  router.setFallbackBuilder([this](const RouteMatch&) { return emptyRoutePage(context_); });
-  addPlayRoutes(context_, router);
-  addMenuRoutes(context_, router);
-  addMoreRoutes(context_, router);
+  addRoutes(context_, router);
 
   // Sound follows the settings and pauses while the window is hidden.
   new AudioDirector(context_.audio(), context_.settings().state(), this);
@@ -185,35 +179,6 @@ void MorvaneApp::applyLanguage() {
   // Everything the game shows, overlays included, lies inside this window.
   setLayoutDirection(direction);
   setWindowTitle(QString::fromStdString(context_.texts().appTitle()));
-}
-
-QWidget* emptyRoutePage(AppContext& context) {
-  const Theme& theme = *context.theme().get();
-  auto* page = new QWidget;
-  page->setObjectName(QStringLiteral("router.empty"));
-  page->setProperty("role", "screen");
-  page->setAttribute(Qt::WA_StyledBackground);
-  auto* column = new QVBoxLayout(page);
-  column->addStretch(1);
-  auto* title = new QLabel(QString::fromStdString(context.texts().appTitle()));
-  title->setAlignment(Qt::AlignCenter);
-  title->setFont(theme.font(TextStyle::headlineSmall, QFont::Bold));
-  column->addWidget(title);
-  column->addSpacing(theme.px(16));
-  auto* back = new QPushButton(paintedIcon(IconKind::back, theme.primary),
-                               QString::fromStdString(context.texts().back()));
-  back->setObjectName(QStringLiteral("router.back"));
-  back->setProperty("variant", "outlined");
-  QObject::connect(back, &QPushButton::clicked, page, [&context] {
-    Router& router = context.router();
-    if (router.canPop())
-      router.pop();
-    else
-      router.go(QStringLiteral("/"));
-  });
-  column->addWidget(back, 0, Qt::AlignHCenter);
-  column->addStretch(1);
-  return page;
 }
 
 }  // namespace morvane

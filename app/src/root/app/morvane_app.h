@@ -49,7 +49,4 @@ class MorvaneApp : public QWidget {
   std::vector<Subscription> watches_;
 };
 
-// The router's own page for a location no screen serves yet: the title and a way back.
-QWidget* emptyRoutePage(AppContext& context);
-
 }  // namespace morvane

@@ -1,13 +1,17 @@
 #pragma once
 
+class QWidget;
+
 namespace morvane {
 
 class AppContext;
 class Router;
 
-// Each family of screens puts its pages on the router; the app root calls all of them once.
-void addPlayRoutes(AppContext& context, Router& router);  // "/play"
-void addMenuRoutes(AppContext& context, Router& router);  // "/campaign", "/free", "/free/custom", "/level/:id"
-void addMoreRoutes(AppContext& context, Router& router);  // "/settings", "/guide", "/achievements"
+// Puts every page on the router: the title, the game, the pages reached from the title, and a
+// page of its own for a location no screen serves.
+void addRoutes(AppContext& context, Router& router);
+
+// The router's own page for a location no screen serves yet: the title and a way back.
+QWidget* emptyRoutePage(AppContext& context);
 
 }  // namespace morvane

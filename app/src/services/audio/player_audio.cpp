@@ -6,9 +6,9 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "platform/asset_bundle.h"
-#include "platform/async.h"
 #include "audio/sdl_audio_backend.h"
+#include "platform/asset_bundle.h"
+#include "platform/futures.h"
 
 namespace morvane {
 

@@ -28,8 +28,6 @@ class InputEventFilter : public QObject {
   InputEventFilter(GameActionDispatcher& dispatcher, InputModeNotifier& mode,
                    QObject* parent = nullptr);
 
-  void setShortcutMap(ShortcutMap map) { map_ = std::move(map); }
-
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:

@@ -14,6 +14,7 @@
 #include "content/catalog.h"
 #include "finance/valuation.h"
 #include "persistence/atomic_file.h"
+#include "platform/futures.h"
 #include "state/game_state.h"
 
 namespace morvane {
@@ -43,16 +44,6 @@ bool isReservedDeviceName(std::string_view id) {
   if (name == "con" || name == "prn" || name == "aux" || name == "nul") return true;
   return name.size() == 4 && (name.starts_with("com") || name.starts_with("lpt")) &&
          name[3] >= '1' && name[3] <= '9';
-}
-
-template <typename T>
-QFuture<T> failedFuture(std::exception_ptr error) {
-  QPromise<T> promise;
-  QFuture<T> future = promise.future();
-  promise.start();
-  promise.setException(std::move(error));
-  promise.finish();
-  return future;
 }
 
 std::string_view view(const QByteArray& bytes) {

@@ -4,18 +4,17 @@
 #include <mutex>
 #include <random>
 
-#include "platform/async.h"
-#include "ui/router.h"
 #include "app_localizations.h"
 #include "art/art_index.h"
+#include "art/hub_layout.h"
 #include "audio/game_audio.h"
 #include "audio/step_sounds.h"
-#include "art/hub_layout.h"
 #include "input/game_action.h"
 #include "input/game_action_dispatcher.h"
 #include "input/pad.h"
 #include "persistence/prefs_store.h"
 #include "persistence/save_repository.h"
+#include "platform/futures.h"
 #include "state/progress_notifier.h"
 #include "state/session.h"
 #include "state/settings.h"
@@ -27,6 +26,7 @@
 #include "tutorial/tutorial_state.h"
 #include "ui/clock.h"
 #include "ui/licenses.h"
+#include "ui/router.h"
 #include "ui/theme.h"
 
 namespace morvane {

@@ -111,9 +111,6 @@ class AppContext : public QObject {
   const LicenseRegistry& licenses() const { return *licenses_; }
   GameAudio& audio() const { return *audio_; }
   AchievementPlatform& achievementPlatform() const { return *achievementPlatform_; }
-  std::shared_ptr<AchievementPlatform> achievementPlatformPtr() const {
-    return achievementPlatform_;
-  }
 
   const GameEngine& engine();
   SettingsNotifier& settings();

@@ -8,9 +8,9 @@
 #include "finance/valuation.h"
 #include "persistence/save_repository.h"
 #include "persistence/slot_meta.h"
+#include "platform/futures.h"
 #include "save/save_codec.h"
 #include "state/app_context.h"
-#include "stores/futures.h"
 
 namespace morvane {
 

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "achievements/achievements.h"
-#include "stores/futures.h"
+#include "platform/futures.h"
 #include "stores/store_config.h"
 
 namespace morvane {

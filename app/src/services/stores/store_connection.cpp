@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/futures.h"
 #include "state/progress_notifier.h"
-#include "stores/futures.h"
 
 namespace morvane {
 

@@ -71,7 +71,6 @@ class HubGame : public CityArea {
   // Reads the pictures and assembles the scene; runs by itself when first shown.
   void load();
   bool loaded() const { return loaded_; }
-  bool hasMainArt() const { return hasMainArt_; }
 
   // The camera.
   double zoom() const { return camera_.zoom(); }

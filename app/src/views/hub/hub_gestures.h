@@ -50,7 +50,6 @@ class HubGestureTracker {
 
   bool pinching() const { return pinching_; }
   bool dragging() const { return dragging_; }
-  bool tapPending() const { return tapPending_; }
 
  private:
   QPointF middle() const;

@@ -1,4 +1,4 @@
-#include "input/controls_help.h"
+#include "widgets/controls_help.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -17,14 +17,14 @@
 #include <algorithm>
 #include <memory>
 
-#include "texts/qs.h"
 #include "app_localizations.h"
 #include "input/intents.h"
 #include "input/pad_glyph.h"
 #include "input/spatial_focus.h"
-#include "input/wrap_layout.h"
 #include "state/app_context.h"
+#include "texts/qs.h"
 #include "ui/theme.h"
+#include "widgets/common.h"
 
 namespace morvane {
 
@@ -208,7 +208,7 @@ class ControlsHelpLayer : public QWidget {
 
       auto* keys = new QWidget;
       keys->setObjectName(key + QStringLiteral(".keys"));
-      auto* keyWrap = new WrapLayout(keys, theme.px(4), theme.px(4));
+      auto* keyWrap = new FlowLayout(keys, theme.px(4));
       if (entry.keys.empty()) {
         auto* none = new QLabel(QStringLiteral("\u2013"));
         none->setFont(theme.font(TextStyle::bodyMedium));
@@ -220,7 +220,7 @@ class ControlsHelpLayer : public QWidget {
 
       auto* glyphs = new QWidget;
       glyphs->setObjectName(key + QStringLiteral(".pad"));
-      auto* glyphWrap = new WrapLayout(glyphs, theme.px(4), theme.px(4));
+      auto* glyphWrap = new FlowLayout(glyphs, theme.px(4));
       for (PadButton button : entry.buttons)
         glyphWrap->addWidget(new PadGlyph(button, kGlyphSize, family_, app_.theme()));
       grid->addWidget(glyphs, row, 2, Qt::AlignVCenter);

@@ -6,12 +6,14 @@
 #include <QFutureWatcher>
 #include <QObject>
 #include <QPromise>
+#include <QString>
 #include <exception>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
+#include <utility>
 
 namespace morvane {
 
@@ -22,6 +24,8 @@ inline std::exception_ptr qtError(const std::string& message) {
       QUnhandledException(std::make_exception_ptr(std::runtime_error(message))));
 }
 
+// The message of an error a future failed with. Work run on the thread pool reaches the future
+// wrapped in QUnhandledException; this unwraps it.
 inline std::string errorText(const std::exception& e) {
   if (const auto* wrapped = dynamic_cast<const QUnhandledException*>(&e);
       wrapped && wrapped->exception()) {
@@ -34,6 +38,10 @@ inline std::string errorText(const std::exception& e) {
     }
   }
   return e.what();
+}
+
+inline QString failureMessage(const QException& e) {
+  return QString::fromStdString(errorText(e));
 }
 
 // The message of whatever a finished future failed with, or none when it did not fail.
@@ -50,13 +58,18 @@ std::optional<std::string> failureOf(QFuture<T> finished) {
 }
 
 template <typename T>
-QFuture<T> failedFuture(const std::string& message) {
+QFuture<T> failedFuture(std::exception_ptr error) {
   QPromise<T> promise;
   QFuture<T> future = promise.future();
   promise.start();
-  promise.setException(qtError(message));
+  promise.setException(std::move(error));
   promise.finish();
   return future;
+}
+
+template <typename T>
+QFuture<T> failedFuture(const std::string& message) {
+  return failedFuture<T>(qtError(message));
 }
 
 // The same future, with a plain C++ error (such as the file queue's) turned into a QException.
@@ -71,14 +84,44 @@ QFuture<T> withQtErrors(QFuture<T> future) {
 // Calls fn with the finished future on the owner's thread, unless the owner is gone by then.
 // A watcher owned by the receiver, because a continuation given to QFuture::then with a
 // context that goes first asserts in this Qt. Needs the application object.
-template <typename T>
-void whenFinished(QFuture<T> future, QObject* owner, std::function<void(const QFuture<T>&)> fn) {
+template <typename T, typename Fn>
+void whenFinished(QFuture<T> future, QObject* owner, Fn fn) {
   auto* watcher = new QFutureWatcher<T>(owner);
-  QObject::connect(watcher, &QFutureWatcherBase::finished, watcher, [watcher, fn = std::move(fn)] {
-    watcher->deleteLater();
-    fn(watcher->future());
-  });
+  QObject::connect(watcher, &QFutureWatcherBase::finished, watcher,
+                   [watcher, fn = std::move(fn)]() mutable {
+                     watcher->deleteLater();
+                     fn(watcher->future());
+                   });
   watcher->setFuture(std::move(future));
+}
+
+// Runs `done` with the future's result on the context's thread once the future finishes, or
+// `failed` with the error's message; neither runs once the context is gone.
+template <typename T, typename Done>
+void whenReady(QFuture<T> future, QObject* context, Done done,
+               std::function<void(const QString&)> failed = {}) {
+  whenFinished<T>(
+      std::move(future), context,
+      [done = std::move(done), failed = std::move(failed)](QFuture<T> finished) mutable {
+        try {
+          if (finished.isCanceled() && finished.resultCount() == 0) {
+            finished.waitForFinished();  // rethrows the error, if any
+            if (failed) failed(QStringLiteral("cancelled"));
+            return;
+          }
+          if constexpr (std::is_void_v<T>) {
+            finished.waitForFinished();
+            done();
+          } else {
+            done(finished.result());
+          }
+        } catch (const QException& e) {
+          if (failed) failed(failureMessage(e));
+        } catch (const std::exception& e) {
+          // Promises may carry any error, not only Qt's own.
+          if (failed) failed(QString::fromUtf8(e.what()));
+        }
+      });
 }
 
 // The application object: for work that must end on the UI thread whoever asked for it.

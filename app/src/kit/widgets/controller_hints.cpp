@@ -1,10 +1,10 @@
-#include "input/controller_hints.h"
+#include "widgets/controller_hints.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 
 #include "input/pad_glyph.h"
-#include "input/wrap_layout.h"
+#include "widgets/common.h"
 
 namespace morvane {
 
@@ -14,7 +14,7 @@ ControllerHints::ControllerHints(std::vector<ControllerHint> hints, State<InputM
     : QWidget(parent), hints_(std::move(hints)), isTv_(isTv), family_(family), theme_(theme) {
   setObjectName(QStringLiteral("controllerHints"));
   setFocusPolicy(Qt::NoFocus);
-  auto* layout = new WrapLayout(this);
+  auto* layout = new FlowLayout(this);
   layout->setCentred(true);
   watches_.push_back(mode.watch([this](InputMode next) { follow(next); }));
   watches_.push_back(theme.watch([this](const auto&) { rebuild(); }));
@@ -32,7 +32,7 @@ void ControllerHints::follow(InputMode mode) {
 }
 
 void ControllerHints::rebuild() {
-  auto* layout = static_cast<WrapLayout*>(this->layout());
+  auto* layout = static_cast<FlowLayout*>(this->layout());
   while (QLayoutItem* item = layout->takeAt(0)) {
     delete item->widget();
     delete item;

@@ -1,6 +1,6 @@
 // The pad hints under the game screen: shown only while the pad is in use, and switching to and
 // from the pad leaves nothing in the log.
-#include "input/controller_hints.h"
+#include "widgets/controller_hints.h"
 
 #include <gtest/gtest.h>
 
@@ -9,15 +9,14 @@
 #include <memory>
 
 #include "app/morvane_app.h"
-#include "ui/router.h"
 #include "input/game_action.h"
 #include "input/input_test_support.h"
-#include "input/wrap_layout.h"
 #include "state/app_context.h"
 #include "state/progress_notifier.h"
 #include "state/session.h"
 #include "support/test_app.h"
 #include "support/warning_log.h"
+#include "ui/router.h"
 
 namespace morvane {
 namespace {
@@ -51,15 +50,6 @@ TEST(ControllerHints, SwitchingToThePadAndBackLogsNothing) {
   logged.removeIf([](const QString& line) { return line.contains(u"propagateSizeHints"); });
   EXPECT_TRUE(logged.isEmpty()) << logged.join(QLatin1Char('\n')).toStdString();
   EXPECT_FALSE(hints->findChildren<QLabel*>().isEmpty()) << "the hints have their labels";
-}
-
-TEST(WrapLayout, AnEmptyLayoutAsksForNoRoomRatherThanANegativeSize) {
-  QWidget holder;
-  auto* layout = new WrapLayout(&holder, 8, 4);
-  EXPECT_EQ(layout->minimumSize(), QSize(0, 0));
-  EXPECT_EQ(layout->sizeHint(), QSize(0, 0));
-  layout->setContentsMargins(3, 2, 3, 2);
-  EXPECT_EQ(layout->minimumSize(), QSize(6, 4));
 }
 
 }  // namespace

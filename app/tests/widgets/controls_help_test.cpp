@@ -1,4 +1,4 @@
-#include "input/controls_help.h"
+#include "widgets/controls_help.h"
 
 #include <gtest/gtest.h>
 
@@ -8,13 +8,13 @@
 #include <QTest>
 
 #include "app/morvane_app.h"
-#include "ui/router.h"
 #include "input/game_action_dispatcher.h"
 #include "input/input_event_filter.h"
 #include "input/input_test_support.h"
 #include "input/pad_glyph.h"
 #include "support/fake_clock.h"
 #include "support/test_app.h"
+#include "ui/router.h"
 #include "ui/theme.h"
 
 namespace morvane {
