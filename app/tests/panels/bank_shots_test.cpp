@@ -3,12 +3,12 @@
 #include <QDir>
 #include <QPixmap>
 
-#include "panels/bank_card.h"
 #include "panels/bank_deposits.h"
 #include "panels/bank_loans.h"
 #include "panels/bank_panel.h"
 #include "panels/bank_panel_fixture.h"
 #include "panels/bonds_tab.h"
+#include "panels/card_tab.h"
 #include "panels/news_panel.h"
 #include "state/settings.h"
 #include "ui/theme.h"

@@ -18,16 +18,15 @@
 #include "engine/property.h"
 #include "panels/auction_tab.h"
 #include "panels/goal_table.h"
+#include "panels/owned_tabs.h"
 #include "panels/realty_listings.h"
-#include "panels/realty_owned.h"
 #include "panels/work_panel.h"
 #include "persistence/file_system.h"
 #include "persistence/prefs_store.h"
 #include "persistence/save_repository.h"
-#include "state/run_command.h"
-#include "widgets/money_field.h"
 #include "state/app_context.h"
 #include "state/progress_notifier.h"
+#include "state/run_command.h"
 #include "state/session.h"
 #include "support/fake_clock.h"
 #include "support/shipped_catalog.h"
@@ -37,6 +36,7 @@
 #include "ui/theme.h"
 #include "widgets/common.h"
 #include "widgets/dialogs.h"
+#include "widgets/money_field.h"
 
 namespace morvane {
 namespace {

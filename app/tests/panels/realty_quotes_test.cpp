@@ -10,11 +10,11 @@
 #include "engine/property.h"
 #include "format/money_format.h"
 #include "panels/auction_tab.h"
+#include "panels/owned_tabs.h"
 #include "panels/realty_listings.h"
-#include "panels/realty_owned.h"
-#include "widgets/money_field.h"
 #include "support/shipped_catalog.h"
 #include "texts/engine_texts.h"
+#include "widgets/money_field.h"
 
 namespace morvane {
 namespace {

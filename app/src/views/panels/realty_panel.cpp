@@ -7,8 +7,8 @@
 
 #include "app_localizations.h"
 #include "panels/auction_tab.h"
+#include "panels/owned_tabs.h"
 #include "panels/realty_listings.h"
-#include "panels/realty_owned.h"
 #include "state/app_context.h"
 #include "texts/qs.h"
 #include "ui/theme.h"

@@ -1,4 +1,4 @@
-#include "panels/bank_card.h"
+#include "panels/card_tab.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "panels/realty_owned.h"
+#include "panels/owned_tabs.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -11,9 +11,9 @@
 #include "art/art_widgets.h"
 #include "engine/lending.h"
 #include "engine/property.h"
-#include "state/run_command.h"
 #include "state/app_context.h"
 #include "state/game_state.h"
+#include "state/run_command.h"
 #include "texts/engine_texts.h"
 #include "texts/qs.h"
 #include "widgets/common.h"

@@ -1,4 +1,4 @@
-#include "panels/bank_card.h"
+#include "panels/card_tab.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
@@ -9,13 +9,13 @@
 #include "app_localizations.h"
 #include "engine/lending.h"
 #include "finance/formulas.h"
-#include "state/run_command.h"
-#include "widgets/money_field.h"
 #include "state/app_context.h"
+#include "state/run_command.h"
 #include "texts/engine_texts.h"
 #include "texts/qs.h"
 #include "widgets/common.h"
 #include "widgets/dialogs.h"
+#include "widgets/money_field.h"
 
 namespace morvane {
 
@@ -70,19 +70,18 @@ void CardTab::fill(QVBoxLayout& column, const Theme& theme, const GameState& sta
                              IconKind::creditCard);
     connect(apply, &QPushButton::clicked, this,
             [this] { runCommand(context(), this, Command(kPlayerId, OpenCard{})); });
-    keepUpdated(
-        [this, terms, apply](const GameState& now) {
-          const AppLocalizations& t = context().texts();
-          const Catalog& catalog = context().catalog();
-          setTextIfChanged(
-              terms, qs(t.cardOffer(context().moneyFormat().get().format(
-                                        Lending::cardLimitOffer(catalog, now.player()), false),
-                                    rateText(catalog.economy.card.aprRate))));
-          const bool unlocked = now.isUnlocked("card");
-          const QString label = unlocked ? qs(t.cardApply()) : qs(t.lockedFeature());
-          if (apply->text() != label) apply->setText(label);
-          apply->setEnabled(unlocked);
-        });
+    keepUpdated([this, terms, apply](const GameState& now) {
+      const AppLocalizations& t = context().texts();
+      const Catalog& catalog = context().catalog();
+      setTextIfChanged(terms,
+                       qs(t.cardOffer(context().moneyFormat().get().format(
+                                          Lending::cardLimitOffer(catalog, now.player()), false),
+                                      rateText(catalog.economy.card.aprRate))));
+      const bool unlocked = now.isUnlocked("card");
+      const QString label = unlocked ? qs(t.cardApply()) : qs(t.lockedFeature());
+      if (apply->text() != label) apply->setText(label);
+      apply->setEnabled(unlocked);
+    });
     offerColumn->addWidget(apply, 0, Qt::AlignLeading);
     column.addWidget(new SectionCard(theme, qs(texts.cardTitle()), nullptr, offer));
     return;
@@ -178,18 +177,17 @@ void CardTab::fill(QVBoxLayout& column, const Theme& theme, const GameState& sta
     autopayColumn->addSpacing(theme.px(8));
     auto* trap = new PreviewLine(theme, {}, theme.status.negative);
     trap->setObjectName(QStringLiteral("card.trap"));
-    keepUpdated(
-        [this, trap](const GameState& now) {
-          if (!now.player().card) return;
-          const CreditCard& c = *now.player().card;
-          const CardDef& terms = context().catalog().economy.card;
-          const MoneyFormat& fmt = context().moneyFormat().get();
-          const auto [interest, months] = Finance::minimumPaymentPayoff(
-              c.balance, c.rate, terms.minPaymentRate, terms.minPaymentFloor);
-          setTextIfChanged(
-              trap, qs(context().texts().cardTrap(fmt.format(c.balance), static_cast<int>(months),
-                                                  fmt.format(interest))));
-        });
+    keepUpdated([this, trap](const GameState& now) {
+      if (!now.player().card) return;
+      const CreditCard& c = *now.player().card;
+      const CardDef& terms = context().catalog().economy.card;
+      const MoneyFormat& fmt = context().moneyFormat().get();
+      const auto [interest, months] = Finance::minimumPaymentPayoff(
+          c.balance, c.rate, terms.minPaymentRate, terms.minPaymentFloor);
+      setTextIfChanged(
+          trap, qs(context().texts().cardTrap(fmt.format(c.balance), static_cast<int>(months),
+                                              fmt.format(interest))));
+    });
     autopayColumn->addWidget(trap);
   }
   column.addWidget(new SectionCard(theme, qs(texts.cardAutopay()), nullptr, autopay));
