@@ -12,15 +12,11 @@
 #include "state/session.h"
 #include "ui/theme.h"
 #include "widgets/common.h"
+#include "widgets/dialogs.h"
 
 namespace morvane {
 
 namespace {
-
-const GameState* currentGame(AppContext& context) {
-  const auto& session = context.session().get();
-  return session && session->state ? session->state.get() : nullptr;
-}
 
 // The focused control inside `content`, by key, to be found again in the next content.
 QString focusedKeyIn(const QWidget* content) {
@@ -134,7 +130,7 @@ void GameView::showEvent(QShowEvent* event) {
 
 void GameView::refresh() {
   if (stale_) return rebuild();
-  const GameState* state = currentGame(context_);
+  const auto state = currentState(context_);
   if (!state || !shape_ || shapeOf(*state) != shape_) return rebuild();
   gameStale_ = false;
   ++updates_;
@@ -158,10 +154,10 @@ void GameView::rebuild() {
     content_ = nullptr;
   }
   updaters_.clear();
-  const GameState* state = currentGame(context_);
+  const auto state = currentState(context_);
   shape_ = state ? shapeOf(*state) : std::nullopt;
   theme_ = context_.theme().get();
-  content_ = build(state, *theme_);
+  content_ = build(state.get(), *theme_);
   if (state)
     for (const auto& update : updaters_)
       update(*state);

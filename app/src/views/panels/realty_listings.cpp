@@ -159,9 +159,9 @@ std::vector<const Listing*> forSale(const GameState& state) {
 std::optional<QString> ListingsTab::shapeOf(const GameState& state) const {
   // The lock, which listings stand in which order, and the index's direction, which gives
   // its line its colour; prices and rents change in place.
+  const std::int64_t tenths = housingChange(state.world.housingIndex).tenths;
   QString shape = QString::number(state.isUnlocked("realEstate")) + u'|' +
-                  QString::number((housingChange(state.world.housingIndex).tenths > 0) -
-                                  (housingChange(state.world.housingIndex).tenths < 0));
+                  QString::number((tenths > 0) - (tenths < 0));
   for (const Listing* listing : forSale(state))
     shape += u'|' + QString::number(listing->id);
   return shape;
