@@ -302,6 +302,42 @@ TEST(CoursesCard, ACompletedCourseSaysItRaisesNoMoreAndCanBeTakenAgain) {
   EXPECT_EQ(now(context).player().course->courseId, "language");
 }
 
+// A month of a running course and a raise change only words: the card writes them into the
+// rows it has, builds nothing, and the focused button keeps its focus.
+TEST(CoursesCard, MonthsLeftAndPaybackChangeInPlace) {
+  TestApp app;
+  AppContext& context = app.context();
+  Window w;
+  auto* card = w.place(new CoursesCard(context));
+  GameState state = customGame(context);
+  play(context, state);
+  auto* cash = byKey<QPushButton>(*card, QStringLiteral("enrollCash:language"));
+  ASSERT_TRUE(cash);
+  cash->setFocus();
+  const int builds = card->builds();
+  state.player().salary = Money::units(3996);
+  play(context, state);
+  EXPECT_EQ(card->builds(), builds);
+  EXPECT_EQ(byKey<QPushButton>(*card, QStringLiteral("enrollCash:language")), cash);
+  EXPECT_TRUE(cash->hasFocus());
+  EXPECT_EQ(byKey<QLabel>(*card, QStringLiteral("payback:spreadsheets"))->text(),
+            qs(context.texts().coursePayback(7)));
+
+  state.player().course = CourseEnrollment{"spreadsheets", 2};
+  play(context, state);
+  auto* running = byKey<QLabel>(*card, QStringLiteral("course.inProgress"));
+  ASSERT_TRUE(running);
+  const int enrolled = card->builds();
+  EXPECT_GT(enrolled, builds) << "a course starting takes the enrol buttons away";
+  state.player().course->monthsLeft = 1;
+  play(context, state);
+  EXPECT_EQ(card->builds(), enrolled);
+  EXPECT_EQ(byKey<QLabel>(*card, QStringLiteral("course.inProgress")), running);
+  const CourseDef& spreadsheets = context.catalog().courses.at("spreadsheets");
+  EXPECT_EQ(running->text(),
+            qs(context.texts().courseInProgress(context.resolve(spreadsheets.name), 1)));
+}
+
 // The education-loan form open over a window, for a course.
 struct LoanForm {
   LoanForm(AppContext& context, const std::string& course) {

@@ -409,6 +409,72 @@ TEST_F(RealtyPanelTest, ListingsFollowTheHousingIndexInPlaceAndRebuildWhenTheyCh
   EXPECT_FALSE(find<QLabel>(key));
 }
 
+// A month moves values and prices: the owned homes and the businesses write them into the
+// cards they have. A business bought is another card, and the tab builds anew.
+TEST_F(RealtyPanelTest, OwnedHomesAndBusinessesFollowAMonthInPlace) {
+  GameState state = game("under_the_hammer");
+  state.player().cash = Money::units(1'000'000);
+  auto bought =
+      context().engine().apply(std::make_shared<const GameState>(state),
+                               Command("p1", BuyProperty{cheapestListing(state).id, 100, 240}));
+  ASSERT_TRUE(bought.accepted());
+  use(*bought.state);
+  open();
+  showTab(myPropertyTab);
+  auto* mine = root_.findChild<MyPropertyTab*>(QStringLiteral("realty.mine"));
+  ASSERT_TRUE(mine);
+  const Property home = now().player().properties.front();
+  const QString id = QString::number(home.id);
+  auto* equity = find<KeyValueRow>(QStringLiteral("equity:") + id);
+  auto* gain = find<KeyValueRow>(QStringLiteral("bought:") + id);
+  ASSERT_TRUE(equity && gain);
+  const int builds = mine->builds();
+  for (const Money move : {Money::units(-2000), Money::units(3000)}) {
+    GameState moved = now();
+    moved.player().properties.front().value = home.purchasePrice + move;
+    use(moved);
+    settle();
+    EXPECT_EQ(mine->builds(), builds);
+    EXPECT_EQ(find<KeyValueRow>(QStringLiteral("equity:") + id), equity);
+    EXPECT_EQ(equity->valueWidget()->text().toStdString(),
+              fmt().format(home.purchasePrice + move, false));
+    EXPECT_EQ(gain->valueColour(), move.isNegative() ? context().theme().get()->status.negative
+                                                     : context().theme().get()->status.positive);
+  }
+
+  GameState business = game("open_for_business");
+  business.player().cash = Money::units(1'000'000);
+  use(business);
+  showTab(businessTab);
+  auto* tab = root_.findChild<BusinessTab*>(QStringLiteral("realty.business"));
+  ASSERT_TRUE(tab);
+  const std::string first = context().catalog().businessIds().front();
+  const BusinessDef& def = context().catalog().businesses.at(first);
+  auto* profit = find<QLabel>(QStringLiteral("profit:") + QString::fromStdString(first));
+  ASSERT_TRUE(profit);
+  const int shown = tab->builds();
+  GameState dearer = now();
+  dearer.world.cpi *= 1.5;
+  use(dearer);
+  settle();
+  EXPECT_EQ(tab->builds(), shown);
+  EXPECT_EQ(find<QLabel>(QStringLiteral("profit:") + QString::fromStdString(first)), profit);
+  EXPECT_EQ(profit->text().toStdString(),
+            texts().businessProfitLine(
+                fmt().format(Realty::businessProfitMean(def, now().world), false)));
+  EXPECT_EQ(
+      find(QStringLiteral("buyBusiness:") + QString::fromStdString(first))->text().toStdString(),
+      texts().buyBusinessButton(
+          fmt().format(Realty::businessPrice(context().catalog(), now(), def), false)));
+
+  find(QStringLiteral("buyBusiness:") + QString::fromStdString(first))->click();
+  settle();
+  ASSERT_EQ(now().player().businesses.size(), 1u);
+  EXPECT_EQ(tab->builds(), shown + 1);
+  EXPECT_TRUE(find<KeyValueRow>(QStringLiteral("lastProfit:") +
+                                QString::number(now().player().businesses.front().id)));
+}
+
 TEST_F(RealtyPanelTest, SellingAHomeAsksFirstWithTheEnginesPayout) {
   // A level that buying a home does not win at once.
   GameState state = game("under_the_hammer");

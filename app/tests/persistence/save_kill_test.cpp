@@ -59,6 +59,10 @@ Progress progressAt(std::int64_t round) {
     try {
       save.waitForFinished();
       progress.waitForFinished();
+    } catch (const std::exception& e) {
+      // The parent reports the exit code; what failed goes to the test's log.
+      std::fprintf(stderr, "round %lld: %s\n", static_cast<long long>(round), e.what());
+      ::_exit(3);
     } catch (...) {
       ::_exit(3);
     }

@@ -396,9 +396,15 @@ KeyValueRow::KeyValueRow(const Theme& theme, const QString& label, const QString
   row->addWidget(value_);
 }
 
+void KeyValueRow::setValueColour(const QColor& colour) {
+  if (colour == valueColour_) return;
+  valueColour_ = colour;
+  tint(value_, colour);
+}
+
 void setRowValue(KeyValueRow* row, const QString& value, std::optional<QColor> colour) {
   setTextIfChanged(row->valueWidget(), value);
-  if (colour) tint(row->valueWidget(), *colour);
+  if (colour) row->setValueColour(*colour);
 }
 
 // --- InfoButton -----------------------------------------------------------------------------

@@ -107,6 +107,7 @@ class KeyValueRow : public QWidget {
   QLabel* labelWidget() const { return label_; }
   QLabel* valueWidget() const { return value_; }
   QColor valueColour() const { return valueColour_; }
+  void setValueColour(const QColor& colour);
 
  private:
   QLabel* label_;

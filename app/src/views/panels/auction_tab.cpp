@@ -8,52 +8,75 @@
 #include "app_localizations.h"
 #include "engine/engine.h"
 #include "engine/property.h"
-#include "state/run_command.h"
-#include "widgets/money_field.h"
+#include "panels/realty_list.h"
 #include "state/app_context.h"
 #include "state/game_state.h"
+#include "state/run_command.h"
 #include "texts/engine_texts.h"
 #include "texts/qs.h"
 #include "widgets/common.h"
 #include "widgets/dialogs.h"
+#include "widgets/money_field.h"
 
 namespace morvane {
 
 namespace {
 
-QWidget* auctionCard(AppContext& context, const Theme& theme, const GameState& state,
-                     const Listing& listing, const MoneyFormat& fmt) {
+// The open auctions, by listing id.
+std::vector<const Listing*> auctionsOf(const GameState& state) {
+  std::vector<const Listing*> auctions;
+  for (const Listing& listing : state.world.listings)
+    if (listing.auction) auctions.push_back(&listing);
+  std::sort(auctions.begin(), auctions.end(),
+            [](const Listing* a, const Listing* b) { return a->id < b->id; });
+  return auctions;
+}
+
+QWidget* auctionCard(AppContext& context, const Theme& theme, const Listing& listing,
+                     std::vector<StateUpdate>& updates) {
   const AppLocalizations& texts = context.texts();
   const PropertyTypeDef* type = context.catalog().propertyTypes.find(listing.typeId);
-  const std::optional<Money> bid = playerBid(listing);
+  const bool bid = playerBid(listing).has_value();
 
   std::vector<QWidget*> rows;
   if (type)
     rows.push_back(cardText(theme, qs(context.resolve(type->description)), TextStyle::bodySmall,
                             std::nullopt, theme.onSurfaceVariant));
-  rows.push_back(new KeyValueRow(theme, qs(texts.auctionMinBid()),
-                                 qs(fmt.format(listing.price, false)), std::nullopt, true));
+  auto* minimum = new KeyValueRow(theme, qs(texts.auctionMinBid()), {}, std::nullopt, true);
+  rows.push_back(minimum);
+  KeyValueRow* value = nullptr;
   if (type) {
-    auto* value = new KeyValueRow(theme, qs(texts.auctionMarketValue()),
-                                  qs(fmt.format(Realty::marketValue(*type, state.world), false)));
+    value = new KeyValueRow(theme, qs(texts.auctionMarketValue()), {});
     value->setObjectName(QStringLiteral("marketValue:%1").arg(listing.id));
     rows.push_back(value);
   }
-  rows.push_back(
-      new KeyValueRow(theme, qs(texts.propertyRentLabel()), qs(fmt.format(listing.rent, false))));
+  auto* rent = new KeyValueRow(theme, qs(texts.propertyRentLabel()), {});
+  rows.push_back(rent);
+  KeyValueRow* yours = nullptr;
   if (bid) {
-    auto* yours = new KeyValueRow(theme, qs(texts.auctionYourBid()), qs(fmt.format(*bid, false)),
-                                  theme.primary, true);
+    yours = new KeyValueRow(theme, qs(texts.auctionYourBid()), {}, theme.primary, true);
     yours->setObjectName(QStringLiteral("yourBid:%1").arg(listing.id));
     rows.push_back(yours);
   }
-  rows.push_back(cardText(theme, qs(texts.auctionCloses(std::to_string(listing.closesMonth))),
-                          TextStyle::bodySmall, std::nullopt, theme.onSurfaceVariant));
+  auto* closes = cardText(theme, {}, TextStyle::bodySmall, std::nullopt, theme.onSurfaceVariant);
+  rows.push_back(closes);
+  const std::int64_t id = listing.id;
+  updates.push_back([&context, id, type, minimum, value, rent, yours,
+                     closes](const GameState& now) {
+    const Listing* shown = findListing(now, id);
+    if (!shown) return;
+    const MoneyFormat& fmt = context.moneyFormat().get();
+    setRowValue(minimum, qs(fmt.format(shown->price, false)));
+    if (value) setRowValue(value, qs(fmt.format(Realty::marketValue(*type, now.world), false)));
+    setRowValue(rent, qs(fmt.format(shown->rent, false)));
+    if (const auto amount = playerBid(*shown); yours && amount)
+      setRowValue(yours, qs(fmt.format(*amount, false)));
+    setTextIfChanged(closes, qs(context.texts().auctionCloses(std::to_string(shown->closesMonth))));
+  });
 
   auto* button = actionButton(theme, QStringLiteral("bid:%1").arg(listing.id),
                               qs(bid ? texts.changeBidButton() : texts.placeBidButton()), true,
                               IconKind::gavel);
-  const std::int64_t id = listing.id;
   QObject::connect(button, &QPushButton::clicked, button,
                    [&context, button, id] { openBidDialog(context, button, id); });
   rows.push_back(atEnd(button));
@@ -89,6 +112,19 @@ AuctionsTab::AuctionsTab(AppContext& context, QWidget* parent)
   start();
 }
 
+std::optional<QString> AuctionsTab::shapeOf(const GameState& state) const {
+  // The lock, which auctions stand and where the player bids, and, with none, when the next
+  // one comes; the amounts change in place.
+  QString shape = QString::number(state.isUnlocked("realEstate"));
+  const std::vector<const Listing*> auctions = auctionsOf(state);
+  for (const Listing* auction : auctions)
+    shape += QStringLiteral("|%1%2").arg(auction->id).arg(playerBid(*auction) ? u'*' : u' ');
+  if (auctions.empty())
+    if (const auto next = Realty::nextAuctionMonth(context().catalog().housing, state.month))
+      shape += QStringLiteral("|next %1").arg(*next);
+  return shape;
+}
+
 QWidget* AuctionsTab::build(const GameState* state, const Theme& theme) {
   return cardColumn(theme, [&](QVBoxLayout& column) {
     AppContext& ctx = context();
@@ -106,11 +142,7 @@ QWidget* AuctionsTab::build(const GameState* state, const Theme& theme) {
     column.addWidget(
         panelCard(theme, qs(texts.tabAuctions()), new InfoButton(ctx, "auction"), intro));
 
-    std::vector<const Listing*> auctions;
-    for (const Listing& listing : state->world.listings)
-      if (listing.auction) auctions.push_back(&listing);
-    std::sort(auctions.begin(), auctions.end(),
-              [](const Listing* a, const Listing* b) { return a->id < b->id; });
+    const std::vector<const Listing*> auctions = auctionsOf(*state);
     if (auctions.empty()) {
       if (const auto next = Realty::nextAuctionMonth(housing, state->month)) {
         auto* none =
@@ -119,8 +151,10 @@ QWidget* AuctionsTab::build(const GameState* state, const Theme& theme) {
         column.addWidget(panelCard(theme, {}, nullptr, none));
       }
     }
+    std::vector<StateUpdate> updates;
     for (const Listing* auction : auctions)
-      column.addWidget(auctionCard(ctx, theme, *state, *auction, fmt));
+      column.addWidget(auctionCard(ctx, theme, *auction, updates));
+    keepUpdated(updates);
   });
 }
 

@@ -39,6 +39,7 @@ class AuctionsTab : public GameView {
   explicit AuctionsTab(AppContext& context, QWidget* parent = nullptr);
 
  protected:
+  std::optional<QString> shapeOf(const GameState& state) const override;
   QWidget* build(const GameState* state, const Theme& theme) override;
 };
 

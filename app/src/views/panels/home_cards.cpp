@@ -374,15 +374,14 @@ CoursesCard::CoursesCard(AppContext& context, QWidget* parent)
 }
 
 std::optional<QString> CoursesCard::shapeOf(const GameState& state) const {
-  // Everything the card shows, so a game that leaves it alone costs nothing.
+  // Which rows and lines the card holds; the months left and the paybacks are written in place.
   if (!state.isUnlocked("education")) return QStringLiteral("locked");
   const PlayerState& player = state.player();
-  QString shape = QString::number(player.salary.value());
-  if (player.course)
-    shape +=
-        QStringLiteral(" %1 %2").arg(qs(player.course->courseId)).arg(player.course->monthsLeft);
+  QString shape = player.course ? qs(player.course->courseId) : QString();
   for (const std::string& done : player.completedCourses)
     shape += QStringLiteral(" +") + qs(done);
+  for (const std::string& id : context().catalog().courseIds())
+    shape += Credit::coursePaybackMonths(player, context().catalog().courses.at(id)) ? u'1' : u'0';
   return shape;
 }
 
@@ -402,10 +401,15 @@ QWidget* CoursesCard::build(const GameState* game, const Theme& theme) {
   if (player.course) {
     const CourseDef* running = catalog.courses.find(player.course->courseId);
     const std::string name = running ? context().resolve(running->name) : player.course->courseId;
-    auto* line = new PreviewLine(
-        theme, qs(texts.courseInProgress(name, static_cast<int>(player.course->monthsLeft))));
+    auto* line = new PreviewLine(theme, {});
     line->setObjectName(QStringLiteral("course.inProgress"));
     body->addWidget(line);
+    keepUpdated([this, line, name](const GameState& now) {
+      const auto& course = now.player().course;
+      if (!course) return;
+      setTextIfChanged(
+          line, qs(context().texts().courseInProgress(name, static_cast<int>(course->monthsLeft))));
+    });
   }
   for (const std::string& id : catalog.courseIds()) {
     const CourseDef& course = catalog.courses.at(id);
@@ -431,11 +435,14 @@ QWidget* CoursesCard::build(const GameState* game, const Theme& theme) {
                                 percentText(course.salaryBoostPct).toStdString())),
           TextStyle::bodySmall, std::nullopt, theme.onSurface));
     }
-    if (const auto payback = Credit::coursePaybackMonths(player, course)) {
-      auto* line = textLabel(theme, qs(texts.coursePayback(static_cast<int>(*payback))),
-                             TextStyle::bodySmall, 600, theme.status.positive);
+    if (Credit::coursePaybackMonths(player, course)) {
+      auto* line = textLabel(theme, {}, TextStyle::bodySmall, 600, theme.status.positive);
       line->setObjectName(QStringLiteral("payback:") + qs(id));
       entry->addWidget(line);
+      keepUpdated([this, line, &course](const GameState& now) {
+        if (const auto payback = Credit::coursePaybackMonths(now.player(), course))
+          setTextIfChanged(line, qs(context().texts().coursePayback(static_cast<int>(*payback))));
+      });
     }
     if (!player.course) {
       auto* buttons = new QHBoxLayout;

@@ -56,6 +56,13 @@ void confirmThenRun(AppContext& context, QWidget* tab, const std::string& questi
   });
 }
 
+template <typename Record>
+const Record* withId(const std::vector<Record>& records, std::int64_t id) {
+  const auto found =
+      std::find_if(records.begin(), records.end(), [id](const Record& r) { return r.id == id; });
+  return found == records.end() ? nullptr : &*found;
+}
+
 }  // namespace
 
 const Loan* linkedLoan(const PlayerState& player, const Property& property) {
@@ -88,13 +95,25 @@ MyPropertyTab::MyPropertyTab(AppContext& context, QWidget* parent)
   start();
 }
 
+std::optional<QString> MyPropertyTab::shapeOf(const GameState& state) const {
+  // Which homes, each with or without its loan and tenant; the figures change in place.
+  const PlayerState* player = firstPlayer(&state);
+  if (!player) return QString();
+  QString shape = QStringLiteral("p");
+  for (const Property* property : byId(player->properties))
+    shape += QStringLiteral("|%1%2%3")
+                 .arg(property->id)
+                 .arg(linkedLoan(*player, *property) ? u'L' : u' ')
+                 .arg(property->tenanted ? u'T' : u' ');
+  return shape;
+}
+
 QWidget* MyPropertyTab::build(const GameState* state, const Theme& theme) {
   return cardColumn(theme, [&](QVBoxLayout& column) {
     AppContext& ctx = context();
     const AppLocalizations& texts = ctx.texts();
     const PlayerState* player = firstPlayer(state);
     if (!player) return;
-    const MoneyFormat& fmt = ctx.moneyFormat().get();
     const StatusColors& status = theme.status;
 
     if (player->properties.empty()) {
@@ -103,56 +122,68 @@ QWidget* MyPropertyTab::build(const GameState* state, const Theme& theme) {
       column.addWidget(panelCard(theme, {}, nullptr, none));
       return;
     }
+    std::vector<StateUpdate> updates;
     for (const Property* property : byId(player->properties)) {
-      const Money gain = property->value - property->purchasePrice;
-      const Loan* linked = linkedLoan(*player, *property);
-      const Money loan = linked ? linked->outstanding : Money();
+      const bool linked = linkedLoan(*player, *property) != nullptr;
       auto* tag = property->tenanted ? new Tag(theme, qs(texts.tenantedTag()), status.positive)
                                      : new Tag(theme, qs(texts.vacantTag()), status.caution);
       const QString id = QString::number(property->id);
       tag->setObjectName(QStringLiteral("occupancy:") + id);
 
       std::vector<QWidget*> rows;
-      rows.push_back(new WithArt(
-          ctx.artIndexPtr(), ctx.bundle(),
-          QStringLiteral("buildings/property_") + qs(property->typeId), theme.px(48),
-          cardText(theme, qs(fmt.format(property->value, false)), TextStyle::titleLarge, 800)));
-      auto* bought = new KeyValueRow(theme, qs(texts.propertyBoughtLabel()),
-                                     qs(fmt.format(property->purchasePrice, false) + " (" +
-                                        fmt.format(gain, false, true) + ")"),
-                                     gainColor(theme, static_cast<double>(gain.value())));
+      auto* worth = cardText(theme, {}, TextStyle::titleLarge, 800);
+      rows.push_back(new WithArt(ctx.artIndexPtr(), ctx.bundle(),
+                                 QStringLiteral("buildings/property_") + qs(property->typeId),
+                                 theme.px(48), worth));
+      auto* bought = new KeyValueRow(theme, qs(texts.propertyBoughtLabel()), {});
       bought->setObjectName(QStringLiteral("bought:") + id);
       rows.push_back(bought);
-      rows.push_back(new KeyValueRow(theme, qs(texts.propertyRentLabel()),
-                                     qs(fmt.format(property->rent, false))));
-      rows.push_back(new KeyValueRow(
-          theme, qs(texts.propertyCostsLabel()),
-          qs(fmt.format(yearlyCostsMonthly(ctx.catalog(), property->typeId, property->value),
-                        false)),
-          status.negative));
+      auto* rent = new KeyValueRow(theme, qs(texts.propertyRentLabel()), {});
+      rows.push_back(rent);
+      auto* costs = new KeyValueRow(theme, qs(texts.propertyCostsLabel()), {}, status.negative);
+      rows.push_back(costs);
+      KeyValueRow* left = nullptr;
       if (linked) {
-        auto* left = new KeyValueRow(theme, qs(texts.propertyLoanLabel()),
-                                     qs(fmt.format(loan, false)), status.negative);
+        left = new KeyValueRow(theme, qs(texts.propertyLoanLabel()), {}, status.negative);
         left->setObjectName(QStringLiteral("loanLeft:") + id);
         rows.push_back(left);
       }
       auto* equity =
-          new KeyValueRow(theme, qs(texts.propertyEquityLabel()),
-                          qs(fmt.format(property->value - loan, false)), std::nullopt, true);
+          new KeyValueRow(theme, qs(texts.propertyEquityLabel()), {}, std::nullopt, true);
       equity->setObjectName(QStringLiteral("equity:") + id);
       rows.push_back(equity);
+      const std::int64_t propertyId = property->id;
+      const Theme* drawn = &theme;
+      updates.push_back([this, drawn, propertyId, worth, bought, rent, costs, left,
+                         equity](const GameState& now) {
+        const PlayerState* owner = firstPlayer(&now);
+        const Property* home = owner ? withId(owner->properties, propertyId) : nullptr;
+        if (!home) return;
+        const MoneyFormat& fmt = context().moneyFormat().get();
+        const Money gain = home->value - home->purchasePrice;
+        const Loan* loan = linkedLoan(*owner, *home);
+        const Money owed = loan ? loan->outstanding : Money();
+        setTextIfChanged(worth, qs(fmt.format(home->value, false)));
+        setRowValue(
+            bought,
+            qs(fmt.format(home->purchasePrice, false) + " (" + fmt.format(gain, false, true) + ")"),
+            gainColor(*drawn, static_cast<double>(gain.value())));
+        setRowValue(rent, qs(fmt.format(home->rent, false)));
+        setRowValue(
+            costs, qs(fmt.format(yearlyCostsMonthly(context().catalog(), home->typeId, home->value),
+                                 false)));
+        if (left) setRowValue(left, qs(fmt.format(owed, false)));
+        setRowValue(equity, qs(fmt.format(home->value - owed, false)));
+      });
 
       auto* sell =
           actionButton(theme, QStringLiteral("sellProperty:") + id, qs(texts.sellButton()), false);
-      const std::int64_t propertyId = property->id;
       connect(sell, &QPushButton::clicked, this, [this, propertyId] {
         AppContext& c = context();
         const auto now = currentState(c);
         const PlayerState* owner = firstPlayer(now.get());
-        if (!owner) return;
-        const auto found = std::find_if(owner->properties.begin(), owner->properties.end(),
-                                        [&](const Property& p) { return p.id == propertyId; });
-        if (found == owner->properties.end()) return;
+        const Property* found = owner ? withId(owner->properties, propertyId) : nullptr;
+        if (!found) return;
         confirmThenRun(c, this,
                        sellPropertyQuestion(c.texts(), c.catalog(), *owner, *found,
                                             propertyName(c, found->typeId), c.moneyFormat().get()),
@@ -162,6 +193,7 @@ QWidget* MyPropertyTab::build(const GameState* state, const Theme& theme) {
       column.addWidget(
           panelCard(theme, qs(propertyName(ctx, property->typeId)), tag, stack(rows, theme.px(4))));
     }
+    keepUpdated(updates);
   });
 }
 
@@ -173,6 +205,16 @@ BusinessTab::BusinessTab(AppContext& context, QWidget* parent)
   start();
 }
 
+std::optional<QString> BusinessTab::shapeOf(const GameState& state) const {
+  // The lock and which businesses the player owns; the figures and prices change in place.
+  const PlayerState* player = firstPlayer(&state);
+  if (!player) return QString();
+  QString shape = QString::number(state.isUnlocked("business"));
+  for (const OwnedBusiness* business : byId(player->businesses))
+    shape += u'|' + QString::number(business->id);
+  return shape;
+}
+
 QWidget* BusinessTab::build(const GameState* state, const Theme& theme) {
   return cardColumn(theme, [&](QVBoxLayout& column) {
     AppContext& ctx = context();
@@ -180,9 +222,10 @@ QWidget* BusinessTab::build(const GameState* state, const Theme& theme) {
     const PlayerState* player = firstPlayer(state);
     if (!player) return;
     if (showsLocked(column, theme, texts, *state, "business")) return;
-    const MoneyFormat& fmt = ctx.moneyFormat().get();
     const StatusColors& status = theme.status;
     const Catalog& catalog = ctx.catalog();
+    const Theme* drawn = &theme;
+    std::vector<StateUpdate> updates;
 
     column.addWidget(panelCard(theme, qs(texts.tabBusiness()), new InfoButton(ctx, "business"),
                                cardText(theme, qs(texts.businessIntro()), TextStyle::bodyMedium)));
@@ -194,27 +237,32 @@ QWidget* BusinessTab::build(const GameState* state, const Theme& theme) {
         std::vector<QWidget*> rows;
         rows.push_back(
             cardText(theme, qs(businessName(ctx, business->typeId)), TextStyle::bodyMedium, 700));
-        auto* last =
-            new KeyValueRow(theme, qs(texts.businessLastProfit()),
-                            qs(fmt.format(business->lastProfit, false, true)),
-                            gainColor(theme, static_cast<double>(business->lastProfit.value())));
+        auto* last = new KeyValueRow(theme, qs(texts.businessLastProfit()), {});
         last->setObjectName(QStringLiteral("lastProfit:") + id);
         rows.push_back(last);
-        rows.push_back(new KeyValueRow(theme, qs(texts.businessAvgProfit()),
-                                       qs(fmt.format(business->avgProfit, false))));
-        rows.push_back(new KeyValueRow(theme, qs(texts.businessSaleValue()),
-                                       qs(fmt.format(business->value, false)), std::nullopt, true));
+        auto* average = new KeyValueRow(theme, qs(texts.businessAvgProfit()), {});
+        rows.push_back(average);
+        auto* worth = new KeyValueRow(theme, qs(texts.businessSaleValue()), {}, std::nullopt, true);
+        rows.push_back(worth);
+        const std::int64_t ownedId = business->id;
+        updates.push_back([this, drawn, ownedId, last, average, worth](const GameState& now) {
+          const PlayerState* owner = firstPlayer(&now);
+          const OwnedBusiness* shown = owner ? withId(owner->businesses, ownedId) : nullptr;
+          if (!shown) return;
+          const MoneyFormat& fmt = context().moneyFormat().get();
+          setRowValue(last, qs(fmt.format(shown->lastProfit, false, true)),
+                      gainColor(*drawn, static_cast<double>(shown->lastProfit.value())));
+          setRowValue(average, qs(fmt.format(shown->avgProfit, false)));
+          setRowValue(worth, qs(fmt.format(shown->value, false)));
+        });
         auto* sell = actionButton(theme, QStringLiteral("sellBusiness:") + id,
                                   qs(texts.sellButton()), false);
-        const std::int64_t ownedId = business->id;
         connect(sell, &QPushButton::clicked, this, [this, ownedId] {
           AppContext& c = context();
           const auto now = currentState(c);
           const PlayerState* owner = firstPlayer(now.get());
-          if (!owner) return;
-          const auto found = std::find_if(owner->businesses.begin(), owner->businesses.end(),
-                                          [&](const OwnedBusiness& b) { return b.id == ownedId; });
-          if (found == owner->businesses.end()) return;
+          const OwnedBusiness* found = owner ? withId(owner->businesses, ownedId) : nullptr;
+          if (!found) return;
           confirmThenRun(c, this,
                          sellBusinessQuestion(c.texts(), *found, businessName(c, found->typeId),
                                               c.moneyFormat().get()),
@@ -233,12 +281,10 @@ QWidget* BusinessTab::build(const GameState* state, const Theme& theme) {
 
     for (const std::string& businessId : catalog.businessIds()) {
       const BusinessDef& def = catalog.businesses.at(businessId);
-      const Money profit = Realty::businessProfitMean(def, state->world);
       std::vector<QWidget*> facts;
       facts.push_back(cardText(theme, qs(ctx.resolve(def.description)), TextStyle::bodySmall,
                                std::nullopt, theme.onSurfaceVariant));
-      auto* profitLine = cardText(theme, qs(texts.businessProfitLine(fmt.format(profit, false))),
-                                  TextStyle::bodyMedium);
+      auto* profitLine = cardText(theme, {}, TextStyle::bodyMedium);
       profitLine->setObjectName(QStringLiteral("profit:") + qs(businessId));
       facts.push_back(profitLine);
       facts.push_back(cardText(theme, qs(texts.businessRiskLine(pct(def.failureChanceAnnual, 0))),
@@ -255,15 +301,23 @@ QWidget* BusinessTab::build(const GameState* state, const Theme& theme) {
                               QStringLiteral("buildings/business_") + qs(businessId), theme.px(72),
                               stack(facts, theme.px(4)));
 
-      const Money price = Realty::businessPrice(catalog, *state, def);
-      auto* buy = actionButton(theme, QStringLiteral("buyBusiness:") + qs(businessId),
-                               qs(texts.buyBusinessButton(fmt.format(price, false))), true);
+      auto* buy = actionButton(theme, QStringLiteral("buyBusiness:") + qs(businessId), {}, true);
+      updates.push_back([this, &def, profitLine, buy](const GameState& now) {
+        const AppLocalizations& words = context().texts();
+        const MoneyFormat& fmt = context().moneyFormat().get();
+        setTextIfChanged(profitLine, qs(words.businessProfitLine(fmt.format(
+                                         Realty::businessProfitMean(def, now.world), false))));
+        const QString price = qs(words.buyBusinessButton(
+            fmt.format(Realty::businessPrice(context().catalog(), now, def), false)));
+        if (buy->text() != price) buy->setText(price);
+      });
       connect(buy, &QPushButton::clicked, this, [this, businessId] {
         runCommand(context(), this, Command(kPlayerId, BuyBusiness{businessId}));
       });
       column.addWidget(panelCard(theme, qs(ctx.resolve(def.name)), nullptr,
                                  stack({art, atEnd(buy)}, theme.px(10))));
     }
+    keepUpdated(updates);
   });
 }
 

@@ -33,6 +33,7 @@ class MyPropertyTab : public GameView {
   explicit MyPropertyTab(AppContext& context, QWidget* parent = nullptr);
 
  protected:
+  std::optional<QString> shapeOf(const GameState& state) const override;
   QWidget* build(const GameState* state, const Theme& theme) override;
 };
 
@@ -45,6 +46,7 @@ class BusinessTab : public GameView {
   explicit BusinessTab(AppContext& context, QWidget* parent = nullptr);
 
  protected:
+  std::optional<QString> shapeOf(const GameState& state) const override;
   QWidget* build(const GameState* state, const Theme& theme) override;
 };
 

@@ -102,31 +102,56 @@ QPixmap lineIcon(const Theme& theme, int kind, double dpr) {
 }
 
 // Shows the first `count` rows of a group, making those it lacks at its end with `make`, and
-// hides the others, which wait there for a month with more rows.
-template <typename Row, typename Make, typename Widget>
+// hides the others, which wait there for a month with more rows. `write(i)` writes row i's
+// texts: a row is written before it shows, so it is measured with what it will show.
+template <typename Row, typename Make, typename Widget, typename Write>
 void fitRows(std::vector<Row>& rows, std::size_t count, QVBoxLayout* layout, Make make,
-             Widget widget) {
-  const auto shown = [&](std::size_t i) { return !widget(rows[i])->isHidden(); };
+             Widget widget, Write write) {
   bool same = rows.size() >= count;
   for (std::size_t i = 0; same && i < rows.size(); ++i)
-    same = shown(i) == (i < count);
-  if (same) return;
-  // A row shown in a group on screen lays the group out at once, its wrapped texts and all; with
-  // the group's layout off, the rows come and go and the group is laid out once, later.
-  layout->setEnabled(false);
+    same = widget(rows[i])->isHidden() == (i >= count);
+  if (same) {
+    for (std::size_t i = 0; i < count; ++i)
+      write(i);
+    return;
+  }
+  // A row shown in a group on screen is laid out at once, at whatever size it had, its wrapped
+  // texts and all. In a hidden group the rows only note that they are to show, and the group
+  // lays them all out once, at its own width, when it shows again.
+  QWidget* group = layout->parentWidget();
+  const bool shownGroup = group && !group->isHidden();
+  if (shownGroup) group->hide();
   while (rows.size() < count) {
     rows.push_back(make());
     layout->addWidget(widget(rows.back()));
   }
-  for (std::size_t i = 0; i < rows.size(); ++i)
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (i < count) write(i);
     widget(rows[i])->setVisible(i < count);
-  layout->setEnabled(true);
-  layout->invalidate();
+  }
+  if (shownGroup) group->show();
 }
 
 std::string resolved(const LocalizedText& text, const Terms& terms,
                      const ContentTranslations& translations) {
   return LocalizedTextX::of(text, terms.language(), translations);
+}
+
+// Gives an axis these labels, each ending at its value. Every change lays the chart out again,
+// and most months keep the labels they had, so an axis that has them is left alone.
+void setCategories(QCategoryAxis* axis, double start,
+                   const std::vector<std::pair<QString, double>>& labels) {
+  const QStringList shown = axis->categoriesLabels();
+  bool same = axis->startValue() == start && shown.size() == static_cast<qsizetype>(labels.size());
+  for (std::size_t i = 0; same && i < labels.size(); ++i)
+    same = shown[static_cast<qsizetype>(i)] == labels[i].first &&
+           axis->endValue(labels[i].first) == labels[i].second;
+  if (same) return;
+  for (const QString& label : shown)
+    axis->remove(label);
+  axis->setStartValue(start);
+  for (const auto& [label, end] : labels)
+    axis->append(label, end);
 }
 
 }  // namespace
@@ -392,16 +417,12 @@ void NetWorthChart::plot() {
   area_->upperSeries()->replace(samples);
   line_->replace(samples);
 
-  const auto clear = [](QCategoryAxis* axis) {
-    for (const QString& label : axis->categoriesLabels())
-      axis->remove(label);
-  };
   const double count = static_cast<double>(points.size());
-  clear(months_);
-  months_->setStartValue(0);
+  std::vector<std::pair<QString, double>> monthLabels;
   const int step = netWorthLabelStep(points.size());
   for (int x = 1; x <= static_cast<int>(count); x += step)
-    months_->append(QString::number(x), x);
+    monthLabels.emplace_back(QString::number(x), x);
+  setCategories(months_, 0, monthLabels);
   months_->setRange(1, count);
 
   double low = curve.front().y(), high = low;
@@ -410,15 +431,14 @@ void NetWorthChart::plot() {
     high = std::max(high, p.y());
   }
   const std::vector<double> ticks = axisTicks(low, high, 4);
-  clear(amounts_);
-  amounts_->setStartValue(ticks.front() - 1);
-  QString previous;
+  std::vector<std::pair<QString, double>> amountLabels;
   for (const double v : ticks) {
-    const QString label = qs(format_.compact(Money::fromDouble(v)));
-    if (label == previous) continue;  // ticks closer than the compact form can tell apart
-    amounts_->append(label, v);
-    previous = label;
+    QString label = qs(format_.compact(Money::fromDouble(v)));
+    // Ticks closer than the compact form can tell apart.
+    if (!amountLabels.empty() && amountLabels.back().first == label) continue;
+    amountLabels.emplace_back(std::move(label), v);
   }
+  setCategories(amounts_, ticks.front() - 1, amountLabels);
   amounts_->setRange(ticks.front(), ticks.back());
 }
 
@@ -592,11 +612,11 @@ void ReportPanel::writeReport(const ReportView& view) {
                          bool withSign) {
     fitRows(
         rows, entries.size(), layout, [&] { return new KeyValueRow(theme, {}, {}, colour); },
-        [](KeyValueRow* row) { return row; });
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-      setTextIfChanged(rows[i]->labelWidget(), qs(entries[i].label));
-      setRowValue(rows[i], qs(format.format(entries[i].amount, true, withSign)));
-    }
+        [](KeyValueRow* row) { return row; },
+        [&](std::size_t i) {
+          setTextIfChanged(rows[i]->labelWidget(), qs(entries[i].label));
+          setRowValue(rows[i], qs(format.format(entries[i].amount, true, withSign)));
+        });
   };
   write(income_, incomeRows_, view.income, theme.status.positive, true);
   write(outgo_, outgoRows_, view.outgo, theme.status.negative, false);
@@ -643,17 +663,17 @@ void ReportPanel::writeEvents(const ReportView& view) {
     row->addWidget(made.text, 1);
     return made;
   };
-  fitRows(eventLines_, lines.size(), eventRows_, make,
-          [](const EventLine& line) { return line.line; });
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    EventLine& line = eventLines_[i];
-    if (line.icon != lines[i].first) {
-      line.icon = lines[i].first;
-      line.glyph->setPixmap(lineIcon(theme, line.icon, devicePixelRatioF()));
-      line.text->setTextFormat(line.icon == noteLine ? Qt::PlainText : Qt::RichText);
-    }
-    setTextIfChanged(line.text, lines[i].second);
-  }
+  fitRows(
+      eventLines_, lines.size(), eventRows_, make, [](const EventLine& line) { return line.line; },
+      [&](std::size_t i) {
+        EventLine& line = eventLines_[i];
+        if (line.icon != lines[i].first) {
+          line.icon = lines[i].first;
+          line.glyph->setPixmap(lineIcon(theme, line.icon, devicePixelRatioF()));
+          line.text->setTextFormat(line.icon == noteLine ? Qt::PlainText : Qt::RichText);
+        }
+        setTextIfChanged(line.text, lines[i].second);
+      });
 }
 
 QWidget* ReportPanel::buildChart(std::vector<Money> history) {
@@ -691,15 +711,15 @@ void ReportPanel::writeBalanceSheet(const BalanceSheetView& view) {
                          const std::vector<BalanceRow>& entries, std::optional<QColor> colour) {
     fitRows(
         rows, entries.size(), layout, [&] { return new KeyValueRow(theme, {}, {}, colour); },
-        [](KeyValueRow* row) { return row; });
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-      // A waiting row has no key, so a search by key finds only the rows shown.
-      rows[i]->setObjectName(i < entries.size() ? QStringLiteral("balance:") + qs(entries[i].key)
-                                                : QString());
-      if (i >= entries.size()) continue;
-      setTextIfChanged(rows[i]->labelWidget(), qs(entries[i].label));
-      setRowValue(rows[i], qs(format.format(entries[i].amount)));
-    }
+        [](KeyValueRow* row) { return row; },
+        [&](std::size_t i) {
+          rows[i]->setObjectName(QStringLiteral("balance:") + qs(entries[i].key));
+          setTextIfChanged(rows[i]->labelWidget(), qs(entries[i].label));
+          setRowValue(rows[i], qs(format.format(entries[i].amount)));
+        });
+    // A waiting row has no key, so a search by key finds only the rows shown.
+    for (std::size_t i = entries.size(); i < rows.size(); ++i)
+      rows[i]->setObjectName(QString());
   };
   write(assets_, assetRows_, view.assets, std::nullopt);
   write(liabilities_, liabilityRows_, view.liabilities, theme.status.negative);
