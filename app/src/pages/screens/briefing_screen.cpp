@@ -30,6 +30,7 @@
 #include "widgets/dialogs.h"
 #include "widgets/icons.h"
 #include "widgets/notices_dialog.h"
+#include "widgets/shapes.h"
 
 namespace morvane {
 
@@ -163,15 +164,10 @@ void BriefingScreen::rebuild() {
 
   const std::optional<SlotMeta> slot = resumableSlot(context_.slots().get(), id_);
   const auto actionButton = [&](const QString& key, const QString& text, bool filled) {
-    auto* button = new QPushButton(text);
-    button->setObjectName(key);
-    button->setProperty("variant", filled ? "filled" : "outlined");
-    button->setCursor(Qt::PointingHandCursor);
+    QPushButton* button = filled ? iconButton(theme, text, ButtonLook::filled, key, IconKind::play)
+                                 : lookButton(text, ButtonLook::outlined, key);
     button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    if (filled) {
-      button->setIcon(paintedIcon(IconKind::play, theme.onPrimary));
-      button->setIconSize(QSize(theme.px(20), theme.px(20)));
-    }
+    if (filled) button->setIconSize(QSize(theme.px(20), theme.px(20)));
     frame.foot->addWidget(button);
     return button;
   };

@@ -37,6 +37,7 @@
 #include "ui/theme.h"
 #include "widgets/common.h"
 #include "widgets/dialogs.h"
+#include "widgets/shapes.h"
 
 namespace morvane {
 
@@ -206,14 +207,6 @@ class ResultStars final : public QWidget {
   int side_;
   QColor gold_;
 };
-
-QPushButton* actionButton(const QString& text, const QString& key, const char* variant) {
-  auto* button = new QPushButton(text);
-  button->setObjectName(key);
-  button->setProperty("variant", variant);
-  button->setCursor(Qt::PointingHandCursor);
-  return button;
-}
 
 // The decision is still there to answer: the game runs and still waits for it.
 bool stillPending(AppContext& context, const std::string& decisionId) {
@@ -420,7 +413,8 @@ QFuture<void> showMonthReportSheet(AppContext& context, QWidget* origin) {
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
   column->addWidget(new ReportPanel(context, true), 1);
-  auto* done = actionButton(qs(context.texts().done()), QStringLiteral("reportDone"), "filled");
+  auto* done =
+      lookButton(qs(context.texts().done()), ButtonLook::filled, QStringLiteral("reportDone"));
   done->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   new TutorialTarget(context.tutorialTargetsPtr(), "report.done", done);
   const int pad = theme.px(16);
@@ -530,14 +524,15 @@ QFuture<void> showLevelResultDialog(AppContext& context, QWidget* origin) {
   auto* actions = new QHBoxLayout;
   actions->setSpacing(theme.px(8));
   actions->addStretch(1);
-  QPushButton* toMap = actionButton(qs(texts.resultMap()), QStringLiteral("resultMap"), "text");
+  QPushButton* toMap =
+      lookButton(qs(texts.resultMap()), ButtonLook::text, QStringLiteral("resultMap"));
   QPushButton* retry =
-      actionButton(qs(texts.resultRetry()), QStringLiteral("resultRetry"), "outlined");
+      lookButton(qs(texts.resultRetry()), ButtonLook::outlined, QStringLiteral("resultRetry"));
   actions->addWidget(toMap);
   actions->addWidget(retry);
   QPushButton* onward = nullptr;
   if (!next.empty()) {
-    onward = actionButton(qs(texts.resultNext()), QStringLiteral("resultNext"), "filled");
+    onward = lookButton(qs(texts.resultNext()), ButtonLook::filled, QStringLiteral("resultNext"));
     actions->addWidget(onward);
   }
   actions->addStretch(1);

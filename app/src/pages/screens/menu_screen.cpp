@@ -160,17 +160,6 @@ PageFrame buildPageFrame(const Theme& theme, const QString& title, const QString
 
 }  // namespace
 
-QLabel* inkedLabel(const QString& text, const QFont& font, const QColor& colour, bool wrap) {
-  auto* label = new QLabel(text);
-  label->setFont(font);
-  label->setWordWrap(wrap);
-  // The app's sheet styles by role; the label's own sheet keeps its colour wherever it sits.
-  label->setStyleSheet(
-      QStringLiteral("color: %1; background: transparent;").arg(colour.name(QColor::HexArgb)));
-  alignToSide(label, Qt::AlignLeading);
-  return label;
-}
-
 QWidget* columnBox(int spacing) {
   auto* box = new QWidget;
   auto* layout = new QVBoxLayout(box);

@@ -12,6 +12,7 @@
 #include "persistence/slot_meta.h"
 #include "state/state.h"
 #include "widgets/icons.h"
+#include "widgets/shapes.h"
 
 class QColor;
 class QFont;
@@ -34,9 +35,6 @@ void fitsWrappedText(QWidget* card);
 // An arrow drawn for left-to-right reading, turned around wherever it lies in a right-to-left
 // layout.
 QLabel* directedIconLabel(IconKind kind, const QColor& colour, int side);
-
-// A label in a colour of its own, on the start side, wrapping unless told not to.
-QLabel* inkedLabel(const QString& text, const QFont& font, const QColor& colour, bool wrap = true);
 
 // The frame of a page reached from the title: a top bar (a back button, the title and an
 // optional trailing widget), a body that scrolls, centred and at most maxWidth wide (none: the

@@ -17,6 +17,7 @@
 #include "widgets/common.h"
 #include "widgets/dialogs.h"
 #include "widgets/money_field.h"
+#include "widgets/shapes.h"
 
 namespace morvane {
 
@@ -40,8 +41,8 @@ QWidget* auctionCard(AppContext& context, const Theme& theme, const Listing& lis
 
   std::vector<QWidget*> rows;
   if (type)
-    rows.push_back(cardText(theme, qs(context.resolve(type->description)), TextStyle::bodySmall,
-                            std::nullopt, theme.onSurfaceVariant));
+    rows.push_back(textLabel(theme, qs(context.resolve(type->description)), TextStyle::bodySmall,
+                             std::nullopt, theme.onSurfaceVariant));
   auto* minimum = new KeyValueRow(theme, qs(texts.auctionMinBid()), {}, std::nullopt, true);
   rows.push_back(minimum);
   KeyValueRow* value = nullptr;
@@ -58,7 +59,7 @@ QWidget* auctionCard(AppContext& context, const Theme& theme, const Listing& lis
     yours->setObjectName(QStringLiteral("yourBid:%1").arg(listing.id));
     rows.push_back(yours);
   }
-  auto* closes = cardText(theme, {}, TextStyle::bodySmall, std::nullopt, theme.onSurfaceVariant);
+  auto* closes = textLabel(theme, {}, TextStyle::bodySmall, std::nullopt, theme.onSurfaceVariant);
   rows.push_back(closes);
   const std::int64_t id = listing.id;
   updates.push_back([&context, id, type, minimum, value, rent, yours,
@@ -74,9 +75,9 @@ QWidget* auctionCard(AppContext& context, const Theme& theme, const Listing& lis
     setTextIfChanged(closes, qs(context.texts().auctionCloses(std::to_string(shown->closesMonth))));
   });
 
-  auto* button = actionButton(theme, QStringLiteral("bid:%1").arg(listing.id),
-                              qs(bid ? texts.changeBidButton() : texts.placeBidButton()), true,
-                              IconKind::gavel);
+  auto* button =
+      iconButton(theme, qs(bid ? texts.changeBidButton() : texts.placeBidButton()),
+                 ButtonLook::filled, QStringLiteral("bid:%1").arg(listing.id), IconKind::gavel);
   QObject::connect(button, &QPushButton::clicked, button,
                    [&context, button, id] { openBidDialog(context, button, id); });
   rows.push_back(atEnd(button));
@@ -133,11 +134,11 @@ QWidget* AuctionsTab::build(const GameState* state, const Theme& theme) {
     const MoneyFormat& fmt = ctx.moneyFormat().get();
     const HousingDef& housing = ctx.catalog().housing;
 
-    auto* intro = cardText(theme,
-                           qs(texts.auctionBody(fmt.format(housing.auctionEntryFee, false),
-                                                std::to_string(housing.minDownPaymentPct),
-                                                shortPct(housing.forfeitPct, false))),
-                           TextStyle::bodyMedium);
+    auto* intro = textLabel(theme,
+                            qs(texts.auctionBody(fmt.format(housing.auctionEntryFee, false),
+                                                 std::to_string(housing.minDownPaymentPct),
+                                                 shortPct(housing.forfeitPct, false))),
+                            TextStyle::bodyMedium);
     intro->setObjectName(QStringLiteral("auctionBody"));
     column.addWidget(
         panelCard(theme, qs(texts.tabAuctions()), new InfoButton(ctx, "auction"), intro));
@@ -146,7 +147,7 @@ QWidget* AuctionsTab::build(const GameState* state, const Theme& theme) {
     if (auctions.empty()) {
       if (const auto next = Realty::nextAuctionMonth(housing, state->month)) {
         auto* none =
-            cardText(theme, qs(texts.auctionNone(std::to_string(*next))), TextStyle::bodyMedium);
+            textLabel(theme, qs(texts.auctionNone(std::to_string(*next))), TextStyle::bodyMedium);
         none->setObjectName(QStringLiteral("auctionNone"));
         column.addWidget(panelCard(theme, {}, nullptr, none));
       }

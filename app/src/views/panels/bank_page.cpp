@@ -32,14 +32,6 @@ void BankPage::confirmThenSend(const QString& message, Command command) {
 
 // ---- Shapes --------------------------------------------------------------------------------
 
-QPushButton* iconButton(const Theme& theme, const QString& text, ButtonLook look,
-                        const QString& key, IconKind icon) {
-  QPushButton* button = lookButton(text, look, key);
-  button->setIcon(paintedIcon(icon, look == ButtonLook::filled ? theme.onPrimary : theme.primary));
-  button->setIconSize(QSize(theme.px(18), theme.px(18)));
-  return button;
-}
-
 QString percentText(double percent, int decimals) {
   return QString::fromStdString(fixedDecimals(percent, decimals)) + QLatin1Char('%');
 }

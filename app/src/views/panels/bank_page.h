@@ -45,10 +45,6 @@ class BankPage : public GameView {
   QWidget* build(const GameState* state, const Theme& theme) final;
 };
 
-// A button in one of the looks with an icon drawn in the colour of its text.
-QPushButton* iconButton(const Theme& theme, const QString& text, ButtonLook look,
-                        const QString& key, IconKind icon);
-
 // Text of a real percentage with a fixed count of decimals and "%": (5.4, 1) is "5.4%".
 QString percentText(double percent, int decimals);
 

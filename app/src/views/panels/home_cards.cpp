@@ -28,6 +28,7 @@
 #include "widgets/dialogs.h"
 #include "widgets/fill_bar.h"
 #include "widgets/icons.h"
+#include "widgets/shapes.h"
 
 namespace morvane {
 
@@ -82,14 +83,6 @@ QPixmap shieldPixmap(int side, double dpr, const QColor& colour, bool held) {
     p.drawPath(shield);
   }
   return pm;
-}
-
-QPushButton* actionButton(const QString& key, const QString& text, const char* variant) {
-  auto* button = new QPushButton(text);
-  button->setObjectName(key);
-  button->setProperty("variant", variant);
-  button->setCursor(Qt::PointingHandCursor);
-  return button;
 }
 
 QString percentText(double pct) {
@@ -349,12 +342,13 @@ QWidget* InsuranceCard::build(const GameState* game, const Theme& theme) {
     end->addWidget(price);
     QPushButton* action = nullptr;
     if (isHeld) {
-      action = actionButton(QStringLiteral("cancelInsurance:") + qs(id),
-                            qs(texts.insuranceCancel()), "text");
+      action = lookButton(qs(texts.insuranceCancel()), ButtonLook::text,
+                          QStringLiteral("cancelInsurance:") + qs(id));
       connect(action, &QPushButton::clicked, this,
               [this, id] { runCommand(context(), this, Command(kPlayerId, CancelInsurance{id})); });
     } else {
-      action = actionButton(QStringLiteral("insure:") + qs(id), qs(texts.insuranceBuy()), "text");
+      action = lookButton(qs(texts.insuranceBuy()), ButtonLook::text,
+                          QStringLiteral("insure:") + qs(id));
       connect(action, &QPushButton::clicked, this,
               [this, id] { runCommand(context(), this, Command(kPlayerId, BuyInsurance{id})); });
     }
@@ -447,13 +441,13 @@ QWidget* CoursesCard::build(const GameState* game, const Theme& theme) {
     if (!player.course) {
       auto* buttons = new QHBoxLayout;
       buttons->setSpacing(theme.px(8));
-      auto* cash = actionButton(QStringLiteral("enrollCash:") + qs(id),
-                                qs(texts.courseEnrollCash()), "outlined");
+      auto* cash = lookButton(qs(texts.courseEnrollCash()), ButtonLook::outlined,
+                              QStringLiteral("enrollCash:") + qs(id));
       connect(cash, &QPushButton::clicked, this, [this, id] {
         runCommand(context(), this, Command(kPlayerId, EnrollCourse{id, false, kTermStart}));
       });
-      auto* loan = actionButton(QStringLiteral("enrollLoan:") + qs(id),
-                                qs(texts.courseEnrollLoan()), "outlined");
+      auto* loan = lookButton(qs(texts.courseEnrollLoan()), ButtonLook::outlined,
+                              QStringLiteral("enrollLoan:") + qs(id));
       connect(loan, &QPushButton::clicked, this,
               [this, id] { financeCourse(context(), this, id); });
       buttons->addWidget(cash);

@@ -79,55 +79,6 @@ std::string ltrRun(const std::string& text, const std::string& language) {
 
 // ---- Shapes --------------------------------------------------------------------------------
 
-namespace {
-
-QLabel* styledLabel(const Theme& theme, const QString& text, TextStyle style,
-                    std::optional<int> weight, bool wrap) {
-  auto* label = new QLabel(text);
-  label->setFont(theme.font(style, weight));
-  label->setWordWrap(wrap);
-  alignToSide(label, Qt::AlignLeading);
-  return label;
-}
-
-}  // namespace
-
-QLabel* textLabel(const Theme& theme, const QString& text, TextStyle style,
-                  std::optional<int> weight, std::optional<QColor> colour, bool wrap) {
-  QLabel* label = styledLabel(theme, text, style, weight, wrap);
-  colourLabel(label, colour.value_or(theme.onSurface));
-  return label;
-}
-
-QLabel* tintedLabel(const Theme& theme, const QString& text, TextStyle style,
-                    std::optional<int> weight, std::optional<QColor> colour, bool wrap) {
-  QLabel* label = styledLabel(theme, text, style, weight, wrap);
-  tint(label, colour.value_or(theme.onSurface));
-  return label;
-}
-
-QPushButton* lookButton(const QString& text, ButtonLook look, const QString& key) {
-  auto* button = new QPushButton(text);
-  button->setObjectName(key);
-  button->setCursor(Qt::PointingHandCursor);
-  switch (look) {
-    case ButtonLook::filled:
-      button->setProperty("variant", "filled");
-      break;
-    case ButtonLook::outlined:
-      button->setProperty("variant", "outlined");
-      break;
-    case ButtonLook::text:
-      button->setProperty("variant", "text");
-      break;
-    case ButtonLook::tonal:
-      button->setProperty("variant", "filled");
-      button->setProperty("tone", "tonal");
-      break;
-  }
-  return button;
-}
-
 QPushButton* iconStepButton(const Theme& theme, IconKind icon, const QString& key,
                             const QString& accessibleName) {
   auto* button = lookButton(QString(), ButtonLook::tonal, key);
@@ -150,33 +101,6 @@ QPushButton* chipButton(const Theme& theme, const QString& text, const QString& 
   chip->setCheckable(checkable);
   chip->setChecked(checked);
   return chip;
-}
-
-namespace {
-
-// A line across the middle of its box, painted.
-class Divider final : public QWidget {
- public:
-  Divider(const Theme& theme, double height)
-      : colour_(theme.outlineVariant), thickness_(std::max(1, theme.px(1))) {
-    setFixedHeight(theme.px(height));
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.fillRect(QRect(0, (height() - thickness_) / 2, width(), thickness_), colour_);
-  }
-
- private:
-  QColor colour_;
-  int thickness_;
-};
-
-}  // namespace
-
-QWidget* dividerLine(const Theme& theme, double height) {
-  return new Divider(theme, height);
 }
 
 QVBoxLayout* columnOf(QWidget* host, const Theme& theme, double spacing) {

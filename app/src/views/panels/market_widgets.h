@@ -16,6 +16,7 @@
 #include "ui/theme.h"
 #include "widgets/common.h"
 #include "widgets/icons.h"
+#include "widgets/shapes.h"
 
 class QChart;
 class QChartView;
@@ -55,26 +56,12 @@ std::string ltrRun(const std::string& text, const std::string& language);
 
 // ---- Shapes ----
 
-// A label in a text style, weight and colour (the theme's text colour by default), on the
-// start side, wrapping unless told otherwise.
-QLabel* textLabel(const Theme& theme, const QString& text, TextStyle style,
-                  std::optional<int> weight = std::nullopt,
-                  std::optional<QColor> colour = std::nullopt, bool wrap = true);
-// textLabel's label coloured by tint, for the views that write new values into their labels.
-QLabel* tintedLabel(const Theme& theme, const QString& text, TextStyle style,
-                    std::optional<int> weight = std::nullopt,
-                    std::optional<QColor> colour = std::nullopt, bool wrap = true);
-// A button in one of the app's looks; "tonal" is the primary colour on a pale wash of it.
-enum class ButtonLook { filled, tonal, outlined, text };
-QPushButton* lookButton(const QString& text, ButtonLook look, const QString& key);
 // A round tonal button with an icon; for steppers.
 QPushButton* iconStepButton(const Theme& theme, IconKind icon, const QString& key,
                             const QString& accessibleName);
 // A chip; checkable ones show their choice.
 QPushButton* chipButton(const Theme& theme, const QString& text, const QString& key,
                         bool checkable = false, bool checked = false);
-// A thin line across, in a box `height` high.
-QWidget* dividerLine(const Theme& theme, double height);
 // Lays the children one under another with no margins; spacing in logical pixels.
 QVBoxLayout* columnOf(QWidget* host, const Theme& theme, double spacing = 0);
 // columnOf inset 16 on every side: the column of a page's content.

@@ -18,6 +18,7 @@
 #include "texts/qs.h"
 #include "widgets/common.h"
 #include "widgets/dialogs.h"
+#include "widgets/shapes.h"
 
 namespace morvane {
 
@@ -117,7 +118,7 @@ QWidget* MyPropertyTab::build(const GameState* state, const Theme& theme) {
     const StatusColors& status = theme.status;
 
     if (player->properties.empty()) {
-      auto* none = cardText(theme, qs(texts.myPropertyNone()), TextStyle::bodyMedium);
+      auto* none = textLabel(theme, qs(texts.myPropertyNone()), TextStyle::bodyMedium);
       none->setObjectName(QStringLiteral("myPropertyNone"));
       column.addWidget(panelCard(theme, {}, nullptr, none));
       return;
@@ -131,7 +132,7 @@ QWidget* MyPropertyTab::build(const GameState* state, const Theme& theme) {
       tag->setObjectName(QStringLiteral("occupancy:") + id);
 
       std::vector<QWidget*> rows;
-      auto* worth = cardText(theme, {}, TextStyle::titleLarge, 800);
+      auto* worth = textLabel(theme, {}, TextStyle::titleLarge, 800);
       rows.push_back(new WithArt(ctx.artIndexPtr(), ctx.bundle(),
                                  QStringLiteral("buildings/property_") + qs(property->typeId),
                                  theme.px(48), worth));
@@ -176,8 +177,8 @@ QWidget* MyPropertyTab::build(const GameState* state, const Theme& theme) {
         setRowValue(equity, qs(fmt.format(home->value - owed, false)));
       });
 
-      auto* sell =
-          actionButton(theme, QStringLiteral("sellProperty:") + id, qs(texts.sellButton()), false);
+      auto* sell = lookButton(qs(texts.sellButton()), ButtonLook::outlined,
+                              QStringLiteral("sellProperty:") + id);
       connect(sell, &QPushButton::clicked, this, [this, propertyId] {
         AppContext& c = context();
         const auto now = currentState(c);
@@ -228,7 +229,7 @@ QWidget* BusinessTab::build(const GameState* state, const Theme& theme) {
     std::vector<StateUpdate> updates;
 
     column.addWidget(panelCard(theme, qs(texts.tabBusiness()), new InfoButton(ctx, "business"),
-                               cardText(theme, qs(texts.businessIntro()), TextStyle::bodyMedium)));
+                               textLabel(theme, qs(texts.businessIntro()), TextStyle::bodyMedium)));
 
     if (!player->businesses.empty()) {
       std::vector<QWidget*> entries;
@@ -236,7 +237,7 @@ QWidget* BusinessTab::build(const GameState* state, const Theme& theme) {
         const QString id = QString::number(business->id);
         std::vector<QWidget*> rows;
         rows.push_back(
-            cardText(theme, qs(businessName(ctx, business->typeId)), TextStyle::bodyMedium, 700));
+            textLabel(theme, qs(businessName(ctx, business->typeId)), TextStyle::bodyMedium, 700));
         auto* last = new KeyValueRow(theme, qs(texts.businessLastProfit()), {});
         last->setObjectName(QStringLiteral("lastProfit:") + id);
         rows.push_back(last);
@@ -255,8 +256,8 @@ QWidget* BusinessTab::build(const GameState* state, const Theme& theme) {
           setRowValue(average, qs(fmt.format(shown->avgProfit, false)));
           setRowValue(worth, qs(fmt.format(shown->value, false)));
         });
-        auto* sell = actionButton(theme, QStringLiteral("sellBusiness:") + id,
-                                  qs(texts.sellButton()), false);
+        auto* sell = lookButton(qs(texts.sellButton()), ButtonLook::outlined,
+                                QStringLiteral("sellBusiness:") + id);
         connect(sell, &QPushButton::clicked, this, [this, ownedId] {
           AppContext& c = context();
           const auto now = currentState(c);
@@ -273,7 +274,7 @@ QWidget* BusinessTab::build(const GameState* state, const Theme& theme) {
       }
       std::vector<QWidget*> spaced;
       for (std::size_t i = 0; i < entries.size(); ++i) {
-        if (i > 0) spaced.push_back(divider(theme));
+        if (i > 0) spaced.push_back(dividerLine(theme, 13));
         spaced.push_back(entries[i]);
       }
       column.addWidget(panelCard(theme, qs(texts.myBusinessesTitle()), nullptr, stack(spaced)));
@@ -282,26 +283,27 @@ QWidget* BusinessTab::build(const GameState* state, const Theme& theme) {
     for (const std::string& businessId : catalog.businessIds()) {
       const BusinessDef& def = catalog.businesses.at(businessId);
       std::vector<QWidget*> facts;
-      facts.push_back(cardText(theme, qs(ctx.resolve(def.description)), TextStyle::bodySmall,
-                               std::nullopt, theme.onSurfaceVariant));
-      auto* profitLine = cardText(theme, {}, TextStyle::bodyMedium);
+      facts.push_back(textLabel(theme, qs(ctx.resolve(def.description)), TextStyle::bodySmall,
+                                std::nullopt, theme.onSurfaceVariant));
+      auto* profitLine = textLabel(theme, {}, TextStyle::bodyMedium);
       profitLine->setObjectName(QStringLiteral("profit:") + qs(businessId));
       facts.push_back(profitLine);
-      facts.push_back(cardText(theme, qs(texts.businessRiskLine(pct(def.failureChanceAnnual, 0))),
-                               TextStyle::bodyMedium));
+      facts.push_back(textLabel(theme, qs(texts.businessRiskLine(pct(def.failureChanceAnnual, 0))),
+                                TextStyle::bodyMedium));
       auto* effort =
           def.wellbeingPerMonth < 0
-              ? cardText(theme, qs(texts.businessHandsOn(std::to_string(-def.wellbeingPerMonth))),
-                         TextStyle::bodyMedium, 700, status.caution)
-              : cardText(theme, qs(texts.businessManaged()), TextStyle::bodyMedium, 700,
-                         status.positive);
+              ? textLabel(theme, qs(texts.businessHandsOn(std::to_string(-def.wellbeingPerMonth))),
+                          TextStyle::bodyMedium, 700, status.caution)
+              : textLabel(theme, qs(texts.businessManaged()), TextStyle::bodyMedium, 700,
+                          status.positive);
       effort->setObjectName(QStringLiteral("effort:") + qs(businessId));
       facts.push_back(effort);
       auto* art = new WithArt(ctx.artIndexPtr(), ctx.bundle(),
                               QStringLiteral("buildings/business_") + qs(businessId), theme.px(72),
                               stack(facts, theme.px(4)));
 
-      auto* buy = actionButton(theme, QStringLiteral("buyBusiness:") + qs(businessId), {}, true);
+      auto* buy =
+          lookButton({}, ButtonLook::filled, QStringLiteral("buyBusiness:") + qs(businessId));
       updates.push_back([this, &def, profitLine, buy](const GameState& now) {
         const AppLocalizations& words = context().texts();
         const MoneyFormat& fmt = context().moneyFormat().get();

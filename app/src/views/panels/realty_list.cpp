@@ -74,31 +74,6 @@ bool showsLocked(QVBoxLayout& column, const Theme& theme, const AppLocalizations
   return true;
 }
 
-QLabel* cardText(const Theme& theme, const QString& text, TextStyle style,
-                 std::optional<int> weight, std::optional<QColor> colour) {
-  auto* label = new QLabel(text);
-  label->setFont(theme.font(style, weight));
-  label->setWordWrap(true);
-  alignToSide(label, Qt::AlignLeading);
-  // The app's sheet colours labels by role; a label's own sheet keeps its colour in any card.
-  label->setStyleSheet(QStringLiteral("color: %1; background: transparent;")
-                           .arg(colour.value_or(theme.onSurface).name(QColor::HexArgb)));
-  return label;
-}
-
-QPushButton* actionButton(const Theme& theme, const QString& key, const QString& text, bool filled,
-                          std::optional<IconKind> icon) {
-  auto* button = new QPushButton(text);
-  button->setObjectName(key);
-  button->setProperty("variant", filled ? "filled" : "outlined");
-  button->setCursor(Qt::PointingHandCursor);
-  if (icon) {
-    button->setIcon(paintedIcon(*icon, filled ? theme.onPrimary : theme.primary));
-    button->setIconSize(QSize(theme.px(18), theme.px(18)));
-  }
-  return button;
-}
-
 QWidget* panelCard(const Theme& theme, const QString& title, QWidget* trailing, QWidget* child) {
   auto* card = new SectionCard(theme, title, trailing, child);
   card->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
@@ -121,18 +96,6 @@ QWidget* stack(const std::vector<QWidget*>& pieces, int gap) {
   column->setSpacing(gap);
   for (QWidget* piece : pieces)
     if (piece) column->addWidget(piece);
-  return holder;
-}
-
-QWidget* divider(const Theme& theme) {
-  auto* line = new QFrame;
-  line->setFixedHeight(std::max(1, theme.px(1)));
-  line->setStyleSheet(QStringLiteral("background: %1; border: none;")
-                          .arg(theme.outlineVariant.name(QColor::HexArgb)));
-  auto* holder = new QWidget;
-  auto* column = new QVBoxLayout(holder);
-  column->setContentsMargins(0, theme.px(6), 0, theme.px(6));
-  column->addWidget(line);
   return holder;
 }
 

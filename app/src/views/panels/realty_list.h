@@ -20,6 +20,8 @@ class QLabel;
 class QPushButton;
 class QVBoxLayout;
 
+#include "widgets/shapes.h"
+
 namespace morvane {
 
 class AppContext;
@@ -63,13 +65,6 @@ const Listing* findListing(const GameState& state, std::int64_t listingId);
 bool showsLocked(QVBoxLayout& column, const Theme& theme, const AppLocalizations& texts,
                  const GameState& state, std::string_view feature);
 
-// Builders that give the realty and work cards one look.
-QLabel* cardText(const Theme& theme, const QString& text, TextStyle style,
-                 std::optional<int> weight = std::nullopt,
-                 std::optional<QColor> colour = std::nullopt);
-// A filled or outlined button with an optional icon, its key as objectName.
-QPushButton* actionButton(const Theme& theme, const QString& key, const QString& text, bool filled,
-                          std::optional<IconKind> icon = std::nullopt);
 // The widget pushed to the end side of a row of its own.
 QWidget* atEnd(QWidget* widget);
 // A titled card (see SectionCard) whose height follows its text at any width: a long text in
@@ -77,7 +72,5 @@ QWidget* atEnd(QWidget* widget);
 QWidget* panelCard(const Theme& theme, const QString& title, QWidget* trailing, QWidget* child);
 // A vertical stack of widgets with the gap between them.
 QWidget* stack(const std::vector<QWidget*>& pieces, int gap = 0);
-// A thin line across the card.
-QWidget* divider(const Theme& theme);
 
 }  // namespace morvane

@@ -18,6 +18,7 @@
 #include "texts/qs.h"
 #include "widgets/common.h"
 #include "widgets/dialogs.h"
+#include "widgets/shapes.h"
 
 namespace morvane {
 
@@ -62,13 +63,13 @@ QWidget* listingCard(AppContext& context, const Theme& theme, const Listing& lis
 
   std::vector<QWidget*> facts;
   if (type)
-    facts.push_back(cardText(theme, qs(context.resolve(type->description)), TextStyle::bodySmall,
-                             std::nullopt, theme.onSurfaceVariant));
-  QLabel* price = cardText(theme, figures.price, TextStyle::titleLarge, 800);
+    facts.push_back(textLabel(theme, qs(context.resolve(type->description)), TextStyle::bodySmall,
+                              std::nullopt, theme.onSurfaceVariant));
+  QLabel* price = textLabel(theme, figures.price, TextStyle::titleLarge, 800);
   price->setObjectName(QStringLiteral("listingPrice:%1").arg(listing.id));
-  QLabel* rent = cardText(theme, figures.rent, TextStyle::bodyMedium);
+  QLabel* rent = textLabel(theme, figures.rent, TextStyle::bodyMedium);
   QLabel* upkeep =
-      cardText(theme, figures.upkeep, TextStyle::bodySmall, std::nullopt, theme.onSurfaceVariant);
+      textLabel(theme, figures.upkeep, TextStyle::bodySmall, std::nullopt, theme.onSurfaceVariant);
   facts.insert(facts.end(), {price, rent, upkeep});
   updates.push_back([&context, price, rent, upkeep, id = listing.id](const GameState& state) {
     const Listing* now = findListing(state, id);
@@ -82,8 +83,8 @@ QWidget* listingCard(AppContext& context, const Theme& theme, const Listing& lis
                           QStringLiteral("buildings/property_") + qs(listing.typeId), theme.px(72),
                           stack(facts, theme.px(4)));
 
-  auto* buy = actionButton(theme, QStringLiteral("buyListing:%1").arg(listing.id),
-                           qs(context.texts().buyPropertyButton()), true, IconKind::key);
+  auto* buy = iconButton(theme, qs(context.texts().buyPropertyButton()), ButtonLook::filled,
+                         QStringLiteral("buyListing:%1").arg(listing.id), IconKind::key);
   const std::int64_t id = listing.id;
   QObject::connect(buy, &QPushButton::clicked, buy,
                    [&context, buy, id] { openBuyDialog(context, buy, id); });
@@ -99,7 +100,7 @@ QWidget* labelWithInfo(AppContext& context, const Theme& theme, const QString& t
   auto* layout = new QHBoxLayout(row);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(theme.px(6));
-  layout->addWidget(cardText(theme, text, TextStyle::bodyMedium, 700), 1);
+  layout->addWidget(textLabel(theme, text, TextStyle::bodyMedium, 700), 1);
   layout->addWidget(new InfoButton(context, glossaryId));
   return row;
 }
@@ -175,10 +176,10 @@ QWidget* ListingsTab::build(const GameState* state, const Theme& theme) {
     const HousingDef& housing = ctx.catalog().housing;
 
     const HousingChange change = housingChange(state->world.housingIndex);
-    auto* index = cardText(theme, qs(texts.housingIndexLine(change.text)), TextStyle::bodyMedium,
-                           700, gainColor(theme, static_cast<double>(change.tenths)));
+    auto* index = textLabel(theme, qs(texts.housingIndexLine(change.text)), TextStyle::bodyMedium,
+                            700, gainColor(theme, static_cast<double>(change.tenths)));
     index->setObjectName(QStringLiteral("housingIndex"));
-    auto* intro = cardText(
+    auto* intro = textLabel(
         theme, qs(texts.realtyIntro(shortPct(housing.buyCostsPct), shortPct(housing.sellCostsPct))),
         TextStyle::bodyMedium);
     column.addWidget(panelCard(theme, qs(texts.tabListings()), new InfoButton(ctx, "rental_yield"),
@@ -192,7 +193,7 @@ QWidget* ListingsTab::build(const GameState* state, const Theme& theme) {
 
     const std::vector<const Listing*> listings = forSale(*state);
     if (listings.empty()) {
-      auto* none = cardText(theme, qs(texts.listingsNone()), TextStyle::bodyMedium);
+      auto* none = textLabel(theme, qs(texts.listingsNone()), TextStyle::bodyMedium);
       none->setObjectName(QStringLiteral("listingsNone"));
       column.addWidget(panelCard(theme, {}, nullptr, none));
     }
@@ -246,7 +247,7 @@ void openBuyDialog(AppContext& context, QWidget* origin, std::int64_t listingId)
           body.add(new KeyValueRow(theme, qs(label), qs(value), colour, bold));
         };
 
-        body.add(cardText(theme, qs(fmt.format(p.price, false)), TextStyle::titleLarge, 800));
+        body.add(textLabel(theme, qs(fmt.format(p.price, false)), TextStyle::titleLarge, 800));
         body.addSpacing(8);
         body.add(labelWithInfo(context, theme,
                                qs(texts.downPaymentLabel(std::to_string(p.downPct) + "%")),
@@ -254,10 +255,10 @@ void openBuyDialog(AppContext& context, QWidget* origin, std::int64_t listingId)
         body.add(down);
         const bool financed = p.loan.isPositive();
         if (financed) {
-          body.add(cardText(theme,
-                            qs(texts.labelValue(texts.tenureLabel(),
-                                                texts.depositTenure(static_cast<int>(p.tenure)))),
-                            TextStyle::bodyMedium, 700));
+          body.add(textLabel(theme,
+                             qs(texts.labelValue(texts.tenureLabel(),
+                                                 texts.depositTenure(static_cast<int>(p.tenure)))),
+                             TextStyle::bodyMedium, 700));
           body.add(tenure);
         }
         body.addSpacing(6);

@@ -26,6 +26,7 @@
 #include "widgets/common.h"
 #include "widgets/fill_bar.h"
 #include "widgets/icons.h"
+#include "widgets/shapes.h"
 
 #include "panels/home_cards.h"
 #include "panels/market_widgets.h"
@@ -37,14 +38,6 @@ namespace {
 const QColor kTeal = QColor::fromRgba(0xFF2A9D8F);
 const QColor kGreen = QColor::fromRgba(0xFF2E9E5B);
 const QColor kCoral = QColor::fromRgba(0xFFE76F51);
-
-QFrame* divider(const Theme& theme) {
-  auto* line = new QFrame;
-  line->setFixedHeight(std::max(1, theme.px(1)));
-  line->setStyleSheet(
-      QStringLiteral("background: %1; border: none;").arg(theme.outlineVariant.name()));
-  return line;
-}
 
 // A titled card whose wrapped text always has the height it needs: a card capped at its size
 // hint would clip lines that wrap once the panel is narrower than the hint assumed.
@@ -581,7 +574,7 @@ QWidget* ReportPanel::buildReport(const ReportView& view) {
       textLabel(theme, qs(texts.reportOutgo()), TextStyle::titleSmall, 800, negative));
   moneyLines_->addWidget(column(outgoRows_));
   moneyLines_->addSpacing(theme.px(8));
-  moneyLines_->addWidget(divider(theme));
+  moneyLines_->addWidget(dividerLine(theme, 1));
   moneyLines_->addSpacing(theme.px(4));
   net_ = buildNet(view.change);
   moneyLines_->addWidget(net_);
@@ -696,7 +689,7 @@ QWidget* ReportPanel::buildBalanceSheet() {
   lines->addWidget(textLabel(theme, qs(texts.reportLiabilities()), TextStyle::titleSmall, 800));
   lines->addWidget(column(liabilityRows_));
   lines->addSpacing(theme.px(8));
-  lines->addWidget(divider(theme));
+  lines->addWidget(dividerLine(theme, 1));
   lines->addSpacing(theme.px(4));
   netWorth_ = new KeyValueRow(theme, qs(texts.metricNetWorth()), {}, std::nullopt, true);
   netWorth_->setObjectName(QStringLiteral("balance:netWorth"));

@@ -14,6 +14,7 @@
 #include "state/game_state.h"
 #include "texts/qs.h"
 #include "widgets/common.h"
+#include "widgets/shapes.h"
 
 namespace morvane {
 
@@ -67,7 +68,7 @@ class GoalsCard final : public GameView {
     if (level.goals.empty()) return nullptr;
     QLabel* left = nullptr;
     if (level.monthLimit) {
-      left = cardText(theme, QString(), TextStyle::bodyMedium, 700);
+      left = textLabel(theme, QString(), TextStyle::bodyMedium, 700);
       left->setObjectName(QStringLiteral("goalsMonthsLeft"));
     }
     std::vector<QWidget*> parts;
@@ -142,7 +143,7 @@ class JobCard final : public GameView {
     std::vector<QWidget*> lines;
     QLabel* laidOff = nullptr;
     if (player->layoffMonthsLeft > 0) {
-      laidOff = cardText(theme, QString(), TextStyle::bodyMedium, 700, status.negative);
+      laidOff = textLabel(theme, QString(), TextStyle::bodyMedium, 700, status.negative);
       laidOff->setObjectName(QStringLiteral("jobLaidOff"));
       lines.push_back(laidOff);
     }
@@ -157,7 +158,7 @@ class JobCard final : public GameView {
     KeyValueRow* net = row(texts.jobNet(), std::nullopt, true, "job.net");
     lines.push_back(tax);
     lines.push_back(net);
-    lines.push_back(divider(theme));
+    lines.push_back(dividerLine(theme, 13));
     std::vector<KeyValueRow*> expenses;
     for (const Expense& expense : player->expenses) {
       expenses.push_back(row(ctx.resolve(expense.label), status.negative));
@@ -168,7 +169,7 @@ class JobCard final : public GameView {
       emi = row(ctx.terms().get().emi(), status.negative, false, "job.emi");
       lines.push_back(emi);
     }
-    lines.push_back(divider(theme));
+    lines.push_back(dividerLine(theme, 13));
     KeyValueRow* left = row(texts.jobLeft(), std::nullopt, true, "job.left");
     lines.push_back(left);
     keepUpdated([this, laidOff, salary, pension, tax, net, expenses, emi, left,
@@ -212,7 +213,7 @@ class LessonPiece final : public GameView {
     const LevelDef& level = LevelOfState::levelOf(ctx.catalog(), *state);
     const std::string lesson = ctx.resolve(level.lesson);
     if (lesson.empty()) return nullptr;
-    auto* text = cardText(theme, qs(lesson), TextStyle::bodyMedium);
+    auto* text = textLabel(theme, qs(lesson), TextStyle::bodyMedium);
     text->setObjectName(QStringLiteral("lesson"));
     return panelCard(theme, qs(ctx.texts().briefingLesson()), nullptr, text);
   }

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QLabel>
+#include <QPushButton>
+#include <QString>
+#include <QWidget>
+#include <optional>
+
+#include "ui/theme.h"
+#include "widgets/icons.h"
+
+namespace morvane {
+
+// The labels, buttons and lines every view builds its cards from, so that they look alike.
+
+// A label in a font and colour on the start side, wrapping unless told otherwise. Its own
+// sheet keeps its colour wherever it sits: the app's sheet colours labels by role.
+QLabel* inkedLabel(const QString& text, const QFont& font, const QColor& colour, bool wrap = true);
+// inkedLabel in a text style and weight of the theme, in its text colour by default.
+QLabel* textLabel(const Theme& theme, const QString& text, TextStyle style,
+                  std::optional<int> weight = std::nullopt,
+                  std::optional<QColor> colour = std::nullopt, bool wrap = true);
+// textLabel's label coloured by tint, for the views that write new values into their labels.
+QLabel* tintedLabel(const Theme& theme, const QString& text, TextStyle style,
+                    std::optional<int> weight = std::nullopt,
+                    std::optional<QColor> colour = std::nullopt, bool wrap = true);
+
+// A button in one of the app's looks, its key as objectName; "tonal" is the primary colour on
+// a pale wash of it.
+enum class ButtonLook { filled, tonal, outlined, text };
+QPushButton* lookButton(const QString& text, ButtonLook look, const QString& key);
+// lookButton with an icon drawn in the colour of its text.
+QPushButton* iconButton(const Theme& theme, const QString& text, ButtonLook look,
+                        const QString& key, IconKind icon);
+
+// A thin line across, in a box `height` high.
+QWidget* dividerLine(const Theme& theme, double height);
+
+}  // namespace morvane
