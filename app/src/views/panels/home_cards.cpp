@@ -17,9 +17,8 @@
 #include "engine/credit.h"
 #include "engine/lending.h"
 #include "panels/market_widgets.h"
-#include "state/run_command.h"
-#include "widgets/status_colors.h"
 #include "state/app_context.h"
+#include "state/run_command.h"
 #include "state/session.h"
 #include "texts/engine_texts.h"
 #include "texts/qs.h"
@@ -29,6 +28,7 @@
 #include "widgets/fill_bar.h"
 #include "widgets/icons.h"
 #include "widgets/shapes.h"
+#include "widgets/status_colors.h"
 
 namespace morvane {
 
