@@ -181,7 +181,7 @@ TEST_F(GameScreenTest, SmallWindowsKeepTheirSizeAndShowTheWholeRail) {
   const QFont font = QApplication::font();
   const QPalette palette = QApplication::palette();
   applyTheme(*context().theme().get());
-  for (const QSize size : {QSize(800, 450), QSize(600, 450)}) {
+  for (const QSize size : {QSize(800, 450), QSize(776, 419), QSize(600, 450)}) {
     SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height());
     GameScreen& screen = open(size);
     ASSERT_EQ(screen.layoutKind(), GameLayout::rail);

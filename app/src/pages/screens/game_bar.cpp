@@ -280,9 +280,11 @@ QSize PanelButton::sizeHint() const {
 QSize PanelButton::minimumSizeHint() const {
   const Theme& theme = *context_.theme().get();
   if (!compact_) return {theme.px(40), sizeHint().height()};
-  // A short rail gives up the space around the icon and the label before it has to scroll.
+  // A short rail gives up the space around the icon and the label's line, down to what its
+  // letters cover, before it has to scroll.
   const QFontMetrics metrics(stripFont(theme, 12));
-  return {theme.px(40), theme.px(24) + theme.px(2) + metrics.height()};
+  const int letters = static_cast<int>(std::ceil(metrics.capHeight())) + metrics.descent();
+  return {theme.px(40), theme.px(24) + theme.px(2) + letters + theme.px(2)};
 }
 
 void PanelButton::paintEvent(QPaintEvent*) {
@@ -319,7 +321,9 @@ void PanelButton::paintEvent(QPaintEvent*) {
     fitted.setPixelSize(std::max(1, fitted.pixelSize() * room / natural));
   p.setFont(fitted);
   p.setPen(colour);
-  p.drawText(QRect(0, iconBox.bottom() + 1 + theme.px(2), width(), metrics.height()),
+  // Below its full height the label's line takes what the icon leaves.
+  const int labelTop = iconBox.bottom() + 1 + theme.px(2);
+  p.drawText(QRect(0, labelTop, width(), std::min(metrics.height(), height() - labelTop)),
              Qt::AlignHCenter | Qt::AlignVCenter, text());
 }
 
