@@ -273,7 +273,7 @@ GameHud::GameHud(AppContext& context, QWidget* parent) : QWidget(parent), contex
   watches_.push_back(context_.session().saveFailure().watch([this](const auto&) {
     markSaves();
     // The mark takes room from the chips, or gives it back.
-    if (scroll_ && !narrow_ && chipRoom() != roomSeen_) refresh();
+    if (scroll_ && fitChanges()) refresh();
   }));
   watches_.push_back(context_.moneyFormat().watch(again));
   watches_.push_back(context_.l10n().watch(again));
@@ -296,7 +296,7 @@ void GameHud::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   followWindowWidth();
   // Another width may take or give the room the wide chips need.
-  if (!narrow_ && chipRoom() != roomSeen_) refresh();
+  if (scroll_ && fitChanges()) refresh();
 }
 
 bool GameHud::eventFilter(QObject* watched, QEvent* event) {
@@ -391,12 +391,17 @@ HudView GameHud::viewFor(const GameState& state) {
     return hudViewOf(state, context_.catalog(), context_.texts(), context_.moneyFormat().get(),
                      *context_.theme().get(), narrow);
   };
-  roomSeen_ = chipRoom();
   squeezed_ = false;
   HudView view = viewOf(narrow_);
-  if (narrow_ || chipsWidth(view) <= roomSeen_) return view;
+  if (narrow_) return view;
+  wideWidth_ = chipsWidth(view);
+  if (wideWidth_ <= chipRoom()) return view;
   squeezed_ = true;
   return viewOf(true);
+}
+
+bool GameHud::fitChanges() const {
+  return !narrow_ && (wideWidth_ <= chipRoom()) == squeezed_;
 }
 
 void GameHud::refresh() {

@@ -99,6 +99,8 @@ class GameHud : public QWidget {
   // The width the chips of a view take side by side, and the width the row leaves them.
   int chipsWidth(const HudView& view) const;
   int chipRoom() const;
+  // Whether the room the row leaves now would turn the wide chips to narrow ones or back.
+  bool fitChanges() const;
   // Shows the "not saved" mark while the session's saves fail.
   void markSaves();
 
@@ -107,7 +109,8 @@ class GameHud : public QWidget {
   std::function<void()> onGoals_;
   bool narrow_ = false;
   bool squeezed_ = false;
-  int roomSeen_ = -1;
+  // The width the wide chips took when last measured.
+  int wideWidth_ = 0;
   HudView view_;
   QToolButton* back_ = nullptr;
   QScrollArea* scroll_ = nullptr;
