@@ -1,5 +1,8 @@
 #include "host_window.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace morvane::host {
 
 namespace {
@@ -42,6 +45,31 @@ Point scaledPoint(Point logical, unsigned dpi) {
 
 Size scaledSize(Size logical, unsigned dpi) {
   return {scaled(logical.width, dpi), scaled(logical.height, dpi)};
+}
+
+namespace {
+
+// One axis of fitWindow: the start and the length within [from, from + room).
+std::pair<int, int> fitAxis(int from, int room, int start, int length, int least) {
+  least = std::min(least, std::max(room, 0));
+  start = std::max(start, from);
+  const int margin = start - from;
+  length = std::max(std::min(length, room - 2 * margin), least);
+  if (start + length > from + room) start = std::max(from, from + room - length);
+  return {start, length};
+}
+
+}  // namespace
+
+Placement fitWindow(Rect area, Point origin, Size size, Size minimum) {
+  const auto [x, width] =
+      fitAxis(area.origin.x, area.size.width, origin.x, size.width, minimum.width);
+  const auto [y, height] =
+      fitAxis(area.origin.y, area.size.height, origin.y, size.height, minimum.height);
+  return {{x, y},
+          {width, height},
+          {std::min(minimum.width, std::max(area.size.width, 0)),
+           std::min(minimum.height, std::max(area.size.height, 0))}};
 }
 
 std::string wideToUtf8(const char16_t* text) {

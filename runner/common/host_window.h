@@ -37,6 +37,27 @@ enum ExitCode : int {
 Point scaledPoint(Point logical, unsigned dpi);
 Size scaledSize(Size logical, unsigned dpi);
 
+// A part of the screen: the free area of a monitor, without its task bars.
+struct Rect {
+  Point origin;
+  Size size;
+  friend bool operator==(const Rect&, const Rect&) = default;
+};
+
+// Where the window goes, how large it is, and how small it may be dragged; all outer sizes.
+struct Placement {
+  Point origin;
+  Size size;
+  Size minimum;
+  friend bool operator==(const Placement&, const Placement&) = default;
+};
+
+// The wanted placement where it fits in the free area of the screen. Where it does not, the
+// window keeps its origin and gives up size until it ends as far from the area's far edge as
+// the origin is from its near one, never below the minimum; a window the minimum still holds
+// too large moves back inside. The minimum itself is never larger than the area.
+Placement fitWindow(Rect area, Point origin, Size size, Size minimum);
+
 // The longest argument the host converts, in UTF-16 code units.
 inline constexpr std::size_t kMaxArgumentUnits = 32767;
 

@@ -27,6 +27,50 @@ TEST(HostWindowTest, PlacementScalesWithTheScreenDpiAndCutsTowardZero) {
   }
 }
 
+TEST(HostWindowTest, TheFirstWindowFitsTheFreeAreaOfItsScreen) {
+  struct Case {
+    const char* name;
+    Rect area;
+    Placement expected;
+  };
+  const Case cases[] = {
+      {"a large screen keeps the placement",
+       {{0, 0}, {1920, 1040}},
+       {{10, 10}, {1280, 800}, {400, 600}}},
+      {"exactly room for it and its margins",
+       {{0, 0}, {1300, 820}},
+       {{10, 10}, {1280, 800}, {400, 600}}},
+      {"a 1280 x 800 screen: the same margin on the far sides",
+       {{0, 0}, {1280, 800}},
+       {{10, 10}, {1260, 780}, {400, 600}}},
+      {"a task bar along the bottom", {{0, 0}, {1280, 760}}, {{10, 10}, {1260, 740}, {400, 600}}},
+      {"a task bar along the top moves the origin into the free area",
+       {{0, 40}, {1280, 760}},
+       {{10, 40}, {1260, 760}, {400, 600}}},
+      {"room for the minimum but not for its margins",
+       {{0, 0}, {1024, 610}},
+       {{10, 10}, {1004, 600}, {400, 600}}},
+      {"too short for the minimum below the origin: it moves up",
+       {{0, 0}, {1024, 605}},
+       {{10, 5}, {1004, 600}, {400, 600}}},
+      {"smaller than the minimum: the minimum is the screen",
+       {{0, 0}, {800, 450}},
+       {{10, 0}, {780, 450}, {400, 450}}},
+      {"tiny", {{0, 0}, {320, 240}}, {{0, 0}, {320, 240}, {320, 240}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Placement placed = fitWindow(c.area, kWindowOrigin, kWindowSize, kMinimumWindowSize);
+    EXPECT_EQ(placed.origin, c.expected.origin);
+    EXPECT_EQ(placed.size, c.expected.size);
+    EXPECT_EQ(placed.minimum, c.expected.minimum);
+    EXPECT_GE(placed.origin.x, c.area.origin.x);
+    EXPECT_GE(placed.origin.y, c.area.origin.y);
+    EXPECT_LE(placed.origin.x + placed.size.width, c.area.origin.x + c.area.size.width);
+    EXPECT_LE(placed.origin.y + placed.size.height, c.area.origin.y + c.area.size.height);
+  }
+}
+
 TEST(HostWindowTest, ArgumentsAreConvertedOneByOneAfterTheProgramName) {
   struct Case {
     const char* name;

@@ -87,6 +87,13 @@ struct CREATESTRUCTW {
   DWORD dwExStyle;
 };
 
+struct MONITORINFO {
+  DWORD cbSize;
+  RECT rcMonitor;
+  RECT rcWork;
+  DWORD dwFlags;
+};
+
 struct MINMAXINFO {
   POINT ptReserved;
   POINT ptMaxSize;
@@ -164,6 +171,7 @@ HCURSOR LoadCursorW(HINSTANCE, const wchar_t*);
 HICON LoadIconW(HINSTANCE, const wchar_t*);
 HMONITOR MonitorFromPoint(POINT, DWORD);
 HMONITOR MonitorFromWindow(HWND, DWORD);
+BOOL GetMonitorInfoW(HMONITOR, MONITORINFO*);
 std::uintptr_t SetTimer(HWND, std::uintptr_t, UINT, TIMERPROC);
 BOOL KillTimer(HWND, std::uintptr_t);
 // kernel32

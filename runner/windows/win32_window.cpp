@@ -43,6 +43,17 @@ void enableNonClientDpiScaling(HWND window) {
   FreeLibrary(user32);
 }
 
+// The free area of a monitor (without its task bars), in physical pixels; none when the
+// system cannot tell.
+bool workAreaOf(HMONITOR monitor, host::Rect& area) {
+  MONITORINFO info{};
+  info.cbSize = sizeof(info);
+  if (!monitor || !GetMonitorInfoW(monitor, &info)) return false;
+  const RECT& work = info.rcWork;
+  area = {{work.left, work.top}, {work.right - work.left, work.bottom - work.top}};
+  return true;
+}
+
 }  // namespace
 
 void ApplyTitleBarTheme(HWND window) {
@@ -71,8 +82,15 @@ bool Win32Window::Open(const std::wstring& title, host::Point origin, host::Size
 
   const HMONITOR monitor = MonitorFromPoint(POINT{origin.x, origin.y}, MONITOR_DEFAULTTONEAREST);
   const unsigned dpi = engine::monitorDpi(monitor);
-  const host::Point at = host::scaledPoint(origin, dpi);
-  const host::Size outer = host::scaledSize(size, dpi);
+  host::Point at = host::scaledPoint(origin, dpi);
+  host::Size outer = host::scaledSize(size, dpi);
+  // A screen too small for the window gets a window that fits it, at the same origin.
+  if (host::Rect area; workAreaOf(monitor, area)) {
+    const host::Placement placed =
+        host::fitWindow(area, at, outer, host::scaledSize(host::kMinimumWindowSize, dpi));
+    at = placed.origin;
+    outer = placed.size;
+  }
   const HWND window =
       CreateWindowExW(0, kClassName, title.c_str(), WS_OVERLAPPEDWINDOW, at.x, at.y, outer.width,
                       outer.height, nullptr, nullptr, GetModuleHandleW(nullptr), this);
@@ -139,8 +157,12 @@ LRESULT Win32Window::HandleMessage(HWND window, UINT message, WPARAM wparam, LPA
       if (content_) SetFocus(content_);
       return 0;
     case WM_GETMINMAXINFO: {
-      const unsigned dpi = engine::monitorDpi(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST));
-      const host::Size minimum = host::scaledSize(host::kMinimumWindowSize, dpi);
+      const HMONITOR monitor = MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST);
+      const unsigned dpi = engine::monitorDpi(monitor);
+      host::Size minimum = host::scaledSize(host::kMinimumWindowSize, dpi);
+      // Never more than the screen holds, so the whole window can always be seen.
+      if (host::Rect area; workAreaOf(monitor, area))
+        minimum = host::fitWindow(area, area.origin, minimum, minimum).minimum;
       auto* info = reinterpret_cast<MINMAXINFO*>(lparam);
       info->ptMinTrackSize = POINT{minimum.width, minimum.height};
       return 0;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QPushButton>
 
 #include "app_localizations.h"
@@ -9,6 +10,7 @@
 #include "finance/formulas.h"
 #include "panels/bank_panel_fixture.h"
 #include "texts/engine_texts.h"
+#include "ui/theme.h"
 #include "widgets/dialogs.h"
 
 namespace morvane {
@@ -201,6 +203,37 @@ TEST_F(CardTabTest, ACardWithoutALimitShowsAnEmptyBar) {
   EXPECT_EQ(textOf("card.used").toStdString(), context().texts().cardUsed("0%"));
   EXPECT_FALSE(find("card.trap"));
   EXPECT_FALSE(find("payCard"));
+}
+
+// Under the game's own style sheet: what the card has cost so far stands in the value column,
+// and the buttons side by side, filled and outlined, are of one height.
+TEST_F(CardTabTest, InterestPaidIsAValueAndTheButtonsBesideEachOtherMatch) {
+  const QString sheet = qApp->styleSheet();
+  const QFont font = QApplication::font();
+  const QPalette palette = QApplication::palette();
+  for (const Brightness brightness : {Brightness::light, Brightness::dark}) {
+    SCOPED_TRACE(brightness == Brightness::light ? "light" : "dark");
+    applyTheme(buildTheme(brightness, false));
+    show(new CardTab(context()));
+    giveCard(100000);
+    const auto* paid = find<KeyValueRow>("card.interestPaid");
+    ASSERT_TRUE(paid);
+    EXPECT_TRUE(paid->labelWidget()->text().isEmpty());
+    EXPECT_EQ(paid->valueWidget()->text().toStdString(),
+              context().texts().cardInterestPaid(money(Money(1999))));
+    const auto* pay = find<QPushButton>("payCard");
+    const auto* advance = find<QPushButton>("cashAdvance");
+    ASSERT_TRUE(pay && advance);
+    EXPECT_EQ(pay->property("variant").toString(), QStringLiteral("filled"));
+    EXPECT_EQ(advance->property("variant").toString(), QStringLiteral("outlined"));
+    EXPECT_EQ(pay->height(), advance->height());
+    EXPECT_EQ(pay->y(), advance->y());
+    delete page_;
+    page_ = nullptr;
+  }
+  qApp->setStyleSheet(sheet);
+  QApplication::setFont(font);
+  QApplication::setPalette(palette);
 }
 
 }  // namespace

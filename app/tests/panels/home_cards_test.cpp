@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -385,6 +388,42 @@ TEST(FinanceCourse, QuotesTheChosenTermAndEnrolsOnConfirm) {
   ASSERT_EQ(player.loans.size(), 1u);
   EXPECT_EQ(player.loans.front().monthsLeft, 60);
   EXPECT_TRUE(waitUntil([&] { return form.w.host.depth() == 0; })) << "accepted: closes";
+}
+
+// Under the game's own style sheet and fonts, as the player sees it: the whole quote down to
+// the total interest shows without scrolling while the window has room for it.
+TEST(FinanceCourse, TheFormShowsTheWholeQuoteWhileTheWindowHasRoom) {
+  TestApp app;
+  AppContext& context = app.context();
+  const QString sheet = qApp->styleSheet();
+  const QFont font = QApplication::font();
+  const QPalette palette = QApplication::palette();
+  for (const Brightness brightness : {Brightness::light, Brightness::dark}) {
+    SCOPED_TRACE(brightness == Brightness::light ? "light" : "dark");
+    const auto theme = std::make_shared<const Theme>(buildTheme(brightness, false));
+    applyTheme(*theme);
+    context.theme().set(theme);
+    play(context, customGame(context));
+    for (const char* course : {"spreadsheets", "mba"}) {
+      SCOPED_TRACE(course);
+      LoanForm form(context, course);
+      auto* scroll = form.w.root.findChild<QScrollArea*>(QStringLiteral("formDialog.scroll"));
+      ASSERT_TRUE(scroll);
+      QCoreApplication::processEvents();
+      EXPECT_EQ(scroll->verticalScrollBar()->maximum(), 0);
+      const QList<KeyValueRow*> rows = scroll->widget()->findChildren<KeyValueRow*>();
+      ASSERT_FALSE(rows.isEmpty());
+      for (const KeyValueRow* row : rows) {
+        if (!row->isVisible()) continue;
+        const QRect box(row->mapTo(scroll->viewport(), QPoint(0, 0)), row->size());
+        EXPECT_TRUE(scroll->viewport()->rect().contains(box))
+            << row->labelWidget()->text().toStdString();
+      }
+    }
+  }
+  qApp->setStyleSheet(sheet);
+  QApplication::setFont(font);
+  QApplication::setPalette(palette);
 }
 
 TEST(FinanceCourse, StaysOpenWithTheQuotesProblemsWhenRefused) {

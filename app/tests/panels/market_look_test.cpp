@@ -81,7 +81,11 @@ class MarketLookTest : public MarketFixture {
   void look(const QString& name, QScrollArea* scroll) {
     ASSERT_TRUE(scroll && scroll->widget()) << name.toStdString();
     QWidget* content = scroll->widget();
-    const QStringList out = overflowing(content);
+    QStringList out = overflowing(content);
+    if (content->width() > scroll->viewport()->width())
+      out << QStringLiteral("the page is %1 wide in a view of %2")
+                 .arg(content->width())
+                 .arg(scroll->viewport()->width());
     EXPECT_TRUE(out.isEmpty()) << name.toStdString() << ": " << out.join(u'\n').toStdString();
     const QString folder = qEnvironmentVariable("MORVANE_SHOTS");
     if (!folder.isEmpty()) {

@@ -200,10 +200,29 @@ TEST_F(MarketTabsTest, StocksTabMarksTheNewsOfACompanyAndOfItsSector) {
   // A single point of history is no change at all.
   edit([](GameState& s) {
     s.world.stocks["novalink"].history = {s.world.stocks.at("novalink").price};
+    const Money price = s.world.stocks.at("brightbank").price;
+    s.world.stocks["brightbank"].history = {price, price};
   });
   auto* change = find("stock:novalink")->findChild<QLabel*>(QStringLiteral("change"));
   ASSERT_TRUE(change);
   EXPECT_EQ(change->text(), QStringLiteral("0.0%"));
+  // Nor is it a line: the empty slot gives its room to the name.
+  const auto* row = find("stock:novalink");
+  const auto* other = find("stock:brightbank");
+  auto* line = row->findChild<Sparkline*>(QStringLiteral("sparkline"));
+  ASSERT_TRUE(line);
+  EXPECT_FALSE(line->isVisibleTo(row));
+  EXPECT_TRUE(other->findChild<Sparkline*>(QStringLiteral("sparkline"))->isVisibleTo(other));
+  const auto nameWidth = [](const QWidget* r) {
+    return r->findChild<QLabel*>(QStringLiteral("name"))->width();
+  };
+  QCoreApplication::processEvents();
+  EXPECT_GT(nameWidth(row), nameWidth(other));
+  edit([](GameState& s) {
+    const Money price = s.world.stocks.at("novalink").price;
+    s.world.stocks["novalink"].history = {price, price};
+  });
+  EXPECT_TRUE(line->isVisibleTo(row)) << "two points draw a line";
 }
 
 TEST_F(MarketTabsTest, EtfsTabSkipsEtfsTheWorldDoesNotTrade) {

@@ -6,6 +6,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
+#include <set>
 
 #include "app/morvane_app.h"
 #include "ui/router.h"
@@ -66,10 +67,25 @@ TEST(CampaignGeometry, TheRoadIsSolidAfterACompletedLevelAndEndsAtTheLastNode) {
 TEST(CampaignGeometry, ChapterColours) {
   const std::pair<const char*, QRgb> cases[] = {
       {"basics", 0xFF8CC084}, {"escape", 0xFFE76F51},     {"wealth", 0xFFE9C46A},
-      {"life", 0xFF6FA8C9},   {"crossroads", 0xFF9C89C9}, {"first_steps", 0xFF2A9D8F},
+      {"life", 0xFF6FA8C9},   {"crossroads", 0xFF9C89C9}, {"no_such_chapter", 0xFF2A9D8F},
+      {"", 0xFF2A9D8F},
   };
   for (const auto& [id, colour] : cases)
     EXPECT_EQ(chapterColor(id), QColor::fromRgba(colour)) << id;
+}
+
+TEST(CampaignGeometry, EveryShippedChapterHasItsOwnColourFromThePalette) {
+  const std::set<QRgb> palette = {0xFF8CC084, 0xFFE76F51, 0xFFE9C46A,
+                                  0xFF6FA8C9, 0xFF9C89C9, 0xFF2A9D8F};
+  const auto catalog = shippedCatalog();
+  const CampaignView view = campaignViewOf(*catalog, Progress());
+  ASSERT_GE(view.chapters.size(), 2u);
+  std::set<QRgb> seen;
+  for (const auto& chapter : view.chapters) {
+    const QRgb colour = chapterColor(chapter.chapter->id).rgba();
+    EXPECT_TRUE(palette.contains(colour)) << chapter.chapter->id;
+    EXPECT_TRUE(seen.insert(colour).second) << chapter.chapter->id << " shares its colour";
+  }
 }
 
 Progress withStars(std::initializer_list<std::pair<const char*, int>> stars) {

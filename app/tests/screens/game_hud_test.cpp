@@ -5,8 +5,11 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
+#include <set>
 
 #include "app_localizations.h"
 #include "content/catalog.h"
@@ -218,9 +221,10 @@ TEST(GameHud, SwitchesToTheNarrowFormBelow600AndBack) {
     return label && label->isVisible() ? label->text() : QString();
   };
   EXPECT_TRUE(waitUntil([&] { return hud.isNarrow() && monthText() == QStringLiteral("3/24"); }));
-  hud.resize(600, 60);
+  hud.resize(1280, 60);
   EXPECT_TRUE(
       waitUntil([&] { return !hud.isNarrow() && monthText() == QStringLiteral("Month 3 / 24"); }));
+  EXPECT_FALSE(hud.showsNarrowTexts());
 
   // Inside a window, the window's width decides.
   QWidget window;
@@ -232,6 +236,60 @@ TEST(GameHud, SwitchesToTheNarrowFormBelow600AndBack) {
   EXPECT_FALSE(inner->isNarrow());
   window.resize(599, 80);
   EXPECT_TRUE(waitUntil([&] { return inner->isNarrow(); }));
+}
+
+// From 600 wide the chips say what they are, but only while all of them fit beside the
+// buttons; where they would not, they give up their words rather than leave a chip cut off.
+TEST(GameHud, ChipsGiveUpTheirWordsRatherThanRunOutOfTheRow) {
+  TestApp app;
+  AppContext& context = app.context();
+  const Json goals = {{"goals", {{{"metric", "cash"}, {"op", ">="}, {"value", 0}}}}};
+  GameState state = customGame(context, goals);
+  state.month = 3;
+  state.player().cash = Money::units(22065);
+  play(context, state);
+  QWidget window;
+  auto* column = new QVBoxLayout(&window);
+  column->setContentsMargins(0, 0, 0, 0);
+  auto* hud = new GameHud(context, &window);
+  column->addWidget(hud);
+  column->addStretch(1);
+  const auto cashText = [&] {
+    auto* label = hud->findChild<QLabel*>(QStringLiteral("hud.cash.text"));
+    return label && label->isVisible() ? label->text() : QString();
+  };
+  const auto allInView = [&] {
+    auto* scroll = hud->findChild<QScrollArea*>(QStringLiteral("hud.scroll"));
+    if (!scroll || !scroll->widget()) return false;
+    for (const char* key :
+         {"hud.month", "hud.cash", "hud.netWorth", "hud.wellbeing", "hud.credit"}) {
+      auto* chip = scroll->widget()->findChild<QWidget*>(QString::fromLatin1(key));
+      if (!chip) return false;
+      const QRect box(chip->mapTo(scroll->viewport(), QPoint(0, 0)), chip->size());
+      if (!scroll->viewport()->rect().contains(box)) return false;
+    }
+    return true;
+  };
+  const QString wide =
+      QStringLiteral("Cash ") + qs(context.moneyFormat().get().format(Money::units(22065), false));
+  const QString narrow = qs(context.moneyFormat().get().compact(Money::units(22065)));
+  struct Case {
+    int width;
+    bool narrowWindow;
+    bool narrowTexts;
+  };
+  // 800 is the window of the short landscape layout, less its rail.
+  const Case cases[] = {
+      {1280, false, false}, {708, false, true}, {599, true, true}, {1280, false, false}};
+  window.show();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.width);
+    window.resize(c.width, 80);
+    EXPECT_TRUE(waitUntil([&] {
+      return hud->isNarrow() == c.narrowWindow && hud->showsNarrowTexts() == c.narrowTexts &&
+             cashText() == (c.narrowTexts ? narrow : wide) && allInView();
+    }));
+  }
 }
 
 TEST(GameHud, FollowsTheSessionAndOffersBackAndGoals) {
@@ -439,6 +497,38 @@ TEST(ShortfallBanner, OffersEachCoverOnlyWhenTheEngineWouldAcceptIt) {
     EXPECT_EQ(shown->text(), "You're short " + qs(money.format(Money(short_), true)));
     short_ += 1234;
   }
+}
+
+TEST(ShortfallBanner, ItsTonalAndOutlinedCoversAreOfOneHeight) {
+  TestApp app;
+  AppContext& context = app.context();
+  const QString sheet = qApp->styleSheet();
+  const QFont font = QApplication::font();
+  const QPalette palette = QApplication::palette();
+  applyTheme(*context.theme().get());
+  GameState state = context.engine().newGame("plastic", 7);
+  FixedDeposit fd;
+  fd.id = 900;
+  fd.principal = Money(1000000);
+  fd.rate = Rate::percent(6);
+  fd.tenure = 12;
+  fd.startMonth = 1;
+  state.player().fds.push_back(fd);
+  state.player().cash = Money(-5000);
+  play(context, state);
+  Window w;
+  auto* banner = new ShortfallBanner(context, &w.root);
+  banner->resize(780, 300);
+  banner->show();
+  QCoreApplication::processEvents();
+  ASSERT_GE(shownCovers(*banner).size(), 2);
+  std::set<int> heights;
+  for (const QString& key : shownCovers(*banner))
+    heights.insert(banner->findChild<QPushButton*>(QStringLiteral("shortfall:") + key)->height());
+  EXPECT_EQ(heights.size(), 1u) << "tonal and outlined buttons side by side";
+  qApp->setStyleSheet(sheet);
+  QApplication::setFont(font);
+  QApplication::setPalette(palette);
 }
 
 TEST(ShortfallBanner, ShowsOnlyWhilePlayingBelowZeroAndSendsTheCoverPressed) {

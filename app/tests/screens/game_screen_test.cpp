@@ -9,7 +9,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "ui/router.h"
 #include "app_localizations.h"
 #include "hub/hub_game.h"
 #include "input/game_action.h"
@@ -21,6 +20,8 @@
 #include "state/session.h"
 #include "support/test_app.h"
 #include "ui/overlay_host.h"
+#include "ui/router.h"
+#include "ui/theme.h"
 
 namespace morvane {
 namespace {
@@ -170,6 +171,41 @@ TEST_F(GameScreenTest, ArrangesItselfByTheWindowSize) {
     // The keyboard focus starts on the bank button, so the screen's keys work at once.
     EXPECT_EQ(QApplication::focusWidget(), strip()->firstFocus());
   }
+}
+
+// Short and small windows under the game's own style: the window keeps the size it was given,
+// every rail button shows whole above the end-month button, and an open panel keeps its tab
+// strip in the window.
+TEST_F(GameScreenTest, SmallWindowsKeepTheirSizeAndShowTheWholeRail) {
+  const QString sheet = qApp->styleSheet();
+  const QFont font = QApplication::font();
+  const QPalette palette = QApplication::palette();
+  applyTheme(*context().theme().get());
+  for (const QSize size : {QSize(800, 450), QSize(776, 419), QSize(600, 450)}) {
+    SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height());
+    GameScreen& screen = open(size);
+    ASSERT_EQ(screen.layoutKind(), GameLayout::rail);
+    screen.openPanel(Panel::bank);
+    settle();
+    EXPECT_EQ(window_->size(), size);
+    EXPECT_LE(window_->minimumSizeHint().width(), size.width());
+    auto* rail = qobject_cast<GameRail*>(strip());
+    ASSERT_TRUE(rail);
+    const QRect end(rail->endMonthButton()->mapTo(window_.get(), QPoint(0, 0)),
+                    rail->endMonthButton()->size());
+    for (const Panel panel : kPanels) {
+      const QWidget* button = rail->button(panel);
+      const QRect box(button->mapTo(window_.get(), QPoint(0, 0)), button->size());
+      EXPECT_LE(box.bottom(), end.top()) << panelName(panel).toStdString();
+      EXPECT_GE(button->height(), button->minimumSizeHint().height());
+    }
+    auto* tabs = window_->findChild<QWidget*>(QStringLiteral("bankTabs"));
+    ASSERT_TRUE(tabs);
+    EXPECT_LE(tabs->mapTo(window_.get(), QPoint(0, 0)).x() + tabs->width(), size.width());
+  }
+  qApp->setStyleSheet(sheet);
+  QApplication::setFont(font);
+  QApplication::setPalette(palette);
 }
 
 TEST_F(GameScreenTest, DigitKeysOpenEachPanelInEveryLayout) {

@@ -297,6 +297,35 @@ TEST(KeyValueRow, ALongValueWrapsAtTheEndSideAndTheLabelKeepsItsPlace) {
   }
 }
 
+TEST(KeyValueRow, AtItsOwnWidthBothTextsKeepOneLine) {
+  // What the row asks for must be enough for its labels, whose wrapping rounds their fractional
+  // advances otherwise than the advance does: else its minimum is two lines while a column laid
+  // out by height for width gives it one.
+  QStringList texts = {QStringLiteral("Total interest"),
+                       QStringLiteral("Interest rate"),
+                       QStringLiteral("EMI"),
+                       QStringLiteral("TRC 68.33"),
+                       QStringLiteral("TRC 1,234,567.89"),
+                       QStringLiteral("Gesamtzinsen"),
+                       QStringLiteral("الفائدة الإجمالية"),
+                       QStringLiteral("支払利息の合計")};
+  for (int i = 1; i <= 40; ++i)
+    texts << QStringLiteral("TRC %1.%2").arg(i * 37).arg(i % 10) << QString(i, u'm');
+  for (const double scale : {1.0, 1.25, 1.5}) {
+    const Theme theme = buildTheme(Brightness::light, false, false, scale);
+    for (const bool bold : {false, true}) {
+      for (int i = 0; i + 1 < texts.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << scale << " " << bold << " " << texts[i].toStdString()
+                                        << " / " << texts[i + 1].toStdString());
+        KeyValueRow row(theme, texts[i], texts[i + 1], std::nullopt, bold);
+        const QSize hint = row.sizeHint();
+        EXPECT_EQ(hint.height(), row.heightForWidth(hint.width() * 4));
+        EXPECT_EQ(row.minimumSizeHint().height(), hint.height());
+      }
+    }
+  }
+}
+
 TEST(KeyValueRow, ANewValueIsMeasuredAgain) {
   // The row keeps the one-line widths of its texts between layouts: a new value must not be laid
   // out at the old one's width.

@@ -317,6 +317,50 @@ TEST_F(DialogTest, TheDialogGrowsAndShrinksWithItsBody) {
   EXPECT_EQ(dialog->frame()->height(), small);
 }
 
+// A piece whose height for a width says less than the minimum it holds to, as a row of wrapped
+// labels can when its texts round differently.
+class Stubborn final : public QWidget {
+ public:
+  QSize sizeHint() const override { return {100, 60}; }
+  QSize minimumSizeHint() const override { return {100, 60}; }
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int) const override { return 20; }
+};
+
+TEST_F(DialogTest, TheDialogIsAsTallAsItsBodyReallyIsUpToTheWindow) {
+  auto pieces = std::make_shared<int>(3);
+  showFormDialog(
+      context(), button_, QStringLiteral("Stubborn"),
+      [pieces](FormBody& body) {
+        for (int i = 0; i < *pieces; ++i) {
+          auto* piece = new Stubborn;
+          piece->setObjectName(QStringLiteral("piece"));
+          body.add(piece);
+        }
+      },
+      [](FormBody&) { return false; });
+  Overlay* dialog = host().top();
+  auto* scroll = dialog->findChild<QScrollArea*>(QStringLiteral("formDialog.scroll"));
+  ASSERT_TRUE(scroll);
+  waitUntil([] { return false; }, 20);
+  EXPECT_EQ(scroll->verticalScrollBar()->maximum(), 0) << "nothing hidden";
+  EXPECT_GE(scroll->viewport()->height(), 3 * 60);
+  EXPECT_EQ(scroll->viewport()->width(), scroll->width()) << "no room kept for a bar not shown";
+
+  // Taller than the window: the card stays inside it, the body scrolls, and its bar keeps off
+  // the body's end side.
+  *pieces = 30;
+  dialog->findChild<FormBody*>()->rebuild();
+  waitUntil([] { return false; }, 20);
+  EXPECT_GE(dialog->frame()->geometry().top(), 0);
+  EXPECT_LE(dialog->frame()->geometry().bottom(), dialog->rect().bottom());
+  EXPECT_GT(scroll->verticalScrollBar()->maximum(), 0);
+  const QRect bar(scroll->verticalScrollBar()->mapTo(scroll, QPoint(0, 0)),
+                  scroll->verticalScrollBar()->size());
+  const QRect view(scroll->viewport()->mapTo(scroll, QPoint(0, 0)), scroll->viewport()->size());
+  EXPECT_LT(view.right(), bar.left() - 1);
+}
+
 TEST_F(DialogTest, AConfirmationRunsItsActionOnlyWhenConfirmed) {
   enum class Way { confirm, cancel, outside, escape };
   struct Case {

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -347,9 +348,14 @@ class KeyValueLayout final : public QLayout {
     auto* label = qobject_cast<QLabel*>(item->widget());
     if (!label) return item->sizeHint().width();
     const QMargins m = label->contentsMargins();
-    // One pixel more, so a fractional advance never wraps the last word.
-    return label->fontMetrics().horizontalAdvance(label->text()) + m.left() + m.right() +
-           2 * label->margin() + 1;
+    const double advance = QFontMetricsF(label->font()).horizontalAdvance(label->text());
+    int width = static_cast<int>(std::ceil(advance)) + m.left() + m.right() + 2 * label->margin();
+    if (!label->wordWrap() || label->text().isEmpty()) return width + 1;
+    // The label wraps by its own rounding, not the advance's: widen until it keeps one line.
+    const int line = label->heightForWidth(QWIDGETSIZE_MAX);
+    for (int more = 0; more < 8 && label->heightForWidth(width) > line; ++more)
+      ++width;
+    return width;
   }
   static int heightOf(QLayoutItem* item, int width) {
     return item->hasHeightForWidth() ? item->heightForWidth(width) : item->sizeHint().height();

@@ -7,6 +7,7 @@
 #include <QPromise>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -104,16 +105,22 @@ class DialogContent final : public QWidget {
 };
 
 // Scrolls the body when the window is too short for it, and is otherwise exactly as tall as
-// the body, so the dialog is.
+// the body, so the dialog is. While it scrolls, a gap keeps the bar off the body's values.
 class FormScroll final : public QScrollArea {
  public:
-  explicit FormScroll(int minWidth) : minWidth_(minWidth) {
+  FormScroll(int minWidth, int gap) : minWidth_(minWidth), gap_(gap) {
     setObjectName(QStringLiteral("formDialog.scroll"));
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setFocusPolicy(Qt::NoFocus);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, [this](int, int most) {
+      const int end = most > 0 ? gap_ : 0;
+      const QMargins margins =
+          layoutDirection() == Qt::RightToLeft ? QMargins(end, 0, 0, 0) : QMargins(0, 0, end, 0);
+      if (viewportMargins() != margins) setViewportMargins(margins);
+    });
   }
 
   QSize sizeHint() const override {
@@ -125,14 +132,19 @@ class FormScroll final : public QScrollArea {
     return QSize(least.width(), std::min(sizeHint().height(), fontMetrics().height() * 4));
   }
   bool hasHeightForWidth() const override { return true; }
+  // The height the body takes at this width: never less than its minimum, which the area keeps
+  // even where the body's own height for the width says less.
   int heightForWidth(int width) const override {
     if (!widget()) return 0;
-    return widget()->hasHeightForWidth() ? widget()->heightForWidth(width)
-                                         : widget()->sizeHint().height();
+    const int least = widget()->minimumSizeHint().height();
+    const int wanted = widget()->hasHeightForWidth() ? widget()->heightForWidth(width)
+                                                     : widget()->sizeHint().height();
+    return std::max(wanted, least);
   }
 
  private:
   int minWidth_;
+  int gap_;
 };
 
 // Sizes a dialog's card again after its content changed, keeping its width.
@@ -292,7 +304,7 @@ QFuture<void> showFormDialog(AppContext& context, QWidget* origin, const QString
   auto* content = new DialogContent(*theme, QStringLiteral("formDialog"));
   content->addTitle(*theme, title);
   auto* body = new FormBody(context, std::move(builder));
-  auto* scroll = new FormScroll(theme->px(400));
+  auto* scroll = new FormScroll(theme->px(400), theme->px(8));
   scroll->setWidget(body);
   content->column()->addWidget(scroll, 1);
   QPushButton* cancel = content->addAction(qs(texts.cancel()), QStringLiteral("cancel"), false);

@@ -221,11 +221,12 @@ QWidget* starTotal(const Theme& theme, const AppLocalizations& texts, int earned
 }  // namespace
 
 QColor chapterColor(std::string_view chapterId) {
-  static const std::pair<std::string_view, QRgb> table[] = {{"basics", 0xFF8CC084},
-                                                            {"escape", 0xFFE76F51},
-                                                            {"wealth", 0xFFE9C46A},
-                                                            {"life", 0xFF6FA8C9},
-                                                            {"crossroads", 0xFF9C89C9}};
+  // The shipped campaign's chapters take the same six colours, one each, in campaign order.
+  static const std::pair<std::string_view, QRgb> table[] = {
+      {"basics", 0xFF8CC084},    {"escape", 0xFFE76F51},     {"wealth", 0xFFE9C46A},
+      {"life", 0xFF6FA8C9},      {"crossroads", 0xFF9C89C9}, {"first_steps", 0xFF8CC084},
+      {"borrowing", 0xFFE76F51}, {"investing", 0xFFE9C46A},  {"markets", 0xFF6FA8C9},
+      {"property", 0xFF9C89C9},  {"career", 0xFF2A9D8F}};
   for (const auto& [id, colour] : table)
     if (id == chapterId) return QColor::fromRgba(colour);
   return QColor::fromRgba(0xFF2A9D8F);

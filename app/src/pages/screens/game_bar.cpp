@@ -237,6 +237,7 @@ PanelButton::PanelButton(AppContext& context, Panel panel, bool compact, QWidget
   setCursor(Qt::PointingHandCursor);
   setFocusPolicy(Qt::StrongFocus);
   setAttribute(Qt::WA_Hover);
+  if (compact_) setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
   new TutorialTarget(context_.tutorialTargetsPtr(), "bar." + name.toStdString(), this);
   const auto again = [this](const auto&...) {
     relabel();
@@ -277,8 +278,13 @@ QSize PanelButton::sizeHint() const {
 }
 
 QSize PanelButton::minimumSizeHint() const {
-  const QSize hint = sizeHint();
-  return {context_.theme().get()->px(40), hint.height()};
+  const Theme& theme = *context_.theme().get();
+  if (!compact_) return {theme.px(40), sizeHint().height()};
+  // A short rail gives up the space around the icon and the label's line, down to what its
+  // letters cover, before it has to scroll.
+  const QFontMetrics metrics(stripFont(theme, 12));
+  const int letters = static_cast<int>(std::ceil(metrics.capHeight())) + metrics.descent();
+  return {theme.px(40), theme.px(24) + theme.px(2) + letters + theme.px(2)};
 }
 
 void PanelButton::paintEvent(QPaintEvent*) {
@@ -294,10 +300,9 @@ void PanelButton::paintEvent(QPaintEvent*) {
   }
   const QFont font = stripFont(theme, 12);
   const QFontMetrics metrics(font);
-  const int pad = theme.px(compact_ ? 3 : 6);
   const int icon = theme.px(24);
   const int block = icon + theme.px(2) + metrics.height();
-  const int top = std::max(pad, (height() - block) / 2);
+  const int top = std::max(0, (height() - block) / 2);
   const QRect iconBox((width() - icon) / 2, top, icon, icon);
   paintedIcon(panelIcon(panel_), colour).paint(&p, iconBox);
   if (badge_) {
@@ -316,7 +321,9 @@ void PanelButton::paintEvent(QPaintEvent*) {
     fitted.setPixelSize(std::max(1, fitted.pixelSize() * room / natural));
   p.setFont(fitted);
   p.setPen(colour);
-  p.drawText(QRect(0, iconBox.bottom() + 1 + theme.px(2), width(), metrics.height()),
+  // Below its full height the label's line takes what the icon leaves.
+  const int labelTop = iconBox.bottom() + 1 + theme.px(2);
+  p.drawText(QRect(0, labelTop, width(), std::min(metrics.height(), height() - labelTop)),
              Qt::AlignHCenter | Qt::AlignVCenter, text());
 }
 

@@ -270,7 +270,11 @@ GameHud::GameHud(AppContext& context, QWidget* parent) : QWidget(parent), contex
   row->setSpacing(0);
   const auto again = [this](const auto&...) { rebuild(); };
   watches_.push_back(context_.session().state().watch([this](const auto&) { refresh(); }));
-  watches_.push_back(context_.session().saveFailure().watch([this](const auto&) { markSaves(); }));
+  watches_.push_back(context_.session().saveFailure().watch([this](const auto&) {
+    markSaves();
+    // The mark takes room from the chips, or gives it back.
+    if (scroll_ && fitChanges()) refresh();
+  }));
   watches_.push_back(context_.moneyFormat().watch(again));
   watches_.push_back(context_.l10n().watch(again));
   watches_.push_back(context_.theme().watch(again));
@@ -291,6 +295,8 @@ void GameHud::showEvent(QShowEvent* event) {
 void GameHud::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   followWindowWidth();
+  // Another width may take or give the room the wide chips need.
+  if (scroll_ && fitChanges()) refresh();
 }
 
 bool GameHud::eventFilter(QObject* watched, QEvent* event) {
@@ -356,12 +362,53 @@ void GameHud::write(const GameState& state) {
   }
 }
 
+int GameHud::chipsWidth(const HudView& view) const {
+  const Theme& theme = *context_.theme().get();
+  const QFontMetrics metrics(hudFont(theme, TextStyle::labelLarge, 700, 13));
+  int width = 0;
+  for (const HudChipView& chip : view.chips) {
+    const int leading = theme.px(chip.face ? 22 : 16);
+    // A pixel more a chip: the advance is rounded, the glyphs are not.
+    width += 2 * theme.px(8) + leading + theme.px(6) + metrics.horizontalAdvance(chip.text) + 1;
+  }
+  if (!view.chips.empty()) width += theme.px(6) * static_cast<int>(view.chips.size() - 1);
+  return width;
+}
+
+int GameHud::chipRoom() const {
+  const QLayout* row = layout();
+  const QMargins margins = row->contentsMargins();
+  int room = width() - margins.left() - margins.right();
+  for (const QWidget* beside :
+       {static_cast<const QWidget*>(back_), static_cast<const QWidget*>(notSaved_),
+        static_cast<const QWidget*>(goals_)})
+    if (beside && !beside->isHidden()) room -= beside->sizeHint().width() + row->spacing();
+  return room;
+}
+
+HudView GameHud::viewFor(const GameState& state) {
+  const auto viewOf = [&](bool narrow) {
+    return hudViewOf(state, context_.catalog(), context_.texts(), context_.moneyFormat().get(),
+                     *context_.theme().get(), narrow);
+  };
+  squeezed_ = false;
+  HudView view = viewOf(narrow_);
+  if (narrow_) return view;
+  wideWidth_ = chipsWidth(view);
+  if (wideWidth_ <= chipRoom()) return view;
+  squeezed_ = true;
+  return viewOf(true);
+}
+
+bool GameHud::fitChanges() const {
+  return !narrow_ && (wideWidth_ <= chipRoom()) == squeezed_;
+}
+
 void GameHud::refresh() {
   const auto& session = context_.session().get();
   if (!session || !session->state || !scroll_) return rebuild();
   const GameState& state = *session->state;
-  HudView next = hudViewOf(state, context_.catalog(), context_.texts(),
-                           context_.moneyFormat().get(), *context_.theme().get(), narrow_);
+  HudView next = viewFor(state);
   const bool sameShape =
       next.goals.has_value() == view_.goals.has_value() &&
       std::equal(next.chips.begin(), next.chips.end(), chipWidgets_.begin(), chipWidgets_.end(),
@@ -470,6 +517,8 @@ void GameHud::rebuild() {
     new TutorialTarget(context_.tutorialTargetsPtr(), "hud.goals", goals_);
     row->addWidget(goals_, 0, Qt::AlignVCenter);
   }
+  // The same chips either way; which texts they show depends on the room the buttons leave.
+  view_ = viewFor(state);
   write(state);
   // The chips' height no longer changes with what they say.
   scroll_->setFixedHeight(chips_->sizeHint().height());
@@ -611,10 +660,10 @@ void ShortfallBanner::refresh() {
       button->setObjectName(QStringLiteral("shortfall:") + qs(std::string(nameOf(method))));
       button->setToolTip(cover.tooltip);
       button->setCursor(Qt::PointingHandCursor);
-      if (method == ShortfallMethod::defaultPayment)
-        button->setProperty("variant", "outlined");
-      else
-        button->setStyleSheet(tonalStyle(theme));
+      // The theme's own tonal and outlined looks, which are of one height.
+      button->setProperty("variant",
+                          method == ShortfallMethod::defaultPayment ? "outlined" : "filled");
+      if (method != ShortfallMethod::defaultPayment) button->setProperty("tone", "tonal");
       connect(button, &QPushButton::clicked, this, [this, method] {
         runCommand(context_, this, Command(kPlayerId, CoverShortfall{method}));
       });

@@ -74,7 +74,11 @@ class GameHud : public QWidget {
   // The goals button: the game screen opens the work panel.
   void setOnGoals(std::function<void()> onGoals) { onGoals_ = std::move(onGoals); }
 
+  // The window is below the narrow width.
   bool isNarrow() const { return narrow_; }
+  // The chips show their narrow texts: the window is narrow, or the wide texts would not all
+  // fit in the row beside the buttons.
+  bool showsNarrowTexts() const { return narrow_ || squeezed_; }
   const HudView& view() const { return view_; }
 
  protected:
@@ -90,6 +94,13 @@ class GameHud : public QWidget {
   QWidget* leadingOf(const HudChipView& chip, const GameState& state) const;
   QString leadingKeyOf(const HudChipView& chip, const GameState& state) const;
   void write(const GameState& state);
+  // The view to show: the wide one where its chips fit the row, else the narrow one.
+  HudView viewFor(const GameState& state);
+  // The width the chips of a view take side by side, and the width the row leaves them.
+  int chipsWidth(const HudView& view) const;
+  int chipRoom() const;
+  // Whether the room the row leaves now would turn the wide chips to narrow ones or back.
+  bool fitChanges() const;
   // Shows the "not saved" mark while the session's saves fail.
   void markSaves();
 
@@ -97,6 +108,9 @@ class GameHud : public QWidget {
   std::function<void()> onExit_;
   std::function<void()> onGoals_;
   bool narrow_ = false;
+  bool squeezed_ = false;
+  // The width the wide chips took when last measured.
+  int wideWidth_ = 0;
   HudView view_;
   QToolButton* back_ = nullptr;
   QScrollArea* scroll_ = nullptr;

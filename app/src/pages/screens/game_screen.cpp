@@ -225,16 +225,13 @@ void GameScreen::buildGame() {
   stack->setContentsMargins(0, 0, 0, 0);
   city_ = makeCityArea(context_, [this](Panel panel) { openPanel(panel); });
   stack->addWidget(city_, 0, 0);
-  hint_ = new QLabel;
+  // Placed by hand over the city, outside the layout: its one-line width must never hold the
+  // city, and with it the window, wider than the room there is.
+  hint_ = new QLabel(cityBox_);
   hint_->setObjectName(QStringLiteral("hub.hint"));
   hint_->setAttribute(Qt::WA_TransparentForMouseEvents);
   hint_->setWordWrap(true);
   hint_->setAlignment(Qt::AlignCenter);
-  auto* hintRow = new QVBoxLayout;
-  hintRow->setContentsMargins(theme.px(16), theme.px(8), theme.px(16), 0);
-  hintRow->addWidget(hint_, 0, Qt::AlignHCenter | Qt::AlignTop);
-  hintRow->addStretch(1);
-  stack->addLayout(hintRow, 0, 0);
   city_->keepClearOf(hint_);
   body_->addWidget(cityBox_, 1);
 
@@ -466,7 +463,8 @@ void GameScreen::fitHint() {
   const int line =
       hint_->fontMetrics().horizontalAdvance(hint_->text()) + margins.left() + margins.right() + 2;
   const int width = std::min(line, room);
-  hint_->setFixedSize(width, hint_->heightForWidth(width));
+  const int x = (cityBox_->width() - width) / 2;
+  hint_->setGeometry(x, theme.px(8), width, hint_->heightForWidth(width));
 }
 
 void GameScreen::showEvent(QShowEvent* event) {
@@ -558,6 +556,7 @@ void GameScreen::focusFirstPanel(bool entering) {
 
 bool GameScreen::eventFilter(QObject* watched, QEvent* event) {
   if (watched == cityBox_ && event->type() == QEvent::Leave && city_) city_->clearHover();
+  if (watched == cityBox_ && event->type() == QEvent::Resize && hint_) fitHint();
   return QWidget::eventFilter(watched, event);
 }
 

@@ -262,11 +262,13 @@ QString buildStyleSheet(const Theme& t) {
   s.rule(round + u", "_s + round + kEmphasised,
          {u"padding: 0px"_s, u"border-radius: "_s + s.len(20)});
 
+  // As tall as a filled button beside it: the border and the padding take the filled padding's
+  // height, and the label is of the same size.
   const QString outlined = u"QPushButton[variant=\"outlined\"]"_s;
   s.rule(outlined, {u"background-color: transparent"_s, colour(t.primary),
                     u"border: "_s + s.len(1) + u" solid "_s + css(t.outline),
-                    u"padding: "_s + s.padding(12, 18), u"border-radius: "_s + s.len(14),
-                    u"font-weight: 600"_s, u"outline: none"_s});
+                    u"padding: "_s + s.padding(13, 18), u"border-radius: "_s + s.len(14),
+                    u"font-size: "_s + s.len(15), u"font-weight: 600"_s, u"outline: none"_s});
   s.rule(outlined + u":hover"_s, {fill(hoverWash)});
   s.rule(outlined + u":pressed"_s, {fill(pressWash)});
   s.rule(outlined + u":disabled"_s,
@@ -296,7 +298,7 @@ QString buildStyleSheet(const Theme& t) {
     s.rule(filled + kEmphasised,
            {focusBorder, u"padding: "_s + s.padding(14, 20, 0, kFocusBorder)});
     s.rule(outlined + kEmphasised,
-           {focusBorder, u"padding: "_s + s.padding(12, 18, 1, kFocusBorder)});
+           {focusBorder, u"padding: "_s + s.padding(13, 18, 1, kFocusBorder)});
     s.rule(text + kEmphasised, {focusBorder, u"padding: "_s + s.padding(10, 12, 0, kFocusBorder)});
     s.rule(u"QToolButton"_s + kEmphasised + u", QPushButton[variant=\"icon\"]"_s + kEmphasised,
            {focusBorder, u"padding: "_s + s.padding(8, 8, 0, kFocusBorder)});

@@ -132,8 +132,7 @@ void CardTab::fill(QVBoxLayout& column, const Theme& theme, const GameState& sta
         setRowValue(limit, qs(fmt.format(c.limit)));
         setRowValue(available, qs(fmt.format(c.available())));
         setRowValue(rate, qs(rateText(c.rate)));
-        setTextIfChanged(interestPaid->labelWidget(),
-                         qs(l10n.cardInterestPaid(fmt.format(c.interestPaid))));
+        setRowValue(interestPaid, qs(l10n.cardInterestPaid(fmt.format(c.interestPaid))));
       });
   column.addWidget(new SectionCard(theme, qs(texts.cardTitle()), nullptr, summary));
   column.addSpacing(theme.px(12));

@@ -28,6 +28,9 @@ MarketPanel::MarketPanel(AppContext& context, QWidget* parent)
   tabs_->setElideMode(Qt::ElideNone);
   tabs_->tabBar()->setExpanding(false);
   tabs_->tabBar()->setDrawBase(false);
+  // The style's torn edge of a scrolled strip would show as a stray bracket before the first tab.
+  tabs_->tabBar()->setStyleSheet(
+      QStringLiteral("QTabBar::tear { image: none; border: none; width: 0px; }"));
   column->addWidget(tabs_);
 
   // Each tab decides on every build whether its feature is still locked; the gate offers

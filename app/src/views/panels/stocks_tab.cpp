@@ -203,6 +203,7 @@ StockRow::StockRow(AppContext& context, const Theme& theme, const Data& data, QW
   nameLine->setSpacing(theme.px(6));
   auto* name = new ElidedLabel(QString(), theme.font(TextStyle::bodyLarge, 800));
   name_ = name;
+  name_->setObjectName(QStringLiteral("name"));
   alignToSide(name_, Qt::AlignLeading);
   tint(name_, theme.onSurface);
   nameLine->addWidget(name_, 1);
@@ -211,15 +212,21 @@ StockRow::StockRow(AppContext& context, const Theme& theme, const Data& data, QW
   mark_->setPixmap(paintedIcon(IconKind::news, kNewsMark).pixmap(theme.px(14), theme.px(14)));
   nameLine->addWidget(mark_, 0, Qt::AlignVCenter);
   middle->addLayout(nameLine);
-  subtitle_ = tintedLabel(theme, QString(), TextStyle::bodySmall, std::nullopt,
-                          theme.onSurfaceVariant, false);
+  // Cut like the name, so a long subtitle never widens the row past its page.
+  subtitle_ = new ElidedLabel(QString(), theme.font(TextStyle::bodySmall));
   subtitle_->setObjectName(QStringLiteral("subtitle"));
+  alignToSide(subtitle_, Qt::AlignLeading);
+  tint(subtitle_, theme.onSurfaceVariant);
   middle->addWidget(subtitle_);
   row->addLayout(middle, 1);
 
+  // Only a history of two points or more draws a line; until then the name has the room.
   line_ = new Sparkline(theme, {}, 72, 28);
+  line_->setObjectName(QStringLiteral("sparkline"));
   row->addWidget(line_, 0, Qt::AlignVCenter);
-  row->addSpacing(theme.px(12));
+  lineGap_ = new QWidget;
+  lineGap_->setFixedWidth(theme.px(12));
+  row->addWidget(lineGap_);
 
   auto* right = new QVBoxLayout;
   right->setSpacing(0);
@@ -252,9 +259,14 @@ void StockRow::setData(const Data& data) {
   if (mark_->isVisibleTo(this) != data.inNews) mark_->setVisible(data.inNews);
   QString subtitle = data.subtitle;
   if (data.held >= 1) subtitle += QStringLiteral(" · ") + QString::number(data.held);
-  setTextIfChanged(subtitle_, subtitle);
+  static_cast<ElidedLabel*>(subtitle_)->setFullText(subtitle);
   const std::vector<double> history = toReals(data.history);
   line_->setValues(lastPoints(history, 24));
+  const bool drawn = history.size() >= 2;
+  if (line_->isVisibleTo(this) != drawn) {
+    line_->setVisible(drawn);
+    lineGap_->setVisible(drawn);
+  }
   setTextIfChanged(price_, qs(context_.moneyFormat().get().format(data.price)));
   const double change = monthChange(history);
   setTextIfChanged(change_, qs(signedPct(change)));

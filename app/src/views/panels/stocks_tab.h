@@ -61,6 +61,7 @@ class StockRow : public QAbstractButton {
   QLabel* mark_;
   QLabel* subtitle_;
   Sparkline* line_;
+  QWidget* lineGap_;
   QLabel* price_;
   QLabel* change_;
   QColor fill_;
