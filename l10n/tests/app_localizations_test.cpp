@@ -129,7 +129,7 @@ TEST(AppLocalizations_CountsAreAsciiDigitsInEveryLanguage, AllClasses) {
       const std::string digits = std::to_string(count);
       EXPECT_NE(localizations->bondTerm(count).find(digits), std::string::npos)
           << code << " " << count;
-      EXPECT_NE(localizations->prepayPreviewTenure(3, count).find(digits), std::string::npos)
+      EXPECT_NE(localizations->prepayPreviewTenure(3, digits).find(digits), std::string::npos)
           << code << " " << count;
     }
   }

@@ -51,7 +51,7 @@ TEST(EnglishTexts_CountsChooseSingularOnlyForOne, PluralMessages) {
       {[](L l) { return l.depositTenure(0); }, "0 months"},
       {[](L l) { return l.loanDetail("9.50%", "EMI", "$120", 1); },
        "9.50% \u00b7 EMI $120 \u00b7 1 month left"},
-      {[](L l) { return l.prepayPreviewTenure(5, 17); }, "Paid off in 5 months instead of 17"},
+      {[](L l) { return l.prepayPreviewTenure(5, "17"); }, "Paid off in 5 months instead of 17"},
       {[](L l) { return l.cardTrap("$900", 600, "$1,400"); },
        "Paying only the minimum on $900 would take 600 months and cost $1,400 in interest."},
       {[](L l) { return l.exitLoad("2%", 1); }, "Exit fee 2% if sold within 1 month"},

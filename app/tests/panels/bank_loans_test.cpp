@@ -192,7 +192,7 @@ TEST_F(LoansTabTest, PrepayPreviewsBothModesTheFeeAndAFullRepayment) {
   const Money rest = loan.outstanding - Money(100000);
   EXPECT_EQ(textOf("preview.prepay").toStdString(),
             texts.prepayPreviewTenure(
-                static_cast<int>(*Finance::monthsToRepay(rest, loan.rate, loan.emi)), 12));
+                static_cast<int>(*Finance::monthsToRepay(rest, loan.rate, loan.emi)), "12"));
   EXPECT_EQ(
       textOf("preview.penalty").toStdString(),
       texts.prepayPenalty(money(Lending::prepayPenalty(context().catalog(), loan, Money(100000)))));

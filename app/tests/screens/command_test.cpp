@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
@@ -31,6 +33,7 @@ MoneyFormat displayIn(double multiplier) {
 
 TEST(ParseDisplayAmount, ReadsTypedTextAsHundredthsOrZero) {
   const std::string largest = "100000000000";  // 1e11 units: the engine's largest amount
+  const std::int64_t beyond = kBeyondLargestAmount.value();
   struct Case {
     std::string text;
     double multiplier;
@@ -52,16 +55,19 @@ TEST(ParseDisplayAmount, ReadsTypedTextAsHundredthsOrZero) {
       {".5", 1, 50},
       {"5.", 1, 500},
       {largest, 1, 10000000000000},  // exactly the engine's largest amount
-      {largest + ".01", 1, 0},
-      {"10000000000000", 1, 0},
-      {"99999999999999999999", 1, 0},
-      {std::string(400, '9'), 1, 0},               // beyond any double
+      {largest + ".01", 1, beyond},
+      {"10000000000000", 1, beyond},
+      {"99999999999999999999", 1, beyond},
+      {std::string(400, '9'), 1, beyond},          // beyond any double
+      {"1e999", 1, beyond},                        // likewise
       {"0." + std::string(400, '0') + "1", 1, 0},  // below any double
-      {"1,250", 1, 0},                             // grouping
+      {"1e-999", 1, 0},
+      {"1,250", 1, 0},  // grouping
       {"$5", 1, 0},
       {"5a", 1, 0},
       {"1 000", 1, 0},
       {"-5", 1, 0},
+      {"-99999999999999", 1, 0},
       {"+5", 1, 500},
       {"1e2", 1, 10000},  // the standard conversion reads exponents; the field never lets one in
       {"1e", 1, 0},
@@ -69,10 +75,10 @@ TEST(ParseDisplayAmount, ReadsTypedTextAsHundredthsOrZero) {
       {"NaN", 1, 0},
       {"830", 83, 1000},
       {"830.83", 83, 1001},
-      {"1", 83, 1},               // 1.2048 hundredths
-      {"0.41", 83, 0},            // 0.49 hundredths
-      {"0.42", 83, 1},            // 0.506 hundredths
-      {"83000000000000", 83, 0},  // 1e14 hundredths
+      {"1", 83, 1},                    // 1.2048 hundredths
+      {"0.41", 83, 0},                 // 0.49 hundredths
+      {"0.42", 83, 1},                 // 0.506 hundredths
+      {"83000000000000", 83, beyond},  // 1e14 hundredths
       {"8300000000000", 83, 10000000000000},
       {"5", 0, 0},  // a format without a multiplier reads nothing
       {"5", -1, 0},
@@ -84,17 +90,22 @@ TEST(ParseDisplayAmount, ReadsTypedTextAsHundredthsOrZero) {
   }
 }
 
-TEST(ParseDisplayAmount, NeverReadsAnAmountTheEngineCallsTooLarge) {
+TEST(ParseDisplayAmount, TheEngineCallsTooLargeExactlyWhatLiesBeyondItsLargestAmount) {
   TestApp app;
   const GameState game = app.context().engine().newGame("first_tarnel", 7);
+  const auto tooLarge = [&](Money amount) {
+    for (const Violation& v :
+         app.context().engine().validate(game, Command("p1", OpenFd{amount, 12})))
+      if (v.code() == "amountTooLarge") return true;
+    return false;
+  };
   for (const double multiplier : {1.0, 83.0, 0.92}) {
-    const MoneyFormat format = displayIn(multiplier);
     for (const char* text : {"99999999999.99", "100000000000", "100000000000.01", "8300000000000",
-                             "9200000000000", "1000000000000000000000"}) {
-      const Money amount = parseDisplayAmount(QString::fromLatin1(text), format);
-      for (const Violation& v :
-           app.context().engine().validate(game, Command("p1", OpenFd{amount, 12})))
-        EXPECT_NE(v.code(), "amountTooLarge") << text << " at " << multiplier;
+                             "8300000000001", "9200000000000", "1000000000000000000000"}) {
+      const Money amount = parseDisplayAmount(QString::fromLatin1(text), displayIn(multiplier));
+      const bool beyond = std::stod(text) / multiplier * 100 > 1e13;
+      EXPECT_EQ(tooLarge(amount), beyond) << text << " at " << multiplier;
+      EXPECT_GT(amount.value(), 0) << text << " at " << multiplier;
     }
   }
 }
@@ -136,7 +147,7 @@ TEST(DisplayAmountText, ReadsBackAsTheSameAmount) {
   }
 }
 
-TEST(NormalizedAmountText, ReadsTheLanguagesSeparatorAndDigits) {
+TEST(NormalizedAmountText, ReadsTheLanguagesSeparatorsAndDigits) {
   struct Case {
     const char* typed;
     char16_t separator;
@@ -146,9 +157,17 @@ TEST(NormalizedAmountText, ReadsTheLanguagesSeparatorAndDigits) {
       {"12,50", u',', "12.50"},
       {"12.50", u',', "12.50"},
       {"12.50", u'.', "12.50"},
+      {"1,157", u',', "1157"},         // grouped as the game writes it
+      {"12,34,567", u',', "1234567"},  // the Indian way
+      {"1,1570", u',', "1.1570"},
+      {"0,500", u',', "0.500"},  // no group begins with a zero
+      {"1,250.50", u',', "1250.50"},
+      {"1,2,3", u',', "1,2,3"},  // neither: read as nothing
+      {"12,50", u'.', "1250"},
       {"\u0661\u0662\u066B\u0665", u'\u066B', "12.5"},  // Arabic-Indic digits and separator
-      {"\u06F3\u06F0", u'.', "30"},                     // Extended Arabic-Indic (Urdu)
-      {"\u0968\u0966", u'.', "20"},                     // Devanagari
+      {"\u0661\u066C\u0662\u0665\u0660", u'\u066B', "1250"},
+      {"\u06F3\u06F0", u'.', "30"},  // Extended Arabic-Indic (Urdu)
+      {"\u0968\u0966", u'.', "20"},  // Devanagari
   };
   for (const Case& c : cases) {
     EXPECT_EQ(normalizedAmountText(QString::fromUtf8(c.typed), QChar(c.separator)),
@@ -266,41 +285,59 @@ TEST(RunCommand, WithNoOverlayLayerStillSendsTheCommand) {
 // --- The amount field -----------------------------------------------------------------------
 
 struct FieldCase {
-  const char* language;
-  const char* typed;   // typed key by key
-  const char* pasted;  // inserted at once, after the typing
-  const char* shown;
+  std::string language;
+  std::string typed;   // typed key by key
+  std::string pasted;  // inserted at once, after the typing
+  std::string shown;
   std::int64_t hundredths;
 };
 
-TEST(MoneyField, AdmitsDigitsAndTheLanguagesDecimalSeparatorOnly) {
+TEST(MoneyField, ReadsWhatThePlayerTypesOrPastesAsTheGameWritesAmounts) {
+  const std::string largest = "100000000000";
   const FieldCase cases[] = {
-      {"en", "-5", "", "5", 500},
+      {"en", "1,157", "", "1157", 115700},
+      {"en", "1250.50", "", "1250.50", 125050},
       {"en", "", "$1,250.50", "1250.50", 125050},
+      {"en", "", "TRC 1,157", "1157", 115700},
+      {"en", "-5", "", "5", 500},
       {"en", "12,50", "", "1250", 125000},  // a comma groups in English
       {"en", "1e5", "", "15", 1500},
       {"en", "1.2.3", "", "1.2.3", 0},
-      {"de", "12,50", "", "12,50", 1250},
+      {"de", "1,157", "", "1,157", 115700},  // what the game shows reads as it
+      {"de", "1,234,567.89", "", "1234567.89", 123456789},
+      {"de", "12,50", "", "12,50", 1250},  // cannot group: the decimal comma
       {"de", "12.50", "", "12.50", 1250},
-      {"fr", "0,05", "", "0,05", 5},
-      {"es", "3,5", "", "3,5", 350},
-      {"ru", "7,25", "", "7,25", 725},
+      {"de", "", "$1,250.50", "1250.50", 125050},
+      {"de", "", "1.157", "1.157", 116},
       {"de", "1,2,3", "", "1,2,3", 0},
-      {"ja", "12,50", "", "1250", 125000},
+      {"fr", "0,05", "", "0,05", 5},
+      {"fr", "1,157", "", "1,157", 115700},
+      {"fr", "", "TRC 2,500", "2,500", 250000},
+      {"fr", "", "1\u00a0250,50\u00a0\u20ac", "1250,50", 125050},
+      {"fr", "", "$1,250.50", "1250.50", 125050},
+      {"ar", "1,157", "", "1157", 115700},
+      {"ar", "", "$1,250.50", "1250.50", 125050},
       {"ar", "", "\u0661\u0662\u066B\u0665\u0660", "\u0661\u0662\u066B\u0665\u0660", 1250},
       {"ar", "", "\u0661\u0662,\u0665", "\u0661\u0662\u0665", 12500},
+      {"ar", "", "\u2066TRC 1,157.50\u2069", "1157.50", 115750},
+      {"ja", "12,50", "", "1250", 125000},
+      {"en", largest, "", largest, 10000000000000},
+      {"de", largest + ",5", "", largest + ",5", kBeyondLargestAmount.value()},
   };
+  TestApp app;
+  AppContext& context = app.context();
   for (const FieldCase& c : cases) {
     SCOPED_TRACE(testing::Message()
                  << c.language << " typed \"" << c.typed << "\" pasted \"" << c.pasted << "\"");
-    TestApp app;
-    AppContext& context = app.context();
     context.settings().setLanguage(c.language);
     MoneyField field(context, QStringLiteral("amount"), QStringLiteral("Amount"));
     QSignalSpy changed(&field, &MoneyField::changed);
-    QTest::keyClicks(field.editor(), QString::fromUtf8(c.typed));
-    if (*c.pasted) field.editor()->insert(QString::fromUtf8(c.pasted));
-    EXPECT_EQ(field.editor()->text(), QString::fromUtf8(c.shown));
+    QTest::keyClicks(field.editor(), QString::fromStdString(c.typed));
+    if (!c.pasted.empty()) {
+      QGuiApplication::clipboard()->setText(QString::fromStdString(c.pasted));
+      field.editor()->paste();
+    }
+    EXPECT_EQ(field.editor()->text(), QString::fromStdString(c.shown));
     EXPECT_EQ(field.amount(displayIn(1)).value(), c.hundredths);
     ASSERT_FALSE(changed.isEmpty());
     EXPECT_EQ(changed.last().at(0).toString(), field.amountText());

@@ -93,7 +93,7 @@ TEST(TranslationAr, ParametersKeepTheirOrder) {
       {"rdProgress", [](L l) { return l.rdProgress("[P]", "[T]", "[M]"); }, {"[P]", "[T]", "[M]"}},
       {"depositProgress", [](L l) { return l.depositProgress("[H]", "[T]"); }, {"[H]", "[T]"}},
       {"dtiLabel", [](L l) { return l.dtiLabel("[P]", "[L]"); }, {"[P]", "[L]"}},
-      {"prepayPreviewTenure", [](L l) { return l.prepayPreviewTenure(37, 48); }, {"37", "48"}},
+      {"prepayPreviewTenure", [](L l) { return l.prepayPreviewTenure(37, "48"); }, {"37", "48"}},
       {"prepayPreviewEmi",
        [](L l) { return l.prepayPreviewEmi("[N]", "[NEW]", "[OLD]"); },
        {"[N]", "[NEW]", "[OLD]"}},

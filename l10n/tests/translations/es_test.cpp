@@ -36,7 +36,7 @@ TEST(TranslationEsTexts, ParametersKeepTheEnglishOrderWithTheirFixedWords) {
        {"<P>", "<T>", " \u00b7 ", "<M>"}},
       {"loanDetail", [](L l) { return l.loanDetail("<R>", "<I>", "<A>", 7); }, {"<I> <A>"}},
       {"dtiLabel", [](L l) { return l.dtiLabel("<P>", "<L>"); }, {"<P>", "<L>"}},
-      {"prepayPreviewTenure", [](L l) { return l.prepayPreviewTenure(5, 17); }, {"5", "17"}},
+      {"prepayPreviewTenure", [](L l) { return l.prepayPreviewTenure(5, "17"); }, {"5", "17"}},
       {"prepayPreviewEmi",
        [](L l) { return l.prepayPreviewEmi("<I>", "<N>", "<O>"); },
        {"<I>", "<N>", "<O>"}},

@@ -24,6 +24,17 @@ const std::string kNbsp = "\u00a0";
 
 // The two board-seat texts keep a plain space before their colon and question
 // mark; every other French text uses a no-break space.
+// Of the tutorial's texts only those with "!" or ":" hold a no-break space, before that mark.
+TEST(TranslationFr, TutorialTextsHoldNoOtherInvisibleSpace) {
+  const std::map<std::string, std::string> texts = messageTexts("fr");
+  const std::set<std::string> spaced = {"tutorialWelcome", "tutorialCash", "tutorialFinish"};
+  for (const auto& [key, text] : texts) {
+    if (key.rfind("tutorial", 0) != 0 || spaced.count(key) != 0) continue;
+    EXPECT_EQ(text.find(kNbsp), std::string::npos) << key;
+  }
+  EXPECT_EQ(texts.at("tutorialDeposits").find("\u00ab"), std::string::npos);
+}
+
 TEST(TranslationFr, PunctuationIsSpacedWithNoBreakSpaces) {
   const std::map<std::string, std::string> texts = messageTexts("fr");
   ASSERT_FALSE(texts.empty());
@@ -83,7 +94,7 @@ TEST(TranslationFr, FixedWordsAndParametersStandInOrder) {
       {"prepayPreviewEmi",
        [](L l) { return l.prepayPreviewEmi("<I>", "<N>", "<O>"); },
        {"<I>", "<N>", "<O>"}},
-      {"prepayPreviewTenure", [](L l) { return l.prepayPreviewTenure(5, 17); }, {"5", "17"}},
+      {"prepayPreviewTenure", [](L l) { return l.prepayPreviewTenure(5, "17"); }, {"5", "17"}},
       {"loanDetail", [](L l) { return l.loanDetail("<R>", "<I>", "<A>", 7); }, {"<I> <A>"}},
       {"exitLoad", [](L l) { return l.exitLoad("<F>", 6); }, {"<F>", "6"}},
       {"unitsPreview", [](L l) { return l.unitsPreview("<U>", "<N>"); }, {"<U>", "<N>"}},

@@ -50,7 +50,7 @@ TEST(TranslationHi, ParametersStandInHindiOrder) {
        [](L l) { return l.rdProgress("[P]", "[T]", "[M]"); },
        {"[T]", "[P]", " · ", "[M]"}},
       {"dtiLabel", [](L l) { return l.dtiLabel("[P]", "[L]"); }, {"[L]", "[P]"}},
-      {"prepayPreviewTenure", [](L l) { return l.prepayPreviewTenure(5, 17); }, {"17", "5"}},
+      {"prepayPreviewTenure", [](L l) { return l.prepayPreviewTenure(5, "17"); }, {"17", "5"}},
       {"exitLoad", [](L l) { return l.exitLoad("[F]", 12); }, {"12", "[F]"}},
       {"insuranceCover", [](L l) { return l.insuranceCover("[P]", "[D]"); }, {"[D]", "[P]"}},
       {"reportFreedomBody",

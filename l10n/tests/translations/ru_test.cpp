@@ -72,7 +72,7 @@ TEST(TranslationRuTexts, ParametersKeepTheEnglishOrderWithTheirFixedWords) {
       // Russian joins the instalment's name and amount with a colon.
       {"loanDetail", [](L l) { return l.loanDetail("<R>", "<I>", "<A>", 7); }, {"<I>: <A>"}},
       {"dtiLabel", [](L l) { return l.dtiLabel("<P>", "<L>"); }, {"<P>", "<L>"}},
-      {"prepayPreviewTenure", [](L l) { return l.prepayPreviewTenure(5, 17); }, {"5", "17"}},
+      {"prepayPreviewTenure", [](L l) { return l.prepayPreviewTenure(5, "17"); }, {"5", "17"}},
       {"prepayPreviewEmi",
        [](L l) { return l.prepayPreviewEmi("<I>", "<N>", "<O>"); },
        {"<I>", "<N>", "<O>"}},

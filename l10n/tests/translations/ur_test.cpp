@@ -95,7 +95,7 @@ TEST(TranslationUr, ParametersStandInUrduOrder) {
       {"prepayPreviewEmi",
        [](L l) { return l.prepayPreviewEmi("[N]", "[NEW]", "[OLD]"); },
        {"[N]", "[OLD]", "[NEW]"}},
-      {"prepayPreviewTenure", [](L l) { return l.prepayPreviewTenure(37, 48); }, {"48", "37"}},
+      {"prepayPreviewTenure", [](L l) { return l.prepayPreviewTenure(37, "48"); }, {"48", "37"}},
       {"insuranceCover", [](L l) { return l.insuranceCover("[P]", "[D]"); }, {"[D]", "[P]"}},
       {"reportFreedomBody",
        [](L l) { return l.reportFreedomBody("[I]", "[S]", "[O]"); },

@@ -10,8 +10,10 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QValidator>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "app_localizations.h"
@@ -27,9 +29,15 @@ namespace morvane {
 
 namespace {
 
-// The engine refuses any amount above this many hundredths; a typed amount beyond it reads as
-// none, so previews never quote what the engine could not play.
+// The engine refuses any amount above this many hundredths.
 constexpr double kLargestAmount = static_cast<double>(Validation::kMaxAmount);
+
+constexpr QChar kComma = u',';
+constexpr QChar kArabicGrouping = QChar(0x066C);
+
+bool isDigits(std::string_view s) {
+  return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
 
 // A decimal number as the platform's standard conversion reads it: an optional sign, digits
 // with an optional fraction after ".", an optional exponent. Nothing else: no grouping, no
@@ -57,30 +65,63 @@ bool isDecimalNumber(std::string_view s) {
   return i == s.size();
 }
 
-// The number, or NaN when it is not one or lies beyond what a double holds (either way, no
-// usable amount).
+// The number; NaN when it is not one or too small for a double to tell from zero, infinity
+// when it is too large for one.
 double readNumber(std::string_view s) {
   if (!isDecimalNumber(s)) return std::nan("");
   const bool negative = s.front() == '-';
   if (s.front() == '+' || s.front() == '-') s.remove_prefix(1);
   double value = 0;
   const auto [end, error] = std::from_chars(s.data(), s.data() + s.size(), value);
-  if (error != std::errc() || end != s.data() + s.size()) return std::nan("");
+  if (error == std::errc::result_out_of_range) {
+    const std::size_t exponent = s.find_first_of("eE");
+    const bool shrinks =
+        exponent != std::string_view::npos && s.size() > exponent + 1 && s[exponent + 1] == '-';
+    const std::string_view whole = s.substr(0, std::min(s.find('.'), exponent));
+    const bool grows = !shrinks && whole.find_first_not_of('0') != std::string_view::npos;
+    if (!grows) return std::nan("");
+    value = std::numeric_limits<double>::infinity();
+  } else if (error != std::errc() || end != s.data() + s.size()) {
+    return std::nan("");
+  }
   return negative ? -value : value;
 }
 
-// Drops every character an amount cannot hold as it is typed or pasted.
+// Whether commas group the digits as the game writes amounts: in threes ("1,234,567") or the
+// Indian way ("12,34,567"), the first group without a leading zero.
+bool isGrouped(const QString& text) {
+  const QStringList groups = text.split(kComma);
+  if (groups.size() < 2) return false;
+  for (const QString& group : groups)
+    if (!isDigits(group.toStdString())) return false;
+  const QString& first = groups.front();
+  if (first.startsWith(u'0') || first.size() > 3 || groups.back().size() != 3) return false;
+  const auto middleOf = [&](qsizetype size) {
+    for (qsizetype i = 1; i + 1 < groups.size(); ++i)
+      if (groups.at(i).size() != size) return false;
+    return true;
+  };
+  return middleOf(3) || (first.size() <= 2 && middleOf(2));
+}
+
+// Drops every character an amount cannot hold as it is typed or pasted. Commas stay only in
+// a language that writes its decimals after one, and there only until a point shows that
+// they group.
 class AmountFilter final : public QValidator {
  public:
   AmountFilter(QChar separator, QObject* parent) : QValidator(parent), separator_(separator) {}
 
   State validate(QString& input, int& pos) const override {
+    const bool decimalComma = separator_ == kComma;
+    const bool hasPoint = input.contains(u'.') || (!decimalComma && input.contains(separator_));
     QString kept;
     kept.reserve(input.size());
     int cursor = pos;
     for (int i = 0; i < input.size(); ++i) {
       const QChar c = input.at(i);
-      if (c.isDigit() || c == u'.' || c == separator_) {
+      const bool grouping = c == kComma || c == kArabicGrouping;
+      if (c.isDigit() || c == u'.' || (c == separator_ && !decimalComma) ||
+          (grouping && decimalComma && !hasPoint)) {
         kept.append(c);
       } else if (i < pos) {
         --cursor;
@@ -131,12 +172,12 @@ class FieldBox final : public QWidget {
 Money parseDisplayAmount(const QString& text, const MoneyFormat& format) {
   const std::string trimmed = text.trimmed().toStdString();
   const double value = readNumber(trimmed);
-  if (!std::isfinite(value) || value <= 0) return Money();
+  if (std::isnan(value) || value <= 0) return Money();
   const double multiplier = format.multiplier();
   if (!(multiplier > 0)) return Money();
   const double hundredths = value / multiplier * 100;
-  if (!std::isfinite(hundredths) || !(hundredths > 0) || hundredths > kLargestAmount)
-    return Money();
+  if (std::isnan(hundredths) || !(hundredths > 0)) return Money();
+  if (hundredths > kLargestAmount) return kBeyondLargestAmount;
   return format.fromDisplay(value);
 }
 
@@ -153,11 +194,20 @@ QString normalizedAmountText(const QString& typed, QChar decimalSeparator) {
     const int digit = c.digitValue();
     if (c.isDigit() && digit >= 0 && digit <= 9)
       out.append(QChar(u'0' + digit));
-    else if (c == decimalSeparator)
+    else if (c == decimalSeparator && c != kComma)
       out.append(u'.');
+    else if (c == kArabicGrouping)
+      out.append(kComma);
     else
       out.append(c);
   }
+  if (!out.contains(kComma)) return out;
+  // A comma reads as the decimal point only where the language writes one and it cannot
+  // group: the game itself writes "1,157" for a thousand and more.
+  const bool decimal = decimalSeparator == kComma && !out.contains(u'.') &&
+                       out.count(kComma) == 1 && !isGrouped(out);
+  if (decimal) return out.replace(kComma, u'.');
+  if (decimalSeparator != kComma || out.contains(u'.') || isGrouped(out)) out.remove(kComma);
   return out;
 }
 

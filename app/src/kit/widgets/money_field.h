@@ -4,6 +4,7 @@
 #include <QString>
 #include <QWidget>
 
+#include "engine/validation.h"
 #include "format/money_format.h"
 #include "money.h"
 
@@ -15,9 +16,13 @@ namespace morvane {
 class AppContext;
 class FieldBox;
 
+// What a typed amount beyond the engine's largest (Validation::kMaxAmount hundredths) reads
+// as: one hundredth more, so that a command made from it is refused as too large.
+inline constexpr Money kBeyondLargestAmount = Money(Validation::kMaxAmount + 1);
+
 // The amount a field's text stands for, in the format's display units ("." as the decimal
-// point, no grouping, no symbol); 0 for anything that is not a positive, usable amount,
-// including amounts above the engine's largest (Validation::kMaxAmount hundredths).
+// point, no grouping, no symbol); 0 for anything that is not a positive, usable amount, and
+// kBeyondLargestAmount for any amount above the engine's largest.
 Money parseDisplayAmount(const QString& text, const MoneyFormat& format);
 
 // An amount as editable text in display units: no decimals when it is whole, else exactly
@@ -25,10 +30,13 @@ Money parseDisplayAmount(const QString& text, const MoneyFormat& format);
 QString displayAmountText(Money amount, const MoneyFormat& format);
 
 // The field in which the player types an amount: a caption above, the currency symbol in
-// front of the digits. It admits only digits and decimal points: ".", and also the decimal
-// separator of the language in use ("12,50" in German or French is 12.50), and the
-// language's own digits; everything else typed or pasted is dropped (grouping commas, signs,
-// symbols). Its key is the control's objectName ("amount" in amount dialogs).
+// front of the digits. It admits digits (the language's own too) and "." as the decimal
+// point, as the game writes amounts, and also the language's decimal separator. In a
+// language that writes its decimals after a comma, commas stay: one that cannot group the
+// digits as the game does is the decimal point ("12,50" in German is 12.50, "1,157" is
+// 1157); elsewhere, or once a point is typed, commas are dropped. Everything else typed or
+// pasted is dropped too (signs, symbols, blanks), so "$1,250.50" pasted leaves 1250.50. Its
+// key is the control's objectName ("amount" in amount dialogs).
 class MoneyField : public QWidget {
   Q_OBJECT
 
@@ -71,7 +79,8 @@ class MoneyField : public QWidget {
   bool focusedOnce_ = false;
 };
 
-// The typed text with the language's separator read as "." and any decimal digit as 0 to 9.
+// The typed text with any decimal digit as 0 to 9, the language's separator read as "." and
+// commas read as the field reads them (see MoneyField).
 QString normalizedAmountText(const QString& typed, QChar decimalSeparator);
 
 }  // namespace morvane

@@ -11,14 +11,15 @@
 #include "engine/lending.h"
 #include "finance/formulas.h"
 #include "finance/valuation.h"
-#include "state/run_command.h"
-#include "widgets/money_field.h"
+#include "panels/market_widgets.h"
 #include "state/app_context.h"
+#include "state/run_command.h"
 #include "texts/engine_texts.h"
 #include "texts/qs.h"
 #include "tutorial/tutorial_state.h"
 #include "widgets/common.h"
 #include "widgets/dialogs.h"
+#include "widgets/money_field.h"
 
 namespace morvane {
 
@@ -157,7 +158,7 @@ void DepositsTab::fill(QVBoxLayout& column, const Theme& theme, const GameState&
           setTextIfChanged(tile.title, qs(fmt.format(d->value())));
           setTextIfChanged(
               tile.detail,
-              qs(rateText(d->rate)) + QStringLiteral(" · ") +
+              qs(ltrRun(rateText(d->rate), context().language().get())) + QStringLiteral(" · ") +
                   qs(t.depositProgress(std::to_string(d->monthsHeld), std::to_string(d->tenure))) +
                   QLatin1Char('\n') + qs(t.maturityValue(fmt.format(maturity))));
           tile.bar->set(depositProgress(*d), tile.bar->colour());
@@ -191,7 +192,8 @@ void DepositsTab::fill(QVBoxLayout& column, const Theme& theme, const GameState&
                                            qs(fmt.format(d->installment, false)) +
                                            QStringLiteral("/m"));
           setTextIfChanged(tile.detail,
-                           qs(rateText(d->rate)) + QStringLiteral(" · ") +
+                           qs(ltrRun(rateText(d->rate), context().language().get())) +
+                               QStringLiteral(" · ") +
                                qs(t.rdProgress(std::to_string(d->paid), std::to_string(d->tenure),
                                                std::to_string(d->missed))));
           tile.bar->set(depositProgress(*d), tile.bar->colour());
@@ -257,7 +259,9 @@ void DepositsTab::openDialog(bool recurring) {
         for (const std::int64_t months : tenures) {
           const auto rate = rateOf(months);
           QString text = qs(t.depositTenure(static_cast<int>(months)));
-          if (rate) text += QStringLiteral(" · ") + qs(rateText(*rate));
+          // The rate's "%" stays beside its digits inside the Arabic and Urdu months.
+          if (rate)
+            text += QStringLiteral(" · ") + qs(ltrRun(rateText(*rate), ctx.language().get()));
           auto* chip = chipButton(theme, text, QStringLiteral("tenure:%1").arg(months), true,
                                   months == *tenure);
           QObject::connect(chip, &QPushButton::clicked, &body, [&body, tenure, months] {

@@ -354,7 +354,7 @@ void LoansTab::openPrepayDialog(std::int64_t loanId) {
           if (*mode == PrepayMode::reduceTenure) {
             const auto months = Finance::monthsToRepay(rest, loan.rate, loan.emi);
             preview = qs(t.prepayPreviewTenure(static_cast<int>(months.value_or(loan.monthsLeft)),
-                                               static_cast<int>(loan.monthsLeft)));
+                                               std::to_string(loan.monthsLeft)));
           } else {
             // A loan booked with no months left still repays over one.
             const Money emi =
