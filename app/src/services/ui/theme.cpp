@@ -448,13 +448,14 @@ StyleSpec specOf(TextStyle style) {
   return {14, 400, 0, false};
 }
 
-// What the main families lack, all shipped with the game: Noto Sans for Cyrillic and the rarer
-// spaces and signs, then the Arabic, Devanagari and CJK scripts. The emoji come last, so that
-// no digit or sign is taken from them.
+// What the main families lack, all shipped with the game: the Arabic and Devanagari scripts,
+// Noto Sans for Cyrillic and the rarer spaces and signs, the CJK scripts. The emoji come last,
+// so that no digit or sign is taken from them. While the system's family is an alias ("Sans
+// Serif"), the first of these sets the line height, so their order is kept.
 const QStringList& fallbackFamilies() {
   static const QStringList families{
-      u"Noto Sans"_s,        u"Noto Sans Arabic"_s, u"Noto Sans Devanagari"_s,
-      u"Noto Sans CJK JP"_s, u"Noto Sans CJK SC"_s, u"Noto Sans CJK KR"_s,
+      u"Noto Sans Arabic"_s, u"Noto Sans Devanagari"_s, u"Noto Sans"_s,
+      u"Noto Sans CJK JP"_s, u"Noto Sans CJK SC"_s,     u"Noto Sans CJK KR"_s,
       u"Noto Color Emoji"_s,
   };
   return families;
