@@ -47,8 +47,12 @@ const QVariant* find(const DesktopPortal::Settings& settings, const QString& nam
 DesktopPortal::DesktopPortal(QDBusConnection bus, QObject* parent)
     : QObject(parent), bus_(std::move(bus)) {
   if (!bus_.isConnected()) return;
-  bus_.connect(QString::fromLatin1(kService), QString::fromLatin1(kPath),
-               QString::fromLatin1(kInterface), QStringLiteral("SettingChanged"), this,
+  // The slot's argument type is found by its name, which only a registered type has.
+  qRegisterMetaType<QDBusVariant>();
+  // Any sender: naming the portal's service would have the bus look up its owner first, and a
+  // change sent before that answer would be lost.
+  bus_.connect(QString(), QString::fromLatin1(kPath), QString::fromLatin1(kInterface),
+               QStringLiteral("SettingChanged"), this,
                SLOT(onSettingChanged(QString, QString, QDBusVariant)));
   for (const Key& k : kKeys)
     read(QString::fromLatin1(k.nameSpace), QString::fromLatin1(k.key));
