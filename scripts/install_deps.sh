@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev libqt6opengl6-dev qt6-charts-dev qt6-svg-dev
   libsdl2-dev libsdl2-mixer-dev
-  fonts-noto-core fonts-noto-cjk xvfb xauth
+  fonts-noto-core fonts-noto-cjk fonts-noto-color-emoji xvfb xauth dbus-daemon
   g++-mingw-w64-x86-64-posix wine64
   clang libclang-rt-14-dev
 )

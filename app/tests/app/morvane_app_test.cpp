@@ -2,17 +2,22 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
-#include "ui/router.h"
+#include "persistence/prefs_store.h"
 #include "state/app_context.h"
 #include "state/settings.h"
+#include "support/fake_clock.h"
 #include "support/test_app.h"
 #include "ui/overlay_host.h"
+#include "ui/router.h"
 #include "ui/theme.h"
+#include "ui/theme_fade.h"
 
 namespace morvane {
 namespace {
@@ -81,6 +86,130 @@ TEST(MorvaneApp, ReducedMotionTurnsAnimationsOff) {
   EXPECT_FALSE(app.context().animationsOff().get());
   app.context().settings().setReduceMotion(true);
   EXPECT_TRUE(app.context().animationsOff().get());
+}
+
+TEST(MorvaneApp, TheDesktopsHighContrastAndReducedMotionApply) {
+  TestApp app;
+  MorvaneApp root(app.context());
+  const auto theme = [&] { return app.context().theme().get(); };
+  EXPECT_FALSE(theme()->highContrast);
+  for (const Brightness brightness : {Brightness::light, Brightness::dark}) {
+    SCOPED_TRACE(brightness == Brightness::light ? "light" : "dark");
+    root.setPlatformBrightness(brightness);
+    root.setDesktopPreferences({.highContrast = true});
+    EXPECT_TRUE(theme()->highContrast);
+    EXPECT_EQ(theme()->brightness, brightness);
+    EXPECT_EQ(QApplication::palette().color(QPalette::WindowText),
+              buildTheme(brightness, true, true).onSurface)
+        << "the high-contrast theme is installed";
+    root.setDesktopPreferences({});
+    EXPECT_FALSE(theme()->highContrast);
+  }
+
+  // Less motion when the setting or the desktop asks for it.
+  auto& settings = app.context().settings();
+  root.setDesktopPreferences({.reduceMotion = true});
+  EXPECT_TRUE(app.context().animationsOff().get());
+  settings.setReduceMotion(true);
+  root.setDesktopPreferences({});
+  EXPECT_TRUE(app.context().animationsOff().get());
+  settings.setReduceMotion(false);
+  EXPECT_FALSE(app.context().animationsOff().get());
+}
+
+// A context like TestApp's, on a clock the test moves.
+struct ClockedApp {
+  ClockedApp() {
+    AppOverrides o = testing_support::shippedOverrides(folder.path());
+    o.clock = clock;
+    context = std::make_unique<AppContext>(std::move(o));
+  }
+  ~ClockedApp() { context->prefs().waitForWrites(); }
+
+  QTemporaryDir folder;
+  std::shared_ptr<testing_support::FakeClock> clock =
+      std::make_shared<testing_support::FakeClock>();
+  std::unique_ptr<AppContext> context;
+};
+
+QRgb pixelOf(QWidget& root, QPoint at) {
+  return root.grab().toImage().pixel(at);
+}
+
+TEST(MorvaneApp, AChangeOfColoursCrossFadesOver200Ms) {
+  ClockedApp app;
+  MorvaneApp root(*app.context);
+  root.resize(800, 600);
+  root.show();
+  testing_support::settleFor(50);
+  // The fade on screen; one that has ended waits hidden for its deletion.
+  const auto fade = [&]() -> ThemeFade* {
+    for (ThemeFade* f : root.findChildren<ThemeFade*>())
+      if (f->isVisible()) return f;
+    return nullptr;
+  };
+  const auto shown = [&] { return fade() != nullptr; };
+  ASSERT_FALSE(shown()) << "the first theme comes at once";
+
+  // The title's back wall, away from its art and buttons.
+  const QPoint probe(4, 300);
+  const QColor light = QColor::fromRgb(pixelOf(root, probe));
+  app.context->settings().setThemeMode(ThemeMode::dark);
+  ASSERT_TRUE(shown());
+  EXPECT_DOUBLE_EQ(fade()->opacity(), 1.0);
+  const QColor start = QColor::fromRgb(pixelOf(root, probe));
+  EXPECT_EQ(start, light) << "the fade starts from the old look";
+
+  app.clock->advance(100);
+  ASSERT_TRUE(shown());
+  EXPECT_NEAR(fade()->opacity(), 0.5, 0.05);
+  const QColor middle = QColor::fromRgb(pixelOf(root, probe));
+  app.clock->advance(100);
+  EXPECT_TRUE(shown()) << "the last frame before 200 ms";
+  app.clock->advance(ThemeFade::kFrameMs);
+  EXPECT_FALSE(shown());
+  const QColor dark = QColor::fromRgb(pixelOf(root, probe));
+  EXPECT_NE(dark, light);
+  for (const auto channel : {&QColor::red, &QColor::green, &QColor::blue})
+    EXPECT_NEAR((middle.*channel)(), ((light.*channel)() + (dark.*channel)()) / 2.0, 8);
+
+  // High contrast from the desktop fades too; a new scale does not, nor anything with
+  // reduced motion.
+  root.setDesktopPreferences({.highContrast = true});
+  EXPECT_TRUE(shown());
+  app.clock->advance(ThemeFade::kDurationMs + ThemeFade::kFrameMs);
+  EXPECT_FALSE(shown());
+  root.resize(1920, 1080);
+  EXPECT_DOUBLE_EQ(app.context->theme().get()->scale, 1.2);
+  EXPECT_FALSE(shown());
+  app.context->settings().setReduceMotion(true);
+  app.context->settings().setThemeMode(ThemeMode::light);
+  EXPECT_EQ(app.context->theme().get()->brightness, Brightness::light);
+  EXPECT_FALSE(shown());
+}
+
+TEST(MorvaneApp, DropDownListsFollowTheLanguagesDirection) {
+  TestApp app;
+  MorvaneApp root(app.context());
+  root.resize(1280, 800);
+  root.show();
+  app.context().router().go(QStringLiteral("/settings"));
+  for (const auto& [language, direction] :
+       {std::pair{"ar", Qt::RightToLeft}, std::pair{"en", Qt::LeftToRight},
+        std::pair{"ur", Qt::RightToLeft}}) {
+    SCOPED_TRACE(language);
+    app.context().settings().setLanguage(language);
+    testing_support::settleFor(50);
+    auto* combo = root.findChild<QComboBox*>(QStringLiteral("language"));
+    ASSERT_TRUE(combo);
+    combo->showPopup();
+    QWidget* popup = combo->view()->window();
+    ASSERT_NE(popup, &root) << "the list is a window of its own";
+    EXPECT_TRUE(popup->isVisible());
+    EXPECT_EQ(popup->layoutDirection(), direction);
+    EXPECT_EQ(combo->view()->layoutDirection(), direction);
+    combo->hidePopup();
+  }
 }
 
 TEST(MorvaneApp, ALocationWithoutAScreenShowsTheRoutersPageWithAWayBack) {

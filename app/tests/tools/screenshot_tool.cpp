@@ -9,17 +9,22 @@
 //                   then presses of keyed controls (a stock row opens its sheet)
 //   [--save-fails full|noPermission|other]  the game's saves failing, for that reason
 //   [--focus KEY | --tabs N]  as a keyboard player: the focus on a keyed control, or N Tabs
+//   [--contrast high]  the desktop asks for high contrast
+//   [--open-combo KEY] the drop-down list of a keyed combo box open, drawn into the picture
+//   [--message TEXT]   a transient message shown last
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QCommandLineParser>
 #include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <cstdio>
 
 #include "app/morvane_app.h"
-#include "ui/router.h"
 #include "app/startup.h"
 #include "input/game_action.h"
 #include "input/spatial_focus.h"
@@ -31,6 +36,8 @@
 #include "state/settings.h"
 #include "support/test_app.h"
 #include "ui/fonts.h"
+#include "ui/overlay_host.h"
+#include "ui/router.h"
 
 using namespace morvane;
 
@@ -57,6 +64,9 @@ int main(int argc, char** argv) {
        {"save-fails", "The game's saves fail: full, noPermission or other.", "reason"},
        {"focus", "Give the control of this key the focus, as by keys, last.", "key"},
        {"tabs", "Press Tab this many times, last, as a keyboard player.", "n"},
+       {"contrast", "The desktop's contrast: high or normal.", "level", "normal"},
+       {"open-combo", "Open the drop-down list of the combo box of this key.", "key"},
+       {"message", "Show this transient message last.", "text"},
        {"out", "PNG file to write.", "file", "screenshot.png"}});
   parser.addHelpOption();
   parser.process(app);
@@ -66,6 +76,7 @@ int main(int argc, char** argv) {
   environment.bundle = AssetBundle(parser.value("assets"));
   environment.appDataFolder = parser.isSet("data") ? parser.value("data") : scratch.path();
   registerFonts(environment.bundle);
+  registerFonts(AssetBundle(QStringLiteral(MORVANE_BUILT_ASSETS)));
 
   LoadedServices services;
   try {
@@ -97,6 +108,7 @@ int main(int argc, char** argv) {
 
   const QStringList size = parser.value("size").split(u'x');
   MorvaneApp root(*context);
+  root.setDesktopPreferences({.highContrast = parser.value("contrast") == QStringLiteral("high")});
   root.resize(size.value(0).toInt(), size.value(1).toInt());
   root.show();
   testing_support::settleFor(200);
@@ -164,8 +176,29 @@ int main(int argc, char** argv) {
     testing_support::settleFor(20);
   }
   if (parser.isSet("tabs")) testing_support::settleFor(200);
+  if (parser.isSet("message")) {
+    OverlayHost::of(&root)->showMessage(parser.value("message"));
+    testing_support::settleFor(200);
+  }
+  QImage picture = root.grab().toImage();
+  if (parser.isSet("open-combo")) {
+    auto* combo = root.findChild<QComboBox*>(parser.value("open-combo"));
+    if (!combo || !combo->isVisible()) {
+      std::fprintf(stderr, "no visible combo box %s\n", qPrintable(parser.value("open-combo")));
+      return 1;
+    }
+    revealInScrollAreas(combo);
+    testing_support::settleFor(200);
+    picture = root.grab().toImage();
+    combo->showPopup();
+    testing_support::settleFor(200);
+    // The list is a window of its own: drawn where it lies over the game's window.
+    QWidget* popup = combo->view()->window();
+    QPainter painter(&picture);
+    painter.drawPixmap(popup->geometry().topLeft() - root.mapToGlobal(QPoint(0, 0)), popup->grab());
+  }
   const QString out = parser.value("out");
-  if (!root.grab().save(out)) {
+  if (!picture.save(out)) {
     std::fprintf(stderr, "cannot write %s\n", qPrintable(out));
     return 1;
   }

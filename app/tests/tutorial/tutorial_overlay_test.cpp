@@ -8,9 +8,12 @@
 #include <QTest>
 
 #include "input/game_action.h"
+#include "persistence/prefs_store.h"
 #include "state/progress_notifier.h"
+#include "support/fake_clock.h"
 #include "support/test_app.h"
 #include "tutorial/tutorial_state.h"
+#include "ui/theme.h"
 
 namespace morvane {
 namespace {
@@ -36,6 +39,8 @@ struct Stage {
     }
     for (const char* id : {"bank.deposits", "bank.openRd", "report.done"})
       controls[id]->hide();
+    // The bubble is checked where it rests; its moves have a test of their own.
+    app.context().animationsOff().set(true);
     overlay = new TutorialOverlay(app.context(), &window);
     window.show();
   }
@@ -180,6 +185,73 @@ TEST(TutorialOverlay, WithThePointerTheFocusStaysPut) {
   before->setFocus();
   stage.goTo("endMonth");
   EXPECT_EQ(QApplication::focusWidget(), before);
+}
+
+TEST(TutorialOverlay, TheBubblesSurfaceMovesOver200MsAndAtOnceWithReducedMotion) {
+  auto clock = std::make_shared<testing_support::FakeClock>();
+  QTemporaryDir folder;
+  AppOverrides o = testing_support::shippedOverrides(folder.path());
+  o.clock = clock;
+  AppContext context(std::move(o));
+  QWidget window;
+  window.resize(800, 600);
+  auto* cash = new QPushButton(QStringLiteral("cash"), &window);
+  cash->setGeometry(100, 20, 120, 40);
+  new TutorialTarget(context.tutorialTargetsPtr(), "hud.cash", cash);
+  auto* goals = new QPushButton(QStringLiteral("goals"), &window);  // low, for a bubble above
+  goals->setGeometry(600, 500, 100, 40);
+  new TutorialTarget(context.tutorialTargetsPtr(), "hud.goals", goals);
+  auto* overlay = new TutorialOverlay(context, &window);
+  window.show();
+  TutorialNotifier& tutorial = context.tutorial();
+  tutorial.maybeStart(kTutorialLevel, 1);
+  ASSERT_EQ(tutorial.step()->id, "welcome");
+  const QRect centred = overlay->bubble()->geometry();
+  EXPECT_EQ(centred, overlay->bubbleRest()) << "a bubble that appears is in place at once";
+
+  // From the centre to below the cash chip; the hole is there at once.
+  tutorial.next();
+  ASSERT_EQ(tutorial.step()->id, "cash");
+  const QRect below = overlay->bubbleRest();
+  ASSERT_NE(below, centred);
+  EXPECT_EQ(overlay->bubble()->geometry(), centred);
+  EXPECT_EQ(window.childAt(cash->geometry().center()), cash) << "the hole takes clicks at once";
+  clock->advance(TutorialOverlay::kSurfaceMs / 2);
+  const QRect middle = overlay->bubble()->geometry();
+  EXPECT_GT(middle.top(), std::min(centred.top(), below.top()));
+  EXPECT_LT(middle.top(), std::max(centred.top(), below.top()));
+  clock->advance(TutorialOverlay::kSurfaceMs / 2 + TutorialOverlay::kFrameMs);
+  EXPECT_EQ(overlay->bubble()->geometry(), below);
+
+  // A new theme's surface colour blends in.
+  const QColor light = buildTheme(Brightness::light, true).surface;
+  const QColor dark = buildTheme(Brightness::dark, true).surface;
+  const auto painted = [&] {
+    return QColor::fromRgb(
+        overlay->bubble()->grab().toImage().pixel(overlay->bubble()->width() / 2, 2));
+  };
+  EXPECT_EQ(painted(), light);
+  context.theme().set(std::make_shared<const Theme>(buildTheme(Brightness::dark, true)));
+  EXPECT_EQ(overlay->bubbleColour(), dark);
+  EXPECT_EQ(painted(), light);
+  clock->advance(TutorialOverlay::kSurfaceMs / 2);
+  const QColor blend = painted();
+  EXPECT_NE(blend, light);
+  EXPECT_NE(blend, dark);
+  EXPECT_NEAR(blend.red(), (light.red() + dark.red()) / 2.0, 16);
+  clock->advance(TutorialOverlay::kSurfaceMs);
+  EXPECT_EQ(painted(), dark);
+
+  // With reduced motion everything is in place at once.
+  context.animationsOff().set(true);
+  tutorial.next();
+  ASSERT_EQ(tutorial.step()->id, "goals");
+  EXPECT_LT(overlay->bubbleRest().bottom(), goals->geometry().top());
+  EXPECT_EQ(overlay->bubble()->geometry(), overlay->bubbleRest());
+  context.theme().set(std::make_shared<const Theme>(buildTheme(Brightness::light, true)));
+  EXPECT_EQ(painted(), light);
+  tutorial.finish();
+  context.prefs().waitForWrites();
 }
 
 }  // namespace

@@ -2,17 +2,30 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QGlyphRun>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
 #include <QRawFont>
 #include <QTemporaryDir>
+#include <QTextLayout>
 #include <QtEndian>
+#include <algorithm>
+#include <map>
 #include <mutex>
+#include <set>
 #include <stdexcept>
 #include <string>
 
+#include "support/fake_clock.h"
+#include "ui/overlay_host.h"
 #include "ui/theme.h"
 
 namespace morvane {
@@ -20,6 +33,12 @@ namespace {
 
 AssetBundle sourceTree() {
   return AssetBundle(QStringLiteral(MORVANE_SOURCE_DIR));
+}
+
+// The program's asset tree, as the build lays it out beside the program: the source tree's
+// fonts and those copied from Debian's packages.
+AssetBundle builtTree() {
+  return AssetBundle(QStringLiteral(MORVANE_BUILT_ASSETS));
 }
 
 std::string str(const QString& s) {
@@ -100,6 +119,149 @@ TEST(Fonts_RegisterAddsTheBundledFamilies, RealAssetTree) {
   EXPECT_NE(str(QFontInfo(theme.font(TextStyle::bodyMedium)).family()), "Fredoka");
 }
 
+TEST(Fonts_RegisterAddsThePackagedFamilies, BuiltAssetTree) {
+  WarningCapture warnings;
+  const QStringList families = registerFonts(builtTree());
+  for (const char* family :
+       {"Fredoka", "Noto Sans Arabic", "Noto Sans Devanagari", "Noto Sans", "Noto Sans CJK JP",
+        "Noto Sans CJK SC", "Noto Sans CJK KR", "Noto Color Emoji"}) {
+    EXPECT_TRUE(families.contains(QString::fromLatin1(family))) << family;
+    EXPECT_TRUE(QFontDatabase::hasFamily(QString::fromLatin1(family))) << family;
+  }
+  EXPECT_TRUE(warnings.taken().isEmpty()) << str(warnings.taken().join(u'\n'));
+}
+
+// Every string of a JSON file, keys beginning with "@" (a message's description) left out.
+void collectStrings(const QJsonValue& value, QStringList& out) {
+  if (value.isString()) {
+    out << value.toString();
+  } else if (value.isArray()) {
+    for (const QJsonValue& item : value.toArray())
+      collectStrings(item, out);
+  } else if (value.isObject()) {
+    const QJsonObject object = value.toObject();
+    for (auto it = object.begin(); it != object.end(); ++it)
+      if (!it.key().startsWith(u'@')) collectStrings(it.value(), out);
+  }
+}
+
+// The texts a player can meet: the messages of all eleven languages and every text of the
+// content with its translations, by file.
+std::map<QString, QStringList> gameTexts() {
+  std::map<QString, QStringList> texts;
+  for (const char* folder : {"l10n/messages", "packages/game_content/assets/content"}) {
+    QDirIterator files(QStringLiteral(MORVANE_SOURCE_DIR "/") + QString::fromLatin1(folder),
+                       {QStringLiteral("*.json")}, QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+      const QString path = files.next();
+      QFile file(path);
+      if (!file.open(QIODevice::ReadOnly)) continue;
+      QStringList strings;
+      collectStrings(QJsonDocument::fromJson(file.readAll()).object(), strings);
+      texts[QDir(QStringLiteral(MORVANE_SOURCE_DIR)).relativeFilePath(path)] = strings;
+    }
+  }
+  return texts;
+}
+
+// Characters drawn as nothing: spaces, line breaks, joiners, direction and variation marks.
+bool drawsNothing(char32_t c) {
+  const QChar::Category category = QChar::category(c);
+  return category == QChar::Separator_Space || category == QChar::Separator_Line ||
+         category == QChar::Separator_Paragraph || category == QChar::Other_Control ||
+         category == QChar::Other_Format || (c >= 0xFE00 && c <= 0xFE0F);
+}
+
+// The shipped fonts alone cover every character, whatever the system has; and laid out in the
+// theme's fonts, as the game draws them, no text falls back to the missing-glyph box.
+TEST(Fonts_EveryMessageAndContentTextHasItsGlyphs, BuiltAssetTree) {
+  registerFonts(builtTree());
+  const std::map<QString, QStringList> texts = gameTexts();
+  ASSERT_GE(texts.size(), 11u + 15u) << "the messages and the content files";
+  for (const char* language : {"ar", "de", "en", "es", "fr", "hi", "ja", "ko", "ru", "ur", "zh"})
+    ASSERT_TRUE(texts.contains(QStringLiteral("l10n/messages/") + QString::fromLatin1(language) +
+                               QStringLiteral(".json")))
+        << language;
+
+  std::vector<QRawFont> shipped;
+  QDirIterator files(QStringLiteral(MORVANE_BUILT_ASSETS "/assets/fonts"),
+                     {QStringLiteral("*.ttf"), QStringLiteral("*.ttc")}, QDir::Files);
+  while (files.hasNext())
+    shipped.emplace_back(files.next(), 16);
+  ASSERT_GE(shipped.size(), 13u);
+  std::map<char32_t, QString> uncovered;  // by character: a text that has it
+  std::set<char32_t> seen;
+  for (const auto& [file, strings] : texts)
+    for (const QString& text : strings)
+      for (const char32_t c : text.toUcs4()) {
+        if (drawsNothing(c) || !seen.insert(c).second) continue;
+        const bool covered = std::any_of(shipped.begin(), shipped.end(), [c](const QRawFont& f) {
+          return f.supportsCharacter(static_cast<uint>(c));
+        });
+        if (!covered) uncovered[c] = file + QStringLiteral(": ") + text;
+      }
+  for (const auto& [c, where] : uncovered)
+    ADD_FAILURE() << "U+" << std::hex << static_cast<unsigned>(c) << " in " << str(where);
+  EXPECT_GT(seen.size(), 2000u) << "Latin, Cyrillic, Arabic, Devanagari and CJK texts";
+
+  const Theme theme = buildTheme(Brightness::light, false);
+  for (const TextStyle style : {TextStyle::bodyMedium, TextStyle::titleMedium}) {
+    const QFont font = theme.font(style);
+    int missing = 0;
+    for (const auto& [file, strings] : texts)
+      for (QString text : strings) {
+        text.replace(u'\n', u' ');
+        QTextLayout layout(text, font);
+        layout.beginLayout();
+        while (layout.createLine().isValid()) {
+        }
+        layout.endLayout();
+        for (const QGlyphRun& run : layout.glyphRuns())
+          if (run.glyphIndexes().contains(0) && ++missing <= 10)
+            ADD_FAILURE() << "a missing glyph in " << str(run.rawFont().familyName()) << ", "
+                          << str(file) << ": " << str(text);
+      }
+    EXPECT_EQ(missing, 0);
+  }
+}
+
+// The lesson's hint shows a light bulb; it must be the colour emoji, not an empty box.
+TEST(Fonts_TheHintsLightBulbIsTheColourEmoji, BuiltAssetTree) {
+  registerFonts(builtTree());
+  const Theme theme = buildTheme(Brightness::light, false);
+  const QFont appFont = QApplication::font();
+  QApplication::setFont(theme.font(TextStyle::bodyMedium));
+  QWidget window;
+  window.resize(600, 300);
+  testing_support::FakeClock clock;
+  OverlayHost host(&window, clock);
+  window.show();
+  const QString bulb = QStringLiteral(u"\U0001F4A1");
+  host.showMessage(bulb + QStringLiteral(" Compound interest grows on itself."));
+  auto* label = window.findChild<QLabel*>(QStringLiteral("overlay.message"));
+  ASSERT_TRUE(label);
+
+  QTextLayout layout(bulb, label->font());
+  layout.beginLayout();
+  layout.createLine();
+  layout.endLayout();
+  const QList<QGlyphRun> runs = layout.glyphRuns();
+  ASSERT_EQ(runs.size(), 1);
+  EXPECT_EQ(str(runs.front().rawFont().familyName()), "Noto Color Emoji");
+  EXPECT_FALSE(runs.front().glyphIndexes().contains(0));
+
+  // Drawn in colour: the bulb's yellow, which no text colour of the toast has.
+  const QImage image = label->grab().toImage();
+  int yellow = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) {
+      const QColor c = QColor::fromRgb(image.pixel(x, y));
+      if (c.red() > 200 && c.green() > 150 && c.blue() < 120) ++yellow;
+    }
+  EXPECT_GE(yellow, 20);
+  QApplication::setFont(appFont);
+}
+
 TEST(Fonts_MissingFilesAreLoggedNotFatal, PartialTree) {
   QTemporaryDir root;
   ASSERT_TRUE(root.isValid());
@@ -128,7 +290,7 @@ TEST(FontLicenses_OneEntryPerFontWithItsNoticeAndTheLicenceBody, RealAssetTree) 
   LicenseRegistry registry;
   registerFontLicenses(registry, sourceTree());
   const auto entries = registry.entries();
-  ASSERT_EQ(entries.size(), 3u);
+  ASSERT_EQ(entries.size(), 6u);
 
   QFile ofl(QStringLiteral(MORVANE_SOURCE_DIR "/assets/fonts/OFL.txt"));
   ASSERT_TRUE(ofl.open(QIODevice::ReadOnly));
@@ -144,16 +306,28 @@ TEST(FontLicenses_OneEntryPerFontWithItsNoticeAndTheLicenceBody, RealAssetTree) 
       {"Fredoka", "Fredoka-Regular.ttf"},
       {"Noto Sans Arabic", "NotoSansArabic-Regular.ttf"},
       {"Noto Sans Devanagari", "NotoSansDevanagari-Regular.ttf"},
+      {"Noto Sans", "NotoSans-Regular.ttf"},
+      {"Noto Sans CJK", "NotoSansCJK-Regular.ttc"},
+      {"Noto Color Emoji", "NotoColorEmoji.ttf"},
   };
+  QStringList notices;
+  for (const Case& c : cases)
+    notices << copyrightRecord(QStringLiteral(MORVANE_BUILT_ASSETS "/assets/fonts/") +
+                               QString::fromLatin1(c.file));
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     SCOPED_TRACE(cases[i].package);
     EXPECT_EQ(str(entries[i].package), cases[i].package);
-    const QString notice = copyrightRecord(QStringLiteral(MORVANE_SOURCE_DIR "/assets/fonts/") +
-                                           QString::fromLatin1(cases[i].file));
-    ASSERT_TRUE(notice.startsWith(QStringLiteral("Copyright"))) << str(notice);
+    const QString& notice = notices[static_cast<qsizetype>(i)];
+    ASSERT_TRUE(notice.startsWith(QStringLiteral("Copyright")) || notice.startsWith(u'\u00A9'))
+        << str(notice);
+    EXPECT_TRUE(whole.contains(notice)) << "listed at the head of the licence file";
     EXPECT_EQ(str(entries[i].text), str(notice + QStringLiteral("\n\n") + body));
     // The other fonts' notices at the head of the file are not part of the body.
-    EXPECT_EQ(entries[i].text.count(QStringLiteral("Copyright 20")), 1);
+    for (const QString& other : notices) {
+      if (other != notice) {
+        EXPECT_FALSE(entries[i].text.contains(other)) << str(other);
+      }
+    }
   }
 }
 
@@ -175,8 +349,8 @@ TEST(FontLicenses_FileIsReadWhenShownAndItsAbsenceGivesNoEntries, Table) {
       {"no licence text", "Copyright 2020 Someone\n", 0, ""},
       {"licence text after a header",
        "Copyright 2020 Someone\r\n\r\nThis Font Software is free.\r\nThis Font Software again.\r\n",
-       3, "This Font Software is free.\r\nThis Font Software again.\r\n"},
-      {"nothing before the licence text", "This Font Software", 3, "This Font Software"},
+       6, "This Font Software is free.\r\nThis Font Software again.\r\n"},
+      {"nothing before the licence text", "This Font Software", 6, "This Font Software"},
   };
   const QString path = root.filePath(QStringLiteral("assets/fonts/OFL.txt"));
   for (const auto& c : cases) {

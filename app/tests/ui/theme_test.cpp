@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStyle>
@@ -169,7 +171,7 @@ TEST(Theme_FixedColoursPerBrightnessAndContrast, Table) {
     EXPECT_EQ(hex(t.inputFill), hex(c.inputFill));
     EXPECT_EQ(hex(t.appBarTitle), hex(c.appBarTitle));
     EXPECT_EQ(hex(t.gold), hex(0xFFE9C46A));
-    EXPECT_EQ(hex(t.track), hex(0xFFF3E6D3));
+    EXPECT_EQ(hex(t.track), hex(c.brightness == Brightness::light ? 0xFFF3E6D3 : 0xFF44556B));
     EXPECT_EQ(hex(t.palette.color(QPalette::Window)), hex(c.background));
     EXPECT_EQ(hex(t.palette.color(QPalette::Highlight)), hex(c.primary));
   }
@@ -295,6 +297,24 @@ TEST(Theme_StyleSheetLengthsFollowTheScale, ScaleThree) {
   }
 }
 
+// An empty bar shows its track: it must stand out from the card it lies on and differ clearly
+// from the fill, or an empty bar reads as a full one.
+TEST(Theme_EmptyTrackStandsApartFromSurfaceAndFill, EveryVariant) {
+  const Theme light = buildTheme(Brightness::light, false);
+  const Theme dark = buildTheme(Brightness::dark, false);
+  EXPECT_NE(hex(dark.track), hex(light.track));
+  EXPECT_GE(contrast(dark.track, dark.surface), 1.5);
+  EXPECT_GE(contrast(dark.track, dark.background), 1.5);
+  // The light sand on the dark surface is what made empty bars look full.
+  EXPECT_GT(contrast(light.track, dark.surface), 2 * contrast(dark.track, dark.surface));
+  for (const auto& v : kVariants) {
+    SCOPED_TRACE(testing::Message() << nameOf(v.brightness) << " hc=" << v.highContrast);
+    const Theme t = buildTheme(v.brightness, false, v.highContrast);
+    EXPECT_GE(contrast(t.track, t.surface), 1.2);
+    EXPECT_GE(contrast(t.track, t.primary), 3.0);
+  }
+}
+
 // Renders themed widgets for real: the sheet must parse (Qt drops a sheet it cannot read) and
 // the colours must come out as the theme says.
 class ThemedWindow {
@@ -337,8 +357,13 @@ TEST(Theme_StyleSheetPaintsScreensCardsAndTranslucentFields, EveryVariant) {
     card->setFixedSize(120, 100);
     auto* field = new QLineEdit;
     field->setFixedSize(120, 40);
+    auto* bar = new QProgressBar;  // an achievements summary at 0 of 47
+    bar->setRange(0, 47);
+    bar->setValue(0);
+    bar->setFixedSize(80, 8);
     w.layout->addWidget(card);
     w.layout->addWidget(field);
+    w.layout->addWidget(bar);
     w.window.show();
     const QImage image = w.window.grab().toImage();
     expectColourNear(image.pixel(5, 5), theme.background);
@@ -349,6 +374,52 @@ TEST(Theme_StyleSheetPaintsScreensCardsAndTranslucentFields, EveryVariant) {
                      40);
     expectColourNear(image.pixel(field->geometry().topLeft() + QPoint(60, 3)),
                      over(theme.inputFill, theme.background));
+    expectColourNear(image.pixel(bar->geometry().center()), theme.track);
+  }
+}
+
+// The drop-down button belongs to the flat field: no bevel, the field's fill under it, and the
+// theme's arrow in the muted text colour at the field's end, the left end in right-to-left.
+TEST(Theme_DropDownButtonIsFlatWithTheThemesArrowAtTheEnd, EveryVariantBothDirections) {
+  const auto near = [](QRgb pixel, const QColor& c, int tolerance) {
+    const QColor p = QColor::fromRgb(pixel);
+    return std::abs(p.red() - c.red()) <= tolerance &&
+           std::abs(p.green() - c.green()) <= tolerance &&
+           std::abs(p.blue() - c.blue()) <= tolerance;
+  };
+  for (const auto& v : kVariants) {
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+      SCOPED_TRACE(testing::Message() << nameOf(v.brightness) << " hc=" << v.highContrast
+                                      << (direction == Qt::RightToLeft ? " rtl" : " ltr"));
+      const Theme theme = buildTheme(v.brightness, false, v.highContrast);
+      ThemedWindow w(theme);
+      w.window.setLayoutDirection(direction);
+      auto* combo = new QComboBox;  // no item: no text beside the arrow
+      combo->setFixedSize(200, 44);
+      w.layout->addWidget(combo);
+      w.window.show();
+      const QImage image = w.window.grab().toImage();
+      const QColor fill = over(theme.inputFill, theme.background);
+      const QRect field = combo->geometry();
+      // The 24 px at each end, clear of the rounded corners.
+      const QRect right(field.right() - 22, field.top() + 8, 19, field.height() - 16);
+      const QRect left(field.left() + 4, field.top() + 8, 19, field.height() - 16);
+      const QRect end = direction == Qt::LeftToRight ? right : left;
+      const QRect start = direction == Qt::LeftToRight ? left : right;
+
+      int arrow = 0, notFill = 0;
+      for (int y = end.top(); y <= end.bottom(); ++y)
+        for (int x = end.left(); x <= end.right(); ++x) {
+          const QRgb pixel = image.pixel(x, y);
+          if (near(pixel, theme.onSurfaceVariant, 6)) ++arrow;
+          if (!near(pixel, fill, 6)) ++notFill;
+        }
+      EXPECT_GE(arrow, 12) << "the arrow, in the muted text colour";
+      EXPECT_LE(notFill, 10 * 5 + 20) << "nothing but the arrow and its edges: no bevel";
+      for (int y = start.top(); y <= start.bottom(); ++y)
+        for (int x = start.left(); x <= start.right(); ++x)
+          ASSERT_TRUE(near(image.pixel(x, y), fill, 6)) << "no arrow at the start, at " << x;
+    }
   }
 }
 

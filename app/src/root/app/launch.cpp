@@ -5,6 +5,7 @@
 
 #include "app/morvane_app.h"
 #include "persistence/prefs_store.h"
+#include "platform/desktop_portal.h"
 #include "platform/futures.h"
 #include "state/app_context.h"
 #include "ui/fonts.h"
@@ -28,6 +29,8 @@ void launchGame(RunningGame& game, StartupEnvironment environment,
   // The content loads on the worker while this thread registers the fonts and resolves them
   // with their fallbacks, the slowest part of the first frame.
   auto loading = loadServicesInBackground(environment);
+  // The desktop's answers mostly arrive while the game loads, so the first frame has them.
+  game.desktop = std::make_unique<DesktopPortal>();
   registerFonts(environment.bundle);
   registerFontLicenses(*environment.licenses, environment.bundle);
   const Theme theme = buildTheme(Brightness::light, false);
@@ -41,6 +44,11 @@ void launchGame(RunningGame& game, StartupEnvironment environment,
             [&game, environment, built = std::move(built)](LoadedServices services) {
               game.context = makeAppContext(std::move(services), environment);
               game.root = std::make_unique<MorvaneApp>(*game.context);
+              MorvaneApp* root = game.root.get();
+              root->setDesktopPreferences(game.desktop->preferences());
+              QObject::connect(
+                  game.desktop.get(), &DesktopPortal::preferencesChanged, root,
+                  [root](const DesktopPreferences& p) { root->setDesktopPreferences(p); });
               game.root->resize(1280, 800);
               if (built) built(*game.root);
               game.root->show();

@@ -9,12 +9,15 @@
 namespace morvane {
 
 class AppContext;
+class DesktopPortal;
 class MorvaneApp;
 
-// The game as it runs in a window: the containers and the root over them.
+// The game as it runs in a window: the containers and the root over them, and the desktop's
+// look preferences that the root follows.
 struct RunningGame {
   std::unique_ptr<AppContext> context;
   std::unique_ptr<MorvaneApp> root;
+  std::unique_ptr<DesktopPortal> desktop;
 
   RunningGame();
   RunningGame(const RunningGame&) = delete;

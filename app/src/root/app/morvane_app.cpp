@@ -28,6 +28,7 @@
 #include "ui/overlay_host.h"
 #include "ui/router.h"
 #include "ui/screen_layout.h"
+#include "ui/theme_fade.h"
 #include "ui/tv_safe_area.h"
 #include "widgets/controls_help.h"
 #include "widgets/icons.h"
@@ -49,7 +50,10 @@ QPalette platformPalette() {
 }  // namespace
 
 MorvaneApp::MorvaneApp(AppContext& context, QWidget* parent)
-    : QWidget(parent), context_(context), platformPalette_(platformPalette()) {
+    : QWidget(parent),
+      context_(context),
+      platformPalette_(platformPalette()),
+      directionBefore_(QGuiApplication::layoutDirection()) {
   setObjectName(QStringLiteral("app.root"));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -113,7 +117,7 @@ MorvaneApp::MorvaneApp(AppContext& context, QWidget* parent)
   watches_.push_back(settings.select([](const Settings& s) { return s.uiScale; },
                                      [this](double) { applyTheme(); }));
   watches_.push_back(settings.select([](const Settings& s) { return s.reduceMotion; },
-                                     [this](bool off) { context_.animationsOff().set(off); }));
+                                     [this](bool) { applyMotion(); }));
   watches_.push_back(context_.language().watch([this](const std::string&) { applyLanguage(); }));
 
   // Sign in to the store once per run, a turn after the interface first shows.
@@ -121,7 +125,7 @@ MorvaneApp::MorvaneApp(AppContext& context, QWidget* parent)
     if (isVisible()) context_.storeConnection().connect();
   });
 
-  context_.animationsOff().set(settings.get().reduceMotion);
+  applyMotion();
   applyTheme();
   applyLanguage();
   router.go(QStringLiteral("/"));
@@ -130,6 +134,7 @@ MorvaneApp::MorvaneApp(AppContext& context, QWidget* parent)
 MorvaneApp::~MorvaneApp() {
   // The filter sees every event of the application; it must not outlive the root.
   if (inputFilter_) qApp->removeEventFilter(inputFilter_);
+  QGuiApplication::setLayoutDirection(directionBefore_);
 }
 
 void MorvaneApp::didChangeLocales(const QStringList& locales) {
@@ -139,6 +144,17 @@ void MorvaneApp::didChangeLocales(const QStringList& locales) {
 void MorvaneApp::setPlatformBrightness(std::optional<Brightness> brightness) {
   platformOverride_ = brightness;
   applyTheme();
+}
+
+void MorvaneApp::setDesktopPreferences(const DesktopPreferences& preferences) {
+  desktop_ = preferences;
+  // Motion first: a theme change that comes with reduced motion does not fade.
+  applyMotion();
+  applyTheme();
+}
+
+void MorvaneApp::applyMotion() {
+  context_.animationsOff().set(context_.settings().get().reduceMotion || desktop_.reduceMotion);
 }
 
 Brightness MorvaneApp::platformBrightness() const {
@@ -159,13 +175,19 @@ void MorvaneApp::applyTheme() {
                                 : settings.themeMode == ThemeMode::dark ? Brightness::dark
                                                                         : platformBrightness();
   const double scale = effectiveUiScale(settings.uiScale, QSizeF(size()));
+  const bool highContrast = desktop_.highContrast;
   const auto& current = context_.theme().get();
-  if (themed_ && current->brightness == brightness && appliedScale_ == scale) return;
+  const bool recoloured =
+      current->brightness != brightness || current->highContrast != highContrast;
+  if (themed_ && !recoloured && appliedScale_ == scale) return;
+  // A change of colours cross-fades; the first theme and a new scale come at once.
+  if (themed_ && recoloured && isVisible() && !context_.animationsOff().get())
+    new ThemeFade(this, context_.clock());
   themed_ = true;
   appliedScale_ = scale;
   // The theme carries the focus outline; whether it shows follows the input mode, widget by
   // widget (FocusEmphasis), so the theme is the same for pointer, keys and pad.
-  auto theme = std::make_shared<const Theme>(buildTheme(brightness, true, false, scale));
+  auto theme = std::make_shared<const Theme>(buildTheme(brightness, true, highContrast, scale));
   // Widgets styled by the sheet take their colours and font from the application.
   morvane::applyTheme(*theme);
   context_.uiScale().set(scale);
@@ -176,8 +198,10 @@ void MorvaneApp::applyLanguage() {
   const std::string& language = context_.language().get();
   const Qt::LayoutDirection direction = rightToLeft(language) ? Qt::RightToLeft : Qt::LeftToRight;
   QLocale::setDefault(QLocale(QString::fromStdString(language)));
-  // Everything the game shows, overlays included, lies inside this window.
+  // Everything the game shows, overlays included, lies inside this window; pop-ups such as a
+  // drop-down's list are windows of their own and take the application's direction.
   setLayoutDirection(direction);
+  QGuiApplication::setLayoutDirection(direction);
   setWindowTitle(QString::fromStdString(context_.texts().appTitle()));
 }
 

@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/desktop_portal.h"
 #include "state/state.h"
 #include "ui/clock.h"
 #include "ui/theme.h"
@@ -28,6 +29,8 @@ class MorvaneApp : public QWidget {
   void didChangeLocales(const QStringList& locales);
   // Light or dark when the settings follow the system; read from the platform otherwise.
   void setPlatformBrightness(std::optional<Brightness> brightness);
+  // The desktop's high contrast and reduced motion; reduced motion adds to the setting's.
+  void setDesktopPreferences(const DesktopPreferences& preferences);
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -35,17 +38,20 @@ class MorvaneApp : public QWidget {
  private:
   void applyTheme();
   void applyLanguage();
+  void applyMotion();
   Brightness platformBrightness() const;
 
   AppContext& context_;
   TvSafeArea* safeArea_ = nullptr;
   std::optional<Brightness> platformOverride_;
+  DesktopPreferences desktop_;
   std::unique_ptr<Clock::Timer> signIn_;
   QObject* inputFilter_ = nullptr;
   SdlPadSource* padSource_ = nullptr;
   bool themed_ = false;
   double appliedScale_ = 0;
   QPalette platformPalette_;
+  Qt::LayoutDirection directionBefore_;
   std::vector<Subscription> watches_;
 };
 

@@ -10,6 +10,8 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
 
 #include "app_localizations.h"
 #include "input/game_action.h"
@@ -40,7 +42,43 @@ QRegion regionOf(const QPainterPath& path) {
   return QRegion(path.toFillPolygon().toPolygon());
 }
 
+int mix(int a, int b, double t) {
+  return static_cast<int>(std::lround(a + (b - a) * t));
+}
+
+QColor mix(const QColor& a, const QColor& b, double t) {
+  return QColor(mix(a.red(), b.red(), t), mix(a.green(), b.green(), t), mix(a.blue(), b.blue(), t),
+                mix(a.alpha(), b.alpha(), t));
+}
+
 }  // namespace
+
+// The bubble paints its own surface, so that its colour can move between themes.
+class TutorialOverlay::Bubble final : public QFrame {
+ public:
+  explicit Bubble(QWidget* parent) : QFrame(parent) {}
+
+  QColor colour() const { return colour_; }
+  void setColour(const QColor& colour) {
+    if (colour == colour_) return;
+    colour_ = colour;
+    update();
+  }
+  void setRadius(int radius) { radius_ = radius; }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(colour_);
+    p.drawRoundedRect(rect(), radius_, radius_);
+  }
+
+ private:
+  QColor colour_;
+  int radius_ = 18;
+};
 
 TutorialOverlay::TutorialOverlay(AppContext& context, QWidget* window)
     : QWidget(window), context_(context), window_(window), clock_(context.clock()) {
@@ -49,7 +87,7 @@ TutorialOverlay::TutorialOverlay(AppContext& context, QWidget* window)
   setGeometry(window->rect());
   window->installEventFilter(this);
 
-  bubble_ = new QFrame(this);
+  bubble_ = new Bubble(this);
   bubble_->setObjectName(QStringLiteral("tutorialBubble"));
   auto* shadow = new QGraphicsDropShadowEffect(bubble_);
   shadow->setBlurRadius(24);
@@ -128,10 +166,7 @@ void TutorialOverlay::rebuild() {
     target_ = targetRect(step);
     const Theme& theme = *context_.theme().get();
     const AppLocalizations& texts = context_.texts();
-    bubble_->setStyleSheet(
-        QStringLiteral("#tutorialBubble { background: %1; border-radius: %2px; }")
-            .arg(theme.surface.name(QColor::HexArgb))
-            .arg(theme.px(18)));
+    bubble_->setRadius(theme.px(18));
     bubble_->layout()->setContentsMargins(theme.px(18), theme.px(16), theme.px(12), theme.px(8));
     bubble_->layout()->setSpacing(theme.px(8));
     if (layoutDirection() == Qt::RightToLeft)
@@ -154,12 +189,21 @@ void TutorialOverlay::rebuild() {
     hide();
     return;
   }
-  layoutSpotlight();
+  // A bubble already on screen moves to its new place; one that appears is there at once.
+  layoutSpotlight(isVisible());
   show();
   raise();
 }
 
-void TutorialOverlay::layoutSpotlight() {
+QFrame* TutorialOverlay::bubble() const {
+  return bubble_;
+}
+
+QColor TutorialOverlay::bubbleColour() const {
+  return surfaceTo_.colour;
+}
+
+void TutorialOverlay::layoutSpotlight(bool animate) {
   const Theme& theme = *context_.theme().get();
   setGeometry(window_->rect());
   const QRect area = rect();
@@ -172,11 +216,9 @@ void TutorialOverlay::layoutSpotlight() {
 
   const int margin = theme.px(hole_ ? kBandMargin : kCentredMargin);
   const int width = std::min(theme.px(kBubbleMaxWidth), std::max(0, area.width() - 2 * margin));
-  bubble_->setFixedWidth(width);
   const int height = bubble_->layout()->hasHeightForWidth()
                          ? bubble_->layout()->totalHeightForWidth(width)
                          : bubble_->sizeHint().height();
-  bubble_->setFixedHeight(height);
   const int x = (area.width() - width) / 2;
   int y = (area.height() - height) / 2;
   if (hole_) {
@@ -185,8 +227,46 @@ void TutorialOverlay::layoutSpotlight() {
                                                 : hole_->top() - gap - height;
     y = std::clamp(y, 0, std::max(0, area.height() - height));
   }
-  bubble_->move(x, y);
+  moveSurface({QRect(x, y, width, height), theme.surface}, animate);
+}
 
+void TutorialOverlay::moveSurface(const Surface& to, bool animate) {
+  surfaceTo_ = to;
+  const Surface now{bubble_->geometry(), bubble_->colour()};
+  if (!animate || context_.animationsOff().get() || !now.colour.isValid()) {
+    surfaceFrames_.reset();
+    surfaceFrom_ = to;
+    surfaceStep();
+    return;
+  }
+  // The hole and the scrim are in their new places at once; the bubble follows.
+  if (now.place != to.place || now.colour != to.colour) {
+    surfaceFrom_ = now;
+    surfaceStartMs_ = clock_.nowMs();
+    if (!surfaceFrames_)
+      surfaceFrames_ = clock_.repeating(kFrameMs, this, [this] { surfaceStep(); });
+  }
+  updateMask();
+}
+
+void TutorialOverlay::surfaceStep() {
+  const double t =
+      surfaceFrames_
+          ? std::clamp(static_cast<double>(clock_.nowMs() - surfaceStartMs_) / kSurfaceMs, 0.0, 1.0)
+          : 1.0;
+  const QRect& a = surfaceFrom_.place;
+  const QRect& b = surfaceTo_.place;
+  const QRect place(mix(a.x(), b.x(), t), mix(a.y(), b.y(), t), mix(a.width(), b.width(), t),
+                    mix(a.height(), b.height(), t));
+  bubble_->setFixedSize(place.size());
+  bubble_->move(place.topLeft());
+  bubble_->setColour(mix(surfaceFrom_.colour, surfaceTo_.colour, t));
+  updateMask();
+  if (t >= 1) surfaceFrames_.reset();
+}
+
+void TutorialOverlay::updateMask() {
+  const QRect area = rect();
   // Where the pointer is ours: the bubble, the outline, and a blocking scrim but for its hole.
   QRegion mask(bubble_->geometry());
   if (hole_) {
@@ -226,7 +306,7 @@ void TutorialOverlay::paintEvent(QPaintEvent*) {
 bool TutorialOverlay::eventFilter(QObject* watched, QEvent* event) {
   if (watched == window_ &&
       (event->type() == QEvent::Resize || event->type() == QEvent::LayoutDirectionChange)) {
-    if (isVisible()) layoutSpotlight();
+    if (isVisible()) layoutSpotlight(false);
     setGeometry(window_->rect());
   }
   return QWidget::eventFilter(watched, event);

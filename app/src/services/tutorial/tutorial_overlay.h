@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QPointer>
 #include <QRect>
 #include <QWidget>
@@ -35,6 +36,7 @@ class TutorialOverlay : public QWidget {
   static constexpr int kBubbleGap = 12;
   static constexpr int kBubbleMaxWidth = 420;
   static constexpr int kFrameMs = 16;
+  static constexpr int kSurfaceMs = 200;  // the bubble's moves and colour changes
 
   // Covers `window` and follows its size.
   TutorialOverlay(AppContext& context, QWidget* window);
@@ -43,7 +45,10 @@ class TutorialOverlay : public QWidget {
   // The hole in this widget's coordinates, or none.
   std::optional<QRect> hole() const { return hole_; }
   bool blocking() const { return blocking_; }
-  QFrame* bubble() const { return bubble_; }
+  QFrame* bubble() const;
+  // Where the bubble comes to rest and the colour it settles on, once its surface has moved.
+  QRect bubbleRest() const { return surfaceTo_.place; }
+  QColor bubbleColour() const;
 
   // One check of the running step, as after a drawn frame; tests call it directly.
   void tick();
@@ -53,8 +58,18 @@ class TutorialOverlay : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  class Bubble;
+  struct Surface {
+    QRect place;
+    QColor colour;
+  };
+
   void rebuild();
-  void layoutSpotlight();
+  // Places the hole and the bubble; animate: the bubble moves there over kSurfaceMs.
+  void layoutSpotlight(bool animate);
+  void moveSurface(const Surface& to, bool animate);
+  void surfaceStep();
+  void updateMask();
   void placeFocus(int index);
   void restoreFocus();
   std::optional<QRect> targetRect(const TutorialStep& step) const;
@@ -66,6 +81,10 @@ class TutorialOverlay : public QWidget {
   std::vector<Subscription> watches_;
   std::unique_ptr<Clock::Timer> ticks_;
   std::unique_ptr<Clock::Timer> restore_;
+  std::unique_ptr<Clock::Timer> surfaceFrames_;
+  Surface surfaceFrom_;
+  Surface surfaceTo_;
+  std::int64_t surfaceStartMs_ = 0;
 
   std::optional<QRect> target_;  // in screen coordinates, as last found
   std::optional<QRect> hole_;    // in this widget's coordinates
@@ -76,7 +95,7 @@ class TutorialOverlay : public QWidget {
   std::optional<int> focusPlacedFor_;
   QPointer<QWidget> focusBefore_;
 
-  QFrame* bubble_ = nullptr;
+  Bubble* bubble_ = nullptr;
   QLabel* message_ = nullptr;
   QPushButton* skip_ = nullptr;
   QPushButton* next_ = nullptr;

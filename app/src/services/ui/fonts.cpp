@@ -14,7 +14,9 @@ namespace {
 
 const QString kFontFolder = QStringLiteral("assets/fonts");
 
-// The files the theme relies on; any other font file in the folder is added as well.
+// The files the theme relies on that are kept with the game's sources; any other font file in
+// the folder is added as well, among them those that the build copies from Debian's packages
+// (Noto Sans, Noto Sans CJK and Noto Color Emoji), which a source tree lacks.
 const QStringList kShippedFiles{
     QStringLiteral("Fredoka-Regular.ttf"),
     QStringLiteral("Fredoka-Medium.ttf"),
@@ -36,6 +38,9 @@ const FontNotice kNotices[] = {
      "Copyright 2016 The Fredoka Project Authors (https://github.com/hafontia/Fredoka-One)"},
     {"Noto Sans Arabic", "Copyright 2015-2020 Google LLC. All Rights Reserved."},
     {"Noto Sans Devanagari", "Copyright 2015 Google Inc. All Rights Reserved."},
+    {"Noto Sans", "Copyright 2015 Google LLC. All Rights Reserved."},
+    {"Noto Sans CJK", "\u00A9 2014-2021 Adobe (http://www.adobe.com/)."},
+    {"Noto Color Emoji", "Copyright 2022 Google Inc."},
 };
 
 const QString kLicensePath = QStringLiteral("assets/fonts/OFL.txt");
@@ -72,7 +77,8 @@ QStringList registerFonts(const AssetBundle& bundle) {
   const QString folder = bundle.filePath(kFontFolder);
   QStringList files = kShippedFiles;
   const QStringList present = QDir(folder).entryList(
-      {QStringLiteral("*.ttf"), QStringLiteral("*.otf")}, QDir::Files, QDir::Name);
+      {QStringLiteral("*.ttf"), QStringLiteral("*.otf"), QStringLiteral("*.ttc")}, QDir::Files,
+      QDir::Name);
   for (const auto& name : present)
     if (!files.contains(name)) files << name;
 

@@ -13,8 +13,9 @@ namespace morvane {
 // added is not added twice.
 QStringList registerFonts(const AssetBundle& bundle);
 
-// Registers the licences of the bundled fonts: one entry each for Fredoka, Noto Sans Arabic
-// and Noto Sans Devanagari, read from "assets/fonts/OFL.txt" when the licences are shown.
+// Registers the licences of the bundled fonts: one entry each for Fredoka, Noto Sans Arabic,
+// Noto Sans Devanagari, Noto Sans, Noto Sans CJK and Noto Color Emoji, read from
+// "assets/fonts/OFL.txt" when the licences are shown.
 // Without that file (or without its licence text) there are no entries.
 void registerFontLicenses(LicenseRegistry& registry, AssetBundle bundle);
 

@@ -9,6 +9,11 @@
 
 #include "ui/screen_layout.h"
 
+// The resources of a static library are registered by hand; at global scope, as Qt asks.
+static void registerThemeImages() {
+  Q_INIT_RESOURCE(theme_images);
+}
+
 namespace morvane {
 
 using namespace Qt::StringLiterals;
@@ -146,6 +151,9 @@ void fillScheme(Theme& t) {
   else
     t.cardBorder = withOpacity(Qt::white, t.highContrast ? 0.7 : 0.1);
   t.inputFill = light ? argb(0xFFFFF8EE) : withOpacity(Qt::white, 0.1);
+  // The light track is a pale sand on white; on the dark surface the same sand would read as a
+  // full bar, so dark has a slate a step above its surface and well below the fill.
+  t.track = argb(light ? 0xFFF3E6D3 : 0xFF44556B);
   t.focusColour = t.focusVisible ? withOpacity(t.accent, 0.18)
                                  : withOpacity(light ? Qt::black : Qt::white, 0.12);
   t.status = light ? StatusColors::light() : StatusColors::dark();
@@ -219,6 +227,15 @@ const QString kEmphasised = u"[focusEmphasis=\"true\"]:focus"_s;
 const QColor kBuyFill = QColor::fromRgba(0xFF25804A);
 const QColor kSellFill = QColor::fromRgba(0xFFD23434);
 const QColor kOnTrade = QColor::fromRgba(0xFFFFFFFF);
+
+// The arrow's colour is the muted text of the theme: an image per theme, since a style sheet
+// cannot colour one.
+QString dropDownArrow(const Theme& t) {
+  static const bool registered = (registerThemeImages(), true);
+  Q_UNUSED(registered);
+  return u":/theme/drop-down-"_s + (t.brightness == Brightness::light ? u"light"_s : u"dark"_s) +
+         (t.highContrast ? u"-hc"_s : QString()) + u".svg"_s;
+}
 
 QString buildStyleSheet(const Theme& t) {
   Sheet s(t);
@@ -311,8 +328,17 @@ QString buildStyleSheet(const Theme& t) {
                   u"selection-color: "_s + css(t.onPrimary)});
   s.rule(u"QLineEdit:disabled, QComboBox:disabled, QSpinBox:disabled, QDoubleSpinBox:disabled"_s,
          {colour(disabledText)});
+  // The drop-down button belongs to the flat field: no bevel of its own, only the theme's arrow
+  // at the field's end (the left end in right-to-left languages).
+  s.rule(u"QComboBox::drop-down"_s,
+         {u"subcontrol-origin: padding"_s, u"subcontrol-position: center right"_s,
+          u"width: "_s + s.len(24), u"border: none"_s, u"background: transparent"_s});
+  s.rule(u"QComboBox::down-arrow"_s, {u"image: url("_s + dropDownArrow(t) + u")"_s,
+                                      u"width: "_s + s.len(10), u"height: "_s + s.len(5)});
+  // The open list is outlined, or it would melt into the card it opens over.
   s.rule(u"QComboBox QAbstractItemView"_s,
-         {fill(t.surface), colour(t.onSurface), u"border: none"_s, u"outline: none"_s,
+         {fill(t.surface), colour(t.onSurface),
+          u"border: "_s + s.len(1) + u" solid "_s + css(t.outline), u"outline: none"_s,
           u"selection-background-color: "_s + css(withOpacity(t.primary, 0.16)),
           u"selection-color: "_s + css(t.onSurface)});
 
@@ -424,13 +450,15 @@ StyleSpec specOf(TextStyle style) {
   return {14, 400, 0, false};
 }
 
-// Scripts that the main families lack. The CJK families are the system's: Noto on Linux, the
-// Windows UI fonts on Windows; a family that is not installed is skipped.
+// What the main families lack, all shipped with the game: the Arabic and Devanagari scripts,
+// Noto Sans for Cyrillic and the rarer spaces and signs, the CJK scripts. The emoji come last,
+// so that no digit or sign is taken from them. While the system's family is an alias ("Sans
+// Serif"), the first of these sets the line height, so their order is kept.
 const QStringList& fallbackFamilies() {
   static const QStringList families{
-      u"Noto Sans Arabic"_s,   u"Noto Sans Devanagari"_s, u"Noto Sans CJK JP"_s,
-      u"Noto Sans CJK SC"_s,   u"Noto Sans CJK KR"_s,     u"Yu Gothic UI"_s,
-      u"Microsoft YaHei UI"_s, u"Malgun Gothic"_s,
+      u"Noto Sans Arabic"_s, u"Noto Sans Devanagari"_s, u"Noto Sans"_s,
+      u"Noto Sans CJK JP"_s, u"Noto Sans CJK SC"_s,     u"Noto Sans CJK KR"_s,
+      u"Noto Color Emoji"_s,
   };
   return families;
 }

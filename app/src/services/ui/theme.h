@@ -78,7 +78,7 @@ struct Theme {
   QColor inputFill;
   QColor focusColour;                           // the wash behind a focused control
   QColor gold = QColor::fromRgba(0xFFE9C46A);   // stars and highlights
-  QColor track = QColor::fromRgba(0xFFF3E6D3);  // the empty part of progress bars
+  QColor track;                                 // the empty part of progress bars
   StatusColors status;
 
   QPalette palette;
