@@ -75,8 +75,11 @@ class HubFrameCacheTest : public ::testing::Test {
 TEST_F(HubFrameCacheTest, HubFrame_MatchesWholeFramesWhileEverythingMoves) {
   ASSERT_TRUE(cached->loaded());
   ASSERT_TRUE(cached->layerCaching());
+  // The setup's tier reframed the camera: the first frame at the new zoom may stretch tiles.
+  HubWorld::frame(*cached);
   const QImage first = HubWorld::frame(*cached);
   const int renders = cached->layerRenders();
+  const int labelRenders = cached->labelRenders();
   both([](HubGame& g) {
     g.payday();
     g.celebrate();
@@ -91,6 +94,7 @@ TEST_F(HubFrameCacheTest, HubFrame_MatchesWholeFramesWhileEverythingMoves) {
   }
   EXPECT_GT(differingPixels(first, HubWorld::frame(*cached), kTolerance), 500);
   EXPECT_EQ(cached->layerRenders(), renders) << "nothing still changed, so nothing is redrawn";
+  EXPECT_EQ(cached->labelRenders(), labelRenders) << "the labels stay in the still picture";
 }
 
 TEST_F(HubFrameCacheTest, HubFrame_AChangeShowsInTheNextFrame) {
