@@ -101,14 +101,14 @@ TEST_F(HubFrameCacheTest, HubFrame_AChangeShowsInTheNextFrame) {
   struct Case {
     std::string name;
     std::function<void(HubFrameCacheTest&)> change;
-    bool redrawsWhole;  // else the kept picture is only scrolled
+    bool redrawsWhole;  // else the kept picture is scrolled, or drawn again where it changed
   };
   const Case cases[] = {
       {"dark theme", [](HubFrameCacheTest& t) { t.world.setNight(true); }, true},
       {"lower tier", [](HubFrameCacheTest& t) { t.changeView([](HubView& v) { v.tier = 1; }); },
        true},
       {"a lot sold",
-       [](HubFrameCacheTest& t) { t.changeView([](HubView& v) { v.lots.pop_back(); }); }, true},
+       [](HubFrameCacheTest& t) { t.changeView([](HubView& v) { v.lots.pop_back(); }); }, false},
       {"a tenant moves in",
        [](HubFrameCacheTest& t) {
          t.changeView([](HubView& v) {
@@ -116,7 +116,7 @@ TEST_F(HubFrameCacheTest, HubFrame_AChangeShowsInTheNextFrame) {
              lot.vacant = false;
          });
        },
-       true},
+       false},
       {"market locked",
        [](HubFrameCacheTest& t) {
          t.changeView([](HubView& v) { v.locked.insert(HubBuilding::market); });
@@ -126,7 +126,7 @@ TEST_F(HubFrameCacheTest, HubFrame_AChangeShowsInTheNextFrame) {
        [](HubFrameCacheTest& t) {
          t.changeView([](HubView& v) { v.selected = HubBuilding::bank; });
        },
-       true},
+       false},
       {"office hovered",
        [](HubFrameCacheTest& t) {
          const QPointF at = t.onBody(HubBuilding::office);

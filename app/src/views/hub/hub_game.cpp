@@ -104,9 +104,33 @@ void HubGame::showState(const GameState& state, bool newsUnread, std::optional<P
 
 void HubGame::applyView(HubView next) {
   const HubView old = view();
+  // Where owned lots change, what stood there before reaches as far as its box or picture.
+  std::vector<std::size_t> lots;
+  std::vector<QRectF> changed;
+  for (std::size_t i = 0; i < scene_.lots().size(); ++i) {
+    const bool had = i < old.lots.size();
+    if (had == (i < next.lots.size()) && (!had || old.lots[i] == next.lots[i])) continue;
+    lots.push_back(i);
+    changed.push_back(lotArea(i) | renderer_.lotPictureBounds(i));
+  }
   scene_.setView(std::move(next));
   ++generation_;
-  if (!sameStillWorld(old, view())) renderer_.stillChanged();
+  if (!sameStillWorld(old, view())) {
+    const bool everywhere = old.night != view().night || old.tier != view().tier ||
+                            old.reduceMotion != view().reduceMotion || old.locked != view().locked;
+    if (everywhere) {
+      renderer_.stillChanged();
+    } else {
+      // A sale, a purchase, a new tenant or another highlight: only those places change.
+      for (std::size_t i : lots)
+        changed.push_back(lotArea(i));
+      for (const HubSceneBuilding& b : scene_.buildings())
+        if (old.selected != view().selected &&
+            (b.building == old.selected || b.building == view().selected))
+          changed.push_back(buildingArea(b));
+      renderer_.stillChangedAt(changed);
+    }
+  }
   focus_.reset();
   const bool lockedGrew = old.locked.size() != view().locked.size() ||
                           !std::includes(view().locked.begin(), view().locked.end(),
@@ -115,6 +139,24 @@ void HubGame::applyView(HubView next) {
     refit(camera_.userMoved());
   update();
   wake();
+}
+
+QRectF HubGame::lotArea(std::size_t lot) const {
+  // The plot and the tallest thing a painted lot holds, or the picture on it, with its shadow.
+  const HubSceneLot& l = scene_.lots()[lot];
+  const double w = l.lot.size * layout_.tileWidth;
+  const double h = l.lot.size * layout_.tileHeight;
+  const QRectF box(l.lot.anchor.x() - w / 2, l.lot.anchor.y() - h - 560, w, h + 560);
+  return (box | scene_.lotBounds(l.lot, static_cast<int>(lot))).adjusted(-40, -40, 40, 40);
+}
+
+QRectF HubGame::buildingArea(const HubSceneBuilding& b) const {
+  // The building and the highlight's diamond around its footprint.
+  const double w = b.lot.size * layout_.tileWidth;
+  const double h = b.lot.size * layout_.tileHeight;
+  const QRectF footprint(b.lot.anchor.x() - w / 2, b.lot.anchor.y() - h, w, h);
+  return (footprint | scene_.lotBounds(b.lot))
+      .adjusted(-0.05 * w - 8, -0.05 * h - 8, 0.05 * w + 8, 0.05 * h + 8);
 }
 
 // ---- Loading ----

@@ -153,6 +153,9 @@ class HubGame : public CityArea {
 
  private:
   void finishLoading(QHash<QString, QImage> sprites);
+  // The world rectangles a change of an owned lot or of the highlight may draw anew.
+  QRectF lotArea(std::size_t lot) const;
+  QRectF buildingArea(const HubSceneBuilding& b) const;
   void refit(bool keepPosition);
   void tick();
   // Frames again at once, as something may now move in view.

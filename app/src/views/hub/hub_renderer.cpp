@@ -70,6 +70,15 @@ int HubRenderer::recordings() const {
   return n;
 }
 
+void HubRenderer::stillChangedAt(const std::vector<QRectF>& world) {
+  staleWorld_.insert(staleWorld_.end(), world.begin(), world.end());
+}
+
+QRectF HubRenderer::lotPictureBounds(std::size_t lot) const {
+  if (lot >= lots_.size() || !lots_[lot].isRecorded()) return {};
+  return lots_[lot].picture().bounds().translated(scene_.lots()[lot].lot.anchor);
+}
+
 void HubRenderer::spritesChanged() {
   ++stillVersion_;
   nightSprites_.clear();
@@ -160,6 +169,7 @@ void HubRenderer::paintCached(QPainter& canvas, const HubFrame& frame, const Hub
     labelLayer_.setDevicePixelRatio(ratio);
     layerOffset_ = frame.offset;
     stale.push_back(layer_.rect());
+    staleWorld_.clear();
   } else {
     // Whole device pixels only, so what moves is copied exactly; the world is then drawn at
     // most half a pixel from the camera's own position.
@@ -170,6 +180,14 @@ void HubRenderer::paintCached(QPainter& canvas, const HubFrame& frame, const Hub
       stale = scrollPixels(worldLayer_, by);
       layerOffset_ += QPointF(by) / ratio;
     }
+    // What changed in the world, where it now lies in the picture.
+    const QTransform world = HubFrame{frame.size, frame.zoom, layerOffset_, {}}.world();
+    for (const QRectF& changed : staleWorld_) {
+      const QRect r =
+          devicePixels(world.mapRect(changed), ratio).adjusted(-2, -2, 2, 2) & layer_.rect();
+      if (!r.isEmpty()) stale.push_back(r);
+    }
+    staleWorld_.clear();
   }
   layerKey_ = key;
   // What of the frame's picture must be put together again: all of it after the world was
@@ -177,7 +195,8 @@ void HubRenderer::paintCached(QPainter& canvas, const HubFrame& frame, const Hub
   QRect recompose;
   if (!stale.empty()) {
     drawStill(frame, stale, whole);
-    recompose = layer_.rect();
+    for (const QRect& r : stale)
+      recompose |= r;
   }
   const auto labelKey = std::make_tuple(pixels, ratio, labelsVersion_);
   if (labelKey_ != labelKey) {

@@ -67,6 +67,10 @@ class HubRenderer {
 
   // What the still world shows changed (owned lots, tier, locks, theme, the highlight).
   void stillChanged() { ++stillVersion_; }
+  // Only these world rectangles of the still world changed: drawn again there alone.
+  void stillChangedAt(const std::vector<QRectF>& world);
+  // The world rectangle the recorded picture of spare lot i covers, or empty.
+  QRectF lotPictureBounds(std::size_t lot) const;
   // The labels were placed or worded anew.
   void labelsChanged() { ++labelsVersion_; }
   // New pictures: what was measured from the old ones is measured again.
@@ -155,6 +159,7 @@ class HubRenderer {
   int layerRenders_ = 0;
   int labelRenders_ = 0;
   int stillVersion_ = 0;
+  std::vector<QRectF> staleWorld_;  // world rectangles to draw again in the still world
   int labelsVersion_ = 0;
 };
 
