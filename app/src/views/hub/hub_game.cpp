@@ -323,7 +323,8 @@ void HubGame::paintEvent(QPaintEvent* event) {
     return;
   }
   arrangeLabels();
-  renderer_.paint(canvas, frame(), labels_, event->region());
+  const QRegion stale = renderer_.paint(canvas, frame(), labels_, event->region());
+  if (!stale.isEmpty()) update(stale);
   // Painted while stopped: something that covered the city has gone.
   if (pace_ == Pace::stopped) wake();
 }

@@ -122,15 +122,12 @@ void HubRenderer::drawSprite(QPainter& canvas, const QString& id, QPointF at, do
 
 // ---- Frames ----
 
-void HubRenderer::paint(QPainter& canvas, const HubFrame& frame, const HubLabels& labels,
-                        const QRegion& region) {
+QRegion HubRenderer::paint(QPainter& canvas, const HubFrame& frame, const HubLabels& labels,
+                           const QRegion& region) {
   const bool raster = canvas.paintEngine() != nullptr &&
                       canvas.paintEngine()->type() == QPaintEngine::Raster &&
                       canvas.worldTransform().isIdentity() && !frame.size.isEmpty();
-  if (layerCaching_ && raster) {
-    paintCached(canvas, frame, labels, region);
-    return;
-  }
+  if (layerCaching_ && raster) return paintCached(canvas, frame, labels, region);
   canvas.save();
   if (!region.isEmpty()) canvas.setClipRegion(region, Qt::IntersectClip);
   drawScene(canvas, frame, frame.world(), false, QRectF());
@@ -138,10 +135,11 @@ void HubRenderer::paint(QPainter& canvas, const HubFrame& frame, const HubLabels
     burst.paint(canvas);
   labels.paint(canvas, scene_.view());
   canvas.restore();
+  return {};
 }
 
-void HubRenderer::paintCached(QPainter& canvas, const HubFrame& frame, const HubLabels& labels,
-                              const QRegion& region) {
+QRegion HubRenderer::paintCached(QPainter& canvas, const HubFrame& frame, const HubLabels& labels,
+                                 const QRegion& region) {
   const double ratio = canvas.device()->devicePixelRatio();
   const QSize pixels = (QSizeF(frame.size) * ratio).toSize();
   const LayerKey key{pixels,
@@ -161,12 +159,10 @@ void HubRenderer::paintCached(QPainter& canvas, const HubFrame& frame, const Hub
       layer_ = QImage(pixels, QImage::Format_RGB32);
       skyLayer_ = QImage();
       worldLayer_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-      labelLayer_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
       labelKey_.reset();
     }
     layer_.setDevicePixelRatio(ratio);
     worldLayer_.setDevicePixelRatio(ratio);
-    labelLayer_.setDevicePixelRatio(ratio);
     layerOffset_ = frame.offset;
     stale.push_back(layer_.rect());
     staleWorld_.clear();
@@ -200,18 +196,25 @@ void HubRenderer::paintCached(QPainter& canvas, const HubFrame& frame, const Hub
   }
   const auto labelKey = std::make_tuple(pixels, ratio, labelsVersion_);
   if (labelKey_ != labelKey) {
-    const QRect now = labelExtent(labels, ratio);
-    recompose |= (labelsDrawn_ | now) & layer_.rect();
-    drawLabels(labels, recompose);
-    labelsDrawn_ = now;
+    for (const QRectF& extent : labelExtents_)
+      recompose |= devicePixels(extent, ratio) & layer_.rect();
+    labelExtents_ = labelExtents(labels);
+    for (const QRectF& extent : labelExtents_)
+      recompose |= devicePixels(extent, ratio) & layer_.rect();
     labelKey_ = labelKey;
   }
-  if (!recompose.isEmpty()) compose(recompose);
+  if (!recompose.isEmpty()) compose(recompose, labels);
 
-  const QRegion area = region.isEmpty() ? QRegion(QRect(QPoint(0, 0), frame.size)) : region;
+  const QRect view(QPoint(0, 0), frame.size);
+  const QRegion area = region.isEmpty() ? QRegion(view) : region;
   for (const QRect& r : area)
     canvas.drawImage(QRectF(r), layer_, QRectF(devicePixels(QRectF(r), ratio)));
-  redrawMoving(canvas, frame, HubFrame{frame.size, frame.zoom, layerOffset_, {}}.world(), area);
+  redrawMoving(canvas, frame, HubFrame{frame.size, frame.zoom, layerOffset_, {}}.world(), labels,
+               area);
+  // Stretched tiles are drawn again by the next frame, all of it; a picture drawn anew only
+  // shows where it is painted.
+  if (!layerFinal_) return QRegion(view) - area;
+  return QRegion(logical(recompose, ratio).toAlignedRect()) - area;
 }
 
 void HubRenderer::drawStill(const HubFrame& frame, const std::vector<QRect>& stale, bool whole) {
@@ -246,36 +249,42 @@ void HubRenderer::drawStill(const HubFrame& frame, const std::vector<QRect>& sta
   if (whole) ++layerRenders_;
 }
 
-QRect HubRenderer::labelExtent(const HubLabels& labels, double ratio) {
+std::vector<QRectF> HubRenderer::labelExtents(const HubLabels& labels) {
   // A box with its shadow and badge, and its leader line down to the anchor.
-  QRectF extent;
+  std::vector<QRectF> extents;
   for (const auto& [building, box] : labels.rects()) {
     QRectF part = box;
     if (const auto anchor = labels.anchors().find(building); anchor != labels.anchors().end())
       part |= QRectF(anchor->second, QSizeF(1, 1));
-    extent |= part.adjusted(-10, -10, 10, 10);
+    extents.push_back(part.adjusted(-10, -10, 10, 10));
   }
-  return devicePixels(extent, ratio);
+  return extents;
 }
 
-void HubRenderer::drawLabels(const HubLabels& labels, const QRect& area) {
-  const QRectF part = logical(area, labelLayer_.devicePixelRatio());
-  ++labelRenders_;
-  QPainter canvas(&labelLayer_);
-  canvas.setCompositionMode(QPainter::CompositionMode_Source);
-  canvas.fillRect(part, Qt::transparent);
-  canvas.setCompositionMode(QPainter::CompositionMode_SourceOver);
-  canvas.setClipRect(part);
+bool HubRenderer::labelsReach(const QRectF& area) const {
+  return std::any_of(labelExtents_.begin(), labelExtents_.end(),
+                     [&area](const QRectF& extent) { return extent.intersects(area); });
+}
+
+void HubRenderer::drawLabels(QPainter& canvas, const HubLabels& labels, const QRectF& area) {
+  // Straight onto the picture: text blended onto what lies under it, as a frame drawn whole
+  // blends it.
+  canvas.save();
+  canvas.setClipRect(area, Qt::IntersectClip);
   labels.paint(canvas, scene_.view());
+  canvas.restore();
 }
 
-void HubRenderer::compose(const QRect& area) {
-  // The still world over the sky; the labels over both, so that a frame is one copy.
+void HubRenderer::compose(const QRect& area, const HubLabels& labels) {
+  // The still world over the sky, and the labels over both, so that a frame is one copy.
   const QRectF part = logical(area, layer_.devicePixelRatio());
   QPainter composed(&layer_);
   composed.drawImage(part, skyLayer_, QRectF(area));
   composed.drawImage(part, worldLayer_, QRectF(area));
-  composed.drawImage(part, labelLayer_, QRectF(area));
+  if (labelsReach(part)) {
+    ++labelRenders_;
+    drawLabels(composed, labels, part);
+  }
 }
 
 bool HubMotion::differsFrom(const HubMotion& before) const {
@@ -332,7 +341,7 @@ std::vector<QRectF> HubRenderer::movingAreas(const HubFrame& frame) {
 }
 
 void HubRenderer::redrawMoving(QPainter& canvas, const HubFrame& frame, const QTransform& world,
-                               const QRegion& region) {
+                               const HubLabels& labels, const QRegion& region) {
   const double ratio = layer_.devicePixelRatio();
   const QRect all = layer_.rect();
   const std::vector<HubItem> items = scene_.items();
@@ -388,7 +397,7 @@ void HubRenderer::redrawMoving(QPainter& canvas, const HubFrame& frame, const QT
     }
     for (const HubBurst& burst : scene_.bursts())
       if (burst.bounds().intersects(area)) burst.paint(canvas);
-    canvas.drawImage(area, labelLayer_, QRectF(r));
+    if (labelsReach(area)) drawLabels(canvas, labels, area);
     canvas.restore();
   }
 }

@@ -60,7 +60,7 @@ class HubRenderer {
   bool layerCaching() const { return layerCaching_; }
   // How often the still world was drawn whole.
   int layerRenders() const { return layerRenders_; }
-  // How often the labels were drawn into their layer.
+  // How often the labels were drawn into the still picture.
   int labelRenders() const { return labelRenders_; }
   // How often the ground, the buildings and the lots were recorded.
   int recordings() const;
@@ -78,8 +78,10 @@ class HubRenderer {
 
   // Draws the frame on a canvas the size of the view. With a region (view coordinates) only
   // what lies in it is drawn; the canvas keeps the previous frame everywhere else.
-  void paint(QPainter& canvas, const HubFrame& frame, const HubLabels& labels,
-             const QRegion& region = QRegion());
+  // Returns what of the view outside the region now shows a stale picture and must be painted
+  // again: the still picture was drawn anew there, or drawn from stretched tiles.
+  QRegion paint(QPainter& canvas, const HubFrame& frame, const HubLabels& labels,
+                const QRegion& region = QRegion());
   // Where what moves is drawn this frame, in the view: clouds, movers, moving props, pressed
   // buildings and bursts. A frame changes nothing outside these and those of the frame before.
   std::vector<HubMotion> motions(const HubFrame& frame);
@@ -94,17 +96,18 @@ class HubRenderer {
   bool drawScene(QPainter& canvas, const HubFrame& frame, const QTransform& world, bool stillOnly,
                  const QRectF& area, const std::vector<HubItem>* items = nullptr,
                  bool backdrop = true);
-  void paintCached(QPainter& canvas, const HubFrame& frame, const HubLabels& labels,
-                   const QRegion& region);
+  QRegion paintCached(QPainter& canvas, const HubFrame& frame, const HubLabels& labels,
+                      const QRegion& region);
   // Draws the given device rectangles of the still world (all of it when whole).
   void drawStill(const HubFrame& frame, const std::vector<QRect>& stale, bool whole);
-  // Where the labels draw, in device pixels.
-  static QRect labelExtent(const HubLabels& labels, double ratio);
-  void drawLabels(const HubLabels& labels, const QRect& area);
-  void compose(const QRect& area);
+  // Where each label draws, in the view.
+  static std::vector<QRectF> labelExtents(const HubLabels& labels);
+  bool labelsReach(const QRectF& area) const;
+  void drawLabels(QPainter& canvas, const HubLabels& labels, const QRectF& area);
+  void compose(const QRect& area, const HubLabels& labels);
   // Around everything that moves, the scene again over the still picture, within the region.
   void redrawMoving(QPainter& canvas, const HubFrame& frame, const QTransform& world,
-                    const QRegion& region);
+                    const HubLabels& labels, const QRegion& region);
   bool drawItem(QPainter& canvas, const HubFrame& frame, const HubItem& item);
   bool drawGround(QPainter& canvas);
   bool drawBuilding(QPainter& canvas, const HubFrame& frame, std::size_t index);
@@ -149,11 +152,10 @@ class HubRenderer {
   QImage layer_;       // sky, still world and labels: the start of every frame
   QImage worldLayer_;  // the still world alone, on transparent pixels
   QImage skyLayer_;
-  QImage labelLayer_;  // the labels alone, on transparent pixels
   std::tuple<QSize, double, bool, bool> skyKey_;
   std::optional<LayerKey> layerKey_;
   std::optional<std::tuple<QSize, double, int>> labelKey_;
-  QRect labelsDrawn_;    // where the labels in their layer reach, device pixels
+  std::vector<QRectF> labelExtents_;  // where the labels in the picture reach
   QPointF layerOffset_;  // where the world origin lies in the view, as the layer drew it
   bool layerFinal_ = false;
   int layerRenders_ = 0;
