@@ -75,8 +75,11 @@ class HubFrameCacheTest : public ::testing::Test {
 TEST_F(HubFrameCacheTest, HubFrame_MatchesWholeFramesWhileEverythingMoves) {
   ASSERT_TRUE(cached->loaded());
   ASSERT_TRUE(cached->layerCaching());
+  // The setup's tier reframed the camera: the first frame at the new zoom may stretch tiles.
+  HubWorld::frame(*cached);
   const QImage first = HubWorld::frame(*cached);
   const int renders = cached->layerRenders();
+  const int labelRenders = cached->labelRenders();
   both([](HubGame& g) {
     g.payday();
     g.celebrate();
@@ -91,20 +94,21 @@ TEST_F(HubFrameCacheTest, HubFrame_MatchesWholeFramesWhileEverythingMoves) {
   }
   EXPECT_GT(differingPixels(first, HubWorld::frame(*cached), kTolerance), 500);
   EXPECT_EQ(cached->layerRenders(), renders) << "nothing still changed, so nothing is redrawn";
+  EXPECT_EQ(cached->labelRenders(), labelRenders) << "the labels stay in the still picture";
 }
 
 TEST_F(HubFrameCacheTest, HubFrame_AChangeShowsInTheNextFrame) {
   struct Case {
     std::string name;
     std::function<void(HubFrameCacheTest&)> change;
-    bool redrawsWhole;  // else the kept picture is only scrolled
+    bool redrawsWhole;  // else the kept picture is scrolled, or drawn again where it changed
   };
   const Case cases[] = {
       {"dark theme", [](HubFrameCacheTest& t) { t.world.setNight(true); }, true},
       {"lower tier", [](HubFrameCacheTest& t) { t.changeView([](HubView& v) { v.tier = 1; }); },
        true},
       {"a lot sold",
-       [](HubFrameCacheTest& t) { t.changeView([](HubView& v) { v.lots.pop_back(); }); }, true},
+       [](HubFrameCacheTest& t) { t.changeView([](HubView& v) { v.lots.pop_back(); }); }, false},
       {"a tenant moves in",
        [](HubFrameCacheTest& t) {
          t.changeView([](HubView& v) {
@@ -112,7 +116,7 @@ TEST_F(HubFrameCacheTest, HubFrame_AChangeShowsInTheNextFrame) {
              lot.vacant = false;
          });
        },
-       true},
+       false},
       {"market locked",
        [](HubFrameCacheTest& t) {
          t.changeView([](HubView& v) { v.locked.insert(HubBuilding::market); });
@@ -122,7 +126,7 @@ TEST_F(HubFrameCacheTest, HubFrame_AChangeShowsInTheNextFrame) {
        [](HubFrameCacheTest& t) {
          t.changeView([](HubView& v) { v.selected = HubBuilding::bank; });
        },
-       true},
+       false},
       {"office hovered",
        [](HubFrameCacheTest& t) {
          const QPointF at = t.onBody(HubBuilding::office);

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QLineF>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QTest>
 #include <QWheelEvent>
 #include <algorithm>
@@ -261,7 +262,9 @@ TEST_F(HubGameTest, HubGame_ReducedMotionHoldsTheCityStill) {
   world.clock->advance(2000);
   EXPECT_DOUBLE_EQ(game->movers()[0].progress, car);
   EXPECT_EQ(game->clouds()[0].position, cloud);
-  EXPECT_GT(game->time(), 1.9);  // time runs on; what animates takes 0
+  // Nothing moves, so the city only steps now and then; time runs on, what animates takes 0.
+  EXPECT_EQ(game->pace(), HubGame::Pace::resting);
+  EXPECT_GT(game->time(), 1.5);
   game->payday();
   game->celebrate();
   EXPECT_TRUE(game->bursts().empty());
@@ -425,6 +428,93 @@ TEST_F(HubGameTest, HubGame_LabelsStayClearOfTheHintOverTheCity) {
   EXPECT_TRUE(clearOf(game->labels().rects(), QRectF(hint->geometry())));
   hint->hide();
   EXPECT_EQ(game->labels().rects(), free);
+}
+
+// The paint events the city receives, with the area each asked for.
+class PaintWatch : public QObject {
+ public:
+  explicit PaintWatch(QWidget* watched) { watched->installEventFilter(this); }
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint)
+      for (const QRect& r : static_cast<QPaintEvent*>(event)->region())
+        pixels += double(r.width()) * r.height(), ++rects;
+    if (event->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+  int paints = 0;
+  int rects = 0;
+  double pixels = 0;
+};
+
+TEST_F(HubGameTest, HubGame_AFrameRepaintsOnlyAroundWhatMoves) {
+  auto game = shown({1280, 800});
+  HubView view = game->view();
+  view.tier = 4;  // every car, walker and balloon out
+  game->applyView(view);
+  QCoreApplication::processEvents();
+  world.clock->advance(200);
+  QCoreApplication::processEvents();
+  ASSERT_EQ(game->pace(), HubGame::Pace::frames);
+  const int labels = game->labelRenders();
+  const int renders = game->layerRenders();
+  PaintWatch watch(game.get());
+  for (int i = 0; i < 30; ++i) {
+    world.clock->advance(HubGame::kFrameMs);
+    QCoreApplication::processEvents();
+  }
+  ASSERT_GT(watch.paints, 10) << "the streets move, so frames are drawn";
+  // Each frame asks for a small part of the city, and draws neither labels nor the still world.
+  EXPECT_LT(watch.pixels / watch.paints, 0.15 * 1280 * 800);
+  EXPECT_EQ(game->labelRenders(), labels);
+  EXPECT_EQ(game->layerRenders(), renders);
+}
+
+TEST_F(HubGameTest, HubGame_StepsOnlyWhileItCanBeSeenAndSomethingMovesInView) {
+  // The city inside a window, with a card that can cover all of it.
+  QWidget window;
+  window.resize(800, 500);
+  auto* game = new HubGame(*world.context, {}, &window);
+  game->setGeometry(0, 0, 800, 500);
+  auto* card = new QWidget(&window);
+  card->setGeometry(0, 0, 800, 500);
+  card->setAutoFillBackground(true);
+  card->hide();
+  window.show();
+  QCoreApplication::processEvents();
+  game->showState(world.midGame(), false, std::nullopt);
+  world.clock->advance(100);
+  EXPECT_EQ(game->pace(), HubGame::Pace::frames);
+
+  // Covered whole, it stops; time stands still until it shows again.
+  card->show();
+  card->raise();
+  world.clock->advance(100);
+  EXPECT_EQ(game->pace(), HubGame::Pace::stopped);
+  const double time = game->time();
+  world.clock->advance(1000);
+  EXPECT_EQ(game->time(), time);
+  card->hide();
+  QCoreApplication::processEvents();
+  world.clock->advance(100);
+  EXPECT_EQ(game->pace(), HubGame::Pace::frames);
+  EXPECT_GT(game->time(), time);
+
+  // Under reduced motion nothing moves: the city only steps now and then, and motion coming
+  // back brings the frames back at once.
+  world.context->animationsOff().set(true);
+  world.clock->advance(100);
+  EXPECT_EQ(game->pace(), HubGame::Pace::resting);
+  world.context->animationsOff().set(false);
+  EXPECT_EQ(game->pace(), HubGame::Pace::frames);
+  game->payday();
+  EXPECT_EQ(game->bursts().size(), 1u);
+
+  // Hidden, it stops; shown again, it steps on.
+  window.hide();
+  EXPECT_EQ(game->pace(), HubGame::Pace::stopped);
+  window.show();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(game->pace(), HubGame::Pace::frames);
 }
 
 }  // namespace

@@ -262,4 +262,16 @@ void HubBurst::paint(QPainter& canvas) const {
   canvas.restore();
 }
 
+QRectF HubBurst::bounds() const {
+  if (!alive()) return {};
+  // A coin reaches 8 from its centre with its ring, a piece of confetti 5.
+  const double reach = kind_ == Kind::coins ? 8 : 5;
+  QRectF united;
+  for (const Particle& particle : particles_) {
+    const QPointF at = positionOf(particle);
+    united |= QRectF(at.x() - reach, at.y() - reach, 2 * reach, 2 * reach);
+  }
+  return united;
+}
+
 }  // namespace morvane

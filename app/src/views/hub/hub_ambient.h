@@ -115,6 +115,8 @@ class HubBurst {
   bool alive() const { return age_ < lifetime_; }
   QPointF positionOf(const Particle& particle) const;
   void paint(QPainter& canvas) const;
+  // The view rectangle its particles cover now; empty once it is over.
+  QRectF bounds() const;
 
   Kind kind() const { return kind_; }
   QPointF origin() const { return origin_; }

@@ -16,15 +16,16 @@
 #include <tuple>
 #include <vector>
 
+#include "art/hub_layout.h"
+#include "hub/city_area.h"
 #include "hub/hub_ambient.h"
 #include "hub/hub_camera.h"
 #include "hub/hub_gestures.h"
 #include "hub/hub_labels.h"
-#include "art/hub_layout.h"
+#include "hub/hub_renderer.h"
+#include "hub/hub_scene.h"
 #include "hub/hub_view.h"
 #include "hub/iso_painter.h"
-#include "hub/picture_cache.h"
-#include "hub/city_area.h"
 #include "state/state.h"
 #include "ui/clock.h"
 
@@ -43,10 +44,16 @@ class HubGame : public CityArea {
   Q_OBJECT
 
  public:
-  // The eleven pictures that must all exist for the main buildings to be drawn from pictures.
-  static const std::array<QString, 11> kMainArtIds;
-  // Milliseconds between frames.
+  static constexpr const std::array<QString, 11>& kMainArtIds = HubScene::kMainArtIds;
+  // Milliseconds between frames while something moves in view.
   static constexpr int kFrameMs = 16;
+  // Milliseconds between steps while nothing that moves is in view: the streets go on, and the
+  // frames come back as soon as a car or walker nears the view.
+  static constexpr int kRestMs = 250;
+
+  // How the city steps on: every frame, now and then while nothing moving is in view, or not
+  // at all while it cannot be seen.
+  enum class Pace { frames, resting, stopped };
 
   HubGame(AppContext& context, std::function<void(HubBuilding)> onTap, QWidget* parent = nullptr);
   ~HubGame() override;
@@ -66,7 +73,8 @@ class HubGame : public CityArea {
   // Replaces what the city shows. Reframes (or, once the player has moved the camera, only
   // re-limits) when the lot count, the tier or the locked buildings change.
   void applyView(HubView view);
-  const HubView& view() const { return view_; }
+  const HubView& view() const { return scene_.view(); }
+  const HubScene& scene() const { return scene_; }
 
   // Reads the pictures and assembles the scene; runs by itself when first shown.
   void load();
@@ -83,44 +91,52 @@ class HubGame : public CityArea {
   QRectF bounds();
 
   // Pictures.
-  QString mainArtId(HubBuilding building) const;
-  QString standInId(HubBuilding building) const;
-  const QImage* sprite(const QString& id) const;
-  QRectF spriteBounds(const QString& id, double width) const;
-  bool spriteContains(const QString& id, QPointF point, double width) const;
+  QString mainArtId(HubBuilding building) const { return scene_.mainArtId(building); }
+  QString standInId(HubBuilding building) const { return scene_.standInId(building); }
+  const QImage* sprite(const QString& id) const { return scene_.sprite(id); }
+  QRectF spriteBounds(const QString& id, double width) const {
+    return scene_.spriteBounds(id, width);
+  }
+  bool spriteContains(const QString& id, QPointF point, double width) const {
+    return scene_.spriteContains(id, point, width);
+  }
   // The world rectangle of what stands on a lot; spare: its index among the owned lots.
-  QRectF lotBounds(const HubLot& lot, std::optional<int> spare = {}) const;
+  QRectF lotBounds(const HubLot& lot, std::optional<int> spare = {}) const {
+    return scene_.lotBounds(lot, spare);
+  }
 
   // Hover and hit tests, in view coordinates. A label under the point takes the hover, as it
   // takes a tap; else the frontmost building there. The hover follows the camera: after a pan
   // or zoom it is found again where the pointer rests.
-  std::optional<HubBuilding> hoveredBuilding() const;
+  std::optional<HubBuilding> hoveredBuilding() const { return scene_.frontmost(hovered_); }
   void hoverAt(QPointF point);
   // What a pointer resting at the point would hover, without hovering.
   std::optional<HubBuilding> hoverAtPoint(QPointF point);
   // What a tap at the point would open, without tapping.
   std::optional<HubBuilding> tapTarget(QPointF point);
-  double buildingScale(HubBuilding building) const;
+  double buildingScale(HubBuilding building) const { return scene_.buildingScale(building); }
 
   // One frame's time step, as the clock's tick runs it.
   void advance(double seconds);
+  Pace pace() const { return pace_; }
   // Draws the frame on any canvas the size of the view.
   void paintFrame(QPainter& canvas);
-  // Whether a frame keeps its still part (sky, ground, buildings, owned lots and props that do
-  // not move) as one picture between frames and redraws only around what moves; off draws
-  // everything every frame. On by default; the picture is drawn again whenever the view, the
-  // zoom, the size, the hover or the scene changes, and scrolled when the camera pans.
+  // Whether a frame keeps its still part (sky, ground, buildings, owned lots, props that do
+  // not move, and the labels) as one picture between frames and redraws only around what
+  // moves; off draws everything every frame. On by default.
   void setLayerCaching(bool on);
-  bool layerCaching() const { return layerCaching_; }
-  // How often the still part was drawn whole.
-  int layerRenders() const { return layerRenders_; }
-  double time() const { return time_; }
-  const std::vector<HubMover>& movers() const { return movers_; }
-  const std::array<HubCloud, 3>& clouds() const { return clouds_; }
-  const std::vector<HubBurst>& bursts() const { return bursts_; }
+  bool layerCaching() const { return renderer_.layerCaching(); }
+  // How often the still world was drawn whole.
+  int layerRenders() const { return renderer_.layerRenders(); }
+  // How often the labels were drawn into the still picture.
+  int labelRenders() const { return renderer_.labelRenders(); }
+  double time() const { return scene_.time(); }
+  const std::vector<HubMover>& movers() const { return scene_.movers(); }
+  const std::array<HubCloud, 3>& clouds() const { return scene_.clouds(); }
+  const std::vector<HubBurst>& bursts() const { return scene_.bursts(); }
   const HubLabels& labels();
   // How often the recorded pictures were recorded: the ground, the buildings and the lots.
-  int recordings() const;
+  int recordings() const { return renderer_.recordings(); }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -136,143 +152,61 @@ class HubGame : public CityArea {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  struct Scale {
-    double value = 1.0;
-    double from = 1.0;
-    double to = 1.0;
-    double elapsed = 0;
-    double duration = 0;
-  };
-  struct Building {
-    HubBuilding building;
-    HubLot lot;
-    int depth = 0;
-    Scale scale;
-    PictureCache<BuildingPictureKey> picture;
-  };
-  struct Lot {
-    int index = 0;
-    HubLot lot;
-    int depth = 0;
-    double top = 300;
-    PictureCache<LotPictureKey> picture;
-  };
-  // What received the press of a tap.
-  struct Target {
-    enum class Kind { label, building, lot } kind;
-    std::size_t index = 0;
-    HubBuilding building = HubBuilding::office;
-  };
-
   void finishLoading(QHash<QString, QImage> sprites);
+  // The world rectangles a change of an owned lot or of the highlight may draw anew.
+  QRectF lotArea(std::size_t lot) const;
+  QRectF buildingArea(const HubSceneBuilding& b) const;
   void refit(bool keepPosition);
   void tick();
-  void startTicking();
+  // Frames again at once, as something may now move in view.
+  void wake();
+  void setPace(Pace pace);
+  // Whether something that moves is drawn where the city can be seen (or within `margin` of
+  // it), and whether any of the city can be seen at all.
+  bool movingInView(double margin) const;
+  bool seen() const;
+  // Marks for repainting where things moved from and to.
+  void updateMoving();
+  HubFrame frame() const;
   void arrangeLabels();
   // The camera moved: the hover is found again where the pointer rests.
   void cameraMoved();
   std::vector<QRectF> keepOut() const;
   std::set<std::size_t> hoveredAt(QPointF point, std::optional<HubBuilding>* label = nullptr);
-  // The building of the frontmost of these elements: the greatest depth, the later of equals.
-  std::optional<HubBuilding> frontmost(const std::set<std::size_t>& indexes) const;
-  std::optional<Target> targetAt(QPointF point);
-  QPointF local(QPointF point, const HubLot& lot, double scale) const;
-  bool hitsBuilding(const Building& b, QPointF point) const;
-  bool hitsLot(const Lot& l, QPointF point) const;
+  std::optional<HubTarget> targetAt(QPointF point);
   void press(QPointF point);
   void release(QPointF point);
   void cancelPress();
-  void animateScale(Building& b, double to, double seconds);
-  void drawSprite(QPainter& canvas, const QString& id, QPointF at, double width, bool flip = false,
-                  bool lights = false);
-  // One element of the world layer: kind 0 building, 1 lot, 2 prop, 3 mover.
-  struct Item {
-    int depth;
-    int kind;
-    std::size_t index;
-  };
-  std::vector<Item> sceneItems() const;
-  bool moves(const Item& item) const;
-  // The world rectangle an element draws into: empty when it draws nothing, none when unknown.
-  std::optional<QRectF> itemBounds(const Item& item);
-  // Where the world's origin lies in the view, and the world's transform with it there.
-  QPointF worldOffset() const;
-  QTransform worldTransform(QPointF offset) const;
-  // Sky and clouds (without backdrop, neither; with stillOnly, no clouds), then the world by
-  // depth; with an area (view coordinates),
-  // only what reaches it. False when a recorded picture was stretched, not final.
-  bool drawScene(QPainter& canvas, const QTransform& world, bool stillOnly, const QRectF& area,
-                 const std::vector<Item>* items = nullptr, bool backdrop = true);
-  void paintCachedFrame(QPainter& canvas);
-  // Draws the given device rectangles of the still layer (all of it when whole).
-  void drawStill(const std::vector<QRect>& stale, bool whole);
-  // Draws the whole scene again around everything that moves, over the still layer.
-  void redrawMoving(QPainter& canvas, const QTransform& world);
-  void paintOverlay(QPainter& canvas);
-  bool drawItem(QPainter& canvas, const Item& item);
-  bool drawGround(QPainter& canvas);
-  bool drawBuilding(QPainter& canvas, Building& b);
-  bool drawLot(QPainter& canvas, Lot& l);
-  void drawProp(QPainter& canvas, const HubProp& prop, double time);
-  void drawMover(QPainter& canvas, const HubMover& mover, QPointF at, double time);
-  std::uint32_t movingBuildings() const;
-  IsoPainter& painter();
+  void animateScale(std::size_t building, double to, double seconds);
   void followContext();
 
   AppContext& context_;
   std::function<void(HubBuilding)> onTap_;
   const HubLayout& layout_;
   const ArtIndex& art_;
-  HubView view_;
+  HubScene scene_;
+  HubRenderer renderer_;
   int generation_ = 0;  // one per view handed over
-  std::optional<IsoPainter> painter_;
-  HubRandom random_{7};
-  QHash<QString, QImage> sprites_;
-  QHash<QString, QImage> nightSprites_;
-  std::vector<Building> buildings_;
-  std::vector<Lot> lots_;
-  std::vector<HubProp> props_;
-  std::vector<HubMover> movers_;
-  std::array<HubCloud, 3> clouds_;
-  std::vector<HubBurst> bursts_;
-  PictureCache<GroundPictureKey> ground_;
   HubLabels labels_;
   using LabelKey = std::tuple<double, QPointF, QSizeF, int, std::optional<HubBuilding>, bool,
                               std::vector<QRectF>>;
   std::optional<LabelKey> labelKey_;
-  std::set<std::size_t> hovered_;  // indexes into buildings_
+  std::set<std::size_t> hovered_;   // indexes into the scene's buildings
   std::optional<QPointF> pointer_;  // where the pointer rests over the view
   QPointer<QWidget> cover_;
   std::optional<QRectF> focus_;
   HubCameraState camera_;
   HubGestureTracker gestures_;
-  std::optional<Target> pressed_;
+  std::optional<HubTarget> pressed_;
   double startZoom_ = 1.0;
-  double time_ = 0;
   bool loading_ = false;
   bool loaded_ = false;
-  bool hasMainArt_ = false;
   std::unique_ptr<Clock::Timer> frames_;
+  Pace pace_ = Pace::stopped;
   std::int64_t lastTickMs_ = 0;
+  // What moves, as the frames drew it last.
+  std::map<int, HubMotion> shown_;
   std::vector<Subscription> watches_;
-
-  // The still part of the frame, in device pixels, and what it was drawn for.
-  using LayerKey =
-      std::tuple<QSize, double, double, int, std::optional<HubBuilding>, bool, std::uint32_t>;
-  bool layerCaching_ = true;
-  QImage layer_;       // sky and still world, the start of every frame
-  QImage worldLayer_;  // the still world alone, on transparent pixels
-  QImage skyLayer_;
-  std::tuple<QSize, double, bool, bool> skyKey_;
-  std::optional<LayerKey> layerKey_;
-  QPointF layerOffset_;  // where the world origin lies in the view, as the layer drew it
-  bool layerFinal_ = false;
-  int layerRenders_ = 0;
-  int sceneVersion_ = 0;  // one per change of what the city shows
-  // Extents drawn around their anchor, found once by recording: movers by (car, index,
-  // night), props by (index, night).
-  std::map<std::tuple<bool, int, bool>, QRectF> moverExtents_;
-  std::map<std::pair<std::size_t, bool>, QRectF> propExtents_;
 };
 
 // The city area of the game screen when the city view is on.

@@ -58,12 +58,12 @@ void RecordedPicture::drawVectors(QPainter& canvas) const {
 }
 
 void RecordedPicture::rasterise(const QRect& range) {
-  const QSize size(range.width() * kTileSize, range.height() * kTileSize);
+  const QSize size(range.width() * tileSize_, range.height() * tileSize_);
   QImage sheet(size, QImage::Format_ARGB32_Premultiplied);
   sheet.fill(Qt::transparent);
   {
     QPainter canvas(&sheet);
-    canvas.translate(-range.left() * kTileSize, -range.top() * kTileSize);
+    canvas.translate(-range.left() * tileSize_, -range.top() * tileSize_);
     canvas.scale(tileScale_, tileScale_);
     canvas.drawPicture(QPointF(0, 0), *picture_);
   }
@@ -72,8 +72,8 @@ void RecordedPicture::rasterise(const QRect& range) {
     for (int col = range.left(); col <= range.right(); ++col)
       if (!tiles_.contains({col, row}))
         tiles_[{col, row}] =
-            keepIfDrawn(sheet.copy((col - range.left()) * kTileSize,
-                                   (row - range.top()) * kTileSize, kTileSize, kTileSize));
+            keepIfDrawn(sheet.copy((col - range.left()) * tileSize_,
+                                   (row - range.top()) * tileSize_, tileSize_, tileSize_));
 }
 
 bool RecordedPicture::draw(QPainter& canvas) {
@@ -114,10 +114,10 @@ bool RecordedPicture::draw(QPainter& canvas) {
   }
 
   const auto tileRange = [this](const QRectF& area) {
-    return QRect(QPoint(floorDiv(area.left() * tileScale_, kTileSize),
-                        floorDiv(area.top() * tileScale_, kTileSize)),
-                 QPoint(floorDiv(area.right() * tileScale_, kTileSize),
-                        floorDiv(area.bottom() * tileScale_, kTileSize)));
+    return QRect(QPoint(floorDiv(area.left() * tileScale_, tileSize_),
+                        floorDiv(area.top() * tileScale_, tileSize_)),
+                 QPoint(floorDiv(area.right() * tileScale_, tileSize_),
+                        floorDiv(area.bottom() * tileScale_, tileSize_)));
   };
   const QRect range = tileRange(visible);
   QRect missing;
@@ -138,12 +138,12 @@ bool RecordedPicture::draw(QPainter& canvas) {
         QImage& tile = tiles_[{col, row}];
         if (tile.isNull()) continue;
         tile.setDevicePixelRatio(ratio);
-        canvas.drawImage((snapped + QPointF(col, row) * kTileSize) / ratio, tile);
+        canvas.drawImage((snapped + QPointF(col, row) * tileSize_) / ratio, tile);
       }
   } else {
     // A zoom under way: the tiles of the previous scale, stretched.
     canvas.setRenderHint(QPainter::SmoothPixmapTransform);
-    const double side = kTileSize / tileScale_;
+    const double side = tileSize_ / tileScale_;
     for (int row = range.top(); row <= range.bottom(); ++row)
       for (int col = range.left(); col <= range.right(); ++col) {
         QImage& tile = tiles_[{col, row}];

@@ -24,6 +24,9 @@ class RecordedPicture {
   // Device pixels along each side of a tile.
   static constexpr int kTileSize = 256;
 
+  // Small drawings take small tiles, so that few pixels are held for them.
+  explicit RecordedPicture(int tileSize = kTileSize) : tileSize_(tileSize) {}
+
   // Runs the step on a recording canvas; what it draws replaces the previous recording.
   void record(const std::function<void(QPainter&)>& step);
   // Replays the recording in the canvas's current coordinates; nothing when there is none.
@@ -45,6 +48,7 @@ class RecordedPicture {
 
   void rasterise(const QRect& range);
 
+  int tileSize_ = kTileSize;
   std::optional<QPicture> picture_;
   QRectF bounds_;
   std::map<TileIndex, QImage> tiles_;
@@ -58,6 +62,8 @@ class RecordedPicture {
 template <typename Key>
 class PictureCache {
  public:
+  explicit PictureCache(int tileSize = RecordedPicture::kTileSize) : picture_(tileSize) {}
+
   // Replays the picture, first recording it anew with the step when there is none or its key
   // differs from this one. Values the step computes as it draws are thus updated only when
   // it records. False when the replay stretched stale tiles (see RecordedPicture::draw).

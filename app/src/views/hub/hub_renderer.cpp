@@ -1,0 +1,727 @@
+#include "hub/hub_renderer.h"
+
+#include <QPaintEngine>
+#include <QPainter>
+#include <QPicture>
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <numbers>
+#include <set>
+#include <string>
+
+#include "hub/frame_layers.h"
+#include "hub/hub_labels.h"
+
+namespace morvane {
+
+namespace {
+
+QImage nightTinted(const QImage& image) {
+  // The modulating night filter, applied once per picture rather than on every frame.
+  QImage tinted = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  constexpr int r = 0x9D, g = 0xA9, b = 0xC4;
+  for (int y = 0; y < tinted.height(); ++y) {
+    auto* line = reinterpret_cast<QRgb*>(tinted.scanLine(y));
+    for (int x = 0; x < tinted.width(); ++x) {
+      const QRgb p = line[x];
+      line[x] = qRgba(qRed(p) * r / 255, qGreen(p) * g / 255, qBlue(p) * b / 255, qAlpha(p));
+    }
+  }
+  return tinted;
+}
+
+// Which of its sixteen strides a turn a walker shows at this time; a car has one look.
+std::int64_t walkerStride(const HubMover& mover, double time) {
+  if (mover.isCar) return 0;
+  return static_cast<std::int64_t>(std::floor(time * 9 / (std::numbers::pi / 8)));
+}
+
+QRectF logical(const QRect& device, double ratio) {
+  return QRectF(device.x() / ratio, device.y() / ratio, device.width() / ratio,
+                device.height() / ratio);
+}
+
+QRect devicePixels(const QRectF& view, double ratio) {
+  return QRectF(view.x() * ratio, view.y() * ratio, view.width() * ratio, view.height() * ratio)
+      .toAlignedRect();
+}
+
+}  // namespace
+
+HubRenderer::HubRenderer(HubScene& scene)
+    : scene_(scene),
+      buildings_(scene.buildings().size()),
+      lots_(scene.lots().size()),
+      props_(scene.props().size(), PictureCache<PropPictureKey>(kPropTileSize)) {}
+
+void HubRenderer::setLayerCaching(bool on) {
+  layerCaching_ = on;
+  layerKey_.reset();
+  layer_ = QImage();
+}
+
+int HubRenderer::recordings() const {
+  int n = ground_.recordings();
+  for (const auto& b : buildings_)
+    n += b.recordings();
+  for (const auto& l : lots_)
+    n += l.recordings();
+  return n;
+}
+
+void HubRenderer::stillChangedAt(const std::vector<QRectF>& world) {
+  staleWorld_.insert(staleWorld_.end(), world.begin(), world.end());
+}
+
+QRectF HubRenderer::lotPictureBounds(std::size_t lot) const {
+  if (lot >= lots_.size() || !lots_[lot].isRecorded()) return {};
+  return lots_[lot].picture().bounds().translated(scene_.lots()[lot].lot.anchor);
+}
+
+void HubRenderer::spritesChanged() {
+  ++stillVersion_;
+  nightSprites_.clear();
+  looks_.clear();
+  lookBytes_ = 0;
+  for (auto& prop : props_)
+    prop.release();
+  moverExtents_.clear();
+  propExtents_.clear();
+}
+
+IsoPainter& HubRenderer::painter() {
+  if (!painter_) painter_.emplace(scene_.layout());
+  painter_->setNight(scene_.view().night);
+  return *painter_;
+}
+
+const QImage* HubRenderer::sky() const {
+  return scene_.sprite(scene_.view().night ? QStringLiteral("hub/sky_night")
+                                           : QStringLiteral("hub/sky_day"));
+}
+
+void HubRenderer::drawSprite(QPainter& canvas, const QString& id, QPointF at, double width,
+                             bool flip, bool lights) {
+  const QImage* image = scene_.sprite(id);
+  if (!image || image->width() <= 0) return;
+  if (!lights && scene_.view().night) {
+    auto found = nightSprites_.find(id);
+    if (found == nightSprites_.end()) found = nightSprites_.insert(id, nightTinted(*image));
+    image = &found.value();
+  }
+  const double drawnHeight = image->height() * width / image->width();
+  canvas.save();
+  canvas.setRenderHint(QPainter::SmoothPixmapTransform);
+  if (lights) canvas.setCompositionMode(QPainter::CompositionMode_Plus);
+  canvas.translate(at);
+  if (flip) canvas.scale(-1, 1);
+  canvas.drawImage(QRectF(-width / 2, -drawnHeight, width, drawnHeight), *image);
+  canvas.restore();
+}
+
+// ---- Frames ----
+
+QRegion HubRenderer::paint(QPainter& canvas, const HubFrame& frame, const HubLabels& labels,
+                           const QRegion& region) {
+  const bool raster = canvas.paintEngine() != nullptr &&
+                      canvas.paintEngine()->type() == QPaintEngine::Raster &&
+                      canvas.worldTransform().isIdentity() && !frame.size.isEmpty();
+  if (layerCaching_ && raster) return paintCached(canvas, frame, labels, region);
+  canvas.save();
+  if (!region.isEmpty()) canvas.setClipRegion(region, Qt::IntersectClip);
+  drawScene(canvas, frame, frame.world(), false, QRectF());
+  for (const HubBurst& burst : scene_.bursts())
+    burst.paint(canvas);
+  labels.paint(canvas, scene_.view());
+  canvas.restore();
+  return {};
+}
+
+QRegion HubRenderer::paintCached(QPainter& canvas, const HubFrame& frame, const HubLabels& labels,
+                                 const QRegion& region) {
+  const double ratio = canvas.device()->devicePixelRatio();
+  const QSize pixels = (QSizeF(frame.size) * ratio).toSize();
+  const LayerKey key{pixels,
+                     ratio,
+                     frame.zoom,
+                     stillVersion_,
+                     frame.hovered,
+                     scene_.hasMainArt(),
+                     scene_.movingBuildings()};
+
+  // What of the still world must be drawn: all of it, or what a pan uncovered.
+  std::vector<QRect> stale;
+  const bool whole = !layerKey_ || !(*layerKey_ == key) || !layerFinal_ || layer_.size() != pixels;
+  if (whole) {
+    if (layer_.size() != pixels) {
+      // Opaque, since the sky covers the view: it is then copied onto the frame, not blended.
+      layer_ = QImage(pixels, QImage::Format_RGB32);
+      skyLayer_ = QImage();
+      worldLayer_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+      labelKey_.reset();
+    }
+    layer_.setDevicePixelRatio(ratio);
+    worldLayer_.setDevicePixelRatio(ratio);
+    layerOffset_ = frame.offset;
+    stale.push_back(layer_.rect());
+    staleWorld_.clear();
+  } else {
+    // Whole device pixels only, so what moves is copied exactly; the world is then drawn at
+    // most half a pixel from the camera's own position.
+    const QPointF moved = (frame.offset - layerOffset_) * ratio;
+    const QPoint by(static_cast<int>(std::lround(moved.x())),
+                    static_cast<int>(std::lround(moved.y())));
+    if (!by.isNull()) {
+      stale = scrollPixels(worldLayer_, by);
+      layerOffset_ += QPointF(by) / ratio;
+    }
+    // What changed in the world, where it now lies in the picture.
+    const QTransform world = HubFrame{frame.size, frame.zoom, layerOffset_, {}}.world();
+    for (const QRectF& changed : staleWorld_) {
+      const QRect r =
+          devicePixels(world.mapRect(changed), ratio).adjusted(-2, -2, 2, 2) & layer_.rect();
+      if (!r.isEmpty()) stale.push_back(r);
+    }
+    staleWorld_.clear();
+  }
+  layerKey_ = key;
+  // What of the frame's picture must be put together again: all of it after the world was
+  // drawn, else where labels were or now are.
+  QRect recompose;
+  if (!stale.empty()) {
+    drawStill(frame, stale, whole);
+    for (const QRect& r : stale)
+      recompose |= r;
+  }
+  const auto labelKey = std::make_tuple(pixels, ratio, labelsVersion_);
+  if (labelKey_ != labelKey) {
+    for (const QRectF& extent : labelExtents_)
+      recompose |= devicePixels(extent, ratio) & layer_.rect();
+    labelExtents_ = labelExtents(labels);
+    for (const QRectF& extent : labelExtents_)
+      recompose |= devicePixels(extent, ratio) & layer_.rect();
+    labelKey_ = labelKey;
+  }
+  if (!recompose.isEmpty()) compose(recompose, labels);
+
+  const QRect view(QPoint(0, 0), frame.size);
+  const QRegion area = region.isEmpty() ? QRegion(view) : region;
+  for (const QRect& r : area)
+    canvas.drawImage(QRectF(r), layer_, QRectF(devicePixels(QRectF(r), ratio)));
+  redrawMoving(canvas, frame, HubFrame{frame.size, frame.zoom, layerOffset_, {}}.world(), labels,
+               area);
+  // Stretched tiles are drawn again by the next frame, all of it; a picture drawn anew only
+  // shows where it is painted.
+  if (!layerFinal_) return QRegion(view) - area;
+  return QRegion(logical(recompose, ratio).toAlignedRect()) - area;
+}
+
+void HubRenderer::drawStill(const HubFrame& frame, const std::vector<QRect>& stale, bool whole) {
+  const double ratio = layer_.devicePixelRatio();
+  const QTransform world = HubFrame{frame.size, frame.zoom, layerOffset_, {}}.world();
+  bool final = true;
+  {
+    // The world apart from the sky, which stays where it is while the world pans.
+    QPainter still(&worldLayer_);
+    for (const QRect& r : stale) {
+      const QRectF area = logical(r, ratio);
+      still.save();
+      still.setCompositionMode(QPainter::CompositionMode_Source);
+      still.fillRect(area, Qt::transparent);
+      still.setCompositionMode(QPainter::CompositionMode_SourceOver);
+      if (!whole) still.setClipRect(area);
+      final =
+          drawScene(still, frame, world, true, whole ? QRectF() : area, nullptr, false) && final;
+      still.restore();
+    }
+  }
+  // The sky is painted once per size and theme, and copied under the world after each pan.
+  const auto skyKey = std::make_tuple(layer_.size(), ratio, scene_.view().night, sky() != nullptr);
+  if (skyLayer_.size() != layer_.size() || skyKey_ != skyKey) {
+    skyLayer_ = QImage(layer_.size(), QImage::Format_RGB32);
+    skyLayer_.setDevicePixelRatio(ratio);
+    QPainter canvas(&skyLayer_);
+    paintSky(canvas, QSizeF(frame.size), scene_.view().night, sky());
+    skyKey_ = skyKey;
+  }
+  layerFinal_ = whole ? final : layerFinal_ && final;
+  if (whole) ++layerRenders_;
+}
+
+std::vector<QRectF> HubRenderer::labelExtents(const HubLabels& labels) {
+  // A box with its shadow and badge, and its leader line down to the anchor.
+  std::vector<QRectF> extents;
+  for (const auto& [building, box] : labels.rects()) {
+    QRectF part = box;
+    if (const auto anchor = labels.anchors().find(building); anchor != labels.anchors().end())
+      part |= QRectF(anchor->second, QSizeF(1, 1));
+    extents.push_back(part.adjusted(-10, -10, 10, 10));
+  }
+  return extents;
+}
+
+bool HubRenderer::labelsReach(const QRectF& area) const {
+  return std::any_of(labelExtents_.begin(), labelExtents_.end(),
+                     [&area](const QRectF& extent) { return extent.intersects(area); });
+}
+
+void HubRenderer::drawLabels(QPainter& canvas, const HubLabels& labels, const QRectF& area) {
+  // Straight onto the picture: text blended onto what lies under it, as a frame drawn whole
+  // blends it.
+  canvas.save();
+  canvas.setClipRect(area, Qt::IntersectClip);
+  labels.paint(canvas, scene_.view());
+  canvas.restore();
+}
+
+void HubRenderer::compose(const QRect& area, const HubLabels& labels) {
+  // The still world over the sky, and the labels over both, so that a frame is one copy.
+  const QRectF part = logical(area, layer_.devicePixelRatio());
+  QPainter composed(&layer_);
+  composed.drawImage(part, skyLayer_, QRectF(area));
+  composed.drawImage(part, worldLayer_, QRectF(area));
+  if (labelsReach(part)) {
+    ++labelRenders_;
+    drawLabels(composed, labels, part);
+  }
+}
+
+bool HubMotion::differsFrom(const HubMotion& before) const {
+  const QPointF moved = at - before.at;
+  return step != before.step || std::abs(moved.x()) >= 0.25 || std::abs(moved.y()) >= 0.25;
+}
+
+std::vector<HubMotion> HubRenderer::motions(const HubFrame& frame) {
+  std::vector<HubMotion> motions;
+  const QRectF view(QPointF(0, 0), QSizeF(frame.size));
+  const double time = scene_.time();
+  // What changes on every step of the clock: a pressed building's scale and the bursts.
+  const auto always = static_cast<std::int64_t>(std::floor(time * 1000));
+  for (const HubCloud& cloud : scene_.clouds())
+    if (!cloud.size.isEmpty())
+      motions.push_back({cloud.index, cloud.shape().boundingRect().translated(cloud.position),
+                         cloud.position, 0});
+  const QTransform world = frame.world();
+  for (const HubItem& item : scene_.items()) {
+    if (!scene_.moves(item) || !scene_.shows(item)) continue;
+    const std::optional<QRectF> bounds = itemBounds(item);
+    const QRectF area = bounds ? world.mapRect(*bounds) : view;
+    const int id = 100 + static_cast<int>(item.kind) * 1000 + static_cast<int>(item.index);
+    switch (item.kind) {
+      case HubItemKind::mover: {
+        const HubMover& mover = scene_.movers()[item.index];
+        // A walker's stride turns at 9 radians a second: a new look every sixteenth of a turn.
+        const std::int64_t stride = walkerStride(mover, time);
+        motions.push_back({id, area, world.map(mover.position(scene_.layout())), stride});
+        break;
+      }
+      case HubItemKind::prop:
+        // Jets and bobs move a few pixels a second: thirty looks a second show them smooth.
+        motions.push_back(
+            {id, area, {}, static_cast<std::int64_t>(std::floor(scene_.animationTime() * 30))});
+        break;
+      default:
+        motions.push_back({id, area, {}, always});
+        break;
+    }
+  }
+  int burst = 0;
+  for (const HubBurst& each : scene_.bursts())
+    motions.push_back({10000 + burst++, each.bounds(), {}, always});
+  std::erase_if(motions, [](const HubMotion& m) { return m.area.isEmpty(); });
+  return motions;
+}
+
+std::vector<QRectF> HubRenderer::movingAreas(const HubFrame& frame) {
+  std::vector<QRectF> areas;
+  for (const HubMotion& motion : motions(frame))
+    areas.push_back(motion.area);
+  return areas;
+}
+
+void HubRenderer::redrawMoving(QPainter& canvas, const HubFrame& frame, const QTransform& world,
+                               const HubLabels& labels, const QRegion& region) {
+  const double ratio = layer_.devicePixelRatio();
+  const QRect all = layer_.rect();
+  const std::vector<HubItem> items = scene_.items();
+  // Around everything that moves, the scene again: sky, clouds and the world by depth, so that
+  // a mover passes behind what stands in front of it; then the bursts and the labels.
+  std::vector<QRect> moving;
+  for (const QRectF& area : movingAreas(HubFrame{frame.size, frame.zoom, layerOffset_, {}}))
+    moving.push_back(devicePixels(area, ratio).adjusted(-3, -3, 3, 3) & all);
+  std::vector<QRectF> worldBounds(items.size());
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const std::optional<QRectF> bounds = itemBounds(items[i]);
+    worldBounds[i] = bounds ? world.mapRect(*bounds) : QRectF(QPointF(0, 0), QSizeF(frame.size));
+  }
+  for (const QRect& r : mergeOverlapping(std::move(moving))) {
+    const QRectF area = logical(r, ratio);
+    const QRegion clip = region.intersected(area.toAlignedRect());
+    if (clip.isEmpty()) continue;
+    canvas.save();
+    canvas.setClipRegion(clip, Qt::IntersectClip);
+    canvas.setClipRect(area, Qt::IntersectClip);
+    // When everything still in the area lies behind what moves there, the still world already
+    // shows it as it must be, and only the moving things go on top.
+    bool cloudy = false;
+    for (const HubCloud& cloud : scene_.clouds())
+      cloudy = cloudy || area.intersects(cloud.shape().boundingRect().translated(cloud.position));
+    int frontMoving = INT_MAX;
+    int backStill = INT_MIN;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      if (!worldBounds[i].intersects(area)) continue;
+      if (scene_.moves(items[i]))
+        frontMoving = std::min(frontMoving, items[i].depth);
+      else
+        backStill = std::max(backStill, items[i].depth);
+    }
+    if (!cloudy && backStill <= frontMoving) {
+      // The still picture without its labels, which go on top of what moves.
+      canvas.drawImage(area, skyLayer_, QRectF(r));
+      canvas.drawImage(area, worldLayer_, QRectF(r));
+      canvas.save();
+      canvas.setRenderHint(QPainter::Antialiasing);
+      canvas.setWorldTransform(world, true);
+      for (std::size_t i = 0; i < items.size(); ++i)
+        if (scene_.moves(items[i]) && worldBounds[i].intersects(area))
+          drawItem(canvas, frame, items[i]);
+      canvas.restore();
+    } else {
+      // The sky is copied from its picture: painting its gradient again costs far more.
+      canvas.drawImage(area, skyLayer_, QRectF(r));
+      for (const HubCloud& cloud : scene_.clouds())
+        if (area.intersects(cloud.shape().boundingRect().translated(cloud.position)))
+          cloud.paint(canvas, scene_.view().night);
+      drawScene(canvas, frame, world, false, area, &items, false);
+    }
+    for (const HubBurst& burst : scene_.bursts())
+      if (burst.bounds().intersects(area)) burst.paint(canvas);
+    if (labelsReach(area)) drawLabels(canvas, labels, area);
+    canvas.restore();
+  }
+}
+
+bool HubRenderer::drawScene(QPainter& canvas, const HubFrame& frame, const QTransform& world,
+                            bool stillOnly, const QRectF& area, const std::vector<HubItem>* items,
+                            bool backdrop) {
+  const bool night = scene_.view().night;
+  if (backdrop) paintSky(canvas, QSizeF(frame.size), night, sky(), area);
+  if (backdrop && !stillOnly)
+    for (const HubCloud& cloud : scene_.clouds())
+      if (area.isEmpty() ||
+          area.intersects(cloud.shape().boundingRect().translated(cloud.position)))
+        cloud.paint(canvas, night);
+
+  canvas.save();
+  canvas.setRenderHint(QPainter::Antialiasing);
+  canvas.setWorldTransform(world, true);
+  // The ground lies under everything, so it is simply drawn first.
+  bool final = drawGround(canvas);
+  const std::vector<HubItem> sorted = items ? std::vector<HubItem>() : scene_.items();
+  for (const HubItem& item : items ? *items : sorted) {
+    if (stillOnly && scene_.moves(item)) continue;
+    if (!area.isEmpty()) {
+      const std::optional<QRectF> bounds = itemBounds(item);
+      if (bounds && !world.mapRect(*bounds).intersects(area)) continue;
+    }
+    final = drawItem(canvas, frame, item) && final;
+  }
+  canvas.restore();
+  return final;
+}
+
+// ---- Elements ----
+
+std::optional<QRectF> HubRenderer::itemBounds(const HubItem& item) {
+  if (!scene_.shows(item)) return QRectF();
+  const HubLayout& layout = scene_.layout();
+  const bool night = scene_.view().night;
+  switch (item.kind) {
+    case HubItemKind::building: {
+      const HubSceneBuilding& b = scene_.buildings()[item.index];
+      QRectF local;
+      const double width = b.lot.size * layout.tileWidth;
+      if (!scene_.hasMainArt()) {
+        if (!buildings_[item.index].isRecorded()) return std::nullopt;
+        local = buildings_[item.index].picture().bounds();
+      } else {
+        const QString id = scene_.mainArtId(b.building);
+        for (const QString& drawn : {id, id + QStringLiteral("_lights")})
+          if (const QImage* image = scene_.sprite(drawn); image && image->width() > 0) {
+            const double h = image->height() * width / image->width();
+            local |= QRectF(-width / 2, -h, width, h);
+          }
+      }
+      // The highlight's diamond, grown by its scale about the footprint's centre.
+      local |= QRectF(-width * 0.53, -b.lot.size * layout.tileHeight * 1.03, width * 1.06,
+                      b.lot.size * layout.tileHeight * 1.06);
+      const double s = std::max(b.scale.value, 1.0);
+      return QRectF(local.topLeft() * s, local.bottomRight() * s).translated(b.lot.anchor);
+    }
+    case HubItemKind::lot: {
+      const auto& picture = lots_[item.index];
+      if (!picture.isRecorded()) return std::nullopt;
+      return picture.picture().bounds().translated(scene_.lots()[item.index].lot.anchor);
+    }
+    case HubItemKind::prop: {
+      const HubProp& prop = scene_.props()[item.index];
+      const auto key = std::make_pair(item.index, night);
+      auto found = propExtents_.find(key);
+      if (found == propExtents_.end()) {
+        // Both ends of every bob and jet, so any moment lies within.
+        QPicture recording;
+        {
+          QPainter r(&recording);
+          for (const double t : {0.0, std::numbers::pi / 6, std::numbers::pi / 2,
+                                 std::numbers::pi / 1.6, 3 * std::numbers::pi / 1.6})
+            drawProp(r, prop, t);
+        }
+        found = propExtents_.emplace(key, QRectF(recording.boundingRect())).first;
+      }
+      return found->second.adjusted(-2, -2, 2, 2);
+    }
+    case HubItemKind::mover: {
+      const HubMover& mover = scene_.movers()[item.index];
+      const auto key = std::make_tuple(mover.isCar, mover.index, night);
+      auto found = moverExtents_.find(key);
+      if (found == moverExtents_.end()) {
+        // A mover keeps its direction, so only its stride changes: both ends of each swing.
+        QPicture recording;
+        {
+          QPainter r(&recording);
+          for (int q = 0; q < 4; ++q)
+            drawMover(r, mover, QPointF(0, 0), (q * std::numbers::pi / 2 - mover.index) / 9);
+        }
+        found = moverExtents_.emplace(key, QRectF(recording.boundingRect())).first;
+      }
+      return found->second.adjusted(-2, -2, 2, 2).translated(mover.position(layout));
+    }
+  }
+  return std::nullopt;
+}
+
+bool HubRenderer::drawItem(QPainter& canvas, const HubFrame& frame, const HubItem& item) {
+  switch (item.kind) {
+    case HubItemKind::building:
+      return drawBuilding(canvas, frame, item.index);
+    case HubItemKind::lot:
+      return drawLot(canvas, item.index);
+    case HubItemKind::prop: {
+      const HubProp& prop = scene_.props()[item.index];
+      if (scene_.moves(item)) {
+        drawProp(canvas, prop, scene_.animationTime());
+        return true;
+      }
+      // A prop that stands still is drawn from its recording, as the buildings are; its look
+      // does not depend on the time.
+      const bool shown = scene_.shows(item);
+      return props_[item.index].drawCached(canvas, {shown, scene_.view().night},
+                                           [this, &prop, shown](QPainter& r) {
+                                             if (shown) drawProp(r, prop, 0);
+                                           });
+    }
+    case HubItemKind::mover: {
+      const HubMover& mover = scene_.movers()[item.index];
+      if (!scene_.shows(item)) return true;
+      const std::optional<QRectF> bounds = itemBounds(item);
+      if (!bounds) return true;
+      const QPointF at = mover.position(scene_.layout());
+      // A car looks the same wherever it drives; a walker takes sixteen strides a turn.
+      const std::int64_t stride = walkerStride(mover, scene_.time());
+      const double time = mover.isCar ? 0 : stride * (std::numbers::pi / 8) / 9;
+      drawLook(canvas, static_cast<int>(item.index), stride, at, bounds->translated(-at),
+               [this, &mover, time](QPainter& r) { drawMover(r, mover, QPointF(0, 0), time); });
+      return true;
+    }
+  }
+  return true;
+}
+
+void HubRenderer::drawLook(QPainter& canvas, int id, std::int64_t look, QPointF at,
+                           const QRectF& extents, const std::function<void(QPainter&)>& step) {
+  const QTransform t = canvas.worldTransform();
+  const bool plain = canvas.paintEngine() != nullptr &&
+                     canvas.paintEngine()->type() == QPaintEngine::Raster &&
+                     !canvas.viewTransformEnabled() && t.type() <= QTransform::TxScale &&
+                     t.m11() > 0 && t.m11() == t.m22() && !extents.isEmpty();
+  if (!plain) {
+    canvas.save();
+    canvas.translate(at);
+    step(canvas);
+    canvas.restore();
+    return;
+  }
+  const double ratio = canvas.device()->devicePixelRatio();
+  const double scale = t.m11() * ratio;
+  const QPointF device = t.map(at) * ratio;
+  QPoint whole(static_cast<int>(std::floor(device.x())), static_cast<int>(std::floor(device.y())));
+  int fx = static_cast<int>(std::lround((device.x() - whole.x()) * 4));
+  int fy = static_cast<int>(std::lround((device.y() - whole.y()) * 4));
+  if (fx == 4) fx = 0, whole.rx() += 1;
+  if (fy == 4) fy = 0, whole.ry() += 1;
+  const LookKey key{id, scene_.view().night, scale, look, fx, fy};
+  auto found = looks_.find(key);
+  if (found == looks_.end()) {
+    // Held looks are let go together once they would hold more than a few screens' worth.
+    if (lookBytes_ > 16 * 1024 * 1024) {
+      looks_.clear();
+      lookBytes_ = 0;
+    }
+    const QPointF offset(fx / 4.0, fy / 4.0);
+    const QRect box =
+        QRectF(extents.topLeft() * scale + offset, extents.bottomRight() * scale + offset)
+            .toAlignedRect();
+    QImage image(box.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+      QPainter r(&image);
+      r.translate(QPointF(-box.topLeft()) + offset);
+      r.scale(scale, scale);
+      step(r);
+    }
+    lookBytes_ += image.sizeInBytes();
+    found = looks_.emplace(key, std::make_pair(std::move(image), box.topLeft())).first;
+  }
+  QImage& image = found->second.first;
+  image.setDevicePixelRatio(ratio);
+  canvas.save();
+  canvas.resetTransform();
+  canvas.drawImage(QPointF(whole + found->second.second) / ratio, image);
+  canvas.restore();
+}
+
+bool HubRenderer::drawGround(QPainter& canvas) {
+  const HubLayout& layout = scene_.layout();
+  if (scene_.sprite(QStringLiteral("hub/ground"))) {
+    drawSprite(canvas, QStringLiteral("hub/ground"),
+               QPointF(layout.groundWidth / 2, layout.groundHeight), layout.groundWidth);
+    return true;
+  }
+  std::set<std::string> occupied;
+  std::string ids;
+  for (std::size_t i = 0; i < scene_.lots().size(); ++i) {
+    if (!scene_.occupied(i)) break;
+    occupied.insert(scene_.lots()[i].lot.id);
+    ids += (ids.empty() ? "" : ",") + scene_.lots()[i].lot.id;
+  }
+  return ground_.drawCached(canvas, {scene_.view().night, ids}, [this, &occupied](QPainter& r) {
+    painter().ground(r, scene_.layout().lots, occupied);
+  });
+}
+
+bool HubRenderer::drawBuilding(QPainter& canvas, const HubFrame& frame, std::size_t index) {
+  const HubSceneBuilding& b = scene_.buildings()[index];
+  const HubView& view = scene_.view();
+  const HubLayout& layout = scene_.layout();
+  canvas.save();
+  canvas.translate(b.lot.anchor);
+  canvas.scale(b.scale.value, b.scale.value);
+  const bool lit = view.selected == b.building || frame.hovered == b.building;
+  if (lit) {
+    const auto corners = layout.footprint(QPointF(0, 0), b.lot.size);
+    const QPointF middle(0, -b.lot.size * layout.tileHeight / 2);
+    QPolygonF diamond;
+    for (const QPointF& corner : corners)
+      diamond << middle + (corner - middle) * 1.06;
+    // Redrawn around movers, most of the outline lies outside what the clip lets through.
+    const double reach = 4 / frame.zoom;
+    if (!canvas.hasClipping() ||
+        canvas.clipBoundingRect().intersects(
+            diamond.boundingRect().adjusted(-reach, -reach, reach, reach))) {
+      QColor wash = QColor::fromRgba(0xFF2A9D8F);
+      wash.setAlphaF(0.14f);
+      canvas.setBrush(wash);
+      QPen outline(QColor::fromRgba(view.night ? 0xFFE9C46A : 0xFF1F7A70), 2 / frame.zoom);
+      outline.setJoinStyle(Qt::RoundJoin);
+      canvas.setPen(outline);
+      canvas.drawPolygon(diamond);
+    }
+  }
+  const double width = b.lot.size * layout.tileWidth;
+  bool final = true;
+  if (!scene_.hasMainArt()) {
+    const bool locked = view.locked.count(b.building) > 0;
+    final = buildings_[index].drawCached(
+        canvas, {locked, view.night, view.tier}, [this, &b, &view](QPainter& r) {
+          IsoPainter& p = painter();
+          p.setTier(view.tier);
+          p.building(r, scene_.standInId(b.building).toStdString(), view.tier, b.lot.size);
+        });
+  } else {
+    const QString id = scene_.mainArtId(b.building);
+    drawSprite(canvas, id, QPointF(0, 0), width);
+    if (view.night && scene_.sprite(id + QStringLiteral("_lights")))
+      drawSprite(canvas, id + QStringLiteral("_lights"), QPointF(0, 0), width, false, true);
+  }
+  canvas.restore();
+  return final;
+}
+
+bool HubRenderer::drawLot(QPainter& canvas, std::size_t index) {
+  if (!scene_.occupied(index)) return true;
+  HubSceneLot& l = scene_.lots()[index];
+  const HubView& view = scene_.view();
+  const HubLotView& owned = view.lots[static_cast<std::size_t>(l.index)];
+  const double width = l.lot.size * scene_.layout().tileWidth;
+  const QString id = scene_.occupantArtId(index);
+  const bool hasSprite = scene_.sprite(id) != nullptr;
+  canvas.save();
+  canvas.translate(l.lot.anchor);
+  const bool final = lots_[index].drawCached(
+      canvas, {owned.kind, owned.typeId, owned.vacant, view.night, hasSprite, view.tier},
+      [this, &l, &owned, &id, &view, hasSprite, width](QPainter& r) {
+        IsoPainter& p = painter();
+        // Lit windows follow the tier, as on the main buildings.
+        p.setTier(view.tier);
+        if (!hasSprite) {
+          const double h = p.lot(r, owned.kind, owned.typeId, owned.vacant, l.lot.size);
+          l.top = l.lot.size * scene_.layout().tileHeight / 2 + h;
+        } else {
+          drawSprite(r, id, QPointF(0, 0), width);
+          l.top = -scene_.spriteBounds(id, width).top();
+          if (owned.vacant) p.toLet(r, l.lot.size);
+        }
+      });
+  canvas.restore();
+  return final;
+}
+
+void HubRenderer::drawProp(QPainter& canvas, const HubProp& prop, double time) {
+  if (scene_.view().tier < prop.tier) return;
+  const QString id = QStringLiteral("hub/") + QString::fromStdString(prop.sprite);
+  const QImage* image = scene_.sprite(id);
+  if (!image) {
+    painter().prop(canvas, prop.sprite, prop.anchor, prop.size, time);
+    return;
+  }
+  if (!prop.floating) {
+    drawSprite(canvas, id, prop.anchor, prop.size * scene_.layout().tileWidth);
+    return;
+  }
+  const double drawnHeight = image->height() * 512.0 / std::max(image->width(), 1);
+  drawSprite(canvas, id, prop.anchor + QPointF(0, drawnHeight / 2 + std::sin(0.8 * time) * 18),
+             512);
+}
+
+void HubRenderer::drawMover(QPainter& canvas, const HubMover& mover, QPointF at, double time) {
+  const HubView& view = scene_.view();
+  const HubLayout& layout = scene_.layout();
+  if (!mover.active(view.tier)) return;
+  if (!mover.isCar && view.reduceMotion) return;
+  const QPointF d = mover.direction(layout);
+  const QString id = mover.artId(layout);
+  if (scene_.sprite(id)) {
+    drawSprite(canvas, id, at + QPointF(0, mover.isCar ? 30 : 6), mover.isCar ? 170 : 56,
+               mover.mirrored(layout));
+    return;
+  }
+  const auto k = static_cast<std::size_t>(mover.index % 4);
+  if (mover.isCar)
+    painter().car(canvas, at, d, QColor::fromRgba(kCarColours[k]));
+  else
+    painter().walker(canvas, at, kWalkerLooks[k], !(d.y() > 0), time * 9 + mover.index,
+                     d.x() >= 0 ? 1 : -1);
+}
+
+}  // namespace morvane

@@ -1,0 +1,168 @@
+#pragma once
+
+#include <QHash>
+#include <QImage>
+#include <QPointF>
+#include <QRegion>
+#include <QSize>
+#include <QString>
+#include <QTransform>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <tuple>
+#include <vector>
+
+#include "hub/hub_scene.h"
+#include "hub/iso_painter.h"
+#include "hub/picture_cache.h"
+
+class QPainter;
+
+namespace morvane {
+
+class HubLabels;
+
+// How the city is looked at in one frame.
+struct HubFrame {
+  QSize size;  // of the view, logical pixels
+  double zoom = 1;
+  QPointF offset;  // where the world's origin lies in the view
+  std::optional<HubBuilding> hovered;
+
+  QTransform world() const { return QTransform(zoom, 0, 0, zoom, offset.x(), offset.y()); }
+};
+
+// Something that moves as a frame shows it: where it is drawn in the view, where it stands, and
+// how far its own animation has gone, counted in steps of one visible change.
+struct HubMotion {
+  int id = 0;  // the same for one thing from frame to frame
+  QRectF area;
+  QPointF at;
+  std::int64_t step = 0;
+
+  // Whether it looks different from how it looked at `before`: moved by a quarter of a pixel or
+  // more, or a step on.
+  bool differsFrom(const HubMotion& before) const;
+};
+
+// Draws a scene. On a raster canvas it keeps the frame's still part (sky, ground, buildings,
+// owned lots, props that do not move, and the labels) as one picture between frames, and draws
+// again only around what moves; the picture is drawn again when what it shows changes, and
+// scrolled when the camera pans.
+class HubRenderer {
+ public:
+  explicit HubRenderer(HubScene& scene);
+
+  // Off draws everything every frame.
+  void setLayerCaching(bool on);
+  bool layerCaching() const { return layerCaching_; }
+  // How often the still world was drawn whole.
+  int layerRenders() const { return layerRenders_; }
+  // How often the labels were drawn into the still picture.
+  int labelRenders() const { return labelRenders_; }
+  // How often the ground, the buildings and the lots were recorded.
+  int recordings() const;
+
+  // What the still world shows changed (owned lots, tier, locks, theme, the highlight).
+  void stillChanged() { ++stillVersion_; }
+  // Only these world rectangles of the still world changed: drawn again there alone.
+  void stillChangedAt(const std::vector<QRectF>& world);
+  // The world rectangle the recorded picture of spare lot i covers, or empty.
+  QRectF lotPictureBounds(std::size_t lot) const;
+  // The labels were placed or worded anew.
+  void labelsChanged() { ++labelsVersion_; }
+  // New pictures: what was measured from the old ones is measured again.
+  void spritesChanged();
+
+  // Draws the frame on a canvas the size of the view. With a region (view coordinates) only
+  // what lies in it is drawn; the canvas keeps the previous frame everywhere else.
+  // Returns what of the view outside the region now shows a stale picture and must be painted
+  // again: the still picture was drawn anew there, or drawn from stretched tiles.
+  QRegion paint(QPainter& canvas, const HubFrame& frame, const HubLabels& labels,
+                const QRegion& region = QRegion());
+  // Where what moves is drawn this frame, in the view: clouds, movers, moving props, pressed
+  // buildings and bursts. A frame changes nothing outside these and those of the frame before.
+  std::vector<HubMotion> motions(const HubFrame& frame);
+  std::vector<QRectF> movingAreas(const HubFrame& frame);
+
+ private:
+  // The world rectangle an element draws into: empty when it draws nothing, none when unknown.
+  std::optional<QRectF> itemBounds(const HubItem& item);
+  // Sky and clouds (without backdrop, neither; with stillOnly, no clouds), then the world by
+  // depth; with an area (view coordinates), only what reaches it. False when a recorded
+  // picture was stretched, not final.
+  bool drawScene(QPainter& canvas, const HubFrame& frame, const QTransform& world, bool stillOnly,
+                 const QRectF& area, const std::vector<HubItem>* items = nullptr,
+                 bool backdrop = true);
+  QRegion paintCached(QPainter& canvas, const HubFrame& frame, const HubLabels& labels,
+                      const QRegion& region);
+  // Draws the given device rectangles of the still world (all of it when whole).
+  void drawStill(const HubFrame& frame, const std::vector<QRect>& stale, bool whole);
+  // Where each label draws, in the view.
+  static std::vector<QRectF> labelExtents(const HubLabels& labels);
+  bool labelsReach(const QRectF& area) const;
+  void drawLabels(QPainter& canvas, const HubLabels& labels, const QRectF& area);
+  void compose(const QRect& area, const HubLabels& labels);
+  // Around everything that moves, the scene again over the still picture, within the region.
+  void redrawMoving(QPainter& canvas, const HubFrame& frame, const QTransform& world,
+                    const HubLabels& labels, const QRegion& region);
+  bool drawItem(QPainter& canvas, const HubFrame& frame, const HubItem& item);
+  bool drawGround(QPainter& canvas);
+  bool drawBuilding(QPainter& canvas, const HubFrame& frame, std::size_t index);
+  bool drawLot(QPainter& canvas, std::size_t index);
+  void drawProp(QPainter& canvas, const HubProp& prop, double time);
+  void drawMover(QPainter& canvas, const HubMover& mover, QPointF at, double time);
+  // Draws a small thing that moves: `step` draws it about the origin, `extents` is what that
+  // covers. On a raster canvas each look is rasterised once per quarter-pixel offset and then
+  // only copied; elsewhere it is drawn as it is.
+  void drawLook(QPainter& canvas, int id, std::int64_t look, QPointF at, const QRectF& extents,
+                const std::function<void(QPainter&)>& step);
+  void drawSprite(QPainter& canvas, const QString& id, QPointF at, double width, bool flip = false,
+                  bool lights = false);
+  const QImage* sky() const;
+  IsoPainter& painter();
+
+  HubScene& scene_;
+  std::optional<IsoPainter> painter_;
+  QHash<QString, QImage> nightSprites_;
+  PictureCache<GroundPictureKey> ground_;
+  std::vector<PictureCache<BuildingPictureKey>> buildings_;
+  std::vector<PictureCache<LotPictureKey>> lots_;
+  // A prop that stands still: whether it shows at the tier, and night.
+  using PropPictureKey = std::tuple<bool, bool>;
+  static constexpr int kPropTileSize = 64;
+  std::vector<PictureCache<PropPictureKey>> props_;
+  // Extents drawn around their anchor, found once by recording: movers by (car, index,
+  // night), props by (index, night).
+  std::map<std::tuple<bool, int, bool>, QRectF> moverExtents_;
+  std::map<std::pair<std::size_t, bool>, QRectF> propExtents_;
+
+  // Looks of what moves by (id, night, device scale, look, quarter-pixel offsets), with where
+  // each image's top left lies from the device pixel of its anchor.
+  using LookKey = std::tuple<int, bool, double, std::int64_t, int, int>;
+  std::map<LookKey, std::pair<QImage, QPoint>> looks_;
+  qsizetype lookBytes_ = 0;
+
+  // The still part of the frame, in device pixels, and what it was drawn for.
+  using LayerKey =
+      std::tuple<QSize, double, double, int, std::optional<HubBuilding>, bool, std::uint32_t>;
+  bool layerCaching_ = true;
+  QImage layer_;       // sky, still world and labels: the start of every frame
+  QImage worldLayer_;  // the still world alone, on transparent pixels
+  QImage skyLayer_;
+  std::tuple<QSize, double, bool, bool> skyKey_;
+  std::optional<LayerKey> layerKey_;
+  std::optional<std::tuple<QSize, double, int>> labelKey_;
+  std::vector<QRectF> labelExtents_;  // where the labels in the picture reach
+  QPointF layerOffset_;  // where the world origin lies in the view, as the layer drew it
+  bool layerFinal_ = false;
+  int layerRenders_ = 0;
+  int labelRenders_ = 0;
+  int stillVersion_ = 0;
+  std::vector<QRectF> staleWorld_;  // world rectangles to draw again in the still world
+  int labelsVersion_ = 0;
+};
+
+}  // namespace morvane
