@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTabWidget>
+#include <QThread>
 #include <algorithm>
 #include <set>
 #include <string>
@@ -116,9 +117,10 @@ BENCHMARK(BM_Market_OpenStocksTab)->Arg(0)->Arg(50)->Unit(benchmark::kMillisecon
 // The time is from the press to that frame: the press, then what it posted (showing, layouts)
 // and Qt's paint of what it marked dirty, not what the sheet leaves to later turns of the event
 // loop. Beside it: build_ms (the press alone), dirty_paint_ms (that paint), rest_ms (the later
-// turns, with their paints, until the sheet is complete), longest_turn_ms (the longest of those
-// turns in the run) and full_paint_ms (a repaint of the whole window with the sheet open, which
-// no frame waits for).
+// turns, with their paints and the chart's animation, over the 300 ms after the first frame),
+// longest_turn_ms (the longest of those turns in the whole run: a frame missed when above
+// 16.7 ms) and full_paint_ms (a repaint of the whole window with the sheet open, which no frame
+// waits for).
 void BM_Market_OpenStockSheet(benchmark::State& state) {
   if (!hasWidgets(state)) return;
   MarketScreen screen(static_cast<std::size_t>(state.range(0)));
@@ -147,14 +149,18 @@ void BM_Market_OpenStockSheet(benchmark::State& state) {
     QCoreApplication::sendPostedEvents();
     posted += static_cast<double>(clock.nsecsElapsed());
     state.PauseTiming();
-    // The parts left out come one a turn: their sum, and the longest turn.
-    for (int turn = 0; turn < 8; ++turn) {
+    // The parts left out come one a turn, and the chart may move: each turn of the event loop
+    // as a running program would take them, a few milliseconds apart, so that timers fall due.
+    QElapsedTimer since;
+    since.start();
+    while (since.elapsed() < 300) {
       clock.start();
       QCoreApplication::processEvents();
       QCoreApplication::sendPostedEvents();
       const auto took = static_cast<double>(clock.nsecsElapsed());
       rest += took;
       longestTurn = std::max(longestTurn, took);
+      QThread::msleep(2);
     }
     clock.start();
     screen.root().repaint();

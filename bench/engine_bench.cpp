@@ -45,8 +45,9 @@ struct BusyGame {
   StatePtr end;
   std::int64_t accepted = 0;
   std::int64_t refused = 0;
-  // The state each command was applied to, in order: what apply copied.
+  // The state each command was applied to, in order: what apply copied; and what came of it.
   std::vector<StatePtr> inputs;
+  std::vector<StatePtr> outputs;
 };
 
 // A whole 240-month free-play game with a busy player who sends only what the rules allow:
@@ -61,6 +62,7 @@ BusyGame playBusyGame(const GameEngine& engine, bool keepInputs) {
     CommandResult r = engine.apply(s, command);
     (r.accepted() ? g.accepted : g.refused) += 1;
     s = std::move(r.state);
+    if (keepInputs) g.outputs.push_back(s);
   };
   for (int month = 0; month < 240 && s->status == GameStatus::playing; ++month) {
     send(Command("p1", BuyFund{"index50", Money::units(200)}));
@@ -98,12 +100,57 @@ void BM_EngineWholeGame(benchmark::State& state) {
 }
 BENCHMARK(BM_EngineWholeGame)->Unit(benchmark::kMillisecond);
 
-// How much of the busy game copying takes: the copy of every state a command was applied to,
-// made and freed, against the whole game ("x_copies" is that share), and the same for the
-// copy of every list that commands made before the long lists were shared.
+// A lot list that a command wrote: the list it was given and the one it left.
+template <typename Lot>
+struct LotEdit {
+  const SharedList<Lot>* before;
+  const SharedList<Lot>* after;
+};
+
+// Every lot list of the busy game that a command copied.
+template <typename Lot>
+std::vector<LotEdit<Lot>> lotEdits(const BusyGame& g, SharedList<Lot> PlayerState::*lots) {
+  std::vector<LotEdit<Lot>> edits;
+  for (std::size_t i = 0; i < g.inputs.size(); ++i) {
+    const SharedList<Lot>& before = g.inputs[i]->player().*lots;
+    const SharedList<Lot>& after = g.outputs[i]->player().*lots;
+    if (!before.empty() && !after.sharesWith(before)) edits.push_back({&before, &after});
+  }
+  return edits;
+}
+
+// The copy a command made of a lot list, with its purchase appended, and the copy's release:
+// through the state's own list, or (atExactSize) copied at its size and then appended to.
+template <typename Lot>
+void replayLotCopies(const std::vector<LotEdit<Lot>>& edits, bool atExactSize) {
+  for (const LotEdit<Lot>& e : edits) {
+    const bool bought = e.after->size() > e.before->size();
+    if (atExactSize) {
+      std::vector<Lot> copy = e.before->get();
+      if (bought) copy.push_back(e.after->back());
+      benchmark::DoNotOptimize(copy.data());
+    } else {
+      SharedList<Lot> copy = *e.before;
+      if (bought) {
+        copy.push_back(e.after->back());
+      } else {
+        copy.edit();
+      }
+      benchmark::DoNotOptimize(copy.get().data());
+    }
+  }
+}
+
+// How much of the busy game copying takes, against the whole game ("x_<name>" is each one's
+// share of it): the copy of every state a command was applied to, made and freed ("copies");
+// the copies of the lot lists that the commands wrote, made, appended to and freed as the state
+// makes them ("lotCopies") and as a plain copy at the list's size would ("lotCopiesAtExactSize");
+// and the copy of every list that commands made before the long lists were shared.
 void BM_EngineCopyShareOfWholeGame(benchmark::State& state) {
   const GameEngine engine(bench::benchCatalog());
   const BusyGame recorded = playBusyGame(engine, true);
+  const auto stockEdits = lotEdits(recorded, &PlayerState::stockLots);
+  const auto fundEdits = lotEdits(recorded, &PlayerState::fundLots);
   bench::sideBySide(state,
                     {{"game", [&] { benchmark::DoNotOptimize(playBusyGame(engine, false).end); }},
                      {"copies",
@@ -113,6 +160,16 @@ void BM_EngineCopyShareOfWholeGame(benchmark::State& state) {
                           benchmark::DoNotOptimize(copy);
                         }
                       }},
+                     {"lotCopies",
+                      [&] {
+                        replayLotCopies(stockEdits, false);
+                        replayLotCopies(fundEdits, false);
+                      }},
+                     {"lotCopiesAtExactSize",
+                      [&] {
+                        replayLotCopies(stockEdits, true);
+                        replayLotCopies(fundEdits, true);
+                      }},
                      {"deepCopies", [&] {
                         for (const StatePtr& s : recorded.inputs) {
                           GameState copy = bench::deepCopy(*s);
@@ -120,6 +177,7 @@ void BM_EngineCopyShareOfWholeGame(benchmark::State& state) {
                         }
                       }}});
   state.counters["commands"] = static_cast<double>(recorded.inputs.size());
+  state.counters["lotListsCopied"] = static_cast<double>(stockEdits.size() + fundEdits.size());
 }
 BENCHMARK(BM_EngineCopyShareOfWholeGame)->Unit(benchmark::kMillisecond);
 

@@ -53,7 +53,7 @@ TEST_F(SdlPads, AVirtualControllerMovesTheFocusAndSelectsAControl) {
 
   VirtualPad pad("DualSense Wireless Controller", 0x054C);
   ASSERT_TRUE(pad.ok()) << SDL_GetError();
-  clock.advance(SdlPadSource::kPollMs);
+  clock.advance(SdlPadSource::kWatchMs);
   ASSERT_EQ(connected.count(), 1);
   const auto info = connected.at(0).at(0).value<PadInfo>();
   EXPECT_EQ(info.name, QStringLiteral("DualSense Wireless Controller"));
@@ -85,6 +85,40 @@ TEST_F(SdlPads, AVirtualControllerMovesTheFocusAndSelectsAControl) {
   clock.advance(SdlPadSource::kPollMs);
   EXPECT_EQ(disconnected.count(), 1);
   EXPECT_TRUE(source.list().empty());
+}
+
+TEST_F(SdlPads, WithoutAPadSdlIsAskedRarelyAndAPadArrivingIsReadAtOnceUntilItLeaves) {
+  FakeClock clock;
+  SdlPadSource source(clock);
+  ASSERT_TRUE(source.available()) << SDL_GetError();
+  QSignalSpy connected(&source, &PadSource::connected);
+  QSignalSpy inputs(&source, &PadSource::input);
+
+  // At rest with no pad: a few wake-ups a second, not a hundred.
+  std::size_t before = clock.fired();
+  clock.advance(10000);
+  EXPECT_LE(clock.fired() - before, 10000u / SdlPadSource::kWatchMs);
+  EXPECT_EQ(source.pollingMs(), SdlPadSource::kWatchMs);
+
+  // A pad plugged in is found by the next look, and from then on read at the quick rate.
+  VirtualPad pad("Xbox Wireless Controller", 0x045E);
+  ASSERT_TRUE(pad.ok()) << SDL_GetError();
+  clock.advance(SdlPadSource::kWatchMs);
+  ASSERT_EQ(connected.count(), 1);
+  EXPECT_EQ(source.pollingMs(), SdlPadSource::kPollMs);
+  const auto seen = inputs.count();
+  pad.button(SDL_CONTROLLER_BUTTON_A, true);
+  clock.advance(SdlPadSource::kPollMs);
+  ASSERT_GT(inputs.count(), seen) << "a press is read within one quick poll";
+  EXPECT_EQ(inputs.last().at(0).value<PadEvent>().button, PadButton::a);
+
+  // Gone again: back to looking now and then.
+  pad.detach();
+  clock.advance(SdlPadSource::kPollMs);
+  EXPECT_EQ(source.pollingMs(), SdlPadSource::kWatchMs);
+  before = clock.fired();
+  clock.advance(10000);
+  EXPECT_LE(clock.fired() - before, 10000u / SdlPadSource::kWatchMs);
 }
 
 TEST_F(SdlPads, ReportsAxesScaledAndButtonsByPosition) {

@@ -3,10 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAreaSeries>
+#include <QChart>
+#include <QChartView>
 #include <QLabel>
+#include <QLineSeries>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QValueAxis>
+#include <algorithm>
 
 #include "app_localizations.h"
 #include "content/catalog.h"
@@ -336,6 +342,45 @@ TEST_F(StockSheetTest, ACompanySheetShowsTheNewsOfItsSectorAndNoChartForOnePrice
   EXPECT_EQ(chart->accessibleName().toStdString(),
             context().texts().chartPrice(2, context().moneyFormat().get().format(Money(20000)),
                                          context().moneyFormat().get().format(Money(19000))));
+}
+
+TEST_F(StockSheetTest, ThePriceChartShadesUnderItsOwnCurveAndLeavesRoomAboveIt) {
+  // A steep rise to a peak that then slides: the curve leaves the peak still rising, above the
+  // highest price.
+  const std::vector<Money> history = {Money(10000), Money(30000), Money(25000), Money(12000)};
+  PriceChart chart(*context().theme().get(), history, false);
+  chart.ensureView();
+  ASSERT_TRUE(chart.view());
+  QLineSeries* line = nullptr;
+  QAreaSeries* area = nullptr;
+  for (QAbstractSeries* series : chart.view()->chart()->series()) {
+    if (auto* a = qobject_cast<QAreaSeries*>(series))
+      area = a;
+    else if (auto* l = qobject_cast<QLineSeries*>(series))
+      line = l;
+  }
+  ASSERT_TRUE(line && area);
+  const QList<QPointF> curve = line->points();
+  EXPECT_EQ(area->upperSeries()->points(), curve) << "the shade's edge is the line itself";
+  ASSERT_GT(curve.size(), static_cast<qsizetype>(history.size())) << "curved, not straight";
+  for (std::size_t i = 0; i < history.size(); ++i)
+    EXPECT_EQ(curve[static_cast<qsizetype>(i) * (curve.size() - 1) / 3],
+              QPointF(static_cast<double>(i), history[i].value() / 100.0))
+        << "the curve passes through month " << i;
+
+  double top = curve.front().y(), bottom = top;
+  for (const QPointF& p : curve) {
+    top = std::max(top, p.y());
+    bottom = std::min(bottom, p.y());
+  }
+  EXPECT_GT(top, 300.0) << "the curve overshoots the peak";
+  const auto* y = qobject_cast<QValueAxis*>(chart.view()->chart()->axes(Qt::Vertical).front());
+  ASSERT_TRUE(y);
+  const double span = top - bottom;
+  EXPECT_GE(y->max() - top, span * 0.05) << "room above the curve's highest point";
+  EXPECT_GE(bottom - y->min(), span * 0.05);
+  for (const QPointF& p : area->lowerSeries()->points())
+    EXPECT_LE(p.y(), bottom) << "the shade reaches down to the floor";
 }
 
 TEST_F(StockSheetTest, TheBoardCardNeedsTheWholeStakeAndOffersStepDownForASeatHeld) {

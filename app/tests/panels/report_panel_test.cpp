@@ -14,6 +14,7 @@
 
 #include "app_localizations.h"
 #include "finance/valuation.h"
+#include "panels/chart_curve.h"
 #include "state/app_context.h"
 #include "state/session.h"
 #include "state/settings.h"

@@ -109,7 +109,7 @@ class PadRoad : public testing_support::AppRoad {
 TEST_F(PadRoad, FromTheTitleIntoAFreeGameAPanelAndBackOutByPadAlone) {
   testing_support::VirtualPad pad("Virtual Controller", 0x1209);
   ASSERT_TRUE(pad.ok()) << SDL_GetError();
-  settleFor(5 * SdlPadSource::kPollMs);  // the source sees it connect
+  settleFor(SdlPadSource::kWatchMs + 5 * SdlPadSource::kPollMs);  // the source sees it connect
 
   // The title: down to Free play, then A.
   ASSERT_EQ(location(), QStringLiteral("/"));

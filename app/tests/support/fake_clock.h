@@ -29,6 +29,7 @@ class FakeClock final : public Clock {
       now_ = node.key().first;
       if (entry.hasContext && !entry.context) continue;
       auto fn = entry.fn;
+      ++fired_;
       if (entry.period > 0) {
         const auto key = std::make_pair(now_ + entry.period, node.key().second);
         pending_.emplace(key, std::move(entry));
@@ -39,6 +40,8 @@ class FakeClock final : public Clock {
   }
 
   std::size_t pendingCount() const { return pending_.size(); }
+  // How many times a timer has fired: the wake-ups a program would have.
+  std::size_t fired() const { return fired_; }
 
  private:
   struct Entry {
@@ -70,6 +73,7 @@ class FakeClock final : public Clock {
 
   std::int64_t now_ = 0;
   std::uint64_t nextId_ = 0;
+  std::size_t fired_ = 0;
   std::map<Key, Entry> pending_;
 };
 

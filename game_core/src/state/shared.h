@@ -69,23 +69,33 @@ class Shared {
   }
   { return edit()[std::forward<K>(key)]; }
 
-  // The container for writing, no longer shared with any other state.
-  C& edit() {
+  // The container for writing, no longer shared with any other state. A list copied here keeps
+  // room for `room` more items and an eighth more: the appends of the same command that follow
+  // (a lot bought, orders filled in a month) then never move the copy again.
+  C& edit(size_type room = 0) {
     if (!items_) {
       items_ = std::make_shared<C>();
+      if constexpr (kList) items_->reserve(room);
     } else if (items_.use_count() > 1) {
-      items_ = std::make_shared<C>(*items_);
+      if constexpr (kList) {
+        auto copy = std::make_shared<C>();
+        copy->reserve(items_->size() + room + items_->size() / 8);
+        copy->insert(copy->end(), items_->begin(), items_->end());
+        items_ = std::move(copy);
+      } else {
+        items_ = std::make_shared<C>(*items_);
+      }
     } else {
       // Pairs with the release of the last other holder, whose reads then come first.
       std::atomic_thread_fence(std::memory_order_acquire);
     }
     return *items_;
   }
-  void push_back(const value_type& item) { edit().push_back(item); }
-  void push_back(value_type&& item) { edit().push_back(std::move(item)); }
+  void push_back(const value_type& item) { edit(1).push_back(item); }
+  void push_back(value_type&& item) { edit(1).push_back(std::move(item)); }
   template <typename... Args>
   decltype(auto) emplace_back(Args&&... args) {
-    return edit().emplace_back(std::forward<Args>(args)...);
+    return edit(1).emplace_back(std::forward<Args>(args)...);
   }
   template <typename... Args>
   decltype(auto) emplace(Args&&... args) {
@@ -102,6 +112,8 @@ class Shared {
   friend bool operator==(const Shared& a, const C& b) { return a.get() == b; }
 
  private:
+  static constexpr bool kList = requires(C & c) { c.reserve(size_type{}); };
+
   static const C& none() {
     static const C kEmpty;
     return kEmpty;

@@ -93,7 +93,7 @@ struct SdlPadSource::Opened {
   }
 };
 
-SdlPadSource::SdlPadSource(Clock& clock, QObject* parent) : PadSource(parent) {
+SdlPadSource::SdlPadSource(Clock& clock, QObject* parent) : PadSource(parent), clock_(clock) {
   prepareSdl();
   // Buttons by position, whatever the pad prints on them.
   SDL_SetHint(SDL_HINT_GAMECONTROLLER_USE_BUTTON_LABELS, "0");
@@ -103,10 +103,11 @@ SdlPadSource::SdlPadSource(Clock& clock, QObject* parent) : PadSource(parent) {
   if (!initialised_) return;
   for (int i = 0; i < SDL_NumJoysticks(); ++i)
     if (SDL_IsGameController(i)) open(i, false);
-  timer_ = clock.repeating(kPollMs, this, [this] { poll(); });
+  pace();
 }
 
 SdlPadSource::~SdlPadSource() {
+  repace_.reset();
   timer_.reset();
   pads_.clear();
   if (initialised_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
@@ -142,6 +143,19 @@ void SdlPadSource::close(int instanceId) {
   const PadInfo info = it->second->info;
   pads_.erase(it);
   Q_EMIT disconnected(info);
+}
+
+void SdlPadSource::pace() {
+  const int ms = pads_.empty() ? kWatchMs : kPollMs;
+  if (ms == pollingMs_) return;
+  pollingMs_ = ms;
+  if (!timer_) {
+    timer_ = clock_.repeating(ms, this, [this] { poll(); });
+    return;
+  }
+  // Pads come and go inside the timer's own call, which must not drop it.
+  repace_ = clock_.singleShot(
+      0, this, [this] { timer_ = clock_.repeating(pollingMs_, this, [this] { poll(); }); });
 }
 
 void SdlPadSource::poll() {
@@ -184,6 +198,7 @@ void SdlPadSource::poll() {
     }
     if (n < static_cast<int>(events.size())) break;
   }
+  pace();
 }
 
 }  // namespace morvane

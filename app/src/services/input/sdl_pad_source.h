@@ -16,7 +16,11 @@ class SdlPadSource final : public PadSource {
   Q_OBJECT
 
  public:
+  // While a pad is connected its inputs are read this often.
   static constexpr int kPollMs = 10;
+  // While none is, SDL is only asked this often whether one has arrived, so that a game at rest
+  // without a pad stays asleep.
+  static constexpr int kWatchMs = 500;
 
   explicit SdlPadSource(Clock& clock, QObject* parent = nullptr);
   ~SdlPadSource() override;
@@ -25,15 +29,23 @@ class SdlPadSource final : public PadSource {
   std::vector<PadInfo> list() override;
   // Reads what SDL has seen since the last poll; the timer calls it.
   void poll();
+  // How often the timer calls poll now, in milliseconds; 0 without SDL.
+  int pollingMs() const { return pollingMs_; }
 
  private:
   struct Opened;
   void open(int deviceIndex, bool announce);
   void close(int instanceId);
+  // Polls at the rate that suits the pads connected now.
+  void pace();
 
+  Clock& clock_;
   bool initialised_ = false;
   std::map<int, std::unique_ptr<Opened>> pads_;  // by SDL instance id
+  int pollingMs_ = 0;
   std::unique_ptr<Clock::Timer> timer_;
+  // Changes the polling timer outside of its own call.
+  std::unique_ptr<Clock::Timer> repace_;
 };
 
 }  // namespace morvane

@@ -28,6 +28,7 @@
 #include "widgets/icons.h"
 #include "widgets/shapes.h"
 
+#include "panels/chart_curve.h"
 #include "panels/home_cards.h"
 #include "panels/market_widgets.h"
 
@@ -245,31 +246,6 @@ int netWorthLabelStep(std::size_t values) {
   return values <= 24 ? 3 : 12;
 }
 
-std::vector<QPointF> smoothLine(const std::vector<QPointF>& points, double smoothness,
-                                int samples) {
-  if (points.size() < 2 || samples < 1) return points;
-  std::vector<QPointF> line{points.front()};
-  line.reserve((points.size() - 1) * static_cast<std::size_t>(samples) + 1);
-  // Each point's tangent follows its neighbours, scaled by the smoothness.
-  QPointF carried(0, 0);
-  for (std::size_t i = 1; i < points.size(); ++i) {
-    const QPointF& previous = points[i - 1];
-    const QPointF& current = points[i];
-    const QPointF& next = points[std::min(i + 1, points.size() - 1)];
-    const QPointF first = previous + carried;
-    carried = (next - previous) / 2 * smoothness;
-    const QPointF second = current - carried;
-    for (int k = 1; k <= samples; ++k) {
-      const double t = static_cast<double>(k) / samples;
-      const double u = 1 - t;
-      line.push_back(u * u * u * previous + 3 * u * u * t * first + 3 * u * t * t * second +
-                     t * t * t * current);
-    }
-    line.back() = current;
-  }
-  return line;
-}
-
 std::vector<double> axisTicks(double low, double high, int count) {
   if (!std::isfinite(low) || !std::isfinite(high) || count < 1) return {};
   if (high < low) std::swap(low, high);
@@ -406,9 +382,7 @@ void NetWorthChart::plot() {
                                                       format_.format(history_.back(), false))));
   const std::vector<QPointF> points = netWorthPoints(history_);
   const std::vector<QPointF> curve = smoothLine(points, 0.15, 8);
-  const QList<QPointF> samples(curve.begin(), curve.end());
-  area_->upperSeries()->replace(samples);
-  line_->replace(samples);
+  plotCurve(line_, area_, curve);
 
   const double count = static_cast<double>(points.size());
   std::vector<std::pair<QString, double>> monthLabels;
@@ -418,12 +392,8 @@ void NetWorthChart::plot() {
   setCategories(months_, 0, monthLabels);
   months_->setRange(1, count);
 
-  double low = curve.front().y(), high = low;
-  for (const QPointF& p : curve) {
-    low = std::min(low, p.y());
-    high = std::max(high, p.y());
-  }
-  const std::vector<double> ticks = axisTicks(low, high, 4);
+  const CurveSpan span = curveSpan(curve);
+  const std::vector<double> ticks = axisTicks(span.low, span.high, 4);
   std::vector<std::pair<QString, double>> amountLabels;
   for (const double v : ticks) {
     QString label = qs(format_.compact(Money::fromDouble(v)));

@@ -111,10 +111,6 @@ std::vector<QPointF> netWorthPoints(const std::vector<Money>& history);
 // How many months apart the bottom axis is labelled.
 int netWorthLabelStep(std::size_t values);
 
-// The line through the points, curved with the given smoothness (0: straight) and sampled
-// into `samples` pieces per segment; the points themselves lie on it.
-std::vector<QPointF> smoothLine(const std::vector<QPointF>& points, double smoothness, int samples);
-
 // Round values for the left axis's labels that span [low, high], about `count` of them.
 std::vector<double> axisTicks(double low, double high, int count);
 

@@ -16,7 +16,6 @@
 #include <QPromise>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QSplineSeries>
 #include <QVBoxLayout>
 #include <QValueAxis>
 #include <algorithm>
@@ -29,6 +28,7 @@
 #include "engine/trading.h"
 #include "finance/valuation.h"
 #include "panels/board_card.h"
+#include "panels/chart_curve.h"
 #include "panels/headline_text.h"
 #include "panels/orders_card.h"
 #include "state/run_command.h"
@@ -45,6 +45,9 @@ namespace morvane {
 namespace {
 
 const QColor kCompanyTag = QColor::fromRgba(0xFF264653);
+// The price chart's curve: how round it is, and the samples drawn between two months.
+constexpr double kSmoothness = 0.2;
+constexpr int kSamples = 8;
 constexpr std::int64_t kShareSteps[] = {5, 10, 25, 100, 1000};
 
 // An arrow that rises, lies flat or falls with the sentiment of a headline.
@@ -159,10 +162,9 @@ PriceChart::PriceChart(const Theme& theme, const std::vector<Money>& history, bo
 
 void PriceChart::ensureView() {
   if (view_ || history_.size() < 2) return;
-  line_ = new QSplineSeries;
+  line_ = new QLineSeries;
   floor_ = new QLineSeries;
-  top_ = new QLineSeries;
-  area_ = new QAreaSeries(top_, floor_);
+  area_ = new QAreaSeries(new QLineSeries, floor_);
   area_->setPen(Qt::NoPen);
   auto* chart = new QChart;
   chart->addSeries(area_);
@@ -181,7 +183,8 @@ void PriceChart::ensureView() {
     series->attachAxis(y_);
   }
   draw();
-  view_ = bareChartView(chart, animate_, this);
+  // The chart appears as it is; only later prices animate into it.
+  view_ = bareChartView(chart, false, this);
   // Added to a widget already showing, the view shows in this frame, not the next.
   if (isVisible()) view_->show();
 }
@@ -190,37 +193,39 @@ void PriceChart::setHistory(const std::vector<Money>& history) {
   if (history == history_) return;
   history_ = history;
   colour_ = priceChartColour(theme_, history);
-  if (line_) draw();
+  if (!line_) return;
+  if (animate_) view_->chart()->setAnimationOptions(QChart::SeriesAnimations);
+  draw();
 }
 
 void PriceChart::draw() {
   const std::vector<Money>& history = history_;
-  QList<QPointF> points;
-  points.reserve(static_cast<qsizetype>(history.size()));
-  double low = history.empty() ? 0 : history.front().value() / 100.0, high = low;
-  for (std::size_t i = 0; i < history.size(); ++i) {
-    const double y = history[i].value() / 100.0;
-    low = std::min(low, y);
-    high = std::max(high, y);
-    points.append(QPointF(static_cast<double>(i), y));
+  std::vector<QPointF> points;
+  points.reserve(history.size());
+  for (std::size_t i = 0; i < history.size(); ++i)
+    points.emplace_back(static_cast<double>(i), history[i].value() / 100.0);
+  // The curve swings past its highest and lowest prices: the range is fitted to the curve, with
+  // a tenth of it free above and below so that the thick line is never cut at an edge.
+  const std::vector<QPointF> curve = smoothLine(points, kSmoothness, kSamples);
+  CurveSpan span = curveSpan(curve);
+  if (span.high <= span.low) {
+    span.low -= 1;
+    span.high += 1;
   }
-  if (high <= low) {
-    low -= 1;
-    high += 1;
-  }
-  const double pad = (high - low) * 0.05;
+  const double pad = (span.high - span.low) * 0.1;
+  const double floor = span.low - pad;
   const double last = history.empty() ? 0 : static_cast<double>(history.size() - 1);
-  line_->replace(points);
-  top_->replace(points);
-  floor_->replace(QList<QPointF>{QPointF(0, low - pad), QPointF(last, low - pad)});
+  plotCurve(line_, area_, curve);
+  floor_->replace(QList<QPointF>{QPointF(0, floor), QPointF(last, floor)});
   QPen pen(colour_, theme_.px(3));
   pen.setCapStyle(Qt::RoundCap);
+  pen.setJoinStyle(Qt::RoundJoin);
   line_->setPen(pen);
   QColor wash = colour_;
   wash.setAlphaF(0.12f);
   area_->setBrush(wash);
   x_->setRange(0, std::max(last, 1.0));
-  y_->setRange(low - pad, high + pad);
+  y_->setRange(floor, span.high + pad);
 }
 
 // ---- StockSheet ----------------------------------------------------------------------------

@@ -23,7 +23,6 @@ class QChartView;
 class QLabel;
 class QLineSeries;
 class QPushButton;
-class QSplineSeries;
 class QValueAxis;
 class QVBoxLayout;
 
@@ -61,9 +60,10 @@ StockSheetFigures stockSheetFigures(const Catalog& catalog, const GameState& sta
 // The line colour of a price chart: red when the last price is below the first, else green.
 QColor priceChartColour(const Theme& theme, const std::vector<Money>& history);
 
-// A price history as a smooth line over a faint area, its height fitted to the prices; read
-// aloud as the prices' span. Nothing is drawn for fewer than 2 prices. The chart itself is made
-// by ensureView, which a sheet calls after its first frame: Qt Charts is slow to set up.
+// A price history as a smooth line over a faint area of the same curve, its height fitted to
+// the curve with room above and below; read aloud as the prices' span. Nothing is drawn for fewer
+// than 2 prices. The chart itself is made by ensureView, which a sheet calls after its first frame:
+// Qt Charts is slow to set up.
 class PriceChart : public QWidget {
   Q_OBJECT
 
@@ -86,9 +86,8 @@ class PriceChart : public QWidget {
   QColor colour_;
   bool animate_;
   QChartView* view_ = nullptr;
-  QSplineSeries* line_ = nullptr;
+  QLineSeries* line_ = nullptr;
   QLineSeries* floor_ = nullptr;
-  QLineSeries* top_ = nullptr;
   QAreaSeries* area_ = nullptr;
   QValueAxis* x_ = nullptr;
   QValueAxis* y_ = nullptr;
