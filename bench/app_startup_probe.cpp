@@ -1,40 +1,16 @@
-// A program the start-up benchmark runs: it opens either the game or a minimal Qt Widgets
-// window, the same way, and exits at the window's first painted frame.
-//   morvane_startup_probe game|minimal
+// The game's side of the start-up benchmark: it opens the game the way the program does and
+// exits at the title's first painted frame. Its reference, the bare window, is a program of its
+// own (bare_window.cpp) so that it does not load the game's libraries.
 #include <QApplication>
-#include <QLabel>
 #include <QTemporaryDir>
-#include <QVBoxLayout>
-#include <cstring>
 
 #include "app/launch.h"
 #include "app/morvane_app.h"
-
-namespace {
-
-// Quits at the first paint of the watched window.
-class QuitOnFirstPaint : public QObject {
- public:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Paint) QCoreApplication::exit(0);
-    return QObject::eventFilter(watched, event);
-  }
-};
-
-}  // namespace
+#include "first_frame.h"
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
-  QuitOnFirstPaint quit;
-  if (argc > 1 && std::strcmp(argv[1], "minimal") == 0) {
-    QWidget window;
-    auto* layout = new QVBoxLayout(&window);
-    layout->addWidget(new QLabel(QStringLiteral("Morvane")));
-    window.installEventFilter(&quit);
-    window.resize(1280, 800);
-    window.show();
-    return application.exec();
-  }
+  morvane::bench::QuitOnFirstFrame quit;
   QTemporaryDir folder;
   morvane::StartupEnvironment environment;
   environment.bundle = morvane::AssetBundle(QStringLiteral(MORVANE_SOURCE_DIR));

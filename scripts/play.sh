@@ -9,13 +9,10 @@ export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/morvane-ccache}"
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 
 cmake --preset release
-cmake --build --preset release
+# The game alone: its tests and tools are the test command's business.
+cmake --build --preset release --target morvane
 
 game=build/release/runner/morvane
-if [ ! -x "$game" ]; then
-  echo "Everything that exists so far is built; the game program itself is not built yet."
-  exit 0
-fi
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "No display found: starting the game under a virtual X server (xvfb-run)."

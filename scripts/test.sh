@@ -2,7 +2,8 @@
 # Installs what is missing, builds everything and runs every test:
 # the simulation core under AddressSanitizer and UndefinedBehaviorSanitizer,
 # a short libFuzzer run of the save reader (built with clang),
-# then the optimised build of the whole project (benchmarks are built, not run),
+# then the optimised build of the game and its tests (the benchmarks and tools are built on
+# request),
 # then the Windows host, cross-built and run under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
