@@ -156,6 +156,8 @@ TEST_F(FocusWalk, EveryTabStopOnEveryScreenIsAControlWithItsRing) {
     context().settings().setThemeMode(look.theme);
     root_->resize(look.size);
     ASSERT_TRUE(showActive(*root_));
+    // A new brightness fades in over the old look; the rings are measured on the new one.
+    settleFor(300);
     for (const Screen& screen : screens) {
       const QString where = QStringLiteral("%1 at %2x%3")
                                 .arg(QLatin1String(screen.route))
