@@ -109,12 +109,9 @@ void fitRows(std::vector<Row>& rows, std::size_t count, QVBoxLayout* layout, Mak
       write(i);
     return;
   }
-  // A row shown in a group on screen is laid out at once, at whatever size it had, its wrapped
-  // texts and all. In a hidden group the rows only note that they are to show, and the group
-  // lays them all out once, at its own width, when it shows again.
-  QWidget* group = layout->parentWidget();
-  const bool shownGroup = group && !group->isHidden();
-  if (shownGroup) group->hide();
+  // A row shown in a group on screen lays the group out at once, its wrapped texts and all;
+  // with the group's layout off, the rows come and go and the group is laid out once, later.
+  layout->setEnabled(false);
   while (rows.size() < count) {
     rows.push_back(make());
     layout->addWidget(widget(rows.back()));
@@ -123,7 +120,8 @@ void fitRows(std::vector<Row>& rows, std::size_t count, QVBoxLayout* layout, Mak
     if (i < count) write(i);
     widget(rows[i])->setVisible(i < count);
   }
-  if (shownGroup) group->show();
+  layout->setEnabled(true);
+  layout->invalidate();
 }
 
 std::string resolved(const LocalizedText& text, const Terms& terms,
