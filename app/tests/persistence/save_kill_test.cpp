@@ -88,7 +88,11 @@ TEST(SaveRepositoryKill, SaveRepository_KilledAtRandomMomentsLeavesEveryFileRead
 
   int rounds = 0;
   for (int round = 0; round < 150; ++round, ++rounds) {
-    if (std::chrono::steady_clock::now() - started > std::chrono::seconds(12)) break;
+    // Twelve seconds are enough on a quiet machine; a busy one goes on until the rounds have
+    // shown something, within a bound.
+    const auto spent = std::chrono::steady_clock::now() - started;
+    const bool enough = lastReported > 30 && killsDuringSaves > 0;
+    if ((enough && spent > std::chrono::seconds(12)) || spent > std::chrono::seconds(90)) break;
     int fds[2];
     ASSERT_EQ(::pipe2(fds, O_CLOEXEC), 0);
     const pid_t child = ::fork();

@@ -43,16 +43,26 @@ void TestApp::saveSlot(const std::string& levelId, int months, const char* saved
   saveNewGame(*context_, levelId, months, savedAt);
 }
 
-void saveNewGame(AppContext& context, const std::string& levelId, int months, const char* savedAt) {
-  savePlayedGame(context, context.engine().newGame(levelId, 7), months, savedAt);
+void saveNewGame(AppContext& context, const std::string& levelId, int months, const char* savedAt,
+                 bool answer) {
+  savePlayedGame(context, context.engine().newGame(levelId, 7), months, savedAt, answer);
 }
 
-void savePlayedGame(AppContext& context, GameState begun, int months, const char* savedAt) {
+void savePlayedGame(AppContext& context, GameState begun, int months, const char* savedAt,
+                    bool answer) {
   const std::string slotId = begun.levelId;
   auto current = std::make_shared<const GameState>(std::move(begun));
   std::vector<Command> commands;
   for (int i = 0;
        months == TestApp::kToTheEnd ? current->status == GameStatus::playing : i < months; ++i) {
+    while (answer && !current->decisions.empty() && !current->decisions.front().options.empty()) {
+      const PendingDecision& open = current->decisions.front();
+      const Command choice(kPlayerId, ResolveDecision{open.id, open.options.front().id});
+      auto chosen = context.engine().apply(current, choice);
+      if (!chosen.accepted()) break;
+      current = chosen.state;
+      commands.push_back(choice);
+    }
     const Command endTurn(kPlayerId, EndTurn{});
     auto result = context.engine().apply(current, endTurn);
     current = result.state;

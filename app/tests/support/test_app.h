@@ -47,10 +47,13 @@ class TestApp {
 };
 
 // Plays a new game of the level for some months (TestApp::kToTheEnd: until it ends), saves
-// it as the level's slot through the context's repository and waits for the write.
-void saveNewGame(AppContext& context, const std::string& levelId, int months, const char* savedAt);
+// it as the level's slot through the context's repository and waits for the write. A month
+// that waits for a decision does not end, unless `answer` takes each decision's first option.
+void saveNewGame(AppContext& context, const std::string& levelId, int months, const char* savedAt,
+                 bool answer = false);
 // The same from a game already begun, saved in the slot of its level id.
-void savePlayedGame(AppContext& context, GameState begun, int months, const char* savedAt);
+void savePlayedGame(AppContext& context, GameState begun, int months, const char* savedAt,
+                    bool answer = false);
 
 // Runs the event loop until pred holds or the time is up; returns pred().
 bool waitUntil(const std::function<bool()>& pred, int timeoutMs = 3000);

@@ -56,11 +56,17 @@ int main(int argc, char** argv) {
        {"assets", "Asset root.", "dir", QStringLiteral(MORVANE_SOURCE_DIR)},
        {"data", "Application-support folder.", "dir"},
        {"save-level", "Save a game of this level first (Continue).", "id"},
-       {"play", "Play a game of this level for some months and show it.", "id"},
+       {"play",
+        "Play a game of this level for some months, taking each decision's first option, and show "
+        "it.",
+        "id"},
        {"months", "Months to play before showing the game.", "n", "3"},
        {"panel", "Panel to open in the game (bank, market, ...).", "name"},
        {"tab", "Tab of the open panel to choose, from 0.", "index"},
-       {"click", "Press the control of this key, after the panel (repeatable).", "key"},
+       {"click",
+        "Press the control of this key (a trailing * matches a prefix), after the panel "
+        "(repeatable).",
+        "key"},
        {"save-fails", "The game's saves fail: full, noPermission or other.", "reason"},
        {"focus", "Give the control of this key the focus, as by keys, last.", "key"},
        {"tabs", "Press Tab this many times, last, as a keyboard player.", "n"},
@@ -92,7 +98,7 @@ int main(int argc, char** argv) {
   if (parser.isSet("play")) {
     const std::string level = parser.value("play").toStdString();
     testing_support::saveNewGame(*context, level, parser.value("months").toInt(),
-                                 "2026-12-14T10:00:00.000Z");
+                                 "2026-12-14T10:00:00.000Z", /*answer=*/true);
     QFuture<bool> resumed = context->session().resume(level);
     testing_support::waitUntil([&] { return resumed.isFinished(); }, 10000);
     if (resumed.isCanceled() || !resumed.result()) {
@@ -133,9 +139,16 @@ int main(int argc, char** argv) {
       }
   }
   for (const QString& key : parser.values("click")) {
+    // "buy:*" takes the first visible control whose key starts so: ids differ between games.
+    const bool prefix = key.endsWith(u'*');
+    const QString stem = prefix ? key.chopped(1) : key;
     QAbstractButton* control = nullptr;
-    for (auto* button : root.findChildren<QAbstractButton*>(key))
-      if (button->isVisible()) control = button;
+    for (auto* button : root.findChildren<QAbstractButton*>())
+      if (button->isVisible() &&
+          (prefix ? button->objectName().startsWith(stem) : button->objectName() == key)) {
+        control = button;
+        if (prefix) break;
+      }
     if (!control) {
       std::fprintf(stderr, "no visible control %s\n", qPrintable(key));
       return 1;

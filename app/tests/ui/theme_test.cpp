@@ -9,12 +9,14 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QtTest/QTest>
+#include <climits>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -421,6 +423,58 @@ TEST(Theme_DropDownButtonIsFlatWithTheThemesArrowAtTheEnd, EveryVariantBothDirec
           ASSERT_TRUE(near(image.pixel(x, y), fill, 6)) << "no arrow at the start, at " << x;
     }
   }
+}
+
+// A wide button keeps its icon and label together in the middle, in both directions: Qt's own
+// label code, used when the sheet gives no alignment, pushes a right-to-left label to the far
+// end, away from its icon, once the application's direction is right to left.
+TEST(Theme_WideButtonKeepsIconAndLabelTogetherInTheMiddle, EveryLookBothDirections) {
+  const Theme theme = buildTheme(Brightness::light, false);
+  const QColor mark(255, 0, 0);
+  QPixmap square(18, 18);
+  square.fill(mark);
+  const Qt::LayoutDirection before = QApplication::layoutDirection();
+  for (const char* look : {"filled", "outlined", "text"}) {
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+      SCOPED_TRACE(testing::Message() << look << (direction == Qt::RightToLeft ? " rtl" : " ltr"));
+      ThemedWindow w(theme);
+      w.window.resize(700, 160);
+      w.window.setLayoutDirection(direction);
+      QApplication::setLayoutDirection(direction);
+      auto* button = new QPushButton(direction == Qt::RightToLeft ? QStringLiteral("ابدأ اللعب")
+                                                                  : QStringLiteral("Start"));
+      button->setProperty("variant", look);
+      button->setIcon(QIcon(square));
+      button->setIconSize(QSize(18, 18));
+      button->setFixedWidth(600);
+      w.layout->addWidget(button);
+      w.window.show();
+      const QImage image = w.window.grab().toImage();
+      const QRect box = button->geometry();
+      const QRgb plain = image.pixel(box.left() + 30, box.center().y() - box.height() / 2 + 3);
+      int iconLeft = INT_MAX, iconRight = -1, inkLeft = INT_MAX, inkRight = -1;
+      for (int x = box.left() + 20; x < box.right() - 20; ++x)
+        for (int y = box.top() + 6; y < box.bottom() - 6; ++y) {
+          const QColor c = QColor::fromRgb(image.pixel(x, y));
+          if (c.red() > 240 && c.green() < 30 && c.blue() < 30) {
+            iconLeft = std::min(iconLeft, x);
+            iconRight = std::max(iconRight, x);
+          } else if (image.pixel(x, y) != plain) {
+            inkLeft = std::min(inkLeft, x);
+            inkRight = std::max(inkRight, x);
+          }
+        }
+      ASSERT_GE(iconRight, 0) << "the icon is drawn";
+      ASSERT_GE(inkRight, 0) << "the label is drawn";
+      const bool iconFirst = direction == Qt::LeftToRight;
+      EXPECT_EQ(iconRight < inkLeft, iconFirst) << "the icon leads the label";
+      const int gap = iconFirst ? inkLeft - iconRight : iconLeft - inkRight;
+      EXPECT_LE(gap, 12) << "the label sits beside its icon";
+      const int middle = (std::min(iconLeft, inkLeft) + std::max(iconRight, inkRight)) / 2;
+      EXPECT_NEAR(middle, box.center().x(), 8) << "the pair is centred";
+    }
+  }
+  QApplication::setLayoutDirection(before);
 }
 
 // Sheet-styled widgets take colour and font from the application, so the theme is installed

@@ -253,11 +253,14 @@ QString buildStyleSheet(const Theme& t) {
          {fill(t.surface), u"border: "_s + s.len(1.5) + u" solid "_s + css(t.cardBorder),
           u"border-radius: "_s + s.len(18), u"margin: 0px"_s});
 
-  // Buttons: each variant keeps its outer size when the focus border appears.
+  // Buttons: each variant keeps its outer size when the focus border appears. The alignment is
+  // given so that the sheet lays out icon and label: Qt's fallback sends a right-to-left label
+  // away from its icon.
   const QString filled = u"QPushButton[variant=\"filled\"]"_s;
   s.rule(filled, {fill(t.primary), colour(t.onPrimary), u"border: none"_s,
                   u"padding: "_s + s.padding(14, 20), u"border-radius: "_s + s.len(14),
-                  u"font-size: "_s + s.len(15), u"font-weight: 700"_s, u"outline: none"_s});
+                  u"font-size: "_s + s.len(15), u"font-weight: 700"_s, u"outline: none"_s,
+                  u"text-align: center"_s});
   s.rule(filled + u":hover"_s, {fill(t.primary.lighter(110))});
   s.rule(filled + u":pressed"_s, {fill(t.primary.darker(110))});
   s.rule(filled + u":disabled"_s, {fill(disabledFill), colour(disabledText)});
@@ -285,7 +288,8 @@ QString buildStyleSheet(const Theme& t) {
   s.rule(outlined, {u"background-color: transparent"_s, colour(t.primary),
                     u"border: "_s + s.len(1) + u" solid "_s + css(t.outline),
                     u"padding: "_s + s.padding(13, 18), u"border-radius: "_s + s.len(14),
-                    u"font-size: "_s + s.len(15), u"font-weight: 600"_s, u"outline: none"_s});
+                    u"font-size: "_s + s.len(15), u"font-weight: 600"_s, u"outline: none"_s,
+                    u"text-align: center"_s});
   s.rule(outlined + u":hover"_s, {fill(hoverWash)});
   s.rule(outlined + u":pressed"_s, {fill(pressWash)});
   s.rule(outlined + u":disabled"_s,
@@ -294,7 +298,7 @@ QString buildStyleSheet(const Theme& t) {
   const QString text = u"QPushButton[variant=\"text\"]"_s;
   s.rule(text, {u"background-color: transparent"_s, colour(t.primary), u"border: none"_s,
                 u"padding: "_s + s.padding(10, 12), u"border-radius: "_s + s.len(14),
-                u"font-weight: 600"_s, u"outline: none"_s});
+                u"font-weight: 600"_s, u"outline: none"_s, u"text-align: center"_s});
   s.rule(text + u":hover"_s, {fill(hoverWash)});
   s.rule(text + u":pressed"_s, {fill(pressWash)});
   s.rule(text + u":disabled"_s, {colour(disabledText)});
