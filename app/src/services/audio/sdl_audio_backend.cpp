@@ -41,7 +41,6 @@ void SdlAudioBackend::open() {
   }
   sdl_ = library->sdl();
   mix_ = library->mixer();
-  sdl_->setHint(sdl::kHintAudioAppName, "Morvane");
   if (sdl_->initSubSystem(sdl::kInitAudio) != 0) {
     failure_ = QStringLiteral("cannot start SDL audio: %1").arg(sdl_->error());
     throw AudioError(*failure_);

@@ -115,10 +115,6 @@ SdlPadSource::~SdlPadSource() {
 void SdlPadSource::start(const SdlLibrary& library, bool announce) {
   sdl_ = library.sdl();
   if (!sdl_) return;
-  // Buttons by position, whatever the pad prints on them.
-  sdl_->setHint(sdl::kHintButtonLabels, "0");
-  // Qt decides whether the window has the focus; SDL has no window to judge by.
-  sdl_->setHint(sdl::kHintBackgroundEvents, "1");
   initialised_ = sdl_->initSubSystem(sdl::kInitGameController) == 0;
   if (!initialised_) return;
   for (int i = 0; i < sdl_->numJoysticks(); ++i)

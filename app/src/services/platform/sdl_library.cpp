@@ -101,8 +101,19 @@ std::shared_ptr<const SdlLibrary> SdlLibrary::open(const SdlLibraryNames& names)
     library->mixerFailure_ = library->failure_;
     return library;
   }
-  library->sdl_.setMainReady();
-  library->sdl_.setHint(sdl::kHintNoSignalHandlers, "1");
+  const SdlApi& api = library->sdl_;
+  api.setMainReady();
+  // The process's signals stay the game's, so SIGTERM, SIGINT and SIGHUP end it saved.
+  api.setHint(sdl::kHintNoSignalHandlers, "1");
+  api.setHint(sdl::kHintAudioAppName, "Morvane");
+  // Buttons by position, whatever the pad prints on them; read as pads are first mapped.
+  api.setHint(sdl::kHintButtonLabels, "0");
+  // Qt decides whether the window has the focus; SDL has no window to judge by.
+  api.setHint(sdl::kHintBackgroundEvents, "1");
+  // Starting a subsystem reads devices and configuration for milliseconds; started here, off
+  // the UI thread, the users' own start later only counts a reference.
+  for (const std::uint32_t subsystem : {sdl::kInitGameController, sdl::kInitAudio})
+    if (api.initSubSystem(subsystem) == 0) library->started_ |= subsystem;
 
   void* mixer = dlopen(names.mixer.constData(), RTLD_NOW | RTLD_LOCAL);
   if (!mixer) {
@@ -179,6 +190,8 @@ void SdlLoader::opened(std::shared_ptr<const SdlLibrary> library) {
   waiters.swap(waiters_);
   for (Waiter& waiter : waiters)
     if (waiter.context) waiter.ready(*library_);
+  // The users hold their own references by now; a subsystem nobody took stops again.
+  if (library_->sdl() && library_->started_) library_->sdl()->quitSubSystem(library_->started_);
 }
 
 }  // namespace morvane

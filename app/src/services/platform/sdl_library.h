@@ -148,10 +148,9 @@ struct SdlLibraryNames {
 // the process: SDL keeps threads and handlers of its own.
 class SdlLibrary {
  public:
-  // Opens both libraries and binds every entry point; blocks for as long as the system's
-  // loader takes (tens of milliseconds), so the game does it off the UI thread. SDL is
-  // readied for use as it opens: it leaves the process's signals to the game, so SIGTERM,
-  // SIGINT and SIGHUP end the game with the game saved.
+  // Opens both libraries, binds every entry point, gives SDL the game's settings and starts
+  // the controller and audio subsystems once; blocks for as long as that takes (tens of
+  // milliseconds), so the game does it off the UI thread.
   static std::shared_ptr<const SdlLibrary> open(const SdlLibraryNames& names);
 
   // Null when SDL2 did not open or lacks an entry point; then failure() says why.
@@ -168,6 +167,10 @@ class SdlLibrary {
   bool mixerOk_ = false;
   QString failure_;
   QString mixerFailure_;
+  // The subsystems open() started; the loader stops them once their users have taken over.
+  std::uint32_t started_ = 0;
+
+  friend class SdlLoader;
 };
 
 // Opens SDL once for everything that uses it, on a worker thread, and hands the result to the
