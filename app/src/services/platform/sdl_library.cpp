@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QStringList>
 #include <QWidget>
@@ -136,8 +137,14 @@ SdlLoader::~SdlLoader() {
 }
 
 SdlLoader& SdlLoader::shared() {
-  // Never destroyed: the libraries it opened stay for the whole process too.
-  static auto* loader = new SdlLoader;
+  // Never destroyed: the libraries it opened stay for the whole process too. Its hand-back
+  // arrives on the UI thread whichever thread asked first.
+  static auto* loader = [] {
+    auto* made = new SdlLoader;
+    if (QCoreApplication* application = QCoreApplication::instance())
+      made->moveToThread(application->thread());
+    return made;
+  }();
   return *loader;
 }
 
@@ -185,7 +192,6 @@ void SdlLoader::whenOpen(QObject* context, std::function<void(const SdlLibrary&)
 
 void SdlLoader::opened(std::shared_ptr<const SdlLibrary> library) {
   library_ = std::move(library);
-  // A waiter may add another while it runs.
   std::vector<Waiter> waiters;
   waiters.swap(waiters_);
   for (Waiter& waiter : waiters)
