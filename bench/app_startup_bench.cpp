@@ -2,7 +2,7 @@
 // fresh process of its own program (morvane_startup_probe and morvane_bare_window), timed from
 // just before the launch to the moment the child paints its first frame. The two are launched
 // in turns so that a busy machine weighs on both alike; the ratio says what the game's own
-// start-up costs. Both report their resident memory at that frame.
+// start-up costs. Both report their resident memory and the shared objects loaded at that frame.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -20,6 +20,7 @@ namespace {
 struct FirstFrame {
   double milliseconds = 0;
   double residentKilobytes = 0;
+  double libraries = 0;
 };
 
 // One fresh process of the named program, or nothing when it did not reach its first frame.
@@ -36,6 +37,7 @@ std::optional<FirstFrame> launch(const char* program) {
     if (parts.size() != 2) continue;
     if (parts[0] == "frame_ns") frameNs = parts[1].toLongLong();
     if (parts[0] == "rss_kb") frame.residentKilobytes = parts[1].toDouble();
+    if (parts[0] == "libraries") frame.libraries = parts[1].toDouble();
   }
   if (!frameNs) return std::nullopt;
   frame.milliseconds =
@@ -48,6 +50,8 @@ void BM_ProcessToFirstFrame(benchmark::State& state) {
   double game = 0;
   double bareMemory = 0;
   double gameMemory = 0;
+  double bareLibraries = 0;
+  double gameLibraries = 0;
   for (auto _ : state) {
     const auto reference = launch("morvane_bare_window");
     const auto title = launch("morvane_startup_probe");
@@ -59,6 +63,8 @@ void BM_ProcessToFirstFrame(benchmark::State& state) {
     game += title->milliseconds;
     bareMemory = reference->residentKilobytes;
     gameMemory = title->residentKilobytes;
+    bareLibraries = reference->libraries;
+    gameLibraries = title->libraries;
   }
   const auto runs = static_cast<double>(state.iterations());
   state.counters["bare_ms"] = bare / runs;
@@ -66,6 +72,8 @@ void BM_ProcessToFirstFrame(benchmark::State& state) {
   state.counters["game_over_bare"] = bare > 0 ? game / bare : 0;
   state.counters["bare_rss_MB"] = bareMemory / 1024;
   state.counters["game_rss_MB"] = gameMemory / 1024;
+  state.counters["bare_libs"] = bareLibraries;
+  state.counters["game_libs"] = gameLibraries;
 }
 BENCHMARK(BM_ProcessToFirstFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 

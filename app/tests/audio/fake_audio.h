@@ -4,6 +4,7 @@
 #include <QFuture>
 #include <QPromise>
 #include <QString>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -34,9 +35,23 @@ class FakeAudioBackend final : public AudioBackend {
   std::vector<Play> plays;
   std::vector<std::pair<QString, int>> pools;  // the sound and the count of each addChannels
   int opens = 0;
+  bool notReady = false;  // the device cannot be opened before makeReady()
 
+  void whenReady(QObject*, std::function<void()> ready) override {
+    if (!notReady) {
+      ready();
+      return;
+    }
+    waiting_.push_back(std::move(ready));
+  }
+  void makeReady() {
+    notReady = false;
+    for (auto& ready : std::exchange(waiting_, {}))
+      ready();
+  }
   void open() override {
     ++opens;
+    if (notReady) throw AudioError(QStringLiteral("opened before it was ready"));
     if (openFailure) throw AudioError(*openFailure);
   }
   int loadChunk(const QByteArray&, const QString& name) override {
@@ -84,6 +99,7 @@ class FakeAudioBackend final : public AudioBackend {
   std::vector<QString> chunks_;
   int channels_ = 0;
   MusicState musicState_ = MusicState::none;
+  std::vector<std::function<void()>> waiting_;
 };
 
 class FakeHaptics final : public HapticDevice {

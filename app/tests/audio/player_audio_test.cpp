@@ -258,6 +258,40 @@ TEST_F(PlayerAudioTest, MusicSetWhileHiddenWaitsForTheNextResume) {
   EXPECT_TRUE(backend->music.empty());
 }
 
+TEST_F(PlayerAudioTest, UntilTheDeviceCanOpenSoundsAndMusicWaitAndThenPlayAsLastAsked) {
+  backend = std::make_shared<FakeAudioBackend>();
+  backend->notReady = true;
+  make();
+  audio->setMusic(true, 0.5);
+  audio->play(Sfx::coin);
+  audio->play(Sfx::coin);
+  audio->setMusic(true, 1.0);
+  audio->play(Sfx::tap);
+  EXPECT_EQ(backend->opens, 0);
+  EXPECT_TRUE(backend->plays.empty());
+  EXPECT_EQ(newMusicCalls(), Lines{});
+
+  backend->makeReady();
+  std::vector<std::pair<QString, int>> plays;
+  for (const auto& play : backend->plays)
+    plays.emplace_back(play.sound, play.channel);
+  EXPECT_EQ(plays, (std::vector<std::pair<QString, int>>{{soundAssetPath(Sfx::coin), 0},
+                                                         {soundAssetPath(Sfx::coin), 1},
+                                                         {soundAssetPath(Sfx::tap), 4}}));
+  EXPECT_EQ(newMusicCalls(),
+            (Lines{"volume 0.60", "load assets/audio/music.wav", "volume 0.60", "play loops -1"}));
+  EXPECT_TRUE(logged.isEmpty()) << logged.join(u'\n');
+
+  // Music off when the device arrives opens it for nothing.
+  backend = std::make_shared<FakeAudioBackend>();
+  backend->notReady = true;
+  make();
+  audio->setMusic(false, 0.5);
+  backend->makeReady();
+  EXPECT_EQ(backend->opens, 0);
+  EXPECT_TRUE(backend->music.empty());
+}
+
 TEST_F(PlayerAudioTest, ASoundThatCannotBeMadeLogsOnceAndStaysSilentWhileOthersPlay) {
   struct Case {
     const char* name;

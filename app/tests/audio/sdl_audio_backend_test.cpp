@@ -7,34 +7,24 @@
 #include <functional>
 #include <memory>
 
-#include "platform/asset_bundle.h"
 #include "audio/player_audio.h"
 #include "audio/sound_synth.h"
+#include "platform/asset_bundle.h"
+#include "support/sdl_audio_driver.h"
 #include "support/test_app.h"
 #include "ui/clock.h"
 
 namespace morvane {
 namespace {
 
-// Chooses SDL's audio driver for one test and restores the previous choice after it.
-class SdlAudioDriver {
- public:
-  explicit SdlAudioDriver(const char* driver)
-      : had_(qEnvironmentVariableIsSet(kName)), previous_(qgetenv(kName)) {
-    qputenv(kName, driver);
-  }
-  ~SdlAudioDriver() {
-    if (had_)
-      qputenv(kName, previous_);
-    else
-      qunsetenv(kName);
-  }
+using testing_support::SdlAudioDriver;
 
- private:
-  static constexpr const char* kName = "SDL_AUDIODRIVER";
-  bool had_;
-  QByteArray previous_;
-};
+// SDL opened on the spot rather than after a first frame.
+SdlLoader& openedSdl() {
+  static SdlLoader loader;
+  loader.openNow();
+  return loader;
+}
 
 QByteArray wavOf(const Pcm& pcm) {
   const std::string bytes = encodeWav(pcm);
@@ -43,7 +33,7 @@ QByteArray wavOf(const Pcm& pcm) {
 
 TEST(SdlAudioBackend, OnTheDummyDriverPlaysGeneratedEffectsAndLoopsTheMusic) {
   SdlAudioDriver driver("dummy");
-  SdlAudioBackend backend;
+  SdlAudioBackend backend(openedSdl());
   backend.open();
   backend.open();  // a second open is free
 
@@ -73,7 +63,7 @@ TEST(SdlAudioBackend, OnTheDummyDriverPlaysGeneratedEffectsAndLoopsTheMusic) {
 
 TEST(SdlAudioBackend, BadInputThrowsAnAudioErrorThatSaysWhat) {
   SdlAudioDriver driver("dummy");
-  SdlAudioBackend backend;
+  SdlAudioBackend backend(openedSdl());
   const QByteArray garbage("RIFF\x04\0\0\0WAVE", 12);
   struct Case {
     const char* name;
@@ -107,7 +97,7 @@ TEST(SdlAudioBackend, BadInputThrowsAnAudioErrorThatSaysWhat) {
 
 TEST(SdlAudioBackend, ADeviceThatCannotOpenKeepsTheGameSilentWithOneLogLine) {
   SdlAudioDriver driver("no-such-audio-driver");
-  auto backend = std::make_shared<SdlAudioBackend>();
+  auto backend = std::make_shared<SdlAudioBackend>(openedSdl());
   QStringList logged;
   PlayerAudio audio(
       backend,
@@ -133,7 +123,7 @@ TEST(SdlAudioBackend, TheGameReadsTheGeneratedFilesFromItsBundleAndPlaysThem) {
   ASSERT_TRUE(root.isValid());
   writeSoundFiles(std::filesystem::path(root.path().toStdString()) / "assets" / "audio");
 
-  auto backend = std::make_shared<SdlAudioBackend>();
+  auto backend = std::make_shared<SdlAudioBackend>(openedSdl());
   QStringList logged;
   PlayerAudio audio(backend, bundleSoundReader(AssetBundle(root.path())), systemClock(),
                     std::make_shared<NoHaptics>(),

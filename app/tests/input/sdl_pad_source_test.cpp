@@ -24,11 +24,14 @@ using testing_support::VirtualPad;
 class SdlPads : public testing::Test {
  protected:
   static void SetUpTestSuite() { useOnlyVirtualPads(); }
+  void SetUp() override { loader.openNow(); }
+
+  SdlLoader loader;
 };
 
 TEST_F(SdlPads, AVirtualControllerMovesTheFocusAndSelectsAControl) {
   FakeClock clock;
-  SdlPadSource source(clock);
+  SdlPadSource source(clock, loader);
   ASSERT_TRUE(source.available()) << SDL_GetError();
   QSignalSpy connected(&source, &PadSource::connected);
   QSignalSpy disconnected(&source, &PadSource::disconnected);
@@ -89,7 +92,7 @@ TEST_F(SdlPads, AVirtualControllerMovesTheFocusAndSelectsAControl) {
 
 TEST_F(SdlPads, WithoutAPadSdlIsAskedRarelyAndAPadArrivingIsReadAtOnceUntilItLeaves) {
   FakeClock clock;
-  SdlPadSource source(clock);
+  SdlPadSource source(clock, loader);
   ASSERT_TRUE(source.available()) << SDL_GetError();
   QSignalSpy connected(&source, &PadSource::connected);
   QSignalSpy inputs(&source, &PadSource::input);
@@ -123,7 +126,7 @@ TEST_F(SdlPads, WithoutAPadSdlIsAskedRarelyAndAPadArrivingIsReadAtOnceUntilItLea
 
 TEST_F(SdlPads, ReportsAxesScaledAndButtonsByPosition) {
   FakeClock clock;
-  SdlPadSource source(clock);
+  SdlPadSource source(clock, loader);
   ASSERT_TRUE(source.available()) << SDL_GetError();
   VirtualPad pad("Pro Controller", 0x057E);
   ASSERT_TRUE(pad.ok()) << SDL_GetError();

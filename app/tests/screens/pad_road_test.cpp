@@ -71,6 +71,10 @@ class PadRoad : public testing_support::AppRoad {
     ASSERT_TRUE(showActive(*root_));
     qApp->installEventFilter(&inputs_);
     settleFor(50);
+    // SDL opens after the title's first frame, as in the game.
+    auto* source = root_->findChild<SdlPadSource*>();
+    ASSERT_NE(source, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return source->available(); }));
   }
   void TearDown() override {
     qApp->removeEventFilter(&inputs_);

@@ -17,6 +17,7 @@
 #include "input/input_event_filter.h"
 #include "input/pad.h"
 #include "input/sdl_pad_source.h"
+#include "platform/sdl_library.h"
 #include "screens/achievement_toaster.h"
 #include "screens/game_flow.h"
 #include "state/app_context.h"
@@ -55,6 +56,8 @@ MorvaneApp::MorvaneApp(AppContext& context, QWidget* parent)
       platformPalette_(platformPalette()),
       directionBefore_(QGuiApplication::layoutDirection()) {
   setObjectName(QStringLiteral("app.root"));
+  // Pads and sound wait for SDL, which opens only once the first frame is on screen.
+  SdlLoader::shared().startAfterFirstFrame(this);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
 

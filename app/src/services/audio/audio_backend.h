@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QByteArray>
+#include <QObject>
 #include <QString>
+#include <functional>
 #include <stdexcept>
 
 #include "audio/game_audio.h"
@@ -23,6 +25,12 @@ class AudioBackend {
 
   virtual ~AudioBackend() = default;
 
+  // Calls ready once the device may be opened: at once when it may now, else later on the UI
+  // thread (a library still loading), never after context is gone. Until then open() throws.
+  virtual void whenReady(QObject* context, std::function<void()> ready) {
+    (void)context;
+    ready();
+  }
   // Opens the output device; later calls return at once, or throw the first failure again.
   virtual void open() = 0;
 

@@ -71,6 +71,15 @@ PlayerAudio::PlayerAudio(std::shared_ptr<AudioBackend> backend, SoundReader read
   if (!backend_ || !reader_ || !clock_)
     throw std::invalid_argument("PlayerAudio needs a backend, a reader and a clock");
   if (!log_) log_ = [](const QString& line) { qWarning("%s", qUtf8Printable(line)); };
+  backend_->whenReady(this, [this] { deviceReady(); });
+}
+
+void PlayerAudio::deviceReady() {
+  ready_ = true;
+  // What was asked of the device while it was not there yet, in the order asked.
+  for (auto& [sound, file] : std::exchange(readBeforeReady_, {}))
+    poolRead(sound, file);
+  if (std::exchange(alignWhenReady_, false)) alignMusic();
 }
 
 PlayerAudio::~PlayerAudio() = default;
@@ -129,6 +138,10 @@ void PlayerAudio::createPool(Sfx sound) {
 }
 
 void PlayerAudio::poolRead(Sfx sound, const SoundFile& file) {
+  if (!ready_) {
+    readBeforeReady_.emplace_back(sound, file);
+    return;
+  }
   Pool& pool = pools_[sound];
   const bool made = guarded([&] {
     if (!file.error.isEmpty()) throw AudioError(file.error);
@@ -186,6 +199,10 @@ void PlayerAudio::resume() {
 }
 
 void PlayerAudio::alignMusic() {
+  if (!ready_) {
+    alignWhenReady_ = true;
+    return;
+  }
   if (!musicWanted()) {
     // Paused, never stopped: the track goes on where it was when it is wanted again.
     if (musicPlayer_) guarded([&] { backend_->pauseMusic(); });

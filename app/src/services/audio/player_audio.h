@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "audio/audio_backend.h"
@@ -77,6 +78,7 @@ class PlayerAudio final : public QObject, public GameAudio {
     int waiting = 0;  // plays asked for while the file was loading
   };
 
+  void deviceReady();
   bool effectsAudible() const;
   bool musicWanted() const;
   void playNow(Sfx sound, std::optional<Haptic> haptic);
@@ -95,6 +97,11 @@ class PlayerAudio final : public QObject, public GameAudio {
   std::shared_ptr<Clock> clock_;
   std::shared_ptr<HapticDevice> haptics_;
   std::function<void(const QString&)> log_;
+
+  // Until the backend can open the device, files read and music changes wait.
+  bool ready_ = false;
+  std::vector<std::pair<Sfx, SoundFile>> readBeforeReady_;
+  bool alignWhenReady_ = false;
 
   std::map<Sfx, Pool> pools_;
   bool musicPlayer_ = false;  // the device is open for music

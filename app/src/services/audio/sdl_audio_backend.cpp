@@ -1,13 +1,7 @@
 #include "audio/sdl_audio_backend.h"
 
-#define SDL_MAIN_HANDLED
-#include <SDL.h>
-#include <SDL_mixer.h>
-
 #include <algorithm>
 #include <cmath>
-
-#include "platform/sdl_setup.h"
 
 namespace morvane {
 
@@ -18,62 +12,70 @@ constexpr int kOutputChannels = 2;
 // Samples per mixing round: short enough that a tap sounds with the click.
 constexpr int kChunkSamples = 1024;
 
-QString sdlError() {
-  return QString::fromUtf8(SDL_GetError());
-}
-
 int mixerVolume(double volume) {
   if (!std::isfinite(volume)) return 0;
-  return static_cast<int>(std::lround(std::clamp(volume, 0.0, 1.0) * MIX_MAX_VOLUME));
-}
-
-SDL_RWops* readerOf(const QByteArray& bytes) {
-  return SDL_RWFromConstMem(bytes.constData(), static_cast<int>(bytes.size()));
+  return static_cast<int>(std::lround(std::clamp(volume, 0.0, 1.0) * sdl::kMixMaxVolume));
 }
 
 }  // namespace
+
+SdlAudioBackend::SdlAudioBackend(SdlLoader& loader) : loader_(loader) {}
 
 SdlAudioBackend::~SdlAudioBackend() {
   close();
 }
 
+void SdlAudioBackend::whenReady(QObject* context, std::function<void()> ready) {
+  loader_.whenOpen(context, [ready = std::move(ready)](const SdlLibrary&) { ready(); });
+}
+
 void SdlAudioBackend::open() {
   if (opened_) return;
   if (failure_) throw AudioError(*failure_);
-  prepareSdl();
-  SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Morvane");
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    failure_ = QStringLiteral("cannot start SDL audio: %1").arg(sdlError());
+  const SdlLibrary* library = loader_.library();
+  // Asked before the loader has finished: not a failure, the device is simply not there yet.
+  if (!library) throw AudioError(QStringLiteral("SDL2_mixer is not loaded yet"));
+  if (!library->mixer()) {
+    failure_ = library->mixerFailure();
     throw AudioError(*failure_);
   }
-  if (Mix_OpenAudioDevice(kFrequency, AUDIO_S16SYS, kOutputChannels, kChunkSamples, nullptr,
-                          SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE) !=
-      0) {
-    failure_ = QStringLiteral("cannot open the sound device: %1").arg(sdlError());
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  sdl_ = library->sdl();
+  mix_ = library->mixer();
+  if (sdl_->initSubSystem(sdl::kInitAudio) != 0) {
+    failure_ = QStringLiteral("cannot start SDL audio: %1").arg(sdl_->error());
+    throw AudioError(*failure_);
+  }
+  if (mix_->openAudioDevice(kFrequency, sdl::kAudioS16System, kOutputChannels, kChunkSamples,
+                            nullptr, sdl::kAllowFrequencyChange | sdl::kAllowChannelsChange) != 0) {
+    failure_ = QStringLiteral("cannot open the sound device: %1").arg(sdl_->error());
+    sdl_->quitSubSystem(sdl::kInitAudio);
     throw AudioError(*failure_);
   }
   opened_ = true;
 }
 
+sdl::RWops* SdlAudioBackend::reader(const QByteArray& bytes) const {
+  return sdl_->rwFromConstMem(bytes.constData(), static_cast<int>(bytes.size()));
+}
+
 void SdlAudioBackend::close() {
   if (!opened_) return;
-  Mix_HaltChannel(-1);
-  for (Mix_Chunk* chunk : chunks_)
-    Mix_FreeChunk(chunk);
+  mix_->haltChannel(-1);
+  for (sdl::Chunk* chunk : chunks_)
+    mix_->freeChunk(chunk);
   chunks_.clear();
-  if (music_) Mix_FreeMusic(music_);
+  if (music_) mix_->freeMusic(music_);
   music_ = nullptr;
   musicBytes_.clear();
-  Mix_CloseAudio();
-  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  mix_->closeAudio();
+  sdl_->quitSubSystem(sdl::kInitAudio);
   opened_ = false;
 }
 
 int SdlAudioBackend::loadChunk(const QByteArray& wav, const QString& name) {
   open();
-  Mix_Chunk* chunk = Mix_LoadWAV_RW(readerOf(wav), 1);
-  if (!chunk) throw AudioError(QStringLiteral("%1: %2").arg(name, sdlError()));
+  sdl::Chunk* chunk = mix_->loadWavRw(reader(wav), 1);
+  if (!chunk) throw AudioError(QStringLiteral("%1: %2").arg(name, sdl_->error()));
   chunks_.push_back(chunk);
   return static_cast<int>(chunks_.size()) - 1;
 }
@@ -83,7 +85,7 @@ int SdlAudioBackend::addChannels(int count) {
   // The mixer's own starting channels are replaced by the pools' from the first pool on.
   const int first = channels_;
   if (count < 1) throw AudioError(QStringLiteral("a pool needs at least one channel"));
-  if (Mix_AllocateChannels(first + count) != first + count)
+  if (mix_->allocateChannels(first + count) != first + count)
     throw AudioError(QStringLiteral("cannot add %1 sound channels").arg(count));
   channels_ = first + count;
   return first;
@@ -91,7 +93,7 @@ int SdlAudioBackend::addChannels(int count) {
 
 bool SdlAudioBackend::channelPlaying(int channel) const {
   if (!opened_ || channel < 0 || channel >= channels_) return false;
-  return Mix_Playing(channel) != 0;
+  return mix_->playing(channel) != 0;
 }
 
 void SdlAudioBackend::playChunk(int chunk, int channel, double volume) {
@@ -100,45 +102,45 @@ void SdlAudioBackend::playChunk(int chunk, int channel, double volume) {
     throw AudioError(QStringLiteral("no sound %1").arg(chunk));
   if (channel < 0 || channel >= channels_)
     throw AudioError(QStringLiteral("no sound channel %1").arg(channel));
-  Mix_Volume(channel, mixerVolume(volume));
-  if (Mix_PlayChannel(channel, chunks_[static_cast<std::size_t>(chunk)], 0) < 0)
-    throw AudioError(QStringLiteral("cannot play a sound: %1").arg(sdlError()));
+  mix_->volume(channel, mixerVolume(volume));
+  if (mix_->playChannelTimed(channel, chunks_[static_cast<std::size_t>(chunk)], 0, -1) < 0)
+    throw AudioError(QStringLiteral("cannot play a sound: %1").arg(sdl_->error()));
 }
 
 void SdlAudioBackend::loadMusic(const QByteArray& wav, const QString& name) {
   open();
-  if (music_) Mix_FreeMusic(music_);
+  if (music_) mix_->freeMusic(music_);
   music_ = nullptr;
   musicBytes_ = wav;
-  music_ = Mix_LoadMUS_RW(readerOf(musicBytes_), 1);
+  music_ = mix_->loadMusRw(reader(musicBytes_), 1);
   if (!music_) {
     musicBytes_.clear();
-    throw AudioError(QStringLiteral("%1: %2").arg(name, sdlError()));
+    throw AudioError(QStringLiteral("%1: %2").arg(name, sdl_->error()));
   }
 }
 
 void SdlAudioBackend::playMusic(int loops) {
   open();
   if (!music_) throw AudioError(QStringLiteral("no music loaded"));
-  if (Mix_PlayMusic(music_, loops) != 0)
-    throw AudioError(QStringLiteral("cannot play the music: %1").arg(sdlError()));
+  if (mix_->playMusic(music_, loops) != 0)
+    throw AudioError(QStringLiteral("cannot play the music: %1").arg(sdl_->error()));
 }
 
 bool SdlAudioBackend::musicPlaying() const {
-  return opened_ && Mix_PlayingMusic() != 0 && Mix_PausedMusic() == 0;
+  return opened_ && mix_->playingMusic() != 0 && mix_->pausedMusic() == 0;
 }
 
 void SdlAudioBackend::pauseMusic() {
-  if (opened_) Mix_PauseMusic();
+  if (opened_) mix_->pauseMusic();
 }
 
 void SdlAudioBackend::resumeMusic() {
-  if (opened_) Mix_ResumeMusic();
+  if (opened_) mix_->resumeMusic();
 }
 
 void SdlAudioBackend::setMusicVolume(double volume) {
   open();
-  Mix_VolumeMusic(mixerVolume(volume));
+  mix_->volumeMusic(mixerVolume(volume));
 }
 
 }  // namespace morvane

@@ -5,22 +5,21 @@
 #include <vector>
 
 #include "audio/audio_backend.h"
-
-struct Mix_Chunk;
-typedef struct _Mix_Music Mix_Music;
+#include "platform/sdl_library.h"
 
 namespace morvane {
 
-// The sound device through SDL2_mixer. Nothing is opened until the first call that needs the
-// device; a device that fails to open stays failed for the run, so the game plays silently
-// without asking SDL again.
+// The sound device through SDL2_mixer, once the loader has opened it. Nothing is opened until
+// the first call that needs the device; a device or library that fails to open stays failed
+// for the run, so the game plays silently without asking SDL again.
 class SdlAudioBackend final : public AudioBackend {
  public:
-  SdlAudioBackend() = default;
+  explicit SdlAudioBackend(SdlLoader& loader = SdlLoader::shared());
   ~SdlAudioBackend() override;
   SdlAudioBackend(const SdlAudioBackend&) = delete;
   SdlAudioBackend& operator=(const SdlAudioBackend&) = delete;
 
+  void whenReady(QObject* context, std::function<void()> ready) override;
   void open() override;
   int loadChunk(const QByteArray& wav, const QString& name) override;
   int addChannels(int count) override;
@@ -35,12 +34,16 @@ class SdlAudioBackend final : public AudioBackend {
 
  private:
   void close();
+  sdl::RWops* reader(const QByteArray& bytes) const;
 
+  SdlLoader& loader_;
+  const SdlApi* sdl_ = nullptr;
+  const MixerApi* mix_ = nullptr;
   bool opened_ = false;
   std::optional<QString> failure_;
   int channels_ = 0;
-  std::vector<Mix_Chunk*> chunks_;
-  Mix_Music* music_ = nullptr;
+  std::vector<sdl::Chunk*> chunks_;
+  sdl::Music* music_ = nullptr;
   QByteArray musicBytes_;  // SDL streams the track from this memory while it plays
 };
 

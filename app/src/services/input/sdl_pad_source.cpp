@@ -1,75 +1,74 @@
 #include "input/sdl_pad_source.h"
 
-#include <SDL.h>
-
 #include <algorithm>
 #include <array>
-
-#include "platform/sdl_setup.h"
 
 namespace morvane {
 
 namespace {
 
-std::optional<PadButton> buttonOf(Uint8 button) {
-  switch (button) {
-    case SDL_CONTROLLER_BUTTON_A:
+std::optional<PadButton> buttonOf(std::uint8_t raw) {
+  using sdl::Button;
+  switch (static_cast<Button>(raw)) {
+    case Button::a:
       return PadButton::a;
-    case SDL_CONTROLLER_BUTTON_B:
+    case Button::b:
       return PadButton::b;
-    case SDL_CONTROLLER_BUTTON_X:
+    case Button::x:
       return PadButton::x;
-    case SDL_CONTROLLER_BUTTON_Y:
+    case Button::y:
       return PadButton::y;
-    case SDL_CONTROLLER_BUTTON_BACK:
+    case Button::back:
       return PadButton::back;
-    case SDL_CONTROLLER_BUTTON_GUIDE:
+    case Button::guide:
       return PadButton::home;
-    case SDL_CONTROLLER_BUTTON_START:
+    case Button::start:
       return PadButton::start;
-    case SDL_CONTROLLER_BUTTON_LEFTSTICK:
+    case Button::leftStick:
       return PadButton::leftStick;
-    case SDL_CONTROLLER_BUTTON_RIGHTSTICK:
+    case Button::rightStick:
       return PadButton::rightStick;
-    case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
+    case Button::leftShoulder:
       return PadButton::leftBumper;
-    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
+    case Button::rightShoulder:
       return PadButton::rightBumper;
-    case SDL_CONTROLLER_BUTTON_DPAD_UP:
+    case Button::dpadUp:
       return PadButton::dpadUp;
-    case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+    case Button::dpadDown:
       return PadButton::dpadDown;
-    case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+    case Button::dpadLeft:
       return PadButton::dpadLeft;
-    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+    case Button::dpadRight:
       return PadButton::dpadRight;
-    case SDL_CONTROLLER_BUTTON_TOUCHPAD:
+    case Button::touchpad:
       return PadButton::touchpad;
     default:
-      return button < SDL_CONTROLLER_BUTTON_MAX ? std::optional(PadButton::other) : std::nullopt;
+      return raw < static_cast<std::uint8_t>(Button::count) ? std::optional(PadButton::other)
+                                                            : std::nullopt;
   }
 }
 
-std::optional<PadAxis> axisOf(Uint8 axis) {
-  switch (axis) {
-    case SDL_CONTROLLER_AXIS_LEFTX:
+std::optional<PadAxis> axisOf(std::uint8_t raw) {
+  using sdl::Axis;
+  switch (static_cast<Axis>(raw)) {
+    case Axis::leftX:
       return PadAxis::leftStickX;
-    case SDL_CONTROLLER_AXIS_LEFTY:
+    case Axis::leftY:
       return PadAxis::leftStickY;
-    case SDL_CONTROLLER_AXIS_RIGHTX:
+    case Axis::rightX:
       return PadAxis::rightStickX;
-    case SDL_CONTROLLER_AXIS_RIGHTY:
+    case Axis::rightY:
       return PadAxis::rightStickY;
-    case SDL_CONTROLLER_AXIS_TRIGGERLEFT:
+    case Axis::triggerLeft:
       return PadAxis::leftTrigger;
-    case SDL_CONTROLLER_AXIS_TRIGGERRIGHT:
+    case Axis::triggerRight:
       return PadAxis::rightTrigger;
     default:
       return std::nullopt;
   }
 }
 
-double normalised(PadAxis axis, Sint16 raw) {
+double normalised(PadAxis axis, std::int16_t raw) {
   const double v = std::clamp(raw / 32767.0, -1.0, 1.0);
   switch (axis) {
     case PadAxis::leftStickY:
@@ -86,31 +85,41 @@ double normalised(PadAxis axis, Sint16 raw) {
 }  // namespace
 
 struct SdlPadSource::Opened {
-  SDL_GameController* controller = nullptr;
+  const SdlApi& sdl;
+  sdl::GameController* controller = nullptr;
   PadInfo info;
   ~Opened() {
-    if (controller) SDL_GameControllerClose(controller);
+    if (controller) sdl.gameControllerClose(controller);
   }
 };
 
-SdlPadSource::SdlPadSource(Clock& clock, QObject* parent) : PadSource(parent), clock_(clock) {
-  prepareSdl();
-  // Buttons by position, whatever the pad prints on them.
-  SDL_SetHint(SDL_HINT_GAMECONTROLLER_USE_BUTTON_LABELS, "0");
-  // Qt decides whether the window has the focus; SDL has no window to judge by.
-  SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
-  initialised_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
-  if (!initialised_) return;
-  for (int i = 0; i < SDL_NumJoysticks(); ++i)
-    if (SDL_IsGameController(i)) open(i, false);
-  pace();
+SdlPadSource::SdlPadSource(Clock& clock, QObject* parent)
+    : SdlPadSource(clock, SdlLoader::shared(), parent) {}
+
+SdlPadSource::SdlPadSource(Clock& clock, SdlLoader& loader, QObject* parent)
+    : PadSource(parent), clock_(clock) {
+  // Pads found later are announced, since someone is listening by then.
+  if (const SdlLibrary* library = loader.library())
+    start(*library, false);
+  else
+    loader.whenOpen(this, [this](const SdlLibrary& library) { start(library, true); });
 }
 
 SdlPadSource::~SdlPadSource() {
   repace_.reset();
   timer_.reset();
   pads_.clear();
-  if (initialised_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+  if (initialised_) sdl_->quitSubSystem(sdl::kInitGameController);
+}
+
+void SdlPadSource::start(const SdlLibrary& library, bool announce) {
+  sdl_ = library.sdl();
+  if (!sdl_) return;
+  initialised_ = sdl_->initSubSystem(sdl::kInitGameController) == 0;
+  if (!initialised_) return;
+  for (int i = 0; i < sdl_->numJoysticks(); ++i)
+    if (sdl_->isGameController(i)) open(i, announce);
+  pace();
 }
 
 std::vector<PadInfo> SdlPadSource::list() {
@@ -121,15 +130,14 @@ std::vector<PadInfo> SdlPadSource::list() {
 }
 
 void SdlPadSource::open(int deviceIndex, bool announce) {
-  const int instance = SDL_JoystickGetDeviceInstanceID(deviceIndex);
+  const int instance = sdl_->joystickGetDeviceInstanceId(deviceIndex);
   if (instance < 0 || pads_.contains(instance)) return;
-  SDL_GameController* controller = SDL_GameControllerOpen(deviceIndex);
+  sdl::GameController* controller = sdl_->gameControllerOpen(deviceIndex);
   if (!controller) return;
-  auto opened = std::make_unique<Opened>();
-  opened->controller = controller;
-  const char* name = SDL_GameControllerName(controller);
+  auto opened = std::make_unique<Opened>(*sdl_, controller);
+  const char* name = sdl_->gameControllerName(controller);
   opened->info.name = name ? QString::fromUtf8(name) : QString();
-  const Uint16 vendor = SDL_GameControllerGetVendor(controller);
+  const std::uint16_t vendor = sdl_->gameControllerGetVendor(controller);
   if (vendor != 0) opened->info.vendorId = vendor;
   opened->info.id = QString::number(instance);
   const PadInfo info = opened->info;
@@ -162,34 +170,34 @@ void SdlPadSource::poll() {
   if (!initialised_) return;
   // Only the joystick and controller events are taken from SDL's queue; the raw joystick ones
   // are drained too, or they would fill it.
-  SDL_GameControllerUpdate();
-  std::array<SDL_Event, 64> events;
+  sdl_->gameControllerUpdate();
+  std::array<sdl::Event, 64> events;
   for (;;) {
-    const int n = SDL_PeepEvents(events.data(), static_cast<int>(events.size()), SDL_GETEVENT,
-                                 SDL_JOYAXISMOTION, SDL_FINGERDOWN - 1);
+    const int n = sdl_->peepEvents(events.data(), static_cast<int>(events.size()), sdl::kGetEvent,
+                                   sdl::kJoyAxisMotion, sdl::kFingerDown - 1);
     if (n <= 0) break;
     for (int i = 0; i < n; ++i) {
-      const SDL_Event& e = events[static_cast<std::size_t>(i)];
+      const sdl::Event& e = events[static_cast<std::size_t>(i)];
       switch (e.type) {
-        case SDL_CONTROLLERDEVICEADDED:
-          open(e.cdevice.which, true);
+        case sdl::kControllerDeviceAdded:
+          open(e.which, true);
           break;
-        case SDL_CONTROLLERDEVICEREMOVED:
-          close(e.cdevice.which);
+        case sdl::kControllerDeviceRemoved:
+          close(e.which);
           break;
-        case SDL_CONTROLLERBUTTONDOWN:
-        case SDL_CONTROLLERBUTTONUP: {
-          if (!pads_.contains(e.cbutton.which)) break;
-          if (const auto button = buttonOf(e.cbutton.button))
-            Q_EMIT input(PadEvent::ofButton(QString::number(e.cbutton.which), *button,
-                                            e.type == SDL_CONTROLLERBUTTONDOWN));
+        case sdl::kControllerButtonDown:
+        case sdl::kControllerButtonUp: {
+          if (!pads_.contains(e.which)) break;
+          if (const auto button = buttonOf(e.control))
+            Q_EMIT input(PadEvent::ofButton(QString::number(e.which), *button,
+                                            e.type == sdl::kControllerButtonDown));
           break;
         }
-        case SDL_CONTROLLERAXISMOTION: {
-          if (!pads_.contains(e.caxis.which)) break;
-          if (const auto axis = axisOf(e.caxis.axis))
-            Q_EMIT input(PadEvent::ofAxis(QString::number(e.caxis.which), *axis,
-                                          normalised(*axis, e.caxis.value)));
+        case sdl::kControllerAxisMotion: {
+          if (!pads_.contains(e.which)) break;
+          if (const auto axis = axisOf(e.control))
+            Q_EMIT input(
+                PadEvent::ofAxis(QString::number(e.which), *axis, normalised(*axis, e.value)));
           break;
         }
         default:
