@@ -386,8 +386,12 @@ std::string goalText(const GoalStatus& status, const MoneyFormat& money) {
   return shown + " " + metricValue(status.kind, money, status.target);
 }
 
+bool isolatesNumbers(std::string_view language) {
+  return language == "ar" || language == "ur";
+}
+
 std::string ltrRun(const std::string& text, std::string_view language) {
-  if (language != "ar" && language != "ur") return text;
+  if (!isolatesNumbers(language)) return text;
   return "\u2066" + text + "\u2069";
 }
 

@@ -51,8 +51,12 @@ std::string metricValue(MetricKind kind, const MoneyFormat& money, double value)
 // The goal's target: its operator (">=" as "≥", "<=" as "≤"), a blank and the target value.
 std::string goalText(const GoalStatus& status, const MoneyFormat& money);
 
-// A number, percentage or amount set inside a sentence or a label: kept left to right in Arabic
-// and Urdu, where the text around it runs the other way and would carry a sign to its far end.
+// Whether the language's texts run right to left around numbers (Arabic and Urdu), so that a
+// number, percentage or amount in them needs a left-to-right isolate to keep its sign beside it.
+bool isolatesNumbers(std::string_view language);
+
+// A number, percentage or amount set inside a sentence or a label: kept left to right where the
+// language isolates numbers.
 std::string ltrRun(const std::string& text, std::string_view language);
 
 // A rate in millionths as a percentage with two decimals: Rate(75000) is "7.50%". Exact on the
