@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <algorithm>
 #include <optional>
@@ -139,13 +140,57 @@ TEST(AmountDirection, AnArabicReportRowKeepsItsSignOnTheLeft) {
   }
 }
 
+// In a sentence the rates take the sentence's direction unless isolated: the news panel's line
+// on the economy ends, on the left in Arabic and Urdu, with a falling inflation whose "-" would
+// otherwise stand on its right.
+TEST(AmountDirection, AnArabicSentenceEndingInANegativeRateKeepsItsSignOnTheLeft) {
+  TestApp app;
+  AppContext& context = app.context();
+  GameState state = played(context, 3);
+  state.world.policyRatePct = -0.5;
+  state.world.inflationPct = -1.5;
+  context.session().state().set(
+      GameSession{"first_tarnel", std::make_shared<const GameState>(std::move(state)), {}});
+  PanelView view(context, Panel::news);
+  view.resize(900, 900);
+  view.show();
+
+  for (const char* language : {"ar", "ur"}) {
+    SCOPED_TRACE(language);
+    context.settings().setLanguage(language);
+    view.setLayoutDirection(Qt::RightToLeft);
+    testing_support::settleFor(50);
+    auto* economy = view.findChild<QLabel*>(QStringLiteral("news.economy"));
+    ASSERT_TRUE(economy);
+    ASSERT_TRUE(economy->text().contains(QStringLiteral("-1.5%"))) << economy->text().toStdString();
+    ASSERT_LT(economy->sizeHint().width(), economy->width()) << "on one line";
+    // The sentence ends on the left, so the rate's columns are the first ones.
+    const auto ends = inkEnds(rendered(economy),
+                              economy->fontMetrics().horizontalAdvance(QStringLiteral("-1.5%")));
+    EXPECT_TRUE(ends && ends->signOnTheLeft())
+        << economy->text().toStdString() << " " << describe(ends);
+  }
+}
+
+bool isolatedAt(const QString& text, qsizetype at) {
+  const QString before = text.left(at);
+  return before.count(QChar(0x2066)) > before.count(QChar(0x2069));
+}
+
 // Whether every amount in a text (every currency code of the format) stands inside a
 // left-to-right isolate.
 bool amountsIsolated(const QString& text, const QString& code) {
-  for (qsizetype at = text.indexOf(code); at >= 0; at = text.indexOf(code, at + 1)) {
-    const QString before = text.left(at);
-    if (before.count(QChar(0x2066)) <= before.count(QChar(0x2069))) return false;
-  }
+  for (qsizetype at = text.indexOf(code); at >= 0; at = text.indexOf(code, at + 1))
+    if (!isolatedAt(text, at)) return false;
+  return true;
+}
+
+// Whether every signed figure of a text (a rate, a change, a percentage) stands inside a
+// left-to-right isolate with its sign.
+bool signedFiguresIsolated(const QString& text) {
+  static const QRegularExpression sign(QStringLiteral("[-+\\x{2212}]\\d"));
+  for (auto it = sign.globalMatch(text); it.hasNext();)
+    if (!isolatedAt(text, it.next().capturedStart())) return false;
   return true;
 }
 
@@ -161,7 +206,7 @@ QStringList textsIn(QWidget* root) {
   return texts;
 }
 
-TEST(AmountDirection, EveryAmountOfEveryPanelIsIsolatedInArabicAndUrdu) {
+TEST(AmountDirection, EveryAmountAndSignedFigureOfEveryPanelIsIsolatedInArabicAndUrdu) {
   TestApp app;
   AppContext& context = app.context();
   testing_support::saveNewGame(context, "sandbox", 6, "2026-12-14T10:00:00.000Z");
@@ -190,8 +235,10 @@ TEST(AmountDirection, EveryAmountOfEveryPanelIsIsolatedInArabicAndUrdu) {
       ASSERT_TRUE(std::any_of(texts.begin(), texts.end(),
                               [&](const QString& t) { return t.contains(code); }) ||
                   panel == Panel::news);
-      for (const QString& text : texts)
+      for (const QString& text : texts) {
         EXPECT_TRUE(amountsIsolated(text, code)) << text.toStdString();
+        EXPECT_TRUE(signedFiguresIsolated(text)) << text.toStdString();
+      }
     }
   }
 }

@@ -111,7 +111,7 @@ TEST_F(LoansTabTest, TheBorrowQuoteMatchesTheEngineForAmountsAndTerms) {
     const LoanQuote quote =
         Lending::loanQuote(context().catalog(), state(), "personal", Money(c.amount), c.months);
     ASSERT_TRUE(quote.rate);
-    EXPECT_EQ(textOf("quote.rate").toStdString(), rateText(*quote.rate));
+    EXPECT_EQ(textOf("quote.rate").toStdString(), rateText(*quote.rate, "en"));
     EXPECT_EQ(textOf("quote.emi").toStdString(), money(quote.emi));
     EXPECT_EQ(textOf("quote.interest").toStdString(), money(quote.totalInterest));
     EXPECT_EQ(textOf("quote.fee").toStdString(), money(quote.fee));

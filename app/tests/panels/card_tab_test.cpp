@@ -59,7 +59,7 @@ TEST_F(CardTabTest, TheOfferAppliesAtOnceAndALockedCardCannot) {
   show(new CardTab(context()));
   const Catalog& catalog = context().catalog();
   EXPECT_EQ(context().texts().cardOffer(money(Lending::cardLimitOffer(catalog, player()), false),
-                                        rateText(catalog.economy.card.aprRate)),
+                                        rateText(catalog.economy.card.aprRate, "en")),
             [&] {
               for (QLabel* label : page_->findChildren<QLabel*>())
                 if (label->text().startsWith(QStringLiteral("Limit ")))
@@ -189,8 +189,8 @@ TEST_F(CardTabTest, ABalanceBringsTheMinimumTrapAndPaymentAndTakesTheCloseButton
   click("cashAdvance");
   EXPECT_FALSE(find("quick:max"));
   EXPECT_EQ(textOf("preview.advance").toStdString(),
-            context().texts().cardCashAdvanceWarning(rateText(terms.cashAdvanceFeeRate),
-                                                     rateText(terms.aprRate)));
+            context().texts().cardCashAdvanceWarning(rateText(terms.cashAdvanceFeeRate, "en"),
+                                                     rateText(terms.aprRate, "en")));
   typeAmount(QStringLiteral("100"));
   click("confirm");
   EXPECT_EQ(lastCommand(), Command("p1", CashAdvance{Money(10000)}));

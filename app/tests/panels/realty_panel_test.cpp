@@ -531,7 +531,7 @@ TEST_F(RealtyPanelTest, BusinessesTellTheirEffortAndABuyWithoutCashIsRefused) {
     EXPECT_TRUE(effort->styleSheet().contains(colour.name(QColor::HexArgb))) << id;
     if (def.wellbeingPerMonth < 0)
       EXPECT_EQ(effort->text().toStdString(),
-                texts().businessHandsOn(std::to_string(-def.wellbeingPerMonth)));
+                texts().businessHandsOn("\u2212" + std::to_string(-def.wellbeingPerMonth)));
     else
       EXPECT_EQ(effort->text().toStdString(), texts().businessManaged());
   }

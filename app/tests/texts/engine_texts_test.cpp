@@ -180,6 +180,11 @@ TEST(EngineTexts, ViolationText_MoneyComesFromTheCurrencysFormatWithItsIsolates)
   ASSERT_NE(amount.find("\u2066"), std::string::npos);
   EXPECT_EQ(violationText(*arabic, Violation("belowMinimum", {{"minimum", 250000}}), isolated),
             arabic->violationBelowMinimum(amount));
+  // A percentage in the sentence is isolated alike.
+  EXPECT_EQ(violationText(*arabic, Violation("stakeTooSmall", {{"minimum", 5}}), isolated),
+            arabic->violationStakeTooSmall("\u20665%\u2069"));
+  EXPECT_EQ(violationText(english(), Violation("stakeTooSmall", {{"minimum", 5}}), dollars()),
+            english().violationStakeTooSmall("5%"));
 
   // The rupee multiplies by 83 and groups the Indian way; the code display puts "INR " first.
   const MoneyFormat byCode = MoneyFormat::fromCurrency(rupee, CurrencyDisplay::code);
@@ -270,7 +275,9 @@ TEST(EngineTexts, NoteText_EveryLanguageWritesTheChangeOnce) {
     const auto l10n = lookupAppLocalizations(language);
     const std::optional<std::string> text = noteText(*l10n, "yearlyReview:-12");
     ASSERT_TRUE(text.has_value()) << language;
-    EXPECT_EQ(*text, l10n->noteYearlyReview("-1.2%")) << language;
+    const bool rightToLeft = language == "ar" || language == "ur";
+    EXPECT_EQ(*text, l10n->noteYearlyReview(rightToLeft ? "\u2066-1.2%\u2069" : "-1.2%"))
+        << language;
   }
 }
 
@@ -524,9 +531,21 @@ TEST(EngineTexts, RateText_MillionthsAsAPercentageWithTwoDecimals) {
       {std::numeric_limits<std::int64_t>::min(), "-922337203685477.58%"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(rateText(Rate(c.millionths)), c.expected) << c.millionths;
-    EXPECT_EQ(rateText(c.millionths), c.expected) << c.millionths;
+    EXPECT_EQ(rateText(Rate(c.millionths), "en"), c.expected) << c.millionths;
+    EXPECT_EQ(rateText(c.millionths, "en"), c.expected) << c.millionths;
   }
+}
+
+// In a right-to-left sentence a bare "-1.50%" would show its sign at the far end; in Arabic and
+// Urdu the rate stands in a left-to-right isolate, as amounts do, and elsewhere bare.
+TEST(EngineTexts, RateText_IsolatedLeftToRightInArabicAndUrdu) {
+  const std::string lri = "\u2066", pdi = "\u2069";
+  for (const char* language : {"ar", "ur"}) {
+    EXPECT_EQ(rateText(Rate(-15000), language), lri + "-1.50%" + pdi) << language;
+    EXPECT_EQ(rateText(75000, language), lri + "7.50%" + pdi) << language;
+  }
+  for (const char* language : {"en", "de", "hi", "ja", ""})
+    EXPECT_EQ(rateText(Rate(-15000), language), "-1.50%") << language;
 }
 
 TEST(EngineTexts, Pct_FractionsAsPercentages) {

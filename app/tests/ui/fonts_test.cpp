@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QFontMetrics>
 #include <QGlyphRun>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -222,6 +223,78 @@ TEST(Fonts_EveryMessageAndContentTextHasItsGlyphs, BuiltAssetTree) {
                           << str(file) << ": " << str(text);
       }
     EXPECT_EQ(missing, 0);
+  }
+}
+
+// The families that draw a text in a font, and the height of its one line.
+struct LaidOut {
+  QStringList families;
+  bool missingGlyph = false;
+  double lineHeight = 0;
+};
+
+LaidOut laidOut(const QString& text, const QFont& font) {
+  QTextLayout layout(text, font);
+  layout.beginLayout();
+  const QTextLine line = layout.createLine();
+  layout.endLayout();
+  LaidOut result;
+  result.lineHeight = line.height();
+  for (const QGlyphRun& run : layout.glyphRuns()) {
+    if (!result.families.contains(run.rawFont().familyName()))
+      result.families << run.rawFont().familyName();
+    result.missingGlyph = result.missingGlyph || run.glyphIndexes().contains(0);
+  }
+  return result;
+}
+
+// The desktop's family may be an alias ("Sans Serif") that a list of families skips; the line
+// height of Latin text must still come from a Latin face, not from the Arabic fallback, whose
+// lines are half as tall again. Each script keeps its own face.
+TEST(Fonts_LatinLinesTakeTheirHeightFromALatinFace, BuiltAssetTree) {
+  registerFonts(builtTree());
+  const Theme theme = buildTheme(Brightness::light, false);
+  for (const TextStyle style :
+       {TextStyle::bodyMedium, TextStyle::bodySmall, TextStyle::labelLarge}) {
+    const QFont font = theme.font(style);
+    SCOPED_TRACE(font.pixelSize());
+    const QString family = QFontInfo(font).family();
+    EXPECT_TRUE(QFontDatabase::writingSystems(family).contains(QFontDatabase::Latin))
+        << str(family);
+    for (const char* script : {"Noto Sans Arabic", "Noto Sans Devanagari", "Noto Sans CJK JP"})
+      EXPECT_NE(str(family), script) << "sets the line height";
+    const int height = QFontMetrics(font).height();
+    EXPECT_GE(height, font.pixelSize()) << str(family);
+    EXPECT_LE(height, font.pixelSize() * 3 / 2) << str(family);
+  }
+
+  struct Case {
+    const char* text;
+    const char* family;  // that draws the script; nullptr: the Latin face alone
+    double lineHeight;   // at most, in body-medium heights
+  };
+  const Case cases[] = {
+      {"Take-home pay: 2,620.00 (12%)", nullptr, 1.1},
+      {"\u0635\u0627\u0641\u064A \u0627\u0644\u0631\u0627\u062A\u0628 2,620.00", "Noto Sans Arabic",
+       1.7},
+      {"\u624B\u53D6\u308A\u7D66\u4E0E 2,620.00", "Noto Sans CJK JP", 1.2},
+      {"\u0936\u0941\u0926\u094D\u0927 \u0935\u0947\u0924\u0928", "Noto Sans Devanagari", 1.2},
+      {"\U0001F4A1 Tip", "Noto Color Emoji", 1.5},
+  };
+  const QFont body = theme.font(TextStyle::bodyMedium);
+  const double bodyHeight = QFontMetrics(body).height();
+  const QString latin = QFontInfo(body).family();
+  for (const Case& c : cases) {
+    const QString text = QString::fromUtf8(c.text);
+    SCOPED_TRACE(str(text));
+    const LaidOut out = laidOut(text, body);
+    EXPECT_FALSE(out.missingGlyph);
+    if (c.family)
+      EXPECT_TRUE(out.families.contains(QString::fromLatin1(c.family)))
+          << str(out.families.join(u','));
+    else
+      EXPECT_EQ(str(out.families.join(u',')), str(latin));
+    EXPECT_LE(out.lineHeight, bodyHeight * c.lineHeight);
   }
 }
 

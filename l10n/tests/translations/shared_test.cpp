@@ -209,10 +209,10 @@ TEST(Translations, ParametersAndSignsStandAlikeInEveryLanguage) {
       {"auctionBody",
        [](L l) { return l.auctionBody("<E>", "<D>", "<F>"); },
        {"<E>", "<D>%", "20", "<F>%"}},
-      {"businessHandsOn", [](L l) { return l.businessHandsOn("<P>"); }, {"\u2212<P>"}},
+      {"businessHandsOn", [](L l) { return l.businessHandsOn("<P>"); }, {"<P>"}},
       {"courseDetail",
        [](L l) { return l.courseDetail("<C>", 6, "<R>"); },
-       {"<C>", " \u00b7 ", "6", " \u00b7 ", "+<R>"}},
+       {"<C>", " \u00b7 ", "6", " \u00b7 ", "<R>"}},
       {"courseInProgress",
        [](L l) { return l.courseInProgress("<C>", 4); },
        {"<C>", " \u00b7 ", "4"}},
@@ -260,8 +260,11 @@ TEST(Translations, LiteralsAndSignsStandAsOftenAsTheyBelong) {
        1},
       {"auctionBody", [](L l) { return l.auctionBody("E", "D", "F"); }, "%", 2},
       {"auctionBody", [](L l) { return l.auctionBody("E", "D", "F"); }, "20", 1},
-      {"businessHandsOn minus sign", [](L l) { return l.businessHandsOn("3"); }, "\u22123", 1},
-      {"businessHandsOn hyphen", [](L l) { return l.businessHandsOn("3"); }, "-3", 0},
+      // The change arrives with its own sign, so that it can be kept left to right with it.
+      {"businessHandsOn", [](L l) { return l.businessHandsOn("<P>"); }, "\u2212", 0},
+      {"businessHandsOn", [](L l) { return l.businessHandsOn("\u22123"); }, "\u22123", 1},
+      {"courseDetail", [](L l) { return l.courseDetail("<C>", 6, "<R>"); }, "+", 0},
+      {"courseDetail", [](L l) { return l.courseDetail("<C>", 6, "+4%"); }, "+4%", 1},
   };
   forEachLanguage([&](L l) { expectOccurrences(l, cases); });
 }

@@ -23,6 +23,7 @@
 #include "stores/achievement_toasts.h"
 #include "stores/achievement_tracker.h"
 #include "stores/store_connection.h"
+#include "texts/engine_texts.h"
 #include "tutorial/tutorial_state.h"
 #include "ui/clock.h"
 #include "ui/licenses.h"
@@ -37,10 +38,6 @@ template <typename T>
 T& required(const std::shared_ptr<T>& value, const char* name) {
   if (!value) throw NotImplementedError(name);
   return *value;
-}
-
-bool isolatesDigits(const std::string& language) {
-  return language == "ar" || language == "ur";
 }
 
 RegionPreset regionFor(const Catalog& catalog, const std::string& id) {
@@ -255,14 +252,14 @@ State<MoneyFormat>& AppContext::moneyFormat() {
   if (!moneyFormat_) {
     const auto compute = [this] {
       return MoneyFormat::fromCurrency(currency().get(), settings().get().currencyDisplay,
-                                       isolatesDigits(language().get()));
+                                       isolatesNumbers(language().get()));
     };
     moneyFormat_ = std::make_unique<State<MoneyFormat>>(compute());
     const auto refresh = [this, compute] { moneyFormat_->set(compute()); };
     links_.push_back(currency().watch([refresh](const Currency&) { refresh(); }));
     links_.push_back(settings().state().select([](const Settings& s) { return s.currencyDisplay; },
                                                [refresh](CurrencyDisplay) { refresh(); }));
-    links_.push_back(language().select([](const std::string& l) { return isolatesDigits(l); },
+    links_.push_back(language().select([](const std::string& l) { return isolatesNumbers(l); },
                                        [refresh](bool) { refresh(); }));
   }
   return *moneyFormat_;

@@ -299,6 +299,10 @@ std::string tenths(std::int64_t n) {
   return (n < 0 ? "-" : "") + std::to_string(magnitude / 10) + "." + std::to_string(magnitude % 10);
 }
 
+std::string languageOf(const AppLocalizations& l10n) {
+  return normalizedLanguageCode(l10n.canonicalLocale());
+}
+
 }  // namespace
 
 std::string violationText(const AppLocalizations& l10n, const Violation& violation,
@@ -323,7 +327,7 @@ std::string violationText(const AppLocalizations& l10n, const Violation& violati
       break;
     case Argument::percent:
       if (!value) return l10n.violationGeneric();
-      argument = std::to_string(*value) + "%";
+      argument = ltrRun(std::to_string(*value) + "%", languageOf(l10n));
       break;
   }
   return (l10n.*(withParameter->message))(argument);
@@ -340,7 +344,7 @@ std::optional<std::string> noteText(const AppLocalizations& l10n, std::string_vi
   // Saves are outside input: a change that is not a whole number of tenths shows nothing.
   const std::optional<std::int64_t> change = parseInteger(argument);
   if (!change) return std::nullopt;
-  return l10n.noteYearlyReview(tenths(*change) + "%");
+  return l10n.noteYearlyReview(ltrRun(tenths(*change) + "%", languageOf(l10n)));
 }
 
 std::string categoryLabel(const AppLocalizations& l10n, std::string_view category) {
@@ -382,19 +386,29 @@ std::string goalText(const GoalStatus& status, const MoneyFormat& money) {
   return shown + " " + metricValue(status.kind, money, status.target);
 }
 
-std::string rateText(Rate rate) {
-  return rateText(rate.value());
+bool isolatesNumbers(std::string_view language) {
+  return language == "ar" || language == "ur";
 }
 
-std::string rateText(std::int64_t millionths) {
+std::string ltrRun(const std::string& text, std::string_view language) {
+  if (!isolatesNumbers(language)) return text;
+  return "\u2066" + text + "\u2069";
+}
+
+std::string rateText(Rate rate, std::string_view language) {
+  return rateText(rate.value(), language);
+}
+
+std::string rateText(std::int64_t millionths, std::string_view language) {
   // On the integer, so 0.145 % reads "0.15%" as 0.125 % reads "0.13%": the real number
   // 1450 / 10000 lies just below its half in binary.
   const std::uint64_t magnitude = magnitudeOf(millionths);
   std::uint64_t hundredths = magnitude / 100;
   if (magnitude % 100 >= 50) ++hundredths;
   const std::uint64_t cents = hundredths % 100;
-  return (millionths < 0 ? "-" : "") + std::to_string(hundredths / 100) + "." +
-         (cents < 10 ? "0" : "") + std::to_string(cents) + "%";
+  return ltrRun((millionths < 0 ? "-" : "") + std::to_string(hundredths / 100) + "." +
+                    (cents < 10 ? "0" : "") + std::to_string(cents) + "%",
+                language);
 }
 
 std::string pct(double fraction, int digits) {

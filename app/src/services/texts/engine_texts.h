@@ -51,10 +51,19 @@ std::string metricValue(MetricKind kind, const MoneyFormat& money, double value)
 // The goal's target: its operator (">=" as "≥", "<=" as "≤"), a blank and the target value.
 std::string goalText(const GoalStatus& status, const MoneyFormat& money);
 
+// Whether the language's texts run right to left around numbers (Arabic and Urdu), so that a
+// number, percentage or amount in them needs a left-to-right isolate to keep its sign beside it.
+bool isolatesNumbers(std::string_view language);
+
+// A number, percentage or amount set inside a sentence or a label: kept left to right where the
+// language isolates numbers.
+std::string ltrRun(const std::string& text, std::string_view language);
+
 // A rate in millionths as a percentage with two decimals: Rate(75000) is "7.50%". Exact on the
-// integer, ties away from zero, and a negative rate keeps its "-" ("-0.00%").
-std::string rateText(Rate rate);
-std::string rateText(std::int64_t millionths);
+// integer, ties away from zero, and a negative rate keeps its "-" ("-0.00%"). Kept left to right
+// in the languages that need it (ltrRun), wherever it is placed.
+std::string rateText(Rate rate, std::string_view language);
+std::string rateText(std::int64_t millionths, std::string_view language);
 
 // A fraction (1.0 = 100 %) as a percentage with `digits` decimals: 0.05 is "5.0%".
 std::string pct(double fraction, int digits = 1);

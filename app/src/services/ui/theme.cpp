@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QStringList>
 #include <algorithm>
 #include <cmath>
@@ -454,17 +455,33 @@ StyleSpec specOf(TextStyle style) {
   return {14, 400, 0, false};
 }
 
-// What the main families lack, all shipped with the game: the Arabic and Devanagari scripts,
-// Noto Sans for Cyrillic and the rarer spaces and signs, the CJK scripts. The emoji come last,
-// so that no digit or sign is taken from them. While the system's family is an alias ("Sans
-// Serif"), the first of these sets the line height, so their order is kept.
+// What the main families lack, all shipped with the game. Noto Sans comes first: should the
+// family before it be missing, the first family found sets the line height, and that must be a
+// Latin face. Then the Arabic and Devanagari scripts and the CJK scripts; the emoji come last,
+// so that no digit or sign is taken from them.
 const QStringList& fallbackFamilies() {
   static const QStringList families{
-      u"Noto Sans Arabic"_s, u"Noto Sans Devanagari"_s, u"Noto Sans"_s,
-      u"Noto Sans CJK JP"_s, u"Noto Sans CJK SC"_s,     u"Noto Sans CJK KR"_s,
+      u"Noto Sans"_s,        u"Noto Sans Arabic"_s, u"Noto Sans Devanagari"_s,
+      u"Noto Sans CJK JP"_s, u"Noto Sans CJK SC"_s, u"Noto Sans CJK KR"_s,
       u"Noto Color Emoji"_s,
   };
   return families;
+}
+
+// The desktop's family as an installed family. On Linux it is often an alias ("Sans Serif")
+// that a list of families skips, which would hand the line height of Latin text to a script
+// fallback; the alias is resolved to the family it stands for. A family that is one of the
+// script fallbacks, or has no Latin, gives way to Noto Sans.
+QString bodyFamily() {
+  static const QString family = [] {
+    const QString system = QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
+    const QString resolved = QFontInfo(QFont(system)).family();
+    const bool latin = QFontDatabase::hasFamily(resolved) &&
+                       QFontDatabase::writingSystems(resolved).contains(QFontDatabase::Latin);
+    if (!latin || fallbackFamilies().mid(1).contains(resolved)) return fallbackFamilies().front();
+    return resolved;
+  }();
+  return family;
 }
 
 }  // namespace
@@ -497,8 +514,7 @@ int Theme::px(double logical) const {
 QFont Theme::font(TextStyle style, std::optional<int> weight) const {
   const StyleSpec spec = specOf(style);
   QStringList families;
-  families << (spec.display ? u"Fredoka"_s
-                            : QFontDatabase::systemFont(QFontDatabase::GeneralFont).family());
+  families << (spec.display ? u"Fredoka"_s : bodyFamily());
   families << fallbackFamilies();
   QFont f;
   f.setFamilies(families);

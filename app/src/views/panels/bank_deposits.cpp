@@ -158,7 +158,7 @@ void DepositsTab::fill(QVBoxLayout& column, const Theme& theme, const GameState&
           setTextIfChanged(tile.title, qs(fmt.format(d->value())));
           setTextIfChanged(
               tile.detail,
-              qs(ltrRun(rateText(d->rate), context().language().get())) + QStringLiteral(" · ") +
+              qs(rateText(d->rate, context().language().get())) + QStringLiteral(" · ") +
                   qs(t.depositProgress(std::to_string(d->monthsHeld), std::to_string(d->tenure))) +
                   QLatin1Char('\n') + qs(t.maturityValue(fmt.format(maturity))));
           tile.bar->set(depositProgress(*d), tile.bar->colour());
@@ -192,7 +192,7 @@ void DepositsTab::fill(QVBoxLayout& column, const Theme& theme, const GameState&
                                            qs(fmt.format(d->installment, false)) +
                                            QStringLiteral("/m"));
           setTextIfChanged(tile.detail,
-                           qs(ltrRun(rateText(d->rate), context().language().get())) +
+                           qs(rateText(d->rate, context().language().get())) +
                                QStringLiteral(" · ") +
                                qs(t.rdProgress(std::to_string(d->paid), std::to_string(d->tenure),
                                                std::to_string(d->missed))));
@@ -260,8 +260,7 @@ void DepositsTab::openDialog(bool recurring) {
           const auto rate = rateOf(months);
           QString text = qs(t.depositTenure(static_cast<int>(months)));
           // The rate's "%" stays beside its digits inside the Arabic and Urdu months.
-          if (rate)
-            text += QStringLiteral(" · ") + qs(ltrRun(rateText(*rate), ctx.language().get()));
+          if (rate) text += QStringLiteral(" · ") + qs(rateText(*rate, ctx.language().get()));
           auto* chip = chipButton(theme, text, QStringLiteral("tenure:%1").arg(months), true,
                                   months == *tenure);
           QObject::connect(chip, &QPushButton::clicked, &body, [&body, tenure, months] {

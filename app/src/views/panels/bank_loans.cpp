@@ -113,10 +113,10 @@ void LoansTab::fill(QVBoxLayout& column, const Theme& theme, const GameState& st
           if (found == loans.end()) return;
           const MoneyFormat& fmt = context().moneyFormat().get();
           setTextIfChanged(outstanding, qs(fmt.format(found->outstanding)));
-          setTextIfChanged(detail,
-                           qs(context().texts().loanDetail(
-                               rateText(found->rate), context().terms().get().emi(),
-                               fmt.format(found->emi), static_cast<int>(found->monthsLeft))));
+          setTextIfChanged(detail, qs(context().texts().loanDetail(
+                                       rateText(found->rate, context().language().get()),
+                                       context().terms().get().emi(), fmt.format(found->emi),
+                                       static_cast<int>(found->monthsLeft))));
           bar->set(repaidShare(*found), bar->colour());
         });
     bodyColumn->addSpacing(theme.px(8));
@@ -254,7 +254,8 @@ void LoansTab::openBorrowDialog() {
         const Money typed = amount->amount(fmt);
         const LoanQuote quote = Lending::loanQuote(catalog, *now, form->product, typed, months);
         if (quote.rate) {
-          auto* rate = new KeyValueRow(theme, qs(t.borrowRate()), qs(rateText(*quote.rate)));
+          auto* rate = new KeyValueRow(theme, qs(t.borrowRate()),
+                                       qs(rateText(*quote.rate, ctx.language().get())));
           rate->setObjectName(QStringLiteral("quote.rate"));
           body.add(rate);
         }
@@ -309,10 +310,10 @@ void LoansTab::openPrepayDialog(std::int64_t loanId) {
         const Theme& theme = body.theme();
         const Catalog& catalog = ctx.catalog();
 
-        body.add(textLabel(
-            theme,
-            qs(fmt.format(loan.outstanding)) + QStringLiteral(" · ") + qs(rateText(loan.rate)),
-            TextStyle::bodyMedium, 600));
+        body.add(textLabel(theme,
+                           qs(fmt.format(loan.outstanding)) + QStringLiteral(" · ") +
+                               qs(rateText(loan.rate, ctx.language().get())),
+                           TextStyle::bodyMedium, 600));
         body.addSpacing(8);
         auto* amount = keptAmountField(body, QStringLiteral("amount"), qs(t.amountLabel()));
         body.add(amount);

@@ -217,8 +217,10 @@ void SavingsTab::fill(QVBoxLayout& column, const Theme& theme, const GameState& 
         setTextIfChanged(cash, qs(context().moneyFormat().get().format(money)));
         tint(cash, money.isNegative() ? t.status.negative : t.onSurface);
         setTextIfChanged(rate, qs(context().texts().savingsBody(
-                                   rateText(Valuation::savingsRate(context().catalog(), now.world)),
-                                   percentText(now.world.inflationPct, 1).toStdString())));
+                                   rateText(Valuation::savingsRate(context().catalog(), now.world),
+                                            context().language().get()),
+                                   ltrRun(percentText(now.world.inflationPct, 1).toStdString(),
+                                          context().language().get()))));
       });
   column.addWidget(new SectionCard(theme, qs(texts.savingsTitle()),
                                    new InfoButton(ctx, "compound_interest"), savings));
@@ -259,9 +261,9 @@ void SavingsTab::fill(QVBoxLayout& column, const Theme& theme, const GameState& 
     auto* owed = textLabel(theme, {}, TextStyle::titleLarge, 800, theme.status.negative);
     owed->setObjectName(QStringLiteral("savings.overdueAmount"));
     overdueColumn->addWidget(owed);
-    overdueColumn->addWidget(textLabel(theme,
-                                       qs(texts.overdueBody(rateText(catalog.economy.overdueRate))),
-                                       TextStyle::bodyMedium));
+    overdueColumn->addWidget(textLabel(
+        theme, qs(texts.overdueBody(rateText(catalog.economy.overdueRate, ctx.language().get()))),
+        TextStyle::bodyMedium));
     overdueColumn->addSpacing(theme.px(8));
     auto* button =
         iconButton(theme, {}, ButtonLook::filled, QStringLiteral("payOverdue"), IconKind::check);

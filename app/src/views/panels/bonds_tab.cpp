@@ -85,7 +85,8 @@ void BondsTab::fill(QVBoxLayout& column, const Theme& theme, const GameState& st
       new SectionCard(theme, qs(texts.tabBonds()), new InfoButton(ctx, "bond_price"), intro));
   updates.push_back([c, intro](const GameState& now) {
     setTextIfChanged(
-        intro, qs(c->texts().bondsIntro(percentText(now.world.policyRatePct, 2).toStdString())));
+        intro, qs(c->texts().bondsIntro(ltrRun(
+                   percentText(now.world.policyRatePct, 2).toStdString(), c->language().get()))));
   });
 
   if (!player.bonds.empty()) {
@@ -102,10 +103,10 @@ void BondsTab::fill(QVBoxLayout& column, const Theme& theme, const GameState& st
       listColumn->addWidget(tintedLabel(theme, name, TextStyle::bodyLarge, 800));
       listColumn->addWidget(new KeyValueRow(theme, qs(texts.bondFaceLabel()),
                                             qs(fmtOf(ctx).format(holding->face, false))));
-      listColumn->addWidget(new KeyValueRow(theme, qs(texts.bondCouponPreview()),
-                                            qs(fmtOf(ctx).format(holding->coupon())) +
-                                                QStringLiteral(" · ") +
-                                                qs(rateText(holding->couponRate))));
+      listColumn->addWidget(
+          new KeyValueRow(theme, qs(texts.bondCouponPreview()),
+                          qs(fmtOf(ctx).format(holding->coupon())) + QStringLiteral(" · ") +
+                              qs(rateText(holding->couponRate, ctx.language().get()))));
       auto* value =
           new KeyValueRow(theme, qs(texts.bondValueLabel()), QString(), std::nullopt, true);
       value->setObjectName(QStringLiteral("bondValue:%1").arg(id));
@@ -169,8 +170,8 @@ void BondsTab::fill(QVBoxLayout& column, const Theme& theme, const GameState& st
     const std::string id = issue->id;
     updates.push_back([c, rate, id](const GameState& now) {
       setTextIfChanged(
-          rate,
-          qs(c->texts().bondCouponNow(rateText(Lending::bondCouponRate(c->catalog(), now, id)))));
+          rate, qs(c->texts().bondCouponNow(rateText(Lending::bondCouponRate(c->catalog(), now, id),
+                                                     c->language().get()))));
     });
     bodyColumn->addSpacing(theme.px(8));
     auto* tags = new QWidget;
@@ -186,7 +187,8 @@ void BondsTab::fill(QVBoxLayout& column, const Theme& theme, const GameState& st
       // The chance follows the credit stress of the day.
       const double chance = issue->defaultChanceAnnual;
       updates.push_back([c, risk, chance](const GameState& now) {
-        risk->setText(qs(c->texts().bondRisk(pct(now.world.creditStress * chance))));
+        risk->setText(qs(c->texts().bondRisk(
+            ltrRun(pct(now.world.creditStress * chance), c->language().get()))));
       });
     }
     // The tags on the start side and the buy button at the end of the same row.
@@ -239,7 +241,8 @@ void BondsTab::openBuyDialog(const std::string& issueId) {
             }));
         body.addSpacing(8);
         const BondQuote preview = Markets::bondQuote(catalog, *state, *issue, amount->amount(fmt));
-        body.add(new KeyValueRow(theme, qs(t.borrowRate()), qs(rateText(preview.rate))));
+        body.add(new KeyValueRow(theme, qs(t.borrowRate()),
+                                 qs(rateText(preview.rate, ctx.language().get()))));
         auto* coupon = new KeyValueRow(theme, qs(t.bondCouponPreview()),
                                        qs(fmt.format(preview.coupon)), std::nullopt, true);
         coupon->setObjectName(QStringLiteral("preview.coupon"));

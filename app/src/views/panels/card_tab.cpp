@@ -73,10 +73,11 @@ void CardTab::fill(QVBoxLayout& column, const Theme& theme, const GameState& sta
     keepUpdated([this, terms, apply](const GameState& now) {
       const AppLocalizations& t = context().texts();
       const Catalog& catalog = context().catalog();
-      setTextIfChanged(terms,
-                       qs(t.cardOffer(context().moneyFormat().get().format(
-                                          Lending::cardLimitOffer(catalog, now.player()), false),
-                                      rateText(catalog.economy.card.aprRate))));
+      setTextIfChanged(
+          terms,
+          qs(t.cardOffer(context().moneyFormat().get().format(
+                             Lending::cardLimitOffer(catalog, now.player()), false),
+                         rateText(catalog.economy.card.aprRate, context().language().get()))));
       const bool unlocked = now.isUnlocked("card");
       const QString label = unlocked ? qs(t.cardApply()) : qs(t.lockedFeature());
       if (apply->text() != label) apply->setText(label);
@@ -128,10 +129,11 @@ void CardTab::fill(QVBoxLayout& column, const Theme& theme, const GameState& sta
         setTextIfChanged(balance, qs(fmt.format(c.balance)));
         tint(balance, c.balance.isPositive() ? t.status.negative : t.onSurface);
         bar->set(used, cardUseColour(used, t.status));
-        setTextIfChanged(usedLine, qs(l10n.cardUsed(pct(used, 0))));
+        setTextIfChanged(usedLine,
+                         qs(l10n.cardUsed(ltrRun(pct(used, 0), context().language().get()))));
         setRowValue(limit, qs(fmt.format(c.limit)));
         setRowValue(available, qs(fmt.format(c.available())));
-        setRowValue(rate, qs(rateText(c.rate)));
+        setRowValue(rate, qs(rateText(c.rate, context().language().get())));
         setRowValue(interestPaid, qs(l10n.cardInterestPaid(fmt.format(c.interestPaid))));
       });
   column.addWidget(new SectionCard(theme, qs(texts.cardTitle()), nullptr, summary));
@@ -233,11 +235,11 @@ void CardTab::openAmountDialog(bool cashAdvance) {
         const Theme& theme = body.theme();
         const CardDef& terms = ctx.catalog().economy.card;
         if (cashAdvance) {
-          auto* warning =
-              new PreviewLine(theme,
-                              qs(t.cardCashAdvanceWarning(rateText(terms.cashAdvanceFeeRate),
-                                                          rateText(terms.aprRate))),
-                              theme.status.negative);
+          auto* warning = new PreviewLine(
+              theme,
+              qs(t.cardCashAdvanceWarning(rateText(terms.cashAdvanceFeeRate, ctx.language().get()),
+                                          rateText(terms.aprRate, ctx.language().get()))),
+              theme.status.negative);
           warning->setObjectName(QStringLiteral("preview.advance"));
           body.add(warning);
           body.addSpacing(8);

@@ -193,7 +193,8 @@ QWidget* fundCard(AppContext& context, const Theme& theme, const GameState& stat
     const std::vector<double>& history = fundState ? fundState->history : kNone;
     setRowValue(navRow, qs(money.format(Money::fromDouble(fundState ? fundState->nav : 0))));
     const double year = yearReturn(history);
-    setRowValue(yearRow, qs(signedPct(year)), gainColor(*look, year));
+    setRowValue(yearRow, qs(ltrRun(signedPct(year), context.language().get())),
+                gainColor(*look, year));
     line->setValues(lastPoints(history, 24));
     const PlayerState& me = now.player();
     if (holding) {

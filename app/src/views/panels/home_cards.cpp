@@ -426,7 +426,8 @@ QWidget* CoursesCard::build(const GameState* game, const Theme& theme) {
       entry->addWidget(textLabel(
           theme,
           qs(texts.courseDetail(money.format(course.cost, false), static_cast<int>(course.months),
-                                percentText(course.salaryBoostPct).toStdString())),
+                                ltrRun("+" + percentText(course.salaryBoostPct).toStdString(),
+                                       context().language().get()))),
           TextStyle::bodySmall, std::nullopt, theme.onSurface));
     }
     if (Credit::coursePaybackMonths(player, course)) {
@@ -499,7 +500,8 @@ QFuture<void> financeCourse(AppContext& context, QWidget* origin, const std::str
     const LoanQuote quote =
         Lending::loanQuote(context.catalog(), *state, "education", course->cost, months, true);
     if (quote.rate)
-      body.add(new KeyValueRow(theme, qs(texts.borrowRate()), qs(rateText(*quote.rate))));
+      body.add(new KeyValueRow(theme, qs(texts.borrowRate()),
+                               qs(rateText(*quote.rate, context.language().get()))));
     auto* emi = new KeyValueRow(theme, qs(context.terms().get().emi()), qs(money.format(quote.emi)),
                                 std::nullopt, true);
     emi->setObjectName(QStringLiteral("quote.emi"));

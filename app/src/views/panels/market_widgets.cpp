@@ -72,11 +72,6 @@ QString groupedNumber(std::int64_t n, const std::string& language) {
   return locale.toString(static_cast<qlonglong>(n));
 }
 
-std::string ltrRun(const std::string& text, const std::string& language) {
-  if (language != "ar" && language != "ur") return text;
-  return "\u2066" + text + "\u2069";
-}
-
 // ---- Shapes --------------------------------------------------------------------------------
 
 QPushButton* iconStepButton(const Theme& theme, IconKind icon, const QString& key,

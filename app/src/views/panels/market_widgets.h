@@ -50,10 +50,6 @@ QString shortPercentText(double percent);
 // A whole number with the grouping of the language in use ("1,000" in English).
 QString groupedNumber(std::int64_t n, const std::string& language);
 
-// A number, percentage or amount set inside a sentence: kept left to right in Arabic and Urdu,
-// where the sentence around it runs the other way.
-std::string ltrRun(const std::string& text, const std::string& language);
-
 // ---- Shapes ----
 
 // A round tonal button with an icon; for steppers.

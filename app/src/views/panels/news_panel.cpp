@@ -14,6 +14,7 @@
 #include "panels/headline_text.h"
 #include "panels/stock_sheet.h"
 #include "state/app_context.h"
+#include "texts/engine_texts.h"
 #include "texts/qs.h"
 #include "widgets/common.h"
 #include "widgets/icons.h"
@@ -214,13 +215,15 @@ void NewsPanel::fill(QVBoxLayout& column, const Theme& theme, const GameState& s
   StateUpdate update = [c, month, economy, headlines](const GameState& now) {
     const AppLocalizations& t = c->texts();
     const WorldState& world = now.world;
+    const std::string& language = c->language().get();
     setTextIfChanged(month, qs(t.monthTitle(std::to_string(now.month))));
     std::string regime = world.regimeId;
     for (const RegimeDef& def : c->catalog().economy.regimes)
       if (def.id == world.regimeId) regime = c->resolve(def.name);
-    setTextIfChanged(economy,
-                     qs(t.newsEconomy(regime, percentText(world.policyRatePct, 2).toStdString(),
-                                      percentText(world.inflationPct, 1).toStdString())));
+    setTextIfChanged(
+        economy, qs(t.newsEconomy(
+                     regime, ltrRun(percentText(world.policyRatePct, 2).toStdString(), language),
+                     ltrRun(percentText(world.inflationPct, 1).toStdString(), language))));
     for (const auto& [index, label] : headlines)
       if (index < now.news.size()) setTextIfChanged(label, headlineText(*c, now.news[index]));
   };

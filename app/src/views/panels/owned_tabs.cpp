@@ -288,12 +288,17 @@ QWidget* BusinessTab::build(const GameState* state, const Theme& theme) {
       auto* profitLine = textLabel(theme, {}, TextStyle::bodyMedium);
       profitLine->setObjectName(QStringLiteral("profit:") + qs(businessId));
       facts.push_back(profitLine);
-      facts.push_back(textLabel(theme, qs(texts.businessRiskLine(pct(def.failureChanceAnnual, 0))),
-                                TextStyle::bodyMedium));
+      facts.push_back(textLabel(
+          theme,
+          qs(texts.businessRiskLine(ltrRun(pct(def.failureChanceAnnual, 0), ctx.language().get()))),
+          TextStyle::bodyMedium));
       auto* effort =
           def.wellbeingPerMonth < 0
-              ? textLabel(theme, qs(texts.businessHandsOn(std::to_string(-def.wellbeingPerMonth))),
-                          TextStyle::bodyMedium, 700, status.caution)
+              ? textLabel(
+                    theme,
+                    qs(texts.businessHandsOn(ltrRun(
+                        "\u2212" + std::to_string(-def.wellbeingPerMonth), ctx.language().get()))),
+                    TextStyle::bodyMedium, 700, status.caution)
               : textLabel(theme, qs(texts.businessManaged()), TextStyle::bodyMedium, 700,
                           status.positive);
       effort->setObjectName(QStringLiteral("effort:") + qs(businessId));

@@ -51,7 +51,8 @@ ListingFigures listingFigures(AppContext& context, const Listing& listing) {
                                                   : 0;
   const Money upkeep = yearlyCostsMonthly(context.catalog(), listing.typeId, listing.price);
   return {qs(fmt.format(listing.price, false)),
-          qs(texts.listingRent(fmt.format(listing.rent, false), pct(yield, 1))),
+          qs(texts.listingRent(fmt.format(listing.rent, false),
+                               ltrRun(pct(yield, 1), context.language().get()))),
           qs(texts.listingUpkeep(fmt.format(upkeep, false)))};
 }
 
@@ -176,8 +177,9 @@ QWidget* ListingsTab::build(const GameState* state, const Theme& theme) {
     const HousingDef& housing = ctx.catalog().housing;
 
     const HousingChange change = housingChange(state->world.housingIndex);
-    auto* index = textLabel(theme, qs(texts.housingIndexLine(change.text)), TextStyle::bodyMedium,
-                            700, gainColor(theme, static_cast<double>(change.tenths)));
+    auto* index =
+        textLabel(theme, qs(texts.housingIndexLine(ltrRun(change.text, ctx.language().get()))),
+                  TextStyle::bodyMedium, 700, gainColor(theme, static_cast<double>(change.tenths)));
     index->setObjectName(QStringLiteral("housingIndex"));
     auto* intro = textLabel(
         theme, qs(texts.realtyIntro(shortPct(housing.buyCostsPct), shortPct(housing.sellCostsPct))),
@@ -187,8 +189,8 @@ QWidget* ListingsTab::build(const GameState* state, const Theme& theme) {
     std::vector<StateUpdate> updates;
     updates.push_back([this, index](const GameState& game) {
       setTextIfChanged(
-          index,
-          qs(context().texts().housingIndexLine(housingChange(game.world.housingIndex).text)));
+          index, qs(context().texts().housingIndexLine(ltrRun(
+                     housingChange(game.world.housingIndex).text, context().language().get()))));
     });
 
     const std::vector<const Listing*> listings = forSale(*state);
@@ -266,7 +268,8 @@ void openBuyDialog(AppContext& context, QWidget* origin, std::int64_t listingId)
         row(texts.closingCostsLabel(), fmt.format(p.closingCosts, false));
         if (financed) {
           row(texts.homeLoanLabel(), fmt.format(p.loan, false));
-          if (p.quote && p.quote->rate) row(texts.borrowRate(), rateText(*p.quote->rate));
+          if (p.quote && p.quote->rate)
+            row(texts.borrowRate(), rateText(*p.quote->rate, context.language().get()));
           row(terms.emi(), fmt.format(p.instalment), std::nullopt, true);
           row(texts.borrowTotalInterest(),
               fmt.format(p.quote ? p.quote->totalInterest : Money(), false), status.negative);

@@ -711,7 +711,8 @@ void ReportPanel::writeFreedom(const FreedomView& view) {
     meter->set(view.fill, view.reached ? kGreen : kTeal);
   if (freedomText_)
     setTextIfChanged(freedomText_, qs(context_.texts().reportFreedomBody(
-                                       format.format(view.passiveIncome), pct(view.ratio, 0),
+                                       format.format(view.passiveIncome),
+                                       ltrRun(pct(view.ratio, 0), context_.language().get()),
                                        format.format(view.obligations))));
 }
 

@@ -269,7 +269,7 @@ void StockRow::setData(const Data& data) {
   }
   setTextIfChanged(price_, qs(context_.moneyFormat().get().format(data.price)));
   const double change = monthChange(history);
-  setTextIfChanged(change_, qs(signedPct(change)));
+  setTextIfChanged(change_, qs(ltrRun(signedPct(change), context_.language().get())));
   tint(change_, gainColor(*theme_, change));
 }
 
