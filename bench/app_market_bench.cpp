@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "content/fixture_catalog.h"
 #include "json_util.h"
@@ -119,8 +120,9 @@ BENCHMARK(BM_Market_OpenStocksTab)->Arg(0)->Arg(50)->Unit(benchmark::kMillisecon
 // loop. Beside it: build_ms (the press alone), dirty_paint_ms (that paint), rest_ms (the later
 // turns, with their paints and the chart's animation, over the 300 ms after the first frame),
 // longest_turn_ms (the longest of those turns in the whole run: a frame missed when above
-// 16.7 ms) and full_paint_ms (a repaint of the whole window with the sheet open, which no frame
-// waits for).
+// 16.7 ms), median_longest_turn_ms (the median over the openings of each one's longest later
+// turn, which a busy machine's odd stall moves less) and full_paint_ms (a repaint of the whole
+// window with the sheet open, which no frame waits for).
 void BM_Market_OpenStockSheet(benchmark::State& state) {
   if (!hasWidgets(state)) return;
   MarketScreen screen(static_cast<std::size_t>(state.range(0)));
@@ -129,7 +131,8 @@ void BM_Market_OpenStockSheet(benchmark::State& state) {
   panel->tabs()->setCurrentIndex(1);
   settle(50);
   const std::string first = companiesBySector(screen.context().catalog()).front();
-  double build = 0, posted = 0, dirtyPaint = 0, rest = 0, fullPaint = 0, longestTurn = 0;
+  double build = 0, posted = 0, dirtyPaint = 0, rest = 0, fullPaint = 0;
+  std::vector<double> longestTurns;
   QElapsedTimer clock, dirty;
   for (auto _ : state) {
     state.PauseTiming();
@@ -153,15 +156,17 @@ void BM_Market_OpenStockSheet(benchmark::State& state) {
     // as a running program would take them, a few milliseconds apart, so that timers fall due.
     QElapsedTimer since;
     since.start();
+    double longest = 0;
     while (since.elapsed() < 300) {
       clock.start();
       QCoreApplication::processEvents();
       QCoreApplication::sendPostedEvents();
       const auto took = static_cast<double>(clock.nsecsElapsed());
       rest += took;
-      longestTurn = std::max(longestTurn, took);
+      longest = std::max(longest, took);
       QThread::msleep(2);
     }
+    longestTurns.push_back(longest);
     clock.start();
     screen.root().repaint();
     fullPaint += static_cast<double>(clock.nsecsElapsed());
@@ -175,7 +180,13 @@ void BM_Market_OpenStockSheet(benchmark::State& state) {
   state.counters["dirty_paint_ms"] = perIteration(dirtyPaint);
   state.counters["waited_ms"] = perIteration(build + posted);
   state.counters["rest_ms"] = perIteration(rest);
-  state.counters["longest_turn_ms"] = benchmark::Counter(longestTurn / 1e6);
+  if (!longestTurns.empty()) {
+    state.counters["longest_turn_ms"] =
+        benchmark::Counter(*std::max_element(longestTurns.begin(), longestTurns.end()) / 1e6);
+    const auto middle = longestTurns.begin() + static_cast<std::ptrdiff_t>(longestTurns.size() / 2);
+    std::nth_element(longestTurns.begin(), middle, longestTurns.end());
+    state.counters["median_longest_turn_ms"] = benchmark::Counter(*middle / 1e6);
+  }
   state.counters["full_paint_ms"] = perIteration(fullPaint);
   label(state, screen);
 }

@@ -160,6 +160,28 @@ TEST_F(StockSheetTest, PartsBuiltAfterTheFirstFrameMakeTheSheetScrollNotSqueeze)
   EXPECT_GT(sheet->scrollArea()->verticalScrollBar()->maximum(), 0);
 }
 
+TEST_F(StockSheetTest, PartsBuiltAfterTheFirstFrameKeepThePageAsWideAndLeaveNoRoomBehind) {
+  // The page keeps room for the parts to come: its scroll bar shows from the first frame, so no
+  // later part narrows it; with the last part there, the room is gone.
+  show(new StocksTab(context()));
+  find<QAbstractButton>("stock:arbor_soft")->click();
+  auto* sheet = host().top()->findChild<StockSheet*>();
+  ASSERT_TRUE(sheet);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  QWidget* content = sheet->scrollArea()->widget();
+  EXPECT_TRUE(sheet->scrollArea()->verticalScrollBar()->isVisible());
+  const int width = content->width();
+  for (int turn = 0; turn < 8; ++turn) {
+    QCoreApplication::processEvents();
+    EXPECT_EQ(content->width(), width) << "turn " << turn;
+  }
+  ASSERT_TRUE(content->findChild<QWidget*>(QStringLiteral("boardCard")));
+  int lowest = 0;
+  for (QWidget* part : content->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+    if (part->isVisible()) lowest = std::max(lowest, part->geometry().bottom() + 1);
+  EXPECT_LT(content->height() - lowest, window_.height() / 4) << "room left below the last part";
+}
+
 TEST_F(StockSheetTest, BuyUsesTheChosenQuantityWhileTheSaleAndItsPreviewsStopAtTheHolding) {
   hold("arbor_soft", 200);
   setCash(Money::units(200000));
@@ -381,6 +403,38 @@ TEST_F(StockSheetTest, ThePriceChartShadesUnderItsOwnCurveAndLeavesRoomAboveIt) 
   EXPECT_GE(bottom - y->min(), span * 0.05);
   for (const QPointF& p : area->lowerSeries()->points())
     EXPECT_LE(p.y(), bottom) << "the shade reaches down to the floor";
+}
+
+TEST_F(StockSheetTest, ALongPriceChartIsDrawnInPiecesNoShorterThanAPixel) {
+  const auto curveOf = [](const PriceChart& chart) {
+    for (QAbstractSeries* series : chart.view()->chart()->series())
+      if (auto* line = qobject_cast<QLineSeries*>(series)) return line->points();
+    return QList<QPointF>();
+  };
+  // Two hundred months across 600 pixels.
+  std::vector<Money> history;
+  for (int month = 0; month < 200; ++month)
+    history.push_back(Money(10000 + (month % 7) * 900));
+  PriceChart chart(*context().theme().get(), history, false);
+  chart.resize(600, chart.height());
+  chart.ensureView();
+  ASSERT_TRUE(chart.view());
+  const QList<QPointF> curve = curveOf(chart);
+  const qsizetype pieces = curve.size() - 1;
+  ASSERT_EQ(pieces % 199, 0) << "as many samples between any two months";
+  EXPECT_LE(pieces, 600);
+  const qsizetype samples = pieces / 199;
+  for (std::size_t i = 0; i < history.size(); ++i)
+    EXPECT_EQ(curve[static_cast<qsizetype>(i) * samples],
+              QPointF(static_cast<double>(i), history[i].value() / 100.0))
+        << "the curve passes through month " << i;
+
+  // A few months across the same width keep every sample of their round curve.
+  PriceChart few(*context().theme().get(), {Money(10000), Money(30000), Money(12000)}, false);
+  few.resize(600, few.height());
+  few.ensureView();
+  ASSERT_TRUE(few.view());
+  EXPECT_EQ(curveOf(few).size(), 2 * 8 + 1);
 }
 
 TEST_F(StockSheetTest, TheBoardCardNeedsTheWholeStakeAndOffersStepDownForASeatHeld) {

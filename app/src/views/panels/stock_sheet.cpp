@@ -16,9 +16,11 @@
 #include <QPromise>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSpacerItem>
 #include <QVBoxLayout>
 #include <QValueAxis>
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "app_localizations.h"
@@ -45,9 +47,12 @@ namespace morvane {
 namespace {
 
 const QColor kCompanyTag = QColor::fromRgba(0xFF264653);
-// The price chart's curve: how round it is, and the samples drawn between two months.
+// The price chart's curve: how round it is, the most samples drawn between two months, and the
+// length in pixels a piece of the curve may have. Qt Charts strokes every piece on its own, so
+// pieces much shorter than that only cost paint.
 constexpr double kSmoothness = 0.2;
 constexpr int kSamples = 8;
+constexpr double kPieceLength = 2;
 constexpr std::int64_t kShareSteps[] = {5, 10, 25, 100, 1000};
 
 // An arrow that rises, lies flat or falls with the sentiment of a headline.
@@ -89,6 +94,20 @@ class TrendMark final : public QWidget {
   QColor colour_;
 };
 
+// The sheet's page, as tall as its parts need at the width it has. Qt's own hint asks every part
+// for its height at the page's one-line width as well, a second layout of every wrapped line
+// each time the scroll area refits the page.
+class Page final : public QWidget {
+ public:
+  QSize sizeHint() const override {
+    const QLayout* column = layout();
+    if (!column || width() <= 0 || !column->hasHeightForWidth()) return QWidget::sizeHint();
+    const QMargins margins = contentsMargins();
+    return {column->sizeHint().width() + margins.left() + margins.right(),
+            column->totalHeightForWidth(width())};
+  }
+};
+
 // A filled button in the colour of its side of a trade ("buy" or "sell").
 QPushButton* tradeButton(const QString& text, const char* side, const QString& key) {
   auto* button = lookButton(text, ButtonLook::filled, key);
@@ -100,6 +119,13 @@ QPushButton* tradeButton(const QString& text, const char* side, const QString& k
 QLabel* keyed(QLabel* label, const QString& key) {
   label->setObjectName(key);
   return label;
+}
+
+// The samples between two months for a curve through `prices` prices across `width` pixels.
+int samplesAcross(int width, std::size_t prices) {
+  if (prices < 2 || width <= 0) return kSamples;
+  const double month = width / static_cast<double>(prices - 1);
+  return std::clamp(static_cast<int>(std::ceil(month / kPieceLength)), 1, kSamples);
 }
 
 }  // namespace
@@ -161,6 +187,12 @@ PriceChart::PriceChart(const Theme& theme, const std::vector<Money>& history, bo
 }
 
 void PriceChart::ensureView() {
+  makeView();
+  // Added to a widget already showing, the view shows in this frame, not the next.
+  if (view_ && isVisible() && view_->isHidden()) view_->show();
+}
+
+void PriceChart::makeView() {
   if (view_ || history_.size() < 2) return;
   line_ = new QLineSeries;
   floor_ = new QLineSeries;
@@ -185,8 +217,14 @@ void PriceChart::ensureView() {
   draw();
   // The chart appears as it is; only later prices animate into it.
   view_ = bareChartView(chart, false, this);
-  // Added to a widget already showing, the view shows in this frame, not the next.
-  if (isVisible()) view_->show();
+  // Painted over the sheet's own colour, the view is opaque: its paints, the first and those of
+  // an animation, then leave alone everything the sheet covers.
+  view_->setBackgroundBrush(theme_.background);
+  view_->viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+  // Laid out at the size the view will have, the chart is ready to paint when the view shows.
+  view_->resize(size());
+  chart->resize(size());
+  view_->setSceneRect(chart->geometry());
 }
 
 void PriceChart::setHistory(const std::vector<Money>& history) {
@@ -198,6 +236,17 @@ void PriceChart::setHistory(const std::vector<Money>& history) {
   draw();
 }
 
+void PriceChart::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  // Drawn again only when the width asks for other samples, and then without animation.
+  if (!line_ || samplesAcross(width(), history_.size()) == samples_) return;
+  QChart* chart = view_->chart();
+  const QChart::AnimationOptions animations = chart->animationOptions();
+  chart->setAnimationOptions(QChart::NoAnimation);
+  draw();
+  chart->setAnimationOptions(animations);
+}
+
 void PriceChart::draw() {
   const std::vector<Money>& history = history_;
   std::vector<QPointF> points;
@@ -206,7 +255,8 @@ void PriceChart::draw() {
     points.emplace_back(static_cast<double>(i), history[i].value() / 100.0);
   // The curve swings past its highest and lowest prices: the range is fitted to the curve, with
   // a tenth of it free above and below so that the thick line is never cut at an edge.
-  const std::vector<QPointF> curve = smoothLine(points, kSmoothness, kSamples);
+  samples_ = samplesAcross(width(), history.size());
+  const std::vector<QPointF> curve = smoothLine(points, kSmoothness, samples_);
   CurveSpan span = curveSpan(curve);
   if (span.high <= span.low) {
     span.low -= 1;
@@ -269,7 +319,10 @@ std::optional<QString> StockSheet::shapeOf(const GameState& state) const {
 
 QWidget* StockSheet::build(const GameState* state, const Theme& theme) {
   AppContext& ctx = context();
-  auto* content = new QWidget;
+  auto* content = new Page;
+  // The page paints nothing of its own: grown by a part that comes later, it paints only the
+  // room it gained, not every part above again.
+  content->setAttribute(Qt::WA_StaticContents);
   auto* column = columnOf(content, theme);
   column->setContentsMargins(theme.px(16), 0, theme.px(16), theme.px(24));
   if (!state) return content;
@@ -400,24 +453,33 @@ QWidget* StockSheet::build(const GameState* state, const Theme& theme) {
   // the sheet waits for none of them; a sheet built again builds them at once, so the focus and
   // scroll position find them.
   std::vector<StateUpdate> belowFold;
-  if (chart) belowFold.push_back([chart](const GameState&) { chart->ensureView(); });
-  auto lowerBuilt = std::make_shared<bool>(false);
-  auto lowerUpdates = std::make_shared<std::vector<StateUpdate>>();
-  belowFold.push_back([this, look, lowerColumn, lowerBuilt, lowerUpdates,
-                       ticker](const GameState& now) {
-    if (!std::exchange(*lowerBuilt, true)) {
-      buildLower(lowerColumn, *look, stockSheetFigures(context().catalog(), now, id_, quantity_),
-                 ticker, *lowerUpdates);
-      // Added to a sheet already showing, they show in this frame, not the next.
-      if (lowerColumn->parentWidget()->isVisible()) {
-        for (QWidget* part : lowerColumn->parentWidget()->findChildren<QWidget*>(
-                 QString(), Qt::FindDirectChildrenOnly))
-          part->show();
-      }
-    }
-    for (const StateUpdate& update : *lowerUpdates)
-      update(now);
-  });
+  if (chart) {
+    belowFold.push_back([chart](const GameState&) { chart->makeView(); });
+    belowFold.push_back([chart](const GameState&) { chart->ensureView(); });
+  }
+  // Added to a sheet already showing, a part shows in this frame, not the next.
+  const auto addLower = [lowerColumn, gap = theme.px(12)](QWidget* part) {
+    lowerColumn->addSpacing(gap);
+    lowerColumn->addWidget(part);
+    if (lowerColumn->parentWidget()->isVisible()) part->show();
+  };
+  // The news lines are part of the shape: their card is built once per build of the sheet.
+  if (!figures.news.empty()) {
+    auto built = std::make_shared<bool>(false);
+    belowFold.push_back([this, look, addLower, built, news = figures.news](const GameState&) {
+      if (!std::exchange(*built, true)) addLower(newsCard(*look, news));
+    });
+  }
+  auto tradeBuilt = std::make_shared<bool>(false);
+  auto tradeUpdates = std::make_shared<std::vector<StateUpdate>>();
+  belowFold.push_back(
+      [this, look, addLower, tradeBuilt, tradeUpdates, ticker](const GameState& now) {
+        if (!std::exchange(*tradeBuilt, true))
+          addLower(tradeCard(*look, stockSheetFigures(context().catalog(), now, id_, quantity_),
+                             ticker, *tradeUpdates));
+        for (const StateUpdate& update : *tradeUpdates)
+          update(now);
+      });
   if (company) {
     column->addSpacing(theme.px(12));
     // The board card is built again only when what it shows changed.
@@ -469,50 +531,54 @@ QWidget* StockSheet::build(const GameState* state, const Theme& theme) {
     keepUpdated([built, i, update = (*steps)[i]](const GameState& now) {
       if (*built > i) update(now);
     });
-  buildNextPart(content, steps, built);
+  // Until the last of them is built, the page keeps a window's height of room for them: the
+  // scroll bar shows from the first frame, so no part that comes later narrows the page and has
+  // every wrapped line above it laid out and painted again.
+  auto* room = new QSpacerItem(0, window()->height(), QSizePolicy::Minimum, QSizePolicy::Preferred);
+  column->insertItem(column->count() - 1, room);
+  buildNextPart(content, steps, built, [column, room] {
+    room->changeSize(0, 0, QSizePolicy::Minimum, QSizePolicy::Fixed);
+    column->invalidate();
+  });
   return content;
 }
 
 void StockSheet::buildNextPart(QWidget* content,
                                std::shared_ptr<const std::vector<StateUpdate>> steps,
-                               std::shared_ptr<std::size_t> built) {
+                               std::shared_ptr<std::size_t> built, std::function<void()> finished) {
   if (*built >= steps->size()) return;
   // A timer is kept until the next build, not dropped from its own call.
-  belowFold_.push_back(context().clock().singleShot(0, content, [this, content, steps, built] {
-    const auto now = currentState(context());
-    if (!now) return;
-    (*steps)[(*built)++](*now);
-    // Laid out at once, so that no frame paints the part before the sheet has made room for it.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    buildNextPart(content, steps, built);
-  }));
+  belowFold_.push_back(
+      context().clock().singleShot(0, content, [this, content, steps, built, finished] {
+        const auto now = currentState(context());
+        if (!now) return;
+        (*steps)[(*built)++](*now);
+        if (*built == steps->size()) finished();
+        // Laid out at once, so that no frame paints the part before the sheet has made room
+        // for it.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        buildNextPart(content, steps, built, finished);
+      }));
 }
 
-void StockSheet::buildLower(QVBoxLayout* column, const Theme& theme,
-                            const StockSheetFigures& figures, const QString& ticker,
-                            std::vector<StateUpdate>& updates) {
+QWidget* StockSheet::newsCard(const Theme& theme, const std::vector<NewsItem>& news) {
   AppContext& ctx = context();
-  if (!figures.news.empty()) {
-    auto* lines = new QWidget;
-    auto* lineColumn = columnOf(lines, theme);
-    for (const NewsItem& item : figures.news) {
-      const QColor colour = gainColor(theme, static_cast<double>(item.sentiment));
-      auto* row = new QHBoxLayout;
-      row->setContentsMargins(0, theme.px(4), 0, theme.px(4));
-      row->setSpacing(theme.px(6));
-      row->addWidget(new TrendMark(theme, item.sentiment, colour), 0, Qt::AlignTop);
-      row->addWidget(
-          tintedLabel(theme, headlineText(ctx, item), TextStyle::bodyMedium, 600, colour), 1);
-      lineColumn->addLayout(row);
-    }
-    column->addSpacing(theme.px(12));
-    auto* news = new SectionCard(theme, qs(ctx.texts().inNewsToday()),
-                                 new InfoButton(ctx, "priced_in"), lines);
-    news->setObjectName(QStringLiteral("newsCard"));
-    column->addWidget(news);
+  auto* lines = new QWidget;
+  auto* lineColumn = columnOf(lines, theme);
+  for (const NewsItem& item : news) {
+    const QColor colour = gainColor(theme, static_cast<double>(item.sentiment));
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(0, theme.px(4), 0, theme.px(4));
+    row->setSpacing(theme.px(6));
+    row->addWidget(new TrendMark(theme, item.sentiment, colour), 0, Qt::AlignTop);
+    row->addWidget(tintedLabel(theme, headlineText(ctx, item), TextStyle::bodyMedium, 600, colour),
+                   1);
+    lineColumn->addLayout(row);
   }
-  column->addSpacing(theme.px(12));
-  column->addWidget(tradeCard(theme, figures, ticker, updates));
+  auto* card = new SectionCard(theme, qs(ctx.texts().inNewsToday()),
+                               new InfoButton(ctx, "priced_in"), lines);
+  card->setObjectName(QStringLiteral("newsCard"));
+  return card;
 }
 
 QWidget* StockSheet::tradeCard(const Theme& theme, const StockSheetFigures& figures,

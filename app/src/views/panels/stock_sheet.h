@@ -71,12 +71,19 @@ class PriceChart : public QWidget {
   PriceChart(const Theme& theme, const std::vector<Money>& history, bool animate,
              QWidget* parent = nullptr);
 
-  // Makes the chart and its view, once; none for a history of fewer than 2 prices.
+  // Makes the chart and its view, once, and shows the view; none for a history of fewer than 2
+  // prices.
   void ensureView();
+  // Makes them and lays the chart out, the view still hidden: Qt Charts is slow to set up and
+  // to paint, and the two then fall on different turns of the event loop.
+  void makeView();
   // Draws another history in the same chart; one of fewer than 2 prices is not drawn.
   void setHistory(const std::vector<Money>& history);
   QColor lineColour() const { return colour_; }
   QChartView* view() const { return view_; }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void draw();
@@ -85,6 +92,7 @@ class PriceChart : public QWidget {
   std::vector<Money> history_;
   QColor colour_;
   bool animate_;
+  int samples_ = 0;
   QChartView* view_ = nullptr;
   QLineSeries* line_ = nullptr;
   QLineSeries* floor_ = nullptr;
@@ -115,9 +123,7 @@ class StockSheet : public GameView {
   std::optional<QString> shapeOf(const GameState& state) const override;
 
  private:
-  // The day's news and the trade card.
-  void buildLower(QVBoxLayout* column, const Theme& theme, const StockSheetFigures& figures,
-                  const QString& ticker, std::vector<StateUpdate>& updates);
+  QWidget* newsCard(const Theme& theme, const std::vector<NewsItem>& news);
   QWidget* tradeCard(const Theme& theme, const StockSheetFigures& figures, const QString& ticker,
                      std::vector<StateUpdate>& updates);
   void sell();
@@ -127,9 +133,10 @@ class StockSheet : public GameView {
   // What the stake and max chips choose, as the last update found them.
   std::int64_t stakeMissing_ = 0;
   std::int64_t most_ = 0;
-  // Builds the next of the parts left out of the sheet's first frame on a later turn.
+  // Builds the next of the parts left out of the sheet's first frame on a later turn; calls
+  // `finished` after the last.
   void buildNextPart(QWidget* content, std::shared_ptr<const std::vector<StateUpdate>> steps,
-                     std::shared_ptr<std::size_t> built);
+                     std::shared_ptr<std::size_t> built, std::function<void()> finished);
   // The timers of those parts, dropped by the next build.
   std::vector<std::unique_ptr<Clock::Timer>> belowFold_;
 };
