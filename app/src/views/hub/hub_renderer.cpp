@@ -5,6 +5,7 @@
 #include <QPicture>
 #include <algorithm>
 #include <climits>
+#include <limits>
 #include <cmath>
 #include <numbers>
 #include <set>
@@ -31,10 +32,16 @@ QImage nightTinted(const QImage& image) {
   return tinted;
 }
 
-// Which of its sixteen strides a turn a walker shows at this time; a car has one look.
+// A walker's stride turns at 9 radians a second and shows a new look every sixteenth of a turn.
+constexpr int kStrides = 16;
+constexpr double kStrideSeconds = 2 * std::numbers::pi / kStrides / 9;
+// What changes on every step is drawn this often.
+constexpr double kFrameSeconds = kHubFrameMs / 1000.0;
+
+// Which of its strides a walker shows at this time; a car has one look.
 std::int64_t walkerStride(const HubMover& mover, double time) {
   if (mover.isCar) return 0;
-  return static_cast<std::int64_t>(std::floor(time * 9 / (std::numbers::pi / 8)));
+  return static_cast<std::int64_t>(std::floor(time / kStrideSeconds));
 }
 
 QRectF logical(const QRect& device, double ratio) {
@@ -287,22 +294,64 @@ void HubRenderer::compose(const QRect& area, const HubLabels& labels) {
   }
 }
 
-bool HubMotion::differsFrom(const HubMotion& before) const {
-  const QPointF moved = at - before.at;
-  return step != before.step || std::abs(moved.x()) >= 0.25 || std::abs(moved.y()) >= 0.25;
+double untilVisibleChange(const std::vector<HubMotion>& motions, const QRegion& visible) {
+  constexpr double kNever = std::numeric_limits<double>::infinity();
+  const QRectF bounds = visible.boundingRect();
+  double soonest = kNever;
+  double pace = kNever;
+  for (const HubMotion& m : motions) {
+    // As far as a frame repaints around it.
+    const QRectF area = m.area.adjusted(-4, -4, 4, 4);
+    if (visible.intersects(area.toAlignedRect())) {
+      soonest = std::min(soonest, m.next);
+      pace = std::min(pace, m.period);
+      continue;
+    }
+    // Outside, it matters once it can have come in: not before both gaps between it and the
+    // view have closed at its speed, or it leaps.
+    double in = 0;
+    const auto closes = [&in](double gap, double towards) {
+      if (gap <= 0) return;
+      in = std::max(in, towards > 0 ? gap / towards : kNever);
+    };
+    closes(bounds.left() - area.right(), m.velocity.x());
+    closes(area.left() - bounds.right(), -m.velocity.x());
+    closes(bounds.top() - area.bottom(), m.velocity.y());
+    closes(area.top() - bounds.bottom(), -m.velocity.y());
+    soonest = std::min({soonest, in, m.jump});
+  }
+  if (soonest == kNever) return kNever;
+  return pace == kNever ? soonest : std::max(soonest, pace);
+}
+
+double HubRenderer::propRate(std::size_t prop, const HubFrame& frame) const {
+  return scene_.propSpeed(prop) * frame.zoom * frame.ratio;
 }
 
 std::vector<HubMotion> HubRenderer::motions(const HubFrame& frame) {
+  constexpr double kNever = std::numeric_limits<double>::infinity();
   std::vector<HubMotion> motions;
   const QRectF view(QPointF(0, 0), QSizeF(frame.size));
   const double time = scene_.time();
+  const double ratio = frame.ratio;
+  const bool still = scene_.view().reduceMotion;
   // What changes on every step of the clock: a pressed building's scale and the bursts.
   const auto always = static_cast<std::int64_t>(std::floor(time * 1000));
-  for (const HubCloud& cloud : scene_.clouds())
-    if (!cloud.size.isEmpty())
-      motions.push_back({cloud.index, cloud.shape().boundingRect().translated(cloud.position),
-                         cloud.position, 0});
+  const auto everyStep = [&](int id, const QRectF& area) {
+    return HubMotion{id, area, {}, always, {}, 0, kFrameSeconds, kNever};
+  };
+  for (const HubCloud& cloud : scene_.clouds()) {
+    if (cloud.size.isEmpty()) continue;
+    const double speed = still ? 0 : cloud.speed;
+    const double jump = cloud.untilWrap(frame.size.width(), still);
+    motions.push_back({cloud.index, cloud.shape().boundingRect().translated(cloud.position),
+                       nearestDevicePixel(cloud.position * ratio), 0, QPointF(speed, 0),
+                       std::min(untilNextPixel(cloud.position.x() * ratio, speed * ratio), jump),
+                       speed > 0 ? 1 / (speed * ratio) : kNever, jump});
+  }
   const QTransform world = frame.world();
+  const HubLayout& layout = scene_.layout();
+  const int tier = scene_.view().tier;
   for (const HubItem& item : scene_.items()) {
     if (!scene_.moves(item) || !scene_.shows(item)) continue;
     const std::optional<QRectF> bounds = itemBounds(item);
@@ -311,24 +360,38 @@ std::vector<HubMotion> HubRenderer::motions(const HubFrame& frame) {
     switch (item.kind) {
       case HubItemKind::mover: {
         const HubMover& mover = scene_.movers()[item.index];
-        // A walker's stride turns at 9 radians a second: a new look every sixteenth of a turn.
+        const QPointF device = world.map(mover.position(layout)) * ratio;
+        const QPointF velocity = mover.velocity(layout, tier, still) * frame.zoom;
+        const double jump = mover.untilWrap(layout, tier, still);
+        const double fastest = std::max(std::abs(velocity.x()), std::abs(velocity.y())) * ratio;
+        double next = std::min({untilNextPixel(device.x(), velocity.x() * ratio),
+                                untilNextPixel(device.y(), velocity.y() * ratio), jump});
+        double period = fastest > 0 ? 1 / fastest : kNever;
         const std::int64_t stride = walkerStride(mover, time);
-        motions.push_back({id, area, world.map(mover.position(scene_.layout())), stride});
+        if (!mover.isCar && !still) {
+          next = std::min(next, double(stride + 1) * kStrideSeconds - time);
+          period = std::min(period, kStrideSeconds);
+        }
+        motions.push_back(
+            {id, area, nearestDevicePixel(device), stride, velocity, next, period, jump});
         break;
       }
-      case HubItemKind::prop:
-        // Jets and bobs move a few pixels a second: thirty looks a second show them smooth.
+      case HubItemKind::prop: {
+        const double rate = propRate(item.index, frame);
+        const double t = scene_.animationTime();
+        const auto step = static_cast<std::int64_t>(std::floor(t * rate));
         motions.push_back(
-            {id, area, {}, static_cast<std::int64_t>(std::floor(scene_.animationTime() * 30))});
+            {id, area, {}, step, {}, double(step + 1) / rate - t, 1 / rate, kNever});
         break;
+      }
       default:
-        motions.push_back({id, area, {}, always});
+        motions.push_back(everyStep(id, area));
         break;
     }
   }
   int burst = 0;
   for (const HubBurst& each : scene_.bursts())
-    motions.push_back({10000 + burst++, each.bounds(), {}, always});
+    motions.push_back(everyStep(10000 + burst++, each.bounds()));
   std::erase_if(motions, [](const HubMotion& m) { return m.area.isEmpty(); });
   return motions;
 }
@@ -510,7 +573,9 @@ bool HubRenderer::drawItem(QPainter& canvas, const HubFrame& frame, const HubIte
     case HubItemKind::prop: {
       const HubProp& prop = scene_.props()[item.index];
       if (scene_.moves(item)) {
-        drawProp(canvas, prop, scene_.animationTime());
+        // At the start of its current step: it moves by whole device pixels, as the movers do.
+        const double rate = propRate(item.index, frame);
+        drawProp(canvas, prop, std::floor(scene_.animationTime() * rate) / rate);
         return true;
       }
       // A prop that stands still is drawn from its recording, as the buildings are; its look
@@ -528,8 +593,8 @@ bool HubRenderer::drawItem(QPainter& canvas, const HubFrame& frame, const HubIte
       if (!bounds) return true;
       const QPointF at = mover.position(scene_.layout());
       // A car looks the same wherever it drives; a walker takes sixteen strides a turn.
-      const std::int64_t stride = walkerStride(mover, scene_.time());
-      const double time = mover.isCar ? 0 : stride * (std::numbers::pi / 8) / 9;
+      const std::int64_t stride = walkerStride(mover, scene_.time()) % kStrides;
+      const double time = mover.isCar ? 0 : double(stride) * kStrideSeconds;
       drawLook(canvas, static_cast<int>(item.index), stride, at, bounds->translated(-at),
                [this, &mover, time](QPainter& r) { drawMover(r, mover, QPointF(0, 0), time); });
       return true;
@@ -554,13 +619,8 @@ void HubRenderer::drawLook(QPainter& canvas, int id, std::int64_t look, QPointF 
   }
   const double ratio = canvas.device()->devicePixelRatio();
   const double scale = t.m11() * ratio;
-  const QPointF device = t.map(at) * ratio;
-  QPoint whole(static_cast<int>(std::floor(device.x())), static_cast<int>(std::floor(device.y())));
-  int fx = static_cast<int>(std::lround((device.x() - whole.x()) * 4));
-  int fy = static_cast<int>(std::lround((device.y() - whole.y()) * 4));
-  if (fx == 4) fx = 0, whole.rx() += 1;
-  if (fy == 4) fy = 0, whole.ry() += 1;
-  const LookKey key{id, scene_.view().night, scale, look, fx, fy};
+  const QPoint whole = nearestDevicePixel(t.map(at) * ratio);
+  const LookKey key{id, scene_.view().night, scale, look};
   auto found = looks_.find(key);
   if (found == looks_.end()) {
     // Held looks are let go together once they would hold more than a few screens' worth.
@@ -568,15 +628,13 @@ void HubRenderer::drawLook(QPainter& canvas, int id, std::int64_t look, QPointF 
       looks_.clear();
       lookBytes_ = 0;
     }
-    const QPointF offset(fx / 4.0, fy / 4.0);
     const QRect box =
-        QRectF(extents.topLeft() * scale + offset, extents.bottomRight() * scale + offset)
-            .toAlignedRect();
+        QRectF(extents.topLeft() * scale, extents.bottomRight() * scale).toAlignedRect();
     QImage image(box.size(), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     {
       QPainter r(&image);
-      r.translate(QPointF(-box.topLeft()) + offset);
+      r.translate(-box.topLeft());
       r.scale(scale, scale);
       step(r);
     }

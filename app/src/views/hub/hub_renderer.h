@@ -24,28 +24,43 @@ namespace morvane {
 
 class HubLabels;
 
+// The shortest time between two frames of the city, in milliseconds.
+inline constexpr int kHubFrameMs = 16;
+
 // How the city is looked at in one frame.
 struct HubFrame {
   QSize size;  // of the view, logical pixels
   double zoom = 1;
   QPointF offset;  // where the world's origin lies in the view
   std::optional<HubBuilding> hovered;
+  double ratio = 1;  // device pixels per logical pixel
 
   QTransform world() const { return QTransform(zoom, 0, 0, zoom, offset.x(), offset.y()); }
 };
 
-// Something that moves as a frame shows it: where it is drawn in the view, where it stands, and
-// how far its own animation has gone, counted in steps of one visible change.
+// Something that moves as a frame shows it: where it is drawn in the view, the device pixel it
+// stands on, and how far its own animation has gone, counted in steps of one visible change;
+// and when it will next look different.
 struct HubMotion {
   int id = 0;  // the same for one thing from frame to frame
   QRectF area;
-  QPointF at;
+  QPoint at;
   std::int64_t step = 0;
+  QPointF velocity;  // view pixels a second by which its area travels
+  double next = 0;   // seconds until it looks different; infinite while it stands still
+  double period = 0;  // seconds between its changes at its steadiest pace
+  double jump = 0;    // seconds until it leaps to another place without passing between
 
-  // Whether it looks different from how it looked at `before`: moved by a quarter of a pixel or
-  // more, or a step on.
-  bool differsFrom(const HubMotion& before) const;
+  bool differsFrom(const HubMotion& before) const {
+    return at != before.at || step != before.step;
+  }
 };
+
+// Seconds until a frame would show something different inside `visible` (view coordinates):
+// the soonest change of what lies there, or the soonest moment something outside could come
+// in; never sooner than the steadiest pace of what lies there, so that things moving at once
+// share frames. Infinite when nothing there or on its way will change.
+double untilVisibleChange(const std::vector<HubMotion>& motions, const QRegion& visible);
 
 // Draws a scene. On a raster canvas it keeps the frame's still part (sky, ground, buildings,
 // owned lots, props that do not move, and the labels) as one picture between frames, and draws
@@ -83,7 +98,8 @@ class HubRenderer {
   QRegion paint(QPainter& canvas, const HubFrame& frame, const HubLabels& labels,
                 const QRegion& region = QRegion());
   // Where what moves is drawn this frame, in the view: clouds, movers, moving props, pressed
-  // buildings and bursts. A frame changes nothing outside these and those of the frame before.
+  // buildings and bursts. A frame changes nothing outside these and those of the frame before,
+  // and nothing at all before the soonest `next` of them.
   std::vector<HubMotion> motions(const HubFrame& frame);
   std::vector<QRectF> movingAreas(const HubFrame& frame);
 
@@ -113,10 +129,12 @@ class HubRenderer {
   bool drawBuilding(QPainter& canvas, const HubFrame& frame, std::size_t index);
   bool drawLot(QPainter& canvas, std::size_t index);
   void drawProp(QPainter& canvas, const HubProp& prop, double time);
+  // Steps a second of a moving prop: one for each device pixel its fastest part moves.
+  double propRate(std::size_t prop, const HubFrame& frame) const;
   void drawMover(QPainter& canvas, const HubMover& mover, QPointF at, double time);
   // Draws a small thing that moves: `step` draws it about the origin, `extents` is what that
-  // covers. On a raster canvas each look is rasterised once per quarter-pixel offset and then
-  // only copied; elsewhere it is drawn as it is.
+  // covers. On a raster canvas each look is rasterised once and then only copied onto the
+  // nearest device pixel; elsewhere it is drawn as it is.
   void drawLook(QPainter& canvas, int id, std::int64_t look, QPointF at, const QRectF& extents,
                 const std::function<void(QPainter&)>& step);
   void drawSprite(QPainter& canvas, const QString& id, QPointF at, double width, bool flip = false,
@@ -139,9 +157,9 @@ class HubRenderer {
   std::map<std::tuple<bool, int, bool>, QRectF> moverExtents_;
   std::map<std::pair<std::size_t, bool>, QRectF> propExtents_;
 
-  // Looks of what moves by (id, night, device scale, look, quarter-pixel offsets), with where
-  // each image's top left lies from the device pixel of its anchor.
-  using LookKey = std::tuple<int, bool, double, std::int64_t, int, int>;
+  // Looks of what moves by (id, night, device scale, look), with where each image's top left
+  // lies from the device pixel of its anchor.
+  using LookKey = std::tuple<int, bool, double, std::int64_t>;
   std::map<LookKey, std::pair<QImage, QPoint>> looks_;
   qsizetype lookBytes_ = 0;
 

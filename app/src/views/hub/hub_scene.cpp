@@ -95,17 +95,21 @@ bool HubScene::moves(const HubItem& item) const {
       return !buildings_[item.index].scale.settled();
     case HubItemKind::lot:
       return false;
-    case HubItemKind::prop: {
-      if (view_.reduceMotion) return false;
-      const HubProp& prop = props_[item.index];
-      if (sprite(QStringLiteral("hub/") + QString::fromStdString(prop.sprite)))
-        return prop.floating;
-      return IsoPainter::propMoves(prop.sprite);
-    }
+    case HubItemKind::prop:
+      return propSpeed(item.index) > 0;
     case HubItemKind::mover:
       return true;
   }
   return true;
+}
+
+double HubScene::propSpeed(std::size_t prop) const {
+  if (view_.reduceMotion) return 0;
+  const HubProp& p = props_[prop];
+  // A floating picture bobs as the painted balloon does.
+  if (sprite(QStringLiteral("hub/") + QString::fromStdString(p.sprite)))
+    return p.floating ? IsoPainter::propSpeed("prop_balloon") : 0;
+  return IsoPainter::propSpeed(p.sprite);
 }
 
 bool HubScene::shows(const HubItem& item) const {

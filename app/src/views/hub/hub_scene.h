@@ -102,6 +102,8 @@ class HubScene {
   std::vector<HubItem> items() const;
   // Whether an element changes from one step to the next.
   bool moves(const HubItem& item) const;
+  // World units a second by which the fastest part of a prop moves; 0 while it stands still.
+  double propSpeed(std::size_t prop) const;
   // Whether it draws anything at all under the current view.
   bool shows(const HubItem& item) const;
   // Bit i: building i is scaled or on its way.
