@@ -183,8 +183,11 @@ QRegion HubRenderer::paintCached(QPainter& canvas, const HubFrame& frame, const 
       stale = scrollPixels(worldLayer_, by);
       layerOffset_ += QPointF(by) / ratio;
     }
+    // A camera on whole device pixels is then met exactly, not to a rounding error.
+    if (std::abs(moved.x() - by.x()) < 1e-6 && std::abs(moved.y() - by.y()) < 1e-6)
+      layerOffset_ = frame.offset;
     // What changed in the world, where it now lies in the picture.
-    const QTransform world = HubFrame{frame.size, frame.zoom, layerOffset_, {}}.world();
+    const QTransform world = HubFrame{frame.size, frame.zoom, layerOffset_, {}, frame.ratio}.world();
     for (const QRectF& changed : staleWorld_) {
       const QRect r =
           devicePixels(world.mapRect(changed), ratio).adjusted(-2, -2, 2, 2) & layer_.rect();
@@ -215,8 +218,8 @@ QRegion HubRenderer::paintCached(QPainter& canvas, const HubFrame& frame, const 
   const QRect view(QPoint(0, 0), frame.size);
   const QRegion area = region.isEmpty() ? QRegion(view) : region;
   for (const QRect& r : area)
-    canvas.drawImage(QRectF(r), layer_, QRectF(devicePixels(QRectF(r), ratio)));
-  redrawMoving(canvas, frame, HubFrame{frame.size, frame.zoom, layerOffset_, {}}.world(), labels,
+    copyInBands(canvas, layer_, devicePixels(QRectF(r), ratio));
+  redrawMoving(canvas, frame, HubFrame{frame.size, frame.zoom, layerOffset_, {}, frame.ratio}.world(), labels,
                area);
   // Stretched tiles are drawn again by the next frame, all of it; a picture drawn anew only
   // shows where it is painted.
@@ -226,7 +229,7 @@ QRegion HubRenderer::paintCached(QPainter& canvas, const HubFrame& frame, const 
 
 void HubRenderer::drawStill(const HubFrame& frame, const std::vector<QRect>& stale, bool whole) {
   const double ratio = layer_.devicePixelRatio();
-  const QTransform world = HubFrame{frame.size, frame.zoom, layerOffset_, {}}.world();
+  const QTransform world = HubFrame{frame.size, frame.zoom, layerOffset_, {}, frame.ratio}.world();
   bool final = true;
   {
     // The world apart from the sky, which stays where it is while the world pans.
@@ -286,8 +289,8 @@ void HubRenderer::compose(const QRect& area, const HubLabels& labels) {
   // The still world over the sky, and the labels over both, so that a frame is one copy.
   const QRectF part = logical(area, layer_.devicePixelRatio());
   QPainter composed(&layer_);
-  composed.drawImage(part, skyLayer_, QRectF(area));
-  composed.drawImage(part, worldLayer_, QRectF(area));
+  copyInBands(composed, skyLayer_, area);
+  copyInBands(composed, worldLayer_, area);
   if (labelsReach(part)) {
     ++labelRenders_;
     drawLabels(composed, labels, part);
@@ -329,6 +332,9 @@ double HubRenderer::propRate(std::size_t prop, const HubFrame& frame) const {
 }
 
 std::vector<HubMotion> HubRenderer::motions(const HubFrame& frame) {
+  const MotionKey key{scene_.revision(), frame.size,    frame.zoom,  frame.offset,
+                      frame.ratio,       stillVersion_, recordings()};
+  if (motionKey_ == key) return motions_;
   constexpr double kNever = std::numeric_limits<double>::infinity();
   std::vector<HubMotion> motions;
   const QRectF view(QPointF(0, 0), QSizeF(frame.size));
@@ -393,6 +399,8 @@ std::vector<HubMotion> HubRenderer::motions(const HubFrame& frame) {
   for (const HubBurst& each : scene_.bursts())
     motions.push_back(everyStep(10000 + burst++, each.bounds()));
   std::erase_if(motions, [](const HubMotion& m) { return m.area.isEmpty(); });
+  motionKey_ = key;
+  motions_ = motions;
   return motions;
 }
 
@@ -411,7 +419,7 @@ void HubRenderer::redrawMoving(QPainter& canvas, const HubFrame& frame, const QT
   // Around everything that moves, the scene again: sky, clouds and the world by depth, so that
   // a mover passes behind what stands in front of it; then the bursts and the labels.
   std::vector<QRect> moving;
-  for (const QRectF& area : movingAreas(HubFrame{frame.size, frame.zoom, layerOffset_, {}}))
+  for (const QRectF& area : movingAreas(HubFrame{frame.size, frame.zoom, layerOffset_, {}, frame.ratio}))
     moving.push_back(devicePixels(area, ratio).adjusted(-3, -3, 3, 3) & all);
   std::vector<QRectF> worldBounds(items.size());
   for (std::size_t i = 0; i < items.size(); ++i) {
@@ -441,8 +449,8 @@ void HubRenderer::redrawMoving(QPainter& canvas, const HubFrame& frame, const QT
     }
     if (!cloudy && backStill <= frontMoving) {
       // The still picture without its labels, which go on top of what moves.
-      canvas.drawImage(area, skyLayer_, QRectF(r));
-      canvas.drawImage(area, worldLayer_, QRectF(r));
+      copyInBands(canvas, skyLayer_, r);
+      copyInBands(canvas, worldLayer_, r);
       canvas.save();
       canvas.setRenderHint(QPainter::Antialiasing);
       canvas.setWorldTransform(world, true);
@@ -452,11 +460,11 @@ void HubRenderer::redrawMoving(QPainter& canvas, const HubFrame& frame, const QT
       canvas.restore();
     } else {
       // The sky is copied from its picture: painting its gradient again costs far more.
-      canvas.drawImage(area, skyLayer_, QRectF(r));
+      copyInBands(canvas, skyLayer_, r);
       for (const HubCloud& cloud : scene_.clouds())
         if (area.intersects(cloud.shape().boundingRect().translated(cloud.position)))
           cloud.paint(canvas, scene_.view().night);
-      drawScene(canvas, frame, world, false, area, &items, false);
+      drawScene(canvas, frame, world, false, area, &items, false, &worldBounds);
     }
     for (const HubBurst& burst : scene_.bursts())
       if (burst.bounds().intersects(area)) burst.paint(canvas);
@@ -467,7 +475,7 @@ void HubRenderer::redrawMoving(QPainter& canvas, const HubFrame& frame, const QT
 
 bool HubRenderer::drawScene(QPainter& canvas, const HubFrame& frame, const QTransform& world,
                             bool stillOnly, const QRectF& area, const std::vector<HubItem>* items,
-                            bool backdrop) {
+                            bool backdrop, const std::vector<QRectF>* bounds) {
   const bool night = scene_.view().night;
   if (backdrop) paintSky(canvas, QSizeF(frame.size), night, sky(), area);
   if (backdrop && !stillOnly)
@@ -482,11 +490,17 @@ bool HubRenderer::drawScene(QPainter& canvas, const HubFrame& frame, const QTran
   // The ground lies under everything, so it is simply drawn first.
   bool final = drawGround(canvas);
   const std::vector<HubItem> sorted = items ? std::vector<HubItem>() : scene_.items();
-  for (const HubItem& item : items ? *items : sorted) {
+  const std::vector<HubItem>& all = items ? *items : sorted;
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    const HubItem& item = all[i];
     if (stillOnly && scene_.moves(item)) continue;
     if (!area.isEmpty()) {
-      const std::optional<QRectF> bounds = itemBounds(item);
-      if (bounds && !world.mapRect(*bounds).intersects(area)) continue;
+      if (bounds) {
+        if (!(*bounds)[i].intersects(area)) continue;
+      } else if (const std::optional<QRectF> b = itemBounds(item);
+                 b && !world.mapRect(*b).intersects(area)) {
+        continue;
+      }
     }
     final = drawItem(canvas, frame, item) && final;
   }

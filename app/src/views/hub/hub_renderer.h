@@ -109,9 +109,10 @@ class HubRenderer {
   // Sky and clouds (without backdrop, neither; with stillOnly, no clouds), then the world by
   // depth; with an area (view coordinates), only what reaches it. False when a recorded
   // picture was stretched, not final.
+  // Given the items, `bounds` may hold where each draws in the view.
   bool drawScene(QPainter& canvas, const HubFrame& frame, const QTransform& world, bool stillOnly,
                  const QRectF& area, const std::vector<HubItem>* items = nullptr,
-                 bool backdrop = true);
+                 bool backdrop = true, const std::vector<QRectF>* bounds = nullptr);
   QRegion paintCached(QPainter& canvas, const HubFrame& frame, const HubLabels& labels,
                       const QRegion& region);
   // Draws the given device rectangles of the still world (all of it when whole).
@@ -174,6 +175,11 @@ class HubRenderer {
   std::optional<LayerKey> layerKey_;
   std::optional<std::tuple<QSize, double, int>> labelKey_;
   std::vector<QRectF> labelExtents_;  // where the labels in the picture reach
+  // The motions last measured, and for what: the step asks, and then the paint.
+  using MotionKey =
+      std::tuple<std::uint64_t, QSize, double, QPointF, double, int, int>;
+  std::optional<MotionKey> motionKey_;
+  std::vector<HubMotion> motions_;
   QPointF layerOffset_;  // where the world origin lies in the view, as the layer drew it
   bool layerFinal_ = false;
   int layerRenders_ = 0;
