@@ -427,50 +427,74 @@ void HubRenderer::redrawMoving(QPainter& canvas, const HubFrame& frame, const QT
     worldBounds[i] = bounds ? world.mapRect(*bounds) : QRectF(QPointF(0, 0), QSizeF(frame.size));
   }
   for (const QRect& r : mergeOverlapping(std::move(moving))) {
-    const QRectF area = logical(r, ratio);
-    const QRegion clip = region.intersected(area.toAlignedRect());
+    const QRegion clip = region.intersected(logical(r, ratio).toAlignedRect());
     if (clip.isEmpty()) continue;
+    // Drawn on a scratch picture of just the part to repaint, then copied: Qt rasterises a
+    // shape across as many rows as the picture it draws on holds, and shares a fill of many
+    // rows out among its threads.
+    const QRect device = devicePixels(QRectF(clip.boundingRect()), ratio) & r;
+    if (device.isEmpty()) continue;
+    const QRectF area = logical(device, ratio);
+    if (scratch_.width() < device.width() || scratch_.height() < device.height())
+      scratch_ = QImage(std::max(scratch_.width(), device.width()),
+                        std::max(scratch_.height(), device.height()), QImage::Format_RGB32);
+    QImage part(scratch_.bits(), device.width(), device.height(), scratch_.bytesPerLine(),
+                scratch_.format());
+    part.setDevicePixelRatio(ratio);
+    {
+      QPainter p(&part);
+      // A whole number of device pixels, so that what moves lands on the same pixels as ever.
+      p.translate(-area.topLeft());
+      tileView_ = all.translated(-device.topLeft());
+      redrawPart(p, frame, world, labels, items, worldBounds, device);
+      tileView_ = QRect();
+    }
     canvas.save();
     canvas.setClipRegion(clip, Qt::IntersectClip);
-    canvas.setClipRect(area, Qt::IntersectClip);
-    // When everything still in the area lies behind what moves there, the still world already
-    // shows it as it must be, and only the moving things go on top.
-    bool cloudy = false;
-    for (const HubCloud& cloud : scene_.clouds())
-      cloudy = cloudy || area.intersects(cloud.shape().boundingRect().translated(cloud.position));
-    int frontMoving = INT_MAX;
-    int backStill = INT_MIN;
-    for (std::size_t i = 0; i < items.size(); ++i) {
-      if (!worldBounds[i].intersects(area)) continue;
-      if (scene_.moves(items[i]))
-        frontMoving = std::min(frontMoving, items[i].depth);
-      else
-        backStill = std::max(backStill, items[i].depth);
-    }
-    if (!cloudy && backStill <= frontMoving) {
-      // The still picture without its labels, which go on top of what moves.
-      copyInBands(canvas, skyLayer_, r);
-      copyInBands(canvas, worldLayer_, r);
-      canvas.save();
-      canvas.setRenderHint(QPainter::Antialiasing);
-      canvas.setWorldTransform(world, true);
-      for (std::size_t i = 0; i < items.size(); ++i)
-        if (scene_.moves(items[i]) && worldBounds[i].intersects(area))
-          drawItem(canvas, frame, items[i]);
-      canvas.restore();
-    } else {
-      // The sky is copied from its picture: painting its gradient again costs far more.
-      copyInBands(canvas, skyLayer_, r);
-      for (const HubCloud& cloud : scene_.clouds())
-        if (area.intersects(cloud.shape().boundingRect().translated(cloud.position)))
-          cloud.paint(canvas, scene_.view().night);
-      drawScene(canvas, frame, world, false, area, &items, false, &worldBounds);
-    }
-    for (const HubBurst& burst : scene_.bursts())
-      if (burst.bounds().intersects(area)) burst.paint(canvas);
-    if (labelsReach(area)) drawLabels(canvas, labels, area);
+    canvas.drawImage(area.topLeft(), part);
     canvas.restore();
   }
+}
+
+void HubRenderer::redrawPart(QPainter& canvas, const HubFrame& frame, const QTransform& world,
+                             const HubLabels& labels, const std::vector<HubItem>& items,
+                             const std::vector<QRectF>& worldBounds, const QRect& device) {
+  const QRectF area = logical(device, layer_.devicePixelRatio());
+  // When everything still in the area lies behind what moves there, the still world already
+  // shows it as it must be, and only the moving things go on top.
+  bool cloudy = false;
+  for (const HubCloud& cloud : scene_.clouds())
+    cloudy = cloudy || area.intersects(cloud.shape().boundingRect().translated(cloud.position));
+  int frontMoving = INT_MAX;
+  int backStill = INT_MIN;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (!worldBounds[i].intersects(area)) continue;
+    if (scene_.moves(items[i]))
+      frontMoving = std::min(frontMoving, items[i].depth);
+    else
+      backStill = std::max(backStill, items[i].depth);
+  }
+  // The sky is copied from its picture: painting its gradient again costs far more.
+  copyInBands(canvas, skyLayer_, device);
+  if (!cloudy && backStill <= frontMoving) {
+    // The still picture without its labels, which go on top of what moves.
+    copyInBands(canvas, worldLayer_, device);
+    canvas.save();
+    canvas.setRenderHint(QPainter::Antialiasing);
+    canvas.setWorldTransform(world, true);
+    for (std::size_t i = 0; i < items.size(); ++i)
+      if (scene_.moves(items[i]) && worldBounds[i].intersects(area))
+        drawItem(canvas, frame, items[i]);
+    canvas.restore();
+  } else {
+    for (const HubCloud& cloud : scene_.clouds())
+      if (area.intersects(cloud.shape().boundingRect().translated(cloud.position)))
+        cloud.paint(canvas, scene_.view().night);
+    drawScene(canvas, frame, world, false, area, &items, false, &worldBounds);
+  }
+  for (const HubBurst& burst : scene_.bursts())
+    if (burst.bounds().intersects(area)) burst.paint(canvas);
+  if (labelsReach(area)) drawLabels(canvas, labels, area);
 }
 
 bool HubRenderer::drawScene(QPainter& canvas, const HubFrame& frame, const QTransform& world,
@@ -595,10 +619,12 @@ bool HubRenderer::drawItem(QPainter& canvas, const HubFrame& frame, const HubIte
       // A prop that stands still is drawn from its recording, as the buildings are; its look
       // does not depend on the time.
       const bool shown = scene_.shows(item);
-      return props_[item.index].drawCached(canvas, {shown, scene_.view().night},
-                                           [this, &prop, shown](QPainter& r) {
-                                             if (shown) drawProp(r, prop, 0);
-                                           });
+      return props_[item.index].drawCached(
+          canvas, {shown, scene_.view().night},
+          [this, &prop, shown](QPainter& r) {
+            if (shown) drawProp(r, prop, 0);
+          },
+          tileView_);
     }
     case HubItemKind::mover: {
       const HubMover& mover = scene_.movers()[item.index];
@@ -677,9 +703,10 @@ bool HubRenderer::drawGround(QPainter& canvas) {
     occupied.insert(scene_.lots()[i].lot.id);
     ids += (ids.empty() ? "" : ",") + scene_.lots()[i].lot.id;
   }
-  return ground_.drawCached(canvas, {scene_.view().night, ids}, [this, &occupied](QPainter& r) {
-    painter().ground(r, scene_.layout().lots, occupied);
-  });
+  return ground_.drawCached(
+      canvas, {scene_.view().night, ids},
+      [this, &occupied](QPainter& r) { painter().ground(r, scene_.layout().lots, occupied); },
+      tileView_);
 }
 
 bool HubRenderer::drawBuilding(QPainter& canvas, const HubFrame& frame, std::size_t index) {
@@ -719,7 +746,8 @@ bool HubRenderer::drawBuilding(QPainter& canvas, const HubFrame& frame, std::siz
           IsoPainter& p = painter();
           p.setTier(view.tier);
           p.building(r, scene_.standInId(b.building).toStdString(), view.tier, b.lot.size);
-        });
+        },
+        tileView_);
   } else {
     const QString id = scene_.mainArtId(b.building);
     drawSprite(canvas, id, QPointF(0, 0), width);
@@ -754,7 +782,8 @@ bool HubRenderer::drawLot(QPainter& canvas, std::size_t index) {
           l.top = -scene_.spriteBounds(id, width).top();
           if (owned.vacant) p.toLet(r, l.lot.size);
         }
-      });
+      },
+      tileView_);
   canvas.restore();
   return final;
 }

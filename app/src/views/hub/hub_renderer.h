@@ -125,6 +125,10 @@ class HubRenderer {
   // Around everything that moves, the scene again over the still picture, within the region.
   void redrawMoving(QPainter& canvas, const HubFrame& frame, const QTransform& world,
                     const HubLabels& labels, const QRegion& region);
+  // The scene over the still picture in one device rectangle, on a canvas that shows it.
+  void redrawPart(QPainter& canvas, const HubFrame& frame, const QTransform& world,
+                  const HubLabels& labels, const std::vector<HubItem>& items,
+                  const std::vector<QRectF>& worldBounds, const QRect& device);
   bool drawItem(QPainter& canvas, const HubFrame& frame, const HubItem& item);
   bool drawGround(QPainter& canvas);
   bool drawBuilding(QPainter& canvas, const HubFrame& frame, std::size_t index);
@@ -171,6 +175,8 @@ class HubRenderer {
   QImage layer_;       // sky, still world and labels: the start of every frame
   QImage worldLayer_;  // the still world alone, on transparent pixels
   QImage skyLayer_;
+  QImage scratch_;  // where a part around what moves is drawn before it is copied
+  QRect tileView_;  // the whole view in the device pixels of the scratch picture, while drawn
   std::tuple<QSize, double, bool, bool> skyKey_;
   std::optional<LayerKey> layerKey_;
   std::optional<std::tuple<QSize, double, int>> labelKey_;
