@@ -309,8 +309,12 @@ void HubGame::updateMoving() {
   updateMoving(renderer_.motions(frame()));
 }
 
+std::vector<HubMotion> HubGame::motions() {
+  return loaded_ ? renderer_.motions(frame()) : std::vector<HubMotion>();
+}
+
 double HubGame::untilNextChange() {
-  return loaded_ ? untilVisibleChange(renderer_.motions(frame()), visibleRegion())
+  return loaded_ ? untilVisibleChange(motions(), visibleRegion())
                  : std::numeric_limits<double>::infinity();
 }
 

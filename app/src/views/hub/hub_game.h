@@ -119,6 +119,8 @@ class HubGame : public CityArea {
   // One frame's time step, as the clock's tick runs it.
   void advance(double seconds);
   Pace pace() const { return pace_; }
+  // What moves, as the next frame draws it, and when each will next look different.
+  std::vector<HubMotion> motions();
   // Seconds until something in view will look different, as the next step is planned.
   double untilNextChange();
   // Draws the frame on any canvas the size of the view.
