@@ -497,9 +497,11 @@ TEST(HubMotion, TheNextFrameComesWithTheSoonestChangeInViewAtTheSteadiestPace) {
       {"going away", {motion({-144, 100, 40, 30}, 0.01, 0.02, {-50, 0})}, kInfinity},
       // 96 pixels to the right at 20 a second, 96 below at 200.
       {"below and to the right, both gaps must close",
-       {motion({900, 500, 40, 30}, 0.01, 0.02, {-20, -200})}, 4.8},
+       {motion({900, 500, 40, 30}, 0.01, 0.02, {-20, -200})},
+       4.8},
       {"leaping back in from far away",
-       {motion({-944, 100, 40, 30}, 0.01, 0.02, {50, 0}, 1.5)}, 1.5},
+       {motion({-944, 100, 40, 30}, 0.01, 0.02, {50, 0}, 1.5)},
+       1.5},
   };
   for (const Case& c : cases) {
     const double seconds = untilVisibleChange(c.motions, view);

@@ -63,9 +63,9 @@ void copyInBands(QPainter& canvas, const QImage& layer, const QRect& source) {
   const double ratio = layer.devicePixelRatio();
   for (int y = source.top(); y <= source.bottom(); y += kRows) {
     const QRect band(source.left(), y, source.width(), std::min(kRows, source.bottom() + 1 - y));
-    canvas.drawImage(QRectF(band.x() / ratio, band.y() / ratio, band.width() / ratio,
-                            band.height() / ratio),
-                     layer, QRectF(band));
+    canvas.drawImage(
+        QRectF(band.x() / ratio, band.y() / ratio, band.width() / ratio, band.height() / ratio),
+        layer, QRectF(band));
   }
 }
 

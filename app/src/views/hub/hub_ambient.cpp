@@ -27,7 +27,8 @@ QPoint nearestDevicePixel(QPointF device) {
 }
 
 double untilNextPixel(double x, double v) {
-  if (v == 0 || !std::isfinite(v) || !std::isfinite(x)) return std::numeric_limits<double>::infinity();
+  if (v == 0 || !std::isfinite(v) || !std::isfinite(x))
+    return std::numeric_limits<double>::infinity();
   // The nearest whole number stays n while x + 0.5 lies in [n, n + 1).
   const double shifted = x + 0.5;
   const double n = std::floor(shifted);

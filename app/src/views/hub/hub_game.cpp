@@ -276,11 +276,11 @@ void HubGame::tick() {
   advance(dt);
 }
 
-bool HubGame::seen() const {
+bool HubGame::seen(const QRegion& visible) const {
   if (!isVisible() || window()->isMinimized()) return false;
   if (const QWindow* handle = window()->windowHandle(); handle && !handle->isExposed())
     return false;
-  return !visibleRegion().isEmpty();
+  return !visible.isEmpty();
 }
 
 void HubGame::updateMoving(const std::vector<HubMotion>& motions) {
@@ -325,13 +325,14 @@ void HubGame::advance(double seconds) {
   // Under reduced motion nothing changes between frames, so nothing is drawn again.
   if (moved) updateMoving(motions);
   if (!isVisible()) return;
-  if (!seen()) {
+  const QRegion visible = visibleRegion();
+  if (!seen(visible)) {
     stop();
     return;
   }
   // The next step comes when something in view will look different, or something out of view
   // could have come in; while nothing will, the city looks again now and then.
-  const double wait = untilVisibleChange(motions, visibleRegion());
+  const double wait = untilVisibleChange(motions, visible);
   if (wait * 1000 >= kRestMs) {
     stepIn(kRestMs, Pace::resting);
     return;

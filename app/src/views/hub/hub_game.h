@@ -167,8 +167,8 @@ class HubGame : public CityArea {
   void stop();
   // Frames again at once, as something may now move in view.
   void wake();
-  // Whether any of the city can be seen at all.
-  bool seen() const;
+  // Whether any of the city can be seen at all, given what of it is not covered.
+  bool seen(const QRegion& visible) const;
   // Marks for repainting where things moved from and to.
   void updateMoving(const std::vector<HubMotion>& motions);
   void updateMoving();

@@ -5,8 +5,8 @@
 #include <QPicture>
 #include <algorithm>
 #include <climits>
-#include <limits>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <set>
 #include <string>
@@ -187,7 +187,7 @@ QRegion HubRenderer::paintCached(QPainter& canvas, const HubFrame& frame, const 
     if (std::abs(moved.x() - by.x()) < 1e-6 && std::abs(moved.y() - by.y()) < 1e-6)
       layerOffset_ = frame.offset;
     // What changed in the world, where it now lies in the picture.
-    const QTransform world = HubFrame{frame.size, frame.zoom, layerOffset_, {}, frame.ratio}.world();
+    const QTransform world = layerFrame(frame).world();
     for (const QRectF& changed : staleWorld_) {
       const QRect r =
           devicePixels(world.mapRect(changed), ratio).adjusted(-2, -2, 2, 2) & layer_.rect();
@@ -219,17 +219,20 @@ QRegion HubRenderer::paintCached(QPainter& canvas, const HubFrame& frame, const 
   const QRegion area = region.isEmpty() ? QRegion(view) : region;
   for (const QRect& r : area)
     copyInBands(canvas, layer_, devicePixels(QRectF(r), ratio));
-  redrawMoving(canvas, frame, HubFrame{frame.size, frame.zoom, layerOffset_, {}, frame.ratio}.world(), labels,
-               area);
+  redrawMoving(canvas, frame, layerFrame(frame).world(), labels, area);
   // Stretched tiles are drawn again by the next frame, all of it; a picture drawn anew only
   // shows where it is painted.
   if (!layerFinal_) return QRegion(view) - area;
   return QRegion(logical(recompose, ratio).toAlignedRect()) - area;
 }
 
+HubFrame HubRenderer::layerFrame(const HubFrame& frame) const {
+  return {frame.size, frame.zoom, layerOffset_, {}, frame.ratio};
+}
+
 void HubRenderer::drawStill(const HubFrame& frame, const std::vector<QRect>& stale, bool whole) {
   const double ratio = layer_.devicePixelRatio();
-  const QTransform world = HubFrame{frame.size, frame.zoom, layerOffset_, {}, frame.ratio}.world();
+  const QTransform world = layerFrame(frame).world();
   bool final = true;
   {
     // The world apart from the sky, which stays where it is while the world pans.
@@ -386,8 +389,7 @@ std::vector<HubMotion> HubRenderer::motions(const HubFrame& frame) {
         const double rate = propRate(item.index, frame);
         const double t = scene_.animationTime();
         const auto step = static_cast<std::int64_t>(std::floor(t * rate));
-        motions.push_back(
-            {id, area, {}, step, {}, double(step + 1) / rate - t, 1 / rate, kNever});
+        motions.push_back({id, area, {}, step, {}, double(step + 1) / rate - t, 1 / rate, kNever});
         break;
       }
       default:
@@ -419,7 +421,7 @@ void HubRenderer::redrawMoving(QPainter& canvas, const HubFrame& frame, const QT
   // Around everything that moves, the scene again: sky, clouds and the world by depth, so that
   // a mover passes behind what stands in front of it; then the bursts and the labels.
   std::vector<QRect> moving;
-  for (const QRectF& area : movingAreas(HubFrame{frame.size, frame.zoom, layerOffset_, {}, frame.ratio}))
+  for (const QRectF& area : movingAreas(layerFrame(frame)))
     moving.push_back(devicePixels(area, ratio).adjusted(-3, -3, 3, 3) & all);
   std::vector<QRectF> worldBounds(items.size());
   for (std::size_t i = 0; i < items.size(); ++i) {
@@ -461,10 +463,8 @@ void HubRenderer::redrawPart(QPainter& canvas, const HubFrame& frame, const QTra
                              const std::vector<QRectF>& worldBounds, const QRect& device) {
   const QRectF area = logical(device, layer_.devicePixelRatio());
   // When everything still in the area lies behind what moves there, the still world already
-  // shows it as it must be, and only the moving things go on top.
-  bool cloudy = false;
-  for (const HubCloud& cloud : scene_.clouds())
-    cloudy = cloudy || area.intersects(cloud.shape().boundingRect().translated(cloud.position));
+  // shows it as it must be, and only the moving things go on top. Clouds lie behind all of
+  // the world, so they go between the sky and it.
   int frontMoving = INT_MAX;
   int backStill = INT_MIN;
   for (std::size_t i = 0; i < items.size(); ++i) {
@@ -476,7 +476,10 @@ void HubRenderer::redrawPart(QPainter& canvas, const HubFrame& frame, const QTra
   }
   // The sky is copied from its picture: painting its gradient again costs far more.
   copyInBands(canvas, skyLayer_, device);
-  if (!cloudy && backStill <= frontMoving) {
+  for (const HubCloud& cloud : scene_.clouds())
+    if (area.intersects(cloud.shape().boundingRect().translated(cloud.position)))
+      cloud.paint(canvas, scene_.view().night);
+  if (backStill <= frontMoving) {
     // The still picture without its labels, which go on top of what moves.
     copyInBands(canvas, worldLayer_, device);
     canvas.save();
@@ -487,9 +490,6 @@ void HubRenderer::redrawPart(QPainter& canvas, const HubFrame& frame, const QTra
         drawItem(canvas, frame, items[i]);
     canvas.restore();
   } else {
-    for (const HubCloud& cloud : scene_.clouds())
-      if (area.intersects(cloud.shape().boundingRect().translated(cloud.position)))
-        cloud.paint(canvas, scene_.view().night);
     drawScene(canvas, frame, world, false, area, &items, false, &worldBounds);
   }
   for (const HubBurst& burst : scene_.bursts())
@@ -742,7 +742,8 @@ bool HubRenderer::drawBuilding(QPainter& canvas, const HubFrame& frame, std::siz
   if (!scene_.hasMainArt()) {
     const bool locked = view.locked.count(b.building) > 0;
     final = buildings_[index].drawCached(
-        canvas, {locked, view.night, view.tier}, [this, &b, &view](QPainter& r) {
+        canvas, {locked, view.night, view.tier},
+        [this, &b, &view](QPainter& r) {
           IsoPainter& p = painter();
           p.setTier(view.tier);
           p.building(r, scene_.standInId(b.building).toStdString(), view.tier, b.lot.size);

@@ -46,14 +46,12 @@ struct HubMotion {
   QRectF area;
   QPoint at;
   std::int64_t step = 0;
-  QPointF velocity;  // view pixels a second by which its area travels
-  double next = 0;   // seconds until it looks different; infinite while it stands still
+  QPointF velocity;   // view pixels a second by which its area travels
+  double next = 0;    // seconds until it looks different; infinite while it stands still
   double period = 0;  // seconds between its changes at its steadiest pace
   double jump = 0;    // seconds until it leaps to another place without passing between
 
-  bool differsFrom(const HubMotion& before) const {
-    return at != before.at || step != before.step;
-  }
+  bool differsFrom(const HubMotion& before) const { return at != before.at || step != before.step; }
 };
 
 // Seconds until a frame would show something different inside `visible` (view coordinates):
@@ -115,6 +113,8 @@ class HubRenderer {
                  bool backdrop = true, const std::vector<QRectF>* bounds = nullptr);
   QRegion paintCached(QPainter& canvas, const HubFrame& frame, const HubLabels& labels,
                       const QRegion& region);
+  // The frame as the still picture shows it: the world where the picture has it.
+  HubFrame layerFrame(const HubFrame& frame) const;
   // Draws the given device rectangles of the still world (all of it when whole).
   void drawStill(const HubFrame& frame, const std::vector<QRect>& stale, bool whole);
   // Where each label draws, in the view.
@@ -182,8 +182,7 @@ class HubRenderer {
   std::optional<std::tuple<QSize, double, int>> labelKey_;
   std::vector<QRectF> labelExtents_;  // where the labels in the picture reach
   // The motions last measured, and for what: the step asks, and then the paint.
-  using MotionKey =
-      std::tuple<std::uint64_t, QSize, double, QPointF, double, int, int>;
+  using MotionKey = std::tuple<std::uint64_t, QSize, double, QPointF, double, int, int>;
   std::optional<MotionKey> motionKey_;
   std::vector<HubMotion> motions_;
   QPointF layerOffset_;  // where the world origin lies in the view, as the layer drew it
