@@ -38,8 +38,9 @@ class ArtIndex;
 // own lots on the spare ones, cars and walkers, a sky with clouds, and bursts of coins on
 // payday and confetti on a win. Pictures come from the art index; whatever has none is painted.
 // It pans and zooms by drag, pinch, wheel and the screen's pad and keys, labels its buildings,
-// and reports a tap on a building, its label or an owned lot. It advances on the clock's frame
-// tick while shown, and holds still under reduced motion.
+// and reports a tap on a building, its label or an owned lot. While shown it steps on the clock
+// whenever something in view will next look different (what moves is drawn on whole device
+// pixels), and holds still under reduced motion.
 class HubGame : public CityArea {
   Q_OBJECT
 
@@ -116,7 +117,7 @@ class HubGame : public CityArea {
   std::optional<HubBuilding> tapTarget(QPointF point);
   double buildingScale(HubBuilding building) const { return scene_.buildingScale(building); }
 
-  // One frame's time step, as the clock's tick runs it.
+  // One time step, as the clock runs it; plans the next.
   void advance(double seconds);
   Pace pace() const { return pace_; }
   // What moves, as the next frame draws it, and when each will next look different.
