@@ -112,6 +112,47 @@ TEST(HubMover, AStreetWithBothEndsOnOneSpotNeverYieldsNaN) {
   }
 }
 
+TEST(HubMover, VelocityAndTheTimeUntilItComesBackAtTheOtherEnd) {
+  const HubLayout layout = streets();  // west to east: (1216, 576) to (3264, 1600)
+  const double street = std::hypot(2048, 1024);
+  HubMover car = HubMover::car(0);
+  car.progress = 0.75;
+  EXPECT_NEAR(length(car.velocity(layout, 4, false)), 95, 1e-9);
+  EXPECT_NEAR(car.velocity(layout, 4, false).x() / car.velocity(layout, 4, false).y(), 2, 1e-12);
+  EXPECT_NEAR(car.untilWrap(layout, 4, false), 0.25 * street / 95, 1e-9);
+  // Backwards, it leaves at the first end: the whole of its progress lies ahead of it.
+  HubMover back = HubMover::car(2);
+  back.progress = 0.75;
+  EXPECT_LT(back.velocity(layout, 4, false).x(), 0);
+  EXPECT_NEAR(back.untilWrap(layout, 4, false), 0.75 * street / 95, 1e-9);
+  HubMover walker = HubMover::walker(0);
+  walker.progress = 0.5;
+  EXPECT_NEAR(walker.untilWrap(layout, 4, false), 0.5 * street / 22, 1e-9);
+  // Standing still: under reduced motion or above the tier's count.
+  EXPECT_EQ(car.velocity(layout, 4, true), QPointF());
+  EXPECT_TRUE(std::isinf(car.untilWrap(layout, 4, true)));
+  EXPECT_TRUE(std::isinf(HubMover::car(5).untilWrap(layout, 3, false)));
+}
+
+TEST(HubMotion, TimeUntilTheNearestDevicePixelChanges) {
+  struct Case {
+    double x, v, seconds;
+  };
+  const Case cases[] = {
+      {10.3, 2, 0.1},     // to 10.5, where it rounds to 11
+      {10.3, -2, 0.4},    // to 9.5
+      {10.5, 4, 0.25},    // 10.5 already rounds to 11: on to 11.5
+      {-3.2, 8, 0.0875},  // to -2.5
+      {7, 0.5, 1},
+  };
+  for (const Case& c : cases)
+    EXPECT_NEAR(untilNextPixel(c.x, c.v), c.seconds, 1e-12) << c.x << " at " << c.v;
+  EXPECT_TRUE(std::isinf(untilNextPixel(4.2, 0)));
+  // Halves go up, so a point is drawn on the pixel the next change leaves.
+  EXPECT_EQ(nearestDevicePixel({10.5, -2.5}), QPoint(11, -2));
+  EXPECT_EQ(nearestDevicePixel({10.49, -2.51}), QPoint(10, -3));
+}
+
 TEST(HubMover, PicturesFaceTheWayOfTravel) {
   const HubLayout layout = streets();
   struct Case {
@@ -149,6 +190,8 @@ TEST(HubCloud, DriftsRightAndComesBackFromTheLeft) {
   EXPECT_EQ(cloud.position, QPointF(468, 60));
   EXPECT_EQ(cloud.size, QSizeF(112, 40));
   cloud.position.setX(611);
+  EXPECT_NEAR(cloud.untilWrap(500, false), 1.0 / 9, 1e-12);  // beyond 612 it comes back
+  EXPECT_TRUE(std::isinf(cloud.untilWrap(500, true)));
   cloud.update(1, 500, false);  // 620 is beyond 500 + 112
   EXPECT_DOUBLE_EQ(cloud.position.x(), -168);
 }

@@ -10,6 +10,8 @@
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <map>
 
 #include "hub/hub_game.h"
 #include "hub_game_support.h"
@@ -19,6 +21,8 @@ namespace morvane {
 namespace {
 
 using testing_support::HubWorld;
+
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
 class HubGameTest : public ::testing::Test {
  protected:
@@ -467,6 +471,128 @@ TEST_F(HubGameTest, HubGame_AFrameRepaintsOnlyAroundWhatMoves) {
   EXPECT_LT(watch.pixels / watch.paints, 0.15 * 1280 * 800);
   EXPECT_EQ(game->labelRenders(), labels);
   EXPECT_EQ(game->layerRenders(), renders);
+}
+
+TEST(HubMotion, TheNextFrameComesWithTheSoonestChangeInViewAtTheSteadiestPace) {
+  const QRegion view(0, 0, 800, 400);
+  const auto motion = [](QRectF area, double next, double period, QPointF velocity = {},
+                         double jump = kInfinity) {
+    return HubMotion{1, area, {}, 0, velocity, next, period, jump};
+  };
+  struct Case {
+    const char* name;
+    std::vector<HubMotion> motions;
+    double seconds;
+  };
+  const Case cases[] = {
+      {"nothing moves", {}, kInfinity},
+      {"in view", {motion({100, 100, 40, 30}, 0.03, 0.05)}, 0.05},
+      {"a slower one changes first",
+       {motion({100, 100, 40, 30}, 0.2, 0.05), motion({300, 100, 40, 30}, 0.07, 0.25)},
+       0.07},
+      {"standing still in view", {motion({100, 100, 40, 30}, kInfinity, kInfinity)}, kInfinity},
+      // 100 pixels (and the 4 a frame repaints around it) left of the view, coming in at 50
+      // a second.
+      {"coming in", {motion({-144, 100, 40, 30}, 0.01, 0.02, {50, 0})}, 2},
+      {"going away", {motion({-144, 100, 40, 30}, 0.01, 0.02, {-50, 0})}, kInfinity},
+      // 96 pixels to the right at 20 a second, 96 below at 200.
+      {"below and to the right, both gaps must close",
+       {motion({900, 500, 40, 30}, 0.01, 0.02, {-20, -200})},
+       4.8},
+      {"leaping back in from far away",
+       {motion({-944, 100, 40, 30}, 0.01, 0.02, {50, 0}, 1.5)},
+       1.5},
+  };
+  for (const Case& c : cases) {
+    const double seconds = untilVisibleChange(c.motions, view);
+    if (std::isinf(c.seconds))
+      EXPECT_TRUE(std::isinf(seconds)) << c.name << ": " << seconds;
+    else
+      EXPECT_NEAR(seconds, c.seconds, 1e-9) << c.name;
+  }
+}
+
+TEST_F(HubGameTest, HubGame_NothingLooksDifferentBeforeItsTimeAndTheSoonestChangesRightThen) {
+  auto game = shown({1280, 800});
+  HubView view = game->view();
+  view.tier = 4;  // every car, walker and balloon out
+  game->applyView(view);
+  const auto byId = [](const std::vector<HubMotion>& motions) {
+    std::map<int, HubMotion> found;
+    for (const HubMotion& m : motions)
+      found.emplace(m.id, m);
+    return found;
+  };
+  constexpr double kEpsilon = 1e-6;
+  int changes = 0;
+  for (int step = 0; step < 80; ++step) {
+    const std::map<int, HubMotion> before = byId(game->motions());
+    ASSERT_GE(before.size(), 15u) << "clouds, cars, walkers, the fountain and the balloons";
+    double soonest = kInfinity;
+    for (const auto& [id, m] : before)
+      soonest = std::min(soonest, m.next);
+    ASSERT_TRUE(std::isfinite(soonest));
+    if (soonest > 2 * kEpsilon) {
+      game->advance(soonest - kEpsilon);
+      for (const auto& [id, m] : byId(game->motions()))
+        EXPECT_FALSE(before.contains(id) && m.differsFrom(before.at(id)))
+            << "motion " << id << " changed before its time, step " << step;
+    }
+    game->advance(soonest > 2 * kEpsilon ? 2 * kEpsilon : soonest + kEpsilon);
+    const std::map<int, HubMotion> after = byId(game->motions());
+    for (const auto& [id, m] : before) {
+      if (m.next > soonest) continue;
+      ++changes;
+      EXPECT_TRUE(!after.contains(id) || after.at(id).differsFrom(m))
+          << "motion " << id << " was due to change, step " << step;
+    }
+  }
+  EXPECT_GE(changes, 80);
+}
+
+TEST_F(HubGameTest, HubGame_FramesComeOnlyAsOftenAsWhatMovesInViewLooksDifferent) {
+  auto game = shown({1280, 800});
+  HubView view = game->view();
+  view.tier = 4;
+  game->applyView(view);
+  QCoreApplication::processEvents();
+  world.clock->advance(200);
+  QCoreApplication::processEvents();
+  // The steadiest pace of what can be seen: no two frames need to come closer than this.
+  double pace = kInfinity;
+  for (const HubMotion& m : game->motions())
+    if (game->visibleRegion().intersects(m.area.toAlignedRect())) pace = std::min(pace, m.period);
+  ASSERT_GT(pace, 1.5 * HubGame::kFrameMs / 1000) << "the city moves slower than every frame";
+  PaintWatch watch(game.get());
+  const std::size_t fired = world.clock->fired();
+  for (int ms = 0; ms < 3000; ms += 4) {
+    world.clock->advance(4);
+    QCoreApplication::processEvents();
+  }
+  const auto steps = static_cast<int>(world.clock->fired() - fired);
+  EXPECT_LE(steps, 3 / pace + 2);
+  EXPECT_GT(watch.paints, 3 * 5) << "the streets move, so frames are drawn";
+  // Every step shows something new: none wakes the city for nothing.
+  EXPECT_GE(watch.paints, steps * 9 / 10) << steps << " steps";
+}
+
+TEST_F(HubGameTest, HubGame_AtRestUnderReducedMotionNoFrameIsPlanned) {
+  world.context->animationsOff().set(true);
+  auto game = shown({1280, 800});
+  QCoreApplication::processEvents();
+  world.clock->advance(300);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(std::isinf(game->untilNextChange()));
+  PaintWatch watch(game.get());
+  const std::size_t fired = world.clock->fired();
+  for (int ms = 0; ms < 2000; ms += 10) {
+    world.clock->advance(10);
+    QCoreApplication::processEvents();
+  }
+  EXPECT_EQ(watch.paints, 0);
+  EXPECT_EQ(game->pace(), HubGame::Pace::resting);
+  // It only looks now and then whether something started to move.
+  EXPECT_LE(world.clock->fired() - fired, 2000u / HubGame::kRestMs + 1);
 }
 
 TEST_F(HubGameTest, HubGame_StepsOnlyWhileItCanBeSeenAndSomethingMovesInView) {

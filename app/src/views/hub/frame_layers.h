@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QPainter>
 #include <QRect>
 #include <vector>
 
@@ -15,5 +16,10 @@ std::vector<QRect> mergeOverlapping(std::vector<QRect> rects);
 // uncovered (at most two, in device pixels), which still hold stale pixels. A move as large as
 // the image uncovers all of it.
 std::vector<QRect> scrollPixels(QImage& image, QPoint by);
+
+// Draws the device pixels `source` of a layer the size of the canvas onto the same place of the
+// canvas, a band of a few rows at a time: Qt hands a taller copy to its pool of threads, and
+// waking them costs more than the copy of a small area.
+void copyInBands(QPainter& canvas, const QImage& layer, const QRect& source);
 
 }  // namespace morvane

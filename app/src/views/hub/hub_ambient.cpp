@@ -7,6 +7,7 @@
 #include <QPainterPath>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace morvane {
 
@@ -19,6 +20,20 @@ double wrapUnit(double x) {
 }
 
 }  // namespace
+
+QPoint nearestDevicePixel(QPointF device) {
+  return {static_cast<int>(std::floor(device.x() + 0.5)),
+          static_cast<int>(std::floor(device.y() + 0.5))};
+}
+
+double untilNextPixel(double x, double v) {
+  if (v == 0 || !std::isfinite(v) || !std::isfinite(x))
+    return std::numeric_limits<double>::infinity();
+  // The nearest whole number stays n while x + 0.5 lies in [n, n + 1).
+  const double shifted = x + 0.5;
+  const double n = std::floor(shifted);
+  return v > 0 ? (n + 1 - shifted) / v : (shifted - n) / -v;
+}
 
 HubMover HubMover::car(int k) {
   return {k, true, wrapUnit(0.37 * k), 0};
@@ -71,6 +86,24 @@ void HubMover::update(double dt, const HubLayout& layout, int tier, bool reduceM
   if (y != depth) depth = y;
 }
 
+QPointF HubMover::velocity(const HubLayout& layout, int tier, bool reduceMotion) const {
+  if (!active(tier) || reduceMotion) return {};
+  const auto [first, last] = ends(layout);
+  const QPointF d = last - first;
+  const double length = std::hypot(d.x(), d.y());
+  if (!(length > 0) || !std::isfinite(length)) return {};
+  return d * ((isCar ? kCarSpeed : kWalkerSpeed) / length * sign());
+}
+
+double HubMover::untilWrap(const HubLayout& layout, int tier, bool reduceMotion) const {
+  const QPointF v = velocity(layout, tier, reduceMotion);
+  if (v.isNull()) return std::numeric_limits<double>::infinity();
+  const auto [first, last] = ends(layout);
+  const QPointF d = last - first;
+  const double perSecond = std::hypot(v.x(), v.y()) / std::hypot(d.x(), d.y());
+  return (sign() > 0 ? 1 - progress : progress) / perSecond;
+}
+
 QString HubMover::artId(const HubLayout& layout) const {
   const QPointF d = direction(layout);
   const QString heading = d.y() > 0 ? QStringLiteral("se") : QStringLiteral("nw");
@@ -98,6 +131,11 @@ void HubCloud::update(double dt, double viewWidth, bool reduceMotion) {
   if (reduceMotion) return;
   position.rx() += speed * dt;
   if (position.x() > viewWidth + size.width()) position.setX(-1.5 * size.width());
+}
+
+double HubCloud::untilWrap(double viewWidth, bool reduceMotion) const {
+  if (reduceMotion || !(speed > 0)) return std::numeric_limits<double>::infinity();
+  return std::max(0.0, viewWidth + size.width() - position.x()) / speed;
 }
 
 QPainterPath HubCloud::shape() const {
@@ -137,42 +175,31 @@ void HubCloud::paint(QPainter& canvas, bool night) const {
     return;
   }
   const double scale = world.m11() * canvas.device()->devicePixelRatio();
-  if (filledFor_ != std::make_tuple(size, night, scale)) {
-    filled_.clear();
-    filledFor_ = {size, night, scale};
-  }
-  // Device pixels of the cloud's corner, to the nearest eighth.
-  const QPointF device = world.map(position) * canvas.device()->devicePixelRatio();
-  const QPointF eighths(std::round(device.x() * 8), std::round(device.y() * 8));
-  const QPoint whole(static_cast<int>(std::floor(eighths.x() / 8)),
-                     static_cast<int>(std::floor(eighths.y() / 8)));
-  const std::pair<int, int> phase(static_cast<int>(eighths.x()) - whole.x() * 8,
-                                  static_cast<int>(eighths.y()) - whole.y() * 8);
+  const double ratio = canvas.device()->devicePixelRatio();
   constexpr int kMargin = 2;
   const QRectF outline = shape().boundingRect();
   const QRect pixels = QRectF(outline.topLeft() * scale, outline.size() * scale)
                            .toAlignedRect()
                            .adjusted(-kMargin, -kMargin, kMargin + 1, kMargin + 1);
-  const double ratio = canvas.device()->devicePixelRatio();
-  auto found = filled_.find(phase);
-  if (found == filled_.end()) {
-    QImage image(pixels.size(), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
+  if (filled_.isNull() || filledFor_ != std::make_tuple(size, night, scale)) {
+    filledFor_ = {size, night, scale};
+    filled_ = QImage(pixels.size(), QImage::Format_ARGB32_Premultiplied);
+    filled_.fill(Qt::transparent);
     {
-      QPainter fill(&image);
+      QPainter fill(&filled_);
       fill.setRenderHint(QPainter::Antialiasing);
-      fill.translate(-QPointF(pixels.topLeft()) + QPointF(phase.first, phase.second) / 8);
+      fill.translate(-QPointF(pixels.topLeft()));
       fill.scale(scale, scale);
       fill.setPen(Qt::NoPen);
       fill.setBrush(white);
       fill.drawPath(shape());
     }
-    image.setDevicePixelRatio(ratio);
-    found = filled_.emplace(phase, std::move(image)).first;
+    filled_.setDevicePixelRatio(ratio);
   }
+  const QPoint whole = nearestDevicePixel(world.map(position) * ratio);
   canvas.save();
   canvas.resetTransform();
-  canvas.drawImage(QPointF(whole + pixels.topLeft()) / ratio, found->second);
+  canvas.drawImage(QPointF(whole + pixels.topLeft()) / ratio, filled_);
   canvas.restore();
 }
 

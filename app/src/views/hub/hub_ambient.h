@@ -3,12 +3,12 @@
 #include <QColor>
 #include <QImage>
 #include <QPainterPath>
+#include <QPoint>
 #include <QPointF>
 #include <QSizeF>
 #include <QString>
 #include <array>
 #include <cstdint>
-#include <map>
 #include <random>
 #include <tuple>
 #include <vector>
@@ -19,6 +19,13 @@ class QImage;
 class QPainter;
 
 namespace morvane {
+
+// The device pixel at which something placed at a point is drawn: the nearest, halves going up.
+// What moves is drawn on whole pixels, so it looks different only once it has reached another.
+QPoint nearestDevicePixel(QPointF device);
+// Seconds until the nearest whole number to x changes while x moves by v a second; none for a
+// v of 0.
+double untilNextPixel(double x, double v);
 
 // A car or a walker on one of the two streets. Cars of even index run west to east, odd ones
 // north to south; indexes 2 and 3 run backwards, on the other side of the street.
@@ -48,6 +55,10 @@ struct HubMover {
   QPointF position(const HubLayout& layout) const;
   // Moves on by its speed; a path with both ends on one spot leaves it where it is.
   void update(double dt, const HubLayout& layout, int tier, bool reduceMotion);
+  // World units per second it travels by, and the seconds until it passes the end of its path
+  // and comes back at the other: none while it stands still.
+  QPointF velocity(const HubLayout& layout, int tier, bool reduceMotion) const;
+  double untilWrap(const HubLayout& layout, int tier, bool reduceMotion) const;
 
   // Its picture's art id, and whether that picture is mirrored.
   QString artId(const HubLayout& layout) const;
@@ -64,6 +75,9 @@ struct HubCloud {
 
   void resize(QSizeF view);
   void update(double dt, double viewWidth, bool reduceMotion);
+  // Seconds until it leaves on the right and comes back from the left.
+  double untilWrap(double viewWidth, bool reduceMotion) const;
+  // Drawn at the device pixel nearest its place.
   void paint(QPainter& canvas, bool night) const;
   // Its outline at the origin: a rounded base and two puffs as one path.
   QPainterPath shape() const;
@@ -72,9 +86,8 @@ struct HubCloud {
   // Uniting the parts is costly and the outline changes only with the size.
   mutable QPainterPath shape_;
   mutable QSizeF shapeSize_;
-  // The cloud filled at each eighth of a pixel it has stood at: a cloud moves a fraction of a
-  // pixel per frame, and copying its pixels is far cheaper than filling its outline again.
-  mutable std::map<std::pair<int, int>, QImage> filled_;
+  // The cloud filled once: copying its pixels is far cheaper than filling its outline again.
+  mutable QImage filled_;
   mutable std::tuple<QSizeF, bool, double> filledFor_;
 };
 

@@ -11,6 +11,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "app_localizations.h"
 #include "art/art_index.h"
@@ -238,54 +239,57 @@ void HubGame::zoomBy(double factor) {
 // ---- Frames ----
 
 HubFrame HubGame::frame() const {
-  return {size(), zoom(), QPointF(width() / 2.0, height() / 2.0) - centre() * zoom(),
-          hoveredBuilding()};
+  // The world lies on whole device pixels, so what moves over it is drawn where it is judged.
+  const double ratio = devicePixelRatioF();
+  const QPointF offset = QPointF(width() / 2.0, height() / 2.0) - centre() * zoom();
+  return {size(), zoom(), QPointF(nearestDevicePixel(offset * ratio)) / ratio, hoveredBuilding(),
+          ratio};
 }
 
-void HubGame::setPace(Pace pace) {
-  if (pace == pace_) return;
-  const Pace before = std::exchange(pace_, pace);
+void HubGame::stop() {
+  pace_ = Pace::stopped;
   frames_.reset();
-  if (pace == Pace::stopped) return;
+}
+
+void HubGame::stepIn(int ms, Pace pace) {
+  const std::int64_t now = context_.clock().nowMs();
   // Time stands still while the city cannot be seen, and runs on while it rests.
-  if (before == Pace::stopped) lastTickMs_ = context_.clock().nowMs();
-  frames_ = context_.clock().repeating(pace == Pace::frames ? kFrameMs : kRestMs, this,
-                                       [this] { tick(); });
+  if (pace_ == Pace::stopped) lastTickMs_ = now;
+  pace_ = pace;
+  dueMs_ = now + ms;
+  frames_ = context_.clock().singleShot(ms, this, [this] { tick(); });
 }
 
 void HubGame::wake() {
-  if (isVisible()) setPace(Pace::frames);
+  if (!isVisible()) return;
+  // Soon, unless a step is due sooner anyway.
+  if (frames_ && pace_ == Pace::frames && dueMs_ <= context_.clock().nowMs() + kFrameMs) return;
+  stepIn(kFrameMs, Pace::frames);
 }
 
 void HubGame::tick() {
+  // A timer is never destroyed while it runs: this one waits here until the next step.
+  spent_ = std::move(frames_);
   const std::int64_t now = context_.clock().nowMs();
   const double dt = std::clamp((now - lastTickMs_) / 1000.0, 0.0, kMaxStep);
   lastTickMs_ = now;
   advance(dt);
 }
 
-bool HubGame::seen() const {
+bool HubGame::seen(const QRegion& visible) const {
   if (!isVisible() || window()->isMinimized()) return false;
   if (const QWindow* handle = window()->windowHandle(); handle && !handle->isExposed())
     return false;
-  return !visibleRegion().isEmpty();
+  return !visible.isEmpty();
 }
 
-bool HubGame::movingInView(double margin) const {
-  const QRegion visible = visibleRegion();
-  for (const auto& [id, motion] : shown_)
-    if (visible.intersects(motion.area.adjusted(-margin, -margin, margin, margin).toAlignedRect()))
-      return true;
-  return false;
-}
-
-void HubGame::updateMoving() {
+void HubGame::updateMoving(const std::vector<HubMotion>& motions) {
   // Only what now looks different is drawn again, where it was and where it is: a walker a
   // tenth of a pixel on waits for the next frame that shows a difference.
   const auto grown = [](const QRectF& area) { return area.toAlignedRect().adjusted(-4, -4, 4, 4); };
   QRegion dirty;
   std::map<int, HubMotion> next;
-  for (const HubMotion& motion : renderer_.motions(frame())) {
+  for (const HubMotion& motion : motions) {
     const auto before = shown_.find(motion.id);
     if (before != shown_.end() && !motion.differsFrom(before->second)) {
       next.emplace(motion.id, before->second);
@@ -301,19 +305,40 @@ void HubGame::updateMoving() {
   if (!dirty.isEmpty()) update(dirty);
 }
 
+void HubGame::updateMoving() {
+  updateMoving(renderer_.motions(frame()));
+}
+
+std::vector<HubMotion> HubGame::motions() {
+  return loaded_ ? renderer_.motions(frame()) : std::vector<HubMotion>();
+}
+
+double HubGame::untilNextChange() {
+  return loaded_ ? untilVisibleChange(motions(), visibleRegion())
+                 : std::numeric_limits<double>::infinity();
+}
+
 void HubGame::advance(double seconds) {
   const bool moved = scene_.advance(seconds, width());
   if (!loaded_) return;
+  const std::vector<HubMotion> motions = renderer_.motions(frame());
   // Under reduced motion nothing changes between frames, so nothing is drawn again.
-  if (moved) updateMoving();
+  if (moved) updateMoving(motions);
   if (!isVisible()) return;
-  if (!seen()) {
-    setPace(Pace::stopped);
+  const QRegion visible = visibleRegion();
+  if (!seen(visible)) {
+    stop();
     return;
   }
-  // A resting step may bring a car this far on; frames resume before it reaches the view.
-  const double reach = HubMover::kCarSpeed * zoom() * kRestMs / 1000.0 + 16;
-  setPace(moved && movingInView(reach) ? Pace::frames : Pace::resting);
+  // The next step comes when something in view will look different, or something out of view
+  // could have come in; while nothing will, the city looks again now and then.
+  const double wait = untilVisibleChange(motions, visible);
+  if (wait * 1000 >= kRestMs) {
+    stepIn(kRestMs, Pace::resting);
+    return;
+  }
+  // Rounded up, so that the step finds the change already made.
+  stepIn(std::max(kFrameMs, static_cast<int>(std::ceil(wait * 1000)) + 1), Pace::frames);
 }
 
 void HubGame::paintEvent(QPaintEvent* event) {
@@ -514,7 +539,7 @@ void HubGame::showEvent(QShowEvent* event) {
 
 void HubGame::hideEvent(QHideEvent* event) {
   CityArea::hideEvent(event);
-  setPace(Pace::stopped);
+  stop();
   gestures_.cancel();
   pressed_.reset();
 }

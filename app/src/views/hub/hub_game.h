@@ -38,21 +38,22 @@ class ArtIndex;
 // own lots on the spare ones, cars and walkers, a sky with clouds, and bursts of coins on
 // payday and confetti on a win. Pictures come from the art index; whatever has none is painted.
 // It pans and zooms by drag, pinch, wheel and the screen's pad and keys, labels its buildings,
-// and reports a tap on a building, its label or an owned lot. It advances on the clock's frame
-// tick while shown, and holds still under reduced motion.
+// and reports a tap on a building, its label or an owned lot. While shown it steps on the clock
+// whenever something in view will next look different (what moves is drawn on whole device
+// pixels), and holds still under reduced motion.
 class HubGame : public CityArea {
   Q_OBJECT
 
  public:
   static constexpr const std::array<QString, 11>& kMainArtIds = HubScene::kMainArtIds;
-  // Milliseconds between frames while something moves in view.
-  static constexpr int kFrameMs = 16;
-  // Milliseconds between steps while nothing that moves is in view: the streets go on, and the
-  // frames come back as soon as a car or walker nears the view.
+  // The fewest milliseconds between two frames.
+  static constexpr int kFrameMs = kHubFrameMs;
+  // Milliseconds between steps while nothing in view will change soon: the streets go on, and
+  // the frames come back as soon as a car or walker nears the view.
   static constexpr int kRestMs = 250;
 
-  // How the city steps on: every frame, now and then while nothing moving is in view, or not
-  // at all while it cannot be seen.
+  // How the city steps on: whenever something in view looks different, now and then while
+  // nothing in view will soon, or not at all while it cannot be seen.
   enum class Pace { frames, resting, stopped };
 
   HubGame(AppContext& context, std::function<void(HubBuilding)> onTap, QWidget* parent = nullptr);
@@ -116,9 +117,13 @@ class HubGame : public CityArea {
   std::optional<HubBuilding> tapTarget(QPointF point);
   double buildingScale(HubBuilding building) const { return scene_.buildingScale(building); }
 
-  // One frame's time step, as the clock's tick runs it.
+  // One time step, as the clock runs it; plans the next.
   void advance(double seconds);
   Pace pace() const { return pace_; }
+  // What moves, as the next frame draws it, and when each will next look different.
+  std::vector<HubMotion> motions();
+  // Seconds until something in view will look different, as the next step is planned.
+  double untilNextChange();
   // Draws the frame on any canvas the size of the view.
   void paintFrame(QPainter& canvas);
   // Whether a frame keeps its still part (sky, ground, buildings, owned lots, props that do
@@ -158,14 +163,15 @@ class HubGame : public CityArea {
   QRectF buildingArea(const HubSceneBuilding& b) const;
   void refit(bool keepPosition);
   void tick();
+  // A step in `ms` milliseconds, in place of any planned.
+  void stepIn(int ms, Pace pace);
+  void stop();
   // Frames again at once, as something may now move in view.
   void wake();
-  void setPace(Pace pace);
-  // Whether something that moves is drawn where the city can be seen (or within `margin` of
-  // it), and whether any of the city can be seen at all.
-  bool movingInView(double margin) const;
-  bool seen() const;
+  // Whether any of the city can be seen at all, given what of it is not covered.
+  bool seen(const QRegion& visible) const;
   // Marks for repainting where things moved from and to.
+  void updateMoving(const std::vector<HubMotion>& motions);
   void updateMoving();
   HubFrame frame() const;
   void arrangeLabels();
@@ -202,8 +208,10 @@ class HubGame : public CityArea {
   bool loading_ = false;
   bool loaded_ = false;
   std::unique_ptr<Clock::Timer> frames_;
+  std::unique_ptr<Clock::Timer> spent_;
   Pace pace_ = Pace::stopped;
   std::int64_t lastTickMs_ = 0;
+  std::int64_t dueMs_ = 0;  // when the planned step comes
   // What moves, as the frames drew it last.
   std::map<int, HubMotion> shown_;
   std::vector<Subscription> watches_;

@@ -235,11 +235,18 @@ void HubLabels::arrange(const std::vector<HubLabelInput>& inputs, const HubView&
 void HubLabels::paint(QPainter& canvas, const HubView& view) const {
   canvas.save();
   canvas.setRenderHint(QPainter::Antialiasing);
+  // Drawn again around what moves, most labels lie wholly outside the clip: they are skipped.
+  const std::optional<QRectF> clip =
+      canvas.hasClipping() ? std::optional(canvas.clipBoundingRect()) : std::nullopt;
+  const auto outside = [&clip](const QRectF& part) {
+    return clip && !clip->intersects(part.adjusted(-16, -16, 16, 16));
+  };
   QColor leader = QColor::fromRgba(view.night ? 0xFFFFFFFF : 0xFF264653);
   leader.setAlphaF(0.25f);
   for (const auto& [building, box] : rects_) {
     const QPointF anchor = anchors_.at(building);
     if (!HubLabelLayout::needsLeader(box, anchor)) continue;
+    if (outside(QRectF(anchor, QPointF(box.center().x(), box.bottom())).normalized())) continue;
     canvas.setPen(QPen(leader, 1));
     canvas.drawLine(anchor, QPointF(box.center().x(), box.bottom()));
     canvas.setPen(Qt::NoPen);
@@ -249,6 +256,8 @@ void HubLabels::paint(QPainter& canvas, const HubView& view) const {
   QColor shadow = QColor::fromRgba(0xFF264653);
   shadow.setAlphaF(0.10f);
   for (const auto& [building, box] : rects_) {
+    // The shadow reaches a few pixels past the box, the badge past its corner.
+    if (outside(box)) continue;
     QPainterPath rounded;
     rounded.addRoundedRect(box.translated(0, 2), 9, 9);
     fillBlurred(canvas, rounded, shadow, 3);

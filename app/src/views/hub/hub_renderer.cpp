@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <set>
 #include <string>
@@ -31,10 +32,16 @@ QImage nightTinted(const QImage& image) {
   return tinted;
 }
 
-// Which of its sixteen strides a turn a walker shows at this time; a car has one look.
+// A walker's stride turns at 9 radians a second and shows a new look every sixteenth of a turn.
+constexpr int kStrides = 16;
+constexpr double kStrideSeconds = 2 * std::numbers::pi / kStrides / 9;
+// What changes on every step is drawn this often.
+constexpr double kFrameSeconds = kHubFrameMs / 1000.0;
+
+// Which of its strides a walker shows at this time; a car has one look.
 std::int64_t walkerStride(const HubMover& mover, double time) {
   if (mover.isCar) return 0;
-  return static_cast<std::int64_t>(std::floor(time * 9 / (std::numbers::pi / 8)));
+  return static_cast<std::int64_t>(std::floor(time / kStrideSeconds));
 }
 
 QRectF logical(const QRect& device, double ratio) {
@@ -176,8 +183,11 @@ QRegion HubRenderer::paintCached(QPainter& canvas, const HubFrame& frame, const 
       stale = scrollPixels(worldLayer_, by);
       layerOffset_ += QPointF(by) / ratio;
     }
+    // A camera on whole device pixels is then met exactly, not to a rounding error.
+    if (std::abs(moved.x() - by.x()) < 1e-6 && std::abs(moved.y() - by.y()) < 1e-6)
+      layerOffset_ = frame.offset;
     // What changed in the world, where it now lies in the picture.
-    const QTransform world = HubFrame{frame.size, frame.zoom, layerOffset_, {}}.world();
+    const QTransform world = layerFrame(frame).world();
     for (const QRectF& changed : staleWorld_) {
       const QRect r =
           devicePixels(world.mapRect(changed), ratio).adjusted(-2, -2, 2, 2) & layer_.rect();
@@ -208,18 +218,21 @@ QRegion HubRenderer::paintCached(QPainter& canvas, const HubFrame& frame, const 
   const QRect view(QPoint(0, 0), frame.size);
   const QRegion area = region.isEmpty() ? QRegion(view) : region;
   for (const QRect& r : area)
-    canvas.drawImage(QRectF(r), layer_, QRectF(devicePixels(QRectF(r), ratio)));
-  redrawMoving(canvas, frame, HubFrame{frame.size, frame.zoom, layerOffset_, {}}.world(), labels,
-               area);
+    copyInBands(canvas, layer_, devicePixels(QRectF(r), ratio));
+  redrawMoving(canvas, frame, layerFrame(frame).world(), labels, area);
   // Stretched tiles are drawn again by the next frame, all of it; a picture drawn anew only
   // shows where it is painted.
   if (!layerFinal_) return QRegion(view) - area;
   return QRegion(logical(recompose, ratio).toAlignedRect()) - area;
 }
 
+HubFrame HubRenderer::layerFrame(const HubFrame& frame) const {
+  return {frame.size, frame.zoom, layerOffset_, {}, frame.ratio};
+}
+
 void HubRenderer::drawStill(const HubFrame& frame, const std::vector<QRect>& stale, bool whole) {
   const double ratio = layer_.devicePixelRatio();
-  const QTransform world = HubFrame{frame.size, frame.zoom, layerOffset_, {}}.world();
+  const QTransform world = layerFrame(frame).world();
   bool final = true;
   {
     // The world apart from the sky, which stays where it is while the world pans.
@@ -279,30 +292,75 @@ void HubRenderer::compose(const QRect& area, const HubLabels& labels) {
   // The still world over the sky, and the labels over both, so that a frame is one copy.
   const QRectF part = logical(area, layer_.devicePixelRatio());
   QPainter composed(&layer_);
-  composed.drawImage(part, skyLayer_, QRectF(area));
-  composed.drawImage(part, worldLayer_, QRectF(area));
+  copyInBands(composed, skyLayer_, area);
+  copyInBands(composed, worldLayer_, area);
   if (labelsReach(part)) {
     ++labelRenders_;
     drawLabels(composed, labels, part);
   }
 }
 
-bool HubMotion::differsFrom(const HubMotion& before) const {
-  const QPointF moved = at - before.at;
-  return step != before.step || std::abs(moved.x()) >= 0.25 || std::abs(moved.y()) >= 0.25;
+double untilVisibleChange(const std::vector<HubMotion>& motions, const QRegion& visible) {
+  constexpr double kNever = std::numeric_limits<double>::infinity();
+  const QRectF bounds = visible.boundingRect();
+  double soonest = kNever;
+  double pace = kNever;
+  for (const HubMotion& m : motions) {
+    // As far as a frame repaints around it.
+    const QRectF area = m.area.adjusted(-4, -4, 4, 4);
+    if (visible.intersects(area.toAlignedRect())) {
+      soonest = std::min(soonest, m.next);
+      pace = std::min(pace, m.period);
+      continue;
+    }
+    // Outside, it matters once it can have come in: not before both gaps between it and the
+    // view have closed at its speed, or it leaps.
+    double in = 0;
+    const auto closes = [&in](double gap, double towards) {
+      if (gap <= 0) return;
+      in = std::max(in, towards > 0 ? gap / towards : kNever);
+    };
+    closes(bounds.left() - area.right(), m.velocity.x());
+    closes(area.left() - bounds.right(), -m.velocity.x());
+    closes(bounds.top() - area.bottom(), m.velocity.y());
+    closes(area.top() - bounds.bottom(), -m.velocity.y());
+    soonest = std::min({soonest, in, m.jump});
+  }
+  if (soonest == kNever) return kNever;
+  return pace == kNever ? soonest : std::max(soonest, pace);
+}
+
+double HubRenderer::propRate(std::size_t prop, const HubFrame& frame) const {
+  return scene_.propSpeed(prop) * frame.zoom * frame.ratio;
 }
 
 std::vector<HubMotion> HubRenderer::motions(const HubFrame& frame) {
+  const MotionKey key{scene_.revision(), frame.size,    frame.zoom,  frame.offset,
+                      frame.ratio,       stillVersion_, recordings()};
+  if (motionKey_ == key) return motions_;
+  constexpr double kNever = std::numeric_limits<double>::infinity();
   std::vector<HubMotion> motions;
   const QRectF view(QPointF(0, 0), QSizeF(frame.size));
   const double time = scene_.time();
+  const double ratio = frame.ratio;
+  const bool still = scene_.view().reduceMotion;
   // What changes on every step of the clock: a pressed building's scale and the bursts.
   const auto always = static_cast<std::int64_t>(std::floor(time * 1000));
-  for (const HubCloud& cloud : scene_.clouds())
-    if (!cloud.size.isEmpty())
-      motions.push_back({cloud.index, cloud.shape().boundingRect().translated(cloud.position),
-                         cloud.position, 0});
+  const auto everyStep = [&](int id, const QRectF& area) {
+    return HubMotion{id, area, {}, always, {}, 0, kFrameSeconds, kNever};
+  };
+  for (const HubCloud& cloud : scene_.clouds()) {
+    if (cloud.size.isEmpty()) continue;
+    const double speed = still ? 0 : cloud.speed;
+    const double jump = cloud.untilWrap(frame.size.width(), still);
+    motions.push_back({cloud.index, cloud.shape().boundingRect().translated(cloud.position),
+                       nearestDevicePixel(cloud.position * ratio), 0, QPointF(speed, 0),
+                       std::min(untilNextPixel(cloud.position.x() * ratio, speed * ratio), jump),
+                       speed > 0 ? 1 / (speed * ratio) : kNever, jump});
+  }
   const QTransform world = frame.world();
+  const HubLayout& layout = scene_.layout();
+  const int tier = scene_.view().tier;
   for (const HubItem& item : scene_.items()) {
     if (!scene_.moves(item) || !scene_.shows(item)) continue;
     const std::optional<QRectF> bounds = itemBounds(item);
@@ -311,25 +369,40 @@ std::vector<HubMotion> HubRenderer::motions(const HubFrame& frame) {
     switch (item.kind) {
       case HubItemKind::mover: {
         const HubMover& mover = scene_.movers()[item.index];
-        // A walker's stride turns at 9 radians a second: a new look every sixteenth of a turn.
+        const QPointF device = world.map(mover.position(layout)) * ratio;
+        const QPointF velocity = mover.velocity(layout, tier, still) * frame.zoom;
+        const double jump = mover.untilWrap(layout, tier, still);
+        const double fastest = std::max(std::abs(velocity.x()), std::abs(velocity.y())) * ratio;
+        double next = std::min({untilNextPixel(device.x(), velocity.x() * ratio),
+                                untilNextPixel(device.y(), velocity.y() * ratio), jump});
+        double period = fastest > 0 ? 1 / fastest : kNever;
         const std::int64_t stride = walkerStride(mover, time);
-        motions.push_back({id, area, world.map(mover.position(scene_.layout())), stride});
+        if (!mover.isCar && !still) {
+          next = std::min(next, double(stride + 1) * kStrideSeconds - time);
+          period = std::min(period, kStrideSeconds);
+        }
+        motions.push_back(
+            {id, area, nearestDevicePixel(device), stride, velocity, next, period, jump});
         break;
       }
-      case HubItemKind::prop:
-        // Jets and bobs move a few pixels a second: thirty looks a second show them smooth.
-        motions.push_back(
-            {id, area, {}, static_cast<std::int64_t>(std::floor(scene_.animationTime() * 30))});
+      case HubItemKind::prop: {
+        const double rate = propRate(item.index, frame);
+        const double t = scene_.animationTime();
+        const auto step = static_cast<std::int64_t>(std::floor(t * rate));
+        motions.push_back({id, area, {}, step, {}, double(step + 1) / rate - t, 1 / rate, kNever});
         break;
+      }
       default:
-        motions.push_back({id, area, {}, always});
+        motions.push_back(everyStep(id, area));
         break;
     }
   }
   int burst = 0;
   for (const HubBurst& each : scene_.bursts())
-    motions.push_back({10000 + burst++, each.bounds(), {}, always});
+    motions.push_back(everyStep(10000 + burst++, each.bounds()));
   std::erase_if(motions, [](const HubMotion& m) { return m.area.isEmpty(); });
+  motionKey_ = key;
+  motions_ = motions;
   return motions;
 }
 
@@ -348,7 +421,7 @@ void HubRenderer::redrawMoving(QPainter& canvas, const HubFrame& frame, const QT
   // Around everything that moves, the scene again: sky, clouds and the world by depth, so that
   // a mover passes behind what stands in front of it; then the bursts and the labels.
   std::vector<QRect> moving;
-  for (const QRectF& area : movingAreas(HubFrame{frame.size, frame.zoom, layerOffset_, {}}))
+  for (const QRectF& area : movingAreas(layerFrame(frame)))
     moving.push_back(devicePixels(area, ratio).adjusted(-3, -3, 3, 3) & all);
   std::vector<QRectF> worldBounds(items.size());
   for (std::size_t i = 0; i < items.size(); ++i) {
@@ -356,55 +429,77 @@ void HubRenderer::redrawMoving(QPainter& canvas, const HubFrame& frame, const QT
     worldBounds[i] = bounds ? world.mapRect(*bounds) : QRectF(QPointF(0, 0), QSizeF(frame.size));
   }
   for (const QRect& r : mergeOverlapping(std::move(moving))) {
-    const QRectF area = logical(r, ratio);
-    const QRegion clip = region.intersected(area.toAlignedRect());
+    const QRegion clip = region.intersected(logical(r, ratio).toAlignedRect());
     if (clip.isEmpty()) continue;
+    // Drawn on a scratch picture of just the part to repaint, then copied: Qt rasterises a
+    // shape across as many rows as the picture it draws on holds, and shares a fill of many
+    // rows out among its threads.
+    const QRect device = devicePixels(QRectF(clip.boundingRect()), ratio) & r;
+    if (device.isEmpty()) continue;
+    const QRectF area = logical(device, ratio);
+    if (scratch_.width() < device.width() || scratch_.height() < device.height())
+      scratch_ = QImage(std::max(scratch_.width(), device.width()),
+                        std::max(scratch_.height(), device.height()), QImage::Format_RGB32);
+    QImage part(scratch_.bits(), device.width(), device.height(), scratch_.bytesPerLine(),
+                scratch_.format());
+    part.setDevicePixelRatio(ratio);
+    {
+      QPainter p(&part);
+      // A whole number of device pixels, so that what moves lands on the same pixels as ever.
+      p.translate(-area.topLeft());
+      tileView_ = all.translated(-device.topLeft());
+      redrawPart(p, frame, world, labels, items, worldBounds, device);
+      tileView_ = QRect();
+    }
     canvas.save();
     canvas.setClipRegion(clip, Qt::IntersectClip);
-    canvas.setClipRect(area, Qt::IntersectClip);
-    // When everything still in the area lies behind what moves there, the still world already
-    // shows it as it must be, and only the moving things go on top.
-    bool cloudy = false;
-    for (const HubCloud& cloud : scene_.clouds())
-      cloudy = cloudy || area.intersects(cloud.shape().boundingRect().translated(cloud.position));
-    int frontMoving = INT_MAX;
-    int backStill = INT_MIN;
-    for (std::size_t i = 0; i < items.size(); ++i) {
-      if (!worldBounds[i].intersects(area)) continue;
-      if (scene_.moves(items[i]))
-        frontMoving = std::min(frontMoving, items[i].depth);
-      else
-        backStill = std::max(backStill, items[i].depth);
-    }
-    if (!cloudy && backStill <= frontMoving) {
-      // The still picture without its labels, which go on top of what moves.
-      canvas.drawImage(area, skyLayer_, QRectF(r));
-      canvas.drawImage(area, worldLayer_, QRectF(r));
-      canvas.save();
-      canvas.setRenderHint(QPainter::Antialiasing);
-      canvas.setWorldTransform(world, true);
-      for (std::size_t i = 0; i < items.size(); ++i)
-        if (scene_.moves(items[i]) && worldBounds[i].intersects(area))
-          drawItem(canvas, frame, items[i]);
-      canvas.restore();
-    } else {
-      // The sky is copied from its picture: painting its gradient again costs far more.
-      canvas.drawImage(area, skyLayer_, QRectF(r));
-      for (const HubCloud& cloud : scene_.clouds())
-        if (area.intersects(cloud.shape().boundingRect().translated(cloud.position)))
-          cloud.paint(canvas, scene_.view().night);
-      drawScene(canvas, frame, world, false, area, &items, false);
-    }
-    for (const HubBurst& burst : scene_.bursts())
-      if (burst.bounds().intersects(area)) burst.paint(canvas);
-    if (labelsReach(area)) drawLabels(canvas, labels, area);
+    canvas.drawImage(area.topLeft(), part);
     canvas.restore();
   }
 }
 
+void HubRenderer::redrawPart(QPainter& canvas, const HubFrame& frame, const QTransform& world,
+                             const HubLabels& labels, const std::vector<HubItem>& items,
+                             const std::vector<QRectF>& worldBounds, const QRect& device) {
+  const QRectF area = logical(device, layer_.devicePixelRatio());
+  // When everything still in the area lies behind what moves there, the still world already
+  // shows it as it must be, and only the moving things go on top. Clouds lie behind all of
+  // the world, so they go between the sky and it.
+  int frontMoving = INT_MAX;
+  int backStill = INT_MIN;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (!worldBounds[i].intersects(area)) continue;
+    if (scene_.moves(items[i]))
+      frontMoving = std::min(frontMoving, items[i].depth);
+    else
+      backStill = std::max(backStill, items[i].depth);
+  }
+  // The sky is copied from its picture: painting its gradient again costs far more.
+  copyInBands(canvas, skyLayer_, device);
+  for (const HubCloud& cloud : scene_.clouds())
+    if (area.intersects(cloud.shape().boundingRect().translated(cloud.position)))
+      cloud.paint(canvas, scene_.view().night);
+  if (backStill <= frontMoving) {
+    // The still picture without its labels, which go on top of what moves.
+    copyInBands(canvas, worldLayer_, device);
+    canvas.save();
+    canvas.setRenderHint(QPainter::Antialiasing);
+    canvas.setWorldTransform(world, true);
+    for (std::size_t i = 0; i < items.size(); ++i)
+      if (scene_.moves(items[i]) && worldBounds[i].intersects(area))
+        drawItem(canvas, frame, items[i]);
+    canvas.restore();
+  } else {
+    drawScene(canvas, frame, world, false, area, &items, false, &worldBounds);
+  }
+  for (const HubBurst& burst : scene_.bursts())
+    if (burst.bounds().intersects(area)) burst.paint(canvas);
+  if (labelsReach(area)) drawLabels(canvas, labels, area);
+}
+
 bool HubRenderer::drawScene(QPainter& canvas, const HubFrame& frame, const QTransform& world,
                             bool stillOnly, const QRectF& area, const std::vector<HubItem>* items,
-                            bool backdrop) {
+                            bool backdrop, const std::vector<QRectF>* bounds) {
   const bool night = scene_.view().night;
   if (backdrop) paintSky(canvas, QSizeF(frame.size), night, sky(), area);
   if (backdrop && !stillOnly)
@@ -419,11 +514,17 @@ bool HubRenderer::drawScene(QPainter& canvas, const HubFrame& frame, const QTran
   // The ground lies under everything, so it is simply drawn first.
   bool final = drawGround(canvas);
   const std::vector<HubItem> sorted = items ? std::vector<HubItem>() : scene_.items();
-  for (const HubItem& item : items ? *items : sorted) {
+  const std::vector<HubItem>& all = items ? *items : sorted;
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    const HubItem& item = all[i];
     if (stillOnly && scene_.moves(item)) continue;
     if (!area.isEmpty()) {
-      const std::optional<QRectF> bounds = itemBounds(item);
-      if (bounds && !world.mapRect(*bounds).intersects(area)) continue;
+      if (bounds) {
+        if (!(*bounds)[i].intersects(area)) continue;
+      } else if (const std::optional<QRectF> b = itemBounds(item);
+                 b && !world.mapRect(*b).intersects(area)) {
+        continue;
+      }
     }
     final = drawItem(canvas, frame, item) && final;
   }
@@ -510,16 +611,20 @@ bool HubRenderer::drawItem(QPainter& canvas, const HubFrame& frame, const HubIte
     case HubItemKind::prop: {
       const HubProp& prop = scene_.props()[item.index];
       if (scene_.moves(item)) {
-        drawProp(canvas, prop, scene_.animationTime());
+        // At the start of its current step: it moves by whole device pixels, as the movers do.
+        const double rate = propRate(item.index, frame);
+        drawProp(canvas, prop, std::floor(scene_.animationTime() * rate) / rate);
         return true;
       }
       // A prop that stands still is drawn from its recording, as the buildings are; its look
       // does not depend on the time.
       const bool shown = scene_.shows(item);
-      return props_[item.index].drawCached(canvas, {shown, scene_.view().night},
-                                           [this, &prop, shown](QPainter& r) {
-                                             if (shown) drawProp(r, prop, 0);
-                                           });
+      return props_[item.index].drawCached(
+          canvas, {shown, scene_.view().night},
+          [this, &prop, shown](QPainter& r) {
+            if (shown) drawProp(r, prop, 0);
+          },
+          tileView_);
     }
     case HubItemKind::mover: {
       const HubMover& mover = scene_.movers()[item.index];
@@ -528,8 +633,8 @@ bool HubRenderer::drawItem(QPainter& canvas, const HubFrame& frame, const HubIte
       if (!bounds) return true;
       const QPointF at = mover.position(scene_.layout());
       // A car looks the same wherever it drives; a walker takes sixteen strides a turn.
-      const std::int64_t stride = walkerStride(mover, scene_.time());
-      const double time = mover.isCar ? 0 : stride * (std::numbers::pi / 8) / 9;
+      const std::int64_t stride = walkerStride(mover, scene_.time()) % kStrides;
+      const double time = mover.isCar ? 0 : double(stride) * kStrideSeconds;
       drawLook(canvas, static_cast<int>(item.index), stride, at, bounds->translated(-at),
                [this, &mover, time](QPainter& r) { drawMover(r, mover, QPointF(0, 0), time); });
       return true;
@@ -554,13 +659,8 @@ void HubRenderer::drawLook(QPainter& canvas, int id, std::int64_t look, QPointF 
   }
   const double ratio = canvas.device()->devicePixelRatio();
   const double scale = t.m11() * ratio;
-  const QPointF device = t.map(at) * ratio;
-  QPoint whole(static_cast<int>(std::floor(device.x())), static_cast<int>(std::floor(device.y())));
-  int fx = static_cast<int>(std::lround((device.x() - whole.x()) * 4));
-  int fy = static_cast<int>(std::lround((device.y() - whole.y()) * 4));
-  if (fx == 4) fx = 0, whole.rx() += 1;
-  if (fy == 4) fy = 0, whole.ry() += 1;
-  const LookKey key{id, scene_.view().night, scale, look, fx, fy};
+  const QPoint whole = nearestDevicePixel(t.map(at) * ratio);
+  const LookKey key{id, scene_.view().night, scale, look};
   auto found = looks_.find(key);
   if (found == looks_.end()) {
     // Held looks are let go together once they would hold more than a few screens' worth.
@@ -568,15 +668,13 @@ void HubRenderer::drawLook(QPainter& canvas, int id, std::int64_t look, QPointF 
       looks_.clear();
       lookBytes_ = 0;
     }
-    const QPointF offset(fx / 4.0, fy / 4.0);
     const QRect box =
-        QRectF(extents.topLeft() * scale + offset, extents.bottomRight() * scale + offset)
-            .toAlignedRect();
+        QRectF(extents.topLeft() * scale, extents.bottomRight() * scale).toAlignedRect();
     QImage image(box.size(), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     {
       QPainter r(&image);
-      r.translate(QPointF(-box.topLeft()) + offset);
+      r.translate(-box.topLeft());
       r.scale(scale, scale);
       step(r);
     }
@@ -605,9 +703,10 @@ bool HubRenderer::drawGround(QPainter& canvas) {
     occupied.insert(scene_.lots()[i].lot.id);
     ids += (ids.empty() ? "" : ",") + scene_.lots()[i].lot.id;
   }
-  return ground_.drawCached(canvas, {scene_.view().night, ids}, [this, &occupied](QPainter& r) {
-    painter().ground(r, scene_.layout().lots, occupied);
-  });
+  return ground_.drawCached(
+      canvas, {scene_.view().night, ids},
+      [this, &occupied](QPainter& r) { painter().ground(r, scene_.layout().lots, occupied); },
+      tileView_);
 }
 
 bool HubRenderer::drawBuilding(QPainter& canvas, const HubFrame& frame, std::size_t index) {
@@ -643,11 +742,13 @@ bool HubRenderer::drawBuilding(QPainter& canvas, const HubFrame& frame, std::siz
   if (!scene_.hasMainArt()) {
     const bool locked = view.locked.count(b.building) > 0;
     final = buildings_[index].drawCached(
-        canvas, {locked, view.night, view.tier}, [this, &b, &view](QPainter& r) {
+        canvas, {locked, view.night, view.tier},
+        [this, &b, &view](QPainter& r) {
           IsoPainter& p = painter();
           p.setTier(view.tier);
           p.building(r, scene_.standInId(b.building).toStdString(), view.tier, b.lot.size);
-        });
+        },
+        tileView_);
   } else {
     const QString id = scene_.mainArtId(b.building);
     drawSprite(canvas, id, QPointF(0, 0), width);
@@ -682,7 +783,8 @@ bool HubRenderer::drawLot(QPainter& canvas, std::size_t index) {
           l.top = -scene_.spriteBounds(id, width).top();
           if (owned.vacant) p.toLet(r, l.lot.size);
         }
-      });
+      },
+      tileView_);
   canvas.restore();
   return final;
 }

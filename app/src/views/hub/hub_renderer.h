@@ -24,28 +24,41 @@ namespace morvane {
 
 class HubLabels;
 
+// The shortest time between two frames of the city, in milliseconds.
+inline constexpr int kHubFrameMs = 16;
+
 // How the city is looked at in one frame.
 struct HubFrame {
   QSize size;  // of the view, logical pixels
   double zoom = 1;
   QPointF offset;  // where the world's origin lies in the view
   std::optional<HubBuilding> hovered;
+  double ratio = 1;  // device pixels per logical pixel
 
   QTransform world() const { return QTransform(zoom, 0, 0, zoom, offset.x(), offset.y()); }
 };
 
-// Something that moves as a frame shows it: where it is drawn in the view, where it stands, and
-// how far its own animation has gone, counted in steps of one visible change.
+// Something that moves as a frame shows it: where it is drawn in the view, the device pixel it
+// stands on, and how far its own animation has gone, counted in steps of one visible change;
+// and when it will next look different.
 struct HubMotion {
   int id = 0;  // the same for one thing from frame to frame
   QRectF area;
-  QPointF at;
+  QPoint at;
   std::int64_t step = 0;
+  QPointF velocity;   // view pixels a second by which its area travels
+  double next = 0;    // seconds until it looks different; infinite while it stands still
+  double period = 0;  // seconds between its changes at its steadiest pace
+  double jump = 0;    // seconds until it leaps to another place without passing between
 
-  // Whether it looks different from how it looked at `before`: moved by a quarter of a pixel or
-  // more, or a step on.
-  bool differsFrom(const HubMotion& before) const;
+  bool differsFrom(const HubMotion& before) const { return at != before.at || step != before.step; }
 };
+
+// Seconds until a frame would show something different inside `visible` (view coordinates):
+// the soonest change of what lies there, or the soonest moment something outside could come
+// in; never sooner than the steadiest pace of what lies there, so that things moving at once
+// share frames. Infinite when nothing there or on its way will change.
+double untilVisibleChange(const std::vector<HubMotion>& motions, const QRegion& visible);
 
 // Draws a scene. On a raster canvas it keeps the frame's still part (sky, ground, buildings,
 // owned lots, props that do not move, and the labels) as one picture between frames, and draws
@@ -83,7 +96,8 @@ class HubRenderer {
   QRegion paint(QPainter& canvas, const HubFrame& frame, const HubLabels& labels,
                 const QRegion& region = QRegion());
   // Where what moves is drawn this frame, in the view: clouds, movers, moving props, pressed
-  // buildings and bursts. A frame changes nothing outside these and those of the frame before.
+  // buildings and bursts. A frame changes nothing outside these and those of the frame before,
+  // and nothing at all before the soonest `next` of them.
   std::vector<HubMotion> motions(const HubFrame& frame);
   std::vector<QRectF> movingAreas(const HubFrame& frame);
 
@@ -93,11 +107,14 @@ class HubRenderer {
   // Sky and clouds (without backdrop, neither; with stillOnly, no clouds), then the world by
   // depth; with an area (view coordinates), only what reaches it. False when a recorded
   // picture was stretched, not final.
+  // Given the items, `bounds` may hold where each draws in the view.
   bool drawScene(QPainter& canvas, const HubFrame& frame, const QTransform& world, bool stillOnly,
                  const QRectF& area, const std::vector<HubItem>* items = nullptr,
-                 bool backdrop = true);
+                 bool backdrop = true, const std::vector<QRectF>* bounds = nullptr);
   QRegion paintCached(QPainter& canvas, const HubFrame& frame, const HubLabels& labels,
                       const QRegion& region);
+  // The frame as the still picture shows it: the world where the picture has it.
+  HubFrame layerFrame(const HubFrame& frame) const;
   // Draws the given device rectangles of the still world (all of it when whole).
   void drawStill(const HubFrame& frame, const std::vector<QRect>& stale, bool whole);
   // Where each label draws, in the view.
@@ -108,15 +125,21 @@ class HubRenderer {
   // Around everything that moves, the scene again over the still picture, within the region.
   void redrawMoving(QPainter& canvas, const HubFrame& frame, const QTransform& world,
                     const HubLabels& labels, const QRegion& region);
+  // The scene over the still picture in one device rectangle, on a canvas that shows it.
+  void redrawPart(QPainter& canvas, const HubFrame& frame, const QTransform& world,
+                  const HubLabels& labels, const std::vector<HubItem>& items,
+                  const std::vector<QRectF>& worldBounds, const QRect& device);
   bool drawItem(QPainter& canvas, const HubFrame& frame, const HubItem& item);
   bool drawGround(QPainter& canvas);
   bool drawBuilding(QPainter& canvas, const HubFrame& frame, std::size_t index);
   bool drawLot(QPainter& canvas, std::size_t index);
   void drawProp(QPainter& canvas, const HubProp& prop, double time);
+  // Steps a second of a moving prop: one for each device pixel its fastest part moves.
+  double propRate(std::size_t prop, const HubFrame& frame) const;
   void drawMover(QPainter& canvas, const HubMover& mover, QPointF at, double time);
   // Draws a small thing that moves: `step` draws it about the origin, `extents` is what that
-  // covers. On a raster canvas each look is rasterised once per quarter-pixel offset and then
-  // only copied; elsewhere it is drawn as it is.
+  // covers. On a raster canvas each look is rasterised once and then only copied onto the
+  // nearest device pixel; elsewhere it is drawn as it is.
   void drawLook(QPainter& canvas, int id, std::int64_t look, QPointF at, const QRectF& extents,
                 const std::function<void(QPainter&)>& step);
   void drawSprite(QPainter& canvas, const QString& id, QPointF at, double width, bool flip = false,
@@ -139,9 +162,9 @@ class HubRenderer {
   std::map<std::tuple<bool, int, bool>, QRectF> moverExtents_;
   std::map<std::pair<std::size_t, bool>, QRectF> propExtents_;
 
-  // Looks of what moves by (id, night, device scale, look, quarter-pixel offsets), with where
-  // each image's top left lies from the device pixel of its anchor.
-  using LookKey = std::tuple<int, bool, double, std::int64_t, int, int>;
+  // Looks of what moves by (id, night, device scale, look), with where each image's top left
+  // lies from the device pixel of its anchor.
+  using LookKey = std::tuple<int, bool, double, std::int64_t>;
   std::map<LookKey, std::pair<QImage, QPoint>> looks_;
   qsizetype lookBytes_ = 0;
 
@@ -152,10 +175,16 @@ class HubRenderer {
   QImage layer_;       // sky, still world and labels: the start of every frame
   QImage worldLayer_;  // the still world alone, on transparent pixels
   QImage skyLayer_;
+  QImage scratch_;  // where a part around what moves is drawn before it is copied
+  QRect tileView_;  // the whole view in the device pixels of the scratch picture, while drawn
   std::tuple<QSize, double, bool, bool> skyKey_;
   std::optional<LayerKey> layerKey_;
   std::optional<std::tuple<QSize, double, int>> labelKey_;
   std::vector<QRectF> labelExtents_;  // where the labels in the picture reach
+  // The motions last measured, and for what: the step asks, and then the paint.
+  using MotionKey = std::tuple<std::uint64_t, QSize, double, QPointF, double, int, int>;
+  std::optional<MotionKey> motionKey_;
+  std::vector<HubMotion> motions_;
   QPointF layerOffset_;  // where the world origin lies in the view, as the layer drew it
   bool layerFinal_ = false;
   int layerRenders_ = 0;

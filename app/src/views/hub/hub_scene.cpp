@@ -46,6 +46,7 @@ HubScene::HubScene(const HubLayout& layout, const ArtIndex& art) : layout_(layou
 }
 
 void HubScene::setView(HubView view) {
+  ++revision_;
   view_ = std::move(view);
   if (view_.reduceMotion)
     for (HubSceneBuilding& b : buildings_)
@@ -53,6 +54,7 @@ void HubScene::setView(HubView view) {
 }
 
 void HubScene::setSprites(QHash<QString, QImage> sprites) {
+  ++revision_;
   sprites_ = std::move(sprites);
   hasMainArt_ = std::all_of(kMainArtIds.begin(), kMainArtIds.end(),
                             [this](const QString& id) { return sprites_.contains(id); });
@@ -95,17 +97,21 @@ bool HubScene::moves(const HubItem& item) const {
       return !buildings_[item.index].scale.settled();
     case HubItemKind::lot:
       return false;
-    case HubItemKind::prop: {
-      if (view_.reduceMotion) return false;
-      const HubProp& prop = props_[item.index];
-      if (sprite(QStringLiteral("hub/") + QString::fromStdString(prop.sprite)))
-        return prop.floating;
-      return IsoPainter::propMoves(prop.sprite);
-    }
+    case HubItemKind::prop:
+      return propSpeed(item.index) > 0;
     case HubItemKind::mover:
       return true;
   }
   return true;
+}
+
+double HubScene::propSpeed(std::size_t prop) const {
+  if (view_.reduceMotion) return 0;
+  const HubProp& p = props_[prop];
+  // A floating picture bobs as the painted balloon does.
+  if (sprite(QStringLiteral("hub/") + QString::fromStdString(p.sprite)))
+    return p.floating ? IsoPainter::propSpeed("prop_balloon") : 0;
+  return IsoPainter::propSpeed(p.sprite);
 }
 
 bool HubScene::shows(const HubItem& item) const {
@@ -125,6 +131,7 @@ bool HubScene::shows(const HubItem& item) const {
 }
 
 bool HubScene::advance(double seconds, double viewWidth) {
+  ++revision_;
   time_ += seconds;
   bool moving = !view_.reduceMotion;
   for (HubMover& mover : movers_)
@@ -148,12 +155,14 @@ bool HubScene::advance(double seconds, double viewWidth) {
 }
 
 void HubScene::resizeClouds(QSizeF view) {
+  ++revision_;
   if (view.isEmpty()) return;
   for (HubCloud& cloud : clouds_)
     cloud.resize(view);
 }
 
 void HubScene::animateScale(std::size_t building, double to, double seconds) {
+  ++revision_;
   HubSceneBuilding& b = buildings_[building];
   if (view_.reduceMotion) {
     b.scale = {};

@@ -102,6 +102,8 @@ class HubScene {
   std::vector<HubItem> items() const;
   // Whether an element changes from one step to the next.
   bool moves(const HubItem& item) const;
+  // World units a second by which the fastest part of a prop moves; 0 while it stands still.
+  double propSpeed(std::size_t prop) const;
   // Whether it draws anything at all under the current view.
   bool shows(const HubItem& item) const;
   // Bit i: building i is scaled or on its way.
@@ -112,7 +114,12 @@ class HubScene {
   void resizeClouds(QSizeF view);
   void animateScale(std::size_t building, double to, double seconds);
   double buildingScale(HubBuilding building) const;
-  void addBurst(HubBurst burst) { bursts_.push_back(std::move(burst)); }
+  void addBurst(HubBurst burst) {
+    bursts_.push_back(std::move(burst));
+    ++revision_;
+  }
+  // Counts the changes of the view, the pictures and of what moves: equal, nothing moved.
+  std::uint64_t revision() const { return revision_; }
   HubRandom& random() { return random_; }
 
   // Pictures and the world rectangles of what stands on lots.
@@ -154,6 +161,7 @@ class HubScene {
   std::array<HubCloud, 3> clouds_;
   std::vector<HubBurst> bursts_;
   double time_ = 0;
+  std::uint64_t revision_ = 0;
 };
 
 }  // namespace morvane

@@ -318,8 +318,11 @@ void IsoPainter::drawToLet(QPainter& canvas) const {
   iso::fillCircle(canvas, t + QPointF(0, -106), 12, QColor(Qt::white));
 }
 
-bool IsoPainter::propMoves(std::string_view sprite) {
-  return sprite == "prop_fountain" || sprite == "prop_balloon";
+double IsoPainter::propSpeed(std::string_view sprite) {
+  // The derivatives' peaks of the jet's 12 sin 3t and the balloon's 18 sin 0.8t.
+  if (sprite == "prop_fountain") return 12 * 3;
+  if (sprite == "prop_balloon") return 18 * 0.8;
+  return 0;
 }
 
 void IsoPainter::prop(QPainter& canvas, std::string_view sprite, QPointF anchor, int size,

@@ -155,8 +155,9 @@ class IsoPainter {
   static double lotHeight(std::string_view kind, std::string_view typeId, int lotSize = 2);
   void toLet(QPainter& canvas, int lotSize = 2) const;
   void prop(QPainter& canvas, std::string_view sprite, QPointF anchor, int size, double time) const;
-  // Whether `prop` draws the kind differently as time passes (the fountain's jet, the balloon).
-  static bool propMoves(std::string_view sprite);
+  // How fast the fastest part of what `prop` draws for the kind moves as time passes, in world
+  // units per second (the fountain's jet, the balloon); 0 for a kind that stands still.
+  static double propSpeed(std::string_view sprite);
 
   // What the ground draws, without drawing it.
   std::vector<IsoMeadowCell> meadow(const std::vector<HubLot>& lots) const;

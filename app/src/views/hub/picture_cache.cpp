@@ -76,7 +76,7 @@ void RecordedPicture::rasterise(const QRect& range) {
                                    (row - range.top()) * tileSize_, tileSize_, tileSize_));
 }
 
-bool RecordedPicture::draw(QPainter& canvas) {
+bool RecordedPicture::draw(QPainter& canvas, const QRect& view) {
   if (!picture_) return true;
   const QTransform world = canvas.worldTransform();
   const bool plain = canvas.paintEngine() != nullptr &&
@@ -90,7 +90,8 @@ bool RecordedPicture::draw(QPainter& canvas) {
   const double ratio = canvas.device()->devicePixelRatio();
   const double scale = world.m11() * ratio;
 
-  const QRectF inView = world.inverted().mapRect(QRectF(canvas.viewport())) & bounds_;
+  const QRectF inView =
+      world.inverted().mapRect(QRectF(view.isEmpty() ? canvas.viewport() : view)) & bounds_;
   if (inView.isEmpty()) {
     // Nothing of it shows: hold no pixels for it.
     tiles_.clear();
@@ -99,7 +100,7 @@ bool RecordedPicture::draw(QPainter& canvas) {
   }
   // A clipped replay (a few pixels of a frame redrawn) draws and rasterises only what the clip
   // shows, but keeps the tiles the whole view needs.
-  QRectF visible = inView;
+  QRectF visible = inView & world.inverted().mapRect(QRectF(canvas.viewport()));
   if (canvas.hasClipping()) visible &= canvas.clipBoundingRect();
   if (visible.isEmpty()) return true;
 

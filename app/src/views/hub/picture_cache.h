@@ -31,7 +31,9 @@ class RecordedPicture {
   void record(const std::function<void(QPainter&)>& step);
   // Replays the recording in the canvas's current coordinates; nothing when there is none.
   // False when stale tiles were stretched for it, so the pixels are not final for this scale.
-  bool draw(QPainter& canvas);
+  // On a canvas that holds only part of the view, `view` is the whole view in the canvas's
+  // device pixels: the tiles it needs are kept.
+  bool draw(QPainter& canvas, const QRect& view = QRect());
   // Replays the vector data itself, whatever the canvas.
   void drawVectors(QPainter& canvas) const;
   void release();
@@ -68,7 +70,7 @@ class PictureCache {
   // differs from this one. Values the step computes as it draws are thus updated only when
   // it records. False when the replay stretched stale tiles (see RecordedPicture::draw).
   template <typename Step>
-  bool drawCached(QPainter& canvas, const Key& key, Step&& step) {
+  bool drawCached(QPainter& canvas, const Key& key, Step&& step, const QRect& view = QRect()) {
     if (!key_ || !(*key_ == key)) {
       picture_.release();
       key_.reset();
@@ -76,7 +78,7 @@ class PictureCache {
       key_ = key;
       ++recordings_;
     }
-    return picture_.draw(canvas);
+    return picture_.draw(canvas, view);
   }
 
   // Lets the recording go, as when the element is removed.
