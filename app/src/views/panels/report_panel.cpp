@@ -79,24 +79,28 @@ class CachedLine final : public WrappedLabel {
  public:
   explicit CachedLine(std::shared_ptr<LineCache> cache) : cache_(std::move(cache)) {}
 
+  // Each measure is worked out before it is stored: working it out may polish the label and
+  // measure it again, which adds to the cache and moves what it holds.
   QSize sizeHint() const override {
-    LineMeasures& known = measures();
-    if (!known.hint) known.hint = WrappedLabel::sizeHint();
-    return *known.hint;
+    if (const LineMeasures* known = find(); known && known->hint) return *known->hint;
+    const QSize hint = WrappedLabel::sizeHint();
+    store().hint = hint;
+    return hint;
   }
   QSize minimumSizeHint() const override {
-    LineMeasures& known = measures();
-    if (!known.minimum) known.minimum = WrappedLabel::minimumSizeHint();
-    return *known.minimum;
+    if (const LineMeasures* known = find(); known && known->minimum) return *known->minimum;
+    const QSize minimum = WrappedLabel::minimumSizeHint();
+    store().minimum = minimum;
+    return minimum;
   }
 
  protected:
   int measure(int width) const override {
-    LineMeasures& known = measures();
-    if (const auto height = known.heights.constFind(width); height != known.heights.cend())
-      return *height;
+    if (const LineMeasures* known = find())
+      if (const auto height = known->heights.constFind(width); height != known->heights.cend())
+        return *height;
     const int height = WrappedLabel::measure(width);
-    known.heights.insert(width, height);
+    store().heights.insert(width, height);
     return height;
   }
   void changeEvent(QEvent* event) override {
@@ -105,16 +109,23 @@ class CachedLine final : public WrappedLabel {
   }
 
  private:
-  LineMeasures& measures() const {
+  const QString& key() const {
     const QString now = text();
     if (key_.isEmpty() || now != text_ || textFormat() != format_) {
       text_ = now;
       format_ = textFormat();
       key_ = QString::number(format_) + u' ' + font().key() + u'\n' + text_;
     }
+    return key_;
+  }
+  const LineMeasures* find() const {
+    const auto known = cache_->constFind(key());
+    return known == cache_->cend() ? nullptr : &*known;
+  }
+  LineMeasures& store() const {
     // Bounded: the texts of a long game come and go.
-    if (cache_->size() >= 2048 && !cache_->contains(key_)) cache_->clear();
-    return (*cache_)[key_];
+    if (cache_->size() >= 2048 && !cache_->contains(key())) cache_->clear();
+    return (*cache_)[key()];
   }
 
   std::shared_ptr<LineCache> cache_;
