@@ -5,6 +5,7 @@
 #include <QChart>
 #include <QChartView>
 #include <QEasingCurve>
+#include <QEvent>
 #include <QGraphicsLayout>
 #include <QHBoxLayout>
 #include <QHash>
@@ -350,25 +351,20 @@ void NetWorthChart::catchUp() {
   plot();
 }
 
-void NetWorthChart::showEvent(QShowEvent* event) {
-  QWidget::showEvent(event);
-  catchUp();
-}
-
-void NetWorthChart::moveEvent(QMoveEvent* event) {
-  QWidget::moveEvent(event);
-  catchUp();
-}
-
-void NetWorthChart::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
-  catchUp();
-}
-
-void NetWorthChart::paintEvent(QPaintEvent* event) {
-  // Whatever brought the chart into sight unnoticed, it is about to be seen.
-  catchUp();
-  QWidget::paintEvent(event);
+bool NetWorthChart::event(QEvent* event) {
+  // Shown, moved within its page or resized into sight, or about to be painted because whatever
+  // brought it into sight went unnoticed: the chart may be seen now.
+  switch (event->type()) {
+    case QEvent::Show:
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::Paint:
+      catchUp();
+      break;
+    default:
+      break;
+  }
+  return QWidget::event(event);
 }
 
 void NetWorthChart::build() {

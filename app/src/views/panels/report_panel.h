@@ -143,10 +143,7 @@ class NetWorthChart : public QWidget {
   void catchUp();
 
  protected:
-  void showEvent(QShowEvent* event) override;
-  void moveEvent(QMoveEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
-  void paintEvent(QPaintEvent* event) override;
+  bool event(QEvent* event) override;
 
  private:
   // Makes the chart, or the single amount, for the history.
