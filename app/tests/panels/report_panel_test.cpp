@@ -727,9 +727,9 @@ TEST_F(ReportPanelTest, AMonthEndMakesNoWidgetMeasuresOnlyChangedTextsAndChartsO
   EXPECT_TRUE(chart->behind());
   EXPECT_EQ(lastMonthDrawn(*chart), drawn);
   EXPECT_EQ(chart->accessibleName(),
-            qs(context().texts().chartNetWorth(
-                static_cast<int>(months), format.format(chart->history().front(), false),
-                format.format(chart->history().back(), false))));
+            qs(context().texts().chartNetWorth(static_cast<int>(months),
+                                               format.format(chart->history().front(), false),
+                                               format.format(chart->history().back(), false))));
   // Scrolled into sight, it draws the history; in sight, the next month is drawn at once.
   scroll->ensureWidgetVisible(chart);
   EXPECT_FALSE(chart->behind());
