@@ -8,6 +8,7 @@
 #include <QChart>
 #include <QChartView>
 #include <QLabel>
+#include <QScrollArea>
 #include <algorithm>
 #include <functional>
 #include <numeric>
@@ -19,15 +20,18 @@
 #include "state/session.h"
 #include "state/settings.h"
 #include "support/test_app.h"
+#include "support/widgets_made.h"
 #include "texts/engine_texts.h"
 #include "texts/qs.h"
 #include "ui/theme.h"
 #include "widgets/common.h"
+#include "widgets/wrapped_label.h"
 
 namespace morvane {
 namespace {
 
 using testing_support::TestApp;
+using testing_support::WidgetsMade;
 
 // A game of the first level, played through the engine for some months.
 GameState played(AppContext& context, int months) {
@@ -662,6 +666,77 @@ TEST_F(ReportPanelTest, EveryLineOfTheEventsCardHasTheHeightItsTextNeeds) {
     }
   }
   delete panel;
+}
+
+// The last month the chart's bottom axis reaches, as drawn.
+double lastMonthDrawn(NetWorthChart& chart) {
+  auto* view = qobject_cast<QChartView*>(chart.chartView());
+  if (!view) return 0;
+  for (QAbstractAxis* axis : view->chart()->axes(Qt::Horizontal))
+    if (auto* categories = qobject_cast<QCategoryAxis*>(axis)) return categories->max();
+  return 0;
+}
+
+TEST_F(ReportPanelTest, AMonthEndMakesNoWidgetMeasuresOnlyChangedTextsAndChartsOnlyWhenSeen) {
+  GameState state = played(context(), 3);
+  startSession(context(), state);
+  ReportPanel panel(context(), false);
+  panel.resize(420, 500);
+  panel.show();
+  const auto settle = [] {
+    for (int i = 0; i < 5; ++i)
+      QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  };
+  settle();
+  auto* chart = find<NetWorthChart>(panel, "report.netWorthChart");
+  auto* scroll = find<QScrollArea>(panel, "report.scroll");
+  auto* title = find<WrappedLabel>(panel, "report.title");
+  ASSERT_TRUE(chart && chart->chartView() && scroll && title);
+  ASSERT_TRUE(chart->visibleRegion().isEmpty()) << "the chart starts below the fold";
+  WrappedLabel* assets = nullptr;
+  for (WrappedLabel* label : panel.findChildren<WrappedLabel*>())
+    if (label->text() == qs(context().texts().reportAssets())) assets = label;
+  ASSERT_TRUE(assets);
+
+  // The next month, with the same lines and a net worth one month longer.
+  const auto nextMonth = [&] {
+    MonthReport next = *state.lastReport();
+    next.month += 1;
+    state.addReport(next);
+    state.month += 1;
+    state.netWorthHistory.push_back(state.netWorthHistory.get().back() + Money(50000));
+    startSession(context(), state);
+    settle();
+  };
+  const int titleLayouts = title->layouts();
+  const int assetsLayouts = assets->layouts();
+
+  const double drawn = lastMonthDrawn(*chart);
+  WidgetsMade made;
+  nextMonth();
+  EXPECT_EQ(made.count, 0) << "the month is written into the widgets shown";
+  EXPECT_EQ(title->text(),
+            qs(context().texts().reportTitle(std::to_string(state.lastReport()->month))));
+  EXPECT_GT(title->layouts(), titleLayouts) << "a new title is measured";
+  EXPECT_EQ(assets->layouts(), assetsLayouts) << "an unchanged text is not laid out again";
+
+  // Out of sight, the chart keeps its drawing and only its name follows the history.
+  const std::size_t months = state.netWorthHistory.get().size();
+  const MoneyFormat& format = context().moneyFormat().get();
+  EXPECT_EQ(chart->history().size(), months);
+  EXPECT_TRUE(chart->behind());
+  EXPECT_EQ(lastMonthDrawn(*chart), drawn);
+  EXPECT_EQ(chart->accessibleName(),
+            qs(context().texts().chartNetWorth(static_cast<int>(months),
+                                               format.format(chart->history().front(), false),
+                                               format.format(chart->history().back(), false))));
+  // Scrolled into sight, it draws the history; in sight, the next month is drawn at once.
+  scroll->ensureWidgetVisible(chart);
+  EXPECT_FALSE(chart->behind());
+  EXPECT_EQ(lastMonthDrawn(*chart), static_cast<double>(months));
+  nextMonth();
+  EXPECT_FALSE(chart->behind());
+  EXPECT_EQ(lastMonthDrawn(*chart), static_cast<double>(months + 1));
 }
 
 TEST_F(ReportPanelTest, FreedomBarIsFullAndGreenFromARatioOfOneAndTealBelow) {

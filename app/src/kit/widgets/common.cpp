@@ -20,6 +20,7 @@
 #include "ui/theme.h"
 #include "widgets/dialogs.h"
 #include "widgets/icons.h"
+#include "widgets/wrapped_label.h"
 
 namespace morvane {
 
@@ -386,14 +387,14 @@ KeyValueRow::KeyValueRow(const Theme& theme, const QString& label, const QString
     : QWidget(parent), valueColour_(valueColour.value_or(theme.onSurface)) {
   auto* row = new KeyValueLayout(this, theme.px(8), theme.px(3));
 
-  label_ = new QLabel(label);
+  label_ = new WrappedLabel(label);
   label_->setFont(theme.font(TextStyle::bodyMedium, bold ? 700 : std::optional<int>()));
   label_->setWordWrap(true);
   alignToSide(label_, Qt::AlignLeading);
   tint(label_, theme.onSurfaceVariant);
   row->addWidget(label_);
 
-  value_ = new QLabel(value);
+  value_ = new WrappedLabel(value);
   value_->setFont(theme.font(TextStyle::bodyMedium, bold ? 800 : 600));
   value_->setWordWrap(true);
   alignToSide(value_, Qt::AlignTrailing);

@@ -29,6 +29,7 @@
 #include "widgets/icons.h"
 #include "widgets/shapes.h"
 #include "widgets/status_colors.h"
+#include "widgets/wrapped_label.h"
 
 namespace morvane {
 
@@ -149,8 +150,8 @@ QWidget* WellbeingCard::build(const GameState* game, const Theme& theme) {
   auto* bar = new FillBar(theme, 0, theme.track);
   bar->setObjectName(QStringLiteral("wellbeing.bar"));
   body->addWidget(bar);
-  body->addWidget(textLabel(theme, qs(texts.wellbeingBody()), TextStyle::bodySmall, std::nullopt,
-                            theme.onSurfaceVariant));
+  body->addWidget(wrappedLabel(theme, qs(texts.wellbeingBody()), TextStyle::bodySmall, std::nullopt,
+                               theme.onSurfaceVariant));
 
   keepUpdated([this, face, value, bar, side, shown = QColor()](const GameState& state) mutable {
     const Theme& now = *context().theme().get();
@@ -200,14 +201,14 @@ QWidget* BudgetCard::build(const GameState* game, const Theme& theme) {
 
   QVBoxLayout* body = nullptr;
   QWidget* box = column(body, theme.px(8));
-  body->addWidget(textLabel(theme, qs(texts.budgetBody()), TextStyle::bodySmall, std::nullopt,
-                            theme.onSurfaceVariant));
+  body->addWidget(wrappedLabel(theme, qs(texts.budgetBody()), TextStyle::bodySmall, std::nullopt,
+                               theme.onSurfaceVariant));
   for (const Expense* expense : fun) {
     const QString id = qs(expense->id);
     const QString label = qs(context().resolve(expense->label));
     auto* row = new QHBoxLayout;
     row->setSpacing(theme.px(6));
-    row->addWidget(textLabel(theme, label, TextStyle::bodyMedium, std::nullopt, theme.onSurface),
+    row->addWidget(wrappedLabel(theme, label, TextStyle::bodyMedium, std::nullopt, theme.onSurface),
                    1);
 
     auto* minus = new QToolButton;
@@ -289,11 +290,11 @@ QWidget* InsuranceCard::build(const GameState* game, const Theme& theme) {
 
   QVBoxLayout* body = nullptr;
   QWidget* box = column(body, theme.px(12));
-  body->addWidget(textLabel(theme, qs(texts.insuranceBody()), TextStyle::bodySmall, std::nullopt,
-                            theme.onSurfaceVariant));
+  body->addWidget(wrappedLabel(theme, qs(texts.insuranceBody()), TextStyle::bodySmall, std::nullopt,
+                               theme.onSurfaceVariant));
   if (!state.isUnlocked("insurance")) {
     auto* locked =
-        textLabel(theme, qs(texts.lockedFeature()), TextStyle::bodyMedium, 700, theme.onSurface);
+        wrappedLabel(theme, qs(texts.lockedFeature()), TextStyle::bodyMedium, 700, theme.onSurface);
     locked->setObjectName(QStringLiteral("insurance.locked"));
     body->addWidget(locked);
     return new SectionCard(theme, qs(texts.insuranceTitle()), nullptr, box);
@@ -315,20 +316,20 @@ QWidget* InsuranceCard::build(const GameState* game, const Theme& theme) {
 
     QVBoxLayout* lines = nullptr;
     QWidget* text = column(lines, theme.px(2));
-    lines->addWidget(textLabel(theme, qs(context().resolve(def.name)), TextStyle::bodyLarge, 700,
-                               theme.onSurface));
+    lines->addWidget(wrappedLabel(theme, qs(context().resolve(def.name)), TextStyle::bodyLarge, 700,
+                                  theme.onSurface));
     const QString percent = percentText(def.coverPct);
     const std::string cover =
         def.covers == "layoff"
             ? texts.insuranceCoverIncome(percent.toStdString())
             : texts.insuranceCover(percent.toStdString(), money.format(def.deductible, false));
     lines->addWidget(
-        textLabel(theme, qs(cover), TextStyle::bodySmall, std::nullopt, theme.onSurfaceVariant));
+        wrappedLabel(theme, qs(cover), TextStyle::bodySmall, std::nullopt, theme.onSurfaceVariant));
     const std::string waiting =
         isHeld ? texts.insuranceActiveFrom(std::to_string(held->startMonth + def.waitingMonths))
                : texts.insuranceWaiting(static_cast<int>(def.waitingMonths));
-    lines->addWidget(
-        textLabel(theme, qs(waiting), TextStyle::bodySmall, std::nullopt, theme.onSurfaceVariant));
+    lines->addWidget(wrappedLabel(theme, qs(waiting), TextStyle::bodySmall, std::nullopt,
+                                  theme.onSurfaceVariant));
     row->addWidget(text, 1);
 
     QVBoxLayout* end = nullptr;
@@ -390,8 +391,8 @@ QWidget* CoursesCard::build(const GameState* game, const Theme& theme) {
 
   QVBoxLayout* body = nullptr;
   QWidget* box = column(body, theme.px(12));
-  body->addWidget(textLabel(theme, qs(texts.coursesBody()), TextStyle::bodySmall, std::nullopt,
-                            theme.onSurfaceVariant));
+  body->addWidget(wrappedLabel(theme, qs(texts.coursesBody()), TextStyle::bodySmall, std::nullopt,
+                               theme.onSurfaceVariant));
   if (player.course) {
     const CourseDef* running = catalog.courses.find(player.course->courseId);
     const std::string name = running ? context().resolve(running->name) : player.course->courseId;
@@ -410,20 +411,20 @@ QWidget* CoursesCard::build(const GameState* game, const Theme& theme) {
     QVBoxLayout* entry = nullptr;
     QWidget* item = column(entry, theme.px(3));
     item->setObjectName(QStringLiteral("course:") + qs(id));
-    entry->addWidget(textLabel(theme, qs(context().resolve(course.name)), TextStyle::bodyLarge, 700,
-                               theme.onSurface));
-    entry->addWidget(textLabel(theme, qs(context().resolve(course.description)),
-                               TextStyle::bodySmall, std::nullopt, theme.onSurfaceVariant));
+    entry->addWidget(wrappedLabel(theme, qs(context().resolve(course.name)), TextStyle::bodyLarge,
+                                  700, theme.onSurface));
+    entry->addWidget(wrappedLabel(theme, qs(context().resolve(course.description)),
+                                  TextStyle::bodySmall, std::nullopt, theme.onSurfaceVariant));
     // A course raises the salary once: one finished before says so in place of its raise.
     if (Credit::courseCompleted(player, id)) {
-      auto* done = textLabel(
+      auto* done = wrappedLabel(
           theme,
           qs(texts.courseDone(money.format(course.cost, false), static_cast<int>(course.months))),
           TextStyle::bodySmall, 600, theme.onSurfaceVariant);
       done->setObjectName(QStringLiteral("courseDone:") + qs(id));
       entry->addWidget(done);
     } else {
-      entry->addWidget(textLabel(
+      entry->addWidget(wrappedLabel(
           theme,
           qs(texts.courseDetail(money.format(course.cost, false), static_cast<int>(course.months),
                                 ltrRun("+" + percentText(course.salaryBoostPct).toStdString(),
@@ -431,7 +432,7 @@ QWidget* CoursesCard::build(const GameState* game, const Theme& theme) {
           TextStyle::bodySmall, std::nullopt, theme.onSurface));
     }
     if (Credit::coursePaybackMonths(player, course)) {
-      auto* line = textLabel(theme, {}, TextStyle::bodySmall, 600, theme.status.positive);
+      auto* line = wrappedLabel(theme, {}, TextStyle::bodySmall, 600, theme.status.positive);
       line->setObjectName(QStringLiteral("payback:") + qs(id));
       entry->addWidget(line);
       keepUpdated([this, line, &course](const GameState& now) {

@@ -5,6 +5,7 @@
 #include <QChart>
 #include <QChartView>
 #include <QEasingCurve>
+#include <QEvent>
 #include <QGraphicsLayout>
 #include <QHBoxLayout>
 #include <QHash>
@@ -12,6 +13,7 @@
 #include <QLineSeries>
 #include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -27,6 +29,7 @@
 #include "widgets/fill_bar.h"
 #include "widgets/icons.h"
 #include "widgets/shapes.h"
+#include "widgets/wrapped_label.h"
 
 #include "panels/chart_curve.h"
 #include "panels/home_cards.h"
@@ -59,29 +62,77 @@ QWidget* column(QVBoxLayout*& rows, int spacing = 0) {
   return body;
 }
 
-// The heights of wrapped lines of text by their words, format, font and width.
-using HeightCache = QHash<QString, int>;
+}  // namespace
 
-// A wrapped line of the events card that takes its height from a cache shared by the panel's
+// What a wrapped line of the events card measures for its words, format and font.
+struct LineMeasures {
+  std::optional<QSize> hint;
+  std::optional<QSize> minimum;
+  QHash<int, int> heights;  // by width
+};
+
+namespace {
+
+// A wrapped line of the events card that takes its measures from a cache shared by the panel's
 // lines: a month often repeats a note many times over, and lines come back with the words they
 // had, so most lines need not be laid out again to be measured.
-class CachedLine final : public QLabel {
+class CachedLine final : public WrappedLabel {
  public:
-  explicit CachedLine(std::shared_ptr<HeightCache> cache) : cache_(std::move(cache)) {}
+  explicit CachedLine(std::shared_ptr<LineCache> cache) : cache_(std::move(cache)) {}
 
-  int heightForWidth(int width) const override {
-    const QString key = QString::number(width) + u' ' + QString::number(textFormat()) + u' ' +
-                        font().key() + u'\n' + text();
-    if (const auto known = cache_->constFind(key); known != cache_->cend()) return *known;
-    // Bounded: the texts of a long game come and go.
-    if (cache_->size() >= 2048) cache_->clear();
-    const int height = QLabel::heightForWidth(width);
-    cache_->insert(key, height);
+  // Each measure is worked out before it is stored: working it out may polish the label and
+  // measure it again, which adds to the cache and moves what it holds.
+  QSize sizeHint() const override {
+    if (const LineMeasures* known = find(); known && known->hint) return *known->hint;
+    const QSize hint = WrappedLabel::sizeHint();
+    store().hint = hint;
+    return hint;
+  }
+  QSize minimumSizeHint() const override {
+    if (const LineMeasures* known = find(); known && known->minimum) return *known->minimum;
+    const QSize minimum = WrappedLabel::minimumSizeHint();
+    store().minimum = minimum;
+    return minimum;
+  }
+
+ protected:
+  int measure(int width) const override {
+    if (const LineMeasures* known = find())
+      if (const auto height = known->heights.constFind(width); height != known->heights.cend())
+        return *height;
+    const int height = WrappedLabel::measure(width);
+    store().heights.insert(width, height);
     return height;
+  }
+  void changeEvent(QEvent* event) override {
+    if (event->type() == QEvent::FontChange) key_.clear();
+    WrappedLabel::changeEvent(event);
   }
 
  private:
-  std::shared_ptr<HeightCache> cache_;
+  const QString& key() const {
+    const QString now = text();
+    if (key_.isEmpty() || now != text_ || textFormat() != format_) {
+      text_ = now;
+      format_ = textFormat();
+      key_ = QString::number(format_) + u' ' + font().key() + u'\n' + text_;
+    }
+    return key_;
+  }
+  const LineMeasures* find() const {
+    const auto known = cache_->constFind(key());
+    return known == cache_->cend() ? nullptr : &*known;
+  }
+  LineMeasures& store() const {
+    // Bounded: the texts of a long game come and go.
+    if (cache_->size() >= 2048 && !cache_->contains(key())) cache_->clear();
+    return (*cache_)[key()];
+  }
+
+  std::shared_ptr<LineCache> cache_;
+  mutable QString key_;
+  mutable QString text_;
+  mutable Qt::TextFormat format_ = Qt::AutoText;
 };
 
 // The kinds of lines of the events card, each with its icon.
@@ -279,10 +330,41 @@ NetWorthChart::NetWorthChart(AppContext& context, std::vector<Money> history,
 void NetWorthChart::setHistory(std::vector<Money> history) {
   const bool charted = chartView_ && history.size() >= 2;
   history_ = std::move(history);
-  if (charted)
-    plot();
+  if (!charted) {
+    behind_ = false;
+    return build();
+  }
+  behind_ = waitsUntilSeen_ && (!isVisible() || visibleRegion().isEmpty());
+  if (behind_)
+    describe();
   else
-    build();
+    plot();
+}
+
+void NetWorthChart::waitUntilSeen() {
+  waitsUntilSeen_ = true;
+}
+
+void NetWorthChart::catchUp() {
+  if (!behind_ || !isVisible() || visibleRegion().isEmpty()) return;
+  behind_ = false;
+  plot();
+}
+
+bool NetWorthChart::event(QEvent* event) {
+  // Shown, moved within its page or resized into sight, or about to be painted because whatever
+  // brought it into sight went unnoticed: the chart may be seen now.
+  switch (event->type()) {
+    case QEvent::Show:
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::Paint:
+      catchUp();
+      break;
+    default:
+      break;
+  }
+  return QWidget::event(event);
 }
 
 void NetWorthChart::build() {
@@ -374,10 +456,14 @@ void NetWorthChart::build() {
   shown_ = chartView_ = view;
 }
 
-void NetWorthChart::plot() {
+void NetWorthChart::describe() {
   setAccessibleName(qs(context_.texts().chartNetWorth(static_cast<int>(history_.size()),
                                                       format_.format(history_.front(), false),
                                                       format_.format(history_.back(), false))));
+}
+
+void NetWorthChart::plot() {
+  describe();
   const std::vector<QPointF> points = netWorthPoints(history_);
   const std::vector<QPointF> curve = smoothLine(points, 0.15, 8);
   plotCurve(line_, area_, curve);
@@ -406,7 +492,10 @@ void NetWorthChart::plot() {
 // --- Panel ----------------------------------------------------------------------------------
 
 ReportPanel::ReportPanel(AppContext& context, bool reportOnly, QWidget* parent)
-    : QWidget(parent), context_(context), reportOnly_(reportOnly) {
+    : QWidget(parent),
+      context_(context),
+      reportOnly_(reportOnly),
+      lineMeasures_(std::make_shared<LineCache>()) {
   setObjectName(reportOnly ? QStringLiteral("reportPanel.reportOnly")
                            : QStringLiteral("reportPanel"));
   auto* outer = new QVBoxLayout(this);
@@ -437,6 +526,11 @@ ReportPanel::ReportPanel(AppContext& context, bool reportOnly, QWidget* parent)
   column_->addStretch(1);
   scroll->setWidget(page);
   outer->addWidget(scroll);
+  // Scrolling moves the page, not the chart on it, so the chart is told when it may be seen.
+  if (!reportOnly_)
+    connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+      if (netWorthChart_) netWorthChart_->catchUp();
+    });
 
   const auto again = [this] {
     stale_ = true;
@@ -469,7 +563,7 @@ void ReportPanel::rebuild() {
   const GameState& state = *session->state;
   const bool stale = std::exchange(stale_, false);
   if (stale) {
-    lineHeights_->clear();
+    lineMeasures_->clear();
     const Theme& theme = *context_.theme().get();
     const int inset = theme.px(16);
     column_->setContentsMargins(inset, inset, inset, inset);
@@ -518,7 +612,7 @@ QWidget* ReportPanel::buildReport(const ReportView& view) {
   QWidget* block = column(rows, theme.px(12));
   block->setObjectName(QStringLiteral("report.section"));
 
-  auto* title = textLabel(theme, {}, TextStyle::headlineSmall, 800);
+  auto* title = wrappedLabel(theme, {}, TextStyle::headlineSmall, 800);
   title->setObjectName(QStringLiteral("report.title"));
   rows->addWidget(title);
   reportTitle_ = title;
@@ -535,11 +629,11 @@ QWidget* ReportPanel::buildReport(const ReportView& view) {
   income_.clear();
   outgo_.clear();
   moneyLines_->addWidget(
-      textLabel(theme, qs(texts.reportIncome()), TextStyle::titleSmall, 800, positive));
+      wrappedLabel(theme, qs(texts.reportIncome()), TextStyle::titleSmall, 800, positive));
   moneyLines_->addWidget(column(incomeRows_));
   moneyLines_->addSpacing(theme.px(8));
   moneyLines_->addWidget(
-      textLabel(theme, qs(texts.reportOutgo()), TextStyle::titleSmall, 800, negative));
+      wrappedLabel(theme, qs(texts.reportOutgo()), TextStyle::titleSmall, 800, negative));
   moneyLines_->addWidget(column(outgoRows_));
   moneyLines_->addSpacing(theme.px(8));
   moneyLines_->addWidget(dividerLine(theme, 1));
@@ -616,7 +710,7 @@ void ReportPanel::writeEvents(const ReportView& view) {
     made.glyph = new QLabel;
     made.glyph->setFixedSize(theme.px(18), theme.px(18));
     row->addWidget(made.glyph, 0, Qt::AlignTop);
-    made.text = new CachedLine(lineHeights_);
+    made.text = new CachedLine(lineMeasures_);
     made.text->setFont(theme.font(TextStyle::bodyMedium));
     made.text->setWordWrap(true);
     alignToSide(made.text, Qt::AlignLeading);
@@ -640,6 +734,7 @@ void ReportPanel::writeEvents(const ReportView& view) {
 QWidget* ReportPanel::buildChart(std::vector<Money> history) {
   const Theme& theme = *context_.theme().get();
   netWorthChart_ = new NetWorthChart(context_, std::move(history), context_.moneyFormat().get());
+  netWorthChart_->waitUntilSeen();
   return sectionCard(theme, qs(context_.texts().reportNetWorthChart()),
                      new InfoButton(context_, "net_worth"), netWorthChart_, "report.netWorth");
 }
@@ -651,10 +746,10 @@ QWidget* ReportPanel::buildBalanceSheet() {
   QWidget* body = column(lines);
   assets_.clear();
   liabilities_.clear();
-  lines->addWidget(textLabel(theme, qs(texts.reportAssets()), TextStyle::titleSmall, 800));
+  lines->addWidget(wrappedLabel(theme, qs(texts.reportAssets()), TextStyle::titleSmall, 800));
   lines->addWidget(column(assetRows_));
   lines->addSpacing(theme.px(8));
-  lines->addWidget(textLabel(theme, qs(texts.reportLiabilities()), TextStyle::titleSmall, 800));
+  lines->addWidget(wrappedLabel(theme, qs(texts.reportLiabilities()), TextStyle::titleSmall, 800));
   lines->addWidget(column(liabilityRows_));
   lines->addSpacing(theme.px(8));
   lines->addWidget(dividerLine(theme, 1));
@@ -696,7 +791,7 @@ QWidget* ReportPanel::buildFreedom(const FreedomView& view) {
   meter->setObjectName(QStringLiteral("report.freedomBar"));
   freedomMeter_ = meter;
   lines->addWidget(meter);
-  auto* text = textLabel(theme, {}, TextStyle::bodyMedium, std::nullopt, theme.onSurfaceVariant);
+  auto* text = wrappedLabel(theme, {}, TextStyle::bodyMedium, std::nullopt, theme.onSurfaceVariant);
   text->setObjectName(QStringLiteral("report.freedomText"));
   freedomText_ = text;
   lines->addWidget(text);

@@ -28,6 +28,9 @@ namespace morvane {
 class AppContext;
 class AppLocalizations;
 class KeyValueRow;
+struct LineMeasures;
+// What the events card's lines measure, by their words, format and font.
+using LineCache = QHash<QString, LineMeasures>;
 
 // --- What the panel shows, derived from the state ------------------------------------------
 
@@ -130,12 +133,25 @@ class NetWorthChart : public QWidget {
   QWidget* chartView() const { return chartView_; }
   // Shows another history; a chart already shown moves its line and axes to it.
   void setHistory(std::vector<Money> history);
+  // From now on a chart out of sight (hidden, or scrolled out of its scroll area) leaves its
+  // line and axes as they are when its history changes, and moves them once it comes into
+  // sight: laying a chart out costs more than anything else on its page.
+  void waitUntilSeen();
+  // Whether the line and axes wait for the chart to come into sight.
+  bool behind() const { return behind_; }
+  // Moves the line and axes to the history if they wait and the chart can now be seen.
+  void catchUp();
+
+ protected:
+  bool event(QEvent* event) override;
 
  private:
   // Makes the chart, or the single amount, for the history.
   void build();
   // Writes the history into the chart's line and axes.
   void plot();
+  // Names the chart for screen readers by the history, which it always follows.
+  void describe();
 
   AppContext& context_;
   MoneyFormat format_;
@@ -146,6 +162,8 @@ class NetWorthChart : public QWidget {
   QLineSeries* line_ = nullptr;
   QCategoryAxis* months_ = nullptr;
   QCategoryAxis* amounts_ = nullptr;
+  bool waitsUntilSeen_ = false;
+  bool behind_ = false;
 };
 
 // --- The panel ------------------------------------------------------------------------------
@@ -206,8 +224,8 @@ class ReportPanel : public QWidget {
   QWidget* events_ = nullptr;
   QVBoxLayout* eventRows_ = nullptr;
   std::vector<EventLine> eventLines_;
-  // The heights of the lines' texts, shared by the lines (see writeEvents).
-  std::shared_ptr<QHash<QString, int>> lineHeights_ = std::make_shared<QHash<QString, int>>();
+  // The measures of the lines' texts, shared by the lines (see writeEvents).
+  std::shared_ptr<LineCache> lineMeasures_;
   QVBoxLayout* incomeRows_ = nullptr;
   QVBoxLayout* outgoRows_ = nullptr;
   std::vector<KeyValueRow*> income_;

@@ -1,0 +1,173 @@
+#include "widgets/wrapped_label.h"
+
+#include <gtest/gtest.h>
+
+#include <QFont>
+#include <QLabel>
+#include <QMargins>
+#include <QString>
+#include <algorithm>
+#include <functional>
+#include <iterator>
+#include <memory>
+
+#include "support/test_app.h"
+
+namespace morvane {
+namespace {
+
+using testing_support::TestApp;
+
+// A plain QLabel made like `label`: the same text, format, font, margins, indent and alignment.
+std::unique_ptr<QLabel> likeness(const WrappedLabel& label) {
+  auto fresh = std::make_unique<QLabel>(label.text());
+  fresh->setWordWrap(label.wordWrap());
+  fresh->setTextFormat(label.textFormat());
+  fresh->setFont(label.font());
+  fresh->setContentsMargins(label.contentsMargins());
+  fresh->setMargin(label.margin());
+  fresh->setIndent(label.indent());
+  fresh->setAlignment(label.alignment());
+  return fresh;
+}
+
+TEST(WrappedLabel, MeasuresAsQLabelDoesAndLaysEachWidthOutOnce) {
+  TestApp app;
+  const QString words = QStringLiteral(
+      "A fixed deposit matured and its principal and interest went back to your cash");
+  const QString arabic = QStringLiteral("نضجت وديعة ثابتة وعاد أصلها وفائدتها إلى نقدك");
+  const Qt::Alignment start = Qt::AlignLeft | Qt::AlignVCenter;
+  const Qt::Alignment end = Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter;
+  struct Case {
+    const char* name;
+    QString text;
+    Qt::TextFormat format;
+    Qt::Alignment alignment;
+    int indent;
+    QMargins margins;
+    int margin;
+    int pixels;
+  };
+  const Case cases[] = {
+      {"plain words", words, Qt::PlainText, start, -1, {}, 0, 15},
+      {"rich text",
+       QStringLiteral("<b>Car repair. </b>") + words,
+       Qt::RichText,
+       start,
+       -1,
+       {},
+       0,
+       15},
+      {"arabic", arabic, Qt::AutoText, start, -1, {}, 0, 15},
+      {"arabic at the end", arabic, Qt::AutoText, end, -1, {}, 0, 15},
+      {"an amount at the end", QStringLiteral("+12,345.67"), Qt::AutoText, end, -1, {}, 0, 13},
+      {"a trailing space", QStringLiteral("Rent paid "), Qt::AutoText, end, -1, {}, 0, 13},
+      {"centred at the bottom",
+       words,
+       Qt::AutoText,
+       Qt::AlignHCenter | Qt::AlignBottom,
+       -1,
+       {},
+       0,
+       15},
+      {"indented with margins", words, Qt::AutoText, Qt::AlignLeft | Qt::AlignTop, 12,
+       QMargins(3, 5, 7, 2), 4, 13},
+      {"one long word",
+       QStringLiteral("Supercalifragilisticexpialidocious"),
+       Qt::PlainText,
+       start,
+       -1,
+       {},
+       0,
+       17},
+      {"empty", QString(), Qt::AutoText, start, -1, {}, 0, 15},
+  };
+  const int widths[] = {0, 60, 141, 400, QWIDGETSIZE_MAX};
+  const auto made = [](const Case& c) {
+    auto label = std::make_unique<WrappedLabel>(c.text);
+    label->setTextFormat(c.format);
+    label->setAlignment(c.alignment);
+    label->setIndent(c.indent);
+    label->setContentsMargins(c.margins);
+    label->setMargin(c.margin);
+    QFont font = label->font();
+    font.setPixelSize(c.pixels);
+    label->setFont(font);
+    return label;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::unique_ptr<WrappedLabel> owned = made(c);
+    WrappedLabel& label = *owned;
+    const std::unique_ptr<QLabel> fresh = likeness(label);
+    EXPECT_EQ(label.sizeHint(), fresh->sizeHint());
+    EXPECT_EQ(label.minimumSizeHint(), fresh->minimumSizeHint());
+    for (const int width : widths)
+      EXPECT_EQ(label.heightForWidth(width), fresh->heightForWidth(width)) << width << " px";
+    const int laidOut = label.layouts();
+    EXPECT_EQ(laidOut, static_cast<int>(std::size(widths)));
+    // A layout asks again and again: nothing is worked out anew.
+    for (int round = 0; round < 3; ++round) {
+      for (const int width : widths)
+        label.heightForWidth(width);
+      label.sizeHint();
+    }
+    EXPECT_EQ(label.layouts(), laidOut);
+
+    // Around the width the text just fits on one line in.
+    const int oneLine = fresh->fontMetrics().horizontalAdvance(c.text) + 2 * c.margin +
+                        std::max(0, c.indent) + c.margins.left() + c.margins.right();
+    for (int width = oneLine - 3; width <= oneLine + 3; ++width)
+      EXPECT_EQ(made(c)->heightForWidth(width), fresh->heightForWidth(width)) << width << " px";
+  }
+}
+
+TEST(WrappedLabel, MeasuresAgainWhateverChangesTheText) {
+  TestApp app;
+  const QString longText = QStringLiteral(
+      "Your salary rose after the course, and the raise is paid from this month onwards");
+  struct Case {
+    const char* name;
+    std::function<void(WrappedLabel&)> change;
+  };
+  const Case cases[] = {
+      {"text", [&](WrappedLabel& l) { l.setText(longText); }},
+      {"font",
+       [](WrappedLabel& l) {
+         QFont bigger = l.font();
+         bigger.setPixelSize(40);
+         l.setFont(bigger);
+       }},
+      {"style sheet font",
+       [](WrappedLabel& l) { l.setStyleSheet(QStringLiteral("font-size: 40px;")); }},
+      {"contents margins", [](WrappedLabel& l) { l.setContentsMargins(30, 10, 30, 10); }},
+      {"margin", [](WrappedLabel& l) { l.setMargin(20); }},
+      {"indent", [](WrappedLabel& l) { l.setIndent(40); }},
+      {"format", [](WrappedLabel& l) { l.setTextFormat(Qt::RichText); }},
+      {"alignment", [](WrappedLabel& l) { l.setAlignment(Qt::AlignRight | Qt::AlignBottom); }},
+      {"no wrapping", [](WrappedLabel& l) { l.setWordWrap(false); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WrappedLabel label(QStringLiteral("<i>Rent</i> ") + longText);
+    label.setTextFormat(Qt::PlainText);
+    label.ensurePolished();
+    // More widths than it keeps, so that what it forgets has been written over.
+    for (int width = 40; width <= 200; width += 20)
+      label.heightForWidth(width);
+    const int before = label.heightForWidth(120);
+    const int laidOut = label.layouts();
+    c.change(label);
+    label.ensurePolished();
+    const std::unique_ptr<QLabel> fresh = likeness(label);
+    EXPECT_EQ(label.heightForWidth(120), fresh->heightForWidth(120)) << "was " << before;
+    EXPECT_EQ(label.layouts(), laidOut + 1);
+    for (int width = 200; width >= 40; width -= 20)
+      EXPECT_EQ(label.heightForWidth(width), fresh->heightForWidth(width)) << width << " px";
+    EXPECT_EQ(label.sizeHint(), fresh->sizeHint());
+    EXPECT_EQ(label.minimumSizeHint(), fresh->minimumSizeHint());
+  }
+}
+
+}  // namespace
+}  // namespace morvane
