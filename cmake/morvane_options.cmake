@@ -20,20 +20,6 @@ if(MORVANE_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
-# The standard, Qt and JSON headers that most of the app's files include, compiled once per
-# target instead of once per file: on a small source they are most of its compile time.
-option(MORVANE_PCH "Precompile the headers most of the app's sources include" ON)
-set(MORVANE_APP_PCH
-    <algorithm> <array> <cmath> <cstdint> <functional> <map> <memory> <optional> <set> <string>
-    <string_view> <utility> <vector> <nlohmann/json.hpp>
-    <QApplication> <QColor> <QHBoxLayout> <QLabel> <QPainter> <QPainterPath> <QPointer>
-    <QPushButton> <QScrollArea> <QString> <QTimer> <QVBoxLayout> <QWidget>)
-function(morvane_precompile target)
-  if(MORVANE_PCH)
-    target_precompile_headers(${target} PRIVATE ${ARGN})
-  endif()
-endfunction()
-
 function(morvane_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror=return-type)
 endfunction()
