@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
-#include <QFuture>
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
@@ -209,10 +208,7 @@ QStringList textsIn(QWidget* root) {
 TEST(AmountDirection, EveryAmountAndSignedFigureOfEveryPanelIsIsolatedInArabicAndUrdu) {
   TestApp app;
   AppContext& context = app.context();
-  testing_support::saveNewGame(context, "sandbox", 6, "2026-12-14T10:00:00.000Z");
-  QFuture<bool> resumed = context.session().resume("sandbox");
-  ASSERT_TRUE(testing_support::waitUntil([&] { return resumed.isFinished(); }, 10000));
-  ASSERT_TRUE(resumed.result());
+  ASSERT_TRUE(testing_support::resumeNewGame(context, "sandbox", 6, "2026-12-14T10:00:00.000Z"));
   const QString code = QStringLiteral("TRC");
 
   for (const char* language : {"ar", "ur"}) {

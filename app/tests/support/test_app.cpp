@@ -2,14 +2,16 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QFuture>
 
 #include "art/art_index.h"
+#include "art/hub_layout.h"
 #include "commands/commands.h"
 #include "finance/valuation.h"
-#include "art/hub_layout.h"
 #include "persistence/prefs_store.h"
 #include "persistence/save_repository.h"
 #include "save/save_codec.h"
+#include "state/session.h"
 #include "support/shipped_catalog.h"
 
 namespace morvane::testing_support {
@@ -46,6 +48,13 @@ void TestApp::saveSlot(const std::string& levelId, int months, const char* saved
 void saveNewGame(AppContext& context, const std::string& levelId, int months, const char* savedAt,
                  bool answer) {
   savePlayedGame(context, context.engine().newGame(levelId, 7), months, savedAt, answer);
+}
+
+bool resumeNewGame(AppContext& context, const std::string& levelId, int months,
+                   const char* savedAt) {
+  saveNewGame(context, levelId, months, savedAt);
+  QFuture<bool> resumed = context.session().resume(levelId);
+  return waitUntil([&] { return resumed.isFinished(); }, 10000) && resumed.result();
 }
 
 void savePlayedGame(AppContext& context, GameState begun, int months, const char* savedAt,

@@ -51,6 +51,9 @@ class TestApp {
 // that waits for a decision does not end, unless `answer` takes each decision's first option.
 void saveNewGame(AppContext& context, const std::string& levelId, int months, const char* savedAt,
                  bool answer = false);
+// saveNewGame, then the session resumes that game; whether it did.
+bool resumeNewGame(AppContext& context, const std::string& levelId, int months,
+                   const char* savedAt);
 // The same from a game already begun, saved in the slot of its level id.
 void savePlayedGame(AppContext& context, GameState begun, int months, const char* savedAt,
                     bool answer = false);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
@@ -11,6 +12,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 #include <limits>
+#include <memory>
 
 #include "content/catalog.h"
 #include "state/app_context.h"
@@ -79,12 +81,31 @@ TEST(Sparkline, FillsItsBoxFromFirstToLastAndLowestToHighest) {
   }
 }
 
-TEST(Sparkline, TakesExactlyItsSizeAtTheInterfaceScale) {
+TEST(Sparkline, TakesItsSizeWhereThereIsRoomAndGivesWayFirstInANarrowRow) {
   for (const double scale : {1.0, 1.5}) {
+    SCOPED_TRACE(scale);
     const Theme theme = buildTheme(Brightness::light, false, false, scale);
-    Sparkline line(theme, {1, 2, 3}, 120, 44);
-    EXPECT_EQ(line.size(), QSize(theme.px(120), theme.px(44)));
-    EXPECT_EQ(line.minimumSize(), line.maximumSize()) << "neither grows nor shrinks";
+    QWidget row;
+    auto* layout = new QHBoxLayout(&row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* text = new QWidget;
+    text->setMinimumWidth(100);
+    text->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    layout->addWidget(text, 1);
+    auto* line = new Sparkline(theme, {1, 2, 3}, 120, 44);
+    layout->addWidget(line);
+    EXPECT_EQ(line->sizeHint(), QSize(theme.px(120), theme.px(44)));
+    EXPECT_EQ(line->minimumHeight(), line->maximumHeight()) << "its height never changes";
+
+    const auto widthIn = [&](int width) {
+      layout->setGeometry(QRect(0, 0, width, theme.px(44)));
+      return line->width();
+    };
+    EXPECT_EQ(widthIn(100 + theme.px(120) + 200), theme.px(120)) << "never wider";
+    EXPECT_EQ(widthIn(100 + theme.px(80)), theme.px(80)) << "the text keeps its minimum";
+    EXPECT_EQ(widthIn(100), line->minimumWidth());
+    EXPECT_GT(line->minimumWidth(), theme.px(120) / 2) << "still reads as a line";
   }
 }
 
@@ -201,6 +222,120 @@ TEST(FlowLayout, HiddenItemsTakeNoRoomAndSpacingsMayDiffer) {
   EXPECT_EQ(flow.boxes[2]->geometry().topLeft(), QPoint(3, 30)) << "44 + 40 leaves no room";
   EXPECT_EQ(flow.layout->heightForWidth(80), 2 + 20 + 8 + 20 + 2);
   EXPECT_EQ(flow.layout->sizeHint(), QSize(3 + 40 + 4 + 40 + 3, 24));
+}
+
+// A title and its tag: side by side with the tag at the end where they fit, else the tag
+// starts the next row; a last item that fills reaches the end of its row either way.
+TEST(FlowLayout, TheLastItemKeepsToTheEndOrFillsItsRow) {
+  struct Case {
+    const char* name;
+    bool atEnd;
+    bool fills;
+    int width;
+    QRect last;
+  };
+  const Case cases[] = {
+      {"at the end of a shared row", true, false, 120, {80, 0, 40, 20}},
+      {"alone on its row, at the start", true, false, 70, {0, 30, 40, 20}},
+      {"filling a shared row", false, true, 120, {50, 0, 70, 20}},
+      {"filling a row of its own", false, true, 70, {0, 30, 70, 20}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QWidget holder;
+    auto* layout = new FlowLayout(&holder, 10);
+    auto* first = new QWidget;
+    first->setFixedSize(40, 20);
+    layout->addWidget(first);
+    auto* last = new QWidget;
+    last->setMinimumSize(40, 20);
+    last->setMaximumHeight(20);
+    last->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    layout->addWidget(last);
+    layout->setLastAtEnd(c.atEnd);
+    layout->setLastFills(c.fills);
+    layout->setGeometry(QRect(0, 0, c.width, 100));
+    EXPECT_EQ(first->geometry(), QRect(0, 0, 40, 20));
+    EXPECT_EQ(last->geometry(), c.last);
+  }
+}
+
+// An item wider than the row gets the row to itself at the row's width, as tall as its text
+// then needs, instead of running past the edge.
+TEST(FlowLayout, AnItemWiderThanTheRowWrapsWithinIt) {
+  const Theme theme = buildTheme(Brightness::light, false, false, 1.0);
+  QWidget holder;
+  auto* layout = new FlowLayout(&holder, 8);
+  auto* tag = new Tag(theme, QStringLiteral("Default risk about 2.5% a year"));
+  layout->addWidget(tag);
+  const int narrow = tag->sizeHint().width() * 2 / 3;
+  ASSERT_GE(narrow, tag->minimumSizeHint().width());
+  layout->setGeometry(QRect(0, 0, narrow, layout->heightForWidth(narrow)));
+  EXPECT_EQ(tag->width(), narrow);
+  EXPECT_GT(tag->height(), tag->sizeHint().height()) << "a second line";
+  EXPECT_EQ(tag->height(), tag->heightForWidth(narrow));
+  EXPECT_EQ(layout->heightForWidth(narrow), tag->height());
+}
+
+TEST(Tag, ShrinksToItsLongestUnbrokenPieceAndNoFurther) {
+  const Theme theme = buildTheme(Brightness::light, false, false, 1.0);
+  const Tag latin(theme, QStringLiteral("Default risk about 2.5% a year"));
+  const Tag word(theme, QStringLiteral("Anleihenfonds"));
+  const Tag chinese(theme, QStringLiteral("违约风险约为每年"));
+  EXPECT_LT(latin.minimumSizeHint().width(), latin.sizeHint().width() / 2);
+  EXPECT_EQ(word.minimumSizeHint(), word.sizeHint()) << "one word does not break";
+  EXPECT_LT(chinese.minimumSizeHint().width(), chinese.sizeHint().width() / 3)
+      << "Chinese breaks between characters";
+  EXPECT_EQ(latin.heightForWidth(latin.sizeHint().width()), latin.sizeHint().height());
+}
+
+// A text and its controls: beside where the text keeps its minimum, else the controls go below
+// at the end; rows joined in a group all go below as soon as one must.
+TEST(BesideLayout, PutsTheSideItemBelowWhereItNoLongerFitsAndKeepsAGroupAlike) {
+  struct Row {
+    QWidget holder;
+    BesideLayout* layout = new BesideLayout(&holder, 10);
+    QWidget* main = new QWidget;
+    QWidget* side = new QWidget;
+    explicit Row(int mainLeast) {
+      main->setMinimumSize(mainLeast, 20);
+      main->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+      main->setMaximumHeight(20);
+      side->setFixedSize(50, 30);
+      layout->addWidget(main);
+      layout->addWidget(side);
+    }
+    int place(int width) {
+      const int high = layout->heightForWidth(width);
+      layout->setGeometry(QRect(0, 0, width, high));
+      return high;
+    }
+  };
+  Row shortText(40);
+  EXPECT_EQ(shortText.place(200), 30);
+  EXPECT_EQ(shortText.main->geometry(), QRect(0, 0, 140, 20));
+  EXPECT_EQ(shortText.side->geometry(), QRect(150, 0, 50, 30));
+  EXPECT_EQ(shortText.place(90), 20 + 10 + 30) << "40 + 10 + 50 > 90";
+  EXPECT_EQ(shortText.main->geometry(), QRect(0, 0, 90, 20));
+  EXPECT_EQ(shortText.side->geometry(), QRect(40, 30, 50, 30)) << "below, at the end";
+
+  shortText.holder.setLayoutDirection(Qt::RightToLeft);
+  shortText.place(200);
+  EXPECT_EQ(shortText.side->geometry(), QRect(0, 0, 50, 30)) << "the end is on the left";
+  shortText.holder.setLayoutDirection(Qt::LeftToRight);
+
+  Row longText(120);
+  shortText.layout->setSideCentred(true);
+  const auto group = std::make_shared<std::vector<const BesideLayout*>>();
+  shortText.layout->joinGroup(group);
+  longText.layout->joinGroup(group);
+  EXPECT_EQ(shortText.place(200), 30) << "120 + 10 + 50 fits in 200";
+  EXPECT_EQ(shortText.main->geometry(), QRect(0, 5, 140, 20)) << "centred against the side";
+  EXPECT_EQ(shortText.place(170), 60) << "the long row goes below, so this one does too";
+  EXPECT_EQ(longText.place(170), 60);
+
+  longText.layout->setMainAtLeast(160);
+  EXPECT_EQ(shortText.place(200), 60) << "the long row keeps 160 for its text";
 }
 
 TEST(FlowLayout, AnEmptyLayoutAsksForNoRoomRatherThanANegativeSize) {

@@ -20,6 +20,7 @@
 #include "ui/theme.h"
 #include "widgets/dialogs.h"
 #include "widgets/icons.h"
+#include "widgets/shapes.h"
 #include "widgets/wrapped_label.h"
 
 namespace morvane {
@@ -138,20 +139,71 @@ void alignToSide(QLabel* label, Qt::AlignmentFlag side, Qt::Alignment vertical) 
   new SideKeeper(label, side, vertical);
 }
 
-// --- FlowLayout -----------------------------------------------------------------------------
+// --- ItemListLayout -------------------------------------------------------------------------
 
-FlowLayout::FlowLayout(QWidget* parent, int spacing)
-    : QLayout(parent), hGap_(spacing), vGap_(spacing) {
+ItemListLayout::ItemListLayout(QWidget* parent) : QLayout(parent) {
   setContentsMargins(0, 0, 0, 0);
 }
 
-FlowLayout::~FlowLayout() {
+ItemListLayout::~ItemListLayout() {
   while (QLayoutItem* item = takeAt(0))
     delete item;
 }
 
+void ItemListLayout::addItem(QLayoutItem* item) {
+  items_.append(item);
+}
+
+int ItemListLayout::count() const {
+  return static_cast<int>(items_.size());
+}
+
+QLayoutItem* ItemListLayout::itemAt(int index) const {
+  return items_.value(index);
+}
+
+QLayoutItem* ItemListLayout::takeAt(int index) {
+  if (index < 0 || index >= items_.size()) return nullptr;
+  return items_.takeAt(index);
+}
+
+QSize ItemListLayout::minimumSize() const {
+  QSize size(0, 0);  // not QSize's invalid (-1, -1) when empty
+  for (const QLayoutItem* item : items_)
+    if (!item->isEmpty()) size = size.expandedTo(item->minimumSize());
+  const QMargins m = contentsMargins();
+  return size + QSize(m.left() + m.right(), m.top() + m.bottom());
+}
+
+QSize ItemListLayout::inOneRow(int gap) const {
+  int width = 0, height = 0, shown = 0;
+  for (const QLayoutItem* item : items_) {
+    if (item->isEmpty()) continue;
+    const QSize hint = item->sizeHint();
+    width += (shown++ > 0 ? gap : 0) + hint.width();
+    height = std::max(height, hint.height());
+  }
+  const QMargins m = contentsMargins();
+  return QSize(width + m.left() + m.right(), height + m.top() + m.bottom());
+}
+
+// --- FlowLayout -----------------------------------------------------------------------------
+
+FlowLayout::FlowLayout(QWidget* parent, int spacing)
+    : ItemListLayout(parent), hGap_(spacing), vGap_(spacing) {}
+
 void FlowLayout::setCentred(bool centred) {
   centred_ = centred;
+  invalidate();
+}
+
+void FlowLayout::setLastAtEnd(bool atEnd) {
+  lastAtEnd_ = atEnd;
+  invalidate();
+}
+
+void FlowLayout::setLastFills(bool fills) {
+  lastFills_ = fills;
   invalidate();
 }
 
@@ -161,46 +213,12 @@ void FlowLayout::setSpacings(int horizontal, int vertical) {
   invalidate();
 }
 
-void FlowLayout::addItem(QLayoutItem* item) {
-  items_.append(item);
-}
-
-int FlowLayout::count() const {
-  return static_cast<int>(items_.size());
-}
-
-QLayoutItem* FlowLayout::itemAt(int index) const {
-  return items_.value(index);
-}
-
-QLayoutItem* FlowLayout::takeAt(int index) {
-  if (index < 0 || index >= items_.size()) return nullptr;
-  return items_.takeAt(index);
-}
-
 int FlowLayout::heightForWidth(int width) const {
   return arrange(QRect(0, 0, width, 0), false);
 }
 
-QSize FlowLayout::minimumSize() const {
-  QSize size(0, 0);  // not QSize's invalid (-1, -1) when empty
-  for (const QLayoutItem* item : items_)
-    if (!item->isEmpty()) size = size.expandedTo(item->minimumSize());
-  const QMargins m = contentsMargins();
-  return size + QSize(m.left() + m.right(), m.top() + m.bottom());
-}
-
 QSize FlowLayout::sizeHint() const {
-  // One row holding everything.
-  int width = 0, height = 0, shown = 0;
-  for (const QLayoutItem* item : items_) {
-    if (item->isEmpty()) continue;
-    const QSize hint = item->sizeHint();
-    width += (shown++ > 0 ? hGap_ : 0) + hint.width();
-    height = std::max(height, hint.height());
-  }
-  const QMargins m = contentsMargins();
-  return QSize(width + m.left() + m.right(), height + m.top() + m.bottom());
+  return inOneRow(hGap_);
 }
 
 void FlowLayout::setGeometry(const QRect& rect) {
@@ -211,41 +229,143 @@ void FlowLayout::setGeometry(const QRect& rect) {
 int FlowLayout::arrange(const QRect& rect, bool apply) const {
   const QRect area = rect.marginsRemoved(contentsMargins());
   struct Row {
-    std::vector<QLayoutItem*> items;
+    std::vector<std::pair<QLayoutItem*, QSize>> items;
     int width = 0;
     int height = 0;
   };
   std::vector<Row> rows(1);
   for (QLayoutItem* item : items_) {
     if (item->isEmpty()) continue;
-    const QSize hint = item->sizeHint();
-    if (!rows.back().items.empty() && rows.back().width + hGap_ + hint.width() > area.width())
+    // An item wider than the row gets a row of its own at the row's width, and a text that
+    // wraps grows taller there rather than running past the edge.
+    QSize size = item->sizeHint();
+    if (size.width() > area.width() && area.width() > 0) {
+      size.setWidth(std::max(area.width(), item->minimumSize().width()));
+      if (item->hasHeightForWidth()) size.setHeight(item->heightForWidth(size.width()));
+    }
+    if (!rows.back().items.empty() && rows.back().width + hGap_ + size.width() > area.width())
       rows.emplace_back();
     Row& row = rows.back();
-    row.width += (row.items.empty() ? 0 : hGap_) + hint.width();
-    row.height = std::max(row.height, hint.height());
-    row.items.push_back(item);
+    row.width += (row.items.empty() ? 0 : hGap_) + size.width();
+    row.height = std::max(row.height, size.height());
+    row.items.emplace_back(item, size);
   }
   const QWidget* owner = parentWidget();
   int y = area.y();
   for (const Row& row : rows) {
     if (row.items.empty()) continue;
     int x = area.x() + (centred_ ? std::max(0, (area.width() - row.width) / 2) : 0);
-    for (QLayoutItem* item : row.items) {
-      const QSize hint = item->sizeHint();
+    for (const auto& [item, size] : row.items) {
+      const bool last = &row == &rows.back() && item == row.items.back().first;
+      if (lastAtEnd_ && last && row.items.size() > 1)
+        x = std::max(x, area.x() + area.width() - size.width());
       if (apply) {
-        const QRect logical(QPoint(x, y),
-                            hint.boundedTo(area.size().expandedTo(QSize(0, hint.height()))));
+        QRect logical(QPoint(x, y), size);
+        if (lastFills_ && last) logical.setRight(std::max(logical.right(), area.right()));
         item->setGeometry(owner ? QStyle::visualRect(owner->layoutDirection(), area, logical)
                                 : logical);
       }
-      x += hint.width() + hGap_;
+      x += size.width() + hGap_;
     }
     y += row.height + vGap_;
   }
   const QMargins m = contentsMargins();
   const int used = y == area.y() ? 0 : y - vGap_ - area.y();
   return used + m.top() + m.bottom();
+}
+
+// --- BesideLayout ---------------------------------------------------------------------------
+
+BesideLayout::BesideLayout(QWidget* parent, int spacing) : ItemListLayout(parent), gap_(spacing) {}
+
+BesideLayout::~BesideLayout() {
+  if (group_) std::erase(*group_, this);
+}
+
+void BesideLayout::joinGroup(const std::shared_ptr<std::vector<const BesideLayout*>>& group) {
+  if (group_) std::erase(*group_, this);
+  group_ = group;
+  if (group_) group_->push_back(this);
+  invalidate();
+}
+
+void BesideLayout::setMainAtLeast(int width) {
+  mainAtLeast_ = width;
+  invalidate();
+}
+
+bool BesideLayout::fitsBeside(int width) const {
+  const QLayoutItem* main = items_.value(0);
+  const QLayoutItem* side = items_.value(1);
+  if (!main || !side || main->isEmpty() || side->isEmpty()) return true;
+  const QMargins m = contentsMargins();
+  const int room = width - m.left() - m.right();
+  const int sideWidth = std::min(side->sizeHint().width(), room);
+  return std::max(main->minimumSize().width(), mainAtLeast_) <= room - gap_ - sideWidth;
+}
+
+void BesideLayout::setSideCentred(bool centred) {
+  centred_ = centred;
+  invalidate();
+}
+
+int BesideLayout::heightForWidth(int width) const {
+  return arrange(QRect(0, 0, width, 0), false);
+}
+
+QSize BesideLayout::sizeHint() const {
+  return inOneRow(gap_);
+}
+
+void BesideLayout::setGeometry(const QRect& rect) {
+  QLayout::setGeometry(rect);
+  arrange(rect, true);
+}
+
+int BesideLayout::arrange(const QRect& rect, bool apply) const {
+  const QRect area = rect.marginsRemoved(contentsMargins());
+  QLayoutItem* main = items_.value(0);
+  QLayoutItem* side = items_.value(1);
+  if (main && main->isEmpty()) main = nullptr;
+  if (side && side->isEmpty()) side = nullptr;
+  const auto heightAt = [](QLayoutItem* item, int width) {
+    return item->hasHeightForWidth() ? item->heightForWidth(width) : item->sizeHint().height();
+  };
+  const QWidget* owner = parentWidget();
+  const auto place = [&](QLayoutItem* item, const QRect& logical) {
+    if (apply)
+      item->setGeometry(owner ? QStyle::visualRect(owner->layoutDirection(), area, logical)
+                              : logical);
+  };
+  const QMargins m = contentsMargins();
+  if (!main || !side) {
+    QLayoutItem* only = main ? main : side;
+    if (!only) return m.top() + m.bottom();
+    const int high = heightAt(only, area.width());
+    place(only, QRect(area.x(), area.y(), area.width(), high));
+    return high + m.top() + m.bottom();
+  }
+  const int sideWidth = std::min(side->sizeHint().width(), area.width());
+  const int sideHigh = heightAt(side, sideWidth);
+  const int rest = area.width() - gap_ - sideWidth;
+  const bool beside =
+      group_ ? std::all_of(group_->begin(), group_->end(),
+                           [&](const BesideLayout* row) { return row->fitsBeside(rect.width()); })
+             : fitsBeside(rect.width());
+  if (beside) {
+    const int mainHigh = heightAt(main, rest);
+    const int high = std::max(mainHigh, sideHigh);
+    const int mainTop = centred_ ? (high - mainHigh) / 2 : 0;
+    const int sideTop = centred_ ? (high - sideHigh) / 2 : 0;
+    place(main, QRect(area.x(), area.y() + mainTop, rest, mainHigh));
+    place(side, QRect(area.x() + rest + gap_, area.y() + sideTop, sideWidth, sideHigh));
+    return high + m.top() + m.bottom();
+  }
+  const int mainHigh = heightAt(main, area.width());
+  place(main, QRect(area.x(), area.y(), area.width(), mainHigh));
+  place(side, QRect(area.x() + area.width() - sideWidth, area.y() + mainHigh + gap_, sideWidth,
+                    sideHigh));
+  return mainHigh + gap_ + sideHigh + m.top() + m.bottom();
 }
 
 // --- SectionCard ----------------------------------------------------------------------------
@@ -452,7 +572,10 @@ Tag::Tag(const Theme& theme, const QString& text, std::optional<QColor> colour, 
   font_ = theme.font(TextStyle::labelMedium, 700);
   font_.setPixelSize(theme.px(12));
   setAccessibleName(text);
-  setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  // Taller where it wraps; a layout that has room gives it its one-line size.
+  QSizePolicy policy(QSizePolicy::Maximum, QSizePolicy::Minimum);
+  policy.setHeightForWidth(true);
+  setSizePolicy(policy);
 }
 
 void Tag::setText(const QString& text) {
@@ -468,6 +591,20 @@ QSize Tag::sizeHint() const {
   return QSize(metrics.horizontalAdvance(text_) + 2 * padX_, metrics.height() + 2 * padY_);
 }
 
+QSize Tag::minimumSizeHint() const {
+  // Down to its longest word: a long tag in a narrow card takes a second line instead.
+  const int longest = longestUnbroken(QFontMetrics(font_), text_);
+  return QSize(std::min(longest + 2 * padX_, sizeHint().width()), sizeHint().height());
+}
+
+int Tag::heightForWidth(int width) const {
+  if (width >= sizeHint().width()) return sizeHint().height();
+  const QFontMetrics metrics(font_);
+  const QRect lines = metrics.boundingRect(QRect(0, 0, std::max(1, width - 2 * padX_), 100000),
+                                           Qt::TextWordWrap | Qt::AlignCenter, text_);
+  return std::max(lines.height(), metrics.height()) + 2 * padY_;
+}
+
 void Tag::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
@@ -476,7 +613,8 @@ void Tag::paintEvent(QPaintEvent*) {
   p.drawRoundedRect(QRectF(rect()), radius_, radius_);
   p.setPen(ink_);
   p.setFont(font_);
-  p.drawText(rect().adjusted(padX_, padY_, -padX_, -padY_), Qt::AlignCenter, text_);
+  p.drawText(rect().adjusted(padX_, padY_, -padX_, -padY_), Qt::AlignCenter | Qt::TextWordWrap,
+             text_);
 }
 
 // --- StarCount ------------------------------------------------------------------------------
@@ -531,8 +669,17 @@ std::vector<QPointF> sparklinePoints(const std::vector<double>& values, QSizeF s
 
 Sparkline::Sparkline(const Theme& theme, std::vector<double> values, double width, double height,
                      std::optional<QColor> colour, QWidget* parent)
-    : QWidget(parent), values_(std::move(values)), logical_(width, height), fixed_(colour) {
-  setFixedSize(theme.px(width), theme.px(height));
+    : QWidget(parent),
+      values_(std::move(values)),
+      logical_(width, height),
+      fixed_(colour),
+      hint_(theme.px(width), theme.px(height)) {
+  // Its width where there is room; in a narrow card it gives way first, down to a little over
+  // half, before any text has to.
+  setFixedHeight(hint_.height());
+  setMinimumWidth(hint_.width() * 11 / 20);
+  setMaximumWidth(hint_.width());
+  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 

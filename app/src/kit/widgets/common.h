@@ -11,6 +11,7 @@
 #include <QToolButton>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -31,35 +32,90 @@ struct Theme;
 // screen sits on the right like the words around it. Follows later changes of direction.
 void alignToSide(QLabel* label, Qt::AlignmentFlag side, Qt::Alignment vertical = Qt::AlignVCenter);
 
-// Lays its items out in rows, left to right (right to left in a mirrored layout), starting a
-// new row when the next item does not fit, like words in a paragraph. Rows start on the leading
-// side, or are centred. For chips, tags, key caps and hints.
-class FlowLayout : public QLayout {
+// A layout that keeps its items in a list and places them by a rule of its own. At its
+// narrowest it is as wide as its widest item's minimum; it would like them all in one row.
+class ItemListLayout : public QLayout {
  public:
-  explicit FlowLayout(QWidget* parent = nullptr, int spacing = 6);
-  ~FlowLayout() override;
-
-  void setCentred(bool centred);
-  void setSpacings(int horizontal, int vertical);
+  explicit ItemListLayout(QWidget* parent = nullptr);
+  ~ItemListLayout() override;
 
   void addItem(QLayoutItem* item) override;
   int count() const override;
   QLayoutItem* itemAt(int index) const override;
   QLayoutItem* takeAt(int index) override;
+  QSize minimumSize() const override;
+
+ protected:
+  // The size of the shown items side by side, this far apart, with the margins.
+  QSize inOneRow(int gap) const;
+
+  QList<QLayoutItem*> items_;
+};
+
+// Lays its items out in rows, left to right (right to left in a mirrored layout), starting a
+// new row when the next item does not fit, like words in a paragraph. Rows start on the leading
+// side, or are centred. For chips, tags, key caps and hints.
+class FlowLayout : public ItemListLayout {
+ public:
+  explicit FlowLayout(QWidget* parent = nullptr, int spacing = 6);
+
+  void setCentred(bool centred);
+  void setSpacings(int horizontal, int vertical);
+  // Keeps the last item at the end of the row it shares, as a title's tag beside the title;
+  // where the two do not fit side by side, the tag starts the next row.
+  void setLastAtEnd(bool atEnd);
+  // Widens the last item to the end of its row, as a legend beside a chart or below it.
+  void setLastFills(bool fills);
+
   Qt::Orientations expandingDirections() const override { return {}; }
   bool hasHeightForWidth() const override { return true; }
   int heightForWidth(int width) const override;
-  QSize minimumSize() const override;
   QSize sizeHint() const override;
   void setGeometry(const QRect& rect) override;
 
  private:
   int arrange(const QRect& rect, bool apply) const;
 
-  QList<QLayoutItem*> items_;
   int hGap_;
   int vGap_;
   bool centred_ = false;
+  bool lastAtEnd_ = false;
+  bool lastFills_ = false;
+};
+
+// A main item with a side item at the end of its row, the main item taking the rest of the
+// width; where the side item does not fit beside the main one at its narrowest, it goes below
+// it, at the end. For a text and its controls: a budget line and its stepper, a policy and its
+// price. The first item added is the main one.
+class BesideLayout : public ItemListLayout {
+ public:
+  explicit BesideLayout(QWidget* parent = nullptr, int spacing = 8);
+  ~BesideLayout() override;
+
+  // Centres the side item against the main one on a shared row (else both start at the top).
+  void setSideCentred(bool centred);
+  // Rows of one list keep their side items together: below their main items in every row as
+  // soon as one row needs it, so the list reads alike. Every row of a group has one width.
+  void joinGroup(const std::shared_ptr<std::vector<const BesideLayout*>>& group);
+  // The least width the main item keeps beside the side item, besides its own minimum: a text
+  // squeezed to a few words a line reads worse than one with its controls below.
+  void setMainAtLeast(int width);
+
+  Qt::Orientations expandingDirections() const override { return Qt::Horizontal; }
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int width) const override;
+  QSize sizeHint() const override;
+  void setGeometry(const QRect& rect) override;
+
+ private:
+  int arrange(const QRect& rect, bool apply) const;
+  // Whether the side item fits beside the main one in this row's width.
+  bool fitsBeside(int width) const;
+
+  int gap_;
+  bool centred_ = false;
+  int mainAtLeast_ = 0;
+  std::shared_ptr<std::vector<const BesideLayout*>> group_;
 };
 
 // A titled card: a header row (the title, taking the free width, and an optional trailing
@@ -134,7 +190,8 @@ class InfoButton : public QToolButton {
   bool hasEntry_ = false;
 };
 
-// A small rounded chip of text, tinted with a colour (the theme's primary colour by default).
+// A small rounded chip of text, tinted with a colour (the theme's primary colour by default),
+// on one line where it has the room.
 class Tag : public QWidget {
   Q_OBJECT
 
@@ -148,7 +205,9 @@ class Tag : public QWidget {
   QColor fill() const { return fill_; }
   QColor ink() const { return ink_; }
   QSize sizeHint() const override;
-  QSize minimumSizeHint() const override { return sizeHint(); }
+  QSize minimumSizeHint() const override;
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int width) const override;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -192,7 +251,7 @@ QColor sparklineColour(const std::vector<double>& values, std::optional<QColor> 
 // the bottom. Empty with fewer than 2 values; a value that is not finite is left out.
 std::vector<QPointF> sparklinePoints(const std::vector<double>& values, QSizeF size);
 
-// A small line chart of a price or index history, exactly width × height.
+// A small line chart of a price or index history, width × height where it has the room.
 class Sparkline : public QWidget {
   Q_OBJECT
 
@@ -204,6 +263,8 @@ class Sparkline : public QWidget {
   void setValues(std::vector<double> values);
   const std::vector<double>& values() const { return values_; }
   QColor colour() const { return sparklineColour(values_, fixed_); }
+  QSize sizeHint() const override { return hint_; }
+  QSize minimumSizeHint() const override { return minimumSize(); }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -212,6 +273,7 @@ class Sparkline : public QWidget {
   std::vector<double> values_;
   QSizeF logical_;
   std::optional<QColor> fixed_;
+  QSize hint_;
 };
 
 // A slider over [min, max] in `divisions` equal steps (continuous without divisions). A range

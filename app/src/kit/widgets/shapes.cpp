@@ -1,6 +1,11 @@
 #include "widgets/shapes.h"
 
+#include <QFontMetrics>
 #include <QPainter>
+#include <QStyleOptionButton>
+#include <QStylePainter>
+#include <QTextBoundaryFinder>
+#include <QTextLayout>
 #include <algorithm>
 
 #include "widgets/common.h"
@@ -31,8 +36,9 @@ QLabel* tintedLabel(const Theme& theme, const QString& text, TextStyle style,
   return label;
 }
 
-QPushButton* lookButton(const QString& text, ButtonLook look, const QString& key) {
-  auto* button = new QPushButton(text);
+namespace {
+
+void setLook(QPushButton* button, ButtonLook look, const QString& key) {
   button->setObjectName(key);
   button->setCursor(Qt::PointingHandCursor);
   switch (look) {
@@ -50,7 +56,84 @@ QPushButton* lookButton(const QString& text, ButtonLook look, const QString& key
       button->setProperty("tone", "tonal");
       break;
   }
+}
+
+}  // namespace
+
+int longestUnbroken(const QFontMetrics& metrics, const QString& text) {
+  QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, text);
+  int widest = 0;
+  qsizetype from = 0;
+  while (breaks.toNextBoundary() != -1) {
+    const qsizetype to = breaks.position();
+    widest = std::max(widest, metrics.horizontalAdvance(text.mid(from, to - from).trimmed()));
+    from = to;
+  }
+  return widest;
+}
+
+QPushButton* lookButton(const QString& text, ButtonLook look, const QString& key) {
+  auto* button = new QPushButton(text);
+  setLook(button, look, key);
   return button;
+}
+
+QPushButton* wrapButton(const QString& text, ButtonLook look, const QString& key) {
+  auto* button = new WrapButton(text);
+  setLook(button, look, key);
+  return button;
+}
+
+WrapButton::WrapButton(const QString& text, QWidget* parent) : QPushButton(text, parent) {
+  // Taller than one line where its label wraps: a fixed height would cut the second line.
+  QSizePolicy policy(QSizePolicy::Maximum, QSizePolicy::Minimum);
+  policy.setHeightForWidth(true);
+  setSizePolicy(policy);
+}
+
+QString WrapButton::lines(int width) const {
+  const QString label = text();
+  const QFontMetrics metrics = fontMetrics();
+  const int chrome = QPushButton::sizeHint().width() - metrics.horizontalAdvance(label);
+  const int room = width - chrome;
+  if (room >= metrics.horizontalAdvance(label)) return label;
+  QTextLayout layout(label, font());
+  QTextOption option;
+  option.setWrapMode(QTextOption::WordWrap);
+  layout.setTextOption(option);
+  QStringList broken;
+  layout.beginLayout();
+  for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+    line.setLineWidth(std::max(1, room));
+    broken << label.mid(line.textStart(), line.textLength()).trimmed();
+  }
+  layout.endLayout();
+  return broken.join(u'\n');
+}
+
+QSize WrapButton::minimumSizeHint() const {
+  const QSize one = QPushButton::sizeHint();
+  const QString label = text();
+  const int chrome = one.width() - fontMetrics().horizontalAdvance(label);
+  const int least = std::min(one.width(), chrome + longestUnbroken(fontMetrics(), label));
+  // One line high: a layout asks the height for the width it gives.
+  return {least, one.height()};
+}
+
+int WrapButton::heightForWidth(int width) const {
+  const QString shown = lines(width);
+  const QSize one = QPushButton::sizeHint();
+  if (shown == text()) return one.height();
+  const int extra = static_cast<int>(shown.count(u'\n')) * fontMetrics().lineSpacing();
+  return one.height() + extra;
+}
+
+void WrapButton::paintEvent(QPaintEvent*) {
+  QStylePainter painter(this);
+  QStyleOptionButton option;
+  initStyleOption(&option);
+  option.text = lines(width());
+  painter.drawControl(QStyle::CE_PushButton, option);
 }
 
 QPushButton* iconButton(const Theme& theme, const QString& text, ButtonLook look,

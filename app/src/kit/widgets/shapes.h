@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
 #include <QString>
@@ -27,6 +28,10 @@ QLabel* tintedLabel(const Theme& theme, const QString& text, TextStyle style,
                     std::optional<int> weight = std::nullopt,
                     std::optional<QColor> colour = std::nullopt, bool wrap = true);
 
+// The widest piece of a text that its line-breaking rules never break: a word, or one
+// character of Chinese or Japanese.
+int longestUnbroken(const QFontMetrics& metrics, const QString& text);
+
 // A button in one of the app's looks, its key as objectName; "tonal" is the primary colour on
 // a pale wash of it.
 enum class ButtonLook { filled, tonal, outlined, text };
@@ -34,6 +39,30 @@ QPushButton* lookButton(const QString& text, ButtonLook look, const QString& key
 // lookButton with an icon drawn in the colour of its text.
 QPushButton* iconButton(const Theme& theme, const QString& text, ButtonLook look,
                         const QString& key, IconKind icon);
+
+// A push button whose label takes a second line where the button is narrower than its text, as
+// in a narrow card or a long translation, rather than being cut. It shrinks down to its longest
+// word and grows no wider than its one-line size.
+class WrapButton : public QPushButton {
+  Q_OBJECT
+
+ public:
+  explicit WrapButton(const QString& text, QWidget* parent = nullptr);
+
+  QSize minimumSizeHint() const override;
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int width) const override;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  // The label broken into lines that fit a button this wide; the text itself where it fits.
+  QString lines(int width) const;
+};
+
+// lookButton as a WrapButton.
+QPushButton* wrapButton(const QString& text, ButtonLook look, const QString& key);
 
 // A thin line across, in a box `height` high.
 QWidget* dividerLine(const Theme& theme, double height);

@@ -80,12 +80,13 @@ QWidget* fundCard(AppContext& context, const Theme& theme, const GameState& stat
   auto* body = new QWidget;
   auto* column = columnOf(body, theme);
 
-  auto* head = new QHBoxLayout;
-  head->setSpacing(theme.px(8));
-  head->addWidget(tintedLabel(theme, qs(context.resolve(fund.name)), TextStyle::titleMedium, 800),
-                  1);
-  head->addWidget(new Tag(theme, qs(fundKindLabel(texts, fund.kind))), 0, Qt::AlignTop);
-  column->addLayout(head);
+  auto* head = new QWidget;
+  auto* headFlow = new FlowLayout(head, theme.px(8));
+  headFlow->setLastAtEnd(true);
+  headFlow->addWidget(
+      tintedLabel(theme, qs(context.resolve(fund.name)), TextStyle::titleMedium, 800));
+  headFlow->addWidget(new Tag(theme, qs(fundKindLabel(texts, fund.kind))));
+  column->addWidget(head);
   column->addSpacing(theme.px(6));
   column->addWidget(tintedLabel(theme, qs(context.resolve(fund.description)), TextStyle::bodySmall,
                                 std::nullopt, theme.onSurfaceVariant));
@@ -160,14 +161,14 @@ QWidget* fundCard(AppContext& context, const Theme& theme, const GameState& stat
   column->addSpacing(theme.px(8));
   auto* buttons = new QWidget;
   auto* flow = new FlowLayout(buttons, theme.px(8));
-  auto* invest = lookButton(qs(texts.invest()), ButtonLook::filled, QStringLiteral("invest:") + id);
+  auto* invest = wrapButton(qs(texts.invest()), ButtonLook::filled, QStringLiteral("invest:") + id);
   const std::string fundId = fund.id;
   QObject::connect(invest, &QPushButton::clicked, invest, [&context, invest, fundId] {
     showInvestDialog(context, invest, fundId, false);
   });
   flow->addWidget(invest);
   if (state.isUnlocked("funds.sip")) {
-    auto* plan = lookButton(planTitle(context, context.terms().get().sipShort()), ButtonLook::tonal,
+    auto* plan = wrapButton(planTitle(context, context.terms().get().sipShort()), ButtonLook::tonal,
                             QStringLiteral("sip:") + id);
     QObject::connect(plan, &QPushButton::clicked, plan,
                      [&context, plan, fundId] { showInvestDialog(context, plan, fundId, true); });
@@ -175,7 +176,7 @@ QWidget* fundCard(AppContext& context, const Theme& theme, const GameState& stat
   }
   if (units > 0) {
     auto* redeem =
-        lookButton(qs(texts.redeem()), ButtonLook::outlined, QStringLiteral("redeem:") + id);
+        wrapButton(qs(texts.redeem()), ButtonLook::outlined, QStringLiteral("redeem:") + id);
     QObject::connect(redeem, &QPushButton::clicked, redeem,
                      [&context, redeem, fundId] { showRedeemDialog(context, redeem, fundId); });
     flow->addWidget(redeem);

@@ -1,9 +1,11 @@
 #include "panels/goal_table.h"
 
-#include <QGridLayout>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QStyle>
+#include <algorithm>
 
 #include "app_localizations.h"
 #include "texts/engine_texts.h"
@@ -92,33 +94,26 @@ GoalTable::GoalTable(const Theme& theme, const AppLocalizations& texts,
                      const std::vector<GoalStatus>& statuses, const MoneyFormat& format,
                      QWidget* parent)
     : QWidget(parent),
+      hGap_(theme.px(8)),
+      vGap_(theme.px(6)),
       rows_(goalRows(texts, statuses, format)),
       met_(theme.status.positive),
       open_(theme.onSurface) {
-  auto* grid = new QGridLayout(this);
-  grid->setContentsMargins(0, 0, 0, 0);
-  grid->setHorizontalSpacing(theme.px(8));
-  grid->setVerticalSpacing(theme.px(6));
-  // Relative widths 2.2 : 1.3 : 1.3.
-  grid->setColumnStretch(0, 22);
-  grid->setColumnStretch(1, 13);
-  grid->setColumnStretch(2, 13);
+  QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+  policy.setHeightForWidth(true);
+  setSizePolicy(policy);
 
   const QColor muted = theme.onSurfaceVariant;
-  grid->addWidget(
-      cell(theme, qs(texts.goalHeader()), TextStyle::labelSmall, 700, muted, Qt::AlignLeading), 0,
-      0);
-  grid->addWidget(
-      cell(theme, qs(texts.goalTarget()), TextStyle::labelSmall, 700, muted, Qt::AlignTrailing), 0,
-      1);
-  grid->addWidget(
-      cell(theme, qs(texts.goalYouHave()), TextStyle::labelSmall, 700, muted, Qt::AlignTrailing), 0,
-      2);
+  headers_ = {
+      cell(theme, qs(texts.goalHeader()), TextStyle::labelSmall, 700, muted, Qt::AlignLeading),
+      cell(theme, qs(texts.goalTarget()), TextStyle::labelSmall, 700, muted, Qt::AlignTrailing),
+      cell(theme, qs(texts.goalYouHave()), TextStyle::labelSmall, 700, muted, Qt::AlignTrailing)};
+  for (QLabel* header : headers_)
+    header->setParent(this);
 
   for (std::size_t i = 0; i < rows_.size(); ++i) {
     const GoalRow& row = rows_[i];
-    const int at = static_cast<int>(i) + 1;
-    auto* goal = new QWidget;
+    auto* goal = new QWidget(this);
     auto* line = new QHBoxLayout(goal);
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(theme.px(6));
@@ -130,16 +125,140 @@ GoalTable::GoalTable(const Theme& theme, const AppLocalizations& texts,
     // A name without a break (a metric key with no label) gives way before the figures do.
     name->setMinimumWidth(theme.px(48));
     line->addWidget(name, 1);
-    grid->addWidget(goal, at, 0);
-    grid->addWidget(cell(theme, row.target, TextStyle::bodyMedium, std::nullopt, theme.onSurface,
-                         Qt::AlignTrailing),
-                    at, 1);
+    goals_.push_back(goal);
+    auto* target = cell(theme, row.target, TextStyle::bodyMedium, std::nullopt, theme.onSurface,
+                        Qt::AlignTrailing);
+    target->setParent(this);
+    targets_.push_back(target);
     auto* value = cell(theme, row.value, TextStyle::bodyMedium, 700,
                        row.met ? theme.status.positive : theme.onSurface, Qt::AlignTrailing);
     value->setObjectName(QStringLiteral("goalValue:%1").arg(i));
+    value->setParent(this);
     values_.push_back(value);
-    grid->addWidget(value, at, 2);
   }
+}
+
+std::array<int, 3> GoalTable::columnMinimums() const {
+  std::array<int, 3> least{};
+  for (int c = 0; c < 3; ++c)
+    least[c] = c == 0 ? headers_[c]->minimumSizeHint().width() : headers_[c]->sizeHint().width();
+  for (std::size_t i = 0; i < goals_.size(); ++i) {
+    least[0] = std::max(least[0], goals_[i]->minimumSizeHint().width());
+    least[1] = std::max(least[1], targets_[i]->sizeHint().width());
+    least[2] = std::max(least[2], values_[i]->sizeHint().width());
+  }
+  return least;
+}
+
+int GoalTable::arrange(int width, bool apply) const {
+  const std::array<int, 3> least = columnMinimums();
+  const bool wide = least[0] + least[1] + least[2] + 2 * hGap_ <= width;
+  const auto heightAt = [](QWidget* w, int across) {
+    return w->hasHeightForWidth() ? w->heightForWidth(across) : w->sizeHint().height();
+  };
+  const auto place = [&](QWidget* w, int x, int y, int across, int high) {
+    if (!apply) return;
+    w->setGeometry(QStyle::visualRect(layoutDirection(), QRect(0, 0, width, 1 << 20),
+                                      QRect(x, y, across, high)));
+  };
+  int y = 0;
+  if (wide) {
+    // The columns share the room 22 : 13 : 13, none narrower than its content.
+    constexpr std::array<int, 3> kShare{22, 13, 13};
+    std::array<int, 3> across{};
+    std::array<bool, 3> held{};
+    int room = width - 2 * hGap_;
+    for (int pass = 0; pass < 3; ++pass) {
+      int shares = 0;
+      for (int c = 0; c < 3; ++c)
+        if (!held[c]) shares += kShare[c];
+      bool changed = false;
+      for (int c = 0; c < 3; ++c) {
+        if (held[c]) continue;
+        across[c] = room * kShare[c] / shares;
+        if (across[c] < least[c]) {
+          across[c] = least[c];
+          held[c] = true;
+          room -= least[c];
+          changed = true;
+        }
+      }
+      if (!changed) break;
+    }
+    across[0] = width - 2 * hGap_ - across[1] - across[2];
+    const std::array<int, 3> x{0, across[0] + hGap_, across[0] + across[1] + 2 * hGap_};
+    const auto row = [&](std::array<QWidget*, 3> cells) {
+      int high = 0;
+      for (int c = 0; c < 3; ++c)
+        high = std::max(high, heightAt(cells[c], across[c]));
+      for (int c = 0; c < 3; ++c)
+        place(cells[c], x[c], y, across[c], high);
+      y += high + vGap_;
+    };
+    if (apply) headers_[0]->show();
+    row({headers_[0], headers_[1], headers_[2]});
+    for (std::size_t i = 0; i < goals_.size(); ++i)
+      row({goals_[i], targets_[i], values_[i]});
+  } else {
+    // The figures' two columns under the names, the header above them.
+    const int second = std::max(least[2], (width - hGap_) / 2);
+    const int first = std::max(0, width - hGap_ - second);
+    const auto figures = [&](QWidget* target, QWidget* value) {
+      const int high = std::max(heightAt(target, first), heightAt(value, second));
+      place(target, 0, y, first, high);
+      place(value, first + hGap_, y, second, high);
+      y += high + vGap_;
+    };
+    if (apply) headers_[0]->hide();
+    figures(headers_[1], headers_[2]);
+    for (std::size_t i = 0; i < goals_.size(); ++i) {
+      const int high = heightAt(goals_[i], width);
+      place(goals_[i], 0, y, width, high);
+      y += high + vGap_ / 2;
+      figures(targets_[i], values_[i]);
+    }
+  }
+  return std::max(0, y - vGap_);
+}
+
+int GoalTable::heightForWidth(int width) const {
+  return arrange(width, false);
+}
+
+QSize GoalTable::sizeHint() const {
+  int across = 2 * hGap_;
+  for (int c = 0; c < 3; ++c) {
+    int widest = headers_[c]->sizeHint().width();
+    for (std::size_t i = 0; i < goals_.size(); ++i) {
+      const QWidget* w = c == 0 ? goals_[i] : c == 1 ? targets_[i] : values_[i];
+      widest = std::max(widest, w->sizeHint().width());
+    }
+    across += widest;
+  }
+  return {across, heightForWidth(across)};
+}
+
+QSize GoalTable::minimumSizeHint() const {
+  const std::array<int, 3> least = columnMinimums();
+  const int across = std::max(least[0], least[1] + hGap_ + least[2]);
+  return {across, heightForWidth(across)};
+}
+
+bool GoalTable::event(QEvent* event) {
+  // A cell that changed its text asks for room here, as it would of a layout; a mirrored
+  // table places its cells anew.
+  if (event->type() == QEvent::LayoutRequest) {
+    updateGeometry();
+    arrange(width(), true);
+  } else if (event->type() == QEvent::LayoutDirectionChange) {
+    arrange(width(), true);
+  }
+  return QWidget::event(event);
+}
+
+void GoalTable::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  arrange(width(), true);
 }
 
 bool GoalTable::update(const AppLocalizations& texts, const std::vector<GoalStatus>& statuses,

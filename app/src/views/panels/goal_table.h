@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QString>
 #include <QWidget>
+#include <array>
 #include <vector>
 
 #include "format/money_format.h"
@@ -29,7 +30,8 @@ std::vector<GoalRow> goalRows(const AppLocalizations& texts,
                               const std::vector<GoalStatus>& statuses, const MoneyFormat& format);
 
 // Goals in three columns (goal, target, what the player has), a tick or an empty circle before
-// each; the value is green once the goal is met.
+// each; the value is green once the goal is met. Where the three columns do not fit, each goal's
+// figures go on a line of their own below its name.
 class GoalTable : public QWidget {
   Q_OBJECT
 
@@ -44,7 +46,26 @@ class GoalTable : public QWidget {
   bool update(const AppLocalizations& texts, const std::vector<GoalStatus>& statuses,
               const MoneyFormat& format);
 
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int width) const override;
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+
+ protected:
+  bool event(QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
  private:
+  // Places the cells at this width, or only measures; the height they take.
+  int arrange(int width, bool apply) const;
+  // The narrowest each column can be: the goal, the target and the value.
+  std::array<int, 3> columnMinimums() const;
+
+  int hGap_;
+  int vGap_;
+  std::array<QLabel*, 3> headers_{};
+  std::vector<QWidget*> goals_;  // the mark and the name
+  std::vector<QLabel*> targets_;
   std::vector<GoalRow> rows_;
   std::vector<QLabel*> values_;
   std::vector<QWidget*> marks_;

@@ -203,13 +203,21 @@ QWidget* BudgetCard::build(const GameState* game, const Theme& theme) {
   QWidget* box = column(body, theme.px(8));
   body->addWidget(wrappedLabel(theme, qs(texts.budgetBody()), TextStyle::bodySmall, std::nullopt,
                                theme.onSurfaceVariant));
+  const auto rows = std::make_shared<std::vector<const BesideLayout*>>();
   for (const Expense* expense : fun) {
     const QString id = qs(expense->id);
     const QString label = qs(context().resolve(expense->label));
-    auto* row = new QHBoxLayout;
-    row->setSpacing(theme.px(6));
-    row->addWidget(wrappedLabel(theme, label, TextStyle::bodyMedium, std::nullopt, theme.onSurface),
-                   1);
+    auto* row = new QWidget;
+    auto* line = new BesideLayout(row, theme.px(6));
+    line->setSideCentred(true);
+    line->joinGroup(rows);
+    line->addWidget(
+        wrappedLabel(theme, label, TextStyle::bodyMedium, std::nullopt, theme.onSurface));
+    auto* stepper = new QWidget;
+    auto* steps = new QHBoxLayout(stepper);
+    steps->setContentsMargins(0, 0, 0, 0);
+    steps->setSpacing(theme.px(6));
+    line->addWidget(stepper);
 
     auto* minus = new QToolButton;
     minus->setObjectName(QStringLiteral("budgetMinus:") + id);
@@ -244,10 +252,10 @@ QWidget* BudgetCard::build(const GameState* game, const Theme& theme) {
       minus->setEnabled(budgetLowered(current->amount).has_value());
       amount->setText(qs(context().moneyFormat().get().format(current->amount, false)));
     });
-    row->addWidget(minus, 0, Qt::AlignVCenter);
-    row->addWidget(amount, 0, Qt::AlignVCenter);
-    row->addWidget(plus, 0, Qt::AlignVCenter);
-    body->addLayout(row);
+    steps->addWidget(minus, 0, Qt::AlignVCenter);
+    steps->addWidget(amount, 0, Qt::AlignVCenter);
+    steps->addWidget(plus, 0, Qt::AlignVCenter);
+    body->addWidget(row);
   }
   return new SectionCard(theme, qs(texts.budgetTitle()), nullptr, box);
 }
@@ -299,20 +307,28 @@ QWidget* InsuranceCard::build(const GameState* game, const Theme& theme) {
     body->addWidget(locked);
     return new SectionCard(theme, qs(texts.insuranceTitle()), nullptr, box);
   }
+  const auto rows = std::make_shared<std::vector<const BesideLayout*>>();
   for (const std::string& id : catalog.insuranceIds()) {
     const InsuranceDef& def = catalog.insurance.at(id);
     const auto held = std::find_if(player.policies.begin(), player.policies.end(),
                                    [&](const InsurancePolicy& p) { return p.policyId == id; });
     const bool isHeld = held != player.policies.end();
 
-    auto* row = new QHBoxLayout;
-    row->setSpacing(theme.px(12));
+    auto* row = new QWidget;
+    auto* line = new BesideLayout(row, theme.px(12));
+    line->joinGroup(rows);
+    line->setMainAtLeast(theme.px(160));
+    auto* policy = new QWidget;
+    auto* named = new QHBoxLayout(policy);
+    named->setContentsMargins(0, 0, 0, 0);
+    named->setSpacing(theme.px(12));
+    line->addWidget(policy);
     auto* icon = new QLabel;
     const int side = theme.px(28);
     icon->setFixedSize(side, side);
     icon->setPixmap(shieldPixmap(side, devicePixelRatioF(),
                                  isHeld ? theme.status.positive : theme.onSurfaceVariant, isHeld));
-    row->addWidget(icon, 0, Qt::AlignTop);
+    named->addWidget(icon, 0, Qt::AlignTop);
 
     QVBoxLayout* lines = nullptr;
     QWidget* text = column(lines, theme.px(2));
@@ -330,7 +346,7 @@ QWidget* InsuranceCard::build(const GameState* game, const Theme& theme) {
                : texts.insuranceWaiting(static_cast<int>(def.waitingMonths));
     lines->addWidget(wrappedLabel(theme, qs(waiting), TextStyle::bodySmall, std::nullopt,
                                   theme.onSurfaceVariant));
-    row->addWidget(text, 1);
+    named->addWidget(text, 1);
 
     QVBoxLayout* end = nullptr;
     QWidget* trailing = column(end, theme.px(2));
@@ -354,8 +370,8 @@ QWidget* InsuranceCard::build(const GameState* game, const Theme& theme) {
               [this, id] { runCommand(context(), this, Command(kPlayerId, BuyInsurance{id})); });
     }
     end->addWidget(action, 0, Qt::AlignTrailing);
-    row->addWidget(trailing, 0, Qt::AlignTop);
-    body->addLayout(row);
+    line->addWidget(trailing);
+    body->addWidget(row);
   }
   return new SectionCard(theme, qs(texts.insuranceTitle()), nullptr, box);
 }
@@ -441,22 +457,21 @@ QWidget* CoursesCard::build(const GameState* game, const Theme& theme) {
       });
     }
     if (!player.course) {
-      auto* buttons = new QHBoxLayout;
-      buttons->setSpacing(theme.px(8));
-      auto* cash = lookButton(qs(texts.courseEnrollCash()), ButtonLook::outlined,
+      auto* choices = new QWidget;
+      auto* buttons = new FlowLayout(choices, theme.px(8));
+      auto* cash = wrapButton(qs(texts.courseEnrollCash()), ButtonLook::outlined,
                               QStringLiteral("enrollCash:") + qs(id));
       connect(cash, &QPushButton::clicked, this, [this, id] {
         runCommand(context(), this, Command(kPlayerId, EnrollCourse{id, false, kTermStart}));
       });
-      auto* loan = lookButton(qs(texts.courseEnrollLoan()), ButtonLook::outlined,
+      auto* loan = wrapButton(qs(texts.courseEnrollLoan()), ButtonLook::outlined,
                               QStringLiteral("enrollLoan:") + qs(id));
       connect(loan, &QPushButton::clicked, this,
               [this, id] { financeCourse(context(), this, id); });
       buttons->addWidget(cash);
       buttons->addWidget(loan);
-      buttons->addStretch(1);
       entry->addSpacing(theme.px(4));
-      entry->addLayout(buttons);
+      entry->addWidget(choices);
     }
     body->addWidget(item);
   }

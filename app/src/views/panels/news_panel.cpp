@@ -163,7 +163,8 @@ void NewsPanel::fill(QVBoxLayout& column, const Theme& theme, const GameState& s
     card->setObjectName(QStringLiteral("news:%1").arg(i));
     auto* top = new QHBoxLayout;
     top->setSpacing(theme.px(8));
-    top->addWidget(new Tag(theme, qs(newsKindLabel(texts, item.kind)), newsKindColour(item.kind)));
+    top->addWidget(new Tag(theme, qs(newsKindLabel(texts, item.kind)), newsKindColour(item.kind)),
+                   0, Qt::AlignVCenter);
     top->addStretch(1);
     if (item.sentiment != 0)
       top->addWidget(trendMark(theme, item.sentiment > 0,

@@ -308,7 +308,7 @@ QWidget* BusinessTab::build(const GameState* state, const Theme& theme) {
                               stack(facts, theme.px(4)));
 
       auto* buy =
-          lookButton({}, ButtonLook::filled, QStringLiteral("buyBusiness:") + qs(businessId));
+          wrapButton({}, ButtonLook::filled, QStringLiteral("buyBusiness:") + qs(businessId));
       updates.push_back([this, &def, profitLine, buy](const GameState& now) {
         const AppLocalizations& words = context().texts();
         const MoneyFormat& fmt = context().moneyFormat().get();

@@ -160,11 +160,11 @@ QWidget* PortfolioTab::build(const GameState* state, const Theme& theme) {
     allocation->setObjectName(QStringLiteral("portfolioEmpty"));
   } else {
     allocation = new QWidget;
-    auto* row = new QHBoxLayout(allocation);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(theme.px(16));
+    // The legend beside the ring, or below it in a narrow panel.
+    auto* row = new FlowLayout(allocation, theme.px(16));
+    row->setLastFills(true);
     auto* ring = new AllocationRing(theme, slices, !ctx.animationsOff().get() && builds() <= 1);
-    row->addWidget(ring, 0, Qt::AlignVCenter);
+    row->addWidget(ring);
     auto* legend = new QWidget;
     auto* lines = columnOf(legend, theme);
     std::vector<QLabel*> shares;
@@ -188,7 +188,7 @@ QWidget* PortfolioTab::build(const GameState* state, const Theme& theme) {
     auto* sum = tintedLabel(theme, QString(), TextStyle::bodyLarge, 900);
     sum->setObjectName(QStringLiteral("allocationTotal"));
     lines->addWidget(sum);
-    row->addWidget(legend, 1);
+    row->addWidget(legend);
     updates.push_back([c, ring, shares, sum](const GameState& now) {
       const std::vector<PortfolioSlice> parts = portfolioSlices(c->catalog(), now);
       const Money all = totalOf(parts);

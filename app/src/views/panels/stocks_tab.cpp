@@ -220,9 +220,10 @@ StockRow::StockRow(AppContext& context, const Theme& theme, const Data& data, QW
   middle->addWidget(subtitle_);
   row->addLayout(middle, 1);
 
-  // Only a history of two points or more draws a line; until then the name has the room.
   line_ = new Sparkline(theme, {}, 72, 28);
   line_->setObjectName(QStringLiteral("sparkline"));
+  lineLeast_ = line_->minimumWidth();
+  lineMost_ = line_->sizeHint().width();
   row->addWidget(line_, 0, Qt::AlignVCenter);
   lineGap_ = new QWidget;
   lineGap_->setFixedWidth(theme.px(12));
@@ -262,11 +263,8 @@ void StockRow::setData(const Data& data) {
   static_cast<ElidedLabel*>(subtitle_)->setFullText(subtitle);
   const std::vector<double> history = toReals(data.history);
   line_->setValues(lastPoints(history, 24));
-  const bool drawn = history.size() >= 2;
-  if (line_->isVisibleTo(this) != drawn) {
-    line_->setVisible(drawn);
-    lineGap_->setVisible(drawn);
-  }
+  hasLine_ = history.size() >= 2;
+  fitLine();
   setTextIfChanged(price_, qs(context_.moneyFormat().get().format(data.price)));
   const double change = monthChange(history);
   setTextIfChanged(change_, qs(ltrRun(signedPct(change), context_.language().get())));
@@ -278,7 +276,30 @@ QSize StockRow::sizeHint() const {
 }
 
 QSize StockRow::minimumSizeHint() const {
-  return layout() ? layout()->minimumSize() : QSize();
+  if (!layout()) return {};
+  // Without the line, which gives way to the name in a narrow list.
+  QSize least = layout()->minimumSize();
+  if (line_->isVisibleTo(this)) least.rwidth() -= line_->minimumWidth() + lineGap_->minimumWidth();
+  return least;
+}
+
+void StockRow::resizeEvent(QResizeEvent* event) {
+  QAbstractButton::resizeEvent(event);
+  fitLine();
+}
+
+void StockRow::fitLine() {
+  // Only a history of two points or more draws a line. It gives way to the name: narrower
+  // first, then not at all where the name would keep less than a word or two.
+  const int gap = lineGap_->minimumWidth();
+  const int room = width() - minimumSizeHint().width() - gap;
+  const int name = name_->sizeHint().width();
+  const bool drawn = hasLine_ && room - lineLeast_ >= std::min(name, theme_->px(64));
+  if (drawn) line_->setFixedWidth(std::clamp(room - name, lineLeast_, lineMost_));
+  if (line_->isVisibleTo(this) != drawn) {
+    line_->setVisible(drawn);
+    lineGap_->setVisible(drawn);
+  }
 }
 
 void StockRow::paintEvent(QPaintEvent*) {

@@ -53,8 +53,11 @@ class StockRow : public QAbstractButton {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
+  void fitLine();
+
   AppContext& context_;
   const Theme* theme_;
   QLabel* name_;
@@ -64,6 +67,9 @@ class StockRow : public QAbstractButton {
   QWidget* lineGap_;
   QLabel* price_;
   QLabel* change_;
+  bool hasLine_ = false;
+  int lineLeast_ = 0;
+  int lineMost_ = 0;
   QColor fill_;
   QColor border_;
   int radius_;

@@ -1,0 +1,64 @@
+#include "panels/goal_table.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+
+#include "app_localizations.h"
+#include "content/catalog.h"
+#include "goals/goals.h"
+#include "state/app_context.h"
+#include "state/game_state.h"
+#include "support/test_app.h"
+#include "ui/theme.h"
+
+namespace morvane {
+namespace {
+
+using testing_support::TestApp;
+
+// In a narrow card the three columns would run past its edge: each goal's figures go on a line
+// of their own below its name, and return beside it where the columns fit.
+TEST(GoalTable, PutsTheFiguresUnderTheNamesWhereTheThreeColumnsDoNotFit) {
+  TestApp app;
+  AppContext& context = app.context();
+  const GameState state = context.engine().newGame("first_tarnel", 1);
+  const LevelDef& level = LevelOfState::levelOf(context.catalog(), state);
+  ASSERT_FALSE(level.goals.empty());
+  GoalTable table(*context.theme().get(), context.texts(),
+                  Goals::evaluate(state, context.catalog(), level), context.moneyFormat().get());
+  auto* value = table.findChild<QLabel*>(QStringLiteral("goalValue:0"));
+  ASSERT_TRUE(value);
+  QWidget* name = table.findChild<QWidget*>(QStringLiteral("goalOpen"))->parentWidget();
+  table.show();
+
+  const auto place = [&](int width, Qt::LayoutDirection direction) {
+    table.setLayoutDirection(direction);
+    table.resize(width, table.heightForWidth(width));
+    for (QWidget* cell : table.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+      if (!cell->isVisibleTo(&table)) continue;
+      EXPECT_GE(cell->x(), 0) << width;
+      EXPECT_LE(cell->geometry().right(), width - 1) << width;
+      EXPECT_LE(cell->geometry().bottom(), table.height() - 1) << width;
+    }
+  };
+  const int wide = table.sizeHint().width();
+  place(wide, Qt::LeftToRight);
+  EXPECT_EQ(value->y(), name->y()) << "one row";
+  EXPECT_GT(value->x(), name->geometry().right());
+
+  const int narrow = table.minimumSizeHint().width();
+  ASSERT_LT(narrow, wide - 40);
+  place(narrow, Qt::LeftToRight);
+  EXPECT_GT(value->y(), name->geometry().bottom()) << "below the name";
+  place(narrow, Qt::RightToLeft);
+  EXPECT_GT(value->y(), name->geometry().bottom());
+  EXPECT_EQ(value->x(), 0) << "the last column ends on the left";
+
+  place(wide, Qt::RightToLeft);
+  EXPECT_EQ(value->y(), name->y());
+  EXPECT_LT(value->geometry().right(), name->x());
+}
+
+}  // namespace
+}  // namespace morvane

@@ -1,0 +1,97 @@
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "app_localizations.h"
+#include "panels/panel.h"
+#include "panels/panel_view.h"
+#include "state/app_context.h"
+#include "state/settings.h"
+#include "support/test_app.h"
+
+namespace morvane {
+namespace {
+
+using testing_support::TestApp;
+
+// Where a page that scrolls up and down is wider than its viewport, whatever sticks out
+// on the trailing side is cut off, amounts included: a long word in one language is enough.
+QStringList overflowing(QWidget* root) {
+  QStringList found;
+  for (QScrollArea* area : root->findChildren<QScrollArea*>()) {
+    if (!area->isVisible() || !area->widget()) continue;
+    // A page scrolls up and down only; a strip of tabs that scrolls sideways is meant to.
+    if (area->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff ||
+        area->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff)
+      continue;
+    const int room = area->viewport()->width();
+    QWidget* page = area->widget();
+    if (page->width() <= room) continue;
+    // Name the widgets that need the most room: one of them is too wide.
+    std::vector<std::pair<int, QString>> needs;
+    for (QWidget* inside : page->findChildren<QWidget*>()) {
+      if (!inside->isVisibleTo(page)) continue;
+      const int need = inside->mapTo(page, QPoint(0, 0)).x() +
+                       std::max(inside->minimumSizeHint().width(), inside->minimumWidth());
+      auto* label = qobject_cast<QLabel*>(inside);
+      needs.emplace_back(need,
+                         QStringLiteral("%1 %2 \"%3\" needs %4")
+                             .arg(QString::fromLatin1(inside->metaObject()->className()),
+                                  inside->objectName(), label ? label->text().left(30) : QString())
+                             .arg(need));
+    }
+    std::stable_sort(needs.begin(), needs.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
+    QStringList culprits;
+    for (std::size_t i = 0; i < std::min<std::size_t>(3, needs.size()); ++i)
+      culprits << needs[i].second;
+    found << QStringLiteral("%1: %2 in %3 (%4)")
+                 .arg(area->objectName())
+                 .arg(page->width())
+                 .arg(room)
+                 .arg(culprits.join(QStringLiteral(", ")));
+  }
+  return found;
+}
+
+// The widths the side pane leaves a panel in an 800 by 450 window (the rail's narrowest) and in a
+// 1280 by 800 one, the size most players see.
+TEST(PanelFit, EveryPanelAndTabFitsItsWidthInEveryLanguage) {
+  TestApp app;
+  AppContext& context = app.context();
+  ASSERT_TRUE(testing_support::resumeNewGame(context, "sandbox", 24, "2026-12-15T10:00:00.000Z"));
+
+  for (const std::string_view code : AppLocalizations::supportedLocales) {
+    const std::string language(code);
+    context.settings().setLanguage(language);
+    for (const Panel panel : kPanels) {
+      for (const int width : {308, 415}) {
+        PanelView view(context, panel);
+        if (language == "ar" || language == "ur") view.setLayoutDirection(Qt::RightToLeft);
+        view.resize(width, 800);
+        view.show();
+        testing_support::settleFor(10);
+        QStringList found = overflowing(&view);
+        for (QTabWidget* tabs : view.findChildren<QTabWidget*>()) {
+          for (int i = 0; i < tabs->count(); ++i) {
+            tabs->setCurrentIndex(i);
+            testing_support::settleFor(10);
+            for (const QString& where : overflowing(&view))
+              found << tabs->tabText(i) + QStringLiteral(" ") + where;
+          }
+        }
+        EXPECT_TRUE(found.isEmpty()) << language << " " << panelName(panel) << " at " << width
+                                     << ": " << found.join(QStringLiteral("; "));
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace morvane
