@@ -1,0 +1,140 @@
+#include "app/month_end_probe.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QFile>
+#include <QInputEvent>
+#include <QWidget>
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <utility>
+
+#include "state/app_context.h"
+#include "state/session.h"
+
+namespace morvane {
+namespace {
+
+// An input older than this did not ask for the month end.
+constexpr double kWindowMs = 1000;
+// Repaints this long after the month end still belong to it: work it put off to a later frame.
+constexpr double kLaterMs = 500;
+
+bool isInput(QEvent::Type type) {
+  return type == QEvent::KeyPress || type == QEvent::MouseButtonPress ||
+         type == QEvent::MouseButtonRelease;
+}
+
+// A repaint of a whole window: Qt sends the request to a top-level widget, or to its window
+// when the platform paces the frames.
+bool isWindowRepaint(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::UpdateRequest) return false;
+  if (watched->isWindowType()) return true;
+  const auto* widget = qobject_cast<QWidget*>(watched);
+  return widget && widget->isWindow();
+}
+
+}  // namespace
+
+MonthEndProbe::MonthEndProbe(AppContext& context, Sink sink, QObject* parent)
+    : QObject(parent), sink_(std::move(sink)) {
+  clock_.start();
+  steps_ = context.session().steps().listen([this](const SessionStep& step) {
+    if (!step.command || step.refused || !step.command->is<EndTurn>()) return;
+    flush();
+    const double at = now();
+    MonthEndTiming timing;
+    timing.month = step.after.month;
+    openedAt_ = lastInput_ >= 0 && at - lastInput_ < kWindowMs ? lastInput_ : at;
+    stepAt_ = at;
+    timing.stepMs = at - openedAt_;
+    open_ = timing;
+  });
+  QCoreApplication::instance()->installEventFilter(this);
+}
+
+MonthEndProbe::~MonthEndProbe() {
+  if (auto* app = QCoreApplication::instance()) app->removeEventFilter(this);
+  flush();
+}
+
+MonthEndProbe* MonthEndProbe::fromEnvironment(AppContext& context, QObject* parent) {
+  const QString where = qEnvironmentVariable("MORVANE_MONTH_END_PROBE");
+  if (where.isEmpty()) return nullptr;
+  if (where == QLatin1String("-")) {
+    return new MonthEndProbe(
+        context,
+        [](const MonthEndTiming& t) { std::fprintf(stderr, "%s\n", qPrintable(line(t))); },
+        parent);
+  }
+  auto file = std::make_shared<QFile>(where);
+  if (!file->open(QIODevice::Append | QIODevice::Text)) {
+    std::fprintf(stderr, "month-end probe: cannot write %s\n", qPrintable(where));
+    return nullptr;
+  }
+  return new MonthEndProbe(
+      context,
+      [file](const MonthEndTiming& t) {
+        file->write((line(t) + u'\n').toUtf8());
+        file->flush();
+      },
+      parent);
+}
+
+QString MonthEndProbe::line(const MonthEndTiming& t) {
+  return QStringLiteral(
+             "month-end month=%1 step_ms=%2 first_paint_ms=%3 paint_ms=%4 later_paints=%5 "
+             "later_worst_ms=%6")
+      .arg(t.month)
+      .arg(t.stepMs, 0, 'f', 2)
+      .arg(t.firstPaintMs, 0, 'f', 2)
+      .arg(t.paintMs, 0, 'f', 2)
+      .arg(t.laterPaints)
+      .arg(t.laterWorstMs, 0, 'f', 2);
+}
+
+void MonthEndProbe::flush() {
+  if (!open_) return;
+  const MonthEndTiming timing = *open_;
+  open_.reset();
+  sink_(timing);
+}
+
+double MonthEndProbe::now() const {
+  return double(clock_.nsecsElapsed()) / 1e6;
+}
+
+bool MonthEndProbe::eventFilter(QObject* watched, QEvent* event) {
+  if (isInput(event->type()) && event->spontaneous()) {
+    // One input is offered to a widget and then to its parents; it starts at its first offer.
+    const auto stamp = static_cast<QInputEvent*>(event)->timestamp();
+    if (stamp != lastInputStamp_ || lastInput_ < 0) {
+      lastInputStamp_ = stamp;
+      lastInput_ = now();
+      if (open_ && lastInput_ - stepAt_ > kWindowMs) flush();
+    }
+    return false;
+  }
+  if (!open_ || inRepaint_ || !isWindowRepaint(watched, event)) return false;
+  const double start = now();
+  if (open_->firstPaintMs > 0 && start - stepAt_ > kLaterMs) {
+    flush();
+    return false;
+  }
+  // The repaint runs here, inside the filter, so that its end can be timed.
+  inRepaint_ = true;
+  QCoreApplication::sendEvent(watched, event);
+  inRepaint_ = false;
+  const double end = now();
+  if (open_->firstPaintMs > 0) {
+    ++open_->laterPaints;
+    open_->laterWorstMs = std::max(open_->laterWorstMs, end - start);
+  } else {
+    open_->firstPaintMs = end - openedAt_;
+    open_->paintMs = end - start;
+  }
+  return true;
+}
+
+}  // namespace morvane
