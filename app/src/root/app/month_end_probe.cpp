@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFile>
-#include <QInputEvent>
 #include <QWidget>
 #include <algorithm>
 #include <cstdio>
@@ -18,6 +17,8 @@ namespace {
 
 // An input older than this did not ask for the month end.
 constexpr double kWindowMs = 1000;
+// The same event offered again this soon is the same input going up to a parent.
+constexpr double kSameInputMs = 50;
 // Repaints this long after the month end still belong to it: work it put off to a later frame.
 constexpr double kLaterMs = 500;
 
@@ -108,10 +109,10 @@ double MonthEndProbe::now() const {
 bool MonthEndProbe::eventFilter(QObject* watched, QEvent* event) {
   if (isInput(event->type()) && event->spontaneous()) {
     // One input is offered to a widget and then to its parents; it starts at its first offer.
-    const auto stamp = static_cast<QInputEvent*>(event)->timestamp();
-    if (stamp != lastInputStamp_ || lastInput_ < 0) {
-      lastInputStamp_ = stamp;
-      lastInput_ = now();
+    const double at = now();
+    if (event != lastInputEvent_ || at - lastInput_ > kSameInputMs) {
+      lastInputEvent_ = event;
+      lastInput_ = at;
       if (open_ && lastInput_ - stepAt_ > kWindowMs) flush();
     }
     return false;

@@ -55,7 +55,7 @@ class MonthEndProbe final : public QObject {
   Subscription steps_;
   QElapsedTimer clock_;
   double lastInput_ = -1;
-  quint64 lastInputStamp_ = 0;
+  const void* lastInputEvent_ = nullptr;
   // The month end being timed, from its input; its step.
   std::optional<MonthEndTiming> open_;
   double openedAt_ = 0;
