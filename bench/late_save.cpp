@@ -102,15 +102,15 @@ int main(int argc, char** argv) {
     QDir().mkpath(folder + QStringLiteral("/saves"));
     LocalFileSaveRepository repository(folder + QStringLiteral("/saves"), localFileSystem(),
                                        catalog);
-    repository
-        .save(meta.slotId, SaveCodec::encode(SaveGame{state, log.commands, savedAt}), meta)
+    repository.save(meta.slotId, SaveCodec::encode(SaveGame{state, log.commands, savedAt}), meta)
         .waitForFinished();
     const PlayerState& p = state.player();
-    std::printf("slot %s: month %lld, %zu commands, %zu stock lots, %zu fund lots, %zu deposits, "
-                "%zu bonds, %zu properties, %zu reports\n",
-                meta.slotId.c_str(), static_cast<long long>(state.month), log.commands.size(),
-                p.stockLots.size(), p.fundLots.size(), p.fds.size(), p.bonds.size(),
-                p.properties.size(), state.reports.size());
+    std::printf(
+        "slot %s: month %lld, %zu commands, %zu stock lots, %zu fund lots, %zu deposits, "
+        "%zu bonds, %zu properties, %zu reports\n",
+        meta.slotId.c_str(), static_cast<long long>(state.month), log.commands.size(),
+        p.stockLots.size(), p.fundLots.size(), p.fds.size(), p.bonds.size(), p.properties.size(),
+        state.reports.size());
   } catch (const std::exception& e) {
     std::fprintf(stderr, "failed: %s\n", e.what());
     return 1;

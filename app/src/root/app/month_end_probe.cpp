@@ -65,8 +65,7 @@ MonthEndProbe* MonthEndProbe::fromEnvironment(AppContext& context, QObject* pare
   if (where.isEmpty()) return nullptr;
   if (where == QLatin1String("-")) {
     return new MonthEndProbe(
-        context,
-        [](const MonthEndTiming& t) { std::fprintf(stderr, "%s\n", qPrintable(line(t))); },
+        context, [](const MonthEndTiming& t) { std::fprintf(stderr, "%s\n", qPrintable(line(t))); },
         parent);
   }
   auto file = std::make_shared<QFile>(where);

@@ -16,18 +16,19 @@ class AppContext;
 // One month end as the player lived it, in milliseconds from the input (key or click) that
 // asked for it.
 struct MonthEndTiming {
-  std::int64_t month = 0;     // the month that began
-  double stepMs = 0;          // until the session held the new month and its watchers had run
-  double firstPaintMs = 0;    // until the first repaint of a window after that had finished
-  double paintMs = 0;         // that repaint alone
-  int laterPaints = 0;        // repaints of a window in the half second after it
-  double laterWorstMs = 0;    // the longest of those
+  std::int64_t month = 0;   // the month that began
+  double stepMs = 0;        // until the session held the new month and its watchers had run
+  double firstPaintMs = 0;  // until the first repaint of a window after that had finished
+  double paintMs = 0;       // that repaint alone
+  int laterPaints = 0;      // repaints of a window in the half second after it
+  double laterWorstMs = 0;  // the longest of those
 };
 
 // Times every month end in the running program: an event filter over the application and a
 // listener of the session's steps. A month end's line goes out with the first repaint half a
-// second after it, else with the next input or month end. Off unless the environment's MORVANE_MONTH_END_PROBE names
-// where its lines go (a file, or "-" for the standard error), so the game pays nothing for it.
+// second after it, else with the next input or month end. Off unless the environment's
+// MORVANE_MONTH_END_PROBE names where its lines go (a file, or "-" for the standard error), so the
+// game pays nothing for it.
 class MonthEndProbe final : public QObject {
  public:
   using Sink = std::function<void(const MonthEndTiming&)>;
