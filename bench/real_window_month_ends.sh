@@ -3,9 +3,10 @@
 # game is written by morvane_late_save, continued from the title, and each panel is opened in
 # turn while the month is ended from the keyboard. The program's month-end probe times each
 # one from the key to the end of the first repaint after it; the table gives, per panel, the
-# median and the worst of that (key_), the median of the part before the repaint began to be
-# queued (step_), of the repaint itself (paint_), and the longest repaint in the half second
-# after (later_max: work a month end put off to another frame).
+# median and the worst of that (key_), the median of the time the window's thread ran in it
+# (cpu_: the rest it waited for the frame's turn or for the processor), of the part until the
+# session's watchers had run (step_), of the repaint itself (paint_), and the longest repaint in
+# the half second after (later_max: work put off to another frame, or the city's own frames).
 #   bench/real_window_month_ends.sh PROGRAM LATE_SAVE [month ends per panel] [months played]
 # e.g. taskset -c 2-7 bench/real_window_month_ends.sh build/release/runner/morvane \
 #        build/release/bench/morvane_late_save 20 400
@@ -106,16 +107,18 @@ awk -v count="$count" '
   }
   function report() {
     if (panel == "") return
-    printf "%-8s %5d %9.1f %9.1f %9.1f %9.1f %9.1f %9.1f\n", panel, n, median(first, n),
-           worst(first, n), median(step, n), median(paint, n), worst(paint, n), worst(later, n)
+    printf "%-8s %5d %9.1f %9.1f %9.1f %9.1f %9.1f %9.1f %9.1f\n", panel, n, median(first, n),
+           worst(first, n), median(cpu, n), median(step, n), median(paint, n), worst(paint, n),
+           worst(later, n)
   }
   BEGIN {
-    printf "%-8s %5s %9s %9s %9s %9s %9s %9s\n", "panel", "ends", "key_med", "key_max", \
-           "step_med", "paint_med", "paint_max", "later_max"
+    printf "%-8s %5s %9s %9s %9s %9s %9s %9s %9s\n", "panel", "ends", "key_med", "key_max", \
+           "cpu_med", "step_med", "paint_med", "paint_max", "later_max"
   }
   $1 == "panel" { report(); panel = $2; n = 0; next }
   $1 == "month-end" && panel != "" && n < count {
     ++n; first[n] = value("first_paint_ms"); step[n] = value("step_ms")
+    cpu[n] = value("first_paint_cpu_ms")
     paint[n] = value("paint_ms"); later[n] = value("later_worst_ms")
   }
   END { report() }

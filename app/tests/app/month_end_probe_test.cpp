@@ -92,6 +92,10 @@ TEST_F(MonthEndProbeTest, TimesAMonthEndFromItsKeyToTheRepaintAndLetsTheRepaintT
   EXPECT_GT(t.paintMs, 0);
   EXPECT_GE(t.firstPaintMs + 1e-6, t.stepMs + t.paintMs) << "the repaint follows the step";
   EXPECT_LT(t.firstPaintMs, 5000);
+#if defined(Q_OS_UNIX)
+  EXPECT_GT(t.firstPaintCpuMs, 0);
+  EXPECT_LE(t.firstPaintCpuMs, t.firstPaintMs + 1) << "a thread runs no longer than the wall clock";
+#endif
   EXPECT_GT(painted_.paints, paintsBefore) << "the timed repaint still paints the widgets";
 
   // The next month end is timed on its own.
@@ -119,7 +123,8 @@ TEST_F(MonthEndProbeTest, TheEnvironmentTurnsItOnAndNamesTheFileOfItsLines) {
   const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
   ASSERT_EQ(lines.size(), 1);
   static const QRegularExpression shape(QStringLiteral(
-      R"(^month-end month=2 step_ms=\d+\.\d\d first_paint_ms=\d+\.\d\d paint_ms=\d+\.\d\d )"
+      R"(^month-end month=2 step_ms=\d+\.\d\d first_paint_ms=\d+\.\d\d )"
+      R"(first_paint_cpu_ms=-?\d+\.\d\d paint_ms=\d+\.\d\d )"
       R"(later_paints=\d+ later_worst_ms=\d+\.\d\d$)"));
   EXPECT_TRUE(shape.match(lines.front()).hasMatch()) << lines.front().toStdString();
 }

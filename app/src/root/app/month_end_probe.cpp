@@ -9,6 +9,10 @@
 #include <memory>
 #include <utility>
 
+#if defined(Q_OS_UNIX)
+#include <time.h>
+#endif
+
 #include "state/app_context.h"
 #include "state/session.h"
 
@@ -47,7 +51,9 @@ MonthEndProbe::MonthEndProbe(AppContext& context, Sink sink, QObject* parent)
     const double at = now();
     MonthEndTiming timing;
     timing.month = step.after.month;
-    openedAt_ = lastInput_ >= 0 && at - lastInput_ < kWindowMs ? lastInput_ : at;
+    const bool asked = lastInput_ >= 0 && at - lastInput_ < kWindowMs;
+    openedAt_ = asked ? lastInput_ : at;
+    openedAtCpu_ = asked ? lastInputCpu_ : threadCpu();
     stepAt_ = at;
     timing.stepMs = at - openedAt_;
     open_ = timing;
@@ -84,11 +90,12 @@ MonthEndProbe* MonthEndProbe::fromEnvironment(AppContext& context, QObject* pare
 
 QString MonthEndProbe::line(const MonthEndTiming& t) {
   return QStringLiteral(
-             "month-end month=%1 step_ms=%2 first_paint_ms=%3 paint_ms=%4 later_paints=%5 "
-             "later_worst_ms=%6")
+             "month-end month=%1 step_ms=%2 first_paint_ms=%3 first_paint_cpu_ms=%4 "
+             "paint_ms=%5 later_paints=%6 later_worst_ms=%7")
       .arg(t.month)
       .arg(t.stepMs, 0, 'f', 2)
       .arg(t.firstPaintMs, 0, 'f', 2)
+      .arg(t.firstPaintCpuMs, 0, 'f', 2)
       .arg(t.paintMs, 0, 'f', 2)
       .arg(t.laterPaints)
       .arg(t.laterWorstMs, 0, 'f', 2);
@@ -105,6 +112,15 @@ double MonthEndProbe::now() const {
   return double(clock_.nsecsElapsed()) / 1e6;
 }
 
+double MonthEndProbe::threadCpu() {
+#if defined(Q_OS_UNIX)
+  timespec t{};
+  if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t) == 0)
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+#endif
+  return -1;
+}
+
 bool MonthEndProbe::eventFilter(QObject* watched, QEvent* event) {
   if (isInput(event->type()) && event->spontaneous()) {
     // One input is offered to a widget and then to its parents; it starts at its first offer.
@@ -112,6 +128,7 @@ bool MonthEndProbe::eventFilter(QObject* watched, QEvent* event) {
     if (event != lastInputEvent_ || at - lastInput_ > kSameInputMs) {
       lastInputEvent_ = event;
       lastInput_ = at;
+      lastInputCpu_ = threadCpu();
       if (open_ && lastInput_ - stepAt_ > kWindowMs) flush();
     }
     return false;
@@ -133,6 +150,8 @@ bool MonthEndProbe::eventFilter(QObject* watched, QEvent* event) {
   } else {
     open_->firstPaintMs = end - openedAt_;
     open_->paintMs = end - start;
+    if (const double cpu = threadCpu(); cpu >= 0 && openedAtCpu_ >= 0)
+      open_->firstPaintCpuMs = cpu - openedAtCpu_;
   }
   return true;
 }
