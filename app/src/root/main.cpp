@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "app/launch.h"
+#include "app/month_end_probe.h"
 #include "app/morvane_app.h"
 #include "platform/futures.h"
 #include "state/app_context.h"
@@ -105,7 +106,8 @@ int runMorvane(int argc, char** argv, const std::function<void(QWidget& window)>
   QCoreApplication::setApplicationName(QString::fromLatin1(kProductName));
   RunningGame game;
   const QuitOnSignals quitOnSignals(game);
-  launchGame(game, StartupEnvironment{}, failStartup, [&place](MorvaneApp& root) {
+  launchGame(game, StartupEnvironment{}, failStartup, [&place, &game](MorvaneApp& root) {
+    MonthEndProbe::fromEnvironment(*game.context, &root);
     if (place) place(root);
   });
   return application.exec();

@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <new>
+#include <utility>
 
 #include "errors.h"
+#include "finance/valuation.h"
 #include "persistence/json_fields.h"
+#include "state/game_state.h"
 
 namespace morvane {
 
@@ -62,6 +65,17 @@ class Cursor {
 };
 
 }  // namespace
+
+SlotMeta SlotMeta::of(std::string slotId, const GameState& state, std::string savedAt) {
+  SlotMeta meta;
+  meta.slotId = std::move(slotId);
+  meta.levelId = state.levelId;
+  meta.month = state.month;
+  meta.netWorth = Valuation::netWorth(state, state.player()).value();
+  meta.savedAt = std::move(savedAt);
+  meta.status = std::string(nameOf(state.status));
+  return meta;
+}
 
 SlotMeta SlotMeta::fromJson(const Json& value) {
   if (!value.is_object()) throw TypeError("meta.json is not an object");

@@ -13,6 +13,8 @@
 
 namespace morvane {
 
+struct GameState;
+
 // The summary of one save slot, read by the slot list without opening the save itself.
 struct SlotMeta {
   std::string slotId;
@@ -29,6 +31,8 @@ struct SlotMeta {
   // missing key or one of the wrong kind, RangeError for a number no integer can hold; a
   // fractional number is cut toward zero.
   static SlotMeta fromJson(const Json& value);
+  // The summary of `state` saved in `slotId` at `savedAt`.
+  static SlotMeta of(std::string slotId, const GameState& state, std::string savedAt);
   Json toJson() const;
   // The compact text of meta.json.
   std::string toText() const;

@@ -5,7 +5,6 @@
 #include <QPromise>
 #include <algorithm>
 
-#include "finance/valuation.h"
 #include "persistence/save_repository.h"
 #include "persistence/slot_meta.h"
 #include "platform/futures.h"
@@ -116,14 +115,7 @@ QFuture<void> SessionNotifier::save() {
   auto write = [repository, slotId, savedAt, state = session.state,
                 commands = session.commands]() mutable {
     std::string text = SaveCodec::encode(SaveGame{*state, std::move(commands), savedAt});
-    SlotMeta meta;
-    meta.slotId = slotId;
-    meta.levelId = state->levelId;
-    meta.month = state->month;
-    meta.netWorth = Valuation::netWorth(*state, state->player()).value();
-    meta.savedAt = savedAt;
-    meta.status = std::string(nameOf(state->status));
-    return repository->save(slotId, std::move(text), std::move(meta));
+    return repository->save(slotId, std::move(text), SlotMeta::of(slotId, *state, savedAt));
   };
   // Writes stay in order: each starts when the one before it has finished, even after this
   // notifier is gone.

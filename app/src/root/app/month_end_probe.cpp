@@ -1,0 +1,159 @@
+#include "app/month_end_probe.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QFile>
+#include <QWidget>
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <utility>
+
+#if defined(Q_OS_UNIX)
+#include <time.h>
+#endif
+
+#include "state/app_context.h"
+#include "state/session.h"
+
+namespace morvane {
+namespace {
+
+// An input older than this did not ask for the month end.
+constexpr double kWindowMs = 1000;
+// The same event offered again this soon is the same input going up to a parent.
+constexpr double kSameInputMs = 50;
+// Repaints this long after the month end still belong to it: work it put off to a later frame.
+constexpr double kLaterMs = 500;
+
+bool isInput(QEvent::Type type) {
+  return type == QEvent::KeyPress || type == QEvent::MouseButtonPress ||
+         type == QEvent::MouseButtonRelease;
+}
+
+// A repaint of a whole window: Qt sends the request to a top-level widget, or to its window
+// when the platform paces the frames.
+bool isWindowRepaint(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::UpdateRequest) return false;
+  if (watched->isWindowType()) return true;
+  const auto* widget = qobject_cast<QWidget*>(watched);
+  return widget && widget->isWindow();
+}
+
+}  // namespace
+
+MonthEndProbe::MonthEndProbe(AppContext& context, Sink sink, QObject* parent)
+    : QObject(parent), sink_(std::move(sink)) {
+  clock_.start();
+  steps_ = context.session().steps().listen([this](const SessionStep& step) {
+    if (!step.command || step.refused || !step.command->is<EndTurn>()) return;
+    flush();
+    const double at = now();
+    MonthEndTiming timing;
+    timing.month = step.after.month;
+    const bool asked = lastInput_ >= 0 && at - lastInput_ < kWindowMs;
+    openedAt_ = asked ? lastInput_ : at;
+    openedAtCpu_ = asked ? lastInputCpu_ : threadCpu();
+    stepAt_ = at;
+    timing.stepMs = at - openedAt_;
+    open_ = timing;
+  });
+  QCoreApplication::instance()->installEventFilter(this);
+}
+
+MonthEndProbe::~MonthEndProbe() {
+  if (auto* app = QCoreApplication::instance()) app->removeEventFilter(this);
+  flush();
+}
+
+MonthEndProbe* MonthEndProbe::fromEnvironment(AppContext& context, QObject* parent) {
+  const QString where = qEnvironmentVariable("MORVANE_MONTH_END_PROBE");
+  if (where.isEmpty()) return nullptr;
+  if (where == QLatin1String("-")) {
+    return new MonthEndProbe(
+        context, [](const MonthEndTiming& t) { std::fprintf(stderr, "%s\n", qPrintable(line(t))); },
+        parent);
+  }
+  auto file = std::make_shared<QFile>(where);
+  if (!file->open(QIODevice::Append | QIODevice::Text)) {
+    std::fprintf(stderr, "month-end probe: cannot write %s\n", qPrintable(where));
+    return nullptr;
+  }
+  return new MonthEndProbe(
+      context,
+      [file](const MonthEndTiming& t) {
+        file->write((line(t) + u'\n').toUtf8());
+        file->flush();
+      },
+      parent);
+}
+
+QString MonthEndProbe::line(const MonthEndTiming& t) {
+  return QStringLiteral(
+             "month-end month=%1 step_ms=%2 first_paint_ms=%3 first_paint_cpu_ms=%4 "
+             "paint_ms=%5 later_paints=%6 later_worst_ms=%7")
+      .arg(t.month)
+      .arg(t.stepMs, 0, 'f', 2)
+      .arg(t.firstPaintMs, 0, 'f', 2)
+      .arg(t.firstPaintCpuMs, 0, 'f', 2)
+      .arg(t.paintMs, 0, 'f', 2)
+      .arg(t.laterPaints)
+      .arg(t.laterWorstMs, 0, 'f', 2);
+}
+
+void MonthEndProbe::flush() {
+  if (!open_) return;
+  const MonthEndTiming timing = *open_;
+  open_.reset();
+  sink_(timing);
+}
+
+double MonthEndProbe::now() const {
+  return double(clock_.nsecsElapsed()) / 1e6;
+}
+
+double MonthEndProbe::threadCpu() {
+#if defined(Q_OS_UNIX)
+  timespec t{};
+  if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t) == 0)
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+#endif
+  return -1;
+}
+
+bool MonthEndProbe::eventFilter(QObject* watched, QEvent* event) {
+  if (isInput(event->type()) && event->spontaneous()) {
+    // One input is offered to a widget and then to its parents; it starts at its first offer.
+    const double at = now();
+    if (event != lastInputEvent_ || at - lastInput_ > kSameInputMs) {
+      lastInputEvent_ = event;
+      lastInput_ = at;
+      lastInputCpu_ = threadCpu();
+      if (open_ && lastInput_ - stepAt_ > kWindowMs) flush();
+    }
+    return false;
+  }
+  if (!open_ || inRepaint_ || !isWindowRepaint(watched, event)) return false;
+  const double start = now();
+  if (open_->firstPaintMs > 0 && start - stepAt_ > kLaterMs) {
+    flush();
+    return false;
+  }
+  // The repaint runs here, inside the filter, so that its end can be timed.
+  inRepaint_ = true;
+  QCoreApplication::sendEvent(watched, event);
+  inRepaint_ = false;
+  const double end = now();
+  if (open_->firstPaintMs > 0) {
+    ++open_->laterPaints;
+    open_->laterWorstMs = std::max(open_->laterWorstMs, end - start);
+  } else {
+    open_->firstPaintMs = end - openedAt_;
+    open_->paintMs = end - start;
+    if (const double cpu = threadCpu(); cpu >= 0 && openedAtCpu_ >= 0)
+      open_->firstPaintCpuMs = cpu - openedAtCpu_;
+  }
+  return true;
+}
+
+}  // namespace morvane

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+#include "state/state.h"
+
+namespace morvane {
+
+class AppContext;
+
+// One month end as the player lived it, in milliseconds from the input (key or click) that
+// asked for it.
+struct MonthEndTiming {
+  std::int64_t month = 0;   // the month that began
+  double stepMs = 0;        // until the session held the new month and its watchers had run
+  double firstPaintMs = 0;  // until the first repaint of a window after that had finished
+  // The time the window's thread ran in that span; the rest it waited for the next frame or
+  // for the processor. Negative where the system does not tell.
+  double firstPaintCpuMs = -1;
+  double paintMs = 0;       // that repaint alone
+  int laterPaints = 0;      // repaints of a window in the half second after it
+  double laterWorstMs = 0;  // the longest of those
+};
+
+// Times every month end in the running program: an event filter over the application and a
+// listener of the session's steps. A month end's line goes out with the first repaint half a
+// second after it, else with the next input or month end. Off unless the environment's
+// MORVANE_MONTH_END_PROBE names where its lines go (a file, or "-" for the standard error), so the
+// game pays nothing for it.
+class MonthEndProbe final : public QObject {
+ public:
+  using Sink = std::function<void(const MonthEndTiming&)>;
+
+  MonthEndProbe(AppContext& context, Sink sink, QObject* parent = nullptr);
+  ~MonthEndProbe() override;
+  MonthEndProbe(const MonthEndProbe&) = delete;
+  MonthEndProbe& operator=(const MonthEndProbe&) = delete;
+
+  // The probe the environment asks for, owned by `parent`; none when it asks for none.
+  static MonthEndProbe* fromEnvironment(AppContext& context, QObject* parent);
+  // "month-end month=… step_ms=… first_paint_ms=… first_paint_cpu_ms=… paint_ms=… later_paints=…
+  // later_worst_ms=…"
+  static QString line(const MonthEndTiming& timing);
+
+  // Reports the month end still open, if any.
+  void flush();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  double now() const;
+  // The processor time of the calling thread; negative where the system does not tell.
+  static double threadCpu();
+
+  Sink sink_;
+  Subscription steps_;
+  QElapsedTimer clock_;
+  double lastInput_ = -1;
+  double lastInputCpu_ = -1;
+  const void* lastInputEvent_ = nullptr;
+  // The month end being timed, from its input; its step.
+  std::optional<MonthEndTiming> open_;
+  double openedAt_ = 0;
+  double openedAtCpu_ = -1;
+  double stepAt_ = 0;
+  bool inRepaint_ = false;
+};
+
+}  // namespace morvane
