@@ -15,6 +15,8 @@
 #include "support/test_app.h"
 #include "tutorial/tutorial_state.h"
 #include "ui/overlay_host.h"
+#include "ui/theme.h"
+#include "widgets/shapes.h"
 
 namespace morvane {
 namespace {
@@ -138,6 +140,19 @@ TEST(EndMonthButton, CompactFormKeepsItsMinimumAndTwoLines) {
   QImage painted(button.size(), QImage::Format_ARGB32);
   button.render(&painted);  // paints without a crash at the narrowest width
   EXPECT_EQ(painted.size(), button.size());
+}
+
+TEST(EndMonthButton, TheRailsLabelShrinksALongWordRatherThanCuttingIt) {
+  TestApp app;
+  const Theme& theme = *app.context().theme().get();
+  const int room = theme.px(72);
+  const QString russian = QStringLiteral("Завершить месяц");
+  const QFont shrunk = compactLabelFont(theme, russian, room);
+  EXPECT_LT(shrunk.pixelSize(), theme.px(12));
+  EXPECT_GE(shrunk.pixelSize(), theme.px(10));
+  EXPECT_LT(longestUnbroken(QFontMetrics(shrunk), russian), room);
+  EXPECT_EQ(compactLabelFont(theme, QStringLiteral("End month"), room).pixelSize(), theme.px(12))
+      << "a label that fits keeps its size";
 }
 
 TEST(GameBottomBar, OrdersThePanelsAndReportsTapsWithoutChangingTheSelection) {

@@ -15,13 +15,14 @@
 #include "engine/engine.h"
 #include "input/focus_emphasis.h"
 #include "input/focus_ring.h"
-#include "state/run_command.h"
 #include "state/app_context.h"
+#include "state/run_command.h"
 #include "state/session.h"
 #include "texts/qs.h"
 #include "tutorial/tutorial_state.h"
 #include "ui/theme.h"
 #include "widgets/icons.h"
+#include "widgets/shapes.h"
 
 namespace morvane {
 
@@ -85,6 +86,15 @@ QStringList wrapLines(const QString& text, const QFont& font, int width, int max
 }
 
 }  // namespace
+
+QFont compactLabelFont(const Theme& theme, const QString& text, int room) {
+  // A long word ("Завершить") takes a slightly smaller size rather than being cut in two; a
+  // word exactly as wide as the room may still wrap, its advance being rounded.
+  QFont font = stripFont(theme, 12);
+  for (double size = 11; size >= 10 && longestUnbroken(QFontMetrics(font), text) >= room; size -= 1)
+    font = stripFont(theme, size);
+  return font;
+}
 
 EndMonthView endMonthViewOf(const GameEngine& engine, const GameState* state,
                             const AppLocalizations& texts) {
@@ -190,10 +200,10 @@ void EndMonthButton::paintEvent(QPaintEvent*) {
   const int icon = theme.px(22);
   p.setPen(ink);
   if (compact_) {
-    const QFont font = stripFont(theme, 12);
+    const int inner = width() - 2 * theme.px(4);
+    const QFont font = compactLabelFont(theme, view_.text, inner);
     p.setFont(font);
     const QFontMetrics metrics(font);
-    const int inner = width() - 2 * theme.px(4);
     const QStringList lines = wrapLines(view_.text, font, inner, 2);
     const int block = icon + theme.px(2) + static_cast<int>(lines.size()) * metrics.height();
     int y = (height() - block) / 2;

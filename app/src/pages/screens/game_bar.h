@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QFont>
 #include <QString>
 #include <QWidget>
 #include <array>
@@ -19,6 +20,7 @@ class AppContext;
 class AppLocalizations;
 class GameEngine;
 struct GameState;
+struct Theme;
 
 // What the end-month button shows for a state (none: no game): enabled only while the game is
 // playing and nothing blocks the month's end; its text names the first blocker ("Make your
@@ -33,6 +35,10 @@ struct EndMonthView {
 };
 EndMonthView endMonthViewOf(const GameEngine& engine, const GameState* state,
                             const AppLocalizations& texts);
+
+// The font of the rail's compact label: the strip's 12, or down to 10 where a word of the text
+// would not fit in `room` and be cut in two.
+QFont compactLabelFont(const Theme& theme, const QString& text, int room);
 
 // Ends the month itself (key "endMonth"; tutorial target "endMonth"): sends EndTurn through
 // runCommand. Follows the session, the language and the theme. compact: the rail's form, the
