@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QStyle>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -19,13 +20,14 @@ constexpr int kMargin = 16;
 constexpr int kDialogMinWidth = 320;
 constexpr int kDialogMaxWidth = 440;
 constexpr int kSheetMaxWidth = 720;
+const QColor kScrim(0, 0, 0, 0x66);
 
 bool inside(const QWidget* widget, const QWidget* ancestor) {
   return widget && ancestor && (widget == ancestor || ancestor->isAncestorOf(widget));
 }
 
-// The card's own colour, opaque, under the content: Qt then leaves the pages beneath the content
-// unpainted when the overlay paints, and only the scrim and the card's rim show them.
+// The card's own colour, opaque, under the content: a repaint of the content then leaves the
+// layer's picture and the card's own background beneath it unpainted.
 class Backdrop final : public QWidget {
  public:
   Backdrop(QWidget* card, QWidget* content, QPalette::ColorRole colour)
@@ -80,6 +82,8 @@ Overlay::Overlay(OverlayHost& host, QWidget* window, QWidget* content, Kind kind
   setObjectName(kind == Kind::dialog ? QStringLiteral("overlay.dialog")
                                      : QStringLiteral("overlay.sheet"));
   setAttribute(Qt::WA_NoMousePropagation);
+  // It paints every pixel it covers, so Qt paints nothing beneath it.
+  setAttribute(Qt::WA_OpaquePaintEvent);
   setFocusPolicy(Qt::NoFocus);
   frame_ = new QFrame(this);
   frame_->setProperty("role", kind == Kind::dialog ? "dialog" : "sheet");
@@ -173,9 +177,55 @@ void Overlay::place() {
   }
 }
 
+void Overlay::pictureBeneath() {
+  QWidget* window = parentWidget();
+  const qreal ratio = devicePixelRatioF();
+  beneath_ = QPixmap(size() * ratio);
+  beneath_.setDevicePixelRatio(ratio);
+  QPainter p(&beneath_);
+  // The window's own background, then its children below this layer from the highest layer
+  // among them, which covers all the others, upward.
+  const QObjectList& siblings = window->children();
+  const qsizetype self = siblings.indexOf(this);
+  qsizetype from = 0;
+  for (qsizetype i = self - 1; i >= 0 && from == 0; --i)
+    if (auto* layer = qobject_cast<Overlay*>(siblings.at(i)); layer && layer->isVisible()) from = i;
+  if (from == 0) window->render(&p, QPoint(), QRegion(rect()), QWidget::DrawWindowBackground);
+  for (qsizetype i = from; i < self; ++i) {
+    auto* sibling = qobject_cast<QWidget*>(siblings.at(i));
+    if (sibling && !sibling->isWindow() && sibling->isVisible())
+      sibling->render(&p, sibling->pos(), QRegion(),
+                      QWidget::DrawWindowBackground | QWidget::DrawChildren);
+  }
+  p.fillRect(rect(), kScrim);
+}
+
 void Overlay::paintEvent(QPaintEvent*) {
-  QPainter p(this);
-  p.fillRect(rect(), QColor(0, 0, 0, 0x66));
+  if (beneath_.isNull()) pictureBeneath();
+  QPainter(this).drawPixmap(0, 0, beneath_);
+}
+
+void Overlay::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  // Drawn again when it next paints, once the pages beneath have their layout for the new size.
+  beneath_ = QPixmap();
+}
+
+void Overlay::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  switch (event->type()) {
+    case QEvent::PaletteChange:
+    case QEvent::StyleChange:
+    case QEvent::FontChange:
+    case QEvent::LayoutDirectionChange:
+    case QEvent::LanguageChange:
+      // A new theme, scale or language reaches the pages beneath too.
+      beneath_ = QPixmap();
+      update();
+      break;
+    default:
+      break;
+  }
 }
 
 void Overlay::mousePressEvent(QMouseEvent* event) {
