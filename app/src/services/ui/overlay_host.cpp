@@ -182,22 +182,23 @@ void Overlay::pictureBeneath() {
   const qreal ratio = devicePixelRatioF();
   beneath_ = QPixmap(size() * ratio);
   beneath_.setDevicePixelRatio(ratio);
-  QPainter p(&beneath_);
   // The window's own background, then its children below this layer from the highest layer
-  // among them, which covers all the others, upward.
+  // among them, which covers all the others, upward. Each renders straight into the picture:
+  // through a painter, Qt would draw every one into a picture of its own first.
   const QObjectList& siblings = window->children();
   const qsizetype self = siblings.indexOf(this);
   qsizetype from = 0;
   for (qsizetype i = self - 1; i >= 0 && from == 0; --i)
     if (auto* layer = qobject_cast<Overlay*>(siblings.at(i)); layer && layer->isVisible()) from = i;
-  if (from == 0) window->render(&p, QPoint(), QRegion(rect()), QWidget::DrawWindowBackground);
+  if (from == 0)
+    window->render(&beneath_, QPoint(), QRegion(rect()), QWidget::DrawWindowBackground);
   for (qsizetype i = from; i < self; ++i) {
     auto* sibling = qobject_cast<QWidget*>(siblings.at(i));
     if (sibling && !sibling->isWindow() && sibling->isVisible())
-      sibling->render(&p, sibling->pos(), QRegion(),
+      sibling->render(&beneath_, sibling->pos(), QRegion(),
                       QWidget::DrawWindowBackground | QWidget::DrawChildren);
   }
-  p.fillRect(rect(), kScrim);
+  QPainter(&beneath_).fillRect(rect(), kScrim);
 }
 
 void Overlay::paintEvent(QPaintEvent*) {
