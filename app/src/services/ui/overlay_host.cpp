@@ -1,6 +1,8 @@
 #include "ui/overlay_host.h"
 
 #include <QApplication>
+#include <QBackingStore>
+#include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -82,8 +84,6 @@ Overlay::Overlay(OverlayHost& host, QWidget* window, QWidget* content, Kind kind
   setObjectName(kind == Kind::dialog ? QStringLiteral("overlay.dialog")
                                      : QStringLiteral("overlay.sheet"));
   setAttribute(Qt::WA_NoMousePropagation);
-  // It paints every pixel it covers, so Qt paints nothing beneath it.
-  setAttribute(Qt::WA_OpaquePaintEvent);
   setFocusPolicy(Qt::NoFocus);
   frame_ = new QFrame(this);
   frame_->setProperty("role", kind == Kind::dialog ? "dialog" : "sheet");
@@ -177,39 +177,60 @@ void Overlay::place() {
   }
 }
 
-void Overlay::pictureBeneath() {
-  QWidget* window = parentWidget();
-  const qreal ratio = devicePixelRatioF();
-  beneath_ = QPixmap(size() * ratio);
-  beneath_.setDevicePixelRatio(ratio);
-  // The window's own background, then its children below this layer from the highest layer
-  // among them, which covers all the others, upward. Each renders straight into the picture:
-  // through a painter, Qt would draw every one into a picture of its own first.
-  const QObjectList& siblings = window->children();
-  const qsizetype self = siblings.indexOf(this);
-  qsizetype from = 0;
-  for (qsizetype i = self - 1; i >= 0 && from == 0; --i)
-    if (auto* layer = qobject_cast<Overlay*>(siblings.at(i)); layer && layer->isVisible()) from = i;
-  if (from == 0)
-    window->render(&beneath_, QPoint(), QRegion(rect()), QWidget::DrawWindowBackground);
-  for (qsizetype i = from; i < self; ++i) {
-    auto* sibling = qobject_cast<QWidget*>(siblings.at(i));
-    if (sibling && !sibling->isWindow() && sibling->isVisible())
-      sibling->render(&beneath_, sibling->pos(), QRegion(),
-                      QWidget::DrawWindowBackground | QWidget::DrawChildren);
+void Overlay::takePicture(const QPaintEvent& event) {
+  // Qt paints everything beneath a layer that is not opaque before the layer itself: in a paint
+  // of the whole layer into the window's buffer, the buffer beneath it holds the pages as they
+  // are now. A widget above it that is opaque would have kept Qt from painting beneath it there.
+  // Any other paint, a grab's included, leaves the picture to a later one.
+  QBackingStore* store = window()->backingStore();
+  QPaintDevice* device = store ? store->paintDevice() : nullptr;
+  QPoint offset;
+  if (!device || device->devType() != QInternal::Image || redirected(&offset) != device) return;
+  // Qt leaves the layer's opaque children out of its own paint, not out of what it paints beneath.
+  QRegion painted = event.region();
+  for (const QWidget* child : findChildren<QWidget*>())
+    if (child->isVisible() && child->testAttribute(Qt::WA_OpaquePaintEvent))
+      painted += QRect(child->mapTo(this, QPoint()), child->size());
+  if (!(QRegion(rect()) - painted).isEmpty()) return;
+  const QObjectList& siblings = parentWidget()->children();
+  for (qsizetype i = siblings.indexOf(this) + 1; i < siblings.size(); ++i) {
+    auto* above = qobject_cast<QWidget*>(siblings.at(i));
+    if (above && above->isVisible() && above->testAttribute(Qt::WA_OpaquePaintEvent) &&
+        above->geometry().intersects(geometry()))
+      return;
   }
-  QPainter(&beneath_).fillRect(rect(), kScrim);
+  const auto* buffer = static_cast<const QImage*>(device);
+  const qreal ratio = buffer->devicePixelRatio();
+  QImage picture = buffer->copy(QRect((QPointF(mapTo(window(), QPoint())) * ratio).toPoint(),
+                                      (QSizeF(size()) * ratio).toSize()));
+  picture.setDevicePixelRatio(ratio);
+  QPainter(&picture).fillRect(rect(), kScrim);
+  beneath_ = QPixmap::fromImage(std::move(picture));
+  // Now it paints every pixel it covers itself, so Qt paints nothing beneath it.
+  setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-void Overlay::paintEvent(QPaintEvent*) {
-  if (beneath_.isNull()) pictureBeneath();
-  QPainter(this).drawPixmap(0, 0, beneath_);
+void Overlay::dropPicture() {
+  beneath_ = QPixmap();
+  setAttribute(Qt::WA_OpaquePaintEvent, false);
+  update();
+}
+
+void Overlay::paintEvent(QPaintEvent* event) {
+  if (beneath_.isNull()) takePicture(*event);
+  QPainter p(this);
+  if (beneath_.isNull()) {
+    p.fillRect(event->rect(), kScrim);
+    return;
+  }
+  p.setCompositionMode(QPainter::CompositionMode_Source);
+  p.drawPixmap(0, 0, beneath_);
 }
 
 void Overlay::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  // Drawn again when it next paints, once the pages beneath have their layout for the new size.
-  beneath_ = QPixmap();
+  // Taken again in the next paint, once the pages beneath have their layout for the new size.
+  dropPicture();
 }
 
 void Overlay::changeEvent(QEvent* event) {
@@ -221,8 +242,7 @@ void Overlay::changeEvent(QEvent* event) {
     case QEvent::LayoutDirectionChange:
     case QEvent::LanguageChange:
       // A new theme, scale or language reaches the pages beneath too.
-      beneath_ = QPixmap();
-      update();
+      dropPicture();
       break;
     default:
       break;

@@ -17,9 +17,9 @@ class OverlayHost;
 
 // One modal layer above the pages: a scrim over the whole window and, on it, a card in the
 // middle (a dialog) or a panel along the bottom edge (a sheet). Closing it deletes it.
-// What it covers shows dimmed as it looked when the layer first painted: the layer paints that
-// picture itself, so the live pages beneath paint nothing until it closes (or the window's size
-// or look changes), however often the layer's own content repaints.
+// What it covers shows dimmed as it looked when the layer first painted: the layer keeps that
+// picture and paints it itself, so the live pages beneath paint nothing until it closes (or the
+// window's size or look changes), however often the layer's own content repaints.
 class Overlay : public QWidget {
   Q_OBJECT
 
@@ -54,8 +54,11 @@ class Overlay : public QWidget {
   Overlay(OverlayHost& host, QWidget* window, QWidget* content, Kind kind, bool dismissible,
           double heightFraction);
   void place();
-  // Draws what lies beneath the layer, dimmed, into `beneath_`.
-  void pictureBeneath();
+  // Keeps what lies beneath the layer, dimmed, in `beneath_`, when this paint has just drawn all
+  // of it into the window's buffer.
+  void takePicture(const QPaintEvent& event);
+  // Forgets the picture: the pages beneath show through the scrim again until the next paint.
+  void dropPicture();
 
   // Brings the focus back into this layer when it strayed below, for the reason it left.
   void takeFocusBack(Qt::FocusReason reason);
