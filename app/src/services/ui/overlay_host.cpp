@@ -217,9 +217,11 @@ void Overlay::dropPicture() {
 }
 
 void Overlay::paintEvent(QPaintEvent* event) {
-  if (beneath_.isNull()) takePicture(*event);
+  const bool kept = !beneath_.isNull();
+  if (!kept) takePicture(*event);
   QPainter p(this);
-  if (beneath_.isNull()) {
+  // Until the next paint, the pages just painted beneath are what the picture shows.
+  if (!kept) {
     p.fillRect(event->rect(), kScrim);
     return;
   }
