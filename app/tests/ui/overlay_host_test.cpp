@@ -206,12 +206,12 @@ TEST(OverlayHost, APageUnderALayerShowsDimmedAsItWasAndPaintsOnlyOnceUncovered) 
   EXPECT_EQ(w.page->paints, 0);
   EXPECT_TRUE(near(w.pixel({5, 5}), dimmed(Qt::white)));
 
-  // A new look of the window reaches the page behind the sheet.
-  QPalette palette = w.root.palette();
-  palette.setColor(QPalette::WindowText, Qt::darkGreen);
-  w.root.setPalette(palette);
+  // A new look of the application, as a new theme brings, reaches the page behind the sheet.
+  const QString styleSheet = qApp->styleSheet();
+  qApp->setStyleSheet(styleSheet + QStringLiteral("\nQToolTip { padding: 1px; }"));
   testing_support::settleFor(50);
   EXPECT_TRUE(near(w.pixel({5, 5}), dimmed(Qt::blue)));
+  qApp->setStyleSheet(styleSheet);
 
   // Closed, the sheet uncovers the page as it is now.
   w.page->paints = 0;
