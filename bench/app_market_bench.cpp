@@ -123,9 +123,9 @@ BENCHMARK(BM_Market_OpenStocksTab)->Arg(0)->Arg(50)->Unit(benchmark::kMillisecon
 // longest_turn_ms (the longest of those turns in the whole run: a frame missed when above
 // 16.7 ms), median_longest_turn_ms (the median over the openings of each one's longest later
 // turn, which a busy machine's odd stall moves less), longest_turn_cpu_ms (the most processor
-// time any later turn took, which a machine busy with other work does not lengthen) and
-// full_paint_ms (a repaint of the whole
-// window with the sheet open, which no frame waits for).
+// time the process spent in any later turn, which other work on a busy machine does not
+// lengthen) and full_paint_ms (a repaint of the whole window with the sheet open, which no frame
+// waits for).
 void BM_Market_OpenStockSheet(benchmark::State& state) {
   if (!hasWidgets(state)) return;
   MarketScreen screen(static_cast<std::size_t>(state.range(0)));
