@@ -11,6 +11,7 @@
 #include <QTabWidget>
 #include <QThread>
 #include <algorithm>
+#include <ctime>
 #include <set>
 #include <string>
 #include <vector>
@@ -121,8 +122,10 @@ BENCHMARK(BM_Market_OpenStocksTab)->Arg(0)->Arg(50)->Unit(benchmark::kMillisecon
 // turns, with their paints and the chart's animation, over the 300 ms after the first frame),
 // longest_turn_ms (the longest of those turns in the whole run: a frame missed when above
 // 16.7 ms), median_longest_turn_ms (the median over the openings of each one's longest later
-// turn, which a busy machine's odd stall moves less) and full_paint_ms (a repaint of the whole
-// window with the sheet open, which no frame waits for).
+// turn, which a busy machine's odd stall moves less), longest_turn_cpu_ms (the most processor
+// time the process spent in any later turn, which other work on a busy machine does not
+// lengthen) and full_paint_ms (a repaint of the whole window with the sheet open, which no frame
+// waits for).
 void BM_Market_OpenStockSheet(benchmark::State& state) {
   if (!hasWidgets(state)) return;
   MarketScreen screen(static_cast<std::size_t>(state.range(0)));
@@ -133,6 +136,7 @@ void BM_Market_OpenStockSheet(benchmark::State& state) {
   const std::string first = companiesBySector(screen.context().catalog()).front();
   double build = 0, posted = 0, dirtyPaint = 0, rest = 0, fullPaint = 0;
   std::vector<double> longestTurns;
+  double mostCpu = 0;
   QElapsedTimer clock, dirty;
   for (auto _ : state) {
     state.PauseTiming();
@@ -158,10 +162,12 @@ void BM_Market_OpenStockSheet(benchmark::State& state) {
     since.start();
     double longest = 0;
     while (since.elapsed() < 300) {
+      const std::clock_t cpu = std::clock();
       clock.start();
       QCoreApplication::processEvents();
       QCoreApplication::sendPostedEvents();
       const auto took = static_cast<double>(clock.nsecsElapsed());
+      mostCpu = std::max(mostCpu, static_cast<double>(std::clock() - cpu) / CLOCKS_PER_SEC);
       rest += took;
       longest = std::max(longest, took);
       QThread::msleep(2);
@@ -186,6 +192,7 @@ void BM_Market_OpenStockSheet(benchmark::State& state) {
     const auto middle = longestTurns.begin() + static_cast<std::ptrdiff_t>(longestTurns.size() / 2);
     std::nth_element(longestTurns.begin(), middle, longestTurns.end());
     state.counters["median_longest_turn_ms"] = benchmark::Counter(*middle / 1e6);
+    state.counters["longest_turn_cpu_ms"] = benchmark::Counter(mostCpu * 1e3);
   }
   state.counters["full_paint_ms"] = perIteration(fullPaint);
   label(state, screen);

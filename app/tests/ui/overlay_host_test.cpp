@@ -4,10 +4,12 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
+#include <cstdlib>
 
 #include "support/fake_clock.h"
 #include "support/test_app.h"
@@ -122,6 +124,128 @@ TEST(OverlayHost, NothingBelowTheTopLayerIsOfferedTheFocusButALayerKeptAboveIs) 
 
   sheet->close();
   EXPECT_TRUE(w.host.admitsFocus(w.below));
+}
+
+// A plain colour that counts its paints.
+class Painted final : public QWidget {
+ public:
+  explicit Painted(QColor colour) : colour_(colour) {}
+  void setColour(QColor colour) {
+    colour_ = colour;
+    update();
+  }
+  int paints = 0;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    ++paints;
+    QPainter(this).fillRect(rect(), colour_);
+  }
+
+ private:
+  QColor colour_;
+};
+
+// A window whose page is one colour, for what a layer shows of it and what it lets paint.
+struct PaintedWindow {
+  PaintedWindow() : host(&root, clock) {
+    auto* layout = new QVBoxLayout(&root);
+    layout->setContentsMargins(0, 0, 0, 0);
+    page = new Painted(Qt::white);
+    layout->addWidget(page);
+    root.resize(800, 600);
+    root.show();
+    waitUntil([&] { return page->paints > 0; }, 500);
+  }
+  // A layer's content: a colour of its own, a fixed height.
+  Painted* content(QColor colour) {
+    auto* body = new Painted(colour);
+    body->setFixedSize(300, 200);
+    return body;
+  }
+  QColor pixel(QPoint at) { return root.grab().toImage().pixelColor(at); }
+  FakeClock clock;
+  QWidget root;
+  OverlayHost host;
+  Painted* page = nullptr;
+};
+
+// The colour under the scrim, within rounding.
+QColor dimmed(QColor colour, int times = 1) {
+  for (int i = 0; i < times; ++i)
+    colour = QColor(colour.red() * 0x99 / 0xFF, colour.green() * 0x99 / 0xFF,
+                    colour.blue() * 0x99 / 0xFF);
+  return colour;
+}
+
+testing::AssertionResult near(QColor actual, QColor expected) {
+  if (std::abs(actual.red() - expected.red()) <= 2 &&
+      std::abs(actual.green() - expected.green()) <= 2 &&
+      std::abs(actual.blue() - expected.blue()) <= 2)
+    return testing::AssertionSuccess();
+  return testing::AssertionFailure()
+         << actual.name().toStdString() << " is not near " << expected.name().toStdString();
+}
+
+TEST(OverlayHost, APageUnderALayerShowsDimmedAsItWasAndPaintsOnlyOnceUncovered) {
+  PaintedWindow w;
+  Painted* body = w.content(Qt::red);
+  Overlay* sheet = w.host.openSheet(body, 0.5);
+  ASSERT_TRUE(waitUntil([&] { return body->paints > 0; }, 500));
+  EXPECT_TRUE(near(w.pixel({5, 5}), dimmed(Qt::white)));
+
+  // The sheet's own repaints, and the page's, leave the page beneath unpainted, and what it
+  // shows behind the sheet stays as it was.
+  w.page->paints = 0;
+  for (int i = 0; i < 3; ++i) {
+    body->repaint();
+    QApplication::processEvents();
+  }
+  w.page->setColour(Qt::blue);
+  testing_support::settleFor(50);
+  EXPECT_EQ(w.page->paints, 0);
+  EXPECT_TRUE(near(w.pixel({5, 5}), dimmed(Qt::white)));
+
+  // A new look of the application, as a new theme brings, reaches the page behind the sheet.
+  const QString styleSheet = qApp->styleSheet();
+  qApp->setStyleSheet(styleSheet + QStringLiteral("\nQToolTip { padding: 1px; }"));
+  testing_support::settleFor(50);
+  EXPECT_TRUE(near(w.pixel({5, 5}), dimmed(Qt::blue)));
+  qApp->setStyleSheet(styleSheet);
+
+  // Closed, the sheet uncovers the page as it is now.
+  w.page->paints = 0;
+  sheet->close();
+  EXPECT_TRUE(waitUntil([&] { return w.page->paints > 0; }, 500));
+  EXPECT_TRUE(near(w.pixel({5, 5}), QColor(Qt::blue)));
+}
+
+TEST(OverlayHost, ALayerFollowsTheWindowsSizeAndALayerAboveItDimsItInTurn) {
+  PaintedWindow w;
+  Painted* sheetBody = w.content(Qt::red);
+  Overlay* sheet = w.host.openSheet(sheetBody, 0.5);
+  ASSERT_TRUE(waitUntil([&] { return sheetBody->paints > 0; }, 500));
+  w.root.resize(1000, 700);
+  testing_support::settleFor(50);
+  EXPECT_TRUE(near(w.pixel({990, 10}), dimmed(Qt::white))) << "the page's new room is behind it";
+
+  Painted* dialogBody = w.content(Qt::green);
+  Overlay* dialog = w.host.openDialog(dialogBody);
+  ASSERT_TRUE(waitUntil([&] { return dialogBody->paints > 0; }, 500));
+  const QPoint onSheet = sheetBody->mapTo(&w.root, QPoint(2, 2));
+  EXPECT_TRUE(near(w.pixel(onSheet), dimmed(Qt::red)));
+  EXPECT_TRUE(near(w.pixel({5, 5}), dimmed(Qt::white, 2)));
+  EXPECT_TRUE(near(w.pixel(dialogBody->mapTo(&w.root, QPoint(2, 2))), QColor(Qt::green)));
+
+  // The sheet under the dialog paints again only once the dialog is gone.
+  sheetBody->paints = 0;
+  sheetBody->setColour(Qt::yellow);
+  testing_support::settleFor(50);
+  EXPECT_EQ(sheetBody->paints, 0);
+  dialog->close();
+  EXPECT_TRUE(waitUntil([&] { return sheetBody->paints > 0; }, 500));
+  EXPECT_TRUE(near(w.pixel(onSheet), QColor(Qt::yellow)));
+  EXPECT_EQ(w.host.top(), sheet);
 }
 
 TEST(OverlayHost, ANewMessageReplacesTheOneShowingAndEachGoesAwayByItself) {

@@ -1,10 +1,13 @@
 #include "ui/overlay_host.h"
 
 #include <QApplication>
+#include <QBackingStore>
+#include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QStyle>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -19,13 +22,14 @@ constexpr int kMargin = 16;
 constexpr int kDialogMinWidth = 320;
 constexpr int kDialogMaxWidth = 440;
 constexpr int kSheetMaxWidth = 720;
+const QColor kScrim(0, 0, 0, 0x66);
 
 bool inside(const QWidget* widget, const QWidget* ancestor) {
   return widget && ancestor && (widget == ancestor || ancestor->isAncestorOf(widget));
 }
 
-// The card's own colour, opaque, under the content: Qt then leaves the pages beneath the content
-// unpainted when the overlay paints, and only the scrim and the card's rim show them.
+// The card's own colour, opaque, under the content: a repaint of the content then leaves the
+// layer's picture and the card's own background beneath it unpainted.
 class Backdrop final : public QWidget {
  public:
   Backdrop(QWidget* card, QWidget* content, QPalette::ColorRole colour)
@@ -173,9 +177,78 @@ void Overlay::place() {
   }
 }
 
-void Overlay::paintEvent(QPaintEvent*) {
+void Overlay::takePicture(const QPaintEvent& event) {
+  // Qt paints everything beneath a layer that is not opaque before the layer itself: in a paint
+  // of the whole layer into the window's buffer, the buffer beneath it holds the pages as they
+  // are now. A widget above it that is opaque would have kept Qt from painting beneath it there.
+  // Any other paint, a grab's included, leaves the picture to a later one.
+  QBackingStore* store = window()->backingStore();
+  QPaintDevice* device = store ? store->paintDevice() : nullptr;
+  QPoint offset;
+  if (!device || device->devType() != QInternal::Image || redirected(&offset) != device) return;
+  // Qt leaves the layer's opaque children out of its own paint, not out of what it paints beneath.
+  QRegion painted = event.region();
+  for (const QWidget* child : findChildren<QWidget*>())
+    if (child->isVisible() && child->testAttribute(Qt::WA_OpaquePaintEvent))
+      painted += QRect(child->mapTo(this, QPoint()), child->size());
+  if (!(QRegion(rect()) - painted).isEmpty()) return;
+  const QObjectList& siblings = parentWidget()->children();
+  for (qsizetype i = siblings.indexOf(this) + 1; i < siblings.size(); ++i) {
+    auto* above = qobject_cast<QWidget*>(siblings.at(i));
+    if (above && above->isVisible() && above->testAttribute(Qt::WA_OpaquePaintEvent) &&
+        above->geometry().intersects(geometry()))
+      return;
+  }
+  const auto* buffer = static_cast<const QImage*>(device);
+  const qreal ratio = buffer->devicePixelRatio();
+  QImage picture = buffer->copy(QRect((QPointF(mapTo(window(), QPoint())) * ratio).toPoint(),
+                                      (QSizeF(size()) * ratio).toSize()));
+  picture.setDevicePixelRatio(ratio);
+  QPainter(&picture).fillRect(rect(), kScrim);
+  beneath_ = QPixmap::fromImage(std::move(picture));
+  // Now it paints every pixel it covers itself, so Qt paints nothing beneath it.
+  setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void Overlay::dropPicture() {
+  beneath_ = QPixmap();
+  setAttribute(Qt::WA_OpaquePaintEvent, false);
+  update();
+}
+
+void Overlay::paintEvent(QPaintEvent* event) {
+  const bool kept = !beneath_.isNull();
+  if (!kept) takePicture(*event);
   QPainter p(this);
-  p.fillRect(rect(), QColor(0, 0, 0, 0x66));
+  // Until the next paint, the pages just painted beneath are what the picture shows.
+  if (!kept) {
+    p.fillRect(event->rect(), kScrim);
+    return;
+  }
+  p.setCompositionMode(QPainter::CompositionMode_Source);
+  p.drawPixmap(0, 0, beneath_);
+}
+
+void Overlay::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  // Taken again in the next paint, once the pages beneath have their layout for the new size.
+  dropPicture();
+}
+
+void Overlay::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  switch (event->type()) {
+    case QEvent::PaletteChange:
+    case QEvent::StyleChange:
+    case QEvent::FontChange:
+    case QEvent::LayoutDirectionChange:
+    case QEvent::LanguageChange:
+      // A new theme, scale or language reaches the pages beneath too.
+      dropPicture();
+      break;
+    default:
+      break;
+  }
 }
 
 void Overlay::mousePressEvent(QMouseEvent* event) {
