@@ -33,7 +33,7 @@ function(morvane_add_test name label)
   cmake_parse_arguments(PARSE_ARGV 2 arg "NO_MAIN" "" "SEPARATE")
   add_executable(${name} ${arg_UNPARSED_ARGUMENTS})
   morvane_warnings(${name})
-  morvane_group_test_sources(${name} SEPARATE ${arg_SEPARATE})
+  morvane_group_sources(${name} TESTS SEPARATE ${arg_SEPARATE})
   # Line tables are enough for a failing test's stack trace and take about a third less to
   # compile than full debug information; the debug preset keeps it all for stepping through.
   if(CMAKE_BUILD_TYPE STREQUAL "RelWithDebInfo" OR MORVANE_SANITIZE)
@@ -54,18 +54,27 @@ function(morvane_add_test name label)
   endforeach()
 endfunction()
 
-# Compiles a test program's sources a folder at a time: each group of files becomes one
-# translation unit, so the standard, Qt and GoogleTest headers, and the inline code they
-# instantiate, are compiled once per group instead of once per file. Folders of one or two files
-# share a group. A group of more than MORVANE_TEST_GROUP_SIZE files is split by a hash of each
-# file's name, so that adding a file seldom moves another into a different unit. A file that
-# defines a helper under a name that another file of its group also uses cannot share a unit
-# with it: name it in SEPARATE (relative to the target's source folder) to compile it alone.
+# Compiles a target's sources a folder at a time: each group of files becomes one translation
+# unit, so the standard, Qt, JSON and our own headers, and the inline code they instantiate, are
+# compiled once per group instead of once per file. Folders of one or two files share a group. A
+# group of more than MORVANE_GROUP_SIZE files is split by a hash of each file's name, so that
+# adding a file seldom moves another into a different unit. A file that defines a helper under a
+# name that another file of its group also uses cannot share a unit with it: name it in SEPARATE
+# (relative to the target's source folder) to compile it alone. With TESTS only the *_test.cpp
+# files are grouped, and MORVANE_GROUP_TESTS decides; else MORVANE_GROUP_SOURCES.
 option(MORVANE_GROUP_TESTS "Compile the tests' sources in groups, one unit per group" ON)
-set(MORVANE_TEST_GROUP_SIZE 8 CACHE STRING "Most test files compiled as one unit")
-function(morvane_group_test_sources target)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "SEPARATE")
-  if(NOT MORVANE_GROUP_TESTS)
+option(MORVANE_GROUP_SOURCES "Compile the libraries' sources in groups, one unit per group" ON)
+set(MORVANE_GROUP_SIZE 8 CACHE STRING "Most files compiled as one unit")
+function(morvane_group_sources target)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "TESTS" "" "SEPARATE")
+  if(arg_TESTS)
+    set(enabled ${MORVANE_GROUP_TESTS})
+    set(pattern "_test\\.cpp$")
+  else()
+    set(enabled ${MORVANE_GROUP_SOURCES})
+    set(pattern "\\.cpp$")
+  endif()
+  if(NOT enabled)
     return()
   endif()
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
@@ -75,7 +84,7 @@ function(morvane_group_test_sources target)
   foreach(source IN LISTS sources)
     cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY "${base}" OUTPUT_VARIABLE path)
     cmake_path(RELATIVE_PATH path BASE_DIRECTORY "${base}" OUTPUT_VARIABLE relative)
-    if(relative MATCHES "_test\\.cpp$" AND NOT relative IN_LIST arg_SEPARATE)
+    if(relative MATCHES "${pattern}" AND NOT relative IN_LIST arg_SEPARATE)
       cmake_path(GET relative PARENT_PATH folder)
       string(MAKE_C_IDENTIFIER "group_${folder}" group)
       list(APPEND paths "${path}")
@@ -96,7 +105,7 @@ function(morvane_group_test_sources target)
     set(group ${group_of_${path}})
     list(REMOVE_DUPLICATES ${group}_files)
     list(LENGTH ${group}_files count)
-    math(EXPR parts "(${count} + ${MORVANE_TEST_GROUP_SIZE} - 1) / ${MORVANE_TEST_GROUP_SIZE}")
+    math(EXPR parts "(${count} + ${MORVANE_GROUP_SIZE} - 1) / ${MORVANE_GROUP_SIZE}")
     cmake_path(GET path FILENAME name)
     string(MD5 hash "${name}")
     string(SUBSTRING "${hash}" 0 6 hash)
