@@ -289,6 +289,55 @@ TEST(Tag, ShrinksToItsLongestUnbrokenPieceAndNoFurther) {
   EXPECT_EQ(latin.heightForWidth(latin.sizeHint().width()), latin.sizeHint().height());
 }
 
+// At its own size a tag draws its text on one line, however its advance rounds; narrower, on
+// two. The ink is the text's: the pill is a pale wash.
+TEST(Tag, DrawsOneLineAtItsOwnSizeAndTwoWhenNarrower) {
+  TestApp app;  // the game's own fonts
+  const Theme& theme = *app.context().theme().get();
+  const auto inkRows = [](const QImage& image) {
+    int rows = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x)
+        if (qAlpha(image.pixel(x, y)) > 160) {
+          ++rows;
+          break;
+        }
+    return rows;
+  };
+  // As a screen shows them: in a row of chips, in a window.
+  QWidget chips;
+  auto* flow = new FlowLayout(&chips, 8);
+  std::vector<Tag*> tags;
+  for (const char* text : {"Recurring Deposit", "Mutual funds", "Fixed Deposit", "Anleihen"}) {
+    tags.push_back(new Tag(theme, QString::fromUtf8(text)));
+    flow->addWidget(tags.back());
+  }
+  chips.resize(600, 100);
+  chips.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&chips));
+  for (Tag* tag : tags) {
+    SCOPED_TRACE(tag->text().toStdString());
+    EXPECT_EQ(tag->size(), tag->sizeHint());
+    const QImage shown = tag->grab().toImage();
+    int dark = 0;  // rows of text: the pill and the page behind it are pale
+    for (int y = 0; y < shown.height(); ++y)
+      for (int x = 0; x < shown.width(); ++x)
+        if (qGray(shown.pixel(x, y)) < 120) {
+          ++dark;
+          break;
+        }
+    EXPECT_GT(dark, 0);
+    EXPECT_LE(dark, tag->sizeHint().height() * 2 / 3) << "one line";
+  }
+  Tag tag(theme, QStringLiteral("Recurring Deposit"));
+  const int narrow = tag.minimumSizeHint().width();
+  tag.resize(narrow, tag.heightForWidth(narrow));
+  QImage image(tag.size(), QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  tag.render(&image);
+  EXPECT_GT(inkRows(image), tag.sizeHint().height()) << "two lines";
+}
+
 // A text and its controls: beside where the text keeps its minimum, else the controls go below
 // at the end; rows joined in a group all go below as soon as one must.
 TEST(BesideLayout, PutsTheSideItemBelowWhereItNoLongerFitsAndKeepsAGroupAlike) {

@@ -613,8 +613,11 @@ void Tag::paintEvent(QPaintEvent*) {
   p.drawRoundedRect(QRectF(rect()), radius_, radius_);
   p.setPen(ink_);
   p.setFont(font_);
-  p.drawText(rect().adjusted(padX_, padY_, -padX_, -padY_), Qt::AlignCenter | Qt::TextWordWrap,
-             text_);
+  // Wrapped only when narrower than its one line: the rounded advance could break a text that
+  // fits by a fraction of a pixel.
+  const bool wraps = width() < sizeHint().width();
+  p.drawText(rect().adjusted(padX_, padY_, -padX_, -padY_),
+             Qt::AlignCenter | (wraps ? Qt::TextWordWrap : 0), text_);
 }
 
 // --- StarCount ------------------------------------------------------------------------------
