@@ -378,7 +378,7 @@ TEST_F(RealtyPanelTest, OwnedHomesShowGainsLoansAndEquity) {
             texts().tenantedTag());
 }
 
-TEST_F(RealtyPanelTest, ListingsFollowTheHousingIndexInPlaceAndRebuildWhenTheyChange) {
+TEST_F(RealtyPanelTest, ListingsFollowTheIndexAndNewListingsInPlaceAndRebuildWhenOneGoes) {
   GameState state = game("under_the_hammer");
   use(state);
   open();
@@ -400,13 +400,29 @@ TEST_F(RealtyPanelTest, ListingsFollowTheHousingIndexInPlaceAndRebuildWhenTheyCh
   EXPECT_EQ(find<QLabel>(key), price);
   EXPECT_EQ(price->text().toStdString(), fmt().format(Money(listing.price.value() * 2), false));
 
+  // New listings in the same places, as every few months brings: written into the same cards,
+  // keys and all, and the buy button buys the new one.
+  GameState relisted = now();
+  for (Listing& l : relisted.world.listings.edit())
+    if (!l.auction) l.id += 1000;
+  use(relisted);
+  settle();
+  EXPECT_EQ(tab->builds(), builds);
+  EXPECT_FALSE(find<QLabel>(key));
+  const Listing moved = cheapestListing(now());
+  const QString movedKey = QStringLiteral("listingPrice:%1").arg(moved.id);
+  EXPECT_EQ(find<QLabel>(movedKey), price) << "the same card, another listing";
+  auto* buy = find<QPushButton>(QStringLiteral("buyListing:%1").arg(moved.id));
+  ASSERT_TRUE(buy);
+  EXPECT_EQ(buy->property("listingId").toLongLong(), moved.id);
+
   // A listing gone: the cards are built anew without it.
   GameState sold = now();
-  std::erase_if(sold.world.listings.edit(), [&](const Listing& l) { return l.id == listing.id; });
+  std::erase_if(sold.world.listings.edit(), [&](const Listing& l) { return l.id == moved.id; });
   use(sold);
   settle();
   EXPECT_EQ(tab->builds(), builds + 1);
-  EXPECT_FALSE(find<QLabel>(key));
+  EXPECT_FALSE(find<QLabel>(movedKey));
 }
 
 // A month moves values and prices: the owned homes and the businesses write them into the

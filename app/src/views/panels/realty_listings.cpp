@@ -36,6 +36,16 @@ QString typeName(AppContext& context, const std::string& typeId) {
   return qs(typeId);
 }
 
+// The listings for sale, cheapest first.
+std::vector<const Listing*> forSale(const GameState& state) {
+  std::vector<const Listing*> listings;
+  for (const Listing& listing : state.world.listings)
+    if (!listing.auction) listings.push_back(&listing);
+  std::stable_sort(listings.begin(), listings.end(),
+                   [](const Listing* a, const Listing* b) { return a->price < b->price; });
+  return listings;
+}
+
 // A listing's figures, which follow the housing index from month to month.
 struct ListingFigures {
   QString price;
@@ -57,41 +67,71 @@ ListingFigures listingFigures(AppContext& context, const Listing& listing) {
 }
 
 // A listing's card; its figures are kept up to date by what it adds to `updates`.
+QString artKey(const std::string& typeId) {
+  return QStringLiteral("buildings/property_") + qs(typeId);
+}
+
+QString typeDescription(AppContext& context, const std::string& typeId) {
+  const PropertyTypeDef* type = context.catalog().propertyTypes.find(typeId);
+  return type ? qs(context.resolve(type->description)) : QString();
+}
+
+// The card of the listing at this place in the list. A new listing in its place, as every few
+// months brings, is written into the same card: its kind, picture, figures and keys.
 QWidget* listingCard(AppContext& context, const Theme& theme, const Listing& listing,
-                     std::vector<StateUpdate>& updates) {
-  const PropertyTypeDef* type = context.catalog().propertyTypes.find(listing.typeId);
+                     std::size_t place, std::vector<StateUpdate>& updates) {
   const ListingFigures figures = listingFigures(context, listing);
 
   std::vector<QWidget*> facts;
-  if (type)
-    facts.push_back(textLabel(theme, qs(context.resolve(type->description)), TextStyle::bodySmall,
-                              std::nullopt, theme.onSurfaceVariant));
+  QLabel* about = textLabel(theme, typeDescription(context, listing.typeId), TextStyle::bodySmall,
+                            std::nullopt, theme.onSurfaceVariant);
+  about->setVisible(!about->text().isEmpty());
   QLabel* price = textLabel(theme, figures.price, TextStyle::titleLarge, 800);
-  price->setObjectName(QStringLiteral("listingPrice:%1").arg(listing.id));
   QLabel* rent = textLabel(theme, figures.rent, TextStyle::bodyMedium);
   QLabel* upkeep =
       textLabel(theme, figures.upkeep, TextStyle::bodySmall, std::nullopt, theme.onSurfaceVariant);
-  facts.insert(facts.end(), {price, rent, upkeep});
-  updates.push_back([&context, price, rent, upkeep, id = listing.id](const GameState& state) {
-    const Listing* now = findListing(state, id);
-    if (!now) return;
-    const ListingFigures next = listingFigures(context, *now);
+  facts.insert(facts.end(), {about, price, rent, upkeep});
+  auto* art = new WithArt(context.artIndexPtr(), context.bundle(), artKey(listing.typeId),
+                          theme.px(72), stack(facts, theme.px(4)));
+
+  auto* buy = iconButton(theme, qs(context.texts().buyPropertyButton()), ButtonLook::filled,
+                         QString(), IconKind::key);
+  QObject::connect(buy, &QPushButton::clicked, buy, [&context, buy] {
+    openBuyDialog(context, buy, buy->property("listingId").toLongLong());
+  });
+  auto* card = new SectionCard(theme, typeName(context, listing.typeId), nullptr,
+                               stack({art, atEnd(buy)}, theme.px(10)));
+  card->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+  QLabel* title = card->titleLabel();
+
+  const auto write = [&context, card, title, about, art, price, rent, upkeep,
+                      buy](const Listing& now) {
+    const std::int64_t id = now.id;
+    if (buy->property("listingId").toLongLong() == id && !buy->objectName().isEmpty()) {
+      const ListingFigures next = listingFigures(context, now);
+      setTextIfChanged(price, next.price);
+      setTextIfChanged(rent, next.rent);
+      setTextIfChanged(upkeep, next.upkeep);
+      return;
+    }
+    buy->setProperty("listingId", QVariant::fromValue<qlonglong>(id));
+    buy->setObjectName(QStringLiteral("buyListing:%1").arg(id));
+    price->setObjectName(QStringLiteral("listingPrice:%1").arg(id));
+    if (title) setTextIfChanged(title, typeName(context, now.typeId));
+    setTextIfChanged(about, typeDescription(context, now.typeId));
+    about->setVisible(!about->text().isEmpty());
+    if (art->image()) art->image()->setKey(artKey(now.typeId));
+    const ListingFigures next = listingFigures(context, now);
     setTextIfChanged(price, next.price);
     setTextIfChanged(rent, next.rent);
     setTextIfChanged(upkeep, next.upkeep);
+  };
+  write(listing);
+  updates.push_back([write, place](const GameState& state) {
+    const std::vector<const Listing*> listings = forSale(state);
+    if (place < listings.size()) write(*listings[place]);
   });
-  auto* art = new WithArt(context.artIndexPtr(), context.bundle(),
-                          QStringLiteral("buildings/property_") + qs(listing.typeId), theme.px(72),
-                          stack(facts, theme.px(4)));
-
-  auto* buy = iconButton(theme, qs(context.texts().buyPropertyButton()), ButtonLook::filled,
-                         QStringLiteral("buyListing:%1").arg(listing.id), IconKind::key);
-  const std::int64_t id = listing.id;
-  QObject::connect(buy, &QPushButton::clicked, buy,
-                   [&context, buy, id] { openBuyDialog(context, buy, id); });
-
-  return panelCard(theme, typeName(context, listing.typeId), nullptr,
-                   stack({art, atEnd(buy)}, theme.px(10)));
+  return card;
 }
 
 // The label above a slider with the glossary's note beside it.
@@ -144,28 +184,16 @@ ListingsTab::ListingsTab(AppContext& context, QWidget* parent)
   start();
 }
 
-namespace {
-
-// The listings for sale, cheapest first.
-std::vector<const Listing*> forSale(const GameState& state) {
-  std::vector<const Listing*> listings;
-  for (const Listing& listing : state.world.listings)
-    if (!listing.auction) listings.push_back(&listing);
-  std::stable_sort(listings.begin(), listings.end(),
-                   [](const Listing* a, const Listing* b) { return a->price < b->price; });
-  return listings;
-}
-
-}  // namespace
-
 std::optional<QString> ListingsTab::shapeOf(const GameState& state) const {
-  // The lock, which listings stand in which order, and the index's direction, which gives
-  // its line its colour; prices and rents change in place.
+  // The lock, how many listings stand and which of them have a picture, and the index's
+  // direction, which gives its line its colour. Which listing stands where changes in place:
+  // every few months all of them are new.
   const std::int64_t tenths = housingChange(state.world.housingIndex).tenths;
   QString shape = QString::number(state.isUnlocked("realEstate")) + u'|' +
-                  QString::number((tenths > 0) - (tenths < 0));
+                  QString::number((tenths > 0) - (tenths < 0)) + u'|';
+  const std::shared_ptr<const ArtIndex> art = context().artIndexPtr();
   for (const Listing* listing : forSale(state))
-    shape += u'|' + QString::number(listing->id);
+    shape += art && art->has(artKey(listing->typeId)) ? u'1' : u'0';
   return shape;
 }
 
@@ -199,8 +227,8 @@ QWidget* ListingsTab::build(const GameState* state, const Theme& theme) {
       none->setObjectName(QStringLiteral("listingsNone"));
       column.addWidget(panelCard(theme, {}, nullptr, none));
     }
-    for (const Listing* listing : listings)
-      column.addWidget(listingCard(ctx, theme, *listing, updates));
+    for (std::size_t place = 0; place < listings.size(); ++place)
+      column.addWidget(listingCard(ctx, theme, *listings[place], place, updates));
     keepUpdated(updates);
   });
 }
