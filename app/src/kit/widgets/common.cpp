@@ -175,6 +175,15 @@ QSize ItemListLayout::minimumSize() const {
   return size + QSize(m.left() + m.right(), m.top() + m.bottom());
 }
 
+int ItemListLayout::heightForWidth(int width) const {
+  return arrange(QRect(0, 0, width, 0), false);
+}
+
+void ItemListLayout::setGeometry(const QRect& rect) {
+  QLayout::setGeometry(rect);
+  arrange(rect, true);
+}
+
 QSize ItemListLayout::inOneRow(int gap) const {
   int width = 0, height = 0, shown = 0;
   for (const QLayoutItem* item : items_) {
@@ -213,17 +222,8 @@ void FlowLayout::setSpacings(int horizontal, int vertical) {
   invalidate();
 }
 
-int FlowLayout::heightForWidth(int width) const {
-  return arrange(QRect(0, 0, width, 0), false);
-}
-
 QSize FlowLayout::sizeHint() const {
   return inOneRow(hGap_);
-}
-
-void FlowLayout::setGeometry(const QRect& rect) {
-  QLayout::setGeometry(rect);
-  arrange(rect, true);
 }
 
 int FlowLayout::arrange(const QRect& rect, bool apply) const {
@@ -309,17 +309,8 @@ void BesideLayout::setSideCentred(bool centred) {
   invalidate();
 }
 
-int BesideLayout::heightForWidth(int width) const {
-  return arrange(QRect(0, 0, width, 0), false);
-}
-
 QSize BesideLayout::sizeHint() const {
   return inOneRow(gap_);
-}
-
-void BesideLayout::setGeometry(const QRect& rect) {
-  QLayout::setGeometry(rect);
-  arrange(rect, true);
 }
 
 int BesideLayout::arrange(const QRect& rect, bool apply) const {

@@ -44,8 +44,13 @@ class ItemListLayout : public QLayout {
   QLayoutItem* itemAt(int index) const override;
   QLayoutItem* takeAt(int index) override;
   QSize minimumSize() const override;
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int width) const override;
+  void setGeometry(const QRect& rect) override;
 
  protected:
+  // Places the items in rect, or only measures; the height they take, margins included.
+  virtual int arrange(const QRect& rect, bool apply) const = 0;
   // The size of the shown items side by side, this far apart, with the margins.
   QSize inOneRow(int gap) const;
 
@@ -68,14 +73,12 @@ class FlowLayout : public ItemListLayout {
   void setLastFills(bool fills);
 
   Qt::Orientations expandingDirections() const override { return {}; }
-  bool hasHeightForWidth() const override { return true; }
-  int heightForWidth(int width) const override;
   QSize sizeHint() const override;
-  void setGeometry(const QRect& rect) override;
+
+ protected:
+  int arrange(const QRect& rect, bool apply) const override;
 
  private:
-  int arrange(const QRect& rect, bool apply) const;
-
   int hGap_;
   int vGap_;
   bool centred_ = false;
@@ -102,13 +105,12 @@ class BesideLayout : public ItemListLayout {
   void setMainAtLeast(int width);
 
   Qt::Orientations expandingDirections() const override { return Qt::Horizontal; }
-  bool hasHeightForWidth() const override { return true; }
-  int heightForWidth(int width) const override;
   QSize sizeHint() const override;
-  void setGeometry(const QRect& rect) override;
+
+ protected:
+  int arrange(const QRect& rect, bool apply) const override;
 
  private:
-  int arrange(const QRect& rect, bool apply) const;
   // Whether the side item fits beside the main one in this row's width.
   bool fitsBeside(int width) const;
 
