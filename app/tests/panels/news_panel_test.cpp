@@ -104,7 +104,8 @@ TEST_F(NewsPanelTest, AMonthWithoutNewsShowsTheEconomyAndTheFooterOnly) {
   show(new NewsPanel(context()));
   EXPECT_TRUE(find("news.economy"));
   EXPECT_TRUE(find("news.disclaimer"));
-  EXPECT_TRUE(page_->findChildren<QLabel*>(QStringLiteral("headline")).isEmpty());
+  for (QLabel* headline : page_->findChildren<QLabel*>(QStringLiteral("headline")))
+    EXPECT_FALSE(headline->isVisible()) << headline->text().toStdString();
 }
 
 TEST_F(NewsPanelTest, TipsComeLastRumoursLeanAndOnlyCompanyCardsOpenTheirSheet) {
@@ -181,12 +182,85 @@ TEST_F(NewsPanelTest, TheSameNewsKeepsItsCardsWhileTheMonthAndTheEconomyAreWritt
   EXPECT_NE(find<QLabel>("news.economy")->text().indexOf(QStringLiteral("7.25%")), -1);
   EXPECT_NE(find<QLabel>("news.economy")->text().indexOf(QStringLiteral("3.5%")), -1);
 
-  // Another month's news is another set of cards.
+  // Another month's news is written into the same cards.
   publish({item("rumor", "rp_takeover", "arbor_soft")}, true);
-  EXPECT_GT(panel->builds(), builds);
-  ASSERT_TRUE(find("news:0"));
+  EXPECT_EQ(panel->builds(), builds);
+  EXPECT_EQ(find("news:0"), macro);
   EXPECT_TRUE(find("news:0")->findChild<QWidget*>(QStringLiteral("trend:down")));
   EXPECT_FALSE(find("news:1"));
+}
+
+TEST_F(NewsPanelTest, EachMonthsNewsIsWrittenIntoTheCardsAlreadyThere) {
+  publish({item("company", "cp_record_profit", "arbor_soft"),
+           item("macro", "m_expansion_hiring", std::nullopt),
+           item("tip", "tip_pay_yourself_first", std::nullopt)},
+          true);
+  auto* panel = show(new NewsPanel(context()));
+  QWidget* first = find("news:0");
+  QWidget* second = find("news:1");
+  ASSERT_TRUE(first && second && find("tip:2"));
+  first->setFocus();
+  ASSERT_EQ(first->window()->focusWidget(), first);
+  const int builds = panel->builds();
+  const auto headline = [](QWidget* card) {
+    return card->findChild<QLabel*>(QStringLiteral("headline"));
+  };
+  const auto trend = [](QWidget* card) -> QString {
+    for (const char* name : {"trend:up", "trend:down"})
+      if (auto* mark = card->findChild<QWidget*>(QString::fromUtf8(name));
+          mark && mark->isVisibleTo(card))
+        return mark->objectName();
+    return {};
+  };
+
+  // More items, other kinds, another tip's place: the same cards, and a third shown.
+  publish({item("rumor", "rp_takeover", "arbor_soft"), item("sector", "sp_demand", "tech"),
+           item("macro", "m_expansion_hiring", std::nullopt),
+           item("tip", "tip_pay_yourself_first", std::nullopt)},
+          true);
+  EXPECT_EQ(panel->builds(), builds);
+  EXPECT_EQ(find("news:0"), first);
+  EXPECT_EQ(find("news:1"), second);
+  ASSERT_TRUE(find("news:2"));
+  EXPECT_TRUE(find("tip:3"));
+  EXPECT_FALSE(find("tip:2"));
+  EXPECT_EQ(first->window()->focusWidget(), first) << "still a company's card: it keeps the focus";
+  EXPECT_TRUE(headline(first)->font().italic());
+  EXPECT_EQ(trend(first), QStringLiteral("trend:down"));
+  EXPECT_EQ(first->findChild<Tag*>()->fill().rgb(), QColor::fromRgba(0xFFE76F51).rgb());
+  EXPECT_EQ(first->findChild<Tag*>()->text().toStdString(), context().texts().newsKindRumor());
+  EXPECT_FALSE(headline(second)->font().italic());
+  EXPECT_EQ(trend(second), QString()) << "the sector item has no sentiment here";
+  EXPECT_EQ(headline(second)->text(), QStringLiteral("Demand for technology stocks surges"));
+  EXPECT_EQ(second->focusPolicy(), Qt::NoFocus);
+  QTest::mouseClick(second, Qt::LeftButton);
+  EXPECT_EQ(host().depth(), 0) << "a sector leads nowhere";
+  QTest::mouseClick(first, Qt::LeftButton);
+  ASSERT_EQ(host().depth(), 1) << "the rumour about a company opens its sheet";
+  host().top()->close();
+  QCoreApplication::processEvents();
+
+  // Fewer items, no tip, stocks locked: the company's card can no longer be opened or focused.
+  publish({item("company", "cp_record_profit", "arbor_soft"),
+           item("macro", "m_expansion_hiring", std::nullopt)},
+          false);
+  EXPECT_EQ(panel->builds(), builds);
+  EXPECT_EQ(find("news:0"), first);
+  EXPECT_FALSE(find("news:2"));
+  EXPECT_FALSE(find("tip:2"));
+  EXPECT_FALSE(find("tip:3"));
+  EXPECT_EQ(first->focusPolicy(), Qt::NoFocus);
+  EXPECT_NE(first->window()->focusWidget(), first);
+  EXPECT_FALSE(headline(first)->font().italic());
+  EXPECT_EQ(trend(first), QStringLiteral("trend:up"));
+  QTest::mouseClick(first, Qt::LeftButton);
+  EXPECT_EQ(host().depth(), 0);
+
+  // News that outgrow the cards build more.
+  std::vector<NewsItem> many(6, item("macro", "m_expansion_hiring", std::nullopt));
+  publish(many, true);
+  EXPECT_GT(panel->builds(), builds);
+  EXPECT_TRUE(find("news:5"));
 }
 
 }  // namespace

@@ -557,9 +557,7 @@ InfoButton::InfoButton(AppContext& context, const std::string& glossaryId, QWidg
 
 Tag::Tag(const Theme& theme, const QString& text, std::optional<QColor> colour, QWidget* parent)
     : QWidget(parent), text_(text), padX_(theme.px(8)), padY_(theme.px(3)), radius_(theme.px(8)) {
-  const QColor base = colour.value_or(theme.primary);
-  fill_ = withAlpha(base, 0.14);
-  ink_ = mix(base, theme.onSurface, 0.35);
+  setColour(theme, colour);
   font_ = theme.font(TextStyle::labelMedium, 700);
   font_.setPixelSize(theme.px(12));
   setAccessibleName(text);
@@ -567,6 +565,16 @@ Tag::Tag(const Theme& theme, const QString& text, std::optional<QColor> colour, 
   QSizePolicy policy(QSizePolicy::Maximum, QSizePolicy::Minimum);
   policy.setHeightForWidth(true);
   setSizePolicy(policy);
+}
+
+void Tag::setColour(const Theme& theme, std::optional<QColor> colour) {
+  const QColor base = colour.value_or(theme.primary);
+  const QColor fill = withAlpha(base, 0.14);
+  const QColor ink = mix(base, theme.onSurface, 0.35);
+  if (fill == fill_ && ink == ink_) return;
+  fill_ = fill;
+  ink_ = ink;
+  update();
 }
 
 void Tag::setText(const QString& text) {

@@ -206,6 +206,8 @@ class Tag : public QWidget {
   void setText(const QString& text);
   QColor fill() const { return fill_; }
   QColor ink() const { return ink_; }
+  // Takes another colour, the theme's primary when none.
+  void setColour(const Theme& theme, std::optional<QColor> colour);
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
   bool hasHeightForWidth() const override { return true; }

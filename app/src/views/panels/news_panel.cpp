@@ -23,45 +23,41 @@ namespace morvane {
 
 namespace {
 
-// An arrow rising or falling to the end side, for a headline's sentiment.
-// The sentiment's arrow, rising or falling, in the sentiment's colour.
-QLabel* trendMark(const Theme& theme, bool rising, const QColor& colour) {
-  auto* mark = new QLabel;
-  const int side = theme.px(20);
-  mark->setFixedSize(side, side);
-  mark->setPixmap(
-      paintedIcon(rising ? IconKind::trendUp : IconKind::trendDown, colour).pixmap(side, side));
-  mark->setObjectName(rising ? QStringLiteral("trend:up") : QStringLiteral("trend:down"));
-  return mark;
-}
-
-// A news card: tappable (and reachable by keys) only when it leads somewhere.
+// A news card: tappable (and reachable by keys) only while it is about a company whose sheet
+// can open.
 class NewsCard final : public QFrame {
  public:
-  NewsCard(const Theme& theme, std::function<void()> open) : open_(std::move(open)) {
+  NewsCard(const Theme& theme, std::function<void(const std::string&)> open)
+      : open_(std::move(open)) {
     setProperty("role", "card");
-    if (open_) {
-      setFocusPolicy(Qt::StrongFocus);
-      setCursor(Qt::PointingHandCursor);
-    }
     const int inset = theme.px(14);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(inset, inset, inset, inset);
     column->setSpacing(0);
   }
 
-  bool tappable() const { return static_cast<bool>(open_); }
+  void setTarget(std::optional<std::string> target) {
+    if (target == target_) return;
+    target_ = std::move(target);
+    setFocusPolicy(target_ ? Qt::StrongFocus : Qt::NoFocus);
+    if (target_)
+      setCursor(Qt::PointingHandCursor);
+    else
+      unsetCursor();
+    if (!target_ && hasFocus()) clearFocus();
+  }
 
  protected:
   void mouseReleaseEvent(QMouseEvent* event) override {
-    if (open_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-      open_();
+    if (target_ && event->button() == Qt::LeftButton &&
+        rect().contains(event->position().toPoint()))
+      open_(*target_);
     QFrame::mouseReleaseEvent(event);
   }
   void keyPressEvent(QKeyEvent* event) override {
     const int key = event->key();
-    if (open_ && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)) {
-      open_();
+    if (target_ && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)) {
+      open_(*target_);
       event->accept();
       return;
     }
@@ -69,7 +65,8 @@ class NewsCard final : public QFrame {
   }
 
  private:
-  std::function<void()> open_;
+  std::function<void(const std::string&)> open_;
+  std::optional<std::string> target_;
 };
 
 // A money tip's box: a pale wash of gold with rounded corners.
@@ -104,6 +101,63 @@ QFont headlineFont(const Theme& theme, bool italic) {
   return font;
 }
 
+// The parts of a news card that a month writes.
+struct NewsSlot {
+  QWidget* place = nullptr;
+  NewsCard* card = nullptr;
+  Tag* tag = nullptr;
+  QLabel* trend = nullptr;
+  QLabel* headline = nullptr;
+};
+
+struct TipSlot {
+  QWidget* place = nullptr;
+  TipBox* box = nullptr;
+  QLabel* text = nullptr;
+};
+
+struct Slots {
+  int cards = 0;
+  int tips = 0;
+};
+
+// A month brings at most an item on the economy, two on companies and one on a sector, then a
+// tip: room for that many never has to be built again. A state with more gets more.
+Slots roomFor(const GameState& state) {
+  Slots count;
+  for (const NewsItem& item : state.news)
+    ++(item.kind == "tip" ? count.tips : count.cards);
+  return {std::max(count.cards, 4), std::max(count.tips, 1)};
+}
+
+// A card's place in the column, with the gap below it that goes when the card is not needed.
+QWidget* spacedPlace(const Theme& theme) {
+  auto* place = new QWidget;
+  auto* layout = new QVBoxLayout(place);
+  layout->setContentsMargins(0, 0, 0, theme.px(10));
+  layout->setSpacing(0);
+  return place;
+}
+
+void setNameIfChanged(QObject* object, const QString& name) {
+  if (object->objectName() != name) object->setObjectName(name);
+}
+
+// The sentiment's arrow, rising or falling, in the sentiment's colour; none for a neutral item.
+void showTrend(const Theme& theme, QLabel* mark, std::int64_t sentiment) {
+  const QString name = sentiment > 0   ? QStringLiteral("trend:up")
+                       : sentiment < 0 ? QStringLiteral("trend:down")
+                                       : QStringLiteral("trend");
+  if (mark->objectName() == name) return;
+  mark->setObjectName(name);
+  mark->setVisible(sentiment != 0);
+  if (sentiment == 0) return;
+  const int side = mark->width();
+  mark->setPixmap(paintedIcon(sentiment > 0 ? IconKind::trendUp : IconKind::trendDown,
+                              gainColor(theme, static_cast<double>(sentiment)))
+                      .pixmap(side, side));
+}
+
 }  // namespace
 
 std::string newsKindLabel(const AppLocalizations& texts, std::string_view kind) {
@@ -133,7 +187,6 @@ NewsPanel::NewsPanel(AppContext& context, QWidget* parent) : BankPage(context, p
 void NewsPanel::fill(QVBoxLayout& column, const Theme& theme, const GameState& state) {
   AppContext& ctx = context();
   const AppLocalizations& texts = ctx.texts();
-  const Catalog& catalog = ctx.catalog();
 
   auto* month =
       tintedLabel(theme, QString(), TextStyle::labelLarge, std::nullopt, theme.onSurfaceVariant);
@@ -150,43 +203,45 @@ void NewsPanel::fill(QVBoxLayout& column, const Theme& theme, const GameState& s
       QStringLiteral("color: %1;").arg(theme.outlineVariant.name(QColor::HexArgb)));
   column.addWidget(divider);
 
-  // The headlines by their item's place in the month's list, for the updates.
-  std::vector<std::pair<std::size_t, QLabel*>> headlines;
+  // Room for a month's news is built once; each month writes its items into the cards already
+  // there and hides the ones it leaves over.
+  const Slots room = roomFor(state);
+  std::vector<NewsSlot> cards;
   State<InputMode>& mode = ctx.inputMode().state();
-  for (std::size_t i = 0; i < state.news.size(); ++i) {
-    const NewsItem& item = state.news[i];
-    if (item.kind == "tip") continue;
-    std::function<void()> open;
-    if (opensStockSheet(catalog, state, item))
-      open = [this, id = *item.target] { showStockSheet(context(), this, id); };
-    auto* card = new NewsCard(theme, open);
-    card->setObjectName(QStringLiteral("news:%1").arg(i));
+  const auto open = [this](const std::string& id) { showStockSheet(context(), this, id); };
+  for (int k = 0; k < room.cards; ++k) {
+    NewsSlot slot;
+    slot.place = spacedPlace(theme);
+    slot.card = new NewsCard(theme, open);
     auto* top = new QHBoxLayout;
     top->setSpacing(theme.px(8));
-    top->addWidget(new Tag(theme, qs(newsKindLabel(texts, item.kind)), newsKindColour(item.kind)),
-                   0, Qt::AlignVCenter);
+    slot.tag = new Tag(theme, QString());
+    top->addWidget(slot.tag, 0, Qt::AlignVCenter);
     top->addStretch(1);
-    if (item.sentiment != 0)
-      top->addWidget(trendMark(theme, item.sentiment > 0,
-                               gainColor(theme, static_cast<double>(item.sentiment))));
-    auto* cardColumn = static_cast<QVBoxLayout*>(card->layout());
+    slot.trend = new QLabel;
+    const int side = theme.px(20);
+    slot.trend->setFixedSize(side, side);
+    slot.trend->setObjectName(QStringLiteral("trend"));
+    slot.trend->hide();
+    top->addWidget(slot.trend);
+    auto* cardColumn = static_cast<QVBoxLayout*>(slot.card->layout());
     cardColumn->addLayout(top);
     cardColumn->addSpacing(theme.px(8));
-    auto* headline = tintedLabel(theme, QString(), TextStyle::titleMedium);
-    headline->setFont(headlineFont(theme, item.kind == "rumor"));
-    headline->setObjectName(QStringLiteral("headline"));
-    cardColumn->addWidget(headline);
-    headlines.emplace_back(i, headline);
-    column.addWidget(new FocusRing(card, 18, mode, ctx.theme()));
-    column.addSpacing(theme.px(10));
+    slot.headline = tintedLabel(theme, QString(), TextStyle::titleMedium);
+    slot.headline->setFont(headlineFont(theme, false));
+    slot.headline->setObjectName(QStringLiteral("headline"));
+    cardColumn->addWidget(slot.headline);
+    slot.place->layout()->addWidget(new FocusRing(slot.card, 18, mode, ctx.theme()));
+    column.addWidget(slot.place);
+    cards.push_back(slot);
   }
 
-  for (std::size_t i = 0; i < state.news.size(); ++i) {
-    const NewsItem& item = state.news[i];
-    if (item.kind != "tip") continue;
-    auto* tip = new TipBox(theme);
-    tip->setObjectName(QStringLiteral("tip:%1").arg(i));
-    auto* row = new QHBoxLayout(tip);
+  std::vector<TipSlot> tips;
+  for (int k = 0; k < room.tips; ++k) {
+    TipSlot slot;
+    slot.place = spacedPlace(theme);
+    slot.box = new TipBox(theme);
+    auto* row = new QHBoxLayout(slot.box);
     const int inset = theme.px(14);
     row->setContentsMargins(inset, inset, inset, inset);
     row->setSpacing(theme.px(10));
@@ -194,12 +249,12 @@ void NewsPanel::fill(QVBoxLayout& column, const Theme& theme, const GameState& s
     bulb->setPixmap(paintedIcon(IconKind::lightbulb, QColor::fromRgba(0xFFB8860B))
                         .pixmap(theme.px(22), theme.px(22)));
     row->addWidget(bulb, 0, Qt::AlignTop);
-    auto* text = tintedLabel(theme, QString(), TextStyle::bodyMedium);
-    text->setObjectName(QStringLiteral("headline"));
-    headlines.emplace_back(i, text);
-    row->addWidget(text, 1);
-    column.addWidget(tip);
-    column.addSpacing(theme.px(10));
+    slot.text = tintedLabel(theme, QString(), TextStyle::bodyMedium);
+    slot.text->setObjectName(QStringLiteral("headline"));
+    row->addWidget(slot.text, 1);
+    slot.place->layout()->addWidget(slot.box);
+    column.addWidget(slot.place);
+    tips.push_back(slot);
   }
 
   column.addSpacing(theme.px(12));
@@ -213,7 +268,8 @@ void NewsPanel::fill(QVBoxLayout& column, const Theme& theme, const GameState& s
   column.addLayout(footer);
 
   AppContext* c = &ctx;
-  StateUpdate update = [c, month, economy, headlines](const GameState& now) {
+  const Theme* look = &theme;
+  StateUpdate update = [c, look, month, economy, cards, tips](const GameState& now) {
     const AppLocalizations& t = c->texts();
     const WorldState& world = now.world;
     const std::string& language = c->language().get();
@@ -225,22 +281,42 @@ void NewsPanel::fill(QVBoxLayout& column, const Theme& theme, const GameState& s
         economy, qs(t.newsEconomy(
                      regime, ltrRun(percentText(world.policyRatePct, 2).toStdString(), language),
                      ltrRun(percentText(world.inflationPct, 1).toStdString(), language))));
-    for (const auto& [index, label] : headlines)
-      if (index < now.news.size()) setTextIfChanged(label, headlineText(*c, now.news[index]));
+
+    std::size_t card = 0, tip = 0;
+    for (std::size_t i = 0; i < now.news.size(); ++i) {
+      const NewsItem& item = now.news[i];
+      if (item.kind == "tip") {
+        if (tip == tips.size()) continue;
+        const TipSlot& slot = tips[tip++];
+        setNameIfChanged(slot.box, QStringLiteral("tip:%1").arg(i));
+        setTextIfChanged(slot.text, headlineText(*c, item));
+        slot.place->setVisible(true);
+        continue;
+      }
+      if (card == cards.size()) continue;
+      const NewsSlot& slot = cards[card++];
+      setNameIfChanged(slot.card, QStringLiteral("news:%1").arg(i));
+      slot.tag->setText(qs(newsKindLabel(t, item.kind)));
+      slot.tag->setColour(*look, newsKindColour(item.kind));
+      showTrend(*look, slot.trend, item.sentiment);
+      const bool rumour = item.kind == "rumor";
+      if (slot.headline->font().italic() != rumour)
+        slot.headline->setFont(headlineFont(*look, rumour));
+      setTextIfChanged(slot.headline, headlineText(*c, item));
+      slot.card->setTarget(opensStockSheet(c->catalog(), now, item) ? item.target : std::nullopt);
+      slot.place->setVisible(true);
+    }
+    for (; card < cards.size(); ++card)
+      cards[card].place->setVisible(false);
+    for (; tip < tips.size(); ++tip)
+      tips[tip].place->setVisible(false);
   };
   keepUpdated(std::move(update));
 }
 
 std::optional<QString> NewsPanel::shapeOf(const GameState& state) const {
-  // Which cards there are, what they are about, which way they point and which open a sheet.
-  const Catalog& catalog = context().catalog();
-  QString shape;
-  for (const NewsItem& item : state.news) {
-    shape += u'|' + qs(item.kind) + u':' + qs(item.target.value_or(std::string())) + u':' +
-             QString::number((item.sentiment > 0) - (item.sentiment < 0)) + u':' +
-             (opensStockSheet(catalog, state, item) ? u'1' : u'0');
-  }
-  return shape;
+  const Slots room = roomFor(state);
+  return QStringLiteral("%1:%2").arg(room.cards).arg(room.tips);
 }
 
 }  // namespace morvane
