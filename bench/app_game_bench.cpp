@@ -39,8 +39,8 @@ const char* const kPanels[] = {"panel:bank", "panel:market", "panel:home", "pane
 // The tab chosen in the panel; the last case shows the card tab, whose control is the one
 // switched.
 // The panels open while the month ends: the work panel is the one a game opens with.
-const char* const kEndMonthPanels[] = {"panel:bank", "panel:market", "panel:home", "panel:work",
-                                       "panel:realty"};
+const char* const kEndMonthPanels[] = {"panel:bank", "panel:market", "panel:home",
+                                       "panel:work", "panel:realty", "panel:news"};
 const char* const kTabs[] = {"", "", "", "", "", "tab:card"};
 
 // Nanoseconds summed over a run, as milliseconds an iteration.
@@ -163,7 +163,7 @@ void BM_GameScreen_EndMonthToRepaint(benchmark::State& state) {
   state.SetLabel(kEndMonthPanels[state.range(0)]);
 }
 BENCHMARK(BM_GameScreen_EndMonthToRepaint)
-    ->DenseRange(0, 4)
+    ->DenseRange(0, 5)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -261,6 +261,12 @@ TEST_F(NewsPanelTest, EachMonthsNewsIsWrittenIntoTheCardsAlreadyThere) {
   publish(many, true);
   EXPECT_GT(panel->builds(), builds);
   EXPECT_TRUE(find("news:5"));
+  // and keep them for the months that bring fewer.
+  const int grown = panel->builds();
+  publish({item("macro", "m_expansion_hiring", std::nullopt)}, true);
+  EXPECT_EQ(panel->builds(), grown);
+  EXPECT_TRUE(find("news:0"));
+  EXPECT_FALSE(find("news:1"));
 }
 
 }  // namespace

@@ -116,20 +116,6 @@ struct TipSlot {
   QLabel* text = nullptr;
 };
 
-struct Slots {
-  int cards = 0;
-  int tips = 0;
-};
-
-// A month brings at most an item on the economy, two on companies and one on a sector, then a
-// tip: room for that many never has to be built again. A state with more gets more.
-Slots roomFor(const GameState& state) {
-  Slots count;
-  for (const NewsItem& item : state.news)
-    ++(item.kind == "tip" ? count.tips : count.cards);
-  return {std::max(count.cards, 4), std::max(count.tips, 1)};
-}
-
 // A card's place in the column, with the gap below it that goes when the card is not needed.
 QWidget* spacedPlace(const Theme& theme) {
   auto* place = new QWidget;
@@ -205,7 +191,8 @@ void NewsPanel::fill(QVBoxLayout& column, const Theme& theme, const GameState& s
 
   // Room for a month's news is built once; each month writes its items into the cards already
   // there and hides the ones it leaves over.
-  const Slots room = roomFor(state);
+  room_ = roomFor(state);
+  const Room room = room_;
   std::vector<NewsSlot> cards;
   State<InputMode>& mode = ctx.inputMode().state();
   const auto open = [this](const std::string& id) { showStockSheet(context(), this, id); };
@@ -314,8 +301,19 @@ void NewsPanel::fill(QVBoxLayout& column, const Theme& theme, const GameState& s
   keepUpdated(std::move(update));
 }
 
+NewsPanel::Room NewsPanel::roomFor(const GameState& state) const {
+  Room needed;
+  for (const NewsItem& item : state.news)
+    ++(item.kind == "tip" ? needed.tips : needed.cards);
+  // Fewer items than before leave cards over, to be hidden: only more items need more cards.
+  if (needed.cards <= room_.cards && needed.tips <= room_.tips) return room_;
+  // A month brings at most an item on the economy, two on companies and one on a sector, then
+  // a tip: room for that many never has to be built again.
+  return {std::max(needed.cards, 4), std::max(needed.tips, 1)};
+}
+
 std::optional<QString> NewsPanel::shapeOf(const GameState& state) const {
-  const Slots room = roomFor(state);
+  const Room room = roomFor(state);
   return QStringLiteral("%1:%2").arg(room.cards).arg(room.tips);
 }
 

@@ -35,6 +35,16 @@ class NewsPanel : public BankPage {
  protected:
   void fill(QVBoxLayout& column, const Theme& theme, const GameState& state) override;
   std::optional<QString> shapeOf(const GameState& state) const override;
+
+ private:
+  // How many news cards and tip boxes the panel holds.
+  struct Room {
+    int cards = 0;
+    int tips = 0;
+  };
+  Room roomFor(const GameState& state) const;
+
+  Room room_;
 };
 
 }  // namespace morvane
