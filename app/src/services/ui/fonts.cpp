@@ -8,6 +8,8 @@
 #include <QThread>
 #include <QtDebug>
 
+#include "platform/system_fonts.h"
+
 namespace morvane {
 
 namespace {
@@ -91,12 +93,16 @@ QStringList registerFonts(const AssetBundle& bundle) {
         qWarning().noquote() << "Font missing:" << kFontFolder + u'/' + name;
         continue;
       }
-      const int id = QFontDatabase::addApplicationFont(path);
-      if (id < 0) {
-        qWarning().noquote() << "Font not loaded:" << kFontFolder + u'/' + name;
-        continue;
+      if (QStringList installed = installedFamiliesOf(path); !installed.isEmpty()) {
+        known = added.insert(path, std::move(installed));
+      } else {
+        const int id = QFontDatabase::addApplicationFont(path);
+        if (id < 0) {
+          qWarning().noquote() << "Font not loaded:" << kFontFolder + u'/' + name;
+          continue;
+        }
+        known = added.insert(path, QFontDatabase::applicationFontFamilies(id));
       }
-      known = added.insert(path, QFontDatabase::applicationFontFamilies(id));
     }
     for (const auto& family : *known)
       if (!families.contains(family)) families << family;
