@@ -78,11 +78,13 @@ QStringList registerFonts(const AssetBundle& bundle) {
 
   const QString folder = bundle.filePath(kFontFolder);
   QStringList files = kShippedFiles;
-  const QStringList present = QDir(folder).entryList(
-      {QStringLiteral("*.ttf"), QStringLiteral("*.otf"), QStringLiteral("*.ttc")}, QDir::Files,
-      QDir::Name);
-  for (const auto& name : present)
-    if (!files.contains(name)) files << name;
+  // By suffix rather than by name filters, which compile a pattern each: this runs at start.
+  for (const auto& name : QDir(folder).entryList(QDir::Files, QDir::Name)) {
+    const bool font = name.endsWith(u".ttf", Qt::CaseInsensitive) ||
+                      name.endsWith(u".otf", Qt::CaseInsensitive) ||
+                      name.endsWith(u".ttc", Qt::CaseInsensitive);
+    if (font && !files.contains(name)) files << name;
+  }
 
   QStringList families;
   for (const auto& name : files) {
