@@ -1,6 +1,7 @@
-// The game's side of the start-up benchmark: it opens the game the way the program does and
-// exits at the title's first painted frame. Its reference, the bare window, is a program of its
-// own (bare_window.cpp) so that it does not load the game's libraries.
+// The game's side of the start-up benchmark: it opens the game the way the program does, on the
+// asset tree the program has beside it (the fonts the build adds included), and exits at the
+// title's first painted frame. Its reference, the bare window, is a program of its own
+// (bare_window.cpp) so that it does not load the game's libraries.
 #include <QApplication>
 #include <QTemporaryDir>
 
@@ -13,7 +14,7 @@ int main(int argc, char** argv) {
   morvane::bench::QuitOnFirstFrame quit;
   QTemporaryDir folder;
   morvane::StartupEnvironment environment;
-  environment.bundle = morvane::AssetBundle(QStringLiteral(MORVANE_SOURCE_DIR));
+  environment.bundle = morvane::AssetBundle(QStringLiteral(MORVANE_BUILT_ASSETS));
   environment.appDataFolder = folder.path();
   morvane::RunningGame game;
   bool failed = false;

@@ -212,6 +212,25 @@ TEST(MorvaneApp, DropDownListsFollowTheLanguagesDirection) {
   }
 }
 
+// The title is built in the root's constructor; built for the window it then fills, the
+// first frame shows it as built, not a second build after the window is sized.
+TEST(MorvaneApp, TheTitleIsBuiltOnceForTheWindowItShowsIn) {
+  TestApp app;
+  MorvaneApp root(app.context());
+  QPointer<QWidget> built = root.findChild<QWidget*>(QStringLiteral("title.scroll"));
+  ASSERT_NE(built, nullptr);
+  root.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&root));
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(root.size(), MorvaneApp::kInitialSize);
+  EXPECT_EQ(root.findChild<QWidget*>(QStringLiteral("title.scroll")), built.data());
+
+  // A window that the host makes short and wide still gets the compact title.
+  root.resize(900, 420);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(built.isNull());
+}
+
 TEST(MorvaneApp, ALocationWithoutAScreenShowsTheRoutersPageWithAWayBack) {
   TestApp app;
   MorvaneApp root(app.context());

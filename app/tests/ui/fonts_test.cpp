@@ -25,6 +25,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/system_fonts.h"
 #include "support/fake_clock.h"
 #include "ui/overlay_host.h"
 #include "ui/theme.h"
@@ -130,6 +131,35 @@ TEST(Fonts_RegisterAddsThePackagedFamilies, BuiltAssetTree) {
     EXPECT_TRUE(QFontDatabase::hasFamily(QString::fromLatin1(family))) << family;
   }
   EXPECT_TRUE(warnings.taken().isEmpty()) << str(warnings.taken().join(u'\n'));
+
+  // The packaged files are the system's own: a file of the same name and size is taken as the
+  // system's copy and not read again, one of another size is a file of its own. The files here
+  // are zeros, which the database could not read, so only the system's copy gives families.
+  const QString systemCopy = QStringLiteral("/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf");
+  ASSERT_TRUE(QFileInfo::exists(systemCopy));
+  const qint64 size = QFileInfo(systemCopy).size();
+  struct Case {
+    const char* name;
+    qint64 size;
+    QStringList families;
+  };
+  const Case cases[] = {
+      {"the same size: the system's file", size, {QStringLiteral("Noto Sans")}},
+      {"another size: a file of its own", size - 1, {}},
+  };
+  for (const Case& c : cases) {
+    QTemporaryDir root;
+    ASSERT_TRUE(QDir(root.path()).mkpath(QStringLiteral("assets/fonts")));
+    const QString path = root.filePath(QStringLiteral("assets/fonts/NotoSans-Regular.ttf"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(c.size, '\0'));
+    file.close();
+    EXPECT_EQ(installedFamiliesOf(path), c.families) << c.name;
+    if (!c.families.isEmpty()) {
+      EXPECT_EQ(registerFonts(AssetBundle(root.path())), c.families) << c.name;
+    }
+  }
 }
 
 // Every string of a JSON file, keys beginning with "@" (a message's description) left out.

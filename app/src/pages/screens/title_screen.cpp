@@ -284,7 +284,11 @@ TitleScreen::TitleScreen(AppContext& context, QWidget* parent)
 
 QSizeF TitleScreen::logicalSize() const {
   const double scale = context_.uiScale().get();
-  const QSizeF real = size();
+  // Until a layout places it, the screen is to fill the window that the router shows in; built
+  // for the size it has then, it would be built again as soon as it shows.
+  const QWidget* window = context_.router().view()->window();
+  const bool placed = testAttribute(Qt::WA_Resized) || !window->testAttribute(Qt::WA_Resized);
+  const QSizeF real = placed ? size() : window->size();
   return scale > 0 ? real / scale : real;
 }
 

@@ -49,7 +49,7 @@ void launchGame(RunningGame& game, StartupEnvironment environment,
               QObject::connect(
                   game.desktop.get(), &DesktopPortal::preferencesChanged, root,
                   [root](const DesktopPreferences& p) { root->setDesktopPreferences(p); });
-              game.root->resize(1280, 800);
+              game.root->resize(MorvaneApp::kInitialSize);
               if (built) built(*game.root);
               game.root->show();
             })

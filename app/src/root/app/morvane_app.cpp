@@ -131,6 +131,8 @@ MorvaneApp::MorvaneApp(AppContext& context, QWidget* parent)
   applyMotion();
   applyTheme();
   applyLanguage();
+  // The window's size before the host places it, so that the title is built for it once.
+  if (!testAttribute(Qt::WA_Resized)) resize(kInitialSize);
   router.go(QStringLiteral("/"));
 }
 

@@ -22,6 +22,9 @@ class MorvaneApp : public QWidget {
   Q_OBJECT
 
  public:
+  // The size the root has until the host places it.
+  static constexpr QSize kInitialSize{1280, 800};
+
   explicit MorvaneApp(AppContext& context, QWidget* parent = nullptr);
   ~MorvaneApp() override;
 

@@ -29,39 +29,61 @@ QString AssetBundle::filePath(const QString& path) const {
   return QDir(root_).filePath(path);
 }
 
-QByteArray AssetBundle::readBytes(const QString& path, AssetText& status) const {
-  const QString file = filePath(path);
+namespace {
+
+// The asset opened for reading, or false with `status` saying why not.
+bool openAsset(const AssetBundle& bundle, const QString& path, QFile& f, AssetText& status) {
+  const QString file = bundle.filePath(path);
   if (file.isEmpty()) {
     status.status = AssetText::Status::error;
     status.message = QStringLiteral("%1: not an asset path").arg(path);
-    return {};
+    return false;
   }
-  QFile f(file);
+  f.setFileName(file);
   if (!QFileInfo::exists(file)) {
     status.status = AssetText::Status::notFound;
     status.message = QStringLiteral("%1: not found").arg(path);
-    return {};
+    return false;
   }
   if (!f.open(QIODevice::ReadOnly)) {
     status.status = AssetText::Status::error;
     status.message = QStringLiteral("%1: %2").arg(path, f.errorString());
-    return {};
+    return false;
   }
+  return true;
+}
+
+bool readFailed(const QString& path, const QFile& f, AssetText& status) {
+  if (f.error() == QFileDevice::NoError) {
+    status.status = AssetText::Status::ok;
+    status.message.clear();
+    return false;
+  }
+  status.status = AssetText::Status::error;
+  status.message = QStringLiteral("%1: %2").arg(path, f.errorString());
+  return true;
+}
+
+}  // namespace
+
+QByteArray AssetBundle::readBytes(const QString& path, AssetText& status) const {
+  QFile f;
+  if (!openAsset(*this, path, f, status)) return {};
   QByteArray bytes = f.readAll();
-  if (f.error() != QFileDevice::NoError) {
-    status.status = AssetText::Status::error;
-    status.message = QStringLiteral("%1: %2").arg(path, f.errorString());
-    return {};
-  }
-  status.status = AssetText::Status::ok;
-  status.message.clear();
+  if (readFailed(path, f, status)) return {};
   return bytes;
 }
 
 AssetText AssetBundle::readText(const QString& path) const {
   AssetText result;
-  const QByteArray bytes = readBytes(path, result);
-  if (result.ok()) result.text.assign(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+  QFile f;
+  if (!openAsset(*this, path, f, result)) return result;
+  // Straight into the text: start-up reads a megabyte of content, and a copy through a byte
+  // array would touch as much memory again.
+  std::string text(static_cast<std::size_t>(f.size()), '\0');
+  const qint64 read = f.read(text.data(), static_cast<qint64>(text.size()));
+  if (read >= 0) text.resize(static_cast<std::size_t>(read));
+  if (!readFailed(path, f, result)) result.text = std::move(text);
   return result;
 }
 

@@ -8,6 +8,8 @@
 #include <QThread>
 #include <QtDebug>
 
+#include "platform/system_fonts.h"
+
 namespace morvane {
 
 namespace {
@@ -76,11 +78,13 @@ QStringList registerFonts(const AssetBundle& bundle) {
 
   const QString folder = bundle.filePath(kFontFolder);
   QStringList files = kShippedFiles;
-  const QStringList present = QDir(folder).entryList(
-      {QStringLiteral("*.ttf"), QStringLiteral("*.otf"), QStringLiteral("*.ttc")}, QDir::Files,
-      QDir::Name);
-  for (const auto& name : present)
-    if (!files.contains(name)) files << name;
+  // By suffix rather than by name filters, which compile a pattern each: this runs at start.
+  for (const auto& name : QDir(folder).entryList(QDir::Files, QDir::Name)) {
+    const bool font = name.endsWith(u".ttf", Qt::CaseInsensitive) ||
+                      name.endsWith(u".otf", Qt::CaseInsensitive) ||
+                      name.endsWith(u".ttc", Qt::CaseInsensitive);
+    if (font && !files.contains(name)) files << name;
+  }
 
   QStringList families;
   for (const auto& name : files) {
@@ -91,12 +95,16 @@ QStringList registerFonts(const AssetBundle& bundle) {
         qWarning().noquote() << "Font missing:" << kFontFolder + u'/' + name;
         continue;
       }
-      const int id = QFontDatabase::addApplicationFont(path);
-      if (id < 0) {
-        qWarning().noquote() << "Font not loaded:" << kFontFolder + u'/' + name;
-        continue;
+      if (QStringList installed = installedFamiliesOf(path); !installed.isEmpty()) {
+        known = added.insert(path, std::move(installed));
+      } else {
+        const int id = QFontDatabase::addApplicationFont(path);
+        if (id < 0) {
+          qWarning().noquote() << "Font not loaded:" << kFontFolder + u'/' + name;
+          continue;
+        }
+        known = added.insert(path, QFontDatabase::applicationFontFamilies(id));
       }
-      known = added.insert(path, QFontDatabase::applicationFontFamilies(id));
     }
     for (const auto& family : *known)
       if (!families.contains(family)) families << family;

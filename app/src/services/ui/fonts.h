@@ -10,7 +10,8 @@ namespace morvane {
 // Adds the font files that ship in "assets/fonts/" to the application's font database and
 // returns the families they brought. Runs on the GUI thread. A missing or unreadable file is
 // logged and skipped: the interface then falls back to the system's fonts. A file already
-// added is not added twice.
+// added is not added twice, and one that the system holds from the same file
+// (installedFamiliesOf) is taken from the system.
 QStringList registerFonts(const AssetBundle& bundle);
 
 // Registers the licences of the bundled fonts: one entry each for Fredoka, Noto Sans Arabic,

@@ -1,0 +1,63 @@
+#include "platform/system_fonts.h"
+
+#include <QFileInfo>
+#include <QHash>
+#include <QMutex>
+#include <optional>
+
+#if MORVANE_HAS_FONTCONFIG
+#include <fontconfig/fontconfig.h>
+#endif
+
+namespace morvane {
+
+namespace {
+
+struct InstalledFile {
+  QString path;
+  QStringList families;
+};
+
+#if MORVANE_HAS_FONTCONFIG
+// The system's font files by file name, read from fontconfig's cache, which the font database
+// loads at start anyway.
+QHash<QString, InstalledFile> readInstalledFiles() {
+  QHash<QString, InstalledFile> files;
+  FcFontSet* set = FcConfigGetFonts(nullptr, FcSetSystem);
+  if (!set) return files;
+  for (int i = 0; i < set->nfont; ++i) {
+    FcChar8* file = nullptr;
+    FcChar8* family = nullptr;
+    if (FcPatternGetString(set->fonts[i], FC_FILE, 0, &file) != FcResultMatch ||
+        FcPatternGetString(set->fonts[i], FC_FAMILY, 0, &family) != FcResultMatch)
+      continue;
+    const QFileInfo path(QString::fromUtf8(reinterpret_cast<const char*>(file)));
+    InstalledFile& entry = files[path.fileName()];
+    // Two system folders may hold files of one name: the first one found stands for the name.
+    if (entry.path.isEmpty()) entry.path = path.filePath();
+    if (entry.path != path.filePath()) continue;
+    const QString name = QString::fromUtf8(reinterpret_cast<const char*>(family));
+    if (!entry.families.contains(name)) entry.families << name;
+  }
+  return files;
+}
+#else
+QHash<QString, InstalledFile> readInstalledFiles() {
+  return {};
+}
+#endif
+
+}  // namespace
+
+QStringList installedFamiliesOf(const QString& file) {
+  static QMutex mutex;
+  static std::optional<QHash<QString, InstalledFile>> installed;
+  const QFileInfo info(file);
+  const QMutexLocker lock(&mutex);
+  if (!installed) installed = readInstalledFiles();
+  const auto found = installed->constFind(info.fileName());
+  if (found == installed->constEnd() || QFileInfo(found->path).size() != info.size()) return {};
+  return found->families;
+}
+
+}  // namespace morvane

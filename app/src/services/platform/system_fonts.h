@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace morvane {
+
+// The families that the system's font configuration already holds from a file of the same name
+// and size as `file`, which is then the same file: adding it again would only make the font
+// database read it once more (a CJK collection takes tens of milliseconds per start). Empty when
+// the system holds no such file, or where there is no system font configuration to ask.
+QStringList installedFamiliesOf(const QString& file);
+
+}  // namespace morvane
