@@ -6,7 +6,7 @@ packages=(
   build-essential cmake ninja-build ccache pkg-config git
   nlohmann-json3-dev libicu-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  qt6-base-dev libqt6opengl6-dev qt6-charts-dev qt6-svg-dev
+  qt6-base-dev libqt6opengl6-dev qt6-charts-dev qt6-svg-dev libfontconfig-dev
   libsdl2-dev libsdl2-mixer-dev
   fonts-noto-core fonts-noto-cjk fonts-noto-color-emoji xvfb xauth dbus-daemon
   g++-mingw-w64-x86-64-posix wine64
