@@ -12,15 +12,15 @@
 #include <QVBoxLayout>
 
 #include "app_localizations.h"
+#include "art/hub_layout.h"
 #include "content/catalog.h"
 #include "engine/credit.h"
 #include "engine/lending.h"
-#include "art/hub_layout.h"
 #include "persistence/prefs_store.h"
 #include "persistence/save_repository.h"
-#include "state/run_command.h"
 #include "screens/game_hud.h"
 #include "state/app_context.h"
+#include "state/run_command.h"
 #include "state/session.h"
 #include "support/fake_clock.h"
 #include "support/shipped_catalog.h"
@@ -257,9 +257,8 @@ TEST(InsuranceCard, ANewYearsPremiumsAreWrittenIntoTheRowsShown) {
   EXPECT_EQ(byKey<QLabel>(*card, QStringLiteral("premium:health_basic")), heldPremium);
   EXPECT_EQ(premiumText("health_basic"),
             qs(context.texts().insurancePremium(money.format(Money::units(38), false))));
-  EXPECT_EQ(premiumText("income_protect"),
-            qs(context.texts().insurancePremium(
-                money.format(income.premiumFor(Money::units(6000)), false))))
+  EXPECT_EQ(premiumText("income_protect"), qs(context.texts().insurancePremium(money.format(
+                                               income.premiumFor(Money::units(6000)), false))))
       << "1.5 % of the new salary";
 
   state.player().policies.clear();

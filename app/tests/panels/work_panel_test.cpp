@@ -176,7 +176,6 @@ TEST_F(WorkPanelTest, JobCardAddsRowsForLayoffPensionAndInstalmentsOnlyWhenTheyA
   EXPECT_EQ(value("job.left").toStdString(), fmt.format(job.left, true, true));
 }
 
-
 // Layoffs, pensions, loans and bills come and go from month to month: the job card shows and
 // hides the rows it has, writes the month into them and is not built again, and a control
 // focused elsewhere in the panel keeps the focus.
@@ -198,8 +197,8 @@ TEST_F(WorkPanelTest, JobCardFollowsLayoffsPensionsLoansAndBillsInTheRowsItHas) 
   const MoneyFormat& fmt = context().moneyFormat().get();
   const AppLocalizations& texts = context().texts();
   const auto bill = [](const char* id, const char* label, std::int64_t units) {
-    return Expense{id, LocalizedText(std::string(label)), Money::units(units), std::nullopt, false,
-                   "living"};
+    return Expense{
+        id, LocalizedText(std::string(label)), Money::units(units), std::nullopt, false, "living"};
   };
   const Expense rent = state.player().expenses.at(0);
 
@@ -241,11 +240,10 @@ TEST_F(WorkPanelTest, JobCardFollowsLayoffsPensionsLoansAndBillsInTheRowsItHas) 
       EXPECT_TRUE(laidOff->isVisibleTo(panel_.get()));
       EXPECT_EQ(laidOff->text().toStdString(), texts.jobLaidOff(static_cast<int>(month.layoff)));
     }
-    EXPECT_EQ(value("job.pension"), month.pension > 0
-                                        ? qs(fmt.format(Money::units(month.pension)))
-                                        : QStringLiteral("<none>"));
-    EXPECT_EQ(value("job.emi"), month.emi > 0 ? qs(fmt.format(-Money::units(month.emi)))
-                                              : QStringLiteral("<none>"));
+    EXPECT_EQ(value("job.pension"), month.pension > 0 ? qs(fmt.format(Money::units(month.pension)))
+                                                      : QStringLiteral("<none>"));
+    EXPECT_EQ(value("job.emi"),
+              month.emi > 0 ? qs(fmt.format(-Money::units(month.emi))) : QStringLiteral("<none>"));
     QStringList shown;
     for (const KeyValueRow* row : card->findChildren<KeyValueRow*>())
       if (row->objectName().isEmpty() && row->isVisibleTo(panel_.get()))

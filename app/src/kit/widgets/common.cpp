@@ -493,8 +493,8 @@ class KeyValueLayout final : public QLayout {
         known->margins == label->contentsMargins() && known->margin == label->margin() &&
         known->wrap == label->wordWrap())
       return known->width;
-    known = Measured{label->text(), label->font(), label->contentsMargins(), label->margin(),
-                     label->wordWrap(), natural(item)};
+    known = Measured{label->text(),   label->font(),     label->contentsMargins(),
+                     label->margin(), label->wordWrap(), natural(item)};
     return known->width;
   }
   // The one-line widths of the label and the value, measured once per change of either.

@@ -352,11 +352,12 @@ QWidget* InsuranceCard::build(const GameState* game, const Theme& theme) {
       const PlayerState& p = now.player();
       const InsurancePolicy* held = heldPolicy(p, id);
       setTextIfChanged(
-          waiting, qs(held ? t.insuranceActiveFrom(std::to_string(held->startMonth + def.waitingMonths))
-                           : t.insuranceWaiting(static_cast<int>(def.waitingMonths))));
+          waiting,
+          qs(held ? t.insuranceActiveFrom(std::to_string(held->startMonth + def.waitingMonths))
+                  : t.insuranceWaiting(static_cast<int>(def.waitingMonths))));
       const Money premium = held ? held->premium : def.premiumFor(p.salary);
-      setTextIfChanged(price,
-                       qs(t.insurancePremium(context().moneyFormat().get().format(premium, false))));
+      setTextIfChanged(
+          price, qs(t.insurancePremium(context().moneyFormat().get().format(premium, false))));
     });
     QPushButton* action = nullptr;
     if (isHeld) {
