@@ -57,16 +57,19 @@ sleep 4
 
 # Keys of the game screen: 1 bank, 2 market, 3 news, 4 realty, 5 home, 6 work; n ends the month.
 # A month end whose line does not come was held up by a decision: Return takes the option that
-# has the focus, and the month is ended again.
+# has the focus, and the month is ended again. `decided` tells whether one was.
 ends() { grep -c '^month-end' "$probe" || true; }
+decided=0
 end_month() {
   local before
   before=$(ends)
+  decided=0
   for _ in 1 2 3 4; do
     key n
     sleep 1.2
     (($(ends) > before)) && return 0
     key Return
+    decided=1
     sleep 1
   done
   echo "the month does not end" >&2
@@ -75,10 +78,15 @@ end_month() {
 panels=(bank:1 market:2 news:3 realty:4 home:5 work:6)
 for entry in "${panels[@]}"; do
   name=${entry%%:*}
-  key "${entry##*:}"
-  sleep 1.5
-  # Two month ends first, so that what comes once (a toast, a first layout) is not timed.
-  end_month
+  # A decision left open by the last month end takes the panel's key; the panel is opened again
+  # until a month end finds none waiting. Then a second month end, so that what comes once (a
+  # toast, a first layout) is not timed.
+  for _ in 1 2 3 4 5 6; do
+    key "${entry##*:}"
+    sleep 1.5
+    end_month
+    ((decided)) || break
+  done
   end_month
   echo "panel $name" >>"$probe"
   for _ in $(seq 1 "$count"); do end_month; done

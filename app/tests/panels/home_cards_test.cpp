@@ -12,19 +12,20 @@
 #include <QVBoxLayout>
 
 #include "app_localizations.h"
+#include "art/hub_layout.h"
 #include "content/catalog.h"
 #include "engine/credit.h"
 #include "engine/lending.h"
-#include "art/hub_layout.h"
 #include "persistence/prefs_store.h"
 #include "persistence/save_repository.h"
-#include "state/run_command.h"
 #include "screens/game_hud.h"
 #include "state/app_context.h"
+#include "state/run_command.h"
 #include "state/session.h"
 #include "support/fake_clock.h"
 #include "support/shipped_catalog.h"
 #include "support/test_app.h"
+#include "support/widgets_made.h"
 #include "texts/qs.h"
 #include "ui/overlay_host.h"
 #include "ui/theme.h"
@@ -217,6 +218,54 @@ TEST(InsuranceCard, BuysAndCancelsAndARefusalChangesNothing) {
   QTest::mouseClick(cancel, Qt::LeftButton);
   EXPECT_TRUE(now(context).player().policies.empty());
   EXPECT_TRUE(byKey(*card, QStringLiteral("insure:health_basic")));
+}
+
+// Every year the held policies are priced anew and the others follow the raise: the card
+// writes the new premiums into the rows it has, and the focused button keeps its focus. A
+// policy bought or dropped changes the row's shield and button.
+TEST(InsuranceCard, ANewYearsPremiumsAreWrittenIntoTheRowsShown) {
+  TestApp app;
+  AppContext& context = app.context();
+  const MoneyFormat& money = context.moneyFormat().get();
+  const InsuranceDef& income = context.catalog().insurance.at("income_protect");
+  GameState state = customGame(context);
+  state.month = 20;
+  state.player().policies = {InsurancePolicy{1, "health_basic", Money::units(35), 13}};
+  play(context, state);
+  Window w;
+  auto* card = w.place(new InsuranceCard(context));
+  auto* cancel = byKey<QPushButton>(*card, QStringLiteral("cancelInsurance:health_basic"));
+  ASSERT_TRUE(cancel);
+  cancel->setFocus();
+  const int builds = card->builds();
+  const auto premiumText = [&](const char* id) {
+    return byKey<QLabel>(*card, QStringLiteral("premium:") + QString::fromLatin1(id))->text();
+  };
+  auto* heldPremium = byKey<QLabel>(*card, QStringLiteral("premium:health_basic"));
+  EXPECT_EQ(premiumText("health_basic"),
+            qs(context.texts().insurancePremium(money.format(Money::units(35), false))));
+
+  testing_support::WidgetsMade made;
+  state.month = 21;
+  state.player().salary = Money::units(6000);
+  state.player().policies[0].premium = Money::units(38);
+  play(context, state);
+  EXPECT_EQ(made.count, 0);
+  EXPECT_EQ(card->builds(), builds);
+  EXPECT_EQ(byKey<QPushButton>(*card, QStringLiteral("cancelInsurance:health_basic")), cancel);
+  EXPECT_TRUE(cancel->hasFocus());
+  EXPECT_EQ(byKey<QLabel>(*card, QStringLiteral("premium:health_basic")), heldPremium);
+  EXPECT_EQ(premiumText("health_basic"),
+            qs(context.texts().insurancePremium(money.format(Money::units(38), false))));
+  EXPECT_EQ(premiumText("income_protect"), qs(context.texts().insurancePremium(money.format(
+                                               income.premiumFor(Money::units(6000)), false))))
+      << "1.5 % of the new salary";
+
+  state.player().policies.clear();
+  play(context, state);
+  EXPECT_GT(card->builds(), builds) << "a policy dropped shows Buy in place of Cancel";
+  EXPECT_TRUE(byKey(*card, QStringLiteral("insure:health_basic")));
+  EXPECT_FALSE(byKey(*card, QStringLiteral("cancelInsurance:health_basic")));
 }
 
 TEST(InsuranceCard, ShowsOnlyTheLockedLineBeforeInsuranceUnlocks) {

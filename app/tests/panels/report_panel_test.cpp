@@ -509,6 +509,43 @@ TEST_F(ReportPanelTest, ANewMonthWithTheSameLinesIsWrittenIntoTheReportAlreadySh
   ASSERT_EQ(events.size(), static_cast<qsizetype>(view->events.size()));
 }
 
+// A month that ends below where it began, or where it began, turns the net change's colour in
+// the row already shown.
+TEST_F(ReportPanelTest, TheNetChangeTakesTheColourOfItsSideOfZeroInTheRowShown) {
+  GameState state = played(context(), 2);
+  const auto monthOf = [&](Money change) {
+    MonthReport next = *state.lastReport();
+    next.month += 1;
+    next.cashStart = state.player().cash;
+    next.cashEnd = next.cashStart + change;
+    state.addReport(next);
+    state.month += 1;
+    startSession(context(), state);
+  };
+  monthOf(Money(12000));
+  ReportPanel panel(context(), true);
+  panel.resize(420, 900);
+  panel.show();
+  const Theme& theme = *context().theme().get();
+  const MoneyFormat& format = context().moneyFormat().get();
+  auto* net = find<KeyValueRow>(panel, "report.net");
+  ASSERT_TRUE(net);
+  EXPECT_EQ(net->valueColour(), theme.status.positive);
+
+  const std::pair<Money, QColor> cases[] = {{Money(-3400), theme.status.negative},
+                                            {Money(0), theme.onSurfaceVariant},
+                                            {Money(5600), theme.status.positive}};
+  for (const auto& [change, colour] : cases) {
+    SCOPED_TRACE(change.value());
+    WidgetsMade made;
+    monthOf(change);
+    EXPECT_EQ(made.count, 0);
+    EXPECT_EQ(find<KeyValueRow>(panel, "report.net"), net);
+    EXPECT_EQ(net->valueColour(), colour);
+    EXPECT_EQ(net->valueWidget()->text(), qs(format.format(change, true, true)));
+  }
+}
+
 // The texts shown in a widget's visible labels of one kind, in order.
 QStringList shownTexts(QWidget& root, QWidget& in, const std::function<bool(QLabel*)>& kind) {
   QStringList texts;

@@ -16,7 +16,9 @@
 #include "support/shipped_catalog.h"
 #include "support/test_app.h"
 #include "texts/engine_texts.h"
+#include "texts/qs.h"
 #include "widgets/common.h"
+#include "widgets/game_view.h"
 
 namespace morvane {
 namespace {
@@ -172,6 +174,87 @@ TEST_F(WorkPanelTest, JobCardAddsRowsForLayoffPensionAndInstalmentsOnlyWhenTheyA
       job.left.value(),
       (job.net - Valuation::monthlyExpenses(player) - Valuation::monthlyEmis(player)).value());
   EXPECT_EQ(value("job.left").toStdString(), fmt.format(job.left, true, true));
+}
+
+// Layoffs, pensions, loans and bills come and go from month to month: the job card shows and
+// hides the rows it has, writes the month into them and is not built again, and a control
+// focused elsewhere in the panel keeps the focus.
+TEST_F(WorkPanelTest, JobCardFollowsLayoffsPensionsLoansAndBillsInTheRowsItHas) {
+  const Json level = Json::parse(R"({
+    "id": "custom", "chapter": "free", "order": 1,
+    "start": {"name": "Ana", "job": "Welder", "cash": 5000, "salary": 3000, "expenses": [
+      {"id": "rent", "label": "Rent", "amount": 900}]}
+  })");
+  GameState state = context().engine().newCustomGame(level, 1);
+  use(state);
+  open();
+  auto* card = find<GameView>(QStringLiteral("work.job"));
+  auto* salary = find<KeyValueRow>(QStringLiteral("job.salary"));
+  auto* enrol = find<QWidget>(QStringLiteral("enrollCash:language"));
+  ASSERT_TRUE(card && salary && enrol);
+  enrol->setFocus();
+  const int builds = card->builds();
+  const MoneyFormat& fmt = context().moneyFormat().get();
+  const AppLocalizations& texts = context().texts();
+  const auto bill = [](const char* id, const char* label, std::int64_t units) {
+    return Expense{
+        id, LocalizedText(std::string(label)), Money::units(units), std::nullopt, false, "living"};
+  };
+  const Expense rent = state.player().expenses.at(0);
+
+  struct Month {
+    std::int64_t layoff;
+    std::int64_t pension;
+    std::int64_t emi;
+    std::vector<Expense> bills;
+  };
+  const Month months[] = {
+      {2, 400, 150, {rent, bill("evt1", "Dentist", 80), bill("evt2", "Gym", 30)}},
+      {0, 0, 0, {rent}},
+      {1, 0, 150, {rent, bill("evt3", "Vet", 55)}},
+  };
+  for (const Month& month : months) {
+    SCOPED_TRACE(month.bills.size());
+    PlayerState& player = state.player();
+    player.layoffMonthsLeft = month.layoff;
+    player.pension = Money::units(month.pension);
+    player.loans.clear();
+    if (month.emi > 0) {
+      Loan loan;
+      loan.kind = "personal";
+      loan.emi = Money::units(month.emi);
+      loan.outstanding = Money::units(month.emi * 10);
+      loan.monthsLeft = 10;
+      player.loans.push_back(loan);
+    }
+    player.expenses = month.bills;
+    ++state.month;
+    use(state);
+
+    EXPECT_EQ(card->builds(), builds);
+    EXPECT_EQ(find<KeyValueRow>(QStringLiteral("job.salary")), salary);
+    EXPECT_TRUE(enrol->hasFocus());
+    auto* laidOff = find<QLabel>(QStringLiteral("jobLaidOff"));
+    EXPECT_EQ(laidOff != nullptr, month.layoff > 0);
+    if (laidOff && month.layoff > 0) {
+      EXPECT_TRUE(laidOff->isVisibleTo(panel_.get()));
+      EXPECT_EQ(laidOff->text().toStdString(), texts.jobLaidOff(static_cast<int>(month.layoff)));
+    }
+    EXPECT_EQ(value("job.pension"), month.pension > 0 ? qs(fmt.format(Money::units(month.pension)))
+                                                      : QStringLiteral("<none>"));
+    EXPECT_EQ(value("job.emi"),
+              month.emi > 0 ? qs(fmt.format(-Money::units(month.emi))) : QStringLiteral("<none>"));
+    QStringList shown;
+    for (const KeyValueRow* row : card->findChildren<KeyValueRow*>())
+      if (row->objectName().isEmpty() && row->isVisibleTo(panel_.get()))
+        shown << row->labelWidget()->text() + u'=' + row->valueWidget()->text();
+    QStringList expected;
+    for (const Expense& expense : month.bills)
+      expected << qs(context().resolve(expense.label)) + u'=' + qs(fmt.format(-expense.amount));
+    EXPECT_EQ(shown, expected);
+    const JobSummary job = jobSummary(context().catalog(), player);
+    EXPECT_EQ(value("job.left"), qs(fmt.format(job.left, true, true)));
+  }
 }
 
 }  // namespace

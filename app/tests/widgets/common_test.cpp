@@ -481,6 +481,39 @@ TEST(KeyValueRow, ALongValueWrapsAtTheEndSideAndTheLabelKeepsItsPlace) {
   }
 }
 
+// A row keeps its texts' measures from one layout to the next, and measures again whatever
+// text or font is written into it: it asks for what a row made with them asks for.
+TEST(KeyValueRow, MeasuresFollowTheTextAndFontWrittenIntoIt) {
+  const Theme theme = buildTheme(Brightness::light, false);
+  KeyValueRow row(theme, QStringLiteral("Cash"), QStringLiteral("TRC 5"));
+  QFont large = row.valueWidget()->font();
+  large.setPointSizeF(large.pointSizeF() * 2);
+  struct Step {
+    QString label, value;
+    bool largeValue;
+  };
+  const Step steps[] = {
+      {QStringLiteral("Cash"), QStringLiteral("TRC 1,234,567.89"), false},
+      {QStringLiteral("Cash in hand and in the bank"), QStringLiteral("TRC 1,234,567.89"), false},
+      {QStringLiteral("Cash"), QStringLiteral("TRC 5"), false},
+      {QStringLiteral("Cash"), QStringLiteral("TRC 5"), true},
+      {QStringLiteral("Cash"), QStringLiteral("TRC 5"), false},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(testing::Message() << step.label.toStdString() << " / " << step.value.toStdString()
+                                    << " " << step.largeValue);
+    row.labelWidget()->setText(step.label);
+    row.valueWidget()->setText(step.value);
+    QFont font = step.largeValue ? large : KeyValueRow(theme, {}, {}).valueWidget()->font();
+    row.valueWidget()->setFont(font);
+    row.layout()->activate();
+    KeyValueRow fresh(theme, step.label, step.value);
+    fresh.valueWidget()->setFont(font);
+    EXPECT_EQ(row.sizeHint(), fresh.sizeHint());
+    EXPECT_EQ(row.heightForWidth(120), fresh.heightForWidth(120));
+  }
+}
+
 TEST(KeyValueRow, AtItsOwnWidthBothTextsKeepOneLine) {
   // What the row asks for must be enough for its labels, whose wrapping rounds their fractional
   // advances otherwise than the advance does: else its minimum is two lines while a column laid

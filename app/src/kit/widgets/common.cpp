@@ -12,6 +12,7 @@
 #include <QStyleOptionSlider>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -472,9 +473,33 @@ class KeyValueLayout final : public QLayout {
   static int heightOf(QLayoutItem* item, int width) {
     return item->hasHeightForWidth() ? item->heightForWidth(width) : item->sizeHint().height();
   }
+  // What a label's one-line width was measured for.
+  struct Measured {
+    QString text;
+    QFont font;
+    QMargins margins;
+    int margin = 0;
+    bool wrap = false;
+    int width = 0;
+  };
+  // A label's one-line width, measured again only when what it depends on changed: the layout
+  // is invalidated on every activation, and most of them find the texts it measured last.
+  int naturalOf(int index) const {
+    QLayoutItem* item = items_[index];
+    auto* label = qobject_cast<QLabel*>(item->widget());
+    if (!label) return natural(item);
+    std::optional<Measured>& known = measured_[static_cast<std::size_t>(index)];
+    if (known && known->text == label->text() && known->font == label->font() &&
+        known->margins == label->contentsMargins() && known->margin == label->margin() &&
+        known->wrap == label->wordWrap())
+      return known->width;
+    known = Measured{label->text(),   label->font(),     label->contentsMargins(),
+                     label->margin(), label->wordWrap(), natural(item)};
+    return known->width;
+  }
   // The one-line widths of the label and the value, measured once per change of either.
   std::pair<int, int> naturals() const {
-    if (!naturals_) naturals_ = std::pair(natural(items_[0]), natural(items_[1]));
+    if (!naturals_) naturals_ = std::pair(naturalOf(0), naturalOf(1));
     return *naturals_;
   }
   std::pair<int, int> split(int width) const {
@@ -487,6 +512,7 @@ class KeyValueLayout final : public QLayout {
 
   QList<QLayoutItem*> items_;
   mutable std::optional<std::pair<int, int>> naturals_;
+  mutable std::array<std::optional<Measured>, 2> measured_;
   int gap_;
   int pad_;
 };

@@ -44,6 +44,12 @@ constexpr std::int64_t kTermHigh = 60;
 constexpr std::int64_t kTermStep = 3;
 constexpr std::int64_t kTermStart = 24;
 
+const InsurancePolicy* heldPolicy(const PlayerState& player, const std::string& id) {
+  for (const InsurancePolicy& policy : player.policies)
+    if (policy.policyId == id) return &policy;
+  return nullptr;
+}
+
 const Expense* expenseOf(const GameState& state, const std::string& id) {
   for (const Expense& expense : state.player().expenses)
     if (expense.id == id) return &expense;
@@ -269,22 +275,12 @@ InsuranceCard::InsuranceCard(AppContext& context, QWidget* parent)
 }
 
 std::optional<QString> InsuranceCard::shapeOf(const GameState& state) const {
-  // Everything the card shows, so a game that leaves it alone costs nothing.
+  // Which policies are held, which decides each row's shield and button; the premiums, which
+  // follow the salary and are priced anew every year, and the months are written in place.
   if (!state.isUnlocked("insurance")) return QStringLiteral("locked");
   QString shape;
-  const PlayerState& player = state.player();
-  for (const std::string& id : context().catalog().insuranceIds()) {
-    const InsuranceDef& def = context().catalog().insurance.at(id);
-    const auto held = std::find_if(player.policies.begin(), player.policies.end(),
-                                   [&](const InsurancePolicy& p) { return p.policyId == id; });
-    shape +=
-        held == player.policies.end()
-            ? QStringLiteral("%1 - %2\n").arg(qs(id)).arg(def.premiumFor(player.salary).value())
-            : QStringLiteral("%1 %2 %3\n")
-                  .arg(qs(id))
-                  .arg(held->startMonth)
-                  .arg(held->premium.value());
-  }
+  for (const std::string& id : context().catalog().insuranceIds())
+    shape += qs(id) + (heldPolicy(state.player(), id) ? u'+' : u'-');
   return shape;
 }
 
@@ -310,9 +306,7 @@ QWidget* InsuranceCard::build(const GameState* game, const Theme& theme) {
   const auto rows = std::make_shared<std::vector<const BesideLayout*>>();
   for (const std::string& id : catalog.insuranceIds()) {
     const InsuranceDef& def = catalog.insurance.at(id);
-    const auto held = std::find_if(player.policies.begin(), player.policies.end(),
-                                   [&](const InsurancePolicy& p) { return p.policyId == id; });
-    const bool isHeld = held != player.policies.end();
+    const bool isHeld = heldPolicy(player, id) != nullptr;
 
     auto* row = new QWidget;
     auto* line = new BesideLayout(row, theme.px(12));
@@ -341,22 +335,30 @@ QWidget* InsuranceCard::build(const GameState* game, const Theme& theme) {
             : texts.insuranceCover(percent.toStdString(), money.format(def.deductible, false));
     lines->addWidget(
         wrappedLabel(theme, qs(cover), TextStyle::bodySmall, std::nullopt, theme.onSurfaceVariant));
-    const std::string waiting =
-        isHeld ? texts.insuranceActiveFrom(std::to_string(held->startMonth + def.waitingMonths))
-               : texts.insuranceWaiting(static_cast<int>(def.waitingMonths));
-    lines->addWidget(wrappedLabel(theme, qs(waiting), TextStyle::bodySmall, std::nullopt,
-                                  theme.onSurfaceVariant));
+    auto* waiting =
+        wrappedLabel(theme, QString(), TextStyle::bodySmall, std::nullopt, theme.onSurfaceVariant);
+    lines->addWidget(waiting);
     named->addWidget(text, 1);
 
     QVBoxLayout* end = nullptr;
     QWidget* trailing = column(end, theme.px(2));
-    const Money premium = isHeld ? held->premium : def.premiumFor(player.salary);
-    auto* price = textLabel(theme, qs(texts.insurancePremium(money.format(premium, false))),
-                            TextStyle::bodyMedium, 700, theme.onSurface);
+    auto* price = textLabel(theme, QString(), TextStyle::bodyMedium, 700, theme.onSurface);
     price->setWordWrap(false);
     price->setObjectName(QStringLiteral("premium:") + qs(id));
     alignToSide(price, Qt::AlignTrailing);
     end->addWidget(price);
+    keepUpdated([this, id, &def, waiting, price](const GameState& now) {
+      const AppLocalizations& t = context().texts();
+      const PlayerState& p = now.player();
+      const InsurancePolicy* held = heldPolicy(p, id);
+      setTextIfChanged(
+          waiting,
+          qs(held ? t.insuranceActiveFrom(std::to_string(held->startMonth + def.waitingMonths))
+                  : t.insuranceWaiting(static_cast<int>(def.waitingMonths))));
+      const Money premium = held ? held->premium : def.premiumFor(p.salary);
+      setTextIfChanged(
+          price, qs(t.insurancePremium(context().moneyFormat().get().format(premium, false))));
+    });
     QPushButton* action = nullptr;
     if (isHeld) {
       action = lookButton(qs(texts.insuranceCancel()), ButtonLook::text,

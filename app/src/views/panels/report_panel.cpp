@@ -34,6 +34,7 @@
 #include "panels/chart_curve.h"
 #include "panels/home_cards.h"
 #include "panels/market_widgets.h"
+#include "panels/row_pool.h"
 
 namespace morvane {
 
@@ -144,35 +145,6 @@ QPixmap lineIcon(const Theme& theme, int kind, double dpr) {
                      : kind == badEvent ? paintedIcon(IconKind::warning, kCoral)
                                         : paintedIcon(IconKind::info, kTeal);
   return icon.pixmap(QSize(side, side), dpr);
-}
-
-// Shows the first `count` rows of a group, making those it lacks at its end with `make`, and
-// hides the others, which wait there for a month with more rows. `write(i)` writes row i's
-// texts: a row is written before it shows, so it is measured with what it will show.
-template <typename Row, typename Make, typename Widget, typename Write>
-void fitRows(std::vector<Row>& rows, std::size_t count, QVBoxLayout* layout, Make make,
-             Widget widget, Write write) {
-  bool same = rows.size() >= count;
-  for (std::size_t i = 0; same && i < rows.size(); ++i)
-    same = widget(rows[i])->isHidden() == (i >= count);
-  if (same) {
-    for (std::size_t i = 0; i < count; ++i)
-      write(i);
-    return;
-  }
-  // A row shown in a group on screen lays the group out at once, its wrapped texts and all;
-  // with the group's layout off, the rows come and go and the group is laid out once, later.
-  layout->setEnabled(false);
-  while (rows.size() < count) {
-    rows.push_back(make());
-    layout->addWidget(widget(rows.back()));
-  }
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    if (i < count) write(i);
-    widget(rows[i])->setVisible(i < count);
-  }
-  layout->setEnabled(true);
-  layout->invalidate();
 }
 
 std::string resolved(const LocalizedText& text, const Terms& terms,
@@ -575,7 +547,7 @@ void ReportPanel::rebuild() {
   // The report's block exists only while there is a report, so nothing finds its parts before.
   if (stale || report.has_value() != (reportTitle_ != nullptr)) {
     reportTitle_ = nullptr;
-    replace(report_, report ? buildReport(*report) : new QWidget);
+    replace(report_, report ? buildReport() : new QWidget);
     shownReport_.reset();
   }
   report_->setVisible(report.has_value());
@@ -605,7 +577,7 @@ void ReportPanel::rebuild() {
   shownFreedom_ = freedom;
 }
 
-QWidget* ReportPanel::buildReport(const ReportView& view) {
+QWidget* ReportPanel::buildReport() {
   const Theme& theme = *context_.theme().get();
   const AppLocalizations& texts = context_.texts();
   QVBoxLayout* rows = nullptr;
@@ -623,37 +595,30 @@ QWidget* ReportPanel::buildReport(const ReportView& view) {
   events_->hide();
   rows->addWidget(events_);
 
-  QWidget* body = column(moneyLines_);
+  QVBoxLayout* moneyLines = nullptr;
+  QWidget* body = column(moneyLines);
   const QColor positive = theme.status.positive;
   const QColor negative = theme.status.negative;
   income_.clear();
   outgo_.clear();
-  moneyLines_->addWidget(
+  moneyLines->addWidget(
       wrappedLabel(theme, qs(texts.reportIncome()), TextStyle::titleSmall, 800, positive));
-  moneyLines_->addWidget(column(incomeRows_));
-  moneyLines_->addSpacing(theme.px(8));
-  moneyLines_->addWidget(
+  moneyLines->addWidget(column(incomeRows_));
+  moneyLines->addSpacing(theme.px(8));
+  moneyLines->addWidget(
       wrappedLabel(theme, qs(texts.reportOutgo()), TextStyle::titleSmall, 800, negative));
-  moneyLines_->addWidget(column(outgoRows_));
-  moneyLines_->addSpacing(theme.px(8));
-  moneyLines_->addWidget(dividerLine(theme, 1));
-  moneyLines_->addSpacing(theme.px(4));
-  net_ = buildNet(view.change);
-  moneyLines_->addWidget(net_);
+  moneyLines->addWidget(column(outgoRows_));
+  moneyLines->addSpacing(theme.px(8));
+  moneyLines->addWidget(dividerLine(theme, 1));
+  moneyLines->addSpacing(theme.px(4));
+  net_ = new KeyValueRow(theme, qs(texts.reportNet()), {}, std::nullopt, true);
+  net_->setObjectName(QStringLiteral("report.net"));
+  moneyLines->addWidget(net_);
   cashNow_ = new KeyValueRow(theme, qs(texts.reportCashNow()), {}, std::nullopt, true);
   cashNow_->setObjectName(QStringLiteral("report.cashNow"));
-  moneyLines_->addWidget(cashNow_);
+  moneyLines->addWidget(cashNow_);
   rows->addWidget(sectionCard(theme, QString(), nullptr, body, "report.money"));
   return block;
-}
-
-KeyValueRow* ReportPanel::buildNet(Money change) {
-  const Theme& theme = *context_.theme().get();
-  auto* net = new KeyValueRow(theme, qs(context_.texts().reportNet()),
-                              qs(context_.moneyFormat().get().format(change, true, true)),
-                              gainColor(theme, static_cast<double>(change.value())), true);
-  net->setObjectName(QStringLiteral("report.net"));
-  return net;
 }
 
 void ReportPanel::writeReport(const ReportView& view) {
@@ -676,16 +641,8 @@ void ReportPanel::writeReport(const ReportView& view) {
   write(income_, incomeRows_, view.income, theme.status.positive, true);
   write(outgo_, outgoRows_, view.outgo, theme.status.negative, false);
 
-  // The row's colour follows the side of zero; a row of the other colour takes its place.
-  const QColor colour = gainColor(theme, static_cast<double>(view.change.value()));
-  if (net_->valueColour() != colour) {
-    KeyValueRow* next = buildNet(view.change);
-    delete moneyLines_->replaceWidget(net_, next);
-    net_->hide();
-    net_->deleteLater();
-    net_ = next;
-  }
-  setRowValue(net_, qs(format.format(view.change, true, true)));
+  setRowValue(net_, qs(format.format(view.change, true, true)),
+              gainColor(theme, static_cast<double>(view.change.value())));
   setRowValue(cashNow_, qs(format.format(view.cashNow)));
 }
 

@@ -196,10 +196,9 @@ class ReportPanel : public QWidget {
   // again.
   void rebuild();
   void replace(QWidget*& slot, QWidget* next);
-  QWidget* buildReport(const ReportView& view);
+  QWidget* buildReport();
   void writeReport(const ReportView& view);
   void writeEvents(const ReportView& view);
-  KeyValueRow* buildNet(Money change);
   QWidget* buildChart(std::vector<Money> history);
   QWidget* buildBalanceSheet();
   void writeBalanceSheet(const BalanceSheetView& view);
@@ -230,7 +229,6 @@ class ReportPanel : public QWidget {
   QVBoxLayout* outgoRows_ = nullptr;
   std::vector<KeyValueRow*> income_;
   std::vector<KeyValueRow*> outgo_;
-  QVBoxLayout* moneyLines_ = nullptr;
   KeyValueRow* net_ = nullptr;
   KeyValueRow* cashNow_ = nullptr;
   // The balance sheet's rows, in the same way.

@@ -10,6 +10,7 @@
 #include "goals/goals.h"
 #include "panels/goal_table.h"
 #include "panels/home_cards.h"
+#include "panels/row_pool.h"
 #include "state/app_context.h"
 #include "state/game_state.h"
 #include "texts/qs.h"
@@ -104,7 +105,8 @@ class GoalsCard final : public GameView {
 };
 
 // The job's month in money: income, tax and take-home pay, then the bills and instalments and
-// what is left. Which lines show is its shape; the amounts change in place.
+// what is left. Layoffs, pensions, loans and bills come and go month by month, so their rows
+// wait hidden in their places and everything but the title is written in place.
 class JobCard final : public GameView {
  public:
   explicit JobCard(AppContext& context) : GameView(context, Scrolling::none) {
@@ -116,15 +118,7 @@ class JobCard final : public GameView {
   std::optional<QString> shapeOf(const GameState& state) const override {
     const PlayerState* player = firstPlayer(&state);
     if (!player) return QString();
-    const JobSummary job = jobSummary(context().catalog(), *player);
-    QString shape = QStringLiteral("%1%2%3|")
-                        .arg(player->layoffMonthsLeft > 0)
-                        .arg(job.pension.isPositive())
-                        .arg(job.instalments.isPositive());
-    shape += qs(context().resolve(player->name) + "|" + context().resolve(player->jobTitle));
-    for (const Expense& expense : player->expenses)
-      shape += u'|' + qs(expense.id);
-    return shape;
+    return qs(context().resolve(player->name) + "|" + context().resolve(player->jobTitle));
   }
 
   QWidget* build(const GameState* state, const Theme& theme) override {
@@ -133,66 +127,56 @@ class JobCard final : public GameView {
     AppContext& ctx = context();
     const AppLocalizations& texts = ctx.texts();
     const StatusColors& status = theme.status;
-    const JobSummary job = jobSummary(ctx.catalog(), *player);
     const auto row = [&theme](const std::string& label, std::optional<QColor> colour = std::nullopt,
                               bool bold = false, const char* key = nullptr) {
       auto* made = new KeyValueRow(theme, qs(label), QString(), colour, bold);
       if (key) made->setObjectName(QString::fromLatin1(key));
       return made;
     };
-    std::vector<QWidget*> lines;
-    QLabel* laidOff = nullptr;
-    if (player->layoffMonthsLeft > 0) {
-      laidOff = textLabel(theme, QString(), TextStyle::bodyMedium, 700, status.negative);
-      laidOff->setObjectName(QStringLiteral("jobLaidOff"));
-      lines.push_back(laidOff);
-    }
+    auto* laidOff = textLabel(theme, QString(), TextStyle::bodyMedium, 700, status.negative);
     KeyValueRow* salary = row(texts.jobSalary(), std::nullopt, false, "job.salary");
-    lines.push_back(salary);
-    KeyValueRow* pension = nullptr;
-    if (job.pension.isPositive()) {
-      pension = row(texts.jobPension(), std::nullopt, false, "job.pension");
-      lines.push_back(pension);
-    }
+    KeyValueRow* pension = row(texts.jobPension());
     KeyValueRow* tax = row(texts.jobTax(), status.negative, false, "job.tax");
     KeyValueRow* net = row(texts.jobNet(), std::nullopt, true, "job.net");
-    lines.push_back(tax);
-    lines.push_back(net);
-    lines.push_back(dividerLine(theme, 13));
-    std::vector<KeyValueRow*> expenses;
-    for (const Expense& expense : player->expenses) {
-      expenses.push_back(row(ctx.resolve(expense.label), status.negative));
-      lines.push_back(expenses.back());
-    }
-    KeyValueRow* emi = nullptr;
-    if (job.instalments.isPositive()) {
-      emi = row(ctx.terms().get().emi(), status.negative, false, "job.emi");
-      lines.push_back(emi);
-    }
-    lines.push_back(dividerLine(theme, 13));
+    auto* expenseList = new QWidget;
+    auto* expenseRows = new QVBoxLayout(expenseList);
+    expenseRows->setContentsMargins(0, 0, 0, 0);
+    expenseRows->setSpacing(0);
+    KeyValueRow* emi = row(ctx.terms().get().emi(), status.negative);
     KeyValueRow* left = row(texts.jobLeft(), std::nullopt, true, "job.left");
-    lines.push_back(left);
-    keepUpdated([this, laidOff, salary, pension, tax, net, expenses, emi, left,
-                 theme = context().theme().get()](const GameState& game) {
+    keepUpdated([this, laidOff, salary, pension, tax, net, expenseRows, emi, left,
+                 expenses = std::vector<KeyValueRow*>(),
+                 theme = context().theme().get()](const GameState& game) mutable {
       const PlayerState& p = game.player();
       AppContext& c = context();
       const MoneyFormat& fmt = c.moneyFormat().get();
       const JobSummary now = jobSummary(c.catalog(), p);
-      if (laidOff)
+      showKeyed(laidOff, QStringLiteral("jobLaidOff"), p.layoffMonthsLeft > 0);
+      if (p.layoffMonthsLeft > 0)
         setTextIfChanged(laidOff, qs(c.texts().jobLaidOff(static_cast<int>(p.layoffMonthsLeft))));
       setRowValue(salary, qs(fmt.format(now.salary)));
-      if (pension) setRowValue(pension, qs(fmt.format(now.pension)));
+      showKeyed(pension, QStringLiteral("job.pension"), now.pension.isPositive());
+      setRowValue(pension, qs(fmt.format(now.pension)));
       setRowValue(tax, qs(fmt.format(-now.tax)));
       setRowValue(net, qs(fmt.format(now.net)));
-      for (std::size_t i = 0; i < expenses.size() && i < p.expenses.size(); ++i)
-        setRowValue(expenses[i], qs(fmt.format(-p.expenses[i].amount)));
-      if (emi) setRowValue(emi, qs(fmt.format(-now.instalments)));
+      fitRows(
+          expenses, p.expenses.size(), expenseRows,
+          [&] { return new KeyValueRow(*theme, {}, {}, theme->status.negative); },
+          [](KeyValueRow* made) { return made; },
+          [&](std::size_t i) {
+            setTextIfChanged(expenses[i]->labelWidget(), qs(c.resolve(p.expenses[i].label)));
+            setRowValue(expenses[i], qs(fmt.format(-p.expenses[i].amount)));
+          });
+      showKeyed(emi, QStringLiteral("job.emi"), now.instalments.isPositive());
+      setRowValue(emi, qs(fmt.format(-now.instalments)));
       setRowValue(left, qs(fmt.format(now.left, true, true)),
                   gainColor(*theme, static_cast<double>(now.left.value())));
     });
     const std::string title =
         ctx.resolve(player->name) + " \u00B7 " + ctx.resolve(player->jobTitle);
-    return panelCard(theme, qs(title), nullptr, stack(lines));
+    return panelCard(theme, qs(title), nullptr,
+                     stack({laidOff, salary, pension, tax, net, dividerLine(theme, 13), expenseList,
+                            emi, dividerLine(theme, 13), left}));
   }
 };
 
