@@ -217,6 +217,8 @@ QRegion HubRenderer::paintCached(QPainter& canvas, const HubFrame& frame, const 
 
   const QRect view(QPoint(0, 0), frame.size);
   const QRegion area = region.isEmpty() ? QRegion(view) : region;
+  for (const QRect& r : area)
+    copyInBands(canvas, layer_, devicePixels(QRectF(r), ratio));
   redrawMoving(canvas, frame, layerFrame(frame).world(), labels, area);
   // Stretched tiles are drawn again by the next frame, all of it; a picture drawn anew only
   // shows where it is painted.
@@ -421,29 +423,11 @@ void HubRenderer::redrawMoving(QPainter& canvas, const HubFrame& frame, const QT
   std::vector<QRect> moving;
   for (const QRectF& area : movingAreas(layerFrame(frame)))
     moving.push_back(devicePixels(area, ratio).adjusted(-3, -3, 3, 3) & all);
-  // The rest of the region shows the still picture. A small part of it close to something
-  // that moves (where that thing was a frame ago) is drawn with it rather than copied first
-  // and drawn over.
-  for (const QRect& r : region) {
-    const QRect device = devicePixels(QRectF(r), ratio) & all;
-    // Qt shares a fill or copy of 96 rows or more out among its threads, and waking them
-    // costs more than drawing a small part: a part grows only while it stays shorter.
-    const auto near = std::find_if(moving.begin(), moving.end(), [&device](const QRect& m) {
-      return m.adjusted(-kAbsorbed, -kAbsorbed, kAbsorbed, kAbsorbed).contains(device) &&
-             (m | device).height() < 96;
-    });
-    if (near != moving.end())
-      *near |= device;
-    else
-      copyInBands(canvas, layer_, device);
-  }
   std::vector<QRectF> worldBounds(items.size());
   for (std::size_t i = 0; i < items.size(); ++i) {
     const std::optional<QRectF> bounds = itemBounds(items[i]);
     worldBounds[i] = bounds ? world.mapRect(*bounds) : QRectF(QPointF(0, 0), QSizeF(frame.size));
   }
-  // A widget's canvas is clipped to the region of its paint event already.
-  const bool clipped = canvas.device()->devType() == QInternal::Widget;
   for (const QRect& r : mergeOverlapping(std::move(moving))) {
     const QRegion clip = region.intersected(logical(r, ratio).toAlignedRect());
     if (clip.isEmpty()) continue;
@@ -467,10 +451,6 @@ void HubRenderer::redrawMoving(QPainter& canvas, const HubFrame& frame, const QT
       redrawPart(p, frame, world, labels, items, worldBounds, device);
       tileView_ = QRect();
     }
-    if (clipped || (clip.rectCount() == 1 && clip.boundingRect() == area.toAlignedRect())) {
-      canvas.drawImage(area.topLeft(), part);
-      continue;
-    }
     canvas.save();
     canvas.setClipRegion(clip, Qt::IntersectClip);
     canvas.drawImage(area.topLeft(), part);
@@ -482,16 +462,13 @@ void HubRenderer::redrawPart(QPainter& canvas, const HubFrame& frame, const QTra
                              const HubLabels& labels, const std::vector<HubItem>& items,
                              const std::vector<QRectF>& worldBounds, const QRect& device) {
   const QRectF area = logical(device, layer_.devicePixelRatio());
-  // Anti-aliased edges reach a little past the boxes things are known by: whatever comes that
-  // close is drawn too, as the part may end right beside it.
-  const QRectF reach = area.adjusted(-kFringe, -kFringe, kFringe, kFringe);
   // When everything still in the area lies behind what moves there, the still world already
   // shows it as it must be, and only the moving things go on top. Clouds lie behind all of
   // the world, so they go between the sky and it.
   int frontMoving = INT_MAX;
   int backStill = INT_MIN;
   for (std::size_t i = 0; i < items.size(); ++i) {
-    if (!worldBounds[i].intersects(reach)) continue;
+    if (!worldBounds[i].intersects(area)) continue;
     if (scene_.moves(items[i]))
       frontMoving = std::min(frontMoving, items[i].depth);
     else
@@ -500,7 +477,7 @@ void HubRenderer::redrawPart(QPainter& canvas, const HubFrame& frame, const QTra
   // The sky is copied from its picture: painting its gradient again costs far more.
   copyInBands(canvas, skyLayer_, device);
   for (const HubCloud& cloud : scene_.clouds())
-    if (reach.intersects(cloud.shape().boundingRect().translated(cloud.position)))
+    if (area.intersects(cloud.shape().boundingRect().translated(cloud.position)))
       cloud.paint(canvas, scene_.view().night);
   if (backStill <= frontMoving) {
     // The still picture without its labels, which go on top of what moves.
@@ -509,37 +486,15 @@ void HubRenderer::redrawPart(QPainter& canvas, const HubFrame& frame, const QTra
     canvas.setRenderHint(QPainter::Antialiasing);
     canvas.setWorldTransform(world, true);
     for (std::size_t i = 0; i < items.size(); ++i)
-      if (scene_.moves(items[i]) && worldBounds[i].intersects(reach))
+      if (scene_.moves(items[i]) && worldBounds[i].intersects(area))
         drawItem(canvas, frame, items[i]);
     canvas.restore();
   } else {
-    drawScene(canvas, frame, world, false, reach, &items, false, &worldBounds);
+    drawScene(canvas, frame, world, false, area, &items, false, &worldBounds);
   }
   for (const HubBurst& burst : scene_.bursts())
-    if (burst.bounds().intersects(reach)) burst.paint(canvas);
-  if (!labelsReach(area)) return;
-  // Where nothing drawn over the still world comes near a label, the still picture shows the
-  // labels as they are, and they are copied from it rather than drawn again.
-  std::vector<QRectF> drawn;
-  for (const HubBurst& burst : scene_.bursts())
-    drawn.push_back(burst.bounds());
-  for (const HubCloud& cloud : scene_.clouds())
-    drawn.push_back(cloud.shape().boundingRect().translated(cloud.position));
-  for (std::size_t i = 0; i < items.size(); ++i)
-    if (scene_.moves(items[i])) drawn.push_back(worldBounds[i]);
-  const auto near = [&](const QRectF& extent) {
-    const QRectF here = extent & area;
-    return !here.isEmpty() && std::any_of(drawn.begin(), drawn.end(), [&](const QRectF& d) {
-      return d.adjusted(-kFringe, -kFringe, kFringe, kFringe).intersects(here);
-    });
-  };
-  if (std::any_of(labelExtents_.begin(), labelExtents_.end(), near)) {
-    drawLabels(canvas, labels, area);
-    return;
-  }
-  for (const QRectF& extent : labelExtents_)
-    if (const QRect r = devicePixels(extent, layer_.devicePixelRatio()) & device; !r.isEmpty())
-      copyInBands(canvas, layer_, r);
+    if (burst.bounds().intersects(area)) burst.paint(canvas);
+  if (labelsReach(area)) drawLabels(canvas, labels, area);
 }
 
 bool HubRenderer::drawScene(QPainter& canvas, const HubFrame& frame, const QTransform& world,

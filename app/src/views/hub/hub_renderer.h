@@ -90,8 +90,7 @@ class HubRenderer {
   void spritesChanged();
 
   // Draws the frame on a canvas the size of the view. With a region (view coordinates) only
-  // what lies in it is drawn; the canvas keeps the previous frame everywhere else. On a
-  // widget's canvas the region is that of its paint event.
+  // what lies in it is drawn; the canvas keeps the previous frame everywhere else.
   // Returns what of the view outside the region now shows a stale picture and must be painted
   // again: the still picture was drawn anew there, or drawn from stretched tiles.
   QRegion paint(QPainter& canvas, const HubFrame& frame, const HubLabels& labels,
@@ -121,11 +120,6 @@ class HubRenderer {
   // Where each label draws, in the view.
   static std::vector<QRectF> labelExtents(const HubLabels& labels);
   bool labelsReach(const QRectF& area) const;
-  // Device pixels around something that moves within which a part of the region to repaint
-  // is drawn with it rather than copied from the still picture first.
-  static constexpr int kAbsorbed = 12;
-  // View pixels by which what is drawn may reach past its known box.
-  static constexpr double kFringe = 3;
   void drawLabels(QPainter& canvas, const HubLabels& labels, const QRectF& area);
   void compose(const QRect& area, const HubLabels& labels);
   // Around everything that moves, the scene again over the still picture, within the region.
