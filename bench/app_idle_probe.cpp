@@ -1,11 +1,12 @@
 // How busy the game is while nobody touches it. Each case runs in a process of its own on the
 // offscreen platform (unless QT_QPA_PLATFORM says otherwise), settles, and is then left alone
-// for the same seconds: the game screen over the late game (month 200) with the city in view,
-// the title screen, and a bare Qt Widgets window as the floor. For each: the CPU time of the
-// whole process (every thread) per second of wall time, the frames its window drew, the paints
-// of the city and the pixels each asked for, and the voluntary context switches (wake-ups).
+// for the same seconds: the game screen with the city in view over the late game (month 200)
+// and over a new game (month 1), the title screen, and a bare Qt Widgets window as the floor. For
+// each: the CPU time of the whole process (every thread) per second of wall time, the frames its
+// window drew, the paints of the city and the pixels each asked for, and the voluntary context
+// switches (wake-ups).
 //   build/release/bench/morvane_idle_bench [seconds]               every case, one process each
-//   build/release/bench/morvane_idle_bench game|title|bare [seconds]   one case, as one line
+//   build/release/bench/morvane_idle_bench game|early|title|bare [seconds]   one case, one line
 #include <QApplication>
 #include <QLabel>
 #include <QPaintEvent>
@@ -111,9 +112,20 @@ int title(double seconds) {
   return measure("title", seconds, [&] { return !failed && game.root && game.root->isVisible(); });
 }
 
-int game(double seconds) {
+// The game screen at rest over the late game, or over a new game in its first month: the cost
+// of a frame at rest must not grow with the month.
+int game(double seconds, bool early) {
   bench::LateGameScreen screen(bench::benchCatalog(), QSize(1280, 800));
-  return measure("game", seconds, [&] {
+  if (early) {
+    AppContext& context = screen.context();
+    auto state = std::make_shared<const GameState>(context.engine().newCustomGame(
+        Json::parse(R"({"id": "custom", "chapter": "free", "order": 1, "freePlay": true,
+            "start": {"name": "Maya", "job": "Analyst", "cash": 100000, "salary": 300000},
+            "goals": [{"metric": "netWorth", "op": ">=", "value": 1e12}]})"),
+        7));
+    context.session().state().set(GameSession{"early", state, {}});
+  }
+  return measure(early ? "early" : "game", seconds, [&] {
     auto* city = screen.root().findChild<QWidget*>(QStringLiteral("hub.city"));
     return city && city->isVisible() && city->width() > 100;
   });
@@ -124,7 +136,7 @@ int game(double seconds) {
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   const std::string mode = argc > 1 ? argv[1] : "";
-  const bool one = mode == "game" || mode == "title" || mode == "bare";
+  const bool one = mode == "game" || mode == "early" || mode == "title" || mode == "bare";
   const char* secondsArg = one ? (argc > 2 ? argv[2] : nullptr) : (argc > 1 ? argv[1] : nullptr);
   const double seconds = secondsArg ? std::max(0.5, std::atof(secondsArg)) : 10.0;
   if (!one) {
@@ -133,7 +145,7 @@ int main(int argc, char** argv) {
                 "city_paint/s", "city_px/paint", "wakeups/s");
     std::fflush(stdout);
     int status = 0;
-    for (const char* each : {"bare", "title", "game"}) {
+    for (const char* each : {"bare", "title", "early", "game"}) {
       QProcess child;
       // The platform's chatter stays out of the table unless the case fails.
       child.setProcessChannelMode(QProcess::ForwardedOutputChannel);
@@ -150,5 +162,5 @@ int main(int argc, char** argv) {
   QApplication application(argc, argv);
   if (mode == "bare") return bare(seconds);
   if (mode == "title") return title(seconds);
-  return game(seconds);
+  return game(seconds, mode == "early");
 }

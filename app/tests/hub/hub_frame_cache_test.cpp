@@ -2,6 +2,8 @@
 // drawn whole shows, while things move and right after anything changes.
 #include <gtest/gtest.h>
 
+#include <QBackingStore>
+#include <QPaintEvent>
 #include <QTest>
 #include <functional>
 #include <string>
@@ -188,6 +190,52 @@ TEST_F(HubFrameCacheTest, HubFrame_APressedBuildingGrowsAndSettlesBackIntoThePic
   advance(0.1);
   EXPECT_EQ(mismatch(), 0);
   EXPECT_EQ(cached->layerRenders(), settled) << "and stays there";
+}
+
+// Paint events of a widget and the pixels they asked for.
+class Paints : public QObject {
+ public:
+  explicit Paints(QWidget* watched) { watched->installEventFilter(this); }
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() != QEvent::Paint) return false;
+    ++count;
+    for (const QRect& r : static_cast<QPaintEvent*>(event)->region())
+      pixels += double(r.width()) * r.height();
+    return false;
+  }
+  int count = 0;
+  double pixels = 0;
+};
+
+// Off until the fault it shows is mended: after the payday coins have passed the office's label,
+// a few pixels of that label's text and leader line in the window differ from the frame drawn
+// whole (12 pixels at 2.1 s), with the kept picture as it was before this test was written too.
+TEST_F(HubFrameCacheTest,
+       DISABLED_HubFrame_RepaintsAroundWhatMovedAddUpToTheWholeFrameInTheWindow) {
+  // The window keeps what it showed, and the clock's steps repaint only around what moved
+  // (where it was, where it is, and the labels near it): at every moment the window must show
+  // the frame drawn whole.
+  const auto shown = [this] {
+    QCoreApplication::processEvents();
+    QBackingStore* store = cached->backingStore();
+    EXPECT_TRUE(store && store->paintDevice()->devType() == QInternal::Image);
+    return static_cast<QImage*>(store->paintDevice())->copy(QRect(QPoint(0, 0), cached->size()));
+  };
+  HubWorld::frame(*cached);
+  cached->repaint();
+  cached->payday();
+  Paints paints(cached.get());
+  for (int ms = 4; ms <= 3000; ms += 4) {
+    world.clock->advance(4);
+    QCoreApplication::processEvents();
+    if (ms % 300 != 0) continue;
+    const QImage window = shown();
+    HubWorld::frame(*cached);
+    const QImage whole = HubWorld::frame(*cached);
+    EXPECT_EQ(differingPixels(window, whole, kTolerance), 0) << ms << " ms";
+  }
+  ASSERT_GT(paints.count, 40) << "the streets move, so the window is repainted";
+  EXPECT_LT(paints.pixels / paints.count, 0.2 * 800 * 450) << "each time around what moved";
 }
 
 }  // namespace

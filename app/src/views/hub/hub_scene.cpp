@@ -43,6 +43,7 @@ HubScene::HubScene(const HubLayout& layout, const ArtIndex& art) : layout_(layou
   }
   for (int i = 0; i < 3; ++i)
     clouds_[static_cast<std::size_t>(i)].index = i;
+  measurePropSpeeds();
 }
 
 void HubScene::setView(HubView view) {
@@ -51,6 +52,7 @@ void HubScene::setView(HubView view) {
   if (view_.reduceMotion)
     for (HubSceneBuilding& b : buildings_)
       b.scale = {};
+  measurePropSpeeds();
 }
 
 void HubScene::setSprites(QHash<QString, QImage> sprites) {
@@ -58,6 +60,21 @@ void HubScene::setSprites(QHash<QString, QImage> sprites) {
   sprites_ = std::move(sprites);
   hasMainArt_ = std::all_of(kMainArtIds.begin(), kMainArtIds.end(),
                             [this](const QString& id) { return sprites_.contains(id); });
+  measurePropSpeeds();
+}
+
+void HubScene::measurePropSpeeds() {
+  // Asked for every prop on every step: the picture lookup is done once here.
+  propSpeeds_.assign(props_.size(), 0.0);
+  if (view_.reduceMotion) return;
+  for (std::size_t i = 0; i < props_.size(); ++i) {
+    const HubProp& p = props_[i];
+    // A floating picture bobs as the painted balloon does.
+    if (sprite(QStringLiteral("hub/") + QString::fromStdString(p.sprite)))
+      propSpeeds_[i] = p.floating ? IsoPainter::propSpeed("prop_balloon") : 0;
+    else
+      propSpeeds_[i] = IsoPainter::propSpeed(p.sprite);
+  }
 }
 
 const QImage* HubScene::sprite(const QString& id) const {
@@ -106,12 +123,7 @@ bool HubScene::moves(const HubItem& item) const {
 }
 
 double HubScene::propSpeed(std::size_t prop) const {
-  if (view_.reduceMotion) return 0;
-  const HubProp& p = props_[prop];
-  // A floating picture bobs as the painted balloon does.
-  if (sprite(QStringLiteral("hub/") + QString::fromStdString(p.sprite)))
-    return p.floating ? IsoPainter::propSpeed("prop_balloon") : 0;
-  return IsoPainter::propSpeed(p.sprite);
+  return prop < propSpeeds_.size() ? propSpeeds_[prop] : 0;
 }
 
 bool HubScene::shows(const HubItem& item) const {

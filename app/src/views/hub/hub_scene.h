@@ -148,6 +148,8 @@ class HubScene {
   std::optional<HubTarget> targetAt(QPointF world) const;
 
  private:
+  void measurePropSpeeds();
+
   const HubLayout& layout_;
   const ArtIndex& art_;
   HubView view_;
@@ -157,6 +159,7 @@ class HubScene {
   std::vector<HubSceneBuilding> buildings_;
   std::vector<HubSceneLot> lots_;
   std::vector<HubProp> props_;
+  std::vector<double> propSpeeds_;  // of each prop under the current view and pictures
   std::vector<HubMover> movers_;
   std::array<HubCloud, 3> clouds_;
   std::vector<HubBurst> bursts_;
