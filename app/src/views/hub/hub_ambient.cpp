@@ -271,18 +271,61 @@ QPointF HubBurst::positionOf(const Particle& particle) const {
   return origin_ + particle.velocity * t + particle.acceleration * (0.5 * t * t);
 }
 
+const QImage& HubBurst::coinLook(QColor face, double ratio) const {
+  for (const auto& [colour, scale, image] : coinLooks_)
+    if (colour == face.rgba() && scale == ratio) return image;
+  const int side = static_cast<int>(std::ceil(2 * kCoinReach * ratio)) + 2;
+  QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  image.setDevicePixelRatio(ratio);
+  {
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    const QPointF centre(side / (2 * ratio), side / (2 * ratio));
+    // The rim as a larger disc under the face: filling costs a fraction of stroking.
+    p.setBrush(QColor::fromRgba(0xFFC99A2E));
+    p.drawEllipse(centre, kCoinReach, kCoinReach);
+    p.setBrush(face);
+    p.drawEllipse(centre, kCoinReach - 2, kCoinReach - 2);
+  }
+  coinLooks_.emplace_back(face.rgba(), ratio, std::move(image));
+  return std::get<2>(coinLooks_.back());
+}
+
 void HubBurst::paint(QPainter& canvas) const {
   if (!alive()) return;
   canvas.save();
   canvas.setRenderHint(QPainter::Antialiasing);
+  canvas.setPen(Qt::NoPen);
+  const QTransform transform = canvas.worldTransform();
+  // Drawn again around what moves, on a small picture or through a clip, most particles lie
+  // outside what can show.
+  QRectF shown = transform.inverted().mapRect(QRectF(canvas.viewport()));
+  if (canvas.hasClipping()) shown &= canvas.clipBoundingRect();
+  const double reach = kind_ == Kind::coins ? kCoinReach : kConfettiReach;
+  // On a raster canvas each coin is its picture copied onto the nearest device pixel: a fast
+  // coin shows no difference, and a frame costs copies instead of shapes.
+  const bool copied = kind_ == Kind::coins && canvas.paintEngine() != nullptr &&
+                      canvas.paintEngine()->type() == QPaintEngine::Raster &&
+                      transform.type() <= QTransform::TxTranslate;
+  const double ratio = canvas.device()->devicePixelRatio();
+  if (copied) canvas.resetTransform();
   for (const Particle& particle : particles_) {
     const QPointF at = positionOf(particle);
-    if (kind_ == Kind::coins) {
-      canvas.setPen(QPen(QColor::fromRgba(0xFFC99A2E), 2));
+    if (!shown.intersects(QRectF(at.x() - reach, at.y() - reach, 2 * reach, 2 * reach))) continue;
+    if (copied) {
+      const QImage& look = coinLook(particle.colour, ratio);
+      const QPointF device = transform.map(at) * ratio;
+      const QPoint corner(static_cast<int>(std::lround(device.x())) - look.width() / 2,
+                          static_cast<int>(std::lround(device.y())) - look.height() / 2);
+      canvas.drawImage(QPointF(corner) / ratio, look);
+    } else if (kind_ == Kind::coins) {
+      canvas.setBrush(QColor::fromRgba(0xFFC99A2E));
+      canvas.drawEllipse(at, kCoinReach, kCoinReach);
       canvas.setBrush(particle.colour);
-      canvas.drawEllipse(at, 7, 7);
+      canvas.drawEllipse(at, kCoinReach - 2, kCoinReach - 2);
     } else {
-      canvas.setPen(Qt::NoPen);
       canvas.fillRect(QRectF(at.x() - 3, at.y() - 5, 6, 10), particle.colour);
     }
   }
@@ -291,8 +334,7 @@ void HubBurst::paint(QPainter& canvas) const {
 
 QRectF HubBurst::bounds() const {
   if (!alive()) return {};
-  // A coin reaches 8 from its centre with its ring, a piece of confetti 5.
-  const double reach = kind_ == Kind::coins ? 8 : 5;
+  const double reach = kind_ == Kind::coins ? kCoinReach : kConfettiReach;
   QRectF united;
   for (const Particle& particle : particles_) {
     const QPointF at = positionOf(particle);

@@ -121,6 +121,10 @@ class HubBurst {
   static constexpr std::array<QRgb, 5> kConfetti = {0xFFE76F51, 0xFFE9C46A, 0xFF2A9D8F, 0xFFBDE4F4,
                                                     0xFF2E9E5B};
 
+  // How far a coin reaches from its centre with its rim, and a piece of confetti.
+  static constexpr double kCoinReach = 8;
+  static constexpr double kConfettiReach = 5;
+
   static HubBurst payday(QPointF origin, HubRandom& random);
   static HubBurst celebration(QSizeF view, HubRandom& random);
 
@@ -143,6 +147,9 @@ class HubBurst {
   double age_ = 0;
   double lifetime_ = 0;
   std::vector<Particle> particles_;
+  // A coin of each face colour as drawn at a device scale, centred in its picture.
+  const QImage& coinLook(QColor face, double ratio) const;
+  mutable std::vector<std::tuple<QRgb, double, QImage>> coinLooks_;
 };
 
 }  // namespace morvane
