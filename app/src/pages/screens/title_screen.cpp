@@ -227,8 +227,13 @@ QPushButton* menuButton(const Theme& theme, IconKind icon, const QString& label,
   row->addStretch(1);
   for (QLabel* part : labels) {
     part->setAttribute(Qt::WA_TransparentForMouseEvents);
-    // The theme's style sheet colours the button, not the labels inside it.
-    part->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(ink.name()));
+    // The theme's style sheet colours the button, not the labels inside it. A palette rather
+    // than a sheet of their own: a label with a sheet is styled again each time an ancestor
+    // moves to a new parent, several times while the title is put together.
+    QPalette pal = part->palette();
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
+      pal.setColor(role, ink);
+    part->setPalette(pal);
   }
   button->setMinimumHeight(row->sizeHint().height());
   return button;
@@ -383,14 +388,13 @@ void TitleScreen::rebuild() {
     shadowed = panel;
   }
 
-  // Scrolls when the window is too short for it; centred, or toward the start side.
+  // Scrolls when the window is too short for it; centred, or toward the start side. The
+  // theme's sheet leaves the scroll area and its page transparent.
   auto* scroll = new QScrollArea;
   scroll->setObjectName(QStringLiteral("title.scroll"));
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->setStyleSheet(
-      QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
   auto* page = new ShadowedPage;
   page->setShadowed(shadowed);
   auto* vertical = new QVBoxLayout(page);
