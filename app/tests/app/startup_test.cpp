@@ -6,6 +6,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -144,6 +145,10 @@ TEST(Startup, LaunchingShowsTheRootOnTheTitle) {
       testing_support::waitUntil([&] { return game.root && game.root->isVisible(); }, 10000));
   EXPECT_EQ(game.context->router().location(), QStringLiteral("/"));
   EXPECT_EQ(game.root->size(), QSize(1280, 800));
+  // The fonts are registered off this thread; the title is built only once they are in.
+  const auto* name = game.root->findChild<QLabel*>(QStringLiteral("title.name"));
+  ASSERT_NE(name, nullptr);
+  EXPECT_EQ(QFontInfo(name->font()).family(), QStringLiteral("Fredoka"));
 }
 
 TEST(Startup, AMissingTranslationIsSkippedButAnUnreadableOneStopsIt) {

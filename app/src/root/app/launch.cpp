@@ -1,7 +1,7 @@
 #include "app/launch.h"
 
 #include <QCoreApplication>
-#include <QFontMetrics>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include "app/morvane_app.h"
 #include "persistence/prefs_store.h"
@@ -26,22 +26,24 @@ void launchGame(RunningGame& game, StartupEnvironment environment,
                 std::function<void(const QString& reason)> failed,
                 std::function<void(MorvaneApp&)> built) {
   auto* app = QCoreApplication::instance();
-  // The content loads on the worker while this thread registers the fonts and resolves them
-  // with their fallbacks, the slowest part of the first frame.
+  // Fontconfig's set-up, the system's families and the desktop's family (the body text's,
+  // found once by opening it) belong to the process: a worker makes them ready while another
+  // loads the content.
+  QFuture<void> fonts = QtConcurrent::run([bundle = environment.bundle] {
+    prepareFontDatabase(bundle);
+    Theme{}.font(TextStyle::bodyMedium);
+  });
   auto loading = loadServicesInBackground(environment);
   // The desktop's answers mostly arrive while the game loads, so the first frame has them.
   game.desktop = std::make_unique<DesktopPortal>();
-  registerFonts(environment.bundle);
   registerFontLicenses(*environment.licenses, environment.bundle);
-  const Theme theme = buildTheme(Brightness::light, false);
-  for (TextStyle style : {TextStyle::displaySmall, TextStyle::titleMedium, TextStyle::labelLarge,
-                          TextStyle::bodySmall}) {
-    QFontMetrics(theme.font(style)).horizontalAdvance(QStringLiteral("Morvane"));
-    QFontMetrics(theme.font(style, QFont::Bold)).horizontalAdvance(QStringLiteral("Morvane"));
-  }
   std::move(loading)
       .then(app,
-            [&game, environment, built = std::move(built)](LoadedServices services) {
+            [&game, environment, built = std::move(built), fonts](LoadedServices services) mutable {
+              fonts.waitForFinished();
+              // Added on this thread: a new font renews the font engines of the thread that
+              // adds it only, and this one may have measured text already.
+              registerFonts(environment.bundle);
               game.context = makeAppContext(std::move(services), environment);
               game.root = std::make_unique<MorvaneApp>(*game.context);
               MorvaneApp* root = game.root.get();
@@ -53,8 +55,12 @@ void launchGame(RunningGame& game, StartupEnvironment environment,
               if (built) built(*game.root);
               game.root->show();
             })
-      .onFailed(app,
-                [failed = std::move(failed)](const QException& e) { failed(failureMessage(e)); });
+      .onFailed(app, [failed = std::move(failed), fonts,
+                      bundle = environment.bundle](const QException& e) mutable {
+        fonts.waitForFinished();
+        registerFonts(bundle);
+        failed(failureMessage(e));
+      });
 }
 
 }  // namespace morvane

@@ -112,6 +112,13 @@ QStringList registerFonts(const AssetBundle& bundle) {
   return families;
 }
 
+void prepareFontDatabase(const AssetBundle& bundle) {
+  const QDir folder(bundle.filePath(kFontFolder));
+  for (const QString& name : kShippedFiles)
+    installedFamiliesOf(folder.filePath(name));
+  QFontDatabase::families();
+}
+
 void registerFontLicenses(LicenseRegistry& registry, AssetBundle bundle) {
   registry.addSource([bundle = std::move(bundle)] { return readFontLicenses(bundle); });
 }

@@ -14,6 +14,11 @@ namespace morvane {
 // (installedFamiliesOf) is taken from the system.
 QStringList registerFonts(const AssetBundle& bundle);
 
+// Makes the font database ready for registerFonts: fontconfig's set-up, the system's
+// families and which of the bundled files the system holds. All of it belongs to the process,
+// so it may run on a worker while the GUI thread does other work.
+void prepareFontDatabase(const AssetBundle& bundle);
+
 // Registers the licences of the bundled fonts: one entry each for Fredoka, Noto Sans Arabic,
 // Noto Sans Devanagari, Noto Sans, Noto Sans CJK and Noto Color Emoji, read from
 // "assets/fonts/OFL.txt" when the licences are shown.
