@@ -184,9 +184,11 @@ class ShadowedPage final : public QWidget {
 
 // A menu entry: the icon and one or two lines of label, centred as a group. The content is
 // laid out by us rather than by the style, so it mirrors correctly in right-to-left languages.
-QPushButton* menuButton(const Theme& theme, IconKind icon, const QString& label, bool primary,
-                        const QString& key, const QString& subtitle = {}) {
+// It is put in `column` before it is filled, so that it measures itself in its place.
+QPushButton* menuButton(QBoxLayout* column, const Theme& theme, IconKind icon, const QString& label,
+                        bool primary, const QString& key, const QString& subtitle = {}) {
   auto* button = new QPushButton;
+  column->addWidget(button);
   button->setObjectName(key);
   button->setAccessibleName(subtitle.isEmpty() ? label : label + u'\n' + subtitle);
   button->setProperty("variant", primary ? "filled" : "outlined");
@@ -347,47 +349,8 @@ void TitleScreen::rebuild() {
     grid->addWidget(art, 0, 0);
   }
 
-  // The arrangement of logo, menu and disclaimer.
-  auto* arrangement = new QWidget;
-  if (layout_.compact) {
-    auto* row = new QHBoxLayout(arrangement);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(theme.px(24));
-    row->addWidget(buildLogoBlock(), 1, Qt::AlignVCenter);
-    auto* end = new QWidget;
-    auto* column = new QVBoxLayout(end);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(buildMenu());
-    column->addSpacing(theme.px(8));
-    column->addWidget(buildDisclaimer());
-    row->addWidget(end, 1, Qt::AlignVCenter);
-    capped(arrangement, theme.px(820));
-  } else {
-    auto* column = new QVBoxLayout(arrangement);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(buildLogoBlock());
-    column->addSpacing(theme.px(32));
-    column->addWidget(buildMenu());
-    column->addSpacing(theme.px(24));
-    column->addWidget(buildDisclaimer());
-    capped(arrangement, theme.px(420));
-  }
-
-  QWidget* framed = arrangement;
-  TitlePanel* shadowed = nullptr;
-  const int padding = theme.px(layout_.compact ? 16 : 24);
-  if (layout_.useKeyArt) {
-    auto* panel = new TitlePanel(theme.surface, theme.px(28));
-    auto* inside = new QVBoxLayout(panel);
-    inside->setContentsMargins(padding, padding, padding, padding);
-    inside->addWidget(arrangement);
-    panel->setMaximumWidth(arrangement->maximumWidth() + 2 * padding);
-    framed = panel;
-    shadowed = panel;
-  }
-
+  // Built from the outside in, each part put in its place before it is filled: a widget that
+  // has measured itself is styled again whenever an ancestor changes parent.
   // Scrolls when the window is too short for it; centred, or toward the start side. The
   // theme's sheet leaves the scroll area and its page transparent.
   auto* scroll = new QScrollArea;
@@ -395,13 +358,31 @@ void TitleScreen::rebuild() {
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  grid->addWidget(scroll, 0, 0);
   auto* page = new ShadowedPage;
-  page->setShadowed(shadowed);
   auto* vertical = new QVBoxLayout(page);
+  const int padding = theme.px(layout_.compact ? 16 : 24);
   const int margin = layout_.useKeyArt ? theme.px(layout_.compact ? 12 : 24) : padding;
   vertical->setContentsMargins(margin, margin, margin, margin);
   vertical->addStretch(1);
   auto* across = new QHBoxLayout;
+  vertical->addLayout(across);
+  vertical->addStretch(1);
+  scroll->setWidget(page);
+
+  // The arrangement of logo, menu and disclaimer, on a panel over the key art.
+  auto* arrangement = new QWidget;
+  capped(arrangement, theme.px(layout_.compact ? 820 : 420));
+  QWidget* framed = arrangement;
+  QVBoxLayout* inside = nullptr;
+  if (layout_.useKeyArt) {
+    auto* panel = new TitlePanel(theme.surface, theme.px(28));
+    inside = new QVBoxLayout(panel);
+    inside->setContentsMargins(padding, padding, padding, padding);
+    panel->setMaximumWidth(arrangement->maximumWidth() + 2 * padding);
+    framed = panel;
+    page->setShadowed(panel);
+  }
   // The arrangement takes the width it may have, up to its cap; what is left goes to the
   // sides, evenly, or 1 : 9 toward the start side for the alignment -0.8.
   const bool towardStart = layout_.panelAlignment < 0;
@@ -410,10 +391,31 @@ void TitleScreen::rebuild() {
   across->addStretch(towardStart ? 9 : 1);
   framed->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
   framed->setMinimumWidth(std::min(framed->maximumWidth(), theme.px(280)));
-  vertical->addLayout(across);
-  vertical->addStretch(1);
-  scroll->setWidget(page);
-  grid->addWidget(scroll, 0, 0);
+  if (inside) inside->addWidget(arrangement);
+
+  if (layout_.compact) {
+    auto* row = new QHBoxLayout(arrangement);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(theme.px(24));
+    row->addWidget(buildLogoBlock(), 1, Qt::AlignVCenter);
+    auto* end = new QWidget;
+    row->addWidget(end, 1, Qt::AlignVCenter);
+    auto* column = new QVBoxLayout(end);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    buildMenu(column);
+    column->addSpacing(theme.px(8));
+    column->addWidget(buildDisclaimer());
+  } else {
+    auto* column = new QVBoxLayout(arrangement);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(buildLogoBlock());
+    column->addSpacing(theme.px(32));
+    buildMenu(column);
+    column->addSpacing(theme.px(24));
+    column->addWidget(buildDisclaimer());
+  }
 
   static_cast<QGridLayout*>(layout())->addWidget(content_, 0, 0);
   content_->show();
@@ -461,10 +463,11 @@ QWidget* TitleScreen::buildLogoBlock() {
   return block;
 }
 
-QWidget* TitleScreen::buildMenu() {
+void TitleScreen::buildMenu(QBoxLayout* into) {
   const Theme& theme = *context_.theme().get();
   const AppLocalizations& texts = context_.texts();
   auto* menu = new QWidget;
+  into->addWidget(menu);
   auto* column = new QVBoxLayout(menu);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
@@ -473,7 +476,7 @@ QWidget* TitleScreen::buildMenu() {
   if (slot) {
     const LevelDef* level = context_.catalog().levels.find(slot->levelId);
     const std::string levelTitle = level ? context_.resolve(level->title) : texts.customGameTitle();
-    auto* button = menuButton(theme, IconKind::play, qs(texts.menuContinue()), true,
+    auto* button = menuButton(column, theme, IconKind::play, qs(texts.menuContinue()), true,
                               QStringLiteral("title.continue"),
                               qs(texts.continueSubtitle(levelTitle, std::to_string(slot->month))));
     const std::string slotId = slot->slotId;
@@ -486,7 +489,6 @@ QWidget* TitleScreen::buildMenu() {
         });
       });
     });
-    column->addWidget(button);
     column->addSpacing(theme.px(12));
     primary_ = button;
   }
@@ -506,16 +508,14 @@ QWidget* TitleScreen::buildMenu() {
   };
   for (const Entry& entry : entries) {
     const bool primary = !slot && entry.location == entries[0].location;
-    auto* button =
-        menuButton(theme, entry.icon, qs(entry.label), primary, QString::fromLatin1(entry.key));
+    auto* button = menuButton(column, theme, entry.icon, qs(entry.label), primary,
+                              QString::fromLatin1(entry.key));
     const QString location = QString::fromLatin1(entry.location);
     connect(button, &QPushButton::clicked, this,
             [this, location] { context_.router().push(location); });
-    column->addWidget(button);
     column->addSpacing(theme.px(10));
     if (primary) primary_ = button;
   }
-  return menu;
 }
 
 QWidget* TitleScreen::buildDisclaimer() {

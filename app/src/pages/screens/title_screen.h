@@ -9,6 +9,8 @@
 #include "persistence/slot_meta.h"
 #include "state/state.h"
 
+class QBoxLayout;
+
 namespace morvane {
 
 class AppContext;
@@ -50,7 +52,8 @@ class TitleScreen : public QWidget {
  private:
   void rebuild();
   QWidget* buildLogoBlock();
-  QWidget* buildMenu();
+  // Adds the menu to `into` and fills it there.
+  void buildMenu(QBoxLayout* into);
   QWidget* buildDisclaimer();
   void focusPrimary();
   void tellNotices();

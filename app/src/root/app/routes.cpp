@@ -27,7 +27,8 @@ void addRoutes(AppContext& context, Router& router) {
     router.setBuilder(QString::fromLatin1(route),
                       [&context, make](const RouteMatch&) { return make(context); });
   };
-  add("/", [](AppContext& c) { return new TitleScreen(c); });
+  // In the router's view from the start, so that the title is styled once, where it shows.
+  add("/", [](AppContext& c) { return new TitleScreen(c, c.router().view()); });
   add("/play", [](AppContext& c) { return new GameScreen(c); });
   add("/campaign", [](AppContext& c) { return new CampaignScreen(c); });
   add("/free", [](AppContext& c) { return new FreePlayScreen(c); });
