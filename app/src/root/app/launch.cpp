@@ -40,9 +40,9 @@ void launchGame(RunningGame& game, StartupEnvironment environment,
   std::move(loading)
       .then(app,
             [&game, environment, built = std::move(built), fonts](LoadedServices services) mutable {
-              fonts.waitForFinished();
               // Added on this thread: a new font renews the font engines of the thread that
-              // adds it only, and this one may have measured text already.
+              // adds it only, and this one may have measured text already. What the worker
+              // has not finished yet, the font database's locks wait for.
               registerFonts(environment.bundle);
               game.context = makeAppContext(std::move(services), environment);
               game.root = std::make_unique<MorvaneApp>(*game.context);
@@ -54,6 +54,7 @@ void launchGame(RunningGame& game, StartupEnvironment environment,
               game.root->resize(MorvaneApp::kInitialSize);
               if (built) built(*game.root);
               game.root->show();
+              fonts.waitForFinished();
             })
       .onFailed(app, [failed = std::move(failed), fonts,
                       bundle = environment.bundle](const QException& e) mutable {
