@@ -334,12 +334,13 @@ double HubRenderer::propRate(std::size_t prop, const HubFrame& frame) const {
   return scene_.propSpeed(prop) * frame.zoom * frame.ratio;
 }
 
-std::vector<HubMotion> HubRenderer::motions(const HubFrame& frame) {
+const std::vector<HubMotion>& HubRenderer::motions(const HubFrame& frame) {
   const MotionKey key{scene_.revision(), frame.size,    frame.zoom,  frame.offset,
                       frame.ratio,       stillVersion_, recordings()};
   if (motionKey_ == key) return motions_;
   constexpr double kNever = std::numeric_limits<double>::infinity();
-  std::vector<HubMotion> motions;
+  std::vector<HubMotion>& motions = motions_;
+  motions.clear();
   const QRectF view(QPointF(0, 0), QSizeF(frame.size));
   const double time = scene_.time();
   const double ratio = frame.ratio;
@@ -402,7 +403,6 @@ std::vector<HubMotion> HubRenderer::motions(const HubFrame& frame) {
     motions.push_back(everyStep(10000 + burst++, each.bounds()));
   std::erase_if(motions, [](const HubMotion& m) { return m.area.isEmpty(); });
   motionKey_ = key;
-  motions_ = motions;
   return motions;
 }
 

@@ -97,8 +97,9 @@ class HubRenderer {
                 const QRegion& region = QRegion());
   // Where what moves is drawn this frame, in the view: clouds, movers, moving props, pressed
   // buildings and bursts. A frame changes nothing outside these and those of the frame before,
-  // and nothing at all before the soonest `next` of them.
-  std::vector<HubMotion> motions(const HubFrame& frame);
+  // and nothing at all before the soonest `next` of them. Kept until asked for another frame
+  // or after a step: the step and the paint share one measure.
+  const std::vector<HubMotion>& motions(const HubFrame& frame);
   std::vector<QRectF> movingAreas(const HubFrame& frame);
 
  private:
