@@ -284,9 +284,10 @@ bool HubGame::seen(const QRegion& visible) const {
 }
 
 void HubGame::updateMoving(const std::vector<HubMotion>& motions) {
-  std::vector<HubMotion> next = motions;
-  const std::vector<QRect> dirty = changedAreas(shown_, next);
-  shown_ = std::move(next);
+  // Two lists taking turns, so that a step does not allocate one anew.
+  next_.assign(motions.begin(), motions.end());
+  const std::vector<QRect> dirty = changedAreas(shown_, next_);
+  std::swap(shown_, next_);
   if (dirty.empty()) return;
   if (dirty.size() == 1) {
     update(dirty.front());

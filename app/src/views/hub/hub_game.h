@@ -214,6 +214,7 @@ class HubGame : public CityArea {
   std::int64_t dueMs_ = 0;  // when the planned step comes
   // What moves, as the frames drew it last, by id.
   std::vector<HubMotion> shown_;
+  std::vector<HubMotion> next_;
   std::vector<Subscription> watches_;
 };
 
