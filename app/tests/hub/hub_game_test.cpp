@@ -473,6 +473,72 @@ TEST_F(HubGameTest, HubGame_AFrameRepaintsOnlyAroundWhatMoves) {
   EXPECT_EQ(game->layerRenders(), renders);
 }
 
+TEST(HubMotion, AFrameRepaintsWhereWhatLooksDifferentWasAndIs) {
+  const auto motion = [](int id, QRectF area, QPoint at, std::int64_t step = 0) {
+    return HubMotion{id, area, at, step, {}, 0, 0, 0};
+  };
+  const auto region = [](const std::vector<QRect>& rects) {
+    QRegion all;
+    for (const QRect& r : rects)
+      all += r;
+    return all;
+  };
+  struct Case {
+    const char* name;
+    std::vector<HubMotion> drawn;
+    std::vector<HubMotion> now;
+    std::vector<QRect> repainted;  // 4 pixels around each area
+  };
+  const Case cases[] = {
+      {"a fraction of a pixel on: nothing yet",
+       {motion(1, {100, 100, 40, 30}, {10, 10})},
+       {motion(1, {100.3, 100, 40, 30}, {10, 10})},
+       {}},
+      {"a pixel on: one box around both",
+       {motion(1, {100, 100, 40, 30}, {10, 10})},
+       {motion(1, {101, 101, 40, 30}, {11, 11})},
+       {{96, 96, 49, 39}}},
+      {"a new look in place",
+       {motion(1, {100, 100, 40, 30}, {10, 10}, 3)},
+       {motion(1, {100, 100, 40, 30}, {10, 10}, 4)},
+       {{96, 96, 48, 38}}},
+      {"a leap across the view: both places alone",
+       {motion(1, {0, 0, 40, 30}, {0, 0})},
+       {motion(1, {700, 0, 40, 30}, {700, 0})},
+       {{-4, -4, 48, 38}, {696, -4, 48, 38}}},
+      {"one came and one went",
+       {motion(1, {0, 0, 40, 30}, {0, 0}), motion(5, {300, 300, 10, 10}, {300, 300})},
+       {motion(2, {500, 0, 40, 30}, {500, 0}), motion(5, {300, 300, 10, 10}, {300, 300})},
+       {{-4, -4, 48, 38}, {496, -4, 48, 38}}},
+      {"in any order",
+       {motion(1, {0, 0, 10, 10}, {0, 0}), motion(2, {100, 0, 10, 10}, {100, 0}),
+        motion(3, {200, 0, 10, 10}, {200, 0})},
+       {motion(3, {200, 0, 10, 10}, {200, 0}), motion(1, {0, 50, 10, 10}, {0, 50}),
+        motion(2, {100, 0, 10, 10}, {100, 0}, 1)},
+       {{-4, -4, 18, 18}, {-4, 46, 18, 18}, {96, -4, 18, 18}}},
+  };
+  for (const Case& c : cases) {
+    std::vector<HubMotion> now = c.now;
+    const std::vector<QRect> repainted = changedAreas(c.drawn, now);
+    EXPECT_EQ(region(repainted), region(c.repainted)) << c.name;
+    EXPECT_LE(repainted.size(), c.repainted.size()) << c.name;
+    ASSERT_EQ(now.size(), c.now.size()) << c.name;
+    EXPECT_TRUE(std::is_sorted(now.begin(), now.end(), [](const HubMotion& a, const HubMotion& b) {
+      return a.id < b.id;
+    })) << c.name;
+    // What looks the same is kept as it was drawn, so that its next change is measured from
+    // there; the rest as it is now.
+    for (const HubMotion& m : now) {
+      const auto drawn = std::find_if(c.drawn.begin(), c.drawn.end(),
+                                      [&m](const HubMotion& d) { return d.id == m.id; });
+      const auto given = std::find_if(c.now.begin(), c.now.end(),
+                                      [&m](const HubMotion& d) { return d.id == m.id; });
+      const bool same = drawn != c.drawn.end() && !given->differsFrom(*drawn);
+      EXPECT_EQ(m.area, same ? drawn->area : given->area) << c.name << ", motion " << m.id;
+    }
+  }
+}
+
 TEST(HubMotion, TheNextFrameComesWithTheSoonestChangeInViewAtTheSteadiestPace) {
   const QRegion view(0, 0, 800, 400);
   const auto motion = [](QRectF area, double next, double period, QPointF velocity = {},

@@ -66,15 +66,34 @@ TEST_F(HubSceneTest, HubScene_ItemsGoByDepthAndEqualDepthsKeepTheirOrder) {
   expected.push_back({HubScene::kFloatingDepth, HubItemKind::prop, 1});
   EXPECT_EQ(scene.items(), expected);
 
-  // A step moves the movers to the depth of where they stand.
-  scene.advance(0.5, 800);
-  const std::vector<HubItem> items = scene.items();
-  EXPECT_TRUE(std::is_sorted(items.begin(), items.end(),
-                             [](const HubItem& a, const HubItem& b) { return a.depth < b.depth; }));
-  for (const HubItem& item : items) {
-    if (item.kind == HubItemKind::mover && scene.movers()[item.index].active(0)) {
-      EXPECT_EQ(item.depth, std::lround(scene.movers()[item.index].position(layout).y()));
+  // A step moves the movers to the depth of where they stand, and the order follows them: as
+  // the list as added, sorted by depth with equal depths kept in their order.
+  edit([](HubView& v) { v.tier = 4; });
+  const auto asAdded = [this] {
+    std::vector<HubItem> all;
+    for (std::size_t i = 0; i < scene.buildings().size(); ++i)
+      all.push_back({scene.buildings()[i].depth, HubItemKind::building, i});
+    for (std::size_t i = 0; i < scene.lots().size(); ++i)
+      all.push_back({scene.lots()[i].depth, HubItemKind::lot, i});
+    for (std::size_t i = 0; i < scene.props().size(); ++i)
+      all.push_back({scene.props()[i].floating ? HubScene::kFloatingDepth
+                                               : int(std::lround(scene.props()[i].anchor.y())),
+                     HubItemKind::prop, i});
+    for (std::size_t i = 0; i < scene.movers().size(); ++i)
+      all.push_back({scene.movers()[i].depth, HubItemKind::mover, i});
+    std::stable_sort(all.begin(), all.end(),
+                     [](const HubItem& a, const HubItem& b) { return a.depth < b.depth; });
+    return all;
+  };
+  for (int step = 0; step < 60; ++step) {
+    scene.advance(step % 2 ? 0.5 : 0.25, 800);
+    const std::vector<HubItem> items = scene.items();
+    for (const HubItem& item : items) {
+      if (item.kind == HubItemKind::mover && scene.movers()[item.index].active(4)) {
+        EXPECT_EQ(item.depth, std::lround(scene.movers()[item.index].position(layout).y()));
+      }
     }
+    ASSERT_EQ(items, asAdded()) << "step " << step;
   }
 }
 

@@ -22,6 +22,7 @@
 #include "ui/overlay_host.h"
 #include "ui/router.h"
 #include "ui/theme.h"
+#include "widgets/still_label.h"
 
 namespace morvane {
 namespace {
@@ -385,6 +386,33 @@ TEST_F(GameScreenTest, SwitchingToKeysChangesTheHintAndKeepsTheOpenPanel) {
   settle();
   EXPECT_EQ(hint->text(), QString::fromStdString(context().texts().hubHintSelect()));
   EXPECT_EQ(screen.paneView(), shown) << "the panel keeps its tab and scroll position";
+}
+
+TEST_F(GameScreenTest, TheHintOverTheCityIsPaintedFromItsPictureAsTheCityMovesBeneath) {
+  GameScreen& screen = open(QSize(1280, 800));
+  auto* hint = screen.findChild<StillLabel*>(QStringLiteral("hub.hint"));
+  ASSERT_TRUE(hint && hint->isVisible());
+  QWidget* city = screen.cityArea();
+  ASSERT_TRUE(city);
+  settle();
+  struct Paints : QObject {
+    bool eventFilter(QObject*, QEvent* event) override {
+      count += event->type() == QEvent::Paint;
+      return false;
+    }
+    int count = 0;
+  } paints;
+  hint->installEventFilter(&paints);
+  const int drawings = hint->drawings();
+  // A cloud passing beneath the hint, frame by frame.
+  const QRect beneath(city->mapFrom(hint->parentWidget(), hint->geometry().topLeft()),
+                      hint->size());
+  for (int frame = 0; frame < 5; ++frame) {
+    city->update(beneath.translated(frame * 3, 0));
+    settle();
+  }
+  EXPECT_GE(paints.count, 5);
+  EXPECT_EQ(hint->drawings(), drawings);
 }
 
 TEST(GameScreenWithoutGame, OffersOnlyTheWayBack) {

@@ -26,6 +26,7 @@
 #include "ui/theme.h"
 #include "widgets/controller_hints.h"
 #include "widgets/icons.h"
+#include "widgets/still_label.h"
 
 #include "screens/game_bar.h"
 #include "screens/game_hud.h"
@@ -226,8 +227,9 @@ void GameScreen::buildGame() {
   city_ = makeCityArea(context_, [this](Panel panel) { openPanel(panel); });
   stack->addWidget(city_, 0, 0);
   // Placed by hand over the city, outside the layout: its one-line width must never hold the
-  // city, and with it the window, wider than the room there is.
-  hint_ = new QLabel(cityBox_);
+  // city, and with it the window, wider than the room there is. The clouds pass beneath it, so
+  // it is painted with their frames: from a picture.
+  hint_ = new StillLabel(cityBox_);
   hint_->setObjectName(QStringLiteral("hub.hint"));
   hint_->setAttribute(Qt::WA_TransparentForMouseEvents);
   hint_->setWordWrap(true);

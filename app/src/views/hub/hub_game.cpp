@@ -284,25 +284,19 @@ bool HubGame::seen(const QRegion& visible) const {
 }
 
 void HubGame::updateMoving(const std::vector<HubMotion>& motions) {
-  // Only what now looks different is drawn again, where it was and where it is: a walker a
-  // tenth of a pixel on waits for the next frame that shows a difference.
-  const auto grown = [](const QRectF& area) { return area.toAlignedRect().adjusted(-4, -4, 4, 4); };
-  QRegion dirty;
-  std::map<int, HubMotion> next;
-  for (const HubMotion& motion : motions) {
-    const auto before = shown_.find(motion.id);
-    if (before != shown_.end() && !motion.differsFrom(before->second)) {
-      next.emplace(motion.id, before->second);
-      continue;
-    }
-    if (before != shown_.end()) dirty += grown(before->second.area);
-    dirty += grown(motion.area);
-    next.emplace(motion.id, motion);
+  // Two lists taking turns, so that a step does not allocate one anew.
+  next_.assign(motions.begin(), motions.end());
+  const std::vector<QRect> dirty = changedAreas(shown_, next_);
+  std::swap(shown_, next_);
+  if (dirty.empty()) return;
+  if (dirty.size() == 1) {
+    update(dirty.front());
+    return;
   }
-  for (const auto& [id, motion] : shown_)
-    if (!next.contains(id)) dirty += grown(motion.area);
-  shown_ = std::move(next);
-  if (!dirty.isEmpty()) update(dirty);
+  QRegion region;
+  for (const QRect& r : dirty)
+    region += r;
+  update(region);
 }
 
 void HubGame::updateMoving() {
@@ -321,7 +315,7 @@ double HubGame::untilNextChange() {
 void HubGame::advance(double seconds) {
   const bool moved = scene_.advance(seconds, width());
   if (!loaded_) return;
-  const std::vector<HubMotion> motions = renderer_.motions(frame());
+  const std::vector<HubMotion>& motions = renderer_.motions(frame());
   // Under reduced motion nothing changes between frames, so nothing is drawn again.
   if (moved) updateMoving(motions);
   if (!isVisible()) return;
@@ -620,6 +614,56 @@ bool HubGame::event(QEvent* event) {
       break;
   }
   return CityArea::event(event);
+}
+
+namespace {
+
+// What a frame repaints around something that moves: a whole pixel and a margin beyond it.
+QRect movedArea(const QRectF& area) {
+  return area.toAlignedRect().adjusted(-4, -4, 4, 4);
+}
+
+// Where one thing was and where it is. A step usually moves it a pixel or two: one box around
+// both asks for hardly more pixels than the two, and keeps the region to repaint simple.
+void addMove(std::vector<QRect>& dirty, const QRect& from, const QRect& to) {
+  const QRect both = from | to;
+  const auto area = [](const QRect& r) { return qint64(r.width()) * r.height(); };
+  const qint64 apart = area(from) + area(to) - area(from & to);
+  if (area(both) - apart <= apart / 8) {
+    dirty.push_back(both);
+  } else {
+    dirty.push_back(from);
+    dirty.push_back(to);
+  }
+}
+
+}  // namespace
+
+std::vector<QRect> changedAreas(const std::vector<HubMotion>& drawn, std::vector<HubMotion>& now) {
+  // Only what now looks different is drawn again, where it was and where it is: a walker a
+  // tenth of a pixel on waits for the next frame that shows a difference.
+  std::sort(now.begin(), now.end(),
+            [](const HubMotion& a, const HubMotion& b) { return a.id < b.id; });
+  std::vector<QRect> dirty;
+  auto before = drawn.cbegin();
+  const auto gone = [&](int until) {
+    for (; before != drawn.cend() && before->id < until; ++before)
+      dirty.push_back(movedArea(before->area));
+  };
+  for (HubMotion& motion : now) {
+    gone(motion.id);
+    if (before == drawn.cend() || before->id != motion.id) {
+      dirty.push_back(movedArea(motion.area));
+      continue;
+    }
+    if (motion.differsFrom(*before))
+      addMove(dirty, movedArea(before->area), movedArea(motion.area));
+    else
+      motion = *before;
+    ++before;
+  }
+  gone(std::numeric_limits<int>::max());
+  return dirty;
 }
 
 CityArea* makeHubCityArea(AppContext& context, std::function<void(Panel)> onOpen) {

@@ -212,10 +212,17 @@ class HubGame : public CityArea {
   Pace pace_ = Pace::stopped;
   std::int64_t lastTickMs_ = 0;
   std::int64_t dueMs_ = 0;  // when the planned step comes
-  // What moves, as the frames drew it last.
-  std::map<int, HubMotion> shown_;
+  // What moves, as the frames drew it last, by id.
+  std::vector<HubMotion> shown_;
+  std::vector<HubMotion> next_;
   std::vector<Subscription> watches_;
 };
+
+// Where a frame must repaint (view coordinates), given what moves as the frames drew it last
+// and as it is now, each by id: around each that looks different, where it was and where it
+// is, and around each that came or went. Those that look the same keep in `now` the record of
+// how they were drawn; `now` comes back in the order of their ids.
+std::vector<QRect> changedAreas(const std::vector<HubMotion>& drawn, std::vector<HubMotion>& now);
 
 // The city area of the game screen when the city view is on.
 CityArea* makeHubCityArea(AppContext& context, std::function<void(Panel)> onOpen);

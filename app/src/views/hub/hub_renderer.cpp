@@ -334,12 +334,13 @@ double HubRenderer::propRate(std::size_t prop, const HubFrame& frame) const {
   return scene_.propSpeed(prop) * frame.zoom * frame.ratio;
 }
 
-std::vector<HubMotion> HubRenderer::motions(const HubFrame& frame) {
+const std::vector<HubMotion>& HubRenderer::motions(const HubFrame& frame) {
   const MotionKey key{scene_.revision(), frame.size,    frame.zoom,  frame.offset,
                       frame.ratio,       stillVersion_, recordings()};
   if (motionKey_ == key) return motions_;
   constexpr double kNever = std::numeric_limits<double>::infinity();
-  std::vector<HubMotion> motions;
+  std::vector<HubMotion>& motions = motions_;
+  motions.clear();
   const QRectF view(QPointF(0, 0), QSizeF(frame.size));
   const double time = scene_.time();
   const double ratio = frame.ratio;
@@ -402,7 +403,6 @@ std::vector<HubMotion> HubRenderer::motions(const HubFrame& frame) {
     motions.push_back(everyStep(10000 + burst++, each.bounds()));
   std::erase_if(motions, [](const HubMotion& m) { return m.area.isEmpty(); });
   motionKey_ = key;
-  motions_ = motions;
   return motions;
 }
 
@@ -567,9 +567,9 @@ std::optional<QRectF> HubRenderer::itemBounds(const HubItem& item) {
     }
     case HubItemKind::prop: {
       const HubProp& prop = scene_.props()[item.index];
-      const auto key = std::make_pair(item.index, night);
-      auto found = propExtents_.find(key);
-      if (found == propExtents_.end()) {
+      propExtents_.resize(2 * scene_.props().size());
+      std::optional<QRectF>& extent = propExtents_[2 * item.index + (night ? 1 : 0)];
+      if (!extent) {
         // Both ends of every bob and jet, so any moment lies within.
         QPicture recording;
         {
@@ -578,15 +578,15 @@ std::optional<QRectF> HubRenderer::itemBounds(const HubItem& item) {
                                  std::numbers::pi / 1.6, 3 * std::numbers::pi / 1.6})
             drawProp(r, prop, t);
         }
-        found = propExtents_.emplace(key, QRectF(recording.boundingRect())).first;
+        extent = QRectF(recording.boundingRect());
       }
-      return found->second.adjusted(-2, -2, 2, 2);
+      return extent->adjusted(-2, -2, 2, 2);
     }
     case HubItemKind::mover: {
       const HubMover& mover = scene_.movers()[item.index];
-      const auto key = std::make_tuple(mover.isCar, mover.index, night);
-      auto found = moverExtents_.find(key);
-      if (found == moverExtents_.end()) {
+      moverExtents_.resize(2 * scene_.movers().size());
+      std::optional<QRectF>& extent = moverExtents_[2 * item.index + (night ? 1 : 0)];
+      if (!extent) {
         // A mover keeps its direction, so only its stride changes: both ends of each swing.
         QPicture recording;
         {
@@ -594,9 +594,9 @@ std::optional<QRectF> HubRenderer::itemBounds(const HubItem& item) {
           for (int q = 0; q < 4; ++q)
             drawMover(r, mover, QPointF(0, 0), (q * std::numbers::pi / 2 - mover.index) / 9);
         }
-        found = moverExtents_.emplace(key, QRectF(recording.boundingRect())).first;
+        extent = QRectF(recording.boundingRect());
       }
-      return found->second.adjusted(-2, -2, 2, 2).translated(mover.position(layout));
+      return extent->adjusted(-2, -2, 2, 2).translated(mover.position(layout));
     }
   }
   return std::nullopt;

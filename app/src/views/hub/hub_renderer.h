@@ -97,8 +97,9 @@ class HubRenderer {
                 const QRegion& region = QRegion());
   // Where what moves is drawn this frame, in the view: clouds, movers, moving props, pressed
   // buildings and bursts. A frame changes nothing outside these and those of the frame before,
-  // and nothing at all before the soonest `next` of them.
-  std::vector<HubMotion> motions(const HubFrame& frame);
+  // and nothing at all before the soonest `next` of them. Kept until asked for another frame
+  // or after a step: the step and the paint share one measure.
+  const std::vector<HubMotion>& motions(const HubFrame& frame);
   std::vector<QRectF> movingAreas(const HubFrame& frame);
 
  private:
@@ -157,10 +158,10 @@ class HubRenderer {
   using PropPictureKey = std::tuple<bool, bool>;
   static constexpr int kPropTileSize = 64;
   std::vector<PictureCache<PropPictureKey>> props_;
-  // Extents drawn around their anchor, found once by recording: movers by (car, index,
-  // night), props by (index, night).
-  std::map<std::tuple<bool, int, bool>, QRectF> moverExtents_;
-  std::map<std::pair<std::size_t, bool>, QRectF> propExtents_;
+  // Extents drawn around their anchor, found once by recording: of the scene's movers and
+  // props, by 2 * index + night. Asked for every step and frame, so looked up by index.
+  std::vector<std::optional<QRectF>> moverExtents_;
+  std::vector<std::optional<QRectF>> propExtents_;
 
   // Looks of what moves by (id, night, device scale, look), with where each image's top left
   // lies from the device pixel of its anchor.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 #include "art/art_index.h"
 #include "hub/hub_camera.h"
@@ -44,6 +45,17 @@ HubScene::HubScene(const HubLayout& layout, const ArtIndex& art) : layout_(layou
   for (int i = 0; i < 3; ++i)
     clouds_[static_cast<std::size_t>(i)].index = i;
   measurePropSpeeds();
+  items_.reserve(buildings_.size() + lots_.size() + props_.size() + movers_.size());
+  for (std::size_t i = 0; i < buildings_.size(); ++i)
+    items_.push_back({buildings_[i].depth, HubItemKind::building, i});
+  for (std::size_t i = 0; i < lots_.size(); ++i)
+    items_.push_back({lots_[i].depth, HubItemKind::lot, i});
+  for (std::size_t i = 0; i < props_.size(); ++i)
+    items_.push_back({props_[i].floating ? kFloatingDepth : depthOf(props_[i].anchor.y()),
+                      HubItemKind::prop, i});
+  for (std::size_t i = 0; i < movers_.size(); ++i)
+    items_.push_back({movers_[i].depth, HubItemKind::mover, i});
+  sortItems();
 }
 
 void HubScene::setView(HubView view) {
@@ -84,21 +96,21 @@ const QImage* HubScene::sprite(const QString& id) const {
 
 // ---- Depth order and motion ----
 
-std::vector<HubItem> HubScene::items() const {
-  std::vector<HubItem> items;
-  items.reserve(buildings_.size() + lots_.size() + props_.size() + movers_.size());
-  for (std::size_t i = 0; i < buildings_.size(); ++i)
-    items.push_back({buildings_[i].depth, HubItemKind::building, i});
-  for (std::size_t i = 0; i < lots_.size(); ++i)
-    items.push_back({lots_[i].depth, HubItemKind::lot, i});
-  for (std::size_t i = 0; i < props_.size(); ++i)
-    items.push_back({props_[i].floating ? kFloatingDepth : depthOf(props_[i].anchor.y()),
-                     HubItemKind::prop, i});
-  for (std::size_t i = 0; i < movers_.size(); ++i)
-    items.push_back({movers_[i].depth, HubItemKind::mover, i});
-  std::stable_sort(items.begin(), items.end(),
-                   [](const HubItem& a, const HubItem& b) { return a.depth < b.depth; });
-  return items;
+void HubScene::sortItems() {
+  for (HubItem& item : items_)
+    if (item.kind == HubItemKind::mover) item.depth = movers_[item.index].depth;
+  // Kinds are numbered in the order they are added, so depth, kind and index order them as a
+  // stable sort by depth of the list as added would. Between steps the list is all but sorted.
+  const auto before = [](const HubItem& a, const HubItem& b) {
+    return std::tie(a.depth, a.kind, a.index) < std::tie(b.depth, b.kind, b.index);
+  };
+  for (std::size_t i = 1; i < items_.size(); ++i) {
+    const HubItem item = items_[i];
+    std::size_t j = i;
+    for (; j > 0 && before(item, items_[j - 1]); --j)
+      items_[j] = items_[j - 1];
+    items_[j] = item;
+  }
 }
 
 std::uint32_t HubScene::movingBuildings() const {
@@ -148,6 +160,7 @@ bool HubScene::advance(double seconds, double viewWidth) {
   bool moving = !view_.reduceMotion;
   for (HubMover& mover : movers_)
     mover.update(seconds, layout_, view_.tier, view_.reduceMotion);
+  sortItems();
   for (HubCloud& cloud : clouds_)
     cloud.update(seconds, viewWidth, view_.reduceMotion);
   for (HubBurst& burst : bursts_)

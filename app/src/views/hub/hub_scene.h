@@ -20,7 +20,8 @@ namespace morvane {
 
 class ArtIndex;
 
-// What the world layer of the city is made of, one kind per element.
+// What the world layer of the city is made of, one kind per element, in the order the scene
+// lists them: of equal depths, the earlier kind is drawn first.
 enum class HubItemKind { building, lot, prop, mover };
 
 // One element of the world layer, by its depth: what lies deeper is drawn first.
@@ -99,7 +100,7 @@ class HubScene {
 
   // The world layer by depth; elements of equal depth in the order they were added: buildings,
   // spare lots, props, movers.
-  std::vector<HubItem> items() const;
+  const std::vector<HubItem>& items() const { return items_; }
   // Whether an element changes from one step to the next.
   bool moves(const HubItem& item) const;
   // World units a second by which the fastest part of a prop moves; 0 while it stands still.
@@ -149,6 +150,9 @@ class HubScene {
 
  private:
   void measurePropSpeeds();
+  // The movers' items take their depths again and move to their places: only the few that
+  // crossed a neighbour do.
+  void sortItems();
 
   const HubLayout& layout_;
   const ArtIndex& art_;
@@ -163,6 +167,7 @@ class HubScene {
   std::vector<HubMover> movers_;
   std::array<HubCloud, 3> clouds_;
   std::vector<HubBurst> bursts_;
+  std::vector<HubItem> items_;  // asked for by every step and every frame: kept in order
   double time_ = 0;
   std::uint64_t revision_ = 0;
 };
