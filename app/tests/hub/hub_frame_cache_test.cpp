@@ -145,6 +145,14 @@ TEST_F(HubFrameCacheTest, HubFrame_AChangeShowsInTheNextFrame) {
                                               g.panBy({40, -24});
                                             }); },
        false},
+      {"panned sideways",
+       [](HubFrameCacheTest& t) { t.both([](HubGame& g) {
+                                    g.panBy({40, 0});
+                                  }); }, false},
+      {"panned upwards",
+       [](HubFrameCacheTest& t) { t.both([](HubGame& g) {
+                                    g.panBy({0, -24});
+                                  }); }, false},
       {"panned a little",
        [](HubFrameCacheTest& t) { t.both([](HubGame& g) {
                                     g.panBy({-3, 1});

@@ -159,6 +159,7 @@ QRegion HubRenderer::paintCached(QPainter& canvas, const HubFrame& frame, const 
 
   // What of the still world must be drawn: all of it, or what a pan uncovered.
   std::vector<QRect> stale;
+  bool scrolled = false;
   const bool whole = !layerKey_ || !(*layerKey_ == key) || !layerFinal_ || layer_.size() != pixels;
   if (whole) {
     if (layer_.size() != pixels) {
@@ -182,6 +183,8 @@ QRegion HubRenderer::paintCached(QPainter& canvas, const HubFrame& frame, const 
     if (!by.isNull()) {
       stale = scrollPixels(worldLayer_, by);
       layerOffset_ += QPointF(by) / ratio;
+      // The sky stays where it is: the world moved over all of it.
+      scrolled = true;
     }
     // A camera on whole device pixels is then met exactly, not to a rounding error.
     if (std::abs(moved.x() - by.x()) < 1e-6 && std::abs(moved.y() - by.y()) < 1e-6)
@@ -198,7 +201,7 @@ QRegion HubRenderer::paintCached(QPainter& canvas, const HubFrame& frame, const 
   layerKey_ = key;
   // What of the frame's picture must be put together again: all of it after the world was
   // drawn, else where labels were or now are.
-  QRect recompose;
+  QRect recompose = scrolled ? layer_.rect() : QRect();
   if (!stale.empty()) {
     drawStill(frame, stale, whole);
     for (const QRect& r : stale)
