@@ -167,10 +167,12 @@ QRegion HubRenderer::paintCached(QPainter& canvas, const HubFrame& frame, const 
       layer_ = QImage(pixels, QImage::Format_RGB32);
       skyLayer_ = QImage();
       worldLayer_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+      labelLayer_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
       labelKey_.reset();
     }
     layer_.setDevicePixelRatio(ratio);
     worldLayer_.setDevicePixelRatio(ratio);
+    labelLayer_.setDevicePixelRatio(ratio);
     layerOffset_ = frame.offset;
     stale.push_back(layer_.rect());
     staleWorld_.clear();
@@ -208,21 +210,22 @@ QRegion HubRenderer::paintCached(QPainter& canvas, const HubFrame& frame, const 
       recompose |= r;
   }
   const auto labelKey = std::make_tuple(pixels, ratio, labelsVersion_);
-  if (labelKey_ != labelKey) {
+  if (labelKey_ != labelKey || whole) {
     for (const QRectF& extent : labelExtents_)
       recompose |= devicePixels(extent, ratio) & layer_.rect();
     labelExtents_ = labelExtents(labels);
     for (const QRectF& extent : labelExtents_)
       recompose |= devicePixels(extent, ratio) & layer_.rect();
     labelKey_ = labelKey;
+    drawLabels(labels);
   }
-  if (!recompose.isEmpty()) compose(recompose, labels);
+  if (!recompose.isEmpty()) compose(recompose);
 
   const QRect view(QPoint(0, 0), frame.size);
   const QRegion area = region.isEmpty() ? QRegion(view) : region;
   for (const QRect& r : area)
     copyInBands(canvas, layer_, devicePixels(QRectF(r), ratio));
-  redrawMoving(canvas, frame, layerFrame(frame).world(), labels, area);
+  redrawMoving(canvas, frame, layerFrame(frame).world(), area);
   // Stretched tiles are drawn again by the next frame, all of it; a picture drawn anew only
   // shows where it is painted.
   if (!layerFinal_) return QRegion(view) - area;
@@ -266,41 +269,43 @@ void HubRenderer::drawStill(const HubFrame& frame, const std::vector<QRect>& sta
 }
 
 std::vector<QRectF> HubRenderer::labelExtents(const HubLabels& labels) {
-  // A box with its shadow and badge, and its leader line down to the anchor.
+  // A box with its shadow (three of its blur's sigmas below its offset) and badge, and its
+  // leader line down to the anchor.
   std::vector<QRectF> extents;
   for (const auto& [building, box] : labels.rects()) {
     QRectF part = box;
     if (const auto anchor = labels.anchors().find(building); anchor != labels.anchors().end())
       part |= QRectF(anchor->second, QSizeF(1, 1));
-    extents.push_back(part.adjusted(-10, -10, 10, 10));
+    extents.push_back(part.adjusted(-12, -12, 12, 12));
   }
   return extents;
 }
 
-bool HubRenderer::labelsReach(const QRectF& area) const {
-  return std::any_of(labelExtents_.begin(), labelExtents_.end(),
-                     [&area](const QRectF& extent) { return extent.intersects(area); });
-}
-
-void HubRenderer::drawLabels(QPainter& canvas, const HubLabels& labels, const QRectF& area) {
-  // Straight onto the picture: text blended onto what lies under it, as a frame drawn whole
-  // blends it.
-  canvas.save();
-  canvas.setClipRect(area, Qt::IntersectClip);
+void HubRenderer::drawLabels(const HubLabels& labels) {
+  // Once, unclipped, on a picture of their own: every part of the frame then shows the same
+  // pixels of them, however it was cut out.
+  labelLayer_.fill(Qt::transparent);
+  labelPixels_ = QRegion();
+  for (const QRectF& extent : labelExtents_)
+    labelPixels_ += devicePixels(extent, labelLayer_.devicePixelRatio()) & labelLayer_.rect();
+  if (labelExtents_.empty()) return;
+  ++labelRenders_;
+  QPainter canvas(&labelLayer_);
   labels.paint(canvas, scene_.view());
-  canvas.restore();
 }
 
-void HubRenderer::compose(const QRect& area, const HubLabels& labels) {
+void HubRenderer::blendLabels(QPainter& canvas, const QRect& device) {
+  // Each pixel once: labels near each other have overlapping extents.
+  for (const QRect& part : labelPixels_.intersected(device))
+    copyInBands(canvas, labelLayer_, part);
+}
+
+void HubRenderer::compose(const QRect& area) {
   // The still world over the sky, and the labels over both, so that a frame is one copy.
-  const QRectF part = logical(area, layer_.devicePixelRatio());
   QPainter composed(&layer_);
   copyInBands(composed, skyLayer_, area);
   copyInBands(composed, worldLayer_, area);
-  if (labelsReach(part)) {
-    ++labelRenders_;
-    drawLabels(composed, labels, part);
-  }
+  blendLabels(composed, area);
 }
 
 double untilVisibleChange(const std::vector<HubMotion>& motions, const QRegion& visible) {
@@ -417,7 +422,7 @@ std::vector<QRectF> HubRenderer::movingAreas(const HubFrame& frame) {
 }
 
 void HubRenderer::redrawMoving(QPainter& canvas, const HubFrame& frame, const QTransform& world,
-                               const HubLabels& labels, const QRegion& region) {
+                               const QRegion& region) {
   const double ratio = layer_.devicePixelRatio();
   const QRect all = layer_.rect();
   const std::vector<HubItem> items = scene_.items();
@@ -451,7 +456,7 @@ void HubRenderer::redrawMoving(QPainter& canvas, const HubFrame& frame, const QT
       // A whole number of device pixels, so that what moves lands on the same pixels as ever.
       p.translate(-area.topLeft());
       tileView_ = all.translated(-device.topLeft());
-      redrawPart(p, frame, world, labels, items, worldBounds, device);
+      redrawPart(p, frame, world, items, worldBounds, device);
       tileView_ = QRect();
     }
     canvas.save();
@@ -462,7 +467,7 @@ void HubRenderer::redrawMoving(QPainter& canvas, const HubFrame& frame, const QT
 }
 
 void HubRenderer::redrawPart(QPainter& canvas, const HubFrame& frame, const QTransform& world,
-                             const HubLabels& labels, const std::vector<HubItem>& items,
+                             const std::vector<HubItem>& items,
                              const std::vector<QRectF>& worldBounds, const QRect& device) {
   const QRectF area = logical(device, layer_.devicePixelRatio());
   // When everything still in the area lies behind what moves there, the still world already
@@ -497,7 +502,7 @@ void HubRenderer::redrawPart(QPainter& canvas, const HubFrame& frame, const QTra
   }
   for (const HubBurst& burst : scene_.bursts())
     if (burst.bounds().intersects(area)) burst.paint(canvas);
-  if (labelsReach(area)) drawLabels(canvas, labels, area);
+  blendLabels(canvas, device);
 }
 
 bool HubRenderer::drawScene(QPainter& canvas, const HubFrame& frame, const QTransform& world,

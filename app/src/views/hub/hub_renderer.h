@@ -119,16 +119,17 @@ class HubRenderer {
   void drawStill(const HubFrame& frame, const std::vector<QRect>& stale, bool whole);
   // Where each label draws, in the view.
   static std::vector<QRectF> labelExtents(const HubLabels& labels);
-  bool labelsReach(const QRectF& area) const;
-  void drawLabels(QPainter& canvas, const HubLabels& labels, const QRectF& area);
-  void compose(const QRect& area, const HubLabels& labels);
+  void drawLabels(const HubLabels& labels);
+  // The labels' picture over the canvas, within the device rectangle.
+  void blendLabels(QPainter& canvas, const QRect& device);
+  void compose(const QRect& area);
   // Around everything that moves, the scene again over the still picture, within the region.
   void redrawMoving(QPainter& canvas, const HubFrame& frame, const QTransform& world,
-                    const HubLabels& labels, const QRegion& region);
+                    const QRegion& region);
   // The scene over the still picture in one device rectangle, on a canvas that shows it.
   void redrawPart(QPainter& canvas, const HubFrame& frame, const QTransform& world,
-                  const HubLabels& labels, const std::vector<HubItem>& items,
-                  const std::vector<QRectF>& worldBounds, const QRect& device);
+                  const std::vector<HubItem>& items, const std::vector<QRectF>& worldBounds,
+                  const QRect& device);
   bool drawItem(QPainter& canvas, const HubFrame& frame, const HubItem& item);
   bool drawGround(QPainter& canvas);
   bool drawBuilding(QPainter& canvas, const HubFrame& frame, std::size_t index);
@@ -175,6 +176,8 @@ class HubRenderer {
   QImage layer_;       // sky, still world and labels: the start of every frame
   QImage worldLayer_;  // the still world alone, on transparent pixels
   QImage skyLayer_;
+  QImage labelLayer_;    // the labels alone, on transparent pixels
+  QRegion labelPixels_;  // where they reach in it
   QImage scratch_;  // where a part around what moves is drawn before it is copied
   QRect tileView_;  // the whole view in the device pixels of the scratch picture, while drawn
   std::tuple<QSize, double, bool, bool> skyKey_;
