@@ -95,6 +95,7 @@ void HubRenderer::spritesChanged() {
     prop.release();
   moverExtents_.clear();
   propExtents_.clear();
+  floatExtents_.clear();
 }
 
 IsoPainter& HubRenderer::painter() {
@@ -621,7 +622,15 @@ bool HubRenderer::drawItem(QPainter& canvas, const HubFrame& frame, const HubIte
       if (scene_.moves(item)) {
         // At the start of its current step: it moves by whole device pixels, as the movers do.
         const double rate = propRate(item.index, frame);
-        drawProp(canvas, prop, std::floor(scene_.animationTime() * rate) / rate);
+        const double time = std::floor(scene_.animationTime() * rate) / rate;
+        if (!floats(prop)) {
+          drawProp(canvas, prop, time);
+          return true;
+        }
+        // A balloon keeps its shape as it bobs: one look, put where it has drifted to.
+        if (!scene_.shows(item)) return true;
+        drawLook(canvas, -1 - static_cast<int>(item.index), 0, IsoPainter::floatDrift(time),
+                 floatExtents(item.index), [this, &prop](QPainter& r) { drawProp(r, prop, 0); });
         return true;
       }
       // A prop that stands still is drawn from its recording, as the buildings are; its look
@@ -810,8 +819,30 @@ void HubRenderer::drawProp(QPainter& canvas, const HubProp& prop, double time) {
     return;
   }
   const double drawnHeight = image->height() * 512.0 / std::max(image->width(), 1);
-  drawSprite(canvas, id, prop.anchor + QPointF(0, drawnHeight / 2 + std::sin(0.8 * time) * 18),
+  drawSprite(canvas, id, prop.anchor + QPointF(0, drawnHeight / 2) + IsoPainter::floatDrift(time),
              512);
+}
+
+bool HubRenderer::floats(const HubProp& prop) const {
+  if (scene_.sprite(QStringLiteral("hub/") + QString::fromStdString(prop.sprite)))
+    return prop.floating;
+  return prop.sprite == "prop_balloon";
+}
+
+QRectF HubRenderer::floatExtents(std::size_t prop) {
+  const auto key = std::make_pair(prop, scene_.view().night);
+  auto found = floatExtents_.find(key);
+  if (found == floatExtents_.end()) {
+    QPicture recording;
+    {
+      QPainter r(&recording);
+      drawProp(r, scene_.props()[prop], 0);
+    }
+    // With the reach of anti-aliased edges.
+    found =
+        floatExtents_.emplace(key, QRectF(recording.boundingRect()).adjusted(-2, -2, 2, 2)).first;
+  }
+  return found->second;
 }
 
 void HubRenderer::drawMover(QPainter& canvas, const HubMover& mover, QPointF at, double time) {

@@ -135,6 +135,9 @@ class HubRenderer {
   bool drawBuilding(QPainter& canvas, const HubFrame& frame, std::size_t index);
   bool drawLot(QPainter& canvas, std::size_t index);
   void drawProp(QPainter& canvas, const HubProp& prop, double time);
+  // Whether the prop bobs without changing shape, and where it draws when it has not drifted.
+  bool floats(const HubProp& prop) const;
+  QRectF floatExtents(std::size_t prop);
   // Steps a second of a moving prop: one for each device pixel its fastest part moves.
   double propRate(std::size_t prop, const HubFrame& frame) const;
   void drawMover(QPainter& canvas, const HubMover& mover, QPointF at, double time);
@@ -162,9 +165,10 @@ class HubRenderer {
   // night), props by (index, night).
   std::map<std::tuple<bool, int, bool>, QRectF> moverExtents_;
   std::map<std::pair<std::size_t, bool>, QRectF> propExtents_;
+  std::map<std::pair<std::size_t, bool>, QRectF> floatExtents_;
 
-  // Looks of what moves by (id, night, device scale, look), with where each image's top left
-  // lies from the device pixel of its anchor.
+  // Looks of what moves by (id: a mover's index, or -1 less a floating prop's; night, device
+  // scale, look), with where each image's top left lies from the device pixel of its anchor.
   using LookKey = std::tuple<int, bool, double, std::int64_t>;
   std::map<LookKey, std::pair<QImage, QPoint>> looks_;
   qsizetype lookBytes_ = 0;

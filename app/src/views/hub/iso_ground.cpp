@@ -325,6 +325,10 @@ double IsoPainter::propSpeed(std::string_view sprite) {
   return 0;
 }
 
+QPointF IsoPainter::floatDrift(double time) {
+  return {0, 18 * std::sin(0.8 * time)};
+}
+
 void IsoPainter::prop(QPainter& canvas, std::string_view sprite, QPointF anchor, int size,
                       double time) const {
   iso::Scope scope(canvas);
@@ -382,7 +386,7 @@ void IsoPainter::prop(QPainter& canvas, std::string_view sprite, QPointF anchor,
     const IsoBox post = box(canvas, q, 0.6, 0.12, rgb(0xFF9DB4C0), 110);
     box(canvas, post.up(q), 0.7, 0.4, rgb(0xFF2A9D8F), 10);
   } else if (sprite == "prop_balloon") {
-    const QPointF b = anchor + QPointF(0, 18 * std::sin(0.8 * time));
+    const QPointF b = anchor + floatDrift(time);
     iso::line(canvas, b + QPointF(-40, 120), b + QPointF(-24, 190), 4, navy);
     iso::line(canvas, b + QPointF(40, 120), b + QPointF(24, 190), 4, navy);
     canvas.setPen(Qt::NoPen);
