@@ -49,6 +49,14 @@ QRectF logical(const QRect& device, double ratio) {
                 device.height() / ratio);
 }
 
+// The logical pixels wholly within device pixels.
+QRect inside(const QRect& device, double ratio) {
+  const QRectF r = logical(device, ratio);
+  return QRect(QPoint(static_cast<int>(std::ceil(r.left())), static_cast<int>(std::ceil(r.top()))),
+               QPoint(static_cast<int>(std::floor(r.right())) - 1,
+                      static_cast<int>(std::floor(r.bottom())) - 1));
+}
+
 QRect devicePixels(const QRectF& view, double ratio) {
   return QRectF(view.x() * ratio, view.y() * ratio, view.width() * ratio, view.height() * ratio)
       .toAlignedRect();
@@ -224,9 +232,14 @@ QRegion HubRenderer::paintCached(QPainter& canvas, const HubFrame& frame, const 
 
   const QRect view(QPoint(0, 0), frame.size);
   const QRegion area = region.isEmpty() ? QRegion(view) : region;
-  for (const QRect& r : area)
+  // The still picture only where no part around what moves will cover it whole.
+  const std::vector<MovingPart> parts = movingParts(frame, area);
+  QRegion covered;
+  for (const MovingPart& part : parts)
+    covered += part.clip.intersected(inside(part.device, ratio));
+  for (const QRect& r : area - covered)
     copyInBands(canvas, layer_, devicePixels(QRectF(r), ratio));
-  redrawMoving(canvas, frame, layerFrame(frame).world(), area);
+  redrawMoving(canvas, frame, layerFrame(frame).world(), parts);
   // Stretched tiles are drawn again by the next frame, all of it; a picture drawn anew only
   // shows where it is painted.
   if (!layerFinal_) return QRegion(view) - area;
@@ -422,29 +435,39 @@ std::vector<QRectF> HubRenderer::movingAreas(const HubFrame& frame) {
   return areas;
 }
 
+std::vector<HubRenderer::MovingPart> HubRenderer::movingParts(const HubFrame& frame,
+                                                              const QRegion& region) {
+  const double ratio = layer_.devicePixelRatio();
+  const QRect all = layer_.rect();
+  std::vector<QRect> moving;
+  for (const QRectF& area : movingAreas(layerFrame(frame)))
+    moving.push_back(devicePixels(area, ratio).adjusted(-3, -3, 3, 3) & all);
+  std::vector<MovingPart> parts;
+  for (const QRect& r : mergeOverlapping(std::move(moving))) {
+    const QRegion clip = region.intersected(logical(r, ratio).toAlignedRect());
+    if (clip.isEmpty()) continue;
+    const QRect device = devicePixels(QRectF(clip.boundingRect()), ratio) & r;
+    if (!device.isEmpty()) parts.push_back({clip, device});
+  }
+  return parts;
+}
+
 void HubRenderer::redrawMoving(QPainter& canvas, const HubFrame& frame, const QTransform& world,
-                               const QRegion& region) {
+                               const std::vector<MovingPart>& parts) {
   const double ratio = layer_.devicePixelRatio();
   const QRect all = layer_.rect();
   const std::vector<HubItem> items = scene_.items();
   // Around everything that moves, the scene again: sky, clouds and the world by depth, so that
   // a mover passes behind what stands in front of it; then the bursts and the labels.
-  std::vector<QRect> moving;
-  for (const QRectF& area : movingAreas(layerFrame(frame)))
-    moving.push_back(devicePixels(area, ratio).adjusted(-3, -3, 3, 3) & all);
   std::vector<QRectF> worldBounds(items.size());
   for (std::size_t i = 0; i < items.size(); ++i) {
     const std::optional<QRectF> bounds = itemBounds(items[i]);
     worldBounds[i] = bounds ? world.mapRect(*bounds) : QRectF(QPointF(0, 0), QSizeF(frame.size));
   }
-  for (const QRect& r : mergeOverlapping(std::move(moving))) {
-    const QRegion clip = region.intersected(logical(r, ratio).toAlignedRect());
-    if (clip.isEmpty()) continue;
+  for (const auto& [clip, device] : parts) {
     // Drawn on a scratch picture of just the part to repaint, then copied: Qt rasterises a
     // shape across as many rows as the picture it draws on holds, and shares a fill of many
     // rows out among its threads.
-    const QRect device = devicePixels(QRectF(clip.boundingRect()), ratio) & r;
-    if (device.isEmpty()) continue;
     const QRectF area = logical(device, ratio);
     if (scratch_.width() < device.width() || scratch_.height() < device.height())
       scratch_ = QImage(std::max(scratch_.width(), device.width()),

@@ -123,9 +123,16 @@ class HubRenderer {
   // The labels' picture over the canvas, within the device rectangle.
   void blendLabels(QPainter& canvas, const QRect& device);
   void compose(const QRect& area);
-  // Around everything that moves, the scene again over the still picture, within the region.
+  // A part of the view around what moves: what of the region it lets through (view
+  // coordinates), and its device rectangle.
+  struct MovingPart {
+    QRegion clip;
+    QRect device;
+  };
+  std::vector<MovingPart> movingParts(const HubFrame& frame, const QRegion& region);
+  // Around everything that moves, the scene again over the still picture.
   void redrawMoving(QPainter& canvas, const HubFrame& frame, const QTransform& world,
-                    const QRegion& region);
+                    const std::vector<MovingPart>& parts);
   // The scene over the still picture in one device rectangle, on a canvas that shows it.
   void redrawPart(QPainter& canvas, const HubFrame& frame, const QTransform& world,
                   const std::vector<HubItem>& items, const std::vector<QRectF>& worldBounds,
