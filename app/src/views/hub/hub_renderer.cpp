@@ -177,6 +177,8 @@ QRegion HubRenderer::paintCached(QPainter& canvas, const HubFrame& frame, const 
       skyLayer_ = QImage();
       worldLayer_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
       labelLayer_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+      labelLayer_.fill(Qt::transparent);
+      labelPixels_ = QRegion();
       labelKey_.reset();
     }
     layer_.setDevicePixelRatio(ratio);
@@ -298,13 +300,22 @@ std::vector<QRectF> HubRenderer::labelExtents(const HubLabels& labels) {
 void HubRenderer::drawLabels(const HubLabels& labels) {
   // Once, unclipped, on a picture of their own: every part of the frame then shows the same
   // pixels of them, however it was cut out.
-  labelLayer_.fill(Qt::transparent);
+  QPainter canvas(&labelLayer_);
+  // Only where they were: clearing a whole view costs as much as drawing them while panning.
+  canvas.setCompositionMode(QPainter::CompositionMode_Source);
+  for (const QRect& r : labelPixels_)
+    canvas.fillRect(logical(r, labelLayer_.devicePixelRatio()), Qt::transparent);
+  canvas.setCompositionMode(QPainter::CompositionMode_SourceOver);
   labelPixels_ = QRegion();
   for (const QRectF& extent : labelExtents_)
     labelPixels_ += devicePixels(extent, labelLayer_.devicePixelRatio()) & labelLayer_.rect();
   if (labelExtents_.empty()) return;
   ++labelRenders_;
-  QPainter canvas(&labelLayer_);
+  // Nothing outside where they reach, which is all that is cleared and blended.
+  const double ratio = labelLayer_.devicePixelRatio();
+  canvas.setWorldTransform(QTransform::fromScale(1 / ratio, 1 / ratio));
+  canvas.setClipRegion(labelPixels_);
+  canvas.resetTransform();
   labels.paint(canvas, scene_.view());
 }
 
