@@ -176,6 +176,8 @@ QRegion HubRenderer::paintCached(QPainter& canvas, const HubFrame& frame, const 
       layer_ = QImage(pixels, QImage::Format_RGB32);
       skyLayer_ = QImage();
       worldLayer_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+      groundLayer_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+      backdrop_ = QImage(pixels, QImage::Format_RGB32);
       labelLayer_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
       labelLayer_.fill(Qt::transparent);
       labelPixels_ = QRegion();
@@ -183,6 +185,8 @@ QRegion HubRenderer::paintCached(QPainter& canvas, const HubFrame& frame, const 
     }
     layer_.setDevicePixelRatio(ratio);
     worldLayer_.setDevicePixelRatio(ratio);
+    groundLayer_.setDevicePixelRatio(ratio);
+    backdrop_.setDevicePixelRatio(ratio);
     labelLayer_.setDevicePixelRatio(ratio);
     layerOffset_ = frame.offset;
     stale.push_back(layer_.rect());
@@ -231,6 +235,12 @@ QRegion HubRenderer::paintCached(QPainter& canvas, const HubFrame& frame, const 
     drawLabels(labels);
   }
   if (!recompose.isEmpty()) compose(recompose);
+  // The ground over the sky is kept only while the still world rests: drawn again, whole, by
+  // the first frame that changes nothing of it.
+  if (whole || scrolled || !stale.empty())
+    backdropFinal_ = false;
+  else if (!backdropFinal_)
+    backdropFinal_ = drawBackdrop(frame);
 
   const QRect view(QPoint(0, 0), frame.size);
   const QRegion area = region.isEmpty() ? QRegion(view) : region;
@@ -331,6 +341,21 @@ void HubRenderer::compose(const QRect& area) {
   copyInBands(composed, skyLayer_, area);
   copyInBands(composed, worldLayer_, area);
   blendLabels(composed, area);
+}
+
+bool HubRenderer::drawBackdrop(const HubFrame& frame) {
+  groundLayer_.fill(Qt::transparent);
+  bool final = true;
+  {
+    QPainter ground(&groundLayer_);
+    ground.setRenderHint(QPainter::Antialiasing);
+    ground.setWorldTransform(layerFrame(frame).world());
+    final = drawGround(ground);
+  }
+  QPainter backdrop(&backdrop_);
+  copyInBands(backdrop, skyLayer_, backdrop_.rect());
+  copyInBands(backdrop, groundLayer_, backdrop_.rect());
+  return final;
 }
 
 double untilVisibleChange(const std::vector<HubMotion>& motions, const QRegion& visible) {
@@ -517,12 +542,23 @@ void HubRenderer::redrawPart(QPainter& canvas, const HubFrame& frame, const QTra
     else
       backStill = std::max(backStill, items[i].depth);
   }
-  // The sky is copied from its picture: painting its gradient again costs far more.
-  copyInBands(canvas, skyLayer_, device);
+  const bool inOrder = backStill > frontMoving;
+  // The sky, and under what moves the ground too, are copied from their pictures: painting
+  // them again costs far more. Clouds go between the two.
+  bool clouds = false;
   for (const HubCloud& cloud : scene_.clouds())
-    if (area.intersects(cloud.shape().boundingRect().translated(cloud.position)))
-      cloud.paint(canvas, scene_.view().night);
-  if (backStill <= frontMoving) {
+    clouds = clouds || area.intersects(cloud.shape().boundingRect().translated(cloud.position));
+  const bool ground = inOrder && backdropFinal_;
+  if (ground && !clouds) {
+    copyInBands(canvas, backdrop_, device);
+  } else {
+    copyInBands(canvas, skyLayer_, device);
+    for (const HubCloud& cloud : scene_.clouds())
+      if (area.intersects(cloud.shape().boundingRect().translated(cloud.position)))
+        cloud.paint(canvas, scene_.view().night);
+    if (ground) copyInBands(canvas, groundLayer_, device);
+  }
+  if (!inOrder) {
     // The still picture without its labels, which go on top of what moves.
     copyInBands(canvas, worldLayer_, device);
     canvas.save();
@@ -533,7 +569,7 @@ void HubRenderer::redrawPart(QPainter& canvas, const HubFrame& frame, const QTra
         drawItem(canvas, frame, items[i]);
     canvas.restore();
   } else {
-    drawScene(canvas, frame, world, false, area, &items, false, &worldBounds);
+    drawScene(canvas, frame, world, false, area, &items, false, &worldBounds, !ground);
   }
   for (const HubBurst& burst : scene_.bursts())
     if (burst.bounds().intersects(area)) burst.paint(canvas);
@@ -542,7 +578,7 @@ void HubRenderer::redrawPart(QPainter& canvas, const HubFrame& frame, const QTra
 
 bool HubRenderer::drawScene(QPainter& canvas, const HubFrame& frame, const QTransform& world,
                             bool stillOnly, const QRectF& area, const std::vector<HubItem>* items,
-                            bool backdrop, const std::vector<QRectF>* bounds) {
+                            bool backdrop, const std::vector<QRectF>* bounds, bool ground) {
   const bool night = scene_.view().night;
   if (backdrop) paintSky(canvas, QSizeF(frame.size), night, sky(), area);
   if (backdrop && !stillOnly)
@@ -555,7 +591,7 @@ bool HubRenderer::drawScene(QPainter& canvas, const HubFrame& frame, const QTran
   canvas.setRenderHint(QPainter::Antialiasing);
   canvas.setWorldTransform(world, true);
   // The ground lies under everything, so it is simply drawn first.
-  bool final = drawGround(canvas);
+  bool final = !ground || drawGround(canvas);
   const std::vector<HubItem> sorted = items ? std::vector<HubItem>() : scene_.items();
   const std::vector<HubItem>& all = items ? *items : sorted;
   for (std::size_t i = 0; i < all.size(); ++i) {

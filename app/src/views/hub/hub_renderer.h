@@ -105,12 +105,13 @@ class HubRenderer {
   // The world rectangle an element draws into: empty when it draws nothing, none when unknown.
   std::optional<QRectF> itemBounds(const HubItem& item);
   // Sky and clouds (without backdrop, neither; with stillOnly, no clouds), then the world by
-  // depth; with an area (view coordinates), only what reaches it. False when a recorded
-  // picture was stretched, not final.
+  // depth, from the ground up unless without ground; with an area (view coordinates), only
+  // what reaches it. False when a recorded picture was stretched, not final.
   // Given the items, `bounds` may hold where each draws in the view.
   bool drawScene(QPainter& canvas, const HubFrame& frame, const QTransform& world, bool stillOnly,
                  const QRectF& area, const std::vector<HubItem>* items = nullptr,
-                 bool backdrop = true, const std::vector<QRectF>* bounds = nullptr);
+                 bool backdrop = true, const std::vector<QRectF>* bounds = nullptr,
+                 bool ground = true);
   QRegion paintCached(QPainter& canvas, const HubFrame& frame, const HubLabels& labels,
                       const QRegion& region);
   // The frame as the still picture shows it: the world where the picture has it.
@@ -123,6 +124,8 @@ class HubRenderer {
   // The labels' picture over the canvas, within the device rectangle.
   void blendLabels(QPainter& canvas, const QRect& device);
   void compose(const QRect& area);
+  // The ground, and the backdrop; false when a recorded picture was stretched.
+  bool drawBackdrop(const HubFrame& frame);
   // A part of the view around what moves: what of the region it lets through (view
   // coordinates), and its device rectangle.
   struct MovingPart {
@@ -186,6 +189,9 @@ class HubRenderer {
   bool layerCaching_ = true;
   QImage layer_;       // sky, still world and labels: the start of every frame
   QImage worldLayer_;  // the still world alone, on transparent pixels
+  QImage groundLayer_;          // the ground alone, on transparent pixels
+  QImage backdrop_;             // the ground over the sky
+  bool backdropFinal_ = false;  // whether both show the still world as it is
   QImage skyLayer_;
   QImage labelLayer_;    // the labels alone, on transparent pixels
   QRegion labelPixels_;  // where they reach in it
