@@ -249,8 +249,14 @@ QRegion HubRenderer::paintCached(QPainter& canvas, const HubFrame& frame, const 
   QRegion covered;
   for (const MovingPart& part : parts)
     covered += part.clip.intersected(inside(part.device, ratio));
-  for (const QRect& r : area - covered)
+  for (const QRect& r : area - covered) {
+    // Within one rectangle, so that Qt copies rows instead of compositing spans of the
+    // window's clip region.
+    canvas.save();
+    canvas.setClipRect(r, Qt::IntersectClip);
     copyInBands(canvas, layer_, devicePixels(QRectF(r), ratio));
+    canvas.restore();
+  }
   redrawMoving(canvas, frame, layerFrame(frame).world(), parts);
   // Stretched tiles are drawn again by the next frame, all of it; a picture drawn anew only
   // shows where it is painted.
@@ -519,10 +525,12 @@ void HubRenderer::redrawMoving(QPainter& canvas, const HubFrame& frame, const QT
       redrawPart(p, frame, world, items, worldBounds, device);
       tileView_ = QRect();
     }
-    canvas.save();
-    canvas.setClipRegion(clip, Qt::IntersectClip);
-    canvas.drawImage(area.topLeft(), part);
-    canvas.restore();
+    for (const QRect& r : clip) {
+      canvas.save();
+      canvas.setClipRect(r, Qt::IntersectClip);
+      canvas.drawImage(area.topLeft(), part);
+      canvas.restore();
+    }
   }
 }
 
