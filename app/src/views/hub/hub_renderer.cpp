@@ -67,6 +67,7 @@ QRect devicePixels(const QRectF& view, double ratio) {
 HubRenderer::HubRenderer(HubScene& scene)
     : scene_(scene),
       buildings_(scene.buildings().size()),
+      highlights_(scene.buildings().size()),
       lots_(scene.lots().size()),
       props_(scene.props().size(), PictureCache<PropPictureKey>(kPropTileSize)) {}
 
@@ -812,38 +813,41 @@ bool HubRenderer::drawBuilding(QPainter& canvas, const HubFrame& frame, std::siz
   canvas.translate(b.lot.anchor);
   canvas.scale(b.scale.value, b.scale.value);
   const bool lit = view.selected == b.building || frame.hovered == b.building;
+  bool final = true;
   if (lit) {
-    const auto corners = layout.footprint(QPointF(0, 0), b.lot.size);
-    const QPointF middle(0, -b.lot.size * layout.tileHeight / 2);
-    QPolygonF diamond;
-    for (const QPointF& corner : corners)
-      diamond << middle + (corner - middle) * 1.06;
-    // Redrawn around movers, most of the outline lies outside what the clip lets through.
-    const double reach = 4 / frame.zoom;
-    if (!canvas.hasClipping() ||
-        canvas.clipBoundingRect().intersects(
-            diamond.boundingRect().adjusted(-reach, -reach, reach, reach))) {
-      QColor wash = QColor::fromRgba(0xFF2A9D8F);
-      wash.setAlphaF(0.14f);
-      canvas.setBrush(wash);
-      QPen outline(QColor::fromRgba(view.night ? 0xFFE9C46A : 0xFF1F7A70), 2 / frame.zoom);
-      outline.setJoinStyle(Qt::RoundJoin);
-      canvas.setPen(outline);
-      canvas.drawPolygon(diamond);
-    }
+    // Recorded as the building is: redrawn around movers, a fill this large would otherwise be
+    // rasterised, and shared out among Qt's threads, on every frame.
+    final = highlights_[index].drawCached(
+        canvas, {view.night, frame.zoom},
+        [&layout, &b, &view, &frame](QPainter& r) {
+          const auto corners = layout.footprint(QPointF(0, 0), b.lot.size);
+          const QPointF middle(0, -b.lot.size * layout.tileHeight / 2);
+          QPolygonF diamond;
+          for (const QPointF& corner : corners)
+            diamond << middle + (corner - middle) * 1.06;
+          QColor wash = QColor::fromRgba(0xFF2A9D8F);
+          wash.setAlphaF(0.14f);
+          r.setRenderHint(QPainter::Antialiasing);
+          r.setBrush(wash);
+          QPen outline(QColor::fromRgba(view.night ? 0xFFE9C46A : 0xFF1F7A70), 2 / frame.zoom);
+          outline.setJoinStyle(Qt::RoundJoin);
+          r.setPen(outline);
+          r.drawPolygon(diamond);
+        },
+        tileView_);
   }
   const double width = b.lot.size * layout.tileWidth;
-  bool final = true;
   if (!scene_.hasMainArt()) {
     const bool locked = view.locked.count(b.building) > 0;
     final = buildings_[index].drawCached(
-        canvas, {locked, view.night, view.tier},
-        [this, &b, &view](QPainter& r) {
-          IsoPainter& p = painter();
-          p.setTier(view.tier);
-          p.building(r, scene_.standInId(b.building).toStdString(), view.tier, b.lot.size);
-        },
-        tileView_);
+                canvas, {locked, view.night, view.tier},
+                [this, &b, &view](QPainter& r) {
+                  IsoPainter& p = painter();
+                  p.setTier(view.tier);
+                  p.building(r, scene_.standInId(b.building).toStdString(), view.tier, b.lot.size);
+                },
+                tileView_) &&
+            final;
   } else {
     const QString id = scene_.mainArtId(b.building);
     drawSprite(canvas, id, QPointF(0, 0), width);

@@ -166,6 +166,9 @@ class HubRenderer {
   QHash<QString, QImage> nightSprites_;
   PictureCache<GroundPictureKey> ground_;
   std::vector<PictureCache<BuildingPictureKey>> buildings_;
+  // A building's highlight: night, and the zoom its outline's width follows.
+  using HighlightPictureKey = std::tuple<bool, double>;
+  std::vector<PictureCache<HighlightPictureKey>> highlights_;
   std::vector<PictureCache<LotPictureKey>> lots_;
   // A prop that stands still: whether it shows at the tier, and night.
   using PropPictureKey = std::tuple<bool, bool>;
