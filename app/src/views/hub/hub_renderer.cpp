@@ -105,6 +105,7 @@ void HubRenderer::spritesChanged() {
   moverExtents_.clear();
   propExtents_.clear();
   floatExtents_.clear();
+  basinExtents_.clear();
 }
 
 IsoPainter& HubRenderer::painter() {
@@ -702,6 +703,16 @@ bool HubRenderer::drawItem(QPainter& canvas, const HubFrame& frame, const HubIte
         // At the start of its current step: it moves by whole device pixels, as the movers do.
         const double rate = propRate(item.index, frame);
         const double time = std::floor(scene_.animationTime() * rate) / rate;
+        if (scene_.shows(item) && prop.sprite == "prop_fountain" &&
+            !scene_.sprite(QStringLiteral("hub/prop_fountain"))) {
+          // Its basin stands still under the jet: one look, and only the jet is painted.
+          const QRectF basin = basinExtents(item.index);
+          drawLook(
+              canvas, -1 - static_cast<int>(item.index), 0, QPointF(0, 0), basin,
+              [this, &prop](QPainter& r) { painter().fountainBasin(r, prop.anchor, prop.size); });
+          painter().fountainJet(canvas, prop.anchor, prop.size, time);
+          return true;
+        }
         if (!floats(prop)) {
           drawProp(canvas, prop, time);
           return true;
@@ -909,6 +920,22 @@ bool HubRenderer::floats(const HubProp& prop) const {
   if (scene_.sprite(QStringLiteral("hub/") + QString::fromStdString(prop.sprite)))
     return prop.floating;
   return prop.sprite == "prop_balloon";
+}
+
+QRectF HubRenderer::basinExtents(std::size_t prop) {
+  const auto key = std::make_pair(prop, scene_.view().night);
+  auto found = basinExtents_.find(key);
+  if (found == basinExtents_.end()) {
+    QPicture recording;
+    {
+      QPainter r(&recording);
+      const HubProp& p = scene_.props()[prop];
+      painter().fountainBasin(r, p.anchor, p.size);
+    }
+    found =
+        basinExtents_.emplace(key, QRectF(recording.boundingRect()).adjusted(-2, -2, 2, 2)).first;
+  }
+  return found->second;
 }
 
 QRectF HubRenderer::floatExtents(std::size_t prop) {

@@ -148,6 +148,8 @@ class HubRenderer {
   // Whether the prop bobs without changing shape, and where it draws when it has not drifted.
   bool floats(const HubProp& prop) const;
   QRectF floatExtents(std::size_t prop);
+  // Where a painted fountain's basin draws.
+  QRectF basinExtents(std::size_t prop);
   // Steps a second of a moving prop: one for each device pixel its fastest part moves.
   double propRate(std::size_t prop, const HubFrame& frame) const;
   void drawMover(QPainter& canvas, const HubMover& mover, QPointF at, double time);
@@ -179,8 +181,9 @@ class HubRenderer {
   std::map<std::tuple<bool, int, bool>, QRectF> moverExtents_;
   std::map<std::pair<std::size_t, bool>, QRectF> propExtents_;
   std::map<std::pair<std::size_t, bool>, QRectF> floatExtents_;
+  std::map<std::pair<std::size_t, bool>, QRectF> basinExtents_;
 
-  // Looks of what moves by (id: a mover's index, or -1 less a floating prop's; night, device
+  // Looks of what moves by (id: a mover's index, or -1 less a moving prop's; night, device
   // scale, look), with where each image's top left lies from the device pixel of its anchor.
   using LookKey = std::tuple<int, bool, double, std::int64_t>;
   std::map<LookKey, std::pair<QImage, QPoint>> looks_;

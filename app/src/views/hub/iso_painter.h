@@ -161,6 +161,10 @@ class IsoPainter {
   // How far a floating prop (the balloon, painted or pictured) has drifted from where it
   // floats at time 0: all of it bobs together, keeping its shape.
   static QPointF floatDrift(double time);
+  // The fountain as `prop` draws it, in its two parts: the basin, which stands still, and the
+  // jet over it.
+  void fountainBasin(QPainter& canvas, QPointF anchor, int size) const;
+  void fountainJet(QPainter& canvas, QPointF anchor, int size, double time) const;
 
   // What the ground draws, without drawing it.
   std::vector<IsoMeadowCell> meadow(const std::vector<HubLot>& lots) const;
