@@ -559,7 +559,11 @@ void HubRenderer::redrawPart(QPainter& canvas, const HubFrame& frame, const QTra
   for (const HubCloud& cloud : scene_.clouds())
     clouds = clouds || area.intersects(cloud.shape().boundingRect().translated(cloud.position));
   const bool ground = inOrder && backdropFinal_;
-  if (ground && !clouds) {
+  const bool labelled = labelPixels_.intersects(device);
+  if (!inOrder && !clouds && !labelled) {
+    // Then the frame's still picture is all that lies under what moves here.
+    copyInBands(canvas, layer_, device);
+  } else if (ground && !clouds) {
     copyInBands(canvas, backdrop_, device);
   } else {
     copyInBands(canvas, skyLayer_, device);
@@ -570,7 +574,7 @@ void HubRenderer::redrawPart(QPainter& canvas, const HubFrame& frame, const QTra
   }
   if (!inOrder) {
     // The still picture without its labels, which go on top of what moves.
-    copyInBands(canvas, worldLayer_, device);
+    if (clouds || labelled) copyInBands(canvas, worldLayer_, device);
     canvas.save();
     canvas.setRenderHint(QPainter::Antialiasing);
     canvas.setWorldTransform(world, true);
@@ -583,7 +587,7 @@ void HubRenderer::redrawPart(QPainter& canvas, const HubFrame& frame, const QTra
   }
   for (const HubBurst& burst : scene_.bursts())
     if (burst.bounds().intersects(area)) burst.paint(canvas);
-  blendLabels(canvas, device);
+  if (labelled) blendLabels(canvas, device);
 }
 
 bool HubRenderer::drawScene(QPainter& canvas, const HubFrame& frame, const QTransform& world,
