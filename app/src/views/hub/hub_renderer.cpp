@@ -484,8 +484,10 @@ std::vector<HubRenderer::MovingPart> HubRenderer::movingParts(const HubFrame& fr
   const double ratio = layer_.devicePixelRatio();
   const QRect all = layer_.rect();
   std::vector<QRect> moving;
+  // As far as the window repaints around each (four pixels), and a pixel's step further, so
+  // that where it was last frame lies within too: slivers left to copy each cost a clip.
   for (const QRectF& area : movingAreas(layerFrame(frame)))
-    moving.push_back(devicePixels(area, ratio).adjusted(-3, -3, 3, 3) & all);
+    moving.push_back(devicePixels(area.adjusted(-5, -5, 5, 5), ratio) & all);
   std::vector<MovingPart> parts;
   for (const QRect& r : mergeOverlapping(std::move(moving))) {
     const QRegion clip = region.intersected(logical(r, ratio).toAlignedRect());
