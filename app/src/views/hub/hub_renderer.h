@@ -73,7 +73,7 @@ class HubRenderer {
   bool layerCaching() const { return layerCaching_; }
   // How often the still world was drawn whole.
   int layerRenders() const { return layerRenders_; }
-  // How often the labels were drawn into the still picture.
+  // How often the labels were drawn anew.
   int labelRenders() const { return labelRenders_; }
   // How often the ground, the buildings and the lots were recorded.
   int recordings() const;
