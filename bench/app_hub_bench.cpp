@@ -89,6 +89,21 @@ void BM_HubFrame_Uncached(benchmark::State& state) {
 BENCHMARK(BM_HubFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HubFrame_Uncached)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// A frame at rest as the window draws it: only around what moved since the frame before, at
+// 30 frames a second, without bursts.
+void BM_HubFrame_AtRest(benchmark::State& state) {
+  if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+    return state.SkipWithError("the program's application object has no widgets");
+  LateCity late(true);
+  late.city().show();
+  QCoreApplication::processEvents();
+  for (auto _ : state) {
+    late.city().advance(1.0 / 30);
+    QCoreApplication::sendPostedEvents();
+  }
+}
+BENCHMARK(BM_HubFrame_AtRest)->Unit(benchmark::kMillisecond);
+
 // A frame while the player drags: the labels are placed again every frame.
 void panningFrames(benchmark::State& state, bool cached) {
   if (!qobject_cast<QApplication*>(QCoreApplication::instance()))

@@ -145,6 +145,14 @@ TEST_F(HubFrameCacheTest, HubFrame_AChangeShowsInTheNextFrame) {
                                               g.panBy({40, -24});
                                             }); },
        false},
+      {"panned sideways",
+       [](HubFrameCacheTest& t) { t.both([](HubGame& g) {
+                                    g.panBy({40, 0});
+                                  }); }, false},
+      {"panned upwards",
+       [](HubFrameCacheTest& t) { t.both([](HubGame& g) {
+                                    g.panBy({0, -24});
+                                  }); }, false},
       {"panned a little",
        [](HubFrameCacheTest& t) { t.both([](HubGame& g) {
                                     g.panBy({-3, 1});
@@ -207,11 +215,7 @@ class Paints : public QObject {
   double pixels = 0;
 };
 
-// Off until the fault it shows is mended: after the payday coins have passed the office's label,
-// a few pixels of that label's text and leader line in the window differ from the frame drawn
-// whole (12 pixels at 2.1 s), with the kept picture as it was before this test was written too.
-TEST_F(HubFrameCacheTest,
-       DISABLED_HubFrame_RepaintsAroundWhatMovedAddUpToTheWholeFrameInTheWindow) {
+TEST_F(HubFrameCacheTest, HubFrame_RepaintsAroundWhatMovedAddUpToTheWholeFrameInTheWindow) {
   // The window keeps what it showed, and the clock's steps repaint only around what moved
   // (where it was, where it is, and the labels near it): at every moment the window must show
   // the frame drawn whole.

@@ -49,6 +49,14 @@ QRectF logical(const QRect& device, double ratio) {
                 device.height() / ratio);
 }
 
+// The logical pixels wholly within device pixels.
+QRect inside(const QRect& device, double ratio) {
+  const QRectF r = logical(device, ratio);
+  return QRect(QPoint(static_cast<int>(std::ceil(r.left())), static_cast<int>(std::ceil(r.top()))),
+               QPoint(static_cast<int>(std::floor(r.right())) - 1,
+                      static_cast<int>(std::floor(r.bottom())) - 1));
+}
+
 QRect devicePixels(const QRectF& view, double ratio) {
   return QRectF(view.x() * ratio, view.y() * ratio, view.width() * ratio, view.height() * ratio)
       .toAlignedRect();
@@ -59,6 +67,7 @@ QRect devicePixels(const QRectF& view, double ratio) {
 HubRenderer::HubRenderer(HubScene& scene)
     : scene_(scene),
       buildings_(scene.buildings().size()),
+      highlights_(scene.buildings().size()),
       lots_(scene.lots().size()),
       props_(scene.props().size(), PictureCache<PropPictureKey>(kPropTileSize)) {}
 
@@ -95,6 +104,8 @@ void HubRenderer::spritesChanged() {
     prop.release();
   moverExtents_.clear();
   propExtents_.clear();
+  floatExtents_.clear();
+  basinExtents_.clear();
 }
 
 IsoPainter& HubRenderer::painter() {
@@ -159,6 +170,7 @@ QRegion HubRenderer::paintCached(QPainter& canvas, const HubFrame& frame, const 
 
   // What of the still world must be drawn: all of it, or what a pan uncovered.
   std::vector<QRect> stale;
+  bool scrolled = false;
   const bool whole = !layerKey_ || !(*layerKey_ == key) || !layerFinal_ || layer_.size() != pixels;
   if (whole) {
     if (layer_.size() != pixels) {
@@ -166,10 +178,18 @@ QRegion HubRenderer::paintCached(QPainter& canvas, const HubFrame& frame, const 
       layer_ = QImage(pixels, QImage::Format_RGB32);
       skyLayer_ = QImage();
       worldLayer_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+      groundLayer_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+      backdrop_ = QImage(pixels, QImage::Format_RGB32);
+      labelLayer_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+      labelLayer_.fill(Qt::transparent);
+      labelPixels_ = QRegion();
       labelKey_.reset();
     }
     layer_.setDevicePixelRatio(ratio);
     worldLayer_.setDevicePixelRatio(ratio);
+    groundLayer_.setDevicePixelRatio(ratio);
+    backdrop_.setDevicePixelRatio(ratio);
+    labelLayer_.setDevicePixelRatio(ratio);
     layerOffset_ = frame.offset;
     stale.push_back(layer_.rect());
     staleWorld_.clear();
@@ -182,6 +202,8 @@ QRegion HubRenderer::paintCached(QPainter& canvas, const HubFrame& frame, const 
     if (!by.isNull()) {
       stale = scrollPixels(worldLayer_, by);
       layerOffset_ += QPointF(by) / ratio;
+      // The sky stays where it is: the world moved over all of it.
+      scrolled = true;
     }
     // A camera on whole device pixels is then met exactly, not to a rounding error.
     if (std::abs(moved.x() - by.x()) < 1e-6 && std::abs(moved.y() - by.y()) < 1e-6)
@@ -198,28 +220,46 @@ QRegion HubRenderer::paintCached(QPainter& canvas, const HubFrame& frame, const 
   layerKey_ = key;
   // What of the frame's picture must be put together again: all of it after the world was
   // drawn, else where labels were or now are.
-  QRect recompose;
+  QRect recompose = scrolled ? layer_.rect() : QRect();
   if (!stale.empty()) {
     drawStill(frame, stale, whole);
     for (const QRect& r : stale)
       recompose |= r;
   }
   const auto labelKey = std::make_tuple(pixels, ratio, labelsVersion_);
-  if (labelKey_ != labelKey) {
+  if (labelKey_ != labelKey || whole) {
     for (const QRectF& extent : labelExtents_)
       recompose |= devicePixels(extent, ratio) & layer_.rect();
     labelExtents_ = labelExtents(labels);
     for (const QRectF& extent : labelExtents_)
       recompose |= devicePixels(extent, ratio) & layer_.rect();
     labelKey_ = labelKey;
+    drawLabels(labels);
   }
-  if (!recompose.isEmpty()) compose(recompose, labels);
+  if (!recompose.isEmpty()) compose(recompose);
+  // The ground over the sky is kept only while the still world rests: drawn again, whole, by
+  // the first frame that changes nothing of it.
+  if (whole || scrolled || !stale.empty())
+    backdropFinal_ = false;
+  else if (!backdropFinal_)
+    backdropFinal_ = drawBackdrop(frame);
 
   const QRect view(QPoint(0, 0), frame.size);
   const QRegion area = region.isEmpty() ? QRegion(view) : region;
-  for (const QRect& r : area)
+  // The still picture only where no part around what moves will cover it whole.
+  const std::vector<MovingPart> parts = movingParts(frame, area);
+  QRegion covered;
+  for (const MovingPart& part : parts)
+    covered += part.clip.intersected(inside(part.device, ratio));
+  for (const QRect& r : area - covered) {
+    // Within one rectangle, so that Qt copies rows instead of compositing spans of the
+    // window's clip region.
+    canvas.save();
+    canvas.setClipRect(r, Qt::IntersectClip);
     copyInBands(canvas, layer_, devicePixels(QRectF(r), ratio));
-  redrawMoving(canvas, frame, layerFrame(frame).world(), labels, area);
+    canvas.restore();
+  }
+  redrawMoving(canvas, frame, layerFrame(frame).world(), parts);
   // Stretched tiles are drawn again by the next frame, all of it; a picture drawn anew only
   // shows where it is painted.
   if (!layerFinal_) return QRegion(view) - area;
@@ -263,41 +303,67 @@ void HubRenderer::drawStill(const HubFrame& frame, const std::vector<QRect>& sta
 }
 
 std::vector<QRectF> HubRenderer::labelExtents(const HubLabels& labels) {
-  // A box with its shadow and badge, and its leader line down to the anchor.
+  // A box with its shadow (three of its blur's sigmas below its offset) and badge, and its
+  // leader line down to the anchor.
   std::vector<QRectF> extents;
   for (const auto& [building, box] : labels.rects()) {
     QRectF part = box;
     if (const auto anchor = labels.anchors().find(building); anchor != labels.anchors().end())
       part |= QRectF(anchor->second, QSizeF(1, 1));
-    extents.push_back(part.adjusted(-10, -10, 10, 10));
+    extents.push_back(part.adjusted(-12, -12, 12, 12));
   }
   return extents;
 }
 
-bool HubRenderer::labelsReach(const QRectF& area) const {
-  return std::any_of(labelExtents_.begin(), labelExtents_.end(),
-                     [&area](const QRectF& extent) { return extent.intersects(area); });
-}
-
-void HubRenderer::drawLabels(QPainter& canvas, const HubLabels& labels, const QRectF& area) {
-  // Straight onto the picture: text blended onto what lies under it, as a frame drawn whole
-  // blends it.
-  canvas.save();
-  canvas.setClipRect(area, Qt::IntersectClip);
+void HubRenderer::drawLabels(const HubLabels& labels) {
+  // Once, unclipped, on a picture of their own: every part of the frame then shows the same
+  // pixels of them, however it was cut out.
+  QPainter canvas(&labelLayer_);
+  // Only where they were: clearing a whole view costs as much as drawing them while panning.
+  canvas.setCompositionMode(QPainter::CompositionMode_Source);
+  for (const QRect& r : labelPixels_)
+    canvas.fillRect(logical(r, labelLayer_.devicePixelRatio()), Qt::transparent);
+  canvas.setCompositionMode(QPainter::CompositionMode_SourceOver);
+  labelPixels_ = QRegion();
+  for (const QRectF& extent : labelExtents_)
+    labelPixels_ += devicePixels(extent, labelLayer_.devicePixelRatio()) & labelLayer_.rect();
+  if (labelExtents_.empty()) return;
+  ++labelRenders_;
+  // Nothing outside where they reach, which is all that is cleared and blended.
+  const double ratio = labelLayer_.devicePixelRatio();
+  canvas.setWorldTransform(QTransform::fromScale(1 / ratio, 1 / ratio));
+  canvas.setClipRegion(labelPixels_);
+  canvas.resetTransform();
   labels.paint(canvas, scene_.view());
-  canvas.restore();
 }
 
-void HubRenderer::compose(const QRect& area, const HubLabels& labels) {
+void HubRenderer::blendLabels(QPainter& canvas, const QRect& device) {
+  // Each pixel once: labels near each other have overlapping extents.
+  for (const QRect& part : labelPixels_.intersected(device))
+    copyInBands(canvas, labelLayer_, part);
+}
+
+void HubRenderer::compose(const QRect& area) {
   // The still world over the sky, and the labels over both, so that a frame is one copy.
-  const QRectF part = logical(area, layer_.devicePixelRatio());
   QPainter composed(&layer_);
   copyInBands(composed, skyLayer_, area);
   copyInBands(composed, worldLayer_, area);
-  if (labelsReach(part)) {
-    ++labelRenders_;
-    drawLabels(composed, labels, part);
+  blendLabels(composed, area);
+}
+
+bool HubRenderer::drawBackdrop(const HubFrame& frame) {
+  groundLayer_.fill(Qt::transparent);
+  bool final = true;
+  {
+    QPainter ground(&groundLayer_);
+    ground.setRenderHint(QPainter::Antialiasing);
+    ground.setWorldTransform(layerFrame(frame).world());
+    final = drawGround(ground);
   }
+  QPainter backdrop(&backdrop_);
+  copyInBands(backdrop, skyLayer_, backdrop_.rect());
+  copyInBands(backdrop, groundLayer_, backdrop_.rect());
+  return final;
 }
 
 double untilVisibleChange(const std::vector<HubMotion>& motions, const QRegion& visible) {
@@ -413,29 +479,41 @@ std::vector<QRectF> HubRenderer::movingAreas(const HubFrame& frame) {
   return areas;
 }
 
+std::vector<HubRenderer::MovingPart> HubRenderer::movingParts(const HubFrame& frame,
+                                                              const QRegion& region) {
+  const double ratio = layer_.devicePixelRatio();
+  const QRect all = layer_.rect();
+  std::vector<QRect> moving;
+  // As far as the window repaints around each (four pixels), and a pixel's step further, so
+  // that where it was last frame lies within too: slivers left to copy each cost a clip.
+  for (const QRectF& area : movingAreas(layerFrame(frame)))
+    moving.push_back(devicePixels(area.adjusted(-5, -5, 5, 5), ratio) & all);
+  std::vector<MovingPart> parts;
+  for (const QRect& r : mergeOverlapping(std::move(moving))) {
+    const QRegion clip = region.intersected(logical(r, ratio).toAlignedRect());
+    if (clip.isEmpty()) continue;
+    const QRect device = devicePixels(QRectF(clip.boundingRect()), ratio) & r;
+    if (!device.isEmpty()) parts.push_back({clip, device});
+  }
+  return parts;
+}
+
 void HubRenderer::redrawMoving(QPainter& canvas, const HubFrame& frame, const QTransform& world,
-                               const HubLabels& labels, const QRegion& region) {
+                               const std::vector<MovingPart>& parts) {
   const double ratio = layer_.devicePixelRatio();
   const QRect all = layer_.rect();
   const std::vector<HubItem> items = scene_.items();
   // Around everything that moves, the scene again: sky, clouds and the world by depth, so that
   // a mover passes behind what stands in front of it; then the bursts and the labels.
-  std::vector<QRect> moving;
-  for (const QRectF& area : movingAreas(layerFrame(frame)))
-    moving.push_back(devicePixels(area, ratio).adjusted(-3, -3, 3, 3) & all);
   std::vector<QRectF> worldBounds(items.size());
   for (std::size_t i = 0; i < items.size(); ++i) {
     const std::optional<QRectF> bounds = itemBounds(items[i]);
     worldBounds[i] = bounds ? world.mapRect(*bounds) : QRectF(QPointF(0, 0), QSizeF(frame.size));
   }
-  for (const QRect& r : mergeOverlapping(std::move(moving))) {
-    const QRegion clip = region.intersected(logical(r, ratio).toAlignedRect());
-    if (clip.isEmpty()) continue;
+  for (const auto& [clip, device] : parts) {
     // Drawn on a scratch picture of just the part to repaint, then copied: Qt rasterises a
     // shape across as many rows as the picture it draws on holds, and shares a fill of many
     // rows out among its threads.
-    const QRect device = devicePixels(QRectF(clip.boundingRect()), ratio) & r;
-    if (device.isEmpty()) continue;
     const QRectF area = logical(device, ratio);
     if (scratch_.width() < device.width() || scratch_.height() < device.height())
       scratch_ = QImage(std::max(scratch_.width(), device.width()),
@@ -448,18 +526,20 @@ void HubRenderer::redrawMoving(QPainter& canvas, const HubFrame& frame, const QT
       // A whole number of device pixels, so that what moves lands on the same pixels as ever.
       p.translate(-area.topLeft());
       tileView_ = all.translated(-device.topLeft());
-      redrawPart(p, frame, world, labels, items, worldBounds, device);
+      redrawPart(p, frame, world, items, worldBounds, device);
       tileView_ = QRect();
     }
-    canvas.save();
-    canvas.setClipRegion(clip, Qt::IntersectClip);
-    canvas.drawImage(area.topLeft(), part);
-    canvas.restore();
+    for (const QRect& r : clip) {
+      canvas.save();
+      canvas.setClipRect(r, Qt::IntersectClip);
+      canvas.drawImage(area.topLeft(), part);
+      canvas.restore();
+    }
   }
 }
 
 void HubRenderer::redrawPart(QPainter& canvas, const HubFrame& frame, const QTransform& world,
-                             const HubLabels& labels, const std::vector<HubItem>& items,
+                             const std::vector<HubItem>& items,
                              const std::vector<QRectF>& worldBounds, const QRect& device) {
   const QRectF area = logical(device, layer_.devicePixelRatio());
   // When everything still in the area lies behind what moves there, the still world already
@@ -474,14 +554,29 @@ void HubRenderer::redrawPart(QPainter& canvas, const HubFrame& frame, const QTra
     else
       backStill = std::max(backStill, items[i].depth);
   }
-  // The sky is copied from its picture: painting its gradient again costs far more.
-  copyInBands(canvas, skyLayer_, device);
+  const bool inOrder = backStill > frontMoving;
+  // The sky, and under what moves the ground too, are copied from their pictures: painting
+  // them again costs far more. Clouds go between the two.
+  bool clouds = false;
   for (const HubCloud& cloud : scene_.clouds())
-    if (area.intersects(cloud.shape().boundingRect().translated(cloud.position)))
-      cloud.paint(canvas, scene_.view().night);
-  if (backStill <= frontMoving) {
+    clouds = clouds || area.intersects(cloud.shape().boundingRect().translated(cloud.position));
+  const bool ground = inOrder && backdropFinal_;
+  const bool labelled = labelPixels_.intersects(device);
+  if (!inOrder && !clouds && !labelled) {
+    // Then the frame's still picture is all that lies under what moves here.
+    copyInBands(canvas, layer_, device);
+  } else if (ground && !clouds) {
+    copyInBands(canvas, backdrop_, device);
+  } else {
+    copyInBands(canvas, skyLayer_, device);
+    for (const HubCloud& cloud : scene_.clouds())
+      if (area.intersects(cloud.shape().boundingRect().translated(cloud.position)))
+        cloud.paint(canvas, scene_.view().night);
+    if (ground) copyInBands(canvas, groundLayer_, device);
+  }
+  if (!inOrder) {
     // The still picture without its labels, which go on top of what moves.
-    copyInBands(canvas, worldLayer_, device);
+    if (clouds || labelled) copyInBands(canvas, worldLayer_, device);
     canvas.save();
     canvas.setRenderHint(QPainter::Antialiasing);
     canvas.setWorldTransform(world, true);
@@ -490,16 +585,16 @@ void HubRenderer::redrawPart(QPainter& canvas, const HubFrame& frame, const QTra
         drawItem(canvas, frame, items[i]);
     canvas.restore();
   } else {
-    drawScene(canvas, frame, world, false, area, &items, false, &worldBounds);
+    drawScene(canvas, frame, world, false, area, &items, false, &worldBounds, !ground);
   }
   for (const HubBurst& burst : scene_.bursts())
     if (burst.bounds().intersects(area)) burst.paint(canvas);
-  if (labelsReach(area)) drawLabels(canvas, labels, area);
+  if (labelled) blendLabels(canvas, device);
 }
 
 bool HubRenderer::drawScene(QPainter& canvas, const HubFrame& frame, const QTransform& world,
                             bool stillOnly, const QRectF& area, const std::vector<HubItem>* items,
-                            bool backdrop, const std::vector<QRectF>* bounds) {
+                            bool backdrop, const std::vector<QRectF>* bounds, bool ground) {
   const bool night = scene_.view().night;
   if (backdrop) paintSky(canvas, QSizeF(frame.size), night, sky(), area);
   if (backdrop && !stillOnly)
@@ -512,7 +607,7 @@ bool HubRenderer::drawScene(QPainter& canvas, const HubFrame& frame, const QTran
   canvas.setRenderHint(QPainter::Antialiasing);
   canvas.setWorldTransform(world, true);
   // The ground lies under everything, so it is simply drawn first.
-  bool final = drawGround(canvas);
+  bool final = !ground || drawGround(canvas);
   const std::vector<HubItem> sorted = items ? std::vector<HubItem>() : scene_.items();
   const std::vector<HubItem>& all = items ? *items : sorted;
   for (std::size_t i = 0; i < all.size(); ++i) {
@@ -613,7 +708,25 @@ bool HubRenderer::drawItem(QPainter& canvas, const HubFrame& frame, const HubIte
       if (scene_.moves(item)) {
         // At the start of its current step: it moves by whole device pixels, as the movers do.
         const double rate = propRate(item.index, frame);
-        drawProp(canvas, prop, std::floor(scene_.animationTime() * rate) / rate);
+        const double time = std::floor(scene_.animationTime() * rate) / rate;
+        if (scene_.shows(item) && prop.sprite == "prop_fountain" &&
+            !scene_.sprite(QStringLiteral("hub/prop_fountain"))) {
+          // Its basin stands still under the jet: one look, and only the jet is painted.
+          const QRectF basin = basinExtents(item.index);
+          drawLook(
+              canvas, -1 - static_cast<int>(item.index), 0, QPointF(0, 0), basin,
+              [this, &prop](QPainter& r) { painter().fountainBasin(r, prop.anchor, prop.size); });
+          painter().fountainJet(canvas, prop.anchor, prop.size, time);
+          return true;
+        }
+        if (!floats(prop)) {
+          drawProp(canvas, prop, time);
+          return true;
+        }
+        // A balloon keeps its shape as it bobs: one look, put where it has drifted to.
+        if (!scene_.shows(item)) return true;
+        drawLook(canvas, -1 - static_cast<int>(item.index), 0, IsoPainter::floatDrift(time),
+                 floatExtents(item.index), [this, &prop](QPainter& r) { drawProp(r, prop, 0); });
         return true;
       }
       // A prop that stands still is drawn from its recording, as the buildings are; its look
@@ -717,38 +830,41 @@ bool HubRenderer::drawBuilding(QPainter& canvas, const HubFrame& frame, std::siz
   canvas.translate(b.lot.anchor);
   canvas.scale(b.scale.value, b.scale.value);
   const bool lit = view.selected == b.building || frame.hovered == b.building;
+  bool final = true;
   if (lit) {
-    const auto corners = layout.footprint(QPointF(0, 0), b.lot.size);
-    const QPointF middle(0, -b.lot.size * layout.tileHeight / 2);
-    QPolygonF diamond;
-    for (const QPointF& corner : corners)
-      diamond << middle + (corner - middle) * 1.06;
-    // Redrawn around movers, most of the outline lies outside what the clip lets through.
-    const double reach = 4 / frame.zoom;
-    if (!canvas.hasClipping() ||
-        canvas.clipBoundingRect().intersects(
-            diamond.boundingRect().adjusted(-reach, -reach, reach, reach))) {
-      QColor wash = QColor::fromRgba(0xFF2A9D8F);
-      wash.setAlphaF(0.14f);
-      canvas.setBrush(wash);
-      QPen outline(QColor::fromRgba(view.night ? 0xFFE9C46A : 0xFF1F7A70), 2 / frame.zoom);
-      outline.setJoinStyle(Qt::RoundJoin);
-      canvas.setPen(outline);
-      canvas.drawPolygon(diamond);
-    }
+    // Recorded as the building is: redrawn around movers, a fill this large would otherwise be
+    // rasterised, and shared out among Qt's threads, on every frame.
+    final = highlights_[index].drawCached(
+        canvas, {view.night, frame.zoom},
+        [&layout, &b, &view, &frame](QPainter& r) {
+          const auto corners = layout.footprint(QPointF(0, 0), b.lot.size);
+          const QPointF middle(0, -b.lot.size * layout.tileHeight / 2);
+          QPolygonF diamond;
+          for (const QPointF& corner : corners)
+            diamond << middle + (corner - middle) * 1.06;
+          QColor wash = QColor::fromRgba(0xFF2A9D8F);
+          wash.setAlphaF(0.14f);
+          r.setRenderHint(QPainter::Antialiasing);
+          r.setBrush(wash);
+          QPen outline(QColor::fromRgba(view.night ? 0xFFE9C46A : 0xFF1F7A70), 2 / frame.zoom);
+          outline.setJoinStyle(Qt::RoundJoin);
+          r.setPen(outline);
+          r.drawPolygon(diamond);
+        },
+        tileView_);
   }
   const double width = b.lot.size * layout.tileWidth;
-  bool final = true;
   if (!scene_.hasMainArt()) {
     const bool locked = view.locked.count(b.building) > 0;
     final = buildings_[index].drawCached(
-        canvas, {locked, view.night, view.tier},
-        [this, &b, &view](QPainter& r) {
-          IsoPainter& p = painter();
-          p.setTier(view.tier);
-          p.building(r, scene_.standInId(b.building).toStdString(), view.tier, b.lot.size);
-        },
-        tileView_);
+                canvas, {locked, view.night, view.tier},
+                [this, &b, &view](QPainter& r) {
+                  IsoPainter& p = painter();
+                  p.setTier(view.tier);
+                  p.building(r, scene_.standInId(b.building).toStdString(), view.tier, b.lot.size);
+                },
+                tileView_) &&
+            final;
   } else {
     const QString id = scene_.mainArtId(b.building);
     drawSprite(canvas, id, QPointF(0, 0), width);
@@ -802,8 +918,46 @@ void HubRenderer::drawProp(QPainter& canvas, const HubProp& prop, double time) {
     return;
   }
   const double drawnHeight = image->height() * 512.0 / std::max(image->width(), 1);
-  drawSprite(canvas, id, prop.anchor + QPointF(0, drawnHeight / 2 + std::sin(0.8 * time) * 18),
+  drawSprite(canvas, id, prop.anchor + QPointF(0, drawnHeight / 2) + IsoPainter::floatDrift(time),
              512);
+}
+
+bool HubRenderer::floats(const HubProp& prop) const {
+  if (scene_.sprite(QStringLiteral("hub/") + QString::fromStdString(prop.sprite)))
+    return prop.floating;
+  return prop.sprite == "prop_balloon";
+}
+
+QRectF HubRenderer::basinExtents(std::size_t prop) {
+  const auto key = std::make_pair(prop, scene_.view().night);
+  auto found = basinExtents_.find(key);
+  if (found == basinExtents_.end()) {
+    QPicture recording;
+    {
+      QPainter r(&recording);
+      const HubProp& p = scene_.props()[prop];
+      painter().fountainBasin(r, p.anchor, p.size);
+    }
+    found =
+        basinExtents_.emplace(key, QRectF(recording.boundingRect()).adjusted(-2, -2, 2, 2)).first;
+  }
+  return found->second;
+}
+
+QRectF HubRenderer::floatExtents(std::size_t prop) {
+  const auto key = std::make_pair(prop, scene_.view().night);
+  auto found = floatExtents_.find(key);
+  if (found == floatExtents_.end()) {
+    QPicture recording;
+    {
+      QPainter r(&recording);
+      drawProp(r, scene_.props()[prop], 0);
+    }
+    // With the reach of anti-aliased edges.
+    found =
+        floatExtents_.emplace(key, QRectF(recording.boundingRect()).adjusted(-2, -2, 2, 2)).first;
+  }
+  return found->second;
 }
 
 void HubRenderer::drawMover(QPainter& canvas, const HubMover& mover, QPointF at, double time) {

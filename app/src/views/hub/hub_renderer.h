@@ -73,7 +73,7 @@ class HubRenderer {
   bool layerCaching() const { return layerCaching_; }
   // How often the still world was drawn whole.
   int layerRenders() const { return layerRenders_; }
-  // How often the labels were drawn into the still picture.
+  // How often the labels were drawn anew.
   int labelRenders() const { return labelRenders_; }
   // How often the ground, the buildings and the lots were recorded.
   int recordings() const;
@@ -106,12 +106,13 @@ class HubRenderer {
   // The world rectangle an element draws into: empty when it draws nothing, none when unknown.
   std::optional<QRectF> itemBounds(const HubItem& item);
   // Sky and clouds (without backdrop, neither; with stillOnly, no clouds), then the world by
-  // depth; with an area (view coordinates), only what reaches it. False when a recorded
-  // picture was stretched, not final.
+  // depth, from the ground up unless without ground; with an area (view coordinates), only
+  // what reaches it. False when a recorded picture was stretched, not final.
   // Given the items, `bounds` may hold where each draws in the view.
   bool drawScene(QPainter& canvas, const HubFrame& frame, const QTransform& world, bool stillOnly,
                  const QRectF& area, const std::vector<HubItem>* items = nullptr,
-                 bool backdrop = true, const std::vector<QRectF>* bounds = nullptr);
+                 bool backdrop = true, const std::vector<QRectF>* bounds = nullptr,
+                 bool ground = true);
   QRegion paintCached(QPainter& canvas, const HubFrame& frame, const HubLabels& labels,
                       const QRegion& region);
   // The frame as the still picture shows it: the world where the picture has it.
@@ -120,21 +121,36 @@ class HubRenderer {
   void drawStill(const HubFrame& frame, const std::vector<QRect>& stale, bool whole);
   // Where each label draws, in the view.
   static std::vector<QRectF> labelExtents(const HubLabels& labels);
-  bool labelsReach(const QRectF& area) const;
-  void drawLabels(QPainter& canvas, const HubLabels& labels, const QRectF& area);
-  void compose(const QRect& area, const HubLabels& labels);
-  // Around everything that moves, the scene again over the still picture, within the region.
+  void drawLabels(const HubLabels& labels);
+  // The labels' picture over the canvas, within the device rectangle.
+  void blendLabels(QPainter& canvas, const QRect& device);
+  void compose(const QRect& area);
+  // The ground, and the backdrop; false when a recorded picture was stretched.
+  bool drawBackdrop(const HubFrame& frame);
+  // A part of the view around what moves: what of the region it lets through (view
+  // coordinates), and its device rectangle.
+  struct MovingPart {
+    QRegion clip;
+    QRect device;
+  };
+  std::vector<MovingPart> movingParts(const HubFrame& frame, const QRegion& region);
+  // Around everything that moves, the scene again over the still picture.
   void redrawMoving(QPainter& canvas, const HubFrame& frame, const QTransform& world,
-                    const HubLabels& labels, const QRegion& region);
+                    const std::vector<MovingPart>& parts);
   // The scene over the still picture in one device rectangle, on a canvas that shows it.
   void redrawPart(QPainter& canvas, const HubFrame& frame, const QTransform& world,
-                  const HubLabels& labels, const std::vector<HubItem>& items,
-                  const std::vector<QRectF>& worldBounds, const QRect& device);
+                  const std::vector<HubItem>& items, const std::vector<QRectF>& worldBounds,
+                  const QRect& device);
   bool drawItem(QPainter& canvas, const HubFrame& frame, const HubItem& item);
   bool drawGround(QPainter& canvas);
   bool drawBuilding(QPainter& canvas, const HubFrame& frame, std::size_t index);
   bool drawLot(QPainter& canvas, std::size_t index);
   void drawProp(QPainter& canvas, const HubProp& prop, double time);
+  // Whether the prop bobs without changing shape, and where it draws when it has not drifted.
+  bool floats(const HubProp& prop) const;
+  QRectF floatExtents(std::size_t prop);
+  // Where a painted fountain's basin draws.
+  QRectF basinExtents(std::size_t prop);
   // Steps a second of a moving prop: one for each device pixel its fastest part moves.
   double propRate(std::size_t prop, const HubFrame& frame) const;
   void drawMover(QPainter& canvas, const HubMover& mover, QPointF at, double time);
@@ -153,6 +169,9 @@ class HubRenderer {
   QHash<QString, QImage> nightSprites_;
   PictureCache<GroundPictureKey> ground_;
   std::vector<PictureCache<BuildingPictureKey>> buildings_;
+  // A building's highlight: night, and the zoom its outline's width follows.
+  using HighlightPictureKey = std::tuple<bool, double>;
+  std::vector<PictureCache<HighlightPictureKey>> highlights_;
   std::vector<PictureCache<LotPictureKey>> lots_;
   // A prop that stands still: whether it shows at the tier, and night.
   using PropPictureKey = std::tuple<bool, bool>;
@@ -162,9 +181,12 @@ class HubRenderer {
   // props, by 2 * index + night. Asked for every step and frame, so looked up by index.
   std::vector<std::optional<QRectF>> moverExtents_;
   std::vector<std::optional<QRectF>> propExtents_;
+  // The same for a balloon's drift and a fountain's basin, by (index, night).
+  std::map<std::pair<std::size_t, bool>, QRectF> floatExtents_;
+  std::map<std::pair<std::size_t, bool>, QRectF> basinExtents_;
 
-  // Looks of what moves by (id, night, device scale, look), with where each image's top left
-  // lies from the device pixel of its anchor.
+  // Looks of what moves by (id: a mover's index, or -1 less a moving prop's; night, device
+  // scale, look), with where each image's top left lies from the device pixel of its anchor.
   using LookKey = std::tuple<int, bool, double, std::int64_t>;
   std::map<LookKey, std::pair<QImage, QPoint>> looks_;
   qsizetype lookBytes_ = 0;
@@ -175,7 +197,12 @@ class HubRenderer {
   bool layerCaching_ = true;
   QImage layer_;       // sky, still world and labels: the start of every frame
   QImage worldLayer_;  // the still world alone, on transparent pixels
+  QImage groundLayer_;          // the ground alone, on transparent pixels
+  QImage backdrop_;             // the ground over the sky
+  bool backdropFinal_ = false;  // whether both show the still world as it is
   QImage skyLayer_;
+  QImage labelLayer_;    // the labels alone, on transparent pixels
+  QRegion labelPixels_;  // where they reach in it
   QImage scratch_;  // where a part around what moves is drawn before it is copied
   QRect tileView_;  // the whole view in the device pixels of the scratch picture, while drawn
   std::tuple<QSize, double, bool, bool> skyKey_;

@@ -325,6 +325,25 @@ double IsoPainter::propSpeed(std::string_view sprite) {
   return 0;
 }
 
+QPointF IsoPainter::floatDrift(double time) {
+  return {0, 18 * std::sin(0.8 * time)};
+}
+
+void IsoPainter::fountainBasin(QPainter& canvas, QPointF anchor, int size) const {
+  iso::Scope scope(canvas);
+  const QPointF q = centre(anchor, size);
+  iso::fillOval(canvas, q, 330, 165, c(rgb(0xFFD7D2C8)));
+  iso::fillOval(canvas, q + QPointF(0, -8), 280, 135, c(rgb(0xFF7FD3E8)));
+}
+
+void IsoPainter::fountainJet(QPainter& canvas, QPointF anchor, int size, double time) const {
+  iso::Scope scope(canvas);
+  const QPointF q = centre(anchor, size);
+  const double s = 70 + 12 * std::sin(3 * time);
+  iso::line(canvas, q + QPointF(0, -8), q + QPointF(0, -8 - s), 14, c(rgb(0xFFBFEAF5)), true);
+  iso::fillCircle(canvas, q + QPointF(0, -12 - s), 18, c(rgb(0xFFDDF4FA)));
+}
+
 void IsoPainter::prop(QPainter& canvas, std::string_view sprite, QPointF anchor, int size,
                       double time) const {
   iso::Scope scope(canvas);
@@ -369,11 +388,8 @@ void IsoPainter::prop(QPainter& canvas, std::string_view sprite, QPointF anchor,
                       c(rgb(k % 2 == 0 ? 0xFFE76F51 : 0xFFE9C46A)));
     }
   } else if (sprite == "prop_fountain") {
-    iso::fillOval(canvas, q, 330, 165, c(rgb(0xFFD7D2C8)));
-    iso::fillOval(canvas, q + QPointF(0, -8), 280, 135, c(rgb(0xFF7FD3E8)));
-    const double s = 70 + 12 * std::sin(3 * time);
-    iso::line(canvas, q + QPointF(0, -8), q + QPointF(0, -8 - s), 14, c(rgb(0xFFBFEAF5)), true);
-    iso::fillCircle(canvas, q + QPointF(0, -12 - s), 18, c(rgb(0xFFDDF4FA)));
+    fountainBasin(canvas, anchor, size);
+    fountainJet(canvas, anchor, size, time);
   } else if (sprite == "prop_statue") {
     box(canvas, q, 0.45, 0.45, rgb(0xFFD7D2C8), 70);
     iso::fillOval(canvas, q + QPointF(0, -125), 70, 90, c(rgb(0xFFE9C46A)));
@@ -382,7 +398,7 @@ void IsoPainter::prop(QPainter& canvas, std::string_view sprite, QPointF anchor,
     const IsoBox post = box(canvas, q, 0.6, 0.12, rgb(0xFF9DB4C0), 110);
     box(canvas, post.up(q), 0.7, 0.4, rgb(0xFF2A9D8F), 10);
   } else if (sprite == "prop_balloon") {
-    const QPointF b = anchor + QPointF(0, 18 * std::sin(0.8 * time));
+    const QPointF b = anchor + floatDrift(time);
     iso::line(canvas, b + QPointF(-40, 120), b + QPointF(-24, 190), 4, navy);
     iso::line(canvas, b + QPointF(40, 120), b + QPointF(24, 190), 4, navy);
     canvas.setPen(Qt::NoPen);

@@ -158,6 +158,13 @@ class IsoPainter {
   // How fast the fastest part of what `prop` draws for the kind moves as time passes, in world
   // units per second (the fountain's jet, the balloon); 0 for a kind that stands still.
   static double propSpeed(std::string_view sprite);
+  // How far a floating prop (the balloon, painted or pictured) has drifted from where it
+  // floats at time 0: all of it bobs together, keeping its shape.
+  static QPointF floatDrift(double time);
+  // The fountain as `prop` draws it, in its two parts: the basin, which stands still, and the
+  // jet over it.
+  void fountainBasin(QPainter& canvas, QPointF anchor, int size) const;
+  void fountainJet(QPainter& canvas, QPointF anchor, int size, double time) const;
 
   // What the ground draws, without drawing it.
   std::vector<IsoMeadowCell> meadow(const std::vector<HubLot>& lots) const;
