@@ -316,10 +316,13 @@ void HubBurst::paint(QPainter& canvas) const {
     if (!shown.intersects(QRectF(at.x() - reach, at.y() - reach, 2 * reach, 2 * reach))) continue;
     if (copied) {
       const QImage& look = coinLook(particle.colour, ratio);
-      const QPointF device = transform.map(at) * ratio;
-      const QPoint corner(static_cast<int>(std::lround(device.x())) - look.width() / 2,
-                          static_cast<int>(std::lround(device.y())) - look.height() / 2);
-      canvas.drawImage(QPointF(corner) / ratio, look);
+      // Rounded in the view's own pixels, so that a canvas holding only part of the view
+      // (shifted by whole device pixels) puts the coin on the very same pixels.
+      const QPoint shift(static_cast<int>(std::lround(transform.dx() * ratio)),
+                         static_cast<int>(std::lround(transform.dy() * ratio)));
+      const QPoint corner(static_cast<int>(std::lround(at.x() * ratio)) - look.width() / 2,
+                          static_cast<int>(std::lround(at.y() * ratio)) - look.height() / 2);
+      canvas.drawImage(QPointF(corner + shift) / ratio, look);
     } else if (kind_ == Kind::coins) {
       canvas.setBrush(QColor::fromRgba(0xFFC99A2E));
       canvas.drawEllipse(at, kCoinReach, kCoinReach);
@@ -332,14 +335,22 @@ void HubBurst::paint(QPainter& canvas) const {
   canvas.restore();
 }
 
-QRectF HubBurst::bounds() const {
+std::vector<QRectF> HubBurst::particleBounds() const {
   if (!alive()) return {};
   const double reach = kind_ == Kind::coins ? kCoinReach : kConfettiReach;
-  QRectF united;
+  std::vector<QRectF> areas;
+  areas.reserve(particles_.size());
   for (const Particle& particle : particles_) {
     const QPointF at = positionOf(particle);
-    united |= QRectF(at.x() - reach, at.y() - reach, 2 * reach, 2 * reach);
+    areas.emplace_back(at.x() - reach, at.y() - reach, 2 * reach, 2 * reach);
   }
+  return areas;
+}
+
+QRectF HubBurst::bounds() const {
+  QRectF united;
+  for (const QRectF& area : particleBounds())
+    united |= area;
   return united;
 }
 

@@ -134,6 +134,8 @@ class HubBurst {
   void paint(QPainter& canvas) const;
   // The view rectangle its particles cover now; empty once it is over.
   QRectF bounds() const;
+  // What each particle covers now.
+  std::vector<QRectF> particleBounds() const;
 
   Kind kind() const { return kind_; }
   QPointF origin() const { return origin_; }

@@ -464,9 +464,15 @@ const std::vector<HubMotion>& HubRenderer::motions(const HubFrame& frame) {
         break;
     }
   }
+  // Each particle on its own: a burst's particles spread apart, and the space between them
+  // need not be drawn again.
   int burst = 0;
-  for (const HubBurst& each : scene_.bursts())
-    motions.push_back(everyStep(10000 + burst++, each.bounds()));
+  for (const HubBurst& each : scene_.bursts()) {
+    int particle = 0;
+    for (const QRectF& area : each.particleBounds())
+      motions.push_back(everyStep(10000 + 1000 * burst + particle++, area));
+    ++burst;
+  }
   std::erase_if(motions, [](const HubMotion& m) { return m.area.isEmpty(); });
   motionKey_ = key;
   return motions;
