@@ -62,6 +62,21 @@ QRect devicePixels(const QRectF& view, double ratio) {
       .toAlignedRect();
 }
 
+// The area a drawing covers, with the reach of anti-aliased edges, recorded once per key.
+template <typename Key, typename Step>
+QRectF recordedExtentsOnce(std::map<Key, QRectF>& kept, const Key& key, Step&& step) {
+  auto found = kept.find(key);
+  if (found == kept.end()) {
+    QPicture recording;
+    {
+      QPainter r(&recording);
+      step(r);
+    }
+    found = kept.emplace(key, QRectF(recording.boundingRect()).adjusted(-2, -2, 2, 2)).first;
+  }
+  return found->second;
+}
+
 }  // namespace
 
 HubRenderer::HubRenderer(HubScene& scene)
@@ -935,35 +950,16 @@ bool HubRenderer::floats(const HubProp& prop) const {
 }
 
 QRectF HubRenderer::basinExtents(std::size_t prop) {
-  const auto key = std::make_pair(prop, scene_.view().night);
-  auto found = basinExtents_.find(key);
-  if (found == basinExtents_.end()) {
-    QPicture recording;
-    {
-      QPainter r(&recording);
-      const HubProp& p = scene_.props()[prop];
-      painter().fountainBasin(r, p.anchor, p.size);
-    }
-    found =
-        basinExtents_.emplace(key, QRectF(recording.boundingRect()).adjusted(-2, -2, 2, 2)).first;
-  }
-  return found->second;
+  return recordedExtentsOnce(basinExtents_, std::make_pair(prop, scene_.view().night),
+                             [&](QPainter& r) {
+                               const HubProp& p = scene_.props()[prop];
+                               painter().fountainBasin(r, p.anchor, p.size);
+                             });
 }
 
 QRectF HubRenderer::floatExtents(std::size_t prop) {
-  const auto key = std::make_pair(prop, scene_.view().night);
-  auto found = floatExtents_.find(key);
-  if (found == floatExtents_.end()) {
-    QPicture recording;
-    {
-      QPainter r(&recording);
-      drawProp(r, scene_.props()[prop], 0);
-    }
-    // With the reach of anti-aliased edges.
-    found =
-        floatExtents_.emplace(key, QRectF(recording.boundingRect()).adjusted(-2, -2, 2, 2)).first;
-  }
-  return found->second;
+  return recordedExtentsOnce(floatExtents_, std::make_pair(prop, scene_.view().night),
+                             [&](QPainter& r) { drawProp(r, scene_.props()[prop], 0); });
 }
 
 void HubRenderer::drawMover(QPainter& canvas, const HubMover& mover, QPointF at, double time) {
