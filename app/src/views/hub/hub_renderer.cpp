@@ -523,7 +523,7 @@ void HubRenderer::redrawMoving(QPainter& canvas, const HubFrame& frame, const QT
                                const std::vector<MovingPart>& parts) {
   const double ratio = layer_.devicePixelRatio();
   const QRect all = layer_.rect();
-  const std::vector<HubItem> items = scene_.items();
+  const std::vector<HubItem>& items = scene_.items();
   // Around everything that moves, the scene again: sky, clouds and the world by depth, so that
   // a mover passes behind what stands in front of it; then the bursts and the labels.
   std::vector<QRectF> worldBounds(items.size());
