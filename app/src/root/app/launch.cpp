@@ -29,8 +29,8 @@ void launchGame(RunningGame& game, StartupEnvironment environment,
   // Fontconfig's set-up, the system's families and the desktop's family (the body text's,
   // found once by opening it) belong to the process: a worker makes them ready while another
   // loads the content.
-  QFuture<void> fonts = QtConcurrent::run([bundle = environment.bundle] {
-    prepareFontDatabase(bundle);
+  QFuture<void> fonts = QtConcurrent::run([] {
+    prepareFontDatabase();
     Theme{}.font(TextStyle::bodyMedium);
   });
   auto loading = loadServicesInBackground(environment);

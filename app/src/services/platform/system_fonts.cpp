@@ -23,6 +23,7 @@ struct InstalledFile {
 // loads at start anyway.
 QHash<QString, InstalledFile> readInstalledFiles() {
   QHash<QString, InstalledFile> files;
+  loadFontConfiguration();
   FcFontSet* set = FcConfigGetFonts(nullptr, FcSetSystem);
   if (!set) return files;
   for (int i = 0; i < set->nfont; ++i) {
@@ -47,16 +48,39 @@ QHash<QString, InstalledFile> readInstalledFiles() {
 }
 #endif
 
-}  // namespace
-
-QStringList installedFamiliesOf(const QString& file) {
+// Read once; a caller that comes while another thread reads waits for it.
+const QHash<QString, InstalledFile>& installedFiles() {
   static QMutex mutex;
   static std::optional<QHash<QString, InstalledFile>> installed;
-  const QFileInfo info(file);
   const QMutexLocker lock(&mutex);
   if (!installed) installed = readInstalledFiles();
-  const auto found = installed->constFind(info.fileName());
-  if (found == installed->constEnd() || QFileInfo(found->path).size() != info.size()) return {};
+  return *installed;
+}
+
+}  // namespace
+
+void loadFontConfiguration() {
+  static QMutex mutex;
+  static bool loaded = false;
+  const QMutexLocker lock(&mutex);
+  if (loaded) return;
+#if MORVANE_HAS_FONTCONFIG
+  // Fontconfig reads it on first use too, but once on each thread that comes before the first
+  // read ends: here those threads wait for it instead.
+  FcInit();
+#endif
+  loaded = true;
+}
+
+void loadInstalledFonts() {
+  installedFiles();
+}
+
+QStringList installedFamiliesOf(const QString& file) {
+  const QFileInfo info(file);
+  const QHash<QString, InstalledFile>& installed = installedFiles();
+  const auto found = installed.constFind(info.fileName());
+  if (found == installed.constEnd() || QFileInfo(found->path).size() != info.size()) return {};
   return found->families;
 }
 

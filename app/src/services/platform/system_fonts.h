@@ -11,4 +11,13 @@ namespace morvane {
 // the system holds no such file, or where there is no system font configuration to ask.
 QStringList installedFamiliesOf(const QString& file);
 
+// Reads the system's font configuration: the slow part (a few milliseconds) of the first use of
+// fonts, which needs no application object. Done once per process, from any thread; a call
+// while another thread reads waits for it.
+void loadFontConfiguration();
+
+// Reads which files the system's font configuration holds, the list installedFamiliesOf answers
+// from. Done once per process, from any thread; a call while another thread reads waits for it.
+void loadInstalledFonts();
+
 }  // namespace morvane

@@ -112,11 +112,10 @@ QStringList registerFonts(const AssetBundle& bundle) {
   return families;
 }
 
-void prepareFontDatabase(const AssetBundle& bundle) {
-  const QDir folder(bundle.filePath(kFontFolder));
-  for (const QString& name : kShippedFiles)
-    installedFamiliesOf(folder.filePath(name));
+void prepareFontDatabase() {
+  loadFontConfiguration();
   QFontDatabase::families();
+  loadInstalledFonts();
 }
 
 void registerFontLicenses(LicenseRegistry& registry, AssetBundle bundle) {

@@ -15,9 +15,9 @@ namespace morvane {
 QStringList registerFonts(const AssetBundle& bundle);
 
 // Makes the font database ready for registerFonts: fontconfig's set-up, the system's
-// families and which of the bundled files the system holds. All of it belongs to the process,
-// so it may run on a worker while the GUI thread does other work.
-void prepareFontDatabase(const AssetBundle& bundle);
+// families and which files the system holds. All of it belongs to the process, so it may run
+// on a worker while the GUI thread does other work.
+void prepareFontDatabase();
 
 // Registers the licences of the bundled fonts: one entry each for Fredoka, Noto Sans Arabic,
 // Noto Sans Devanagari, Noto Sans, Noto Sans CJK and Noto Color Emoji, read from
