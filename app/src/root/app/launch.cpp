@@ -26,11 +26,20 @@ void launchGame(RunningGame& game, StartupEnvironment environment,
                 std::function<void(const QString& reason)> failed,
                 std::function<void(MorvaneApp&)> built) {
   auto* app = QCoreApplication::instance();
+  // Added on this thread: a new font renews the font engines of the thread that adds it only,
+  // and this one may have measured text already. Once is enough, whichever comes first: the
+  // font database being ready or the content being loaded.
+  auto addFonts = [bundle = environment.bundle, added = std::make_shared<bool>(false)] {
+    if (*added) return;
+    *added = true;
+    registerFonts(bundle);
+  };
   // Fontconfig's set-up, the system's families and the desktop's family (the body text's,
   // found once by opening it) belong to the process: a worker makes them ready while another
-  // loads the content.
-  QFuture<void> fonts = QtConcurrent::run([] {
+  // loads the content, and this thread, idle until then, adds the bundled fonts in between.
+  QFuture<void> fonts = QtConcurrent::run([app, addFonts] {
     prepareFontDatabase();
+    QMetaObject::invokeMethod(app, addFonts, Qt::QueuedConnection);
     Theme{}.font(TextStyle::bodyMedium);
   });
   auto loading = loadServicesInBackground(environment);
@@ -39,11 +48,10 @@ void launchGame(RunningGame& game, StartupEnvironment environment,
   registerFontLicenses(*environment.licenses, environment.bundle);
   std::move(loading)
       .then(app,
-            [&game, environment, built = std::move(built), fonts](LoadedServices services) mutable {
-              // Added on this thread: a new font renews the font engines of the thread that
-              // adds it only, and this one may have measured text already. What the worker
-              // has not finished yet, the font database's locks wait for.
-              registerFonts(environment.bundle);
+            [&game, environment, built = std::move(built), fonts,
+             addFonts](LoadedServices services) mutable {
+              // What the workers have not finished yet, the font database's locks wait for.
+              addFonts();
               game.context = makeAppContext(std::move(services), environment);
               game.root = std::make_unique<MorvaneApp>(*game.context);
               MorvaneApp* root = game.root.get();
@@ -56,10 +64,9 @@ void launchGame(RunningGame& game, StartupEnvironment environment,
               game.root->show();
               fonts.waitForFinished();
             })
-      .onFailed(app, [failed = std::move(failed), fonts,
-                      bundle = environment.bundle](const QException& e) mutable {
+      .onFailed(app, [failed = std::move(failed), fonts, addFonts](const QException& e) mutable {
         fonts.waitForFinished();
-        registerFonts(bundle);
+        addFonts();
         failed(failureMessage(e));
       });
 }
