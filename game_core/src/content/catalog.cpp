@@ -149,8 +149,7 @@ void checkEvents(const Catalog& c) {
 
 }  // namespace
 
-std::shared_ptr<const Catalog> Catalog::fromStrings(const Texts& content,
-                                                    const Texts& translations) {
+std::shared_ptr<const Catalog> Catalog::fromStrings(const Texts& content, Texts translations) {
   auto c = std::make_shared<Catalog>();
 
   const Json companiesDoc = take(content, "companies.json");
@@ -240,19 +239,8 @@ std::shared_ptr<const Catalog> Catalog::fromStrings(const Texts& content,
 
   // A bad translation file costs only its language, a bad entry only itself; the texts fall
   // back to English.
-  for (const auto& [language, text] : translations) {
-    std::vector<std::string> skipped;
-    try {
-      c->translations.add(language, ContentTranslations::parseTable(text, &skipped));
-    } catch (const CoreError& e) {
-      c->skippedTranslations.push_back(SkippedTranslation{language, "", e.what()});
-      continue;
-    }
-    for (std::string& english : skipped) {
-      c->skippedTranslations.push_back(
-          SkippedTranslation{language, std::move(english), "the translation is not a text"});
-    }
-  }
+  for (auto& [language, text] : translations)
+    c->translations.addFile(language, std::move(text));
 
   c->reindex();
   return c;
