@@ -1,6 +1,7 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+#include <utility>
 
 #include "content/fixture_catalog.h"
 #include "json_scan.h"
@@ -30,25 +31,39 @@ std::size_t sizeOf(const Catalog::Texts& texts) {
   return n;
 }
 
-// The shipped content with its ten translation files, loaded as start-up loads it, against
-// the load that read each translation file into a general JSON tree first ("tree"). The
-// translations are most of the bytes. Both read the content files in place.
+// The shipped content with its ten translation files, loaded as start-up loads it: the files
+// handed over, one language read ("oneLanguage"); against the same load with every language
+// read ("everyLanguage", as for a player who tries them all) and against the load that read
+// each translation file into a general JSON tree first ("tree"). The translations are most of
+// the bytes. All read the content files in place.
 void BM_ShippedCatalogLoadAgainstBaseline(benchmark::State& state) {
   const Catalog::Texts content = fixtures::contentTexts(shippedContentDir());
   const Catalog::Texts translations = fixtures::translationTexts(shippedContentDir());
-  bench::sideBySide(
-      state,
-      {{"inPlace", [&] { benchmark::DoNotOptimize(Catalog::fromStrings(content, translations)); }},
-       {"tree",
-        [&] {
-          auto catalog = Catalog::fromStrings(content);
-          ContentTranslations tr;
-          for (const auto& [language, text] : translations)
-            tr.add(language, ContentTranslations::parseTableTree(text));
-          benchmark::DoNotOptimize(catalog);
-          benchmark::DoNotOptimize(tr);
-        }}},
-      sizeOf(content) + sizeOf(translations));
+  Catalog::Texts handedOver;
+  const auto handOver = [&] { handedOver = translations; };
+  bench::sideBySide(state,
+                    {{"oneLanguage",
+                      [&] {
+                        auto catalog = Catalog::fromStrings(content, std::move(handedOver));
+                        benchmark::DoNotOptimize(catalog->translations.table("de"));
+                      },
+                      handOver},
+                     {"everyLanguage",
+                      [&] {
+                        auto catalog = Catalog::fromStrings(content, std::move(handedOver));
+                        benchmark::DoNotOptimize(catalog->translations.languages());
+                      },
+                      handOver},
+                     {"tree",
+                      [&] {
+                        auto catalog = Catalog::fromStrings(content);
+                        ContentTranslations tr;
+                        for (const auto& [language, text] : translations)
+                          tr.add(language, ContentTranslations::parseTableTree(text));
+                        benchmark::DoNotOptimize(catalog);
+                        benchmark::DoNotOptimize(tr);
+                      }}},
+                    sizeOf(content) + sizeOf(translations));
   state.counters["languages"] = static_cast<double>(translations.size());
 }
 BENCHMARK(BM_ShippedCatalogLoadAgainstBaseline)->Unit(benchmark::kMillisecond);

@@ -1,6 +1,8 @@
-// The shipped content: loading it with every translation, and playing its longest level the
-// way its scripted playthrough does.
+// The shipped content: loading it with every translation handed over (each read when first
+// asked), and playing its longest level the way its scripted playthrough does.
 #include <benchmark/benchmark.h>
+
+#include <utility>
 
 #include "support/playthrough.h"
 
@@ -10,8 +12,13 @@ namespace {
 void BM_ShippedCatalogLoad(benchmark::State& state) {
   const Catalog::Texts files = content::shippedContentTexts();
   const Catalog::Texts translations = content::shippedTranslationTexts();
-  for (auto _ : state)
-    benchmark::DoNotOptimize(Catalog::fromStrings(files, translations));
+  for (auto _ : state) {
+    // Start-up hands its texts over; the copy that stands in for them is not timed.
+    state.PauseTiming();
+    Catalog::Texts handedOver = translations;
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(Catalog::fromStrings(files, std::move(handedOver)));
+  }
 }
 BENCHMARK(BM_ShippedCatalogLoad)->Unit(benchmark::kMillisecond);
 

@@ -218,6 +218,9 @@ TEST(HubLayout_FromJson, RefusesEachBrokenRuleWithAMessageNamingTheEntry) {
        "lots[3] (id \"news\"): \"building\" must be one of bank, market, news, home, office, "
        "realty, found \"castle\""},
       {"/lots/3/building", "\"News\"", Refusal::format, "found \"News\""},
+      // A name is quoted as JSON writes it, escapes and all.
+      {"/lots/3/building", R"("n\"e\\w\u0001s")", Refusal::format, R"(found "n\"e\\w\u0001s")"},
+      {"/lots/3/building", R"("caf\u00e9")", Refusal::format, "found \"caf\xc3\xa9\""},
       {"/lots/3/building", nullptr, Refusal::format,
        "lots[3] (id \"news\"): a main lot needs \"building\""},
       {"/lots/3/building", "null", Refusal::format, "a main lot needs \"building\""},

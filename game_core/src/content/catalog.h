@@ -68,15 +68,6 @@ class IdMap {
   std::map<std::string, std::size_t, std::less<>> index_;
 };
 
-// A translation left out on loading: a whole file (no `english`) or one entry of it.
-struct SkippedTranslation {
-  std::string language;
-  std::string english;  // the entry's English text; empty for the whole file
-  std::string reason;
-
-  bool operator==(const SkippedTranslation&) const = default;
-};
-
 // Every piece of game content, read once at start and never changed. The engine and the
 // screens share one instance through a shared pointer.
 class Catalog {
@@ -96,14 +87,17 @@ class Catalog {
   // Reads the content files in a fixed order and fails with the first error. Beyond the
   // formats, content that a rule could not use later is refused here (dangling references,
   // zero divisors, effects that could not happen, numbers play cannot compute with). A
-  // translation file that is not a JSON object is skipped, and so is an entry whose value is
-  // not a text; both are listed in skippedTranslations.
-  static std::shared_ptr<const Catalog> fromStrings(const Texts& content,
-                                                    const Texts& translations = {});
+  // translation file is read on the first question about its language: one that is not a JSON
+  // object is then skipped, and so is an entry whose value is not a text; both are listed in
+  // skippedTranslations.
+  static std::shared_ptr<const Catalog> fromStrings(const Texts& content, Texts translations = {});
+  // The same with the translation files left where they are (mapped), touched only when read.
+  using KeptTexts = std::map<std::string, KeptText, std::less<>>;
+  static std::shared_ptr<const Catalog> fromStrings(const Texts& content, KeptTexts translations);
 
   ContentTranslations translations;
-  // What loading left out of the translation files, for the app to log.
-  std::vector<SkippedTranslation> skippedTranslations;
+  // What the translation files left out, for the app to log. Reads every file not read yet.
+  std::vector<SkippedTranslation> skippedTranslations() const { return translations.skipped(); }
   EconomyDef economy;
   IdMap<SectorDef> sectors;
   IdMap<CompanyDef> companies;
@@ -162,6 +156,8 @@ class Catalog {
   void reindex();
 
  private:
+  // The content files, without translations.
+  static std::shared_ptr<Catalog> read(const Texts& content);
   // checkLevel in two halves: the start holdings may name ETFs, which are read last.
   void checkLevelBeforeMarkets(const LevelDef& level, std::string_view source) const;
   void checkLevelSecurities(const LevelDef& level, std::string_view source) const;

@@ -1,6 +1,7 @@
 #include "content/localized_text.h"
 
 #include <algorithm>
+#include <mutex>
 #include <optional>
 
 #include "errors.h"
@@ -90,6 +91,31 @@ ContentTranslations::Table ContentTranslations::parseTable(std::string_view file
   return parseTableTree(fileText, skipped);
 }
 
+struct ContentTranslations::Language {
+  // Set before the language is shared, read only after.
+  bool unread = false;
+  KeptText file;  // until read
+  std::once_flag reading;
+  std::optional<Table> table;  // none: the file is not a JSON object of texts
+  std::vector<std::string> skipped;
+  std::string error;
+
+  const Language& read() {
+    if (unread) {
+      std::call_once(reading, [this] {
+        try {
+          table = parseTable(file.text, &skipped);
+        } catch (const CoreError& e) {
+          skipped.clear();
+          error = e.what();
+        }
+        file = KeptText();
+      });
+    }
+    return *this;
+  }
+};
+
 ContentTranslations ContentTranslations::fromStrings(
     const std::vector<std::pair<std::string, std::string>>& files) {
   ContentTranslations out;
@@ -99,7 +125,27 @@ ContentTranslations ContentTranslations::fromStrings(
 }
 
 void ContentTranslations::add(std::string language, Table table) {
-  byLanguage_.insert_or_assign(std::move(language), std::move(table));
+  auto entry = std::make_shared<Language>();
+  entry->table = std::move(table);
+  byLanguage_.insert_or_assign(std::move(language), std::move(entry));
+}
+
+void ContentTranslations::addFile(std::string language, std::string fileText) {
+  auto text = std::make_shared<const std::string>(std::move(fileText));
+  const std::string_view view = *text;
+  addFile(std::move(language), KeptText{std::move(text), view});
+}
+
+void ContentTranslations::addFile(std::string language, KeptText file) {
+  auto entry = std::make_shared<Language>();
+  entry->unread = true;
+  entry->file = std::move(file);
+  byLanguage_.insert_or_assign(std::move(language), std::move(entry));
+}
+
+const ContentTranslations::Language* ContentTranslations::ready(std::string_view language) const {
+  const auto it = byLanguage_.find(language);
+  return it == byLanguage_.end() ? nullptr : &it->second->read();
 }
 
 const std::string* ContentTranslations::lookup(std::string_view language,
@@ -112,19 +158,31 @@ const std::string* ContentTranslations::lookup(std::string_view language,
 }
 
 bool ContentTranslations::hasLanguage(std::string_view language) const {
-  return byLanguage_.find(language) != byLanguage_.end();
+  return table(language) != nullptr;
 }
 
 std::vector<std::string> ContentTranslations::languages() const {
   std::vector<std::string> out;
-  for (const auto& kv : byLanguage_)
-    out.push_back(kv.first);
+  for (const auto& [language, entry] : byLanguage_) {
+    if (entry->read().table) out.push_back(language);
+  }
   return out;
 }
 
 const ContentTranslations::Table* ContentTranslations::table(std::string_view language) const {
-  const auto it = byLanguage_.find(language);
-  return it == byLanguage_.end() ? nullptr : &it->second;
+  const Language* entry = ready(language);
+  return entry && entry->table ? &*entry->table : nullptr;
+}
+
+std::vector<SkippedTranslation> ContentTranslations::skipped() const {
+  std::vector<SkippedTranslation> out;
+  for (const auto& [language, entry] : byLanguage_) {
+    const Language& read = entry->read();
+    if (!read.table) out.push_back(SkippedTranslation{language, "", read.error});
+    for (const std::string& english : read.skipped)
+      out.push_back(SkippedTranslation{language, english, "the translation is not a text"});
+  }
+  return out;
 }
 
 namespace {

@@ -12,7 +12,24 @@
 
 namespace morvane {
 
-// Per-language tables of translations keyed by the English content text.
+// A translation left out on reading: a whole file (no `english`) or one entry of it.
+struct SkippedTranslation {
+  std::string language;
+  std::string english;  // the entry's English text; empty for the whole file
+  std::string reason;
+
+  bool operator==(const SkippedTranslation&) const = default;
+};
+
+// A file's text kept in memory by something else (a mapped file): `text` stays valid while
+// `keeper` lives.
+struct KeptText {
+  std::shared_ptr<const void> keeper;
+  std::string_view text;
+};
+
+// Per-language tables of translations keyed by the English content text. Copies share the
+// tables, which never change once read.
 class ContentTranslations {
  public:
   using Table = std::unordered_map<std::string, std::string>;
@@ -32,14 +49,28 @@ class ContentTranslations {
                               std::vector<std::string>* skipped = nullptr);
 
   void add(std::string language, Table table);
+  // Keeps a language's file unread until the first question about that language, from
+  // whichever thread asks first: most runs use one language of many. A file that is not a JSON
+  // object then costs its language, an entry that is not a text only itself; skipped() lists
+  // both.
+  void addFile(std::string language, std::string fileText);
+  void addFile(std::string language, KeptText file);
+
   // The translation of an English text, or nullptr when there is none or it is "".
   const std::string* lookup(std::string_view language, std::string_view english) const;
   bool hasLanguage(std::string_view language) const;
   std::vector<std::string> languages() const;
   const Table* table(std::string_view language) const;
+  // What reading the files left out, language by language, entries in file order. Reads every
+  // file not read yet.
+  std::vector<SkippedTranslation> skipped() const;
 
  private:
-  std::map<std::string, Table, std::less<>> byLanguage_;
+  struct Language;
+  // The language, its file read; nullptr when there is no such language.
+  const Language* ready(std::string_view language) const;
+
+  std::map<std::string, std::shared_ptr<Language>, std::less<>> byLanguage_;
 };
 
 // A content text with its own translations. Immutable, so copies share one entry list.

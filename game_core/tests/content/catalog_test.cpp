@@ -2,7 +2,10 @@
 
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -455,13 +458,95 @@ TEST(Catalog_Translations, BadFilesAreSkippedAndTextsFallBackToEnglish) {
   // What was left out is there for the app to log: the entries, and whole files with the
   // parser's reason.
   std::vector<std::pair<std::string, std::string>> skipped;
-  for (const SkippedTranslation& s : d->skippedTranslations) {
+  for (const SkippedTranslation& s : d->skippedTranslations()) {
     skipped.emplace_back(s.language, s.english);
     EXPECT_FALSE(s.reason.empty());
   }
   EXPECT_EQ(skipped, (std::vector<std::pair<std::string, std::string>>{
                          {"es", "Rent"}, {"es", "Technology"}, {"fr", ""}, {"ja", ""}}));
-  EXPECT_EQ(d->skippedTranslations[2].reason, "A translation file must be a JSON object");
+  EXPECT_EQ(d->skippedTranslations()[2].reason, "A translation file must be a JSON object");
+}
+
+// A catalog whose translation files are read as questions come: which question reads a file
+// first, and whether it is asked of the catalog or of a copy made before, changes no answer.
+Catalog::Texts mixedTranslations() {
+  Catalog::Texts translations = fixtureTranslations();  // "de", and "fr" that is an array
+  translations["es"] = R"({"Rent": 5, "Groceries": "Comestibles"})";
+  translations["ja"] = "{broken";
+  return translations;
+}
+
+std::string translationAnswers(const Catalog& c) {
+  const ContentTranslations& tr = c.translations;
+  std::string out;
+  for (const std::string& language : tr.languages())
+    out += language + " ";
+  for (const char* language : {"de", "es", "fr", "ja", "ko"})
+    out += tr.hasLanguage(language) ? "+" : "-";
+  const auto& expenses = c.level("first_tarnel").start.expenses;
+  for (const char* language : {"de", "es", "fr", "ja"})
+    out += " " + expenses[0].label.resolve(language, tr) + "/" +
+           expenses[1].label.resolve(language, tr);
+  for (const SkippedTranslation& s : c.skippedTranslations())
+    out += " [" + s.language + ":" + s.english + "]";
+  return out;
+}
+
+const std::string kMixedAnswers =
+    "de es ++--- Miete/Groceries Rent/Comestibles Rent/Groceries Rent/Groceries [es:Rent] [fr:] "
+    "[ja:]";
+
+TEST(Catalog_Translations, AnswersDoNotDependOnWhichQuestionReadsAFileFirst) {
+  const std::pair<const char*, std::function<void(const Catalog&)>> firsts[] = {
+      {"nothing", [](const Catalog&) {}},
+      {"hasLanguage", [](const Catalog& c) { c.translations.hasLanguage("ja"); }},
+      {"lookup", [](const Catalog& c) { c.translations.lookup("es", "Rent"); }},
+      {"table", [](const Catalog& c) { c.translations.table("fr"); }},
+      {"languages", [](const Catalog& c) { c.translations.languages(); }},
+      {"skipped", [](const Catalog& c) { c.skippedTranslations(); }},
+  };
+  for (const auto& [name, first] : firsts) {
+    for (const bool onCopy : {false, true}) {
+      SCOPED_TRACE(std::string(name) + (onCopy ? " on a copy" : ""));
+      const auto catalog = Catalog::fromStrings(fixtureTexts(), mixedTranslations());
+      const Catalog copy = *catalog;
+      first(onCopy ? copy : *catalog);
+      EXPECT_EQ(translationAnswers(onCopy ? *catalog : copy), kMixedAnswers);
+      EXPECT_EQ(translationAnswers(onCopy ? copy : *catalog), kMixedAnswers);
+    }
+  }
+}
+
+// Files kept elsewhere (mapped) read as texts handed over do, and are let go once read.
+TEST(Catalog_Translations, KeptFilesReadAsTextsAndAreLetGoOnceRead) {
+  Catalog::KeptTexts kept;
+  std::vector<std::weak_ptr<const void>> keepers;
+  for (auto& [language, text] : mixedTranslations()) {
+    auto keeper = std::make_shared<const std::string>(std::move(text));
+    keepers.push_back(keeper);
+    kept.emplace(language, KeptText{keeper, *keeper});
+  }
+  const auto catalog = Catalog::fromStrings(fixtureTexts(), std::move(kept));
+  EXPECT_FALSE(keepers[0].expired());
+  catalog->translations.hasLanguage("de");
+  EXPECT_TRUE(keepers[0].expired());
+  EXPECT_EQ(translationAnswers(*catalog), kMixedAnswers);
+  for (const std::weak_ptr<const void>& keeper : keepers)
+    EXPECT_TRUE(keeper.expired());
+}
+
+TEST(Catalog_Translations, ThreadsAskingAtOnceGetTheAnswersOfOne) {
+  for (int round = 0; round < 4; ++round) {
+    const auto catalog = Catalog::fromStrings(fixtureTexts(), mixedTranslations());
+    std::vector<std::string> answers(6);
+    std::vector<std::thread> threads;
+    for (std::string& answer : answers)
+      threads.emplace_back([&catalog, &answer] { answer = translationAnswers(*catalog); });
+    for (std::thread& t : threads)
+      t.join();
+    for (const std::string& answer : answers)
+      EXPECT_EQ(answer, kMixedAnswers);
+  }
 }
 
 TEST(Catalog_Reindex, RebuildsDerivedMembersOfAnEditedCopy) {

@@ -1,18 +1,21 @@
 #include "app/startup.h"
 
 #include <QDir>
+#include <QLocale>
 #include <QStandardPaths>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include "art/art_index.h"
+#include "art/hub_layout.h"
 #include "audio/player_audio.h"
 #include "content/catalog.h"
 #include "errors.h"
-#include "art/hub_layout.h"
 #include "persistence/file_system.h"
 #include "persistence/prefs_store.h"
 #include "persistence/save_repository.h"
 #include "state/app_context.h"
+#include "state/settings.h"
+#include "state/system_language.h"
 #include "stores/achievement_platform.h"
 #include "ui/clock.h"
 
@@ -33,24 +36,38 @@ QString appDataFolder(const StartupEnvironment& environment) {
   return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
 }
 
+// The catalog reads a language's translations when first asked; the player's language is
+// asked here, off the window's thread, so that no frame waits for it. The others wait for a
+// switch.
+void readPlayersTranslations(const Catalog& catalog, const PrefsStore& prefs,
+                             const StartupEnvironment& environment) {
+  std::string language = Settings::read(prefs, catalog).language;
+  if (language.empty()) {
+    language = SystemLanguage::resolve(environment.systemLocales ? environment.systemLocales()
+                                                                 : QLocale::system().uiLanguages());
+  }
+  catalog.translations.table(language);
+}
+
 }  // namespace
 
 std::shared_ptr<const Catalog> loadCatalog(const AssetBundle& bundle) {
-  Catalog::Texts translations;
+  // Most of the bytes, and a run reads one language at most: mapped, not read.
+  Catalog::KeptTexts translations;
   for (std::string_view code : Catalog::kTranslationLanguages) {
     const QString path = kContentFolder + QStringLiteral("i18n/") + QString::fromLatin1(code) +
                          QStringLiteral(".json");
-    AssetText text = bundle.readText(path);
-    if (text.status == AssetText::Status::notFound) continue;
-    if (!text.ok()) throw StartupError(text.message.toStdString());
-    translations.emplace(std::string(code), std::move(text.text));
+    MappedAssetText file = bundle.mapText(path);
+    if (file.status == AssetText::Status::notFound) continue;
+    if (!file.ok()) throw StartupError(file.message.toStdString());
+    translations.emplace(std::string(code), KeptText{std::move(file.keeper), file.text});
   }
   Catalog::Texts content;
   for (std::string_view file : Catalog::kContentFiles)
     content.emplace(std::string(file),
                     readRequired(bundle, kContentFolder + QString::fromLatin1(file)));
   try {
-    return Catalog::fromStrings(content, translations);
+    return Catalog::fromStrings(content, std::move(translations));
   } catch (const CoreError& e) {
     // The reader's own messages name the file for bad records, but not for text that is not
     // JSON at all: find that file, so the player is told which one it is.
@@ -107,6 +124,7 @@ LoadedServices loadServices(const StartupEnvironment& environment) {
   loaded.progress = std::move(progress.progress);
   loaded.saveRepository = std::move(repository);
   loaded.storeConfig = StoreConfig::read(bundle);
+  readPlayersTranslations(*loaded.catalog, *loaded.prefs, environment);
   loaded.isTv = false;
   return loaded;
 }

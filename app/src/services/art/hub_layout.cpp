@@ -7,9 +7,10 @@
 #include <unordered_map>
 #include <utility>
 
-#include "platform/asset_bundle.h"
 #include "errors.h"
+#include "json_scan.h"
 #include "json_util.h"
+#include "platform/asset_bundle.h"
 
 namespace morvane {
 namespace {
@@ -33,6 +34,16 @@ template <typename Error>
 
 // A text as JSON writes it, so ids with quotes or control characters stay readable.
 std::string asJsonText(std::string_view text) {
+  // Every key and id of a well-formed layout takes this way: labels are made for each entry.
+  if (std::all_of(text.begin(), text.end(),
+                  [](char c) { return c >= 0x20 && c < 0x7f && c != '"' && c != '\\'; })) {
+    std::string quoted;
+    quoted.reserve(text.size() + 2);
+    quoted += '"';
+    quoted += text;
+    quoted += '"';
+    return quoted;
+  }
   return Json(std::string(text)).dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
@@ -296,7 +307,7 @@ std::optional<HubBuilding> HubLot::hubBuilding() const {
 HubLayout HubLayout::fromJson(std::string_view text) {
   Json root;
   try {
-    root = parseJson(text);
+    root = scanJson(text);
   } catch (const FormatError& e) {
     fail<FormatError>({}, "not JSON: " + e.message());
   }
