@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QStyleOptionButton>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -182,12 +183,44 @@ class ShadowedPage final : public QWidget {
   QSize shadowFor_;
 };
 
+// The title's scroll area takes its page's own hint. Qt bounds the hint by a multiple of the
+// font's height, which would load a font that nothing on the title shows; no window takes its
+// size from the title, so the bound changes nothing on screen.
+class TitleScroll final : public QScrollArea {
+ public:
+  QSize sizeHint() const override {
+    if (!widget()) return QScrollArea::sizeHint();
+    const int frame = 2 * frameWidth();
+    return widget()->sizeHint() + QSize(frame, frame);
+  }
+};
+
+// A menu entry's own hint is the style's box around one line of its label, measured in the
+// label's font: the entry shows no text of its own, and the weight the style sheet gives it
+// would load a font only to be measured.
+class MenuEntry final : public QPushButton {
+ public:
+  void setLabelFont(const QFont& font) { labelFont_ = font; }
+
+  QSize sizeHint() const override {
+    ensurePolished();
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    const QSize text = QFontMetrics(labelFont_).size(Qt::TextShowMnemonic, QStringLiteral("XXXX"));
+    option.rect.setSize(text);
+    return style()->sizeFromContents(QStyle::CT_PushButton, &option, text, this);
+  }
+
+ private:
+  QFont labelFont_;
+};
+
 // A menu entry: the icon and one or two lines of label, centred as a group. The content is
 // laid out by us rather than by the style, so it mirrors correctly in right-to-left languages.
 // It is put in `column` before it is filled, so that it measures itself in its place.
 QPushButton* menuButton(QBoxLayout* column, const Theme& theme, IconKind icon, const QString& label,
                         bool primary, const QString& key, const QString& subtitle = {}) {
-  auto* button = new QPushButton;
+  auto* button = new MenuEntry;
   column->addWidget(button);
   button->setObjectName(key);
   button->setAccessibleName(subtitle.isEmpty() ? label : label + u'\n' + subtitle);
@@ -214,6 +247,7 @@ QPushButton* menuButton(QBoxLayout* column, const Theme& theme, IconKind icon, c
   QFont mainFont = main->font();
   mainFont.setPixelSize(theme.px(15));
   main->setFont(mainFont);
+  button->setLabelFont(mainFont);
   lines->addWidget(main);
   QList<QLabel*> labels{glyph, main};
   if (!subtitle.isEmpty()) {
@@ -353,7 +387,7 @@ void TitleScreen::rebuild() {
   // has measured itself is styled again whenever an ancestor changes parent.
   // Scrolls when the window is too short for it; centred, or toward the start side. The
   // theme's sheet leaves the scroll area and its page transparent.
-  auto* scroll = new QScrollArea;
+  auto* scroll = new TitleScroll;
   scroll->setObjectName(QStringLiteral("title.scroll"));
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);
