@@ -13,6 +13,7 @@
 #include <QStyleOptionButton>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -33,6 +34,17 @@
 #include "widgets/notices_dialog.h"
 
 namespace morvane {
+
+// One entry of the menu: what it shows, and where it leads or which game it continues.
+struct TitleEntry {
+  IconKind icon = IconKind::play;
+  QString label{};
+  QString key{};
+  QString subtitle{};
+  bool primary = false;
+  QString location{};  // none for the entry that continues a game
+  std::string slotId{};
+};
 
 namespace {
 
@@ -215,11 +227,31 @@ class MenuEntry final : public QPushButton {
   QFont labelFont_;
 };
 
+struct IconOrder {
+  IconKind kind;
+  QColor ink;
+  QSize size;
+};
+
+QColor entryInk(const Theme& theme, const TitleEntry& entry) {
+  return entry.primary ? theme.onPrimary : theme.primary;
+}
+
+QSize entryIconSize(const Theme& theme, const TitleEntry& entry) {
+  const int side = theme.px(entry.subtitle.isEmpty() ? 20 : 22);
+  return {side, side};
+}
+
 // A menu entry: the icon and one or two lines of label, centred as a group. The content is
 // laid out by us rather than by the style, so it mirrors correctly in right-to-left languages.
-// It is put in `column` before it is filled, so that it measures itself in its place.
-QPushButton* menuButton(QBoxLayout* column, const Theme& theme, IconKind icon, const QString& label,
-                        bool primary, const QString& key, const QString& subtitle = {}) {
+// It is put in `column` before it is filled, so that it measures itself in its place. The
+// icon's label holds a clear pixmap of the icon's size until the painted one comes.
+QPushButton* menuButton(QBoxLayout* column, const Theme& theme, const TitleEntry& entry,
+                        QLabel*& glyph) {
+  const QString& label = entry.label;
+  const QString& subtitle = entry.subtitle;
+  const QString& key = entry.key;
+  const bool primary = entry.primary;
   auto* button = new MenuEntry;
   column->addWidget(button);
   button->setObjectName(key);
@@ -227,16 +259,19 @@ QPushButton* menuButton(QBoxLayout* column, const Theme& theme, IconKind icon, c
   button->setProperty("variant", primary ? "filled" : "outlined");
   button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   button->setCursor(Qt::PointingHandCursor);
-  const QColor ink = primary ? theme.onPrimary : theme.primary;
+  const QColor ink = entryInk(theme, entry);
 
   auto* row = new QHBoxLayout(button);
   const int vertical = theme.px(subtitle.isEmpty() ? (primary ? 14 : 12) : 10);
   row->setContentsMargins(theme.px(18), vertical, theme.px(18), vertical);
   row->setSpacing(theme.px(8));
-  auto* glyph = new QLabel;
-  const int iconSize = theme.px(subtitle.isEmpty() ? 20 : 22);
-  glyph->setPixmap(
-      paintedIcon(icon, ink).pixmap(QSize(iconSize, iconSize), button->devicePixelRatioF()));
+  glyph = new QLabel;
+  const qreal ratio = button->devicePixelRatioF();
+  const QSize iconSize = entryIconSize(theme, entry);
+  QPixmap clear(ratio > 1.0 ? iconSize * ratio : iconSize);
+  clear.setDevicePixelRatio(ratio > 1.0 ? ratio : 1.0);
+  clear.fill(Qt::transparent);
+  glyph->setPixmap(clear);
   row->addStretch(1);
   row->addWidget(glyph, 0, Qt::AlignVCenter);
   auto* lines = new QVBoxLayout;
@@ -372,6 +407,18 @@ void TitleScreen::rebuild() {
     content_->deleteLater();
   }
   primary_ = nullptr;
+  // The menu's icons are painted on a worker while the page is put together around them.
+  const std::vector<TitleEntry> entries = menuEntries();
+  std::vector<IconOrder> orders;
+  for (const TitleEntry& entry : entries)
+    orders.push_back({entry.icon, entryInk(theme, entry), entryIconSize(theme, entry)});
+  QFuture<std::vector<QImage>> icons =
+      QtConcurrent::run([orders = std::move(orders), ratio = devicePixelRatioF()] {
+        std::vector<QImage> painted;
+        for (const IconOrder& order : orders)
+          painted.push_back(paintedIconImage(order.kind, order.ink, order.size, ratio));
+        return painted;
+      });
   content_ = new QWidget(this);
   auto* grid = new QGridLayout(content_);
   grid->setContentsMargins(0, 0, 0, 0);
@@ -427,6 +474,7 @@ void TitleScreen::rebuild() {
   framed->setMinimumWidth(std::min(framed->maximumWidth(), theme.px(280)));
   if (inside) inside->addWidget(arrangement);
 
+  QList<QLabel*> glyphs;
   if (layout_.compact) {
     auto* row = new QHBoxLayout(arrangement);
     row->setContentsMargins(0, 0, 0, 0);
@@ -437,7 +485,7 @@ void TitleScreen::rebuild() {
     auto* column = new QVBoxLayout(end);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    buildMenu(column);
+    glyphs = buildMenu(column, entries);
     column->addSpacing(theme.px(8));
     column->addWidget(buildDisclaimer());
   } else {
@@ -446,11 +494,14 @@ void TitleScreen::rebuild() {
     column->setSpacing(0);
     column->addWidget(buildLogoBlock());
     column->addSpacing(theme.px(32));
-    buildMenu(column);
+    glyphs = buildMenu(column, entries);
     column->addSpacing(theme.px(24));
     column->addWidget(buildDisclaimer());
   }
 
+  const std::vector<QImage> painted = icons.result();
+  for (qsizetype i = 0; i < glyphs.size(); ++i)
+    glyphs[i]->setPixmap(QPixmap::fromImage(painted[static_cast<std::size_t>(i)]));
   static_cast<QGridLayout*>(layout())->addWidget(content_, 0, 0);
   content_->show();
   const bool newPrimary = onPrimary && primary_ && primary_->objectName() != wasPrimary;
@@ -497,59 +548,79 @@ QWidget* TitleScreen::buildLogoBlock() {
   return block;
 }
 
-void TitleScreen::buildMenu(QBoxLayout* into) {
-  const Theme& theme = *context_.theme().get();
+std::vector<TitleEntry> TitleScreen::menuEntries() const {
   const AppLocalizations& texts = context_.texts();
-  auto* menu = new QWidget;
-  into->addWidget(menu);
-  auto* column = new QVBoxLayout(menu);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
-
+  std::vector<TitleEntry> entries;
   const std::optional<SlotMeta> slot = continueSlot(context_.slots().get());
   if (slot) {
     const LevelDef* level = context_.catalog().levels.find(slot->levelId);
     const std::string levelTitle = level ? context_.resolve(level->title) : texts.customGameTitle();
-    auto* button = menuButton(column, theme, IconKind::play, qs(texts.menuContinue()), true,
-                              QStringLiteral("title.continue"),
-                              qs(texts.continueSubtitle(levelTitle, std::to_string(slot->month))));
-    const std::string slotId = slot->slotId;
-    connect(button, &QPushButton::clicked, this, [this, slotId] {
-      whenReady(context_.session().resume(slotId), this, [this](bool resumed) {
-        // What the resume found out is told before the game shows.
-        QPointer<TitleScreen> self(this);
-        showNotices(context_, this, [self, resumed] {
-          if (self && resumed) self->context_.router().go(QStringLiteral("/play"));
-        });
-      });
-    });
-    column->addSpacing(theme.px(12));
-    primary_ = button;
+    entries.push_back(
+        {.icon = IconKind::play,
+         .label = qs(texts.menuContinue()),
+         .key = QStringLiteral("title.continue"),
+         .subtitle = qs(texts.continueSubtitle(levelTitle, std::to_string(slot->month))),
+         .primary = true,
+         .slotId = slot->slotId});
   }
-
-  struct Entry {
+  const struct {
     IconKind icon;
     std::string label;
     const char* key;
     const char* location;
-  };
-  const Entry entries[] = {
+  } places[] = {
       {IconKind::map, texts.menuCampaign(), "title.campaign", "/campaign"},
       {IconKind::infinity, texts.menuFreePlay(), "title.free", "/free"},
       {IconKind::trophy, texts.menuAchievements(), "title.achievements", "/achievements"},
       {IconKind::book, texts.menuGuide(), "title.guide", "/guide"},
       {IconKind::gear, texts.menuSettings(), "title.settings", "/settings"},
   };
-  for (const Entry& entry : entries) {
-    const bool primary = !slot && entry.location == entries[0].location;
-    auto* button = menuButton(column, theme, entry.icon, qs(entry.label), primary,
-                              QString::fromLatin1(entry.key));
-    const QString location = QString::fromLatin1(entry.location);
-    connect(button, &QPushButton::clicked, this,
-            [this, location] { context_.router().push(location); });
-    column->addSpacing(theme.px(10));
-    if (primary) primary_ = button;
+  for (const auto& place : places) {
+    // Without a game to continue, the campaign is the entry to take.
+    const bool primary = !slot && place.location == places[0].location;
+    entries.push_back({.icon = place.icon,
+                       .label = qs(place.label),
+                       .key = QString::fromLatin1(place.key),
+                       .primary = primary,
+                       .location = QString::fromLatin1(place.location)});
   }
+  return entries;
+}
+
+QList<QLabel*> TitleScreen::buildMenu(QBoxLayout* into, const std::vector<TitleEntry>& entries) {
+  const Theme& theme = *context_.theme().get();
+  auto* menu = new QWidget;
+  into->addWidget(menu);
+  auto* column = new QVBoxLayout(menu);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+
+  QList<QLabel*> glyphs;
+  for (const TitleEntry& entry : entries) {
+    QLabel* glyph = nullptr;
+    auto* button = menuButton(column, theme, entry, glyph);
+    glyphs << glyph;
+    if (entry.location.isEmpty()) {
+      const std::string slotId = entry.slotId;
+      connect(button, &QPushButton::clicked, this, [this, slotId] {
+        whenReady(context_.session().resume(slotId), this, [this](bool resumed) {
+          // What the resume found out is told before the game shows.
+          QPointer<TitleScreen> self(this);
+          showNotices(context_, this, [self, resumed] {
+            if (self && resumed) self->context_.router().go(QStringLiteral("/play"));
+          });
+        });
+      });
+      column->addSpacing(theme.px(12));
+    } else {
+      const QString location = entry.location;
+      connect(button, &QPushButton::clicked, this,
+              [this, location] { context_.router().push(location); });
+      column->addSpacing(theme.px(10));
+    }
+    if (entry.primary) primary_ = button;
+  }
+  return glyphs;
 }
 
 QWidget* TitleScreen::buildDisclaimer() {

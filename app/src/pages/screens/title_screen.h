@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QSizeF>
 #include <QString>
 #include <QWidget>
@@ -10,12 +11,14 @@
 #include "state/state.h"
 
 class QBoxLayout;
+class QLabel;
 
 namespace morvane {
 
 class AppContext;
 class ArtIndex;
 struct SlotList;
+struct TitleEntry;
 
 // How the title arranges itself in a window of a logical size.
 struct TitleLayout {
@@ -52,8 +55,10 @@ class TitleScreen : public QWidget {
  private:
   void rebuild();
   QWidget* buildLogoBlock();
-  // Adds the menu to `into` and fills it there.
-  void buildMenu(QBoxLayout* into);
+  std::vector<TitleEntry> menuEntries() const;
+  // Adds the menu to `into` and fills it there; gives the labels that are to show the entries'
+  // icons, in the entries' order.
+  QList<QLabel*> buildMenu(QBoxLayout* into, const std::vector<TitleEntry>& entries);
   QWidget* buildDisclaimer();
   void focusPrimary();
   void tellNotices();
