@@ -32,6 +32,7 @@
 #include "ui/theme.h"
 #include "widgets/icons.h"
 #include "widgets/notices_dialog.h"
+#include "widgets/wrapped_label.h"
 
 namespace morvane {
 
@@ -536,10 +537,9 @@ QWidget* TitleScreen::buildLogoBlock() {
   column->addWidget(title);
   column->addSpacing(theme.px(6));
 
-  auto* tagline = new QLabel(qs(texts.tagline()));
+  auto* tagline = new WrappedLabel(qs(texts.tagline()));
   tagline->setObjectName(QStringLiteral("title.tagline"));
   tagline->setAlignment(Qt::AlignCenter);
-  tagline->setWordWrap(true);
   tagline->setFont(theme.font(TextStyle::titleMedium));
   pal = tagline->palette();
   pal.setColor(QPalette::WindowText, theme.onSurfaceVariant);
@@ -625,10 +625,9 @@ QList<QLabel*> TitleScreen::buildMenu(QBoxLayout* into, const std::vector<TitleE
 
 QWidget* TitleScreen::buildDisclaimer() {
   const Theme& theme = *context_.theme().get();
-  auto* label = new QLabel(qs(context_.texts().disclaimer()));
+  auto* label = new WrappedLabel(qs(context_.texts().disclaimer()));
   label->setObjectName(QStringLiteral("title.disclaimer"));
   label->setAlignment(Qt::AlignCenter);
-  label->setWordWrap(true);
   label->setFont(theme.font(TextStyle::bodySmall));
   QPalette pal = label->palette();
   pal.setColor(QPalette::WindowText, theme.onSurfaceVariant);
