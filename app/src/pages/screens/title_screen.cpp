@@ -208,12 +208,40 @@ class TitleScroll final : public QScrollArea {
   }
 };
 
+}  // namespace
+
+// The place of an entry's icon in its row, held as a label of the icon's size would hold it:
+// centred down the row, and never empty, so that the row's spacing stays on both sides.
+class IconPlace final : public QLayoutItem {
+ public:
+  explicit IconPlace(QSize size) : QLayoutItem(Qt::AlignVCenter), size_(size) {}
+  QSize sizeHint() const override { return size_; }
+  QSize minimumSize() const override { return size_; }
+  QSize maximumSize() const override { return {QLAYOUTSIZE_MAX, QLAYOUTSIZE_MAX}; }
+  Qt::Orientations expandingDirections() const override { return {}; }
+  bool isEmpty() const override { return false; }
+  QRect geometry() const override { return place_; }
+  void setGeometry(const QRect& cell) override {
+    const int height = std::min(cell.height(), size_.height());
+    place_ = QRect(cell.x(), cell.y() + (cell.height() - height) / 2, cell.width(), height);
+  }
+
+ private:
+  QSize size_;
+  QRect place_;
+};
+
 // A menu entry's own hint is the style's box around one line of its label, measured in the
 // label's font: the entry shows no text of its own, and the weight the style sheet gives it
 // would load a font only to be measured.
 class MenuEntry final : public QPushButton {
  public:
   void setLabelFont(const QFont& font) { labelFont_ = font; }
+  void setIconPlace(IconPlace* place) { iconPlace_ = place; }
+  void setGlyph(const QPixmap& glyph) {
+    glyph_ = glyph;
+    update();
+  }
 
   QSize sizeHint() const override {
     ensurePolished();
@@ -224,9 +252,24 @@ class MenuEntry final : public QPushButton {
     return style()->sizeFromContents(QStyle::CT_PushButton, &option, text, this);
   }
 
+ protected:
+  // The icon is drawn with the entry rather than by a label of its own: one widget fewer to
+  // style and measure for each entry.
+  void paintEvent(QPaintEvent* event) override {
+    QPushButton::paintEvent(event);
+    if (glyph_.isNull() || !iconPlace_) return;
+    QPainter painter(this);
+    style()->drawItemPixmap(&painter, iconPlace_->geometry(), Qt::AlignLeft | Qt::AlignVCenter,
+                            glyph_);
+  }
+
  private:
   QFont labelFont_;
+  IconPlace* iconPlace_ = nullptr;  // owned by the entry's row
+  QPixmap glyph_;
 };
+
+namespace {
 
 struct IconOrder {
   IconKind kind;
@@ -245,10 +288,9 @@ QSize entryIconSize(const Theme& theme, const TitleEntry& entry) {
 
 // A menu entry: the icon and one or two lines of label, centred as a group. The content is
 // laid out by us rather than by the style, so it mirrors correctly in right-to-left languages.
-// It is put in `column` before it is filled, so that it measures itself in its place. The
-// icon's label holds a clear pixmap of the icon's size until the painted one comes.
-QPushButton* menuButton(QBoxLayout* column, const Theme& theme, const TitleEntry& entry,
-                        QLabel*& glyph) {
+// It is put in `column` before it is filled, so that it measures itself in its place. Its icon
+// is given to it once painted.
+MenuEntry* menuButton(QBoxLayout* column, const Theme& theme, const TitleEntry& entry) {
   const QString& label = entry.label;
   const QString& subtitle = entry.subtitle;
   const QString& key = entry.key;
@@ -266,15 +308,10 @@ QPushButton* menuButton(QBoxLayout* column, const Theme& theme, const TitleEntry
   const int vertical = theme.px(subtitle.isEmpty() ? (primary ? 14 : 12) : 10);
   row->setContentsMargins(theme.px(18), vertical, theme.px(18), vertical);
   row->setSpacing(theme.px(8));
-  glyph = new QLabel;
-  const qreal ratio = button->devicePixelRatioF();
-  const QSize iconSize = entryIconSize(theme, entry);
-  QPixmap clear(ratio > 1.0 ? iconSize * ratio : iconSize);
-  clear.setDevicePixelRatio(ratio > 1.0 ? ratio : 1.0);
-  clear.fill(Qt::transparent);
-  glyph->setPixmap(clear);
+  auto* place = new IconPlace(entryIconSize(theme, entry));
+  button->setIconPlace(place);
   row->addStretch(1);
-  row->addWidget(glyph, 0, Qt::AlignVCenter);
+  row->addItem(place);
   auto* lines = new QVBoxLayout;
   lines->setSpacing(0);
   auto* main = new QLabel(label);
@@ -285,7 +322,7 @@ QPushButton* menuButton(QBoxLayout* column, const Theme& theme, const TitleEntry
   main->setFont(mainFont);
   button->setLabelFont(mainFont);
   lines->addWidget(main);
-  QList<QLabel*> labels{glyph, main};
+  QList<QLabel*> labels{main};
   if (!subtitle.isEmpty()) {
     auto* sub = new QLabel(subtitle);
     sub->setObjectName(key + QStringLiteral("Subtitle"));
@@ -475,7 +512,7 @@ void TitleScreen::rebuild() {
   framed->setMinimumWidth(std::min(framed->maximumWidth(), theme.px(280)));
   if (inside) inside->addWidget(arrangement);
 
-  QList<QLabel*> glyphs;
+  QList<MenuEntry*> entryButtons;
   if (layout_.compact) {
     auto* row = new QHBoxLayout(arrangement);
     row->setContentsMargins(0, 0, 0, 0);
@@ -486,7 +523,7 @@ void TitleScreen::rebuild() {
     auto* column = new QVBoxLayout(end);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    glyphs = buildMenu(column, entries);
+    entryButtons = buildMenu(column, entries);
     column->addSpacing(theme.px(8));
     column->addWidget(buildDisclaimer());
   } else {
@@ -495,14 +532,14 @@ void TitleScreen::rebuild() {
     column->setSpacing(0);
     column->addWidget(buildLogoBlock());
     column->addSpacing(theme.px(32));
-    glyphs = buildMenu(column, entries);
+    entryButtons = buildMenu(column, entries);
     column->addSpacing(theme.px(24));
     column->addWidget(buildDisclaimer());
   }
 
   const std::vector<QImage> painted = icons.result();
-  for (qsizetype i = 0; i < glyphs.size(); ++i)
-    glyphs[i]->setPixmap(QPixmap::fromImage(painted[static_cast<std::size_t>(i)]));
+  for (qsizetype i = 0; i < entryButtons.size(); ++i)
+    entryButtons[i]->setGlyph(QPixmap::fromImage(painted[static_cast<std::size_t>(i)]));
   static_cast<QGridLayout*>(layout())->addWidget(content_, 0, 0);
   content_->show();
   const bool newPrimary = onPrimary && primary_ && primary_->objectName() != wasPrimary;
@@ -587,7 +624,7 @@ std::vector<TitleEntry> TitleScreen::menuEntries() const {
   return entries;
 }
 
-QList<QLabel*> TitleScreen::buildMenu(QBoxLayout* into, const std::vector<TitleEntry>& entries) {
+QList<MenuEntry*> TitleScreen::buildMenu(QBoxLayout* into, const std::vector<TitleEntry>& entries) {
   const Theme& theme = *context_.theme().get();
   auto* menu = new QWidget;
   into->addWidget(menu);
@@ -595,11 +632,10 @@ QList<QLabel*> TitleScreen::buildMenu(QBoxLayout* into, const std::vector<TitleE
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
 
-  QList<QLabel*> glyphs;
+  QList<MenuEntry*> buttons;
   for (const TitleEntry& entry : entries) {
-    QLabel* glyph = nullptr;
-    auto* button = menuButton(column, theme, entry, glyph);
-    glyphs << glyph;
+    MenuEntry* button = menuButton(column, theme, entry);
+    buttons << button;
     if (entry.location.isEmpty()) {
       const std::string slotId = entry.slotId;
       connect(button, &QPushButton::clicked, this, [this, slotId] {
@@ -620,7 +656,7 @@ QList<QLabel*> TitleScreen::buildMenu(QBoxLayout* into, const std::vector<TitleE
     }
     if (entry.primary) primary_ = button;
   }
-  return glyphs;
+  return buttons;
 }
 
 QWidget* TitleScreen::buildDisclaimer() {

@@ -11,7 +11,6 @@
 #include "state/state.h"
 
 class QBoxLayout;
-class QLabel;
 
 namespace morvane {
 
@@ -19,6 +18,7 @@ class AppContext;
 class ArtIndex;
 struct SlotList;
 struct TitleEntry;
+class MenuEntry;
 
 // How the title arranges itself in a window of a logical size.
 struct TitleLayout {
@@ -56,9 +56,8 @@ class TitleScreen : public QWidget {
   void rebuild();
   QWidget* buildLogoBlock();
   std::vector<TitleEntry> menuEntries() const;
-  // Adds the menu to `into` and fills it there; gives the labels that are to show the entries'
-  // icons, in the entries' order.
-  QList<QLabel*> buildMenu(QBoxLayout* into, const std::vector<TitleEntry>& entries);
+  // Adds the menu to `into` and fills it there; gives its entries in order.
+  QList<MenuEntry*> buildMenu(QBoxLayout* into, const std::vector<TitleEntry>& entries);
   QWidget* buildDisclaimer();
   void focusPrimary();
   void tellNotices();
