@@ -8,15 +8,18 @@
 
 #include <QDir>
 #include <QFile>
+#include <cstdlib>
+#include <string>
 
 #include "app/morvane_app.h"
-#include "state/notices.h"
-#include "ui/router.h"
 #include "art/art_index.h"
 #include "state/app_context.h"
+#include "state/notices.h"
 #include "state/session.h"
 #include "support/test_app.h"
 #include "ui/overlay_host.h"
+#include "ui/router.h"
+#include "ui/theme.h"
 
 namespace morvane {
 namespace {
@@ -111,6 +114,49 @@ TEST(TitleScreen, WithoutAGameInPlayCampaignIsTheFocusedFilledEntry) {
   for (const char* key : {"title.free", "title.achievements", "title.guide", "title.settings"})
     EXPECT_EQ(title.find<QPushButton>(key)->property("variant").toString(),
               QStringLiteral("outlined"));
+}
+
+// Each entry draws its icon itself: in the ink of its label, beside the label on the side the
+// language reads from, the row's spacing apart, and centred down the entry.
+TEST(TitleScreen, EachEntryDrawsItsIconBeforeItsLabelInTheReadingDirection) {
+  for (const char* language : {"en", "ar"}) {
+    SCOPED_TRACE(language);
+    TestAppOptions options;
+    options.systemLocales = {QString::fromLatin1(language)};
+    TestApp app(options);
+    app.saveSlot("first_tarnel", 3, "2026-03-01T09:00:00.000Z");
+    ShownTitle title(app);
+    const bool rightToLeft = QString::fromLatin1(language) == QStringLiteral("ar");
+    ASSERT_EQ(title.root.layoutDirection(), rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+    const Theme& theme = *app.context().theme().get();
+    for (const char* key : {"title.continue", "title.campaign", "title.free", "title.achievements",
+                            "title.guide", "title.settings"}) {
+      SCOPED_TRACE(key);
+      auto* entry = title.find<QPushButton>(key);
+      ASSERT_NE(entry, nullptr);
+      auto* label = title.find<QLabel>((std::string(key) + ".label").c_str());
+      ASSERT_NE(label, nullptr);
+      const QColor ink = entry->property("variant").toString() == QStringLiteral("filled")
+                             ? theme.onPrimary
+                             : theme.primary;
+      // The label's whole line, subtitle included, is left out: what is inked beside it is the
+      // icon.
+      const QRect text(label->mapTo(entry, QPoint(0, 0)), label->size());
+      const QImage picture = entry->grab().toImage();
+      QRect icon;
+      for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+          if (x < text.left() - 1 || x > text.right() + 1)
+            if (picture.pixelColor(x, y).rgb() == ink.rgb()) icon |= QRect(x, y, 1, 1);
+      ASSERT_FALSE(icon.isEmpty()) << "no icon drawn";
+      const int gap = rightToLeft ? icon.left() - text.right() - 1 : text.left() - icon.right() - 1;
+      // Past the row's spacing, only the clear edge of the icon's own box (the play sign's
+      // point leaves a third of it).
+      EXPECT_GE(gap, theme.px(8));
+      EXPECT_LE(gap, theme.px(8) + theme.px(8));
+      EXPECT_LE(std::abs(icon.center().y() - entry->height() / 2), 2);
+    }
+  }
 }
 
 TEST(TitleScreen, ContinueNamesTheLevelAndMonthAndResumesIntoTheGame) {

@@ -4,6 +4,8 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QPixmap>
+#include <QtConcurrent/QtConcurrentRun>
 #include <cstdlib>
 #include <vector>
 
@@ -71,6 +73,36 @@ TEST(PaintedIcon, ADisabledIconIsFaded) {
   for (IconKind kind : {IconKind::piggyBank, IconKind::cloudOff, IconKind::logOut}) {
     EXPECT_EQ(strongest(paintedOnMargin(kind, 48)), 255);
     EXPECT_LT(strongest(paintedOnMargin(kind, 48, QIcon::Disabled)), 110);
+  }
+}
+
+// The title paints its icons into images on a worker; they must be the very pixels the icon's
+// own pixmap has, at any size and screen ratio, or the menu would change with the thread.
+TEST(PaintedIcon, AnImagePaintedOnAWorkerIsTheIconsPixmap) {
+  const QColor colour = QColor::fromRgba(0xFFF4F1E8);
+  struct Case {
+    int side;
+    qreal ratio;
+  };
+  const Case cases[] = {{20, 1.0}, {22, 1.0}, {23, 1.5}, {20, 2.0}, {26, 0.75}};
+  for (const Case& c : cases) {
+    const QSize size(c.side, c.side);
+    const auto images =
+        QtConcurrent::run([&] {
+          std::vector<QImage> painted;
+          for (int k = 0; k < kIconKindCount; ++k)
+            painted.push_back(paintedIconImage(static_cast<IconKind>(k), colour, size, c.ratio));
+          return painted;
+        }).result();
+    for (int k = 0; k < kIconKindCount; ++k) {
+      SCOPED_TRACE(testing::Message() << "kind " << k << " at " << c.side << " x" << c.ratio);
+      const QPixmap expected = paintedIcon(static_cast<IconKind>(k), colour).pixmap(size, c.ratio);
+      const QPixmap painted = QPixmap::fromImage(images[static_cast<std::size_t>(k)]);
+      EXPECT_EQ(painted.size(), expected.size());
+      EXPECT_EQ(painted.devicePixelRatio(), expected.devicePixelRatio());
+      EXPECT_EQ(painted.toImage().convertToFormat(QImage::Format_ARGB32),
+                expected.toImage().convertToFormat(QImage::Format_ARGB32));
+    }
   }
 }
 

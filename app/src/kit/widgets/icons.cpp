@@ -632,4 +632,19 @@ QIcon paintedIcon(IconKind kind, const QColor& colour) {
   return QIcon(new PaintedIconEngine(kind, colour));
 }
 
+QImage paintedIconImage(IconKind kind, const QColor& colour, QSize size, qreal ratio) {
+  // QIcon asks its engine for the device size above a ratio of 1 and the plain size otherwise.
+  const bool scaled = ratio > 1.0;
+  const QSize pixels = scaled ? size * ratio : size;
+  if (pixels.isEmpty()) return {};
+  QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  QPainter painter(&image);
+  PaintedIconEngine(kind, colour)
+      .paint(&painter, QRect(QPoint(0, 0), pixels), QIcon::Normal, QIcon::Off);
+  painter.end();
+  image.setDevicePixelRatio(scaled ? ratio : 1.0);
+  return image;
+}
+
 }  // namespace morvane

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QIcon>
+#include <QImage>
 
 namespace morvane {
 
@@ -72,5 +73,9 @@ inline constexpr int kIconKindCount = static_cast<int>(IconKind::logOut) + 1;
 
 // The icon in one colour, drawn at whatever size a button asks for.
 QIcon paintedIcon(IconKind kind, const QColor& colour);
+
+// The same icon's pixels, as `paintedIcon(kind, colour).pixmap(size, ratio)` gives them, in an
+// image: any thread may paint one, so a screen can have its icons drawn while it builds.
+QImage paintedIconImage(IconKind kind, const QColor& colour, QSize size, qreal ratio);
 
 }  // namespace morvane

@@ -10,8 +10,10 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QStyleOptionButton>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -30,8 +32,20 @@
 #include "ui/theme.h"
 #include "widgets/icons.h"
 #include "widgets/notices_dialog.h"
+#include "widgets/wrapped_label.h"
 
 namespace morvane {
+
+// One entry of the menu: what it shows, and where it leads or which game it continues.
+struct TitleEntry {
+  IconKind icon = IconKind::play;
+  QString label{};
+  QString key{};
+  QString subtitle{};
+  bool primary = false;
+  QString location{};  // none for the entry that continues a game
+  std::string slotId{};
+};
 
 namespace {
 
@@ -182,30 +196,122 @@ class ShadowedPage final : public QWidget {
   QSize shadowFor_;
 };
 
+// The title's scroll area takes its page's own hint. Qt bounds the hint by a multiple of the
+// font's height, which would load a font that nothing on the title shows; no window takes its
+// size from the title, so the bound changes nothing on screen.
+class TitleScroll final : public QScrollArea {
+ public:
+  QSize sizeHint() const override {
+    if (!widget()) return QScrollArea::sizeHint();
+    const int frame = 2 * frameWidth();
+    return widget()->sizeHint() + QSize(frame, frame);
+  }
+};
+
+}  // namespace
+
+// The place of an entry's icon in its row, held as a label of the icon's size would hold it:
+// centred down the row, and never empty, so that the row's spacing stays on both sides.
+class IconPlace final : public QLayoutItem {
+ public:
+  explicit IconPlace(QSize size) : QLayoutItem(Qt::AlignVCenter), size_(size) {}
+  QSize sizeHint() const override { return size_; }
+  QSize minimumSize() const override { return size_; }
+  QSize maximumSize() const override { return {QLAYOUTSIZE_MAX, QLAYOUTSIZE_MAX}; }
+  Qt::Orientations expandingDirections() const override { return {}; }
+  bool isEmpty() const override { return false; }
+  QRect geometry() const override { return place_; }
+  void setGeometry(const QRect& cell) override {
+    const int height = std::min(cell.height(), size_.height());
+    place_ = QRect(cell.x(), cell.y() + (cell.height() - height) / 2, cell.width(), height);
+  }
+
+ private:
+  QSize size_;
+  QRect place_;
+};
+
+// A menu entry's own hint is the style's box around one line of its label, measured in the
+// label's font: the entry shows no text of its own, and the weight the style sheet gives it
+// would load a font only to be measured.
+class MenuEntry final : public QPushButton {
+ public:
+  void setLabelFont(const QFont& font) { labelFont_ = font; }
+  void setIconPlace(IconPlace* place) { iconPlace_ = place; }
+  void setGlyph(const QPixmap& glyph) {
+    glyph_ = glyph;
+    update();
+  }
+
+  QSize sizeHint() const override {
+    ensurePolished();
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    const QSize text = QFontMetrics(labelFont_).size(Qt::TextShowMnemonic, QStringLiteral("XXXX"));
+    option.rect.setSize(text);
+    return style()->sizeFromContents(QStyle::CT_PushButton, &option, text, this);
+  }
+
+ protected:
+  // The icon is drawn with the entry rather than by a label of its own: one widget fewer to
+  // style and measure for each entry.
+  void paintEvent(QPaintEvent* event) override {
+    QPushButton::paintEvent(event);
+    if (glyph_.isNull() || !iconPlace_) return;
+    QPainter painter(this);
+    style()->drawItemPixmap(&painter, iconPlace_->geometry(), Qt::AlignLeft | Qt::AlignVCenter,
+                            glyph_);
+  }
+
+ private:
+  QFont labelFont_;
+  IconPlace* iconPlace_ = nullptr;  // owned by the entry's row
+  QPixmap glyph_;
+};
+
+namespace {
+
+struct IconOrder {
+  IconKind kind;
+  QColor ink;
+  QSize size;
+};
+
+QColor entryInk(const Theme& theme, const TitleEntry& entry) {
+  return entry.primary ? theme.onPrimary : theme.primary;
+}
+
+QSize entryIconSize(const Theme& theme, const TitleEntry& entry) {
+  const int side = theme.px(entry.subtitle.isEmpty() ? 20 : 22);
+  return {side, side};
+}
+
 // A menu entry: the icon and one or two lines of label, centred as a group. The content is
 // laid out by us rather than by the style, so it mirrors correctly in right-to-left languages.
-// It is put in `column` before it is filled, so that it measures itself in its place.
-QPushButton* menuButton(QBoxLayout* column, const Theme& theme, IconKind icon, const QString& label,
-                        bool primary, const QString& key, const QString& subtitle = {}) {
-  auto* button = new QPushButton;
+// It is put in `column` before it is filled, so that it measures itself in its place. Its icon
+// is given to it once painted.
+MenuEntry* menuButton(QBoxLayout* column, const Theme& theme, const TitleEntry& entry) {
+  const QString& label = entry.label;
+  const QString& subtitle = entry.subtitle;
+  const QString& key = entry.key;
+  const bool primary = entry.primary;
+  auto* button = new MenuEntry;
   column->addWidget(button);
   button->setObjectName(key);
   button->setAccessibleName(subtitle.isEmpty() ? label : label + u'\n' + subtitle);
   button->setProperty("variant", primary ? "filled" : "outlined");
   button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   button->setCursor(Qt::PointingHandCursor);
-  const QColor ink = primary ? theme.onPrimary : theme.primary;
+  const QColor ink = entryInk(theme, entry);
 
   auto* row = new QHBoxLayout(button);
   const int vertical = theme.px(subtitle.isEmpty() ? (primary ? 14 : 12) : 10);
   row->setContentsMargins(theme.px(18), vertical, theme.px(18), vertical);
   row->setSpacing(theme.px(8));
-  auto* glyph = new QLabel;
-  const int iconSize = theme.px(subtitle.isEmpty() ? 20 : 22);
-  glyph->setPixmap(
-      paintedIcon(icon, ink).pixmap(QSize(iconSize, iconSize), button->devicePixelRatioF()));
+  auto* place = new IconPlace(entryIconSize(theme, entry));
+  button->setIconPlace(place);
   row->addStretch(1);
-  row->addWidget(glyph, 0, Qt::AlignVCenter);
+  row->addItem(place);
   auto* lines = new QVBoxLayout;
   lines->setSpacing(0);
   auto* main = new QLabel(label);
@@ -214,8 +320,9 @@ QPushButton* menuButton(QBoxLayout* column, const Theme& theme, IconKind icon, c
   QFont mainFont = main->font();
   mainFont.setPixelSize(theme.px(15));
   main->setFont(mainFont);
+  button->setLabelFont(mainFont);
   lines->addWidget(main);
-  QList<QLabel*> labels{glyph, main};
+  QList<QLabel*> labels{main};
   if (!subtitle.isEmpty()) {
     auto* sub = new QLabel(subtitle);
     sub->setObjectName(key + QStringLiteral("Subtitle"));
@@ -338,6 +445,18 @@ void TitleScreen::rebuild() {
     content_->deleteLater();
   }
   primary_ = nullptr;
+  // The menu's icons are painted on a worker while the page is put together around them.
+  const std::vector<TitleEntry> entries = menuEntries();
+  std::vector<IconOrder> orders;
+  for (const TitleEntry& entry : entries)
+    orders.push_back({entry.icon, entryInk(theme, entry), entryIconSize(theme, entry)});
+  QFuture<std::vector<QImage>> icons =
+      QtConcurrent::run([orders = std::move(orders), ratio = devicePixelRatioF()] {
+        std::vector<QImage> painted;
+        for (const IconOrder& order : orders)
+          painted.push_back(paintedIconImage(order.kind, order.ink, order.size, ratio));
+        return painted;
+      });
   content_ = new QWidget(this);
   auto* grid = new QGridLayout(content_);
   grid->setContentsMargins(0, 0, 0, 0);
@@ -353,7 +472,7 @@ void TitleScreen::rebuild() {
   // has measured itself is styled again whenever an ancestor changes parent.
   // Scrolls when the window is too short for it; centred, or toward the start side. The
   // theme's sheet leaves the scroll area and its page transparent.
-  auto* scroll = new QScrollArea;
+  auto* scroll = new TitleScroll;
   scroll->setObjectName(QStringLiteral("title.scroll"));
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);
@@ -393,6 +512,7 @@ void TitleScreen::rebuild() {
   framed->setMinimumWidth(std::min(framed->maximumWidth(), theme.px(280)));
   if (inside) inside->addWidget(arrangement);
 
+  QList<MenuEntry*> entryButtons;
   if (layout_.compact) {
     auto* row = new QHBoxLayout(arrangement);
     row->setContentsMargins(0, 0, 0, 0);
@@ -403,7 +523,7 @@ void TitleScreen::rebuild() {
     auto* column = new QVBoxLayout(end);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    buildMenu(column);
+    entryButtons = buildMenu(column, entries);
     column->addSpacing(theme.px(8));
     column->addWidget(buildDisclaimer());
   } else {
@@ -412,11 +532,14 @@ void TitleScreen::rebuild() {
     column->setSpacing(0);
     column->addWidget(buildLogoBlock());
     column->addSpacing(theme.px(32));
-    buildMenu(column);
+    entryButtons = buildMenu(column, entries);
     column->addSpacing(theme.px(24));
     column->addWidget(buildDisclaimer());
   }
 
+  const std::vector<QImage> painted = icons.result();
+  for (qsizetype i = 0; i < entryButtons.size(); ++i)
+    entryButtons[i]->setGlyph(QPixmap::fromImage(painted[static_cast<std::size_t>(i)]));
   static_cast<QGridLayout*>(layout())->addWidget(content_, 0, 0);
   content_->show();
   const bool newPrimary = onPrimary && primary_ && primary_->objectName() != wasPrimary;
@@ -451,10 +574,9 @@ QWidget* TitleScreen::buildLogoBlock() {
   column->addWidget(title);
   column->addSpacing(theme.px(6));
 
-  auto* tagline = new QLabel(qs(texts.tagline()));
+  auto* tagline = new WrappedLabel(qs(texts.tagline()));
   tagline->setObjectName(QStringLiteral("title.tagline"));
   tagline->setAlignment(Qt::AlignCenter);
-  tagline->setWordWrap(true);
   tagline->setFont(theme.font(TextStyle::titleMedium));
   pal = tagline->palette();
   pal.setColor(QPalette::WindowText, theme.onSurfaceVariant);
@@ -463,67 +585,85 @@ QWidget* TitleScreen::buildLogoBlock() {
   return block;
 }
 
-void TitleScreen::buildMenu(QBoxLayout* into) {
-  const Theme& theme = *context_.theme().get();
+std::vector<TitleEntry> TitleScreen::menuEntries() const {
   const AppLocalizations& texts = context_.texts();
-  auto* menu = new QWidget;
-  into->addWidget(menu);
-  auto* column = new QVBoxLayout(menu);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
-
+  std::vector<TitleEntry> entries;
   const std::optional<SlotMeta> slot = continueSlot(context_.slots().get());
   if (slot) {
     const LevelDef* level = context_.catalog().levels.find(slot->levelId);
     const std::string levelTitle = level ? context_.resolve(level->title) : texts.customGameTitle();
-    auto* button = menuButton(column, theme, IconKind::play, qs(texts.menuContinue()), true,
-                              QStringLiteral("title.continue"),
-                              qs(texts.continueSubtitle(levelTitle, std::to_string(slot->month))));
-    const std::string slotId = slot->slotId;
-    connect(button, &QPushButton::clicked, this, [this, slotId] {
-      whenReady(context_.session().resume(slotId), this, [this](bool resumed) {
-        // What the resume found out is told before the game shows.
-        QPointer<TitleScreen> self(this);
-        showNotices(context_, this, [self, resumed] {
-          if (self && resumed) self->context_.router().go(QStringLiteral("/play"));
-        });
-      });
-    });
-    column->addSpacing(theme.px(12));
-    primary_ = button;
+    entries.push_back(
+        {.icon = IconKind::play,
+         .label = qs(texts.menuContinue()),
+         .key = QStringLiteral("title.continue"),
+         .subtitle = qs(texts.continueSubtitle(levelTitle, std::to_string(slot->month))),
+         .primary = true,
+         .slotId = slot->slotId});
   }
-
-  struct Entry {
+  const struct {
     IconKind icon;
     std::string label;
     const char* key;
     const char* location;
-  };
-  const Entry entries[] = {
+  } places[] = {
       {IconKind::map, texts.menuCampaign(), "title.campaign", "/campaign"},
       {IconKind::infinity, texts.menuFreePlay(), "title.free", "/free"},
       {IconKind::trophy, texts.menuAchievements(), "title.achievements", "/achievements"},
       {IconKind::book, texts.menuGuide(), "title.guide", "/guide"},
       {IconKind::gear, texts.menuSettings(), "title.settings", "/settings"},
   };
-  for (const Entry& entry : entries) {
-    const bool primary = !slot && entry.location == entries[0].location;
-    auto* button = menuButton(column, theme, entry.icon, qs(entry.label), primary,
-                              QString::fromLatin1(entry.key));
-    const QString location = QString::fromLatin1(entry.location);
-    connect(button, &QPushButton::clicked, this,
-            [this, location] { context_.router().push(location); });
-    column->addSpacing(theme.px(10));
-    if (primary) primary_ = button;
+  for (const auto& place : places) {
+    // Without a game to continue, the campaign is the entry to take.
+    const bool primary = !slot && place.location == places[0].location;
+    entries.push_back({.icon = place.icon,
+                       .label = qs(place.label),
+                       .key = QString::fromLatin1(place.key),
+                       .primary = primary,
+                       .location = QString::fromLatin1(place.location)});
   }
+  return entries;
+}
+
+QList<MenuEntry*> TitleScreen::buildMenu(QBoxLayout* into, const std::vector<TitleEntry>& entries) {
+  const Theme& theme = *context_.theme().get();
+  auto* menu = new QWidget;
+  into->addWidget(menu);
+  auto* column = new QVBoxLayout(menu);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+
+  QList<MenuEntry*> buttons;
+  for (const TitleEntry& entry : entries) {
+    MenuEntry* button = menuButton(column, theme, entry);
+    buttons << button;
+    if (entry.location.isEmpty()) {
+      const std::string slotId = entry.slotId;
+      connect(button, &QPushButton::clicked, this, [this, slotId] {
+        whenReady(context_.session().resume(slotId), this, [this](bool resumed) {
+          // What the resume found out is told before the game shows.
+          QPointer<TitleScreen> self(this);
+          showNotices(context_, this, [self, resumed] {
+            if (self && resumed) self->context_.router().go(QStringLiteral("/play"));
+          });
+        });
+      });
+      column->addSpacing(theme.px(12));
+    } else {
+      const QString location = entry.location;
+      connect(button, &QPushButton::clicked, this,
+              [this, location] { context_.router().push(location); });
+      column->addSpacing(theme.px(10));
+    }
+    if (entry.primary) primary_ = button;
+  }
+  return buttons;
 }
 
 QWidget* TitleScreen::buildDisclaimer() {
   const Theme& theme = *context_.theme().get();
-  auto* label = new QLabel(qs(context_.texts().disclaimer()));
+  auto* label = new WrappedLabel(qs(context_.texts().disclaimer()));
   label->setObjectName(QStringLiteral("title.disclaimer"));
   label->setAlignment(Qt::AlignCenter);
-  label->setWordWrap(true);
   label->setFont(theme.font(TextStyle::bodySmall));
   QPalette pal = label->palette();
   pal.setColor(QPalette::WindowText, theme.onSurfaceVariant);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QSizeF>
 #include <QString>
 #include <QWidget>
@@ -16,6 +17,8 @@ namespace morvane {
 class AppContext;
 class ArtIndex;
 struct SlotList;
+struct TitleEntry;
+class MenuEntry;
 
 // How the title arranges itself in a window of a logical size.
 struct TitleLayout {
@@ -52,8 +55,9 @@ class TitleScreen : public QWidget {
  private:
   void rebuild();
   QWidget* buildLogoBlock();
-  // Adds the menu to `into` and fills it there.
-  void buildMenu(QBoxLayout* into);
+  std::vector<TitleEntry> menuEntries() const;
+  // Adds the menu to `into` and fills it there; gives its entries in order.
+  QList<MenuEntry*> buildMenu(QBoxLayout* into, const std::vector<TitleEntry>& entries);
   QWidget* buildDisclaimer();
   void focusPrimary();
   void tellNotices();
