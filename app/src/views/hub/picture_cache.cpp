@@ -2,6 +2,8 @@
 
 #include <QPaintEngine>
 #include <QPainter>
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <vector>
 
@@ -19,14 +21,29 @@ int floorDiv(double value, int size) {
   return static_cast<int>(std::floor(value / size));
 }
 
-// A tile of which every pixel is fully transparent draws nothing: it is kept as a null image.
-QImage keepIfDrawn(QImage tile) {
-  for (int y = 0; y < tile.height(); ++y) {
-    const auto* line = reinterpret_cast<const QRgb*>(tile.constScanLine(y));
-    for (int x = 0; x < tile.width(); ++x)
-      if (line[x] != 0) return tile;
+// A tile keeps only the pixels its drawing reached: the rest are fully transparent, and
+// blending them would change nothing at the cost of a blend per pixel. A tile that holds
+// nothing is kept as a null image.
+RecordedPicture::Tile trimmed(const QImage& sheet, const QRect& area) {
+  int top = INT_MAX, bottom = INT_MIN, left = INT_MAX, right = INT_MIN;
+  for (int y = area.top(); y <= area.bottom(); ++y) {
+    const auto* line = reinterpret_cast<const QRgb*>(sheet.constScanLine(y));
+    int x = area.left();
+    while (x <= area.right() && line[x] == 0)
+      ++x;
+    if (x > area.right()) continue;
+    int last = area.right();
+    while (line[last] == 0)
+      --last;
+    top = std::min(top, y);
+    bottom = y;
+    left = std::min(left, x);
+    right = std::max(right, last);
   }
-  return {};
+  if (top == INT_MAX) return {};
+  // A transparent pixel around, as the whole tile had, for a stretched tile's smooth edge.
+  const QRect drawn = QRect(QPoint(left, top), QPoint(right, bottom)).adjusted(-1, -1, 1, 1) & area;
+  return {sheet.copy(drawn), drawn.topLeft() - area.topLeft()};
 }
 
 }  // namespace
@@ -72,8 +89,8 @@ void RecordedPicture::rasterise(const QRect& range) {
     for (int col = range.left(); col <= range.right(); ++col)
       if (!tiles_.contains({col, row}))
         tiles_[{col, row}] =
-            keepIfDrawn(sheet.copy((col - range.left()) * tileSize_,
-                                   (row - range.top()) * tileSize_, tileSize_, tileSize_));
+            trimmed(sheet, QRect((col - range.left()) * tileSize_, (row - range.top()) * tileSize_,
+                                 tileSize_, tileSize_));
 }
 
 bool RecordedPicture::draw(QPainter& canvas, const QRect& view) {
@@ -136,21 +153,22 @@ bool RecordedPicture::draw(QPainter& canvas, const QRect& view) {
     canvas.resetTransform();
     for (int row = range.top(); row <= range.bottom(); ++row)
       for (int col = range.left(); col <= range.right(); ++col) {
-        QImage& tile = tiles_[{col, row}];
-        if (tile.isNull()) continue;
-        tile.setDevicePixelRatio(ratio);
-        canvas.drawImage((snapped + QPointF(col, row) * tileSize_) / ratio, tile);
+        Tile& tile = tiles_[{col, row}];
+        if (tile.pixels.isNull()) continue;
+        tile.pixels.setDevicePixelRatio(ratio);
+        canvas.drawImage((snapped + QPointF(col, row) * tileSize_ + tile.at) / ratio, tile.pixels);
       }
   } else {
     // A zoom under way: the tiles of the previous scale, stretched.
     canvas.setRenderHint(QPainter::SmoothPixmapTransform);
-    const double side = tileSize_ / tileScale_;
     for (int row = range.top(); row <= range.bottom(); ++row)
       for (int col = range.left(); col <= range.right(); ++col) {
-        QImage& tile = tiles_[{col, row}];
-        if (tile.isNull()) continue;
-        tile.setDevicePixelRatio(1);
-        canvas.drawImage(QRectF(col * side, row * side, side, side), tile);
+        Tile& tile = tiles_[{col, row}];
+        if (tile.pixels.isNull()) continue;
+        tile.pixels.setDevicePixelRatio(1);
+        const QPointF at = QPointF(col * tileSize_ + tile.at.x(), row * tileSize_ + tile.at.y());
+        canvas.drawImage(QRectF(at / tileScale_, QSizeF(tile.pixels.size()) / tileScale_),
+                         tile.pixels);
       }
   }
   canvas.restore();
