@@ -35,6 +35,10 @@ QImage nightTinted(const QImage& image) {
 // A walker's stride turns at 9 radians a second and shows a new look every sixteenth of a turn.
 constexpr int kStrides = 16;
 constexpr double kStrideSeconds = 2 * std::numbers::pi / kStrides / 9;
+// How far around what moves a part of the frame reaches: as far as the window repaints around
+// each (four pixels), and a pixel's step further, so that where it was last frame lies within
+// too: slivers left to copy each cost a clip.
+constexpr double kPartMargin = 5;
 // What changes on every step is drawn this often.
 constexpr double kFrameSeconds = kHubFrameMs / 1000.0;
 
@@ -411,6 +415,15 @@ double untilVisibleChange(const std::vector<HubMotion>& motions, const QRegion& 
   return pace == kNever ? soonest : std::max(soonest, pace);
 }
 
+std::vector<QRect> movingPartRects(const std::vector<HubMotion>& motions) {
+  std::vector<QRect> areas;
+  areas.reserve(motions.size());
+  for (const HubMotion& m : motions)
+    areas.push_back(
+        m.area.adjusted(-kPartMargin, -kPartMargin, kPartMargin, kPartMargin).toAlignedRect());
+  return mergeOverlapping(std::move(areas));
+}
+
 double HubRenderer::propRate(std::size_t prop, const HubFrame& frame) const {
   return scene_.propSpeed(prop) * frame.zoom * frame.ratio;
 }
@@ -505,10 +518,10 @@ std::vector<HubRenderer::MovingPart> HubRenderer::movingParts(const HubFrame& fr
   const double ratio = layer_.devicePixelRatio();
   const QRect all = layer_.rect();
   std::vector<QRect> moving;
-  // As far as the window repaints around each (four pixels), and a pixel's step further, so
-  // that where it was last frame lies within too: slivers left to copy each cost a clip.
   for (const QRectF& area : movingAreas(layerFrame(frame)))
-    moving.push_back(devicePixels(area.adjusted(-5, -5, 5, 5), ratio) & all);
+    moving.push_back(
+        devicePixels(area.adjusted(-kPartMargin, -kPartMargin, kPartMargin, kPartMargin), ratio) &
+        all);
   std::vector<MovingPart> parts;
   for (const QRect& r : mergeOverlapping(std::move(moving))) {
     const QRegion clip = region.intersected(logical(r, ratio).toAlignedRect());

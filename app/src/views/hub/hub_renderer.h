@@ -60,6 +60,10 @@ struct HubMotion {
 // share frames. Infinite when nothing there or on its way will change.
 double untilVisibleChange(const std::vector<HubMotion>& motions, const QRegion& visible);
 
+// The view rectangles a frame draws whole around what moves: each motion's area with the
+// margin a frame repaints around it, merged where they overlap.
+std::vector<QRect> movingPartRects(const std::vector<HubMotion>& motions);
+
 // Draws a scene. On a raster canvas it keeps the frame's still part (sky, ground, buildings,
 // owned lots, props that do not move, and the labels) as one picture between frames, and draws
 // again only around what moves; the picture is drawn again when what it shows changes, and
