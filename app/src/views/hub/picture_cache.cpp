@@ -107,8 +107,9 @@ bool RecordedPicture::draw(QPainter& canvas, const QRect& view) {
   const double ratio = canvas.device()->devicePixelRatio();
   const double scale = world.m11() * ratio;
 
+  const QTransform toPicture = world.inverted();
   const QRectF inView =
-      world.inverted().mapRect(QRectF(view.isEmpty() ? canvas.viewport() : view)) & bounds_;
+      toPicture.mapRect(QRectF(view.isEmpty() ? canvas.viewport() : view)) & bounds_;
   if (inView.isEmpty()) {
     // Nothing of it shows: hold no pixels for it.
     tiles_.clear();
@@ -117,7 +118,7 @@ bool RecordedPicture::draw(QPainter& canvas, const QRect& view) {
   }
   // A clipped replay (a few pixels of a frame redrawn) draws and rasterises only what the clip
   // shows, but keeps the tiles the whole view needs.
-  QRectF visible = inView & world.inverted().mapRect(QRectF(canvas.viewport()));
+  QRectF visible = inView & toPicture.mapRect(QRectF(canvas.viewport()));
   if (canvas.hasClipping()) visible &= canvas.clipBoundingRect();
   if (visible.isEmpty()) return true;
 
@@ -138,11 +139,26 @@ bool RecordedPicture::draw(QPainter& canvas, const QRect& view) {
                         floorDiv(area.bottom() * tileScale_, tileSize_)));
   };
   const QRect range = tileRange(visible);
+  // The tiles in range, each looked up once: a frame replays many pictures in many parts.
   QRect missing;
-  for (int row = range.top(); row <= range.bottom(); ++row)
-    for (int col = range.left(); col <= range.right(); ++col)
-      if (!tiles_.contains({col, row})) missing |= QRect(col, row, 1, 1);
-  if (!missing.isEmpty()) rasterise(missing);
+  std::vector<std::pair<QPoint, Tile*>> shown;
+  shown.reserve(static_cast<std::size_t>(range.width()) * range.height());
+  const auto lookUp = [&] {
+    shown.clear();
+    for (int row = range.top(); row <= range.bottom(); ++row)
+      for (int col = range.left(); col <= range.right(); ++col) {
+        const auto found = tiles_.find({col, row});
+        if (found == tiles_.end())
+          missing |= QRect(col, row, 1, 1);
+        else if (!found->second.pixels.isNull())
+          shown.emplace_back(QPoint(col, row), &found->second);
+      }
+  };
+  lookUp();
+  if (!missing.isEmpty()) {
+    rasterise(missing);
+    lookUp();
+  }
 
   const bool exact = tileScale_ == scale;
   canvas.save();
@@ -150,34 +166,36 @@ bool RecordedPicture::draw(QPainter& canvas, const QRect& view) {
     // Whole device pixels: the tiles are copied, never resampled.
     const QPointF origin = world.map(QPointF(0, 0)) * ratio;
     const QPointF snapped(std::round(origin.x()), std::round(origin.y()));
+    // A tile whose drawn pixels lie outside the clip is not handed to the canvas at all.
+    const QRectF clip = world.mapRect(visible).adjusted(-1, -1, 1, 1);
     canvas.resetTransform();
-    for (int row = range.top(); row <= range.bottom(); ++row)
-      for (int col = range.left(); col <= range.right(); ++col) {
-        Tile& tile = tiles_[{col, row}];
-        if (tile.pixels.isNull()) continue;
-        tile.pixels.setDevicePixelRatio(ratio);
-        canvas.drawImage((snapped + QPointF(col, row) * tileSize_ + tile.at) / ratio, tile.pixels);
-      }
+    for (const auto& [index, tile] : shown) {
+      const QPointF at = snapped + QPointF(index * tileSize_ + tile->at);
+      if (!clip.intersects(QRectF(at / ratio, QSizeF(tile->pixels.size()) / ratio))) continue;
+      tile->pixels.setDevicePixelRatio(ratio);
+      canvas.drawImage(at / ratio, tile->pixels);
+    }
   } else {
     // A zoom under way: the tiles of the previous scale, stretched.
     canvas.setRenderHint(QPainter::SmoothPixmapTransform);
-    for (int row = range.top(); row <= range.bottom(); ++row)
-      for (int col = range.left(); col <= range.right(); ++col) {
-        Tile& tile = tiles_[{col, row}];
-        if (tile.pixels.isNull()) continue;
-        tile.pixels.setDevicePixelRatio(1);
-        const QPointF at = QPointF(col * tileSize_ + tile.at.x(), row * tileSize_ + tile.at.y());
-        canvas.drawImage(QRectF(at / tileScale_, QSizeF(tile.pixels.size()) / tileScale_),
-                         tile.pixels);
-      }
+    for (const auto& [index, tile] : shown) {
+      tile->pixels.setDevicePixelRatio(1);
+      const QPointF at(index * tileSize_ + tile->at);
+      canvas.drawImage(QRectF(at / tileScale_, QSizeF(tile->pixels.size()) / tileScale_),
+                       tile->pixels);
+    }
   }
   canvas.restore();
 
-  // Keep one ring of tiles around the view for small pans; let the rest go.
+  // Keep one ring of tiles around the view for small pans; let the rest go. Tiles are only
+  // made within the ring, so while it stays, none lies outside.
   const QRect keep = tileRange(inView).adjusted(-1, -1, 1, 1);
-  std::erase_if(tiles_, [&](const auto& entry) {
-    return !keep.contains(entry.first.first, entry.first.second);
-  });
+  if (keep != kept_) {
+    std::erase_if(tiles_, [&](const auto& entry) {
+      return !keep.contains(entry.first.first, entry.first.second);
+    });
+    kept_ = keep;
+  }
   return exact;
 }
 

@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QPicture>
+#include <QRect>
 #include <QRectF>
 #include <functional>
 #include <map>
@@ -60,6 +61,7 @@ class RecordedPicture {
   std::optional<QPicture> picture_;
   QRectF bounds_;
   std::map<TileIndex, Tile> tiles_;
+  QRect kept_;            // the tiles last kept: none lies outside
   double tileScale_ = 0;  // device pixels per unit of the recording, of the tiles held
   double lastScale_ = 0;  // the scale the previous frame asked for
   int rasterPasses_ = 0;
