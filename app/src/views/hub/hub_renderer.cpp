@@ -544,29 +544,32 @@ void HubRenderer::redrawMoving(QPainter& canvas, const HubFrame& frame, const QT
     const std::optional<QRectF> bounds = itemBounds(items[i]);
     worldBounds[i] = bounds ? world.mapRect(*bounds) : QRectF(QPointF(0, 0), QSizeF(frame.size));
   }
+  if (parts.empty()) return;
+  // Each part is drawn on a scratch picture little larger than the largest part, then copied:
+  // Qt rasterises a shape across as many rows as the picture it draws on holds, and shares a
+  // fill of many rows out among its threads. One painter serves every part of the frame.
+  QSize largest;
+  for (const MovingPart& part : parts)
+    largest = largest.expandedTo(part.device.size());
+  if (scratch_.width() < largest.width() || scratch_.height() < largest.height())
+    scratch_ = QImage(largest.expandedTo(scratch_.size()), QImage::Format_RGB32);
+  scratch_.setDevicePixelRatio(ratio);
+  QPainter p(&scratch_);
   for (const auto& [clip, device] : parts) {
-    // Drawn on a scratch picture of just the part to repaint, then copied: Qt rasterises a
-    // shape across as many rows as the picture it draws on holds, and shares a fill of many
-    // rows out among its threads.
     const QRectF area = logical(device, ratio);
-    if (scratch_.width() < device.width() || scratch_.height() < device.height())
-      scratch_ = QImage(std::max(scratch_.width(), device.width()),
-                        std::max(scratch_.height(), device.height()), QImage::Format_RGB32);
-    QImage part(scratch_.bits(), device.width(), device.height(), scratch_.bytesPerLine(),
-                scratch_.format());
-    part.setDevicePixelRatio(ratio);
-    {
-      QPainter p(&part);
-      // A whole number of device pixels, so that what moves lands on the same pixels as ever.
-      p.translate(-area.topLeft());
-      tileView_ = all.translated(-device.topLeft());
-      redrawPart(p, frame, world, items, worldBounds, device);
-      tileView_ = QRect();
-    }
+    const QRectF drawn = logical(QRect(QPoint(0, 0), device.size()), ratio);
+    p.save();
+    p.setClipRect(drawn);
+    // A whole number of device pixels, so that what moves lands on the same pixels as ever.
+    p.translate(-area.topLeft());
+    tileView_ = all.translated(-device.topLeft());
+    redrawPart(p, frame, world, items, worldBounds, device);
+    tileView_ = QRect();
+    p.restore();
     for (const QRect& r : clip) {
       canvas.save();
       canvas.setClipRect(r, Qt::IntersectClip);
-      canvas.drawImage(area.topLeft(), part);
+      canvas.drawImage(area, scratch_, QRectF(QPoint(0, 0), QSizeF(device.size())));
       canvas.restore();
     }
   }
