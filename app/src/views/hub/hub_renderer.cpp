@@ -4,7 +4,6 @@
 #include <QPainter>
 #include <QPicture>
 #include <algorithm>
-#include <climits>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -579,19 +578,25 @@ void HubRenderer::redrawPart(QPainter& canvas, const HubFrame& frame, const QTra
                              const std::vector<HubItem>& items,
                              const std::vector<QRectF>& worldBounds, const QRect& device) {
   const QRectF area = logical(device, layer_.devicePixelRatio());
-  // When everything still in the area lies behind what moves there, the still world already
-  // shows it as it must be, and only the moving things go on top. Clouds lie behind all of
-  // the world, so they go between the sky and it.
-  int frontMoving = INT_MAX;
-  int backStill = INT_MIN;
+  // When nothing still that is drawn after a moving thing reaches where that thing draws, the
+  // still world already shows the area as it must be, and only the moving things go on top.
+  // Clouds lie behind all of the world, so they go between the sky and it.
+  std::vector<std::size_t>& moving = partMoving_;
+  std::vector<std::size_t>& still = partStill_;
+  moving.clear();
+  still.clear();
   for (std::size_t i = 0; i < items.size(); ++i) {
     if (!worldBounds[i].intersects(area)) continue;
-    if (scene_.moves(items[i]))
-      frontMoving = std::min(frontMoving, items[i].depth);
-    else
-      backStill = std::max(backStill, items[i].depth);
+    (scene_.moves(items[i]) ? moving : still).push_back(i);
   }
-  const bool inOrder = backStill > frontMoving;
+  bool inOrder = false;
+  for (const std::size_t m : moving) {
+    const QRectF drawn = worldBounds[m] & area;
+    for (auto s = std::upper_bound(still.begin(), still.end(), m); s != still.end() && !inOrder;
+         ++s)
+      inOrder = worldBounds[*s].intersects(drawn);
+    if (inOrder) break;
+  }
   // The sky, and under what moves the ground too, are copied from their pictures: painting
   // them again costs far more. Clouds go between the two.
   bool clouds = false;

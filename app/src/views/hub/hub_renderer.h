@@ -208,6 +208,9 @@ class HubRenderer {
   QImage labelLayer_;    // the labels alone, on transparent pixels
   QRegion labelPixels_;  // where they reach in it
   QImage scratch_;  // where a part around what moves is drawn before it is copied
+  // The moving and the still items in a part, by their place in the depth order.
+  std::vector<std::size_t> partMoving_;
+  std::vector<std::size_t> partStill_;
   QRect tileView_;  // the whole view in the device pixels of the scratch picture, while drawn
   std::tuple<QSize, double, bool, bool> skyKey_;
   std::optional<LayerKey> layerKey_;
