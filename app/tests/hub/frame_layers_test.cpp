@@ -47,6 +47,40 @@ TEST(FrameLayers_MergeOverlapping, LeavesDisjointRectanglesCoveringEveryInput) {
   }
 }
 
+TEST(FrameLayers_BoxedByParts, BoxesTheChangesInEachPartAndKeepsTheRestAsTheyAre) {
+  const std::vector<QRect> parts = {QRect(0, 0, 100, 60), QRect(200, 0, 50, 50)};
+  struct Case {
+    std::string name;
+    std::vector<QRect> dirty;
+    std::vector<QRect> boxes;  // in any order
+  };
+  const Case cases[] = {
+      {"nothing", {}, {}},
+      {"empties dropped", {QRect(), QRect(3, 3, 0, 5)}, {}},
+      {"one change", {QRect(10, 10, 8, 8)}, {QRect(10, 10, 8, 8)}},
+      // A walker's old and new places, and a car's, far apart in one part: one box.
+      {"changes in one part",
+       {QRect(10, 10, 8, 8), QRect(60, 40, 10, 10)},
+       {QRect(10, 10, 60, 40)}},
+      {"changes in two parts",
+       {QRect(10, 10, 8, 8), QRect(210, 5, 4, 4), QRect(20, 30, 5, 5), QRect(230, 40, 5, 5)},
+       {QRect(10, 10, 15, 25), QRect(210, 5, 25, 40)}},
+      // Where something was, leapt away from any part: repainted exactly there.
+      {"outside every part", {QRect(120, 100, 6, 6)}, {QRect(120, 100, 6, 6)}},
+      {"across a part's edge",
+       {QRect(95, 10, 10, 10), QRect(10, 10, 5, 5)},
+       {QRect(10, 10, 5, 5), QRect(95, 10, 10, 10)}},
+  };
+  for (const Case& c : cases) {
+    const std::vector<QRect> boxes = boxedByParts(c.dirty, parts);
+    EXPECT_EQ(covered(boxes), covered(c.boxes)) << c.name;
+    EXPECT_EQ(boxes.size(), c.boxes.size()) << c.name;
+    // Every change is repainted, and nothing beyond the parts and the changes themselves.
+    EXPECT_TRUE((covered(c.dirty) - covered(boxes)).isEmpty()) << c.name;
+    EXPECT_TRUE((covered(boxes) - covered(parts) - covered(c.dirty)).isEmpty()) << c.name;
+  }
+}
+
 TEST(FrameLayers_ScrollPixels, MovesEveryPixelAndReportsWhatItUncovered) {
   const int w = 37;
   const int h = 23;

@@ -101,8 +101,9 @@ class PictureCache_Replay : public ::testing::Test {
 
   void drawMarket(QPainter& canvas) const { painter_.building(canvas, "market", 4); }
 
-  QImage view(double zoom, QPointF anchor, RecordedPicture* picture) const {
-    QImage image(640, 480, QImage::Format_ARGB32_Premultiplied);
+  QImage view(double zoom, QPointF anchor, RecordedPicture* picture, double ratio = 1) const {
+    QImage image(QSize(640, 480) * ratio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
     image.fill(Qt::white);
     QPainter canvas(&image);
     canvas.translate(anchor);
@@ -121,11 +122,18 @@ TEST_F(PictureCache_Replay, ReplayMatchesDirectDrawingAtEveryZoom) {
   RecordedPicture picture;
   picture.record([&](QPainter& canvas) { drawMarket(canvas); });
   ASSERT_FALSE(picture.isNull());
-  for (double zoom : {0.25, 0.5, 0.37, 1.0, 2.0}) {
+  // Tiles keep only what was drawn on them: on screens of every density, what they hold still
+  // lands on the pixels the drawing itself reaches.
+  const struct {
+    double zoom;
+    double ratio;
+  } cases[] = {{0.25, 1}, {0.5, 1}, {0.37, 1}, {1.0, 1}, {2.0, 1}, {0.5, 2}, {0.37, 1.5}};
+  for (const auto& [zoom, ratio] : cases) {
     // Twice at each zoom: the first frame of a new zoom may show the old tiles stretched.
-    view(zoom, {320, 440}, &picture);
-    const QImage replayed = view(zoom, {320, 440}, &picture);
-    EXPECT_EQ(differingPixels(replayed, view(zoom, {320, 440}, nullptr), 1), 0) << "zoom " << zoom;
+    view(zoom, {320, 440}, &picture, ratio);
+    const QImage replayed = view(zoom, {320, 440}, &picture, ratio);
+    EXPECT_EQ(differingPixels(replayed, view(zoom, {320, 440}, nullptr, ratio), 1), 0)
+        << "zoom " << zoom << " ratio " << ratio;
   }
 }
 

@@ -23,6 +23,23 @@ std::vector<QRect> mergeOverlapping(std::vector<QRect> rects) {
   return rects;
 }
 
+std::vector<QRect> boxedByParts(const std::vector<QRect>& dirty, const std::vector<QRect>& parts) {
+  std::vector<QRect> boxes(parts.size());
+  std::vector<QRect> loose;
+  for (const QRect& r : dirty) {
+    if (r.isEmpty()) continue;
+    const auto part =
+        std::find_if(parts.begin(), parts.end(), [&r](const QRect& p) { return p.contains(r); });
+    if (part == parts.end())
+      loose.push_back(r);
+    else
+      boxes[static_cast<std::size_t>(part - parts.begin())] |= r;
+  }
+  std::erase_if(boxes, [](const QRect& r) { return r.isEmpty(); });
+  boxes.insert(boxes.end(), loose.begin(), loose.end());
+  return boxes;
+}
+
 std::vector<QRect> scrollPixels(QImage& image, QPoint by) {
   const int w = image.width();
   const int h = image.height();

@@ -12,6 +12,12 @@ namespace morvane {
 // Redrawing each result once, clipped to it, then never draws a pixel twice.
 std::vector<QRect> mergeOverlapping(std::vector<QRect> rects);
 
+// What to repaint for the `dirty` rectangles when each of `parts` (which overlap none other)
+// is drawn whole anyway: one box around the dirty rectangles that lie within each part, and
+// those that lie within none as they are. A region of a few boxes costs less to build and to
+// clip against than one of many overlapping rectangles.
+std::vector<QRect> boxedByParts(const std::vector<QRect>& dirty, const std::vector<QRect>& parts);
+
 // Moves the image's pixels by whole pixels, in place, and returns the strips the move
 // uncovered (at most two, in device pixels), which still hold stale pixels. A move as large as
 // the image uncovers all of it.

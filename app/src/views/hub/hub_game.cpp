@@ -16,6 +16,7 @@
 #include "app_localizations.h"
 #include "art/art_index.h"
 #include "hub/city_view_model.h"
+#include "hub/frame_layers.h"
 #include "platform/futures.h"
 #include "state/app_context.h"
 #include "state/session.h"
@@ -293,8 +294,10 @@ void HubGame::updateMoving(const std::vector<HubMotion>& motions) {
     update(dirty.front());
     return;
   }
+  // Each part around what moves is drawn whole: the box around the changes in it costs no more
+  // to draw, and far less to clip against.
   QRegion region;
-  for (const QRect& r : dirty)
+  for (const QRect& r : boxedByParts(dirty, movingPartRects(motions)))
     region += r;
   update(region);
 }

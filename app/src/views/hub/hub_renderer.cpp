@@ -4,7 +4,6 @@
 #include <QPainter>
 #include <QPicture>
 #include <algorithm>
-#include <climits>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -35,6 +34,10 @@ QImage nightTinted(const QImage& image) {
 // A walker's stride turns at 9 radians a second and shows a new look every sixteenth of a turn.
 constexpr int kStrides = 16;
 constexpr double kStrideSeconds = 2 * std::numbers::pi / kStrides / 9;
+// How far around what moves a part of the frame reaches: as far as the window repaints around
+// each (four pixels), and a pixel's step further, so that where it was last frame lies within
+// too: slivers left to copy each cost a clip.
+constexpr double kPartMargin = 5;
 // What changes on every step is drawn this often.
 constexpr double kFrameSeconds = kHubFrameMs / 1000.0;
 
@@ -411,6 +414,15 @@ double untilVisibleChange(const std::vector<HubMotion>& motions, const QRegion& 
   return pace == kNever ? soonest : std::max(soonest, pace);
 }
 
+std::vector<QRect> movingPartRects(const std::vector<HubMotion>& motions) {
+  std::vector<QRect> areas;
+  areas.reserve(motions.size());
+  for (const HubMotion& m : motions)
+    areas.push_back(
+        m.area.adjusted(-kPartMargin, -kPartMargin, kPartMargin, kPartMargin).toAlignedRect());
+  return mergeOverlapping(std::move(areas));
+}
+
 double HubRenderer::propRate(std::size_t prop, const HubFrame& frame) const {
   return scene_.propSpeed(prop) * frame.zoom * frame.ratio;
 }
@@ -505,10 +517,10 @@ std::vector<HubRenderer::MovingPart> HubRenderer::movingParts(const HubFrame& fr
   const double ratio = layer_.devicePixelRatio();
   const QRect all = layer_.rect();
   std::vector<QRect> moving;
-  // As far as the window repaints around each (four pixels), and a pixel's step further, so
-  // that where it was last frame lies within too: slivers left to copy each cost a clip.
   for (const QRectF& area : movingAreas(layerFrame(frame)))
-    moving.push_back(devicePixels(area.adjusted(-5, -5, 5, 5), ratio) & all);
+    moving.push_back(
+        devicePixels(area.adjusted(-kPartMargin, -kPartMargin, kPartMargin, kPartMargin), ratio) &
+        all);
   std::vector<MovingPart> parts;
   for (const QRect& r : mergeOverlapping(std::move(moving))) {
     const QRegion clip = region.intersected(logical(r, ratio).toAlignedRect());
@@ -531,29 +543,32 @@ void HubRenderer::redrawMoving(QPainter& canvas, const HubFrame& frame, const QT
     const std::optional<QRectF> bounds = itemBounds(items[i]);
     worldBounds[i] = bounds ? world.mapRect(*bounds) : QRectF(QPointF(0, 0), QSizeF(frame.size));
   }
+  if (parts.empty()) return;
+  // Each part is drawn on a scratch picture little larger than the largest part, then copied:
+  // Qt rasterises a shape across as many rows as the picture it draws on holds, and shares a
+  // fill of many rows out among its threads. One painter serves every part of the frame.
+  QSize largest;
+  for (const MovingPart& part : parts)
+    largest = largest.expandedTo(part.device.size());
+  if (scratch_.width() < largest.width() || scratch_.height() < largest.height())
+    scratch_ = QImage(largest.expandedTo(scratch_.size()), QImage::Format_RGB32);
+  scratch_.setDevicePixelRatio(ratio);
+  QPainter p(&scratch_);
   for (const auto& [clip, device] : parts) {
-    // Drawn on a scratch picture of just the part to repaint, then copied: Qt rasterises a
-    // shape across as many rows as the picture it draws on holds, and shares a fill of many
-    // rows out among its threads.
     const QRectF area = logical(device, ratio);
-    if (scratch_.width() < device.width() || scratch_.height() < device.height())
-      scratch_ = QImage(std::max(scratch_.width(), device.width()),
-                        std::max(scratch_.height(), device.height()), QImage::Format_RGB32);
-    QImage part(scratch_.bits(), device.width(), device.height(), scratch_.bytesPerLine(),
-                scratch_.format());
-    part.setDevicePixelRatio(ratio);
-    {
-      QPainter p(&part);
-      // A whole number of device pixels, so that what moves lands on the same pixels as ever.
-      p.translate(-area.topLeft());
-      tileView_ = all.translated(-device.topLeft());
-      redrawPart(p, frame, world, items, worldBounds, device);
-      tileView_ = QRect();
-    }
+    const QRectF drawn = logical(QRect(QPoint(0, 0), device.size()), ratio);
+    p.save();
+    p.setClipRect(drawn);
+    // A whole number of device pixels, so that what moves lands on the same pixels as ever.
+    p.translate(-area.topLeft());
+    tileView_ = all.translated(-device.topLeft());
+    redrawPart(p, frame, world, items, worldBounds, device);
+    tileView_ = QRect();
+    p.restore();
     for (const QRect& r : clip) {
       canvas.save();
       canvas.setClipRect(r, Qt::IntersectClip);
-      canvas.drawImage(area.topLeft(), part);
+      canvas.drawImage(area, scratch_, QRectF(QPoint(0, 0), QSizeF(device.size())));
       canvas.restore();
     }
   }
@@ -563,19 +578,25 @@ void HubRenderer::redrawPart(QPainter& canvas, const HubFrame& frame, const QTra
                              const std::vector<HubItem>& items,
                              const std::vector<QRectF>& worldBounds, const QRect& device) {
   const QRectF area = logical(device, layer_.devicePixelRatio());
-  // When everything still in the area lies behind what moves there, the still world already
-  // shows it as it must be, and only the moving things go on top. Clouds lie behind all of
-  // the world, so they go between the sky and it.
-  int frontMoving = INT_MAX;
-  int backStill = INT_MIN;
+  // When nothing still that is drawn after a moving thing reaches where that thing draws, the
+  // still world already shows the area as it must be, and only the moving things go on top.
+  // Clouds lie behind all of the world, so they go between the sky and it.
+  std::vector<std::size_t>& moving = partMoving_;
+  std::vector<std::size_t>& still = partStill_;
+  moving.clear();
+  still.clear();
   for (std::size_t i = 0; i < items.size(); ++i) {
     if (!worldBounds[i].intersects(area)) continue;
-    if (scene_.moves(items[i]))
-      frontMoving = std::min(frontMoving, items[i].depth);
-    else
-      backStill = std::max(backStill, items[i].depth);
+    (scene_.moves(items[i]) ? moving : still).push_back(i);
   }
-  const bool inOrder = backStill > frontMoving;
+  bool inOrder = false;
+  for (const std::size_t m : moving) {
+    const QRectF drawn = worldBounds[m] & area;
+    for (auto s = std::upper_bound(still.begin(), still.end(), m); s != still.end() && !inOrder;
+         ++s)
+      inOrder = worldBounds[*s].intersects(drawn);
+    if (inOrder) break;
+  }
   // The sky, and under what moves the ground too, are copied from their pictures: painting
   // them again costs far more. Clouds go between the two.
   bool clouds = false;

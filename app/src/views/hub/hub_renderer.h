@@ -60,6 +60,10 @@ struct HubMotion {
 // share frames. Infinite when nothing there or on its way will change.
 double untilVisibleChange(const std::vector<HubMotion>& motions, const QRegion& visible);
 
+// The view rectangles a frame draws whole around what moves: each motion's area with the
+// margin a frame repaints around it, merged where they overlap.
+std::vector<QRect> movingPartRects(const std::vector<HubMotion>& motions);
+
 // Draws a scene. On a raster canvas it keeps the frame's still part (sky, ground, buildings,
 // owned lots, props that do not move, and the labels) as one picture between frames, and draws
 // again only around what moves; the picture is drawn again when what it shows changes, and
@@ -204,6 +208,9 @@ class HubRenderer {
   QImage labelLayer_;    // the labels alone, on transparent pixels
   QRegion labelPixels_;  // where they reach in it
   QImage scratch_;  // where a part around what moves is drawn before it is copied
+  // The moving and the still items in a part, by their place in the depth order.
+  std::vector<std::size_t> partMoving_;
+  std::vector<std::size_t> partStill_;
   QRect tileView_;  // the whole view in the device pixels of the scratch picture, while drawn
   std::tuple<QSize, double, bool, bool> skyKey_;
   std::optional<LayerKey> layerKey_;

@@ -2,6 +2,8 @@
 
 #include <QPaintEngine>
 #include <QPainter>
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <vector>
 
@@ -19,14 +21,29 @@ int floorDiv(double value, int size) {
   return static_cast<int>(std::floor(value / size));
 }
 
-// A tile of which every pixel is fully transparent draws nothing: it is kept as a null image.
-QImage keepIfDrawn(QImage tile) {
-  for (int y = 0; y < tile.height(); ++y) {
-    const auto* line = reinterpret_cast<const QRgb*>(tile.constScanLine(y));
-    for (int x = 0; x < tile.width(); ++x)
-      if (line[x] != 0) return tile;
+// A tile keeps only the pixels its drawing reached: the rest are fully transparent, and
+// blending them would change nothing at the cost of a blend per pixel. A tile that holds
+// nothing is kept as a null image.
+RecordedPicture::Tile trimmed(const QImage& sheet, const QRect& area) {
+  int top = INT_MAX, bottom = INT_MIN, left = INT_MAX, right = INT_MIN;
+  for (int y = area.top(); y <= area.bottom(); ++y) {
+    const auto* line = reinterpret_cast<const QRgb*>(sheet.constScanLine(y));
+    int x = area.left();
+    while (x <= area.right() && line[x] == 0)
+      ++x;
+    if (x > area.right()) continue;
+    int last = area.right();
+    while (line[last] == 0)
+      --last;
+    top = std::min(top, y);
+    bottom = y;
+    left = std::min(left, x);
+    right = std::max(right, last);
   }
-  return {};
+  if (top == INT_MAX) return {};
+  // A transparent pixel around, as the whole tile had, for a stretched tile's smooth edge.
+  const QRect drawn = QRect(QPoint(left, top), QPoint(right, bottom)).adjusted(-1, -1, 1, 1) & area;
+  return {sheet.copy(drawn), drawn.topLeft() - area.topLeft()};
 }
 
 }  // namespace
@@ -72,8 +89,8 @@ void RecordedPicture::rasterise(const QRect& range) {
     for (int col = range.left(); col <= range.right(); ++col)
       if (!tiles_.contains({col, row}))
         tiles_[{col, row}] =
-            keepIfDrawn(sheet.copy((col - range.left()) * tileSize_,
-                                   (row - range.top()) * tileSize_, tileSize_, tileSize_));
+            trimmed(sheet, QRect((col - range.left()) * tileSize_, (row - range.top()) * tileSize_,
+                                 tileSize_, tileSize_));
 }
 
 bool RecordedPicture::draw(QPainter& canvas, const QRect& view) {
@@ -90,8 +107,9 @@ bool RecordedPicture::draw(QPainter& canvas, const QRect& view) {
   const double ratio = canvas.device()->devicePixelRatio();
   const double scale = world.m11() * ratio;
 
+  const QTransform toPicture = world.inverted();
   const QRectF inView =
-      world.inverted().mapRect(QRectF(view.isEmpty() ? canvas.viewport() : view)) & bounds_;
+      toPicture.mapRect(QRectF(view.isEmpty() ? canvas.viewport() : view)) & bounds_;
   if (inView.isEmpty()) {
     // Nothing of it shows: hold no pixels for it.
     tiles_.clear();
@@ -100,7 +118,7 @@ bool RecordedPicture::draw(QPainter& canvas, const QRect& view) {
   }
   // A clipped replay (a few pixels of a frame redrawn) draws and rasterises only what the clip
   // shows, but keeps the tiles the whole view needs.
-  QRectF visible = inView & world.inverted().mapRect(QRectF(canvas.viewport()));
+  QRectF visible = inView & toPicture.mapRect(QRectF(canvas.viewport()));
   if (canvas.hasClipping()) visible &= canvas.clipBoundingRect();
   if (visible.isEmpty()) return true;
 
@@ -121,11 +139,26 @@ bool RecordedPicture::draw(QPainter& canvas, const QRect& view) {
                         floorDiv(area.bottom() * tileScale_, tileSize_)));
   };
   const QRect range = tileRange(visible);
+  // The tiles in range, each looked up once: a frame replays many pictures in many parts.
   QRect missing;
-  for (int row = range.top(); row <= range.bottom(); ++row)
-    for (int col = range.left(); col <= range.right(); ++col)
-      if (!tiles_.contains({col, row})) missing |= QRect(col, row, 1, 1);
-  if (!missing.isEmpty()) rasterise(missing);
+  std::vector<std::pair<QPoint, Tile*>> shown;
+  shown.reserve(static_cast<std::size_t>(range.width()) * range.height());
+  const auto lookUp = [&] {
+    shown.clear();
+    for (int row = range.top(); row <= range.bottom(); ++row)
+      for (int col = range.left(); col <= range.right(); ++col) {
+        const auto found = tiles_.find({col, row});
+        if (found == tiles_.end())
+          missing |= QRect(col, row, 1, 1);
+        else if (!found->second.pixels.isNull())
+          shown.emplace_back(QPoint(col, row), &found->second);
+      }
+  };
+  lookUp();
+  if (!missing.isEmpty()) {
+    rasterise(missing);
+    lookUp();
+  }
 
   const bool exact = tileScale_ == scale;
   canvas.save();
@@ -133,33 +166,36 @@ bool RecordedPicture::draw(QPainter& canvas, const QRect& view) {
     // Whole device pixels: the tiles are copied, never resampled.
     const QPointF origin = world.map(QPointF(0, 0)) * ratio;
     const QPointF snapped(std::round(origin.x()), std::round(origin.y()));
+    // A tile whose drawn pixels lie outside the clip is not handed to the canvas at all.
+    const QRectF clip = world.mapRect(visible).adjusted(-1, -1, 1, 1);
     canvas.resetTransform();
-    for (int row = range.top(); row <= range.bottom(); ++row)
-      for (int col = range.left(); col <= range.right(); ++col) {
-        QImage& tile = tiles_[{col, row}];
-        if (tile.isNull()) continue;
-        tile.setDevicePixelRatio(ratio);
-        canvas.drawImage((snapped + QPointF(col, row) * tileSize_) / ratio, tile);
-      }
+    for (const auto& [index, tile] : shown) {
+      const QPointF at = snapped + QPointF(index * tileSize_ + tile->at);
+      if (!clip.intersects(QRectF(at / ratio, QSizeF(tile->pixels.size()) / ratio))) continue;
+      tile->pixels.setDevicePixelRatio(ratio);
+      canvas.drawImage(at / ratio, tile->pixels);
+    }
   } else {
     // A zoom under way: the tiles of the previous scale, stretched.
     canvas.setRenderHint(QPainter::SmoothPixmapTransform);
-    const double side = tileSize_ / tileScale_;
-    for (int row = range.top(); row <= range.bottom(); ++row)
-      for (int col = range.left(); col <= range.right(); ++col) {
-        QImage& tile = tiles_[{col, row}];
-        if (tile.isNull()) continue;
-        tile.setDevicePixelRatio(1);
-        canvas.drawImage(QRectF(col * side, row * side, side, side), tile);
-      }
+    for (const auto& [index, tile] : shown) {
+      tile->pixels.setDevicePixelRatio(1);
+      const QPointF at(index * tileSize_ + tile->at);
+      canvas.drawImage(QRectF(at / tileScale_, QSizeF(tile->pixels.size()) / tileScale_),
+                       tile->pixels);
+    }
   }
   canvas.restore();
 
-  // Keep one ring of tiles around the view for small pans; let the rest go.
+  // Keep one ring of tiles around the view for small pans; let the rest go. Tiles are only
+  // made within the ring, so while it stays, none lies outside.
   const QRect keep = tileRange(inView).adjusted(-1, -1, 1, 1);
-  std::erase_if(tiles_, [&](const auto& entry) {
-    return !keep.contains(entry.first.first, entry.first.second);
-  });
+  if (keep != kept_) {
+    std::erase_if(tiles_, [&](const auto& entry) {
+      return !keep.contains(entry.first.first, entry.first.second);
+    });
+    kept_ = keep;
+  }
   return exact;
 }
 

@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QPicture>
+#include <QRect>
 #include <QRectF>
 #include <functional>
 #include <map>
@@ -45,6 +46,12 @@ class RecordedPicture {
   int rasterPasses() const { return rasterPasses_; }
   int tileCount() const { return static_cast<int>(tiles_.size()); }
 
+  // The drawn part of a tile, and where it lies in the tile, in device pixels.
+  struct Tile {
+    QImage pixels;
+    QPoint at;
+  };
+
  private:
   using TileIndex = std::pair<int, int>;  // column, row of the tile grid at tileScale_
 
@@ -53,7 +60,8 @@ class RecordedPicture {
   int tileSize_ = kTileSize;
   std::optional<QPicture> picture_;
   QRectF bounds_;
-  std::map<TileIndex, QImage> tiles_;
+  std::map<TileIndex, Tile> tiles_;
+  QRect kept_;            // the tiles last kept: none lies outside
   double tileScale_ = 0;  // device pixels per unit of the recording, of the tiles held
   double lastScale_ = 0;  // the scale the previous frame asked for
   int rasterPasses_ = 0;
