@@ -150,22 +150,6 @@ void checkEvents(const Catalog& c) {
 }  // namespace
 
 std::shared_ptr<const Catalog> Catalog::fromStrings(const Texts& content, Texts translations) {
-  std::shared_ptr<Catalog> c = read(content);
-  // A bad translation file costs only its language, a bad entry only itself; the texts fall
-  // back to English.
-  for (auto& [language, text] : translations)
-    c->translations.addFile(language, std::move(text));
-  return c;
-}
-
-std::shared_ptr<const Catalog> Catalog::fromStrings(const Texts& content, KeptTexts translations) {
-  std::shared_ptr<Catalog> c = read(content);
-  for (auto& [language, file] : translations)
-    c->translations.addFile(language, std::move(file));
-  return c;
-}
-
-std::shared_ptr<Catalog> Catalog::read(const Texts& content) {
   auto c = std::make_shared<Catalog>();
 
   const Json companiesDoc = take(content, "companies.json");
@@ -252,6 +236,11 @@ std::shared_ptr<Catalog> Catalog::read(const Texts& content) {
   });
   // Effects name businesses, which come last.
   inFile("events.json", [&] { checkEvents(*c); });
+
+  // A bad translation file costs only its language, a bad entry only itself; the texts fall
+  // back to English.
+  for (auto& [language, text] : translations)
+    c->translations.addFile(language, std::move(text));
 
   c->reindex();
   return c;

@@ -91,9 +91,6 @@ class Catalog {
   // object is then skipped, and so is an entry whose value is not a text; both are listed in
   // skippedTranslations.
   static std::shared_ptr<const Catalog> fromStrings(const Texts& content, Texts translations = {});
-  // The same with the translation files left where they are (mapped), touched only when read.
-  using KeptTexts = std::map<std::string, KeptText, std::less<>>;
-  static std::shared_ptr<const Catalog> fromStrings(const Texts& content, KeptTexts translations);
 
   ContentTranslations translations;
   // What the translation files left out, for the app to log. Reads every file not read yet.
@@ -156,8 +153,6 @@ class Catalog {
   void reindex();
 
  private:
-  // The content files, without translations.
-  static std::shared_ptr<Catalog> read(const Texts& content);
   // checkLevel in two halves: the start holdings may name ETFs, which are read last.
   void checkLevelBeforeMarkets(const LevelDef& level, std::string_view source) const;
   void checkLevelSecurities(const LevelDef& level, std::string_view source) const;

@@ -94,7 +94,7 @@ ContentTranslations::Table ContentTranslations::parseTable(std::string_view file
 struct ContentTranslations::Language {
   // Set before the language is shared, read only after.
   bool unread = false;
-  KeptText file;  // until read
+  std::string file;  // until read
   std::once_flag reading;
   std::optional<Table> table;  // none: the file is not a JSON object of texts
   std::vector<std::string> skipped;
@@ -104,12 +104,12 @@ struct ContentTranslations::Language {
     if (unread) {
       std::call_once(reading, [this] {
         try {
-          table = parseTable(file.text, &skipped);
+          table = parseTable(file, &skipped);
         } catch (const CoreError& e) {
           skipped.clear();
           error = e.what();
         }
-        file = KeptText();
+        std::string().swap(file);
       });
     }
     return *this;
@@ -131,15 +131,9 @@ void ContentTranslations::add(std::string language, Table table) {
 }
 
 void ContentTranslations::addFile(std::string language, std::string fileText) {
-  auto text = std::make_shared<const std::string>(std::move(fileText));
-  const std::string_view view = *text;
-  addFile(std::move(language), KeptText{std::move(text), view});
-}
-
-void ContentTranslations::addFile(std::string language, KeptText file) {
   auto entry = std::make_shared<Language>();
   entry->unread = true;
-  entry->file = std::move(file);
+  entry->file = std::move(fileText);
   byLanguage_.insert_or_assign(std::move(language), std::move(entry));
 }
 

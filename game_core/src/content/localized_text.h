@@ -21,13 +21,6 @@ struct SkippedTranslation {
   bool operator==(const SkippedTranslation&) const = default;
 };
 
-// A file's text kept in memory by something else (a mapped file): `text` stays valid while
-// `keeper` lives.
-struct KeptText {
-  std::shared_ptr<const void> keeper;
-  std::string_view text;
-};
-
 // Per-language tables of translations keyed by the English content text. Copies share the
 // tables, which never change once read.
 class ContentTranslations {
@@ -54,7 +47,6 @@ class ContentTranslations {
   // object then costs its language, an entry that is not a text only itself; skipped() lists
   // both.
   void addFile(std::string language, std::string fileText);
-  void addFile(std::string language, KeptText file);
 
   // The translation of an English text, or nullptr when there is none or it is "".
   const std::string* lookup(std::string_view language, std::string_view english) const;

@@ -2,7 +2,6 @@
 
 #include <functional>
 #include <initializer_list>
-#include <memory>
 #include <string>
 #include <thread>
 #include <utility>
@@ -515,24 +514,6 @@ TEST(Catalog_Translations, AnswersDoNotDependOnWhichQuestionReadsAFileFirst) {
       EXPECT_EQ(translationAnswers(onCopy ? copy : *catalog), kMixedAnswers);
     }
   }
-}
-
-// Files kept elsewhere (mapped) read as texts handed over do, and are let go once read.
-TEST(Catalog_Translations, KeptFilesReadAsTextsAndAreLetGoOnceRead) {
-  Catalog::KeptTexts kept;
-  std::vector<std::weak_ptr<const void>> keepers;
-  for (auto& [language, text] : mixedTranslations()) {
-    auto keeper = std::make_shared<const std::string>(std::move(text));
-    keepers.push_back(keeper);
-    kept.emplace(language, KeptText{keeper, *keeper});
-  }
-  const auto catalog = Catalog::fromStrings(fixtureTexts(), std::move(kept));
-  EXPECT_FALSE(keepers[0].expired());
-  catalog->translations.hasLanguage("de");
-  EXPECT_TRUE(keepers[0].expired());
-  EXPECT_EQ(translationAnswers(*catalog), kMixedAnswers);
-  for (const std::weak_ptr<const void>& keeper : keepers)
-    EXPECT_TRUE(keeper.expired());
 }
 
 TEST(Catalog_Translations, ThreadsAskingAtOnceGetTheAnswersOfOne) {

@@ -52,15 +52,14 @@ void readPlayersTranslations(const Catalog& catalog, const PrefsStore& prefs,
 }  // namespace
 
 std::shared_ptr<const Catalog> loadCatalog(const AssetBundle& bundle) {
-  // Most of the bytes, and a run reads one language at most: mapped, not read.
-  Catalog::KeptTexts translations;
+  Catalog::Texts translations;
   for (std::string_view code : Catalog::kTranslationLanguages) {
     const QString path = kContentFolder + QStringLiteral("i18n/") + QString::fromLatin1(code) +
                          QStringLiteral(".json");
-    MappedAssetText file = bundle.mapText(path);
-    if (file.status == AssetText::Status::notFound) continue;
-    if (!file.ok()) throw StartupError(file.message.toStdString());
-    translations.emplace(std::string(code), KeptText{std::move(file.keeper), file.text});
+    AssetText text = bundle.readText(path);
+    if (text.status == AssetText::Status::notFound) continue;
+    if (!text.ok()) throw StartupError(text.message.toStdString());
+    translations.emplace(std::string(code), std::move(text.text));
   }
   Catalog::Texts content;
   for (std::string_view file : Catalog::kContentFiles)

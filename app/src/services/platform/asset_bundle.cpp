@@ -87,37 +87,6 @@ AssetText AssetBundle::readText(const QString& path) const {
   return result;
 }
 
-MappedAssetText AssetBundle::mapText(const QString& path) const {
-  MappedAssetText result;
-  auto file = std::make_shared<QFile>();
-  AssetText status;
-  if (!openAsset(*this, path, *file, status)) {
-    result.status = status.status;
-    result.message = std::move(status.message);
-    return result;
-  }
-  // The mapping lasts as long as the open file that made it.
-  if (const qint64 size = file->size(); size > 0) {
-    if (const uchar* bytes = file->map(0, size)) {
-      result.status = AssetText::Status::ok;
-      result.text =
-          std::string_view(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(size));
-      result.keeper = std::move(file);
-      return result;
-    }
-  }
-  file.reset();
-  AssetText read = readText(path);
-  result.status = read.status;
-  result.message = std::move(read.message);
-  if (read.ok()) {
-    auto text = std::make_shared<const std::string>(std::move(read.text));
-    result.text = *text;
-    result.keeper = std::move(text);
-  }
-  return result;
-}
-
 QFuture<AssetText> AssetBundle::loadText(const QString& path) const {
   return QtConcurrent::run([bundle = *this, path] { return bundle.readText(path); });
 }

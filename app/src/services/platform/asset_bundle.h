@@ -2,9 +2,7 @@
 
 #include <QFuture>
 #include <QString>
-#include <memory>
 #include <string>
-#include <string_view>
 
 namespace morvane {
 
@@ -16,17 +14,6 @@ struct AssetText {
   QString message;   // what went wrong, naming the asset, when not ok
 
   bool ok() const { return status == Status::ok; }
-};
-
-// An asset's text left in its file and mapped into memory, its pages read when first touched:
-// for large files that may never be looked at. `text` stays valid while `keeper` lives.
-struct MappedAssetText {
-  AssetText::Status status = AssetText::Status::error;
-  std::shared_ptr<const void> keeper;
-  std::string_view text;
-  QString message;  // as AssetText's
-
-  bool ok() const { return status == AssetText::Status::ok; }
 };
 
 // The read-only files shipped with the game, addressed by paths such as
@@ -44,8 +31,6 @@ class AssetBundle {
   // Reads on the calling thread.
   AssetText readText(const QString& path) const;
   QByteArray readBytes(const QString& path, AssetText& status) const;
-  // The same answers as readText; a file that cannot be mapped is read.
-  MappedAssetText mapText(const QString& path) const;
 
   // Reads on the thread pool, so the interface never waits for the disk.
   QFuture<AssetText> loadText(const QString& path) const;
