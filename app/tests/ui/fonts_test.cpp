@@ -162,6 +162,19 @@ TEST(Fonts_RegisterAddsThePackagedFamilies, BuiltAssetTree) {
   }
 }
 
+// The body text's family is found from the system's configuration without opening a font; it
+// must be the family the font database itself would open for the same name: an alias, an
+// installed family, and a family nobody has.
+TEST(Fonts_MatchedFamilyIsTheOneTheFontDatabaseOpens, SystemFonts) {
+  for (const char* name :
+       {"Sans Serif", "sans-serif", "Noto Sans", "DejaVu Sans", "No Such Face"}) {
+    const QString family = QString::fromLatin1(name);
+    const QString matched = matchedFamilyOf(family);
+    EXPECT_FALSE(matched.isEmpty()) << name;
+    EXPECT_EQ(str(matched), str(QFontInfo(QFont(family)).family())) << name;
+  }
+}
+
 // Every string of a JSON file, keys beginning with "@" (a message's description) left out.
 void collectStrings(const QJsonValue& value, QStringList& out) {
   if (value.isString()) {

@@ -76,6 +76,31 @@ void loadInstalledFonts() {
   installedFiles();
 }
 
+QString matchedFamilyOf(const QString& family) {
+#if MORVANE_HAS_FONTCONFIG
+  loadFontConfiguration();
+  FcPattern* pattern = FcPatternCreate();
+  if (!pattern) return {};
+  const QByteArray name = family.toUtf8();
+  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.constData()));
+  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult result = FcResultNoMatch;
+  FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+  FcPatternDestroy(pattern);
+  if (!match) return {};
+  QString matched;
+  FcChar8* found = nullptr;
+  if (FcPatternGetString(match, FC_FAMILY, 0, &found) == FcResultMatch)
+    matched = QString::fromUtf8(reinterpret_cast<const char*>(found));
+  FcPatternDestroy(match);
+  return matched;
+#else
+  Q_UNUSED(family);
+  return {};
+#endif
+}
+
 QStringList installedFamiliesOf(const QString& file) {
   const QFileInfo info(file);
   const QHash<QString, InstalledFile>& installed = installedFiles();

@@ -20,4 +20,10 @@ void loadFontConfiguration();
 // from. Done once per process, from any thread; a call while another thread reads waits for it.
 void loadInstalledFonts();
 
+// The installed family the system's font configuration picks for `family`: an alias such as
+// "Sans Serif" gives the family it stands for. It opens no font and leaves the font database
+// alone, so other threads measuring text do not wait for it. Empty where there is no system
+// font configuration to ask, or it picks nothing.
+QString matchedFamilyOf(const QString& family);
+
 }  // namespace morvane

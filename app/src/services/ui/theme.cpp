@@ -8,6 +8,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "platform/system_fonts.h"
 #include "ui/screen_layout.h"
 
 // The resources of a static library are registered by hand; at global scope, as Qt asks.
@@ -475,7 +476,10 @@ const QStringList& fallbackFamilies() {
 QString bodyFamily() {
   static const QString family = [] {
     const QString system = QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
-    const QString resolved = QFontInfo(QFont(system)).family();
+    // Asked of the system's configuration first: the font database would open a font to
+    // answer, holding its lock meanwhile, and that font serves only the thread that asks.
+    QString resolved = matchedFamilyOf(system);
+    if (resolved.isEmpty()) resolved = QFontInfo(QFont(system)).family();
     const bool latin = QFontDatabase::hasFamily(resolved) &&
                        QFontDatabase::writingSystems(resolved).contains(QFontDatabase::Latin);
     if (!latin || fallbackFamilies().mid(1).contains(resolved)) return fallbackFamilies().front();
