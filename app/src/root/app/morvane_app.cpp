@@ -58,6 +58,13 @@ MorvaneApp::MorvaneApp(AppContext& context, QWidget* parent)
   setObjectName(QStringLiteral("app.root"));
   // Pads and sound wait for SDL, which opens only once the first frame is on screen.
   SdlLoader::shared().startAfterFirstFrame(this);
+  // The window's size before the host places it, so that the theme's scale and the title are
+  // right the first time. The theme and the direction come before any child: a new style
+  // sheet or direction is sent to every widget that exists, and each restyles itself.
+  if (!testAttribute(Qt::WA_Resized)) resize(kInitialSize);
+  applyMotion();
+  applyTheme();
+  applyLanguage();
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
 
@@ -128,11 +135,6 @@ MorvaneApp::MorvaneApp(AppContext& context, QWidget* parent)
     if (isVisible()) context_.storeConnection().connect();
   });
 
-  applyMotion();
-  applyTheme();
-  applyLanguage();
-  // The window's size before the host places it, so that the title is built for it once.
-  if (!testAttribute(Qt::WA_Resized)) resize(kInitialSize);
   router.go(QStringLiteral("/"));
 }
 
