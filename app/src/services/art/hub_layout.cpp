@@ -36,14 +36,8 @@ template <typename Error>
 std::string asJsonText(std::string_view text) {
   // Every key and id of a well-formed layout takes this way: labels are made for each entry.
   if (std::all_of(text.begin(), text.end(),
-                  [](char c) { return c >= 0x20 && c < 0x7f && c != '"' && c != '\\'; })) {
-    std::string quoted;
-    quoted.reserve(text.size() + 2);
-    quoted += '"';
-    quoted += text;
-    quoted += '"';
-    return quoted;
-  }
+                  [](char c) { return c >= 0x20 && c < 0x7f && c != '"' && c != '\\'; }))
+    return '"' + std::string(text) + '"';
   return Json(std::string(text)).dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
