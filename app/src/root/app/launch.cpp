@@ -34,9 +34,9 @@ void launchGame(RunningGame& game, StartupEnvironment environment,
     *added = true;
     registerFonts(bundle);
   };
-  // Fontconfig's set-up, the system's families and the desktop's family (the body text's,
-  // found once by opening it) belong to the process: a worker makes them ready while another
-  // loads the content, and this thread, idle until then, adds the bundled fonts in between.
+  // Fontconfig's set-up, the system's families and the desktop's family (the body text's)
+  // belong to the process: a worker makes them ready while another loads the content, and
+  // this thread, idle until then, adds the bundled fonts in between.
   QFuture<void> fonts = QtConcurrent::run([app, addFonts] {
     prepareFontDatabase();
     QMetaObject::invokeMethod(app, addFonts, Qt::QueuedConnection);
