@@ -29,10 +29,15 @@ void launchGame(RunningGame& game, StartupEnvironment environment,
   // Added on this thread: a new font renews the font engines of the thread that adds it only,
   // and this one may have measured text already. Once is enough, whichever comes first: the
   // font database being ready or the content being loaded.
-  auto addFonts = [bundle = environment.bundle, added = std::make_shared<bool>(false)] {
+  auto fallbacks = std::make_shared<QFuture<void>>();
+  auto addFonts = [bundle = environment.bundle, added = std::make_shared<bool>(false), fallbacks] {
     if (*added) return;
     *added = true;
     registerFonts(bundle);
+    // Which fonts stand in for a missing letter is kept for every thread, and finding out
+    // costs a millisecond or more per family: a worker asks while this thread builds the
+    // window. Only now, as each added font makes the database forget the answers.
+    *fallbacks = QtConcurrent::run(warmFontFallbacks);
   };
   // Fontconfig's set-up, the system's families and the desktop's family (the body text's)
   // belong to the process: a worker makes them ready while another loads the content, and
@@ -48,7 +53,7 @@ void launchGame(RunningGame& game, StartupEnvironment environment,
   registerFontLicenses(*environment.licenses, environment.bundle);
   std::move(loading)
       .then(app,
-            [&game, environment, built = std::move(built), fonts,
+            [&game, environment, built = std::move(built), fonts, fallbacks,
              addFonts](LoadedServices services) mutable {
               // What the workers have not finished yet, the font database's locks wait for.
               addFonts();
@@ -63,10 +68,13 @@ void launchGame(RunningGame& game, StartupEnvironment environment,
               if (built) built(*game.root);
               game.root->show();
               fonts.waitForFinished();
+              fallbacks->waitForFinished();
             })
-      .onFailed(app, [failed = std::move(failed), fonts, addFonts](const QException& e) mutable {
+      .onFailed(app, [failed = std::move(failed), fonts, fallbacks,
+                      addFonts](const QException& e) mutable {
         fonts.waitForFinished();
         addFonts();
+        fallbacks->waitForFinished();
         failed(failureMessage(e));
       });
 }

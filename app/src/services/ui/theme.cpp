@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QFontMetricsF>
 #include <QStringList>
 #include <algorithm>
 #include <cmath>
@@ -546,6 +547,16 @@ void applyTheme(const Theme& theme) {
   QApplication::setFont(theme.font(TextStyle::bodyMedium));
   if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
     app->setStyleSheet(theme.styleSheet);
+}
+
+void warmFontFallbacks() {
+  const Theme theme;
+  for (TextStyle style : {TextStyle::displaySmall, TextStyle::bodyMedium}) {
+    const QFontMetricsF metrics(theme.font(style));
+    // The line's measures ask for the common script, shaped text for the text's own.
+    (void)metrics.height();
+    (void)metrics.horizontalAdvance(u"Morvane"_s);
+  }
 }
 
 QColor gainColor(const Theme& theme, double value) {

@@ -106,6 +106,10 @@ Theme buildTheme(Brightness brightness, bool focusVisible, bool highContrast = f
 // from their parents, so setting these on a top-level widget alone is not enough.
 void applyTheme(const Theme& theme);
 
+// Asks the font database, on the calling thread, which fonts stand in for the letters the
+// theme's two families lack. The answers are kept for every thread; the font engines are not.
+void warmFontFallbacks();
+
 // The colour of a signed amount: positive above 0, negative below, muted text at 0.
 QColor gainColor(const Theme& theme, double value);
 
