@@ -183,9 +183,10 @@ void MorvaneApp::applyTheme() {
                                                                         : platformBrightness();
   const double scale = effectiveUiScale(settings.uiScale, QSizeF(size()));
   const bool highContrast = desktop_.highContrast;
-  const auto& current = context_.theme().get();
+  // Before the first, the context's stand-in theme is never built.
+  const Theme* current = themed_ ? context_.theme().get().get() : nullptr;
   const bool recoloured =
-      current->brightness != brightness || current->highContrast != highContrast;
+      current && (current->brightness != brightness || current->highContrast != highContrast);
   if (themed_ && !recoloured && appliedScale_ == scale) return;
   // A change of colours cross-fades; the first theme and a new scale come at once.
   if (themed_ && recoloured && isVisible() && !context_.animationsOff().get())
@@ -198,7 +199,7 @@ void MorvaneApp::applyTheme() {
   // Widgets styled by the sheet take their colours and font from the application.
   morvane::applyTheme(*theme);
   context_.uiScale().set(scale);
-  context_.theme().set(std::move(theme));
+  context_.setTheme(std::move(theme));
 }
 
 void MorvaneApp::applyLanguage() {

@@ -163,7 +163,9 @@ class AppContext : public QObject {
 
   // Set by the application root.
   Router& router();
+  // Until the root sets one, a plain light theme.
   State<std::shared_ptr<const Theme>>& theme();
+  void setTheme(std::shared_ptr<const Theme> theme) { theme_.set(std::move(theme)); }
   State<bool>& animationsOff() { return animationsOff_; }
   State<double>& uiScale() { return uiScale_; }
 
