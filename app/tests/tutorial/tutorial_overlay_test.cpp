@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QFrame>
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 
@@ -160,6 +161,29 @@ TEST(TutorialOverlay, TheLastStepEndsTheTutorialAndMarksItDone) {
   EXPECT_FALSE(stage.tutorial().index().has_value());
   EXPECT_TRUE(stage.app.context().progress().value().tutorialDone);
   EXPECT_FALSE(stage.overlay->isVisible());
+}
+
+// The game's sheet sets no font on a plain label; the message keeps the one it is given.
+TEST(TutorialOverlay, TheMessageIsSetInTheLargeBodyTextUnderTheGamesSheet) {
+  Stage stage;
+  const Theme& theme = *stage.app.context().theme().get();
+  const QString sheet = qApp->styleSheet();
+  const QFont font = QApplication::font();
+  const QPalette palette = QApplication::palette();
+  applyTheme(theme);
+  EXPECT_EQ(stage.overlay->bubble(), nullptr) << "built with the first step";
+  stage.goTo("welcome");
+  auto* message = stage.overlay->findChild<QLabel*>(QStringLiteral("tutorialMessage"));
+  ASSERT_NE(message, nullptr);
+  ASSERT_TRUE(message->isVisible());
+  const QFont expected = theme.font(TextStyle::bodyLarge);
+  ASSERT_NE(expected.pixelSize(), QApplication::font().pixelSize());
+  EXPECT_EQ(message->font().pixelSize(), expected.pixelSize());
+  EXPECT_EQ(message->font().families(), expected.families());
+  EXPECT_EQ(message->palette().color(QPalette::WindowText).rgba(), theme.onSurface.rgba());
+  qobject_cast<QApplication*>(QCoreApplication::instance())->setStyleSheet(sheet);
+  QApplication::setFont(font);
+  QApplication::setPalette(palette);
 }
 
 TEST(TutorialOverlay, WithAPadTheFocusGoesWhereThePlayerActsAndComesBackAfter) {

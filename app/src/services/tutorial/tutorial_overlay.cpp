@@ -87,6 +87,25 @@ TutorialOverlay::TutorialOverlay(AppContext& context, QWidget* window)
   setGeometry(window->rect());
   window->installEventFilter(this);
 
+  watches_.push_back(
+      context_.tutorial().state().watch([this](const std::optional<int>&) { rebuild(); }));
+  watches_.push_back(context_.tutorialRouteObserver().depth().watch([this](int) { rebuild(); }));
+  watches_.push_back(context_.theme().watch([this](const std::shared_ptr<const Theme>&) {
+    builtFor_.reset();
+    rebuild();
+  }));
+  watches_.push_back(context_.l10n().watch([this](const auto&) {
+    builtFor_.reset();
+    rebuild();
+  }));
+  hide();
+  rebuild();
+}
+
+TutorialOverlay::~TutorialOverlay() = default;
+
+void TutorialOverlay::buildBubble() {
+  if (bubble_) return;
   bubble_ = new Bubble(this);
   bubble_->setObjectName(QStringLiteral("tutorialBubble"));
   auto* shadow = new QGraphicsDropShadowEffect(bubble_);
@@ -112,23 +131,7 @@ TutorialOverlay::TutorialOverlay(AppContext& context, QWidget* window)
   column->addLayout(row);
   connect(skip_, &QPushButton::clicked, this, [this] { context_.tutorial().finish(); });
   connect(next_, &QPushButton::clicked, this, [this] { context_.tutorial().next(); });
-
-  watches_.push_back(
-      context_.tutorial().state().watch([this](const std::optional<int>&) { rebuild(); }));
-  watches_.push_back(context_.tutorialRouteObserver().depth().watch([this](int) { rebuild(); }));
-  watches_.push_back(context_.theme().watch([this](const std::shared_ptr<const Theme>&) {
-    builtFor_.reset();
-    rebuild();
-  }));
-  watches_.push_back(context_.l10n().watch([this](const auto&) {
-    builtFor_.reset();
-    rebuild();
-  }));
-  hide();
-  rebuild();
 }
-
-TutorialOverlay::~TutorialOverlay() = default;
 
 std::optional<QRect> TutorialOverlay::targetRect(const TutorialStep& step) const {
   if (!step.target) return std::nullopt;
@@ -163,6 +166,7 @@ void TutorialOverlay::rebuild() {
   if (builtFor_ != index) {
     // A fresh spotlight for every step.
     builtFor_ = index;
+    buildBubble();
     target_ = targetRect(step);
     const Theme& theme = *context_.theme().get();
     const AppLocalizations& texts = context_.texts();
@@ -171,9 +175,12 @@ void TutorialOverlay::rebuild() {
     bubble_->layout()->setSpacing(theme.px(8));
     if (layoutDirection() == Qt::RightToLeft)
       bubble_->layout()->setContentsMargins(theme.px(12), theme.px(16), theme.px(18), theme.px(8));
-    message_->setFont(theme.font(TextStyle::bodyLarge));
-    message_->setStyleSheet(
-        QStringLiteral("color: %1;").arg(theme.onSurface.name(QColor::HexArgb)));
+    const QFont font = theme.font(TextStyle::bodyLarge);
+    message_->setFont(font);
+    // A widget with a sheet of its own takes its parent's font, unless the sheet names a size.
+    message_->setStyleSheet(QStringLiteral("color: %1; font-size: %2px;")
+                                .arg(theme.onSurface.name(QColor::HexArgb))
+                                .arg(font.pixelSize()));
     message_->setText(qs(tutorialText(texts, step.id)));
     message_->setAccessibleName(message_->text());
     skip_->setText(qs(texts.tutorialSkip()));

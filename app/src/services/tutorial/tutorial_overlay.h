@@ -45,6 +45,7 @@ class TutorialOverlay : public QWidget {
   // The hole in this widget's coordinates, or none.
   std::optional<QRect> hole() const { return hole_; }
   bool blocking() const { return blocking_; }
+  // None until the first step shows.
   QFrame* bubble() const;
   // Where the bubble comes to rest and the colour it settles on, once its surface has moved.
   QRect bubbleRest() const { return surfaceTo_.place; }
@@ -65,6 +66,8 @@ class TutorialOverlay : public QWidget {
   };
 
   void rebuild();
+  // Built when a step first shows: most starts never show one.
+  void buildBubble();
   // Places the hole and the bubble; animate: the bubble moves there over kSurfaceMs.
   void layoutSpotlight(bool animate);
   void moveSurface(const Surface& to, bool animate);
