@@ -16,6 +16,7 @@ namespace morvane {
 RunningGame::RunningGame() = default;
 
 RunningGame::~RunningGame() {
+  fontFallbacks.waitForFinished();
   root.reset();
   // Preferences are written in the background; the last change must reach the disk.
   if (context) context->prefs().waitForWrites();
@@ -29,15 +30,14 @@ void launchGame(RunningGame& game, StartupEnvironment environment,
   // Added on this thread: a new font renews the font engines of the thread that adds it only,
   // and this one may have measured text already. Once is enough, whichever comes first: the
   // font database being ready or the content being loaded.
-  auto fallbacks = std::make_shared<QFuture<void>>();
-  auto addFonts = [bundle = environment.bundle, added = std::make_shared<bool>(false), fallbacks] {
+  auto addFonts = [&game, bundle = environment.bundle, added = std::make_shared<bool>(false)] {
     if (*added) return;
     *added = true;
     registerFonts(bundle);
     // Which fonts stand in for a missing letter is kept for every thread, and finding out
     // costs a millisecond or more per family: a worker asks while this thread builds the
     // window. Only now, as each added font makes the database forget the answers.
-    *fallbacks = QtConcurrent::run(warmFontFallbacks);
+    game.fontFallbacks = QtConcurrent::run(warmFontFallbacks);
   };
   // Fontconfig's set-up, the system's families and the desktop's family (the body text's)
   // belong to the process: a worker makes them ready while another loads the content, and
@@ -53,7 +53,7 @@ void launchGame(RunningGame& game, StartupEnvironment environment,
   registerFontLicenses(*environment.licenses, environment.bundle);
   std::move(loading)
       .then(app,
-            [&game, environment, built = std::move(built), fonts, fallbacks,
+            [&game, environment, built = std::move(built), fonts,
              addFonts](LoadedServices services) mutable {
               // What the workers have not finished yet, the font database's locks wait for.
               addFonts();
@@ -68,13 +68,10 @@ void launchGame(RunningGame& game, StartupEnvironment environment,
               if (built) built(*game.root);
               game.root->show();
               fonts.waitForFinished();
-              fallbacks->waitForFinished();
             })
-      .onFailed(app, [failed = std::move(failed), fonts, fallbacks,
-                      addFonts](const QException& e) mutable {
+      .onFailed(app, [failed = std::move(failed), fonts, addFonts](const QException& e) mutable {
         fonts.waitForFinished();
         addFonts();
-        fallbacks->waitForFinished();
         failed(failureMessage(e));
       });
 }

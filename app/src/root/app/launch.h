@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFuture>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -18,6 +19,8 @@ struct RunningGame {
   std::unique_ptr<AppContext> context;
   std::unique_ptr<MorvaneApp> root;
   std::unique_ptr<DesktopPortal> desktop;
+  // Work the fonts leave on a worker, waited for before the application goes.
+  QFuture<void> fontFallbacks;
 
   RunningGame();
   RunningGame(const RunningGame&) = delete;
