@@ -288,8 +288,8 @@ QSize entryIconSize(const Theme& theme, const TitleEntry& entry) {
 
 // A menu entry: the icon and one or two lines of label, centred as a group. The content is
 // laid out by us rather than by the style, so it mirrors correctly in right-to-left languages.
-// It is put in `column` before it is filled, so that it measures itself in its place. Its icon
-// is given to it once painted.
+// It is put in `column` before it is filled, so that it is styled in its place; it is measured
+// once the page is whole, and its icon is given to it once painted.
 MenuEntry* menuButton(QBoxLayout* column, const Theme& theme, const TitleEntry& entry) {
   const QString& label = entry.label;
   const QString& subtitle = entry.subtitle;
@@ -344,7 +344,6 @@ MenuEntry* menuButton(QBoxLayout* column, const Theme& theme, const TitleEntry& 
       pal.setColor(role, ink);
     part->setPalette(pal);
   }
-  button->setMinimumHeight(row->sizeHint().height());
   return button;
 }
 
@@ -537,6 +536,10 @@ void TitleScreen::rebuild() {
     column->addWidget(buildDisclaimer());
   }
 
+  // Measured once the whole page is built: until then this thread needs no font, while the
+  // font fallbacks' worker holds the font lock that every measure waits for.
+  for (MenuEntry* button : entryButtons)
+    button->setMinimumHeight(button->layout()->sizeHint().height());
   const std::vector<QImage> painted = icons.result();
   for (qsizetype i = 0; i < entryButtons.size(); ++i)
     entryButtons[i]->setGlyph(QPixmap::fromImage(painted[static_cast<std::size_t>(i)]));
