@@ -551,12 +551,9 @@ void applyTheme(const Theme& theme) {
 
 void warmFontFallbacks() {
   const Theme theme;
-  for (TextStyle style : {TextStyle::displaySmall, TextStyle::bodyMedium}) {
-    const QFontMetricsF metrics(theme.font(style));
-    // The line's measures ask for the common script, shaped text for the text's own.
-    (void)metrics.height();
-    (void)metrics.horizontalAdvance(u"Morvane"_s);
-  }
+  // One measure per family: its fallbacks serve every size and weight.
+  for (TextStyle style : {TextStyle::displaySmall, TextStyle::bodyMedium})
+    (void)QFontMetricsF(theme.font(style)).height();
 }
 
 QColor gainColor(const Theme& theme, double value) {
