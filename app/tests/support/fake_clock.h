@@ -54,21 +54,31 @@ class FakeClock final : public Clock {
 
   class FakeTimer final : public Timer {
    public:
-    FakeTimer(FakeClock* clock, std::uint64_t id) : clock_(clock), id_(id) {}
-    ~FakeTimer() override {
-      std::erase_if(clock_->pending_, [this](const auto& p) { return p.first.second == id_; });
+    FakeTimer(FakeClock* clock, std::uint64_t id, Entry entry)
+        : clock_(clock), id_(id), entry_(std::move(entry)) {}
+    ~FakeTimer() override { cancel(); }
+    void restart(int ms) override {
+      cancel();
+      if (entry_.period > 0) entry_.period = ms > 0 ? ms : 1;
+      clock_->pending_.emplace(Key{clock_->now_ + ms, id_}, entry_);
     }
 
    private:
+    void cancel() {
+      std::erase_if(clock_->pending_, [this](const auto& p) { return p.first.second == id_; });
+    }
+
     FakeClock* clock_;
     std::uint64_t id_;
+    Entry entry_;  // what it calls, to be due again after it fired
   };
 
   std::unique_ptr<Timer> add(int ms, std::int64_t period, QObject* context,
                              std::function<void()> fn) {
     const std::uint64_t id = nextId_++;
-    pending_.emplace(Key{now_ + ms, id}, Entry{period, context, context != nullptr, std::move(fn)});
-    return std::make_unique<FakeTimer>(this, id);
+    Entry entry{period, context, context != nullptr, std::move(fn)};
+    pending_.emplace(Key{now_ + ms, id}, entry);
+    return std::make_unique<FakeTimer>(this, id, std::move(entry));
   }
 
   std::int64_t now_ = 0;

@@ -19,6 +19,7 @@ class QtTimer final : public Clock::Timer {
     });
     timer_.start(ms);
   }
+  void restart(int ms) override { timer_.start(ms); }
 
  private:
   QTimer timer_;

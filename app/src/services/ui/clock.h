@@ -16,6 +16,9 @@ class Clock {
   class Timer {
    public:
     virtual ~Timer() = default;
+    // Fires after ms (then every ms, if it repeats), in place of any call still due: a loop
+    // that steps again and again keeps one timer instead of making one for each step.
+    virtual void restart(int ms) = 0;
   };
 
   virtual ~Clock() = default;

@@ -249,7 +249,9 @@ HubFrame HubGame::frame() const {
 
 void HubGame::stop() {
   pace_ = Pace::stopped;
-  frames_.reset();
+  // A step that is due is called off; a timer is never destroyed while it runs.
+  if (armed_) frames_.reset();
+  armed_ = false;
 }
 
 void HubGame::stepIn(int ms, Pace pace) {
@@ -258,19 +260,22 @@ void HubGame::stepIn(int ms, Pace pace) {
   if (pace_ == Pace::stopped) lastTickMs_ = now;
   pace_ = pace;
   dueMs_ = now + ms;
-  frames_ = context_.clock().singleShot(ms, this, [this] { tick(); });
+  if (frames_)
+    frames_->restart(ms);
+  else
+    frames_ = context_.clock().singleShot(ms, this, [this] { tick(); });
+  armed_ = true;
 }
 
 void HubGame::wake() {
   if (!isVisible()) return;
   // Soon, unless a step is due sooner anyway.
-  if (frames_ && pace_ == Pace::frames && dueMs_ <= context_.clock().nowMs() + kFrameMs) return;
+  if (armed_ && pace_ == Pace::frames && dueMs_ <= context_.clock().nowMs() + kFrameMs) return;
   stepIn(kFrameMs, Pace::frames);
 }
 
 void HubGame::tick() {
-  // A timer is never destroyed while it runs: this one waits here until the next step.
-  spent_ = std::move(frames_);
+  armed_ = false;
   const std::int64_t now = context_.clock().nowMs();
   const double dt = std::clamp((now - lastTickMs_) / 1000.0, 0.0, kMaxStep);
   lastTickMs_ = now;

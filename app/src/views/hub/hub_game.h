@@ -207,8 +207,8 @@ class HubGame : public CityArea {
   double startZoom_ = 1.0;
   bool loading_ = false;
   bool loaded_ = false;
-  std::unique_ptr<Clock::Timer> frames_;
-  std::unique_ptr<Clock::Timer> spent_;
+  std::unique_ptr<Clock::Timer> frames_;  // kept from step to step
+  bool armed_ = false;                    // whether a step is due
   Pace pace_ = Pace::stopped;
   std::int64_t lastTickMs_ = 0;
   std::int64_t dueMs_ = 0;  // when the planned step comes

@@ -838,10 +838,11 @@ void HubRenderer::drawLook(QPainter& canvas, int id, std::int64_t look, QPointF 
   }
   QImage& image = found->second.first;
   image.setDevicePixelRatio(ratio);
-  canvas.save();
-  canvas.resetTransform();
+  // Only the transform is changed and put back: saving the whole painter's state costs more
+  // than the copy of a small picture.
+  canvas.setWorldTransform(QTransform());
   canvas.drawImage(QPointF(whole + found->second.second) / ratio, image);
-  canvas.restore();
+  canvas.setWorldTransform(t);
 }
 
 bool HubRenderer::drawGround(QPainter& canvas) {
@@ -868,7 +869,8 @@ bool HubRenderer::drawBuilding(QPainter& canvas, const HubFrame& frame, std::siz
   const HubSceneBuilding& b = scene_.buildings()[index];
   const HubView& view = scene_.view();
   const HubLayout& layout = scene_.layout();
-  canvas.save();
+  // What is drawn here puts back all else it changes: only the transform is restored.
+  const QTransform before = canvas.worldTransform();
   canvas.translate(b.lot.anchor);
   canvas.scale(b.scale.value, b.scale.value);
   const bool lit = view.selected == b.building || frame.hovered == b.building;
@@ -913,7 +915,7 @@ bool HubRenderer::drawBuilding(QPainter& canvas, const HubFrame& frame, std::siz
     if (view.night && scene_.sprite(id + QStringLiteral("_lights")))
       drawSprite(canvas, id + QStringLiteral("_lights"), QPointF(0, 0), width, false, true);
   }
-  canvas.restore();
+  canvas.setWorldTransform(before);
   return final;
 }
 
@@ -925,7 +927,7 @@ bool HubRenderer::drawLot(QPainter& canvas, std::size_t index) {
   const double width = l.lot.size * scene_.layout().tileWidth;
   const QString id = scene_.occupantArtId(index);
   const bool hasSprite = scene_.sprite(id) != nullptr;
-  canvas.save();
+  const QTransform before = canvas.worldTransform();
   canvas.translate(l.lot.anchor);
   const bool final = lots_[index].drawCached(
       canvas, {owned.kind, owned.typeId, owned.vacant, view.night, hasSprite, view.tier},
@@ -943,7 +945,7 @@ bool HubRenderer::drawLot(QPainter& canvas, std::size_t index) {
         }
       },
       tileView_);
-  canvas.restore();
+  canvas.setWorldTransform(before);
   return final;
 }
 

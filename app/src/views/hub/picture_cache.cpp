@@ -161,22 +161,25 @@ bool RecordedPicture::draw(QPainter& canvas, const QRect& view) {
   }
 
   const bool exact = tileScale_ == scale;
-  canvas.save();
   if (exact) {
     // Whole device pixels: the tiles are copied, never resampled.
     const QPointF origin = world.map(QPointF(0, 0)) * ratio;
     const QPointF snapped(std::round(origin.x()), std::round(origin.y()));
     // A tile whose drawn pixels lie outside the clip is not handed to the canvas at all.
     const QRectF clip = world.mapRect(visible).adjusted(-1, -1, 1, 1);
-    canvas.resetTransform();
+    // Only the transform is changed and put back: a replay in a small part of a frame costs
+    // less than saving the whole painter's state.
+    canvas.setWorldTransform(QTransform());
     for (const auto& [index, tile] : shown) {
       const QPointF at = snapped + QPointF(index * tileSize_ + tile->at);
       if (!clip.intersects(QRectF(at / ratio, QSizeF(tile->pixels.size()) / ratio))) continue;
       tile->pixels.setDevicePixelRatio(ratio);
       canvas.drawImage(at / ratio, tile->pixels);
     }
+    canvas.setWorldTransform(world);
   } else {
     // A zoom under way: the tiles of the previous scale, stretched.
+    canvas.save();
     canvas.setRenderHint(QPainter::SmoothPixmapTransform);
     for (const auto& [index, tile] : shown) {
       tile->pixels.setDevicePixelRatio(1);
@@ -184,8 +187,8 @@ bool RecordedPicture::draw(QPainter& canvas, const QRect& view) {
       canvas.drawImage(QRectF(at / tileScale_, QSizeF(tile->pixels.size()) / tileScale_),
                        tile->pixels);
     }
+    canvas.restore();
   }
-  canvas.restore();
 
   // Keep one ring of tiles around the view for small pans; let the rest go. Tiles are only
   // made within the ring, so while it stays, none lies outside.
