@@ -36,7 +36,7 @@ void launchGame(RunningGame& game, StartupEnvironment environment,
     registerFonts(bundle);
     // Which fonts stand in for a missing letter is kept for every thread, and finding out
     // costs a millisecond or more per family: a worker asks while this thread builds the
-    // window. Only now, as each added font makes the database forget the answers.
+    // window. Only now, so that the answers know the bundled fonts.
     game.fontFallbacks = QtConcurrent::run(warmFontFallbacks);
   };
   // Fontconfig's set-up, the system's families and the desktop's family (the body text's)
