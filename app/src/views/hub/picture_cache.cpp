@@ -50,15 +50,15 @@ RecordedPicture::Tile trimmed(const QImage& sheet, const QRect& area) {
 
 void RecordedPicture::record(const std::function<void(QPainter&)>& step) {
   release();
-  QPicture picture;
+  auto picture = std::make_shared<Recording>();
   {
-    QPainter canvas(&picture);
+    QPainter canvas(picture.get());
     step(canvas);
   }
-  const QRect drawn = picture.boundingRect();
-  bounds_ = drawn.isValid() ? QRectF(drawn).adjusted(-kBoundsMargin, -kBoundsMargin, kBoundsMargin,
-                                                     kBoundsMargin)
-                            : QRectF();
+  const QRectF drawn = picture->boundingRect();
+  bounds_ = drawn.isValid()
+                ? drawn.adjusted(-kBoundsMargin, -kBoundsMargin, kBoundsMargin, kBoundsMargin)
+                : QRectF();
   picture_ = std::move(picture);
 }
 
@@ -71,7 +71,7 @@ void RecordedPicture::release() {
 }
 
 void RecordedPicture::drawVectors(QPainter& canvas) const {
-  if (picture_) canvas.drawPicture(QPointF(0, 0), *picture_);
+  if (picture_) picture_->play(canvas);
 }
 
 void RecordedPicture::rasterise(const QRect& range) {
@@ -82,7 +82,7 @@ void RecordedPicture::rasterise(const QRect& range) {
     QPainter canvas(&sheet);
     canvas.translate(-range.left() * tileSize_, -range.top() * tileSize_);
     canvas.scale(tileScale_, tileScale_);
-    canvas.drawPicture(QPointF(0, 0), *picture_);
+    picture_->play(canvas);
   }
   ++rasterPasses_;
   for (int row = range.top(); row <= range.bottom(); ++row)

@@ -1,15 +1,17 @@
 #pragma once
 
 #include <QImage>
-#include <QPicture>
 #include <QRect>
 #include <QRectF>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <tuple>
 #include <utility>
+
+#include "hub/recording.h"
 
 class QPainter;
 
@@ -38,7 +40,7 @@ class RecordedPicture {
   // Replays the vector data itself, whatever the canvas.
   void drawVectors(QPainter& canvas) const;
   void release();
-  bool isNull() const { return !picture_.has_value(); }
+  bool isNull() const { return !picture_; }
   // The area the recording covers, in the coordinates it was recorded in.
   QRectF bounds() const { return bounds_; }
 
@@ -58,7 +60,8 @@ class RecordedPicture {
   void rasterise(const QRect& range);
 
   int tileSize_ = kTileSize;
-  std::optional<QPicture> picture_;
+  // Shared by copies: once recorded it never changes.
+  std::shared_ptr<Recording> picture_;
   QRectF bounds_;
   std::map<TileIndex, Tile> tiles_;
   QRect kept_;            // the tiles last kept: none lies outside
