@@ -2,7 +2,6 @@
 
 #include <QPaintEngine>
 #include <QPainter>
-#include <QPicture>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -70,12 +69,12 @@ template <typename Key, typename Step>
 QRectF recordedExtentsOnce(std::map<Key, QRectF>& kept, const Key& key, Step&& step) {
   auto found = kept.find(key);
   if (found == kept.end()) {
-    QPicture recording;
+    Recording recording;
     {
       QPainter r(&recording);
       step(r);
     }
-    found = kept.emplace(key, QRectF(recording.boundingRect()).adjusted(-2, -2, 2, 2)).first;
+    found = kept.emplace(key, recording.boundingRect().adjusted(-2, -2, 2, 2)).first;
   }
   return found->second;
 }
@@ -708,14 +707,14 @@ std::optional<QRectF> HubRenderer::itemBounds(const HubItem& item) {
       std::optional<QRectF>& extent = propExtents_[2 * item.index + (night ? 1 : 0)];
       if (!extent) {
         // Both ends of every bob and jet, so any moment lies within.
-        QPicture recording;
+        Recording recording;
         {
           QPainter r(&recording);
           for (const double t : {0.0, std::numbers::pi / 6, std::numbers::pi / 2,
                                  std::numbers::pi / 1.6, 3 * std::numbers::pi / 1.6})
             drawProp(r, prop, t);
         }
-        extent = QRectF(recording.boundingRect());
+        extent = recording.boundingRect();
       }
       return extent->adjusted(-2, -2, 2, 2);
     }
@@ -725,13 +724,13 @@ std::optional<QRectF> HubRenderer::itemBounds(const HubItem& item) {
       std::optional<QRectF>& extent = moverExtents_[2 * item.index + (night ? 1 : 0)];
       if (!extent) {
         // A mover keeps its direction, so only its stride changes: both ends of each swing.
-        QPicture recording;
+        Recording recording;
         {
           QPainter r(&recording);
           for (int q = 0; q < 4; ++q)
             drawMover(r, mover, QPointF(0, 0), (q * std::numbers::pi / 2 - mover.index) / 9);
         }
-        extent = QRectF(recording.boundingRect());
+        extent = recording.boundingRect();
       }
       return extent->adjusted(-2, -2, 2, 2).translated(mover.position(layout));
     }
