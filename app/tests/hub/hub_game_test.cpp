@@ -642,6 +642,50 @@ TEST_F(HubGameTest, HubGame_FramesComeOnlyAsOftenAsWhatMovesInViewLooksDifferent
   EXPECT_GE(watch.paints, steps * 9 / 10) << steps << " steps";
 }
 
+TEST_F(HubGameTest, HubRenderer_AFinerScreenIsPacedAsAPlainOneAndACoarserByItsOwnPixels) {
+  // The shipped city with everything out and under way, at one zoom, on screens of several
+  // densities: a step that a plain screen shows is no more frequent on a finer one.
+  const ArtIndex art;
+  HubScene scene(world.layout(), art);
+  HubView view;
+  view.tier = 4;
+  scene.setView(view);
+  scene.resizeClouds({1280, 800});
+  scene.advance(1.3, 1280);
+  HubRenderer renderer(scene);
+  const auto byId = [&](double ratio) {
+    std::map<int, HubMotion> found;
+    for (const HubMotion& m : renderer.motions({{1280, 800}, 0.6, {-200, -100}, {}, ratio}))
+      found[m.id] = m;
+    return found;
+  };
+  const std::map<int, HubMotion> plain = byId(1);
+  ASSERT_GE(plain.size(), 15u) << "clouds, cars, walkers, the fountain and the balloons";
+  for (const double ratio : {1.25, 2.0, 0.75}) {
+    const std::map<int, HubMotion> other = byId(ratio);
+    for (const auto& [id, m] : plain) {
+      ASSERT_TRUE(other.contains(id)) << "motion " << id << " at " << ratio;
+      const HubMotion& o = other.at(id);
+      if (ratio > 1) {
+        EXPECT_NEAR(o.period, m.period, 1e-9) << "motion " << id << " at " << ratio;
+        EXPECT_NEAR(o.next, m.next, 1e-9) << "motion " << id << " at " << ratio;
+        EXPECT_EQ(o.step, m.step) << "motion " << id << " at " << ratio;
+      } else {
+        EXPECT_GE(o.period, m.period - 1e-9) << "motion " << id << " at " << ratio;
+      }
+    }
+  }
+  // Where a step is drawn stays exact to the device pixel, not to the view's.
+  int odd = 0;
+  for (const auto& [id, m] : byId(2)) {
+    const QPoint twice = plain.at(id).at * 2;
+    EXPECT_LE(std::abs(m.at.x() - twice.x()), 1) << "motion " << id;
+    EXPECT_LE(std::abs(m.at.y() - twice.y()), 1) << "motion " << id;
+    odd += (m.at.x() % 2 != 0) + (m.at.y() % 2 != 0);
+  }
+  EXPECT_GT(odd, 0) << "no movement lies between two of the view's pixels";
+}
+
 TEST_F(HubGameTest, HubGame_AtRestUnderReducedMotionNoFrameIsPlanned) {
   world.context->animationsOff().set(true);
   auto game = shown({1280, 800});

@@ -40,6 +40,11 @@ constexpr double kPartMargin = 5;
 // What changes on every step is drawn this often.
 constexpr double kFrameSeconds = kHubFrameMs / 1000.0;
 
+// What moves is paced by the view's pixels, not the device's: a finer screen shows each step
+// sharper but no more of them, so a high-density laptop draws the city no more often than any
+// other screen.
+double pacing(const HubFrame& frame) { return std::min(frame.ratio, 1.0); }
+
 // Which of its strides a walker shows at this time; a car has one look.
 std::int64_t walkerStride(const HubMover& mover, double time) {
   if (mover.isCar) return 0;
@@ -423,7 +428,7 @@ std::vector<QRect> movingPartRects(const std::vector<HubMotion>& motions) {
 }
 
 double HubRenderer::propRate(std::size_t prop, const HubFrame& frame) const {
-  return scene_.propSpeed(prop) * frame.zoom * frame.ratio;
+  return scene_.propSpeed(prop) * frame.zoom * pacing(frame);
 }
 
 const std::vector<HubMotion>& HubRenderer::motions(const HubFrame& frame) {
@@ -436,6 +441,7 @@ const std::vector<HubMotion>& HubRenderer::motions(const HubFrame& frame) {
   const QRectF view(QPointF(0, 0), QSizeF(frame.size));
   const double time = scene_.time();
   const double ratio = frame.ratio;
+  const double pace = pacing(frame);
   const bool still = scene_.view().reduceMotion;
   // What changes on every step of the clock: a pressed building's scale and the bursts.
   const auto always = static_cast<std::int64_t>(std::floor(time * 1000));
@@ -448,8 +454,8 @@ const std::vector<HubMotion>& HubRenderer::motions(const HubFrame& frame) {
     const double jump = cloud.untilWrap(frame.size.width(), still);
     motions.push_back({cloud.index, cloud.shape().boundingRect().translated(cloud.position),
                        nearestDevicePixel(cloud.position * ratio), 0, QPointF(speed, 0),
-                       std::min(untilNextPixel(cloud.position.x() * ratio, speed * ratio), jump),
-                       speed > 0 ? 1 / (speed * ratio) : kNever, jump});
+                       std::min(untilNextPixel(cloud.position.x() * pace, speed * pace), jump),
+                       speed > 0 ? 1 / (speed * pace) : kNever, jump});
   }
   const QTransform world = frame.world();
   const HubLayout& layout = scene_.layout();
@@ -465,9 +471,10 @@ const std::vector<HubMotion>& HubRenderer::motions(const HubFrame& frame) {
         const QPointF device = world.map(mover.position(layout)) * ratio;
         const QPointF velocity = mover.velocity(layout, tier, still) * frame.zoom;
         const double jump = mover.untilWrap(layout, tier, still);
-        const double fastest = std::max(std::abs(velocity.x()), std::abs(velocity.y())) * ratio;
-        double next = std::min({untilNextPixel(device.x(), velocity.x() * ratio),
-                                untilNextPixel(device.y(), velocity.y() * ratio), jump});
+        const double fastest = std::max(std::abs(velocity.x()), std::abs(velocity.y())) * pace;
+        const QPointF paced = device / ratio * pace;
+        double next = std::min({untilNextPixel(paced.x(), velocity.x() * pace),
+                                untilNextPixel(paced.y(), velocity.y() * pace), jump});
         double period = fastest > 0 ? 1 / fastest : kNever;
         const std::int64_t stride = walkerStride(mover, time);
         if (!mover.isCar && !still) {
@@ -747,7 +754,7 @@ bool HubRenderer::drawItem(QPainter& canvas, const HubFrame& frame, const HubIte
     case HubItemKind::prop: {
       const HubProp& prop = scene_.props()[item.index];
       if (scene_.moves(item)) {
-        // At the start of its current step: it moves by whole device pixels, as the movers do.
+        // At the start of its current step, paced as the movers are.
         const double rate = propRate(item.index, frame);
         const double time = std::floor(scene_.animationTime() * rate) / rate;
         if (scene_.shows(item) && prop.sprite == "prop_fountain" &&

@@ -40,14 +40,16 @@ struct HubFrame {
 
 // Something that moves as a frame shows it: where it is drawn in the view, the device pixel it
 // stands on, and how far its own animation has gone, counted in steps of one visible change;
-// and when it will next look different.
+// and when it is next due to be drawn anew.
 struct HubMotion {
   int id = 0;  // the same for one thing from frame to frame
   QRectF area;
   QPoint at;
   std::int64_t step = 0;
   QPointF velocity;   // view pixels a second by which its area travels
-  double next = 0;    // seconds until it looks different; infinite while it stands still
+  // Seconds until its next step, when it looks different; infinite while it stands still. On a
+  // screen finer than the view it may already differ by a device pixel before then.
+  double next = 0;
   double period = 0;  // seconds between its changes at its steadiest pace
   double jump = 0;    // seconds until it leaps to another place without passing between
 
