@@ -7,6 +7,7 @@
 // switches (wake-ups).
 //   build/release/bench/morvane_idle_bench [seconds]               every case, one process each
 //   build/release/bench/morvane_idle_bench game|early|title|bare [seconds]   one case, one line
+// QT_SCALE_FACTOR=2 measures a high-density screen, where every frame holds four times the pixels.
 #include <QApplication>
 #include <QLabel>
 #include <QPaintEvent>
