@@ -468,13 +468,13 @@ const std::vector<HubMotion>& HubRenderer::motions(const HubFrame& frame) {
     switch (item.kind) {
       case HubItemKind::mover: {
         const HubMover& mover = scene_.movers()[item.index];
-        const QPointF device = world.map(mover.position(layout)) * ratio;
+        const QPointF inView = world.map(mover.position(layout));
+        const QPointF device = inView * ratio;
         const QPointF velocity = mover.velocity(layout, tier, still) * frame.zoom;
         const double jump = mover.untilWrap(layout, tier, still);
         const double fastest = std::max(std::abs(velocity.x()), std::abs(velocity.y())) * pace;
-        const QPointF paced = device / ratio * pace;
-        double next = std::min({untilNextPixel(paced.x(), velocity.x() * pace),
-                                untilNextPixel(paced.y(), velocity.y() * pace), jump});
+        double next = std::min({untilNextPixel(inView.x() * pace, velocity.x() * pace),
+                                untilNextPixel(inView.y() * pace, velocity.y() * pace), jump});
         double period = fastest > 0 ? 1 / fastest : kNever;
         const std::int64_t stride = walkerStride(mover, time);
         if (!mover.isCar && !still) {
