@@ -603,7 +603,7 @@ BatteryReport runBattery(const GameEngine& engine, const std::string& levelId, i
     return r;
   };
   for (Strategy& s : strategies) {
-    s.player.maxMonths = std::min(s.player.maxMonths, maxMonths);
+    if (!s.habitLoses.value_or(false)) s.player.maxMonths = std::min(s.player.maxMonths, maxMonths);
     report.results.push_back(resultFor(s.name));
     if (s.habitLoses) report.results.back().mustLose = *s.habitLoses;
   }
