@@ -499,10 +499,35 @@ std::vector<Strategy> batteryStrategies(const Catalog& catalog, const Script& le
   return out;
 }
 
+namespace {
+
+// The features the level opens at the start or through its scripted events, such as a
+// brokerage's invitation in the first month.
+std::vector<std::string> openFeatures(const Catalog& catalog, const LevelDef& level) {
+  std::vector<std::string> open = level.unlocks;
+  const auto collect = [&](const std::vector<EffectDef>& effects) {
+    for (const EffectDef& e : effects) {
+      const Json* feature = e.type == "unlock" ? field(e.raw, "feature") : nullptr;
+      if (feature && feature->is_string()) open.push_back(feature->get<std::string>());
+    }
+  };
+  for (const ScriptedEventDef& scripted : level.scripted) {
+    const EventDef* event = catalog.events.find(scripted.event);
+    if (event == nullptr) continue;
+    collect(event->effects);
+    for (const EventOptionDef& option : event->options)
+      collect(option.effects);
+  }
+  return open;
+}
+
+}  // namespace
+
 std::vector<Strategy> strategiesFor(const Catalog& catalog, const LevelDef& level,
                                     const Script& lesson) {
+  const std::vector<std::string> features = openFeatures(catalog, level);
   const auto open = [&](const std::string& feature) {
-    return std::find(level.unlocks.begin(), level.unlocks.end(), feature) != level.unlocks.end();
+    return std::find(features.begin(), features.end(), feature) != features.end();
   };
   const bool hasFun = std::any_of(level.start.expenses.begin(), level.start.expenses.end(),
                                   [](const StartExpense& e) { return e.category == "fun"; });
