@@ -265,6 +265,7 @@ void someGold(Turn& turn) {
   if (shares > 0) turn.trySend(Command("p1", BuyStock{*etf, shares}));
 }
 
+// The smallest plan the index fund takes, started once.
 void tokenPlan(Turn& turn) {
   const auto fund = firstIndexFund(turn.catalog());
   if (!fund || !turn.state().isUnlocked("funds.sip") || !turn.player().sips.empty()) return;
@@ -290,6 +291,7 @@ std::vector<std::string> pickedCompanies(const Catalog& catalog) {
   }
   return out;
 }
+
 }  // namespace
 
 std::vector<Strategy> batteryStrategies(const Catalog& catalog, const Script& lesson) {
@@ -461,10 +463,7 @@ std::vector<Strategy> batteryStrategies(const Catalog& catalog, const Script& le
       if (n) turn.trySend(Command("p1", StartSip{id, Money::units(*n)}));
     });
     add("plan.token", {"funds.sip"}, [id = *fund](Turn& turn) {
-      if (turn.player().sips.empty()) {
-        const Money token = std::max(Money::units(100), turn.catalog().funds.at(id).minInvestment);
-        turn.trySend(Command("p1", StartSip{id, token}));
-      }
+      tokenPlan(turn);
       if (turn.state().isUnlocked("etfs") && firstIndexEtf(turn.catalog()))
         investAll(turn);
       else
