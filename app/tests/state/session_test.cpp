@@ -9,9 +9,9 @@
 #include <set>
 #include <utility>
 
+#include "audio/step_sounds.h"
 #include "finance/valuation.h"
 #include "persistence/save_repository.h"
-#include "audio/step_sounds.h"
 #include "state/progress_notifier.h"
 #include "state/session_fixture.h"
 #include "stores/achievement_toasts.h"
@@ -296,11 +296,11 @@ TEST(Session, TheWinningStepPlaysOnlyTheWinSavesOnceAndRecordsTheStars) {
     SessionWorld world(progress);
     SessionNotifier& session = world.context->session();
     ASSERT_TRUE(finishes(session.start(kLevel)));
-    // Save up first: the deposit that meets the last goal then wins in the middle of a month,
-    // on a step that is no month end.
+    // Save up first, the deposit and the cash the level asks to keep beside it: the deposit
+    // that meets the last goal then wins in the middle of a month, on a step that is no month end.
     const Command winningDeposit("p1", OpenRd{Money::units(3000), 12});
     std::size_t writes = 1;
-    while (session.get()->state->player().cash < Money::units(3100)) {
+    while (session.get()->state->player().cash < Money::units(4600)) {
       answerDecisions(session);
       ASSERT_TRUE(session.dispatch(kEndTurn).empty());
       ++writes;
