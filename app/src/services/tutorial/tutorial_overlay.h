@@ -72,7 +72,11 @@ class TutorialOverlay : public QWidget {
   void layoutSpotlight(bool animate);
   void moveSurface(const Surface& to, bool animate);
   void surfaceStep();
-  void updateMask();
+  // repaint: the scrim and the outline changed too, not only the bubble's place.
+  void updateMask(bool repaint = true);
+  // uncovered: in this widget's coordinates.
+  void exposeBeneath(const QRegion& uncovered);
+  void passPointerOn();
   void placeFocus(int index);
   void restoreFocus();
   std::optional<QRect> targetRect(const TutorialStep& step) const;
