@@ -152,6 +152,15 @@ TEST_F(FirstLevelRoad, ByKeyboardAloneThroughEveryTutorialStepToTheWin) {
   ASSERT_TRUE(waitUntil([&] { return step() == "report"; }));
   // The report's Done is where the step points, and it has the focus: Enter closes it.
   ASSERT_TRUE(spotlightShown());
+  {
+    // The bubble leaves the report's lines in sight: it rests above the sheet.
+    auto* overlay = root_->findChild<TutorialOverlay*>();
+    auto* sheet = qobject_cast<Overlay*>(topOverlay());
+    ASSERT_TRUE(sheet && sheet->kind() == Overlay::Kind::sheet);
+    const QRect card(sheet->frame()->mapTo(root_.get(), QPoint(0, 0)), sheet->frame()->size());
+    ASSERT_TRUE(waitUntil([&] { return overlay->bubble()->geometry() == overlay->bubbleRest(); }));
+    EXPECT_FALSE(overlay->bubbleRest().intersects(card)) << overlay->bubbleRest() << card;
+  }
   enterOn(QStringLiteral("reportDone"));
   ASSERT_TRUE(waitUntil([&] { return step() == "finish"; }))
       << step().value_or("none") << " " << focusKey().toStdString() << " "

@@ -243,9 +243,23 @@ void TutorialOverlay::layoutSpotlight(bool animate) {
     const int gap = theme.px(kBubbleGap);
     y = hole_->center().y() < area.height() / 2 ? hole_->bottom() + 1 + gap
                                                 : hole_->top() - gap - height;
+    // A control at the foot of a sheet (the report's Done) would have the bubble over the
+    // very lines the step asks the player to read, the totals: it goes above the sheet, or as
+    // near the top as the window allows, over the sheet's title at worst.
+    if (const QRect sheet = sheetAround(*hole_); !sheet.isNull() && y < hole_->top())
+      y = std::max(0, sheet.top() - gap - height);
     y = std::clamp(y, 0, std::max(0, area.height() - height));
   }
   moveSurface({QRect(x, y, width, height), theme.surface}, animate);
+}
+
+QRect TutorialOverlay::sheetAround(const QRect& hole) const {
+  const OverlayHost* overlays = OverlayHost::of(window_);
+  const Overlay* top = overlays ? overlays->top() : nullptr;
+  if (!top || top->kind() != Overlay::Kind::sheet || !top->isVisible()) return {};
+  const QRect sheet(mapFrom(window_, top->frame()->mapTo(window_, QPoint(0, 0))),
+                    top->frame()->size());
+  return sheet.intersects(hole) ? sheet : QRect();
 }
 
 void TutorialOverlay::moveSurface(const Surface& to, bool animate) {
