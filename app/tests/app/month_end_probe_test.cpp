@@ -125,10 +125,10 @@ TEST_F(MonthEndProbeTest, TheEnvironmentTurnsItOnAndNamesTheFileOfItsLines) {
   ASSERT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text));
   const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
   ASSERT_EQ(lines.size(), 1);
-  static const QRegularExpression shape(QStringLiteral(
-      R"(^month-end month=2 step_ms=\d+\.\d\d first_paint_ms=\d+\.\d\d )"
-      R"(first_paint_cpu_ms=-?\d+\.\d\d paint_ms=\d+\.\d\d )"
-      R"(later_paints=\d+ later_worst_ms=\d+\.\d\d$)"));
+  static const QRegularExpression shape(
+      QStringLiteral(R"(^month-end month=2 step_ms=\d+\.\d\d first_paint_ms=\d+\.\d\d )"
+                     R"(first_paint_cpu_ms=-?\d+\.\d\d paint_ms=\d+\.\d\d )"
+                     R"(later_paints=\d+ later_worst_ms=\d+\.\d\d$)"));
   EXPECT_TRUE(shape.match(lines.front()).hasMatch()) << lines.front().toStdString();
 }
 
