@@ -11,6 +11,7 @@
 
 #include "app/morvane_app.h"
 #include "state/app_context.h"
+#include "state/progress_notifier.h"
 #include "state/session.h"
 #include "state/settings.h"
 #include "support/test_app.h"
@@ -38,8 +39,10 @@ class PaintCounter : public QObject {
 class MonthEndProbeTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    // The month's report would open over the screen and take the keys.
+    // The month's report would open over the screen and take the keys, and so would the first
+    // level's tutorial, whose dimmed steps hold every key.
     context().settings().setAutoReport(false);
+    context().progress().setTutorialDone(true).waitForFinished();
     auto started = context().session().start("first_tarnel");
     ASSERT_TRUE(waitUntil([&] { return started.isFinished(); }));
     root_ = std::make_unique<MorvaneApp>(context());
@@ -122,10 +125,10 @@ TEST_F(MonthEndProbeTest, TheEnvironmentTurnsItOnAndNamesTheFileOfItsLines) {
   ASSERT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text));
   const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
   ASSERT_EQ(lines.size(), 1);
-  static const QRegularExpression shape(QStringLiteral(
-      R"(^month-end month=2 step_ms=\d+\.\d\d first_paint_ms=\d+\.\d\d )"
-      R"(first_paint_cpu_ms=-?\d+\.\d\d paint_ms=\d+\.\d\d )"
-      R"(later_paints=\d+ later_worst_ms=\d+\.\d\d$)"));
+  static const QRegularExpression shape(
+      QStringLiteral(R"(^month-end month=2 step_ms=\d+\.\d\d first_paint_ms=\d+\.\d\d )"
+                     R"(first_paint_cpu_ms=-?\d+\.\d\d paint_ms=\d+\.\d\d )"
+                     R"(later_paints=\d+ later_worst_ms=\d+\.\d\d$)"));
   EXPECT_TRUE(shape.match(lines.front()).hasMatch()) << lines.front().toStdString();
 }
 

@@ -18,6 +18,7 @@
 
 #include "app_localizations.h"
 #include "engine/validation.h"
+#include "input/focus_ring.h"
 #include "state/app_context.h"
 #include "texts/engine_texts.h"
 #include "texts/qs.h"
@@ -255,11 +256,15 @@ MoneyField::MoneyField(AppContext& context, const QString& key, const QString& l
   editor_->setStyleSheet(QStringLiteral(
       "QLineEdit { background: transparent; border: none; padding: 0px; margin: 0px; }"));
   editor_->installEventFilter(this);
+  // The box outlines itself while the digits have the focus: no second ring around them.
+  editor_->setProperty(kOwnFocusProperty, true);
   alignDigits();
   setFocusProxy(editor_);
-  // A click on the box beside the digits (the symbol, the padding) still edits.
-  box_->setFocusProxy(editor_);
+  // A click on the box beside the digits (the symbol, the padding) still edits. The policy
+  // comes first: set on a widget with a proxy, it passes to the proxy, and the digits would
+  // take the focus only by a click, never by Tab.
   box_->setFocusPolicy(Qt::ClickFocus);
+  box_->setFocusProxy(editor_);
   box_->setCursor(Qt::IBeamCursor);
   row->addWidget(editor_, 1);
   column->addWidget(box_);
