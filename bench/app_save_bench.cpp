@@ -233,7 +233,8 @@ BENCHMARK(BM_Autosave_SameBytesReplacingAFileDurably)->Unit(benchmark::kMillisec
 // on through the repository (backups and summary included), then the same bytes by the
 // minimal durable replace: one write and flush of a temporary file, its rename over the old
 // one, and one sync of the folder. The two alternate in the same run, so a busy disk slows both
-// alike; "ratio" is the repository's time over the replace's.
+// alike; "ratio" is the repository's time over the replace's, "diskRatio" the same without
+// the hand-over to the repository's thread and back.
 void BM_Autosave_AgainstTheDurableReplace(benchmark::State& state) {
   const LateGame& game = lateGame();
   const int at = static_cast<int>(state.range(0));
@@ -256,6 +257,7 @@ void BM_Autosave_AgainstTheDurableReplace(benchmark::State& state) {
     repository.save(kSlot, texts[warm % 2], meta).waitForFinished();
   double saving = 0;
   double floor = 0;
+  double handOver = 0;
   int n = 0;
   for (auto _ : state) {
     const int which = n++ % 2;
@@ -269,11 +271,18 @@ void BM_Autosave_AgainstTheDurableReplace(benchmark::State& state) {
     disk->rename(temporary, target);
     disk->syncFolder(plain);
     floor += static_cast<double>(timer.nsecsElapsed()) / 1e9;
+    // The repository's queue runs on a thread of its own: a round trip that touches nothing
+    // on the disk but a look at the slot's folder is what the hand-over itself costs.
+    timer.restart();
+    repository.canWrite(kSlot).waitForFinished();
+    handOver += static_cast<double>(timer.nsecsElapsed()) / 1e9;
     saving += saved;
     state.SetIterationTime(saved);
   }
   state.counters["floorMs"] = floor * 1000 / n;
+  state.counters["handOverMs"] = handOver * 1000 / n;
   state.counters["ratio"] = floor > 0 ? saving / floor : 0;
+  state.counters["diskRatio"] = floor > 0 ? (saving - handOver) / floor : 0;
   state.counters["saveBytes"] = double(texts[0].size());
   state.counters["months"] = double(newer.state.month);
 }

@@ -140,10 +140,9 @@ void checkPlayer(const PlayerState& p, const WorldState& world) {
   }
   for (const StockLot& l : p.stockLots) {
     const std::string record = where("stock lot", l.id);
+    // At the market's price; a lot of a security the world no longer prices at the least one.
     const auto stock = world.stocks.find(l.stockId);
-    const std::int64_t price =
-        std::max(stock == world.stocks.end() ? std::int64_t{0} : stock->second.price.value(),
-                 l.costPerShare.value());
+    const std::int64_t price = stock == world.stocks.end() ? 1 : stock->second.price.value();
     holding(l.shares, static_cast<double>(std::max<std::int64_t>(price, 1)), record, "shares");
     month(l.month, record, "month");
   }

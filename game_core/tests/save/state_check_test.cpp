@@ -105,7 +105,7 @@ TEST(StateCheck, RefusesHoldingsAndListsPlayCannotMake) {
        [](GameState& s) {
          s.player().stockLots.edit()[1].shares = StateCheck::kMaxMoney / 12550 + 1;
        },
-       "stock lot 9: shares 79681275 is out of range"},
+       "stock lot 9: shares 79681274901 is out of range"},
       {"negative shares", [](GameState& s) { s.player().stockLots.edit()[0].shares = -40; },
        "stock lot 3: shares -40 is out of range"},
       {"negative units", [](GameState& s) { s.player().fundLots.edit()[0].units = -1; },
@@ -405,22 +405,25 @@ TEST(StateCheck, ACustomLevelAtItsBoundsStartsAGameThatSaves) {
     start["holdings"].push_back(Json{{"kind", "stock"}, {"id", company}, {"amount", most}});
   start["holdings"].push_back(Json{{"kind", "fd"}, {"amount", most}});
   auto s = std::make_shared<const GameState>(engine.newCustomGame(level, 9));
+  const auto saveError = [&] {
+    return errorOf<CoreError>([&] {
+      SaveCodec::decode(SaveCodec::encode(SaveGame{*s, {}, std::nullopt}), *catalog);
+    });
+  };
   for (int month = 0; month < 4 && s->status == GameStatus::playing; ++month) {
-    ASSERT_EQ(errorOf<CoreError>([&] {
-                SaveCodec::decode(SaveCodec::encode(SaveGame{*s, {}, std::nullopt}), *catalog);
-              }),
-              "<no error>")
-        << "month " << s->month;
+    ASSERT_EQ(saveError(), "<no error>") << "month " << s->month;
     while (!s->decisions.empty()) {
       const PendingDecision& d = s->decisions.front();
       s = engine.apply(s, Command("p1", ResolveDecision{d.id, d.options.front().id})).state;
     }
     if (s->player().cash.isNegative())
       s = engine.apply(s, Command("p1", CoverShortfall{ShortfallMethod::defaultPayment})).state;
+    if (s->status != GameStatus::playing) break;
     const CommandResult next = engine.apply(s, Command("p1", EndTurn{}));
     ASSERT_TRUE(next.accepted()) << next.violations.front().toString();
     s = next.state;
   }
+  EXPECT_EQ(saveError(), "<no error>") << "month " << s->month;
 }
 
 // Every state that play reaches passes, so a game's own saves always load.
