@@ -150,9 +150,13 @@ void CustomGameScreen::leave() {
 }
 
 void CustomGameScreen::start() {
-  startInSlot(kCustomId, [this] {
-    return context_.session().startCustom(customLevel(setup_, context_.texts().customJobDefault()));
-  });
+  startInSlot(
+      kCustomId,
+      [this] {
+        return context_.session().startCustom(
+            customLevel(setup_, context_.texts().customJobDefault()));
+      },
+      true);
 }
 
 void CustomGameScreen::rebuild() {
