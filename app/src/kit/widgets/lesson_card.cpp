@@ -297,8 +297,14 @@ bool LessonGate::clampCard(int width, int height, int usable) {
   // In a short pane the card keeps to the room above the child's usable height, with at least
   // two lines of its explanation: it must not take the pane it teaches about. Where even that
   // leaves the child too little, the whole card scrolls away above it instead.
+  // The layouts keep the heights they measured until told: the card is measured again below.
+  const auto changed = [this] {
+    for (QLayout* layout : card_->findChildren<QLayout*>())
+      layout->invalidate();
+  };
   body->setMaxLines(0);
   whole->hide();
+  changed();
   const int full = heightAt(card_, width);
   if (height - full >= usable) return false;
   // The explanation's width: the card's margins and padding are 60 across.
@@ -311,6 +317,7 @@ bool LessonGate::clampCard(int width, int height, int usable) {
     return false;
   body->setMaxLines(lines);
   whole->show();
+  changed();
   return true;
 }
 
