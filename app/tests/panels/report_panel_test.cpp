@@ -152,7 +152,7 @@ TEST(ReportView, LineLabelsUseTheRegionsTermsAndTheLinesOwnLabelOnlyWhereItCount
       {{"salary", Money(100), label("Ignored")}, categoryLabel(texts, "salary")},
       {{"noSuchCategory", Money(100), std::nullopt}, categoryLabel(texts, "noSuchCategory")},
   };
-  EXPECT_EQ(terms.emi(), "Monthly instalment") << "the region's own word is what is checked";
+  EXPECT_EQ(terms.emi(), "Monthly installment") << "the region's own word is what is checked";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line.category);
     EXPECT_EQ(lineLabel(c.line, texts, terms, catalog.translations), c.expected);
