@@ -57,7 +57,7 @@ TEST(CustomSetup, TheLevelHoldsOnlyTheKeysTheChoicesCallFor) {
   setup.job = "  Baker  ";
   setup.difficulty = "hard";
   setup.regime = "recession";
-  Json level = customLevel(setup, "Your job");
+  Json level = customLevel(setup);
   EXPECT_EQ(level["id"], "custom");
   EXPECT_EQ(level["chapter"], "free");
   EXPECT_EQ(level["order"], 0);
@@ -87,9 +87,19 @@ TEST(CustomSetup, TheLevelHoldsOnlyTheKeysTheChoicesCallFor) {
 
   setup.regime.reset();
   setup.job = " \t ";
-  level = customLevel(setup, "Dein Job");
+  level = customLevel(setup);
   EXPECT_FALSE(level.contains("startRegime"));
-  EXPECT_EQ(level["start"]["job"], "Dein Job");
+  const Json& job = level["start"]["job"];
+  ASSERT_EQ(job.size(), 11u) << "no title typed: the stand-in in every language";
+  EXPECT_EQ(job["en"], "Your job");
+  EXPECT_EQ(job["de"], lookupAppLocalizations("de")->customJobDefault());
+  // The game's player carries it, so the job reads in whichever language is shown later.
+  TestApp app;
+  const GameState state = app.context().engine().newCustomGame(level, 7);
+  for (const char* language : {"en", "de", "ja", "ar"})
+    EXPECT_EQ(state.player().jobTitle.resolve(language),
+              lookupAppLocalizations(language)->customJobDefault())
+        << language;
 }
 
 TEST(CustomSetup, EachStartingDebtBecomesTheLoanAndCardTheEngineStartsWith) {
@@ -109,7 +119,7 @@ TEST(CustomSetup, EachStartingDebtBecomesTheLoanAndCardTheEngineStartsWith) {
     SCOPED_TRACE(static_cast<int>(c.debt));
     CustomSetup setup;
     setup.debt = c.debt;
-    const Json level = customLevel(setup, "Your job");
+    const Json level = customLevel(setup);
     const Json& start = level["start"];
     EXPECT_EQ(start["creditScore"], c.score);
     EXPECT_EQ(start.contains("loans"), c.principal > 0);
@@ -295,7 +305,7 @@ TEST(CustomGameScreen, StartAsksBeforeReplacingTheCustomLifeInTheSlot) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TestApp app;
-    GameState begun = app.context().engine().newCustomGame(customLevel(CustomSetup{}, "Clerk"), 7);
+    GameState begun = app.context().engine().newCustomGame(customLevel(CustomSetup{}), 7);
     if (c.won) {
       begun.status = GameStatus::won;
       begun.endReason = "goals";
@@ -379,8 +389,8 @@ TEST(CustomGameScreen, StartSaysSoWhenTheGameCannotBeSaved) {
 TEST(CustomGameScreen, AStartBeforeTheSlotsAreListedWaitsToAsk) {
   TestApp app;
   testing_support::savePlayedGame(
-      app.context(), app.context().engine().newCustomGame(customLevel(CustomSetup{}, "Clerk"), 7),
-      2, "2026-03-01T09:00:00.000Z");
+      app.context(), app.context().engine().newCustomGame(customLevel(CustomSetup{}), 7), 2,
+      "2026-03-01T09:00:00.000Z");
   ShownCustom shown(app, false);
   ASSERT_EQ(app.context().slots().get().status, SlotList::Status::loading);
   auto* start = shown.find<QPushButton>("customStart");
