@@ -304,15 +304,20 @@ TEST(Session, TheWinningStepPlaysOnlyTheWinSavesOnceAndRecordsTheStars) {
     // Save up first, the deposit and the cash the level asks to keep beside it: the deposit
     // that meets the last goal then wins in the middle of a month, on a step that is no month end.
     const Command winningDeposit("p1", OpenRd{Money::units(3000), 12});
-    std::size_t writes = 1;
     while (session.get()->state->player().cash < Money::units(4600)) {
       answerDecisions(session);
       ASSERT_TRUE(session.dispatch(kEndTurn).empty());
-      ++writes;
       ASSERT_LT(session.get()->state->month, 12) << "the savings should have been enough";
     }
     answerDecisions(session);
-    ASSERT_TRUE(waitUntil([&] { return world.repository->writes.size() == writes; }));
+    // Month ends that queue up are written as one, so wait for the newest month, not a count.
+    const std::int64_t month = session.get()->state->month;
+    ASSERT_TRUE(waitUntil([&] {
+      return !world.repository->writes.empty() &&
+             SaveCodec::decode(world.repository->writes.back().text).state.month == month;
+    }));
+    SessionWorld::settle();
+    const std::size_t writes = world.repository->writes.size();
     world.audio->played.clear();
 
     ASSERT_TRUE(session.dispatch(winningDeposit).empty());
@@ -396,11 +401,12 @@ TEST(Session, CloseAndFlushFinishesOnlyOnceTheMonthEndSaveIsWritten) {
   world.repository->holdWrites = true;
   SessionNotifier& session = world.context->session();
   QFuture<void> started = session.start(kLevel);
+  // The first write is under way before the month ends, so the month end's cannot join it.
+  ASSERT_TRUE(waitUntil([&] { return world.repository->held.size() == 1; }));
   ASSERT_TRUE(session.dispatch(kEndTurn).empty());
   QFuture<void> flushed = session.closeAndFlush();
   EXPECT_FALSE(session.get().has_value());
 
-  ASSERT_TRUE(waitUntil([&] { return world.repository->held.size() == 1; }));
   world.repository->releaseOne();
   ASSERT_TRUE(waitUntil([&] { return started.isFinished(); }));
   // The month end's write is asked for only now that the first has landed.
