@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <QtTest/qtestspontaneevent.h>
+#include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -20,6 +22,9 @@
 #include "app/morvane_app.h"
 #include "input/game_action_dispatcher.h"
 #include "input/input_test_support.h"
+#include "panels/bank_deposits.h"
+#include "panels/bank_loans.h"
+#include "panels/bank_panel_fixture.h"
 #include "state/app_context.h"
 #include "state/settings.h"
 #include "support/fake_clock.h"
@@ -57,6 +62,9 @@ void wheelOver(QWidget* control, int angle) {
 // The value a control shows, whatever kind it is.
 double valueOf(QWidget* control) {
   if (auto* slider = qobject_cast<StepSlider*>(control)) return slider->current();
+  if (auto* line = qobject_cast<QLineEdit*>(control))
+    return static_cast<double>(qHash(line->text()));
+  if (auto* chip = qobject_cast<QAbstractButton*>(control)) return chip->isChecked() ? 1 : 0;
   if (auto* combo = qobject_cast<QComboBox*>(control)) return combo->currentIndex();
   if (auto* spin = qobject_cast<QSpinBox*>(control)) return spin->value();
   ADD_FAILURE() << "not a value control: " << control->metaObject()->className();
@@ -68,16 +76,18 @@ struct WheelCase {
   const char* key;
 };
 
-// A notch over a control the player has not chosen moves the page, and the control keeps its
-// value, also when a page placed the focus there; once chosen (by Tab, an arrow or a click), the
-// same notch turns a slider's or spin box's value and leaves the page. A closed drop-down never
-// takes it.
-void expectWheelPolicy(QWidget* control, const std::string& what) {
+// A notch over a control the player has not chosen moves the page (where it scrolls), and the
+// control keeps its value, also when a page placed the focus there; once chosen (by Tab, an arrow
+// or a click), the same notch turns a slider's or spin box's value and leaves the page. A closed
+// drop-down, a chip or a money field never takes it.
+void expectWheelPolicy(QWidget* control, const std::string& what, bool pageScrolls = true) {
   SCOPED_TRACE(what);
   QAbstractScrollArea* page = pageAround(control);
   ASSERT_NE(page, nullptr);
   QScrollBar* bar = page->verticalScrollBar();
-  ASSERT_GT(bar->maximum(), 0) << "the page scrolls";
+  if (pageScrolls) {
+    ASSERT_GT(bar->maximum(), 0) << "the page scrolls";
+  }
   // The control in sight with room to scroll both ways where there is any.
   if (auto* scroll = qobject_cast<QScrollArea*>(page)) scroll->ensureWidgetVisible(control, 0, 60);
   settleFor(5);
@@ -88,7 +98,9 @@ void expectWheelPolicy(QWidget* control, const std::string& what) {
   const int scrolled = bar->value();
   wheelOver(control, down);
   EXPECT_EQ(valueOf(control), value) << "the wheel changed a value it only passed over";
-  EXPECT_NE(bar->value(), scrolled) << "the page did not scroll";
+  if (pageScrolls) {
+    EXPECT_NE(bar->value(), scrolled) << "the page did not scroll";
+  }
   EXPECT_NE(QApplication::focusWidget(), control) << "the wheel took the focus on its way";
 
   // Focused by the page as it opened: not the player's choice.
@@ -98,7 +110,8 @@ void expectWheelPolicy(QWidget* control, const std::string& what) {
   wheelOver(control, placed > bar->minimum() ? 120 : -120);
   EXPECT_EQ(valueOf(control), value) << "a notch changed a control the page focused";
 
-  const bool dropDown = qobject_cast<QComboBox*>(control) != nullptr;
+  const bool dropDown =
+      !qobject_cast<QAbstractSlider*>(control) && !qobject_cast<QSpinBox*>(control);
   for (const auto reason : {Qt::TabFocusReason, Qt::MouseFocusReason}) {
     control->clearFocus();
     control->setFocus(reason);
@@ -108,7 +121,7 @@ void expectWheelPolicy(QWidget* control, const std::string& what) {
     wheelOver(control, -120);
     if (valueOf(control) == before) wheelOver(control, 120);
     if (dropDown) {
-      EXPECT_EQ(valueOf(control), before) << "a closed drop-down changed under the wheel";
+      EXPECT_EQ(valueOf(control), before) << "a closed drop-down, a chip or a field changed";
     } else {
       EXPECT_NE(valueOf(control), before) << "a chosen control keeps the wheel";
       EXPECT_EQ(bar->value(), still);
@@ -166,6 +179,45 @@ TEST(WheelPolicy, ASpinBoxPassesTheWheelOnTooUntilChosen) {
   ASSERT_TRUE(showActive(page));
   expectWheelPolicy(spin, "spin box");
   EXPECT_EQ(page.focusPolicy(), Qt::NoFocus) << "the form's scroll area is no Tab stop";
+}
+
+// The same over the controls of the bank's form dialogs, which scroll only when they are long.
+class DialogWheel : public testing_support::BankPanelTest {};
+
+TEST_F(DialogWheel, AWheelTurnsOnlyAChosenSliderInADialog) {
+  GameActionDispatcher dispatcher(clock_);
+  InputModeNotifier mode;
+  InputEventFilter filter(dispatcher, mode);
+  const testing_support::ScopedEventFilter installed(&filter);
+  QApplication::setActiveWindow(&root_);
+  const struct {
+    const char* opener;
+    const char* key;
+  } cases[] = {
+      {"borrow", "term"},              // slider
+      {"borrow", "amount.input"},      // money field
+      {"borrow", "product:personal"},  // chip not chosen
+      {"openFd", "tenure:24"},         // chip not chosen
+      {"openFd", "amount.input"},      // money field
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.opener);
+    delete page_;
+    page_ = nullptr;
+    if (std::string(c.opener) == "borrow")
+      show(new LoansTab(context()));
+    else
+      show(new DepositsTab(context()));
+    click(c.opener);
+    ASSERT_EQ(host().depth(), 1);
+    auto* control = find<QWidget>(c.key);
+    ASSERT_NE(control, nullptr) << c.key;
+    const std::size_t sent = commandsSent();
+    expectWheelPolicy(control, c.key, false);
+    EXPECT_EQ(commandsSent(), sent);
+    host().top()->close(0);
+    QCoreApplication::processEvents();
+  }
 }
 
 TEST(ScrollKeys, PageDownFromAboveTheListScrollsTheListBeneath) {

@@ -19,6 +19,7 @@ namespace morvane {
 namespace {
 
 using testing_support::BankPanelTest;
+using testing_support::personalLoan;
 using testing_support::shippedCatalog;
 
 TEST(LoanFigures, TermsAreHeldInTheProductRangeAndRoundedHalfUp) {
@@ -66,20 +67,6 @@ class LoansTabTest : public BankPanelTest {
     ASSERT_TRUE(slider);
     slider->setValue(static_cast<int>((months - static_cast<std::int64_t>(slider->lowest())) / 3));
     QCoreApplication::processEvents();
-  }
-
-  Loan personalLoan() {
-    Loan loan;
-    loan.id = 41;
-    loan.kind = "personal";
-    loan.label = LocalizedText("Personal loan");
-    loan.productId = "personal";
-    loan.principal = Money(1000000);
-    loan.outstanding = Money(250000);
-    loan.rate = Rate::percent(12);
-    loan.emi = Money(22000);
-    loan.monthsLeft = 12;
-    return loan;
   }
 };
 

@@ -22,6 +22,21 @@
 
 namespace morvane::testing_support {
 
+// A personal loan a quarter left to repay, over a year.
+inline Loan personalLoan() {
+  Loan loan;
+  loan.id = 41;
+  loan.kind = "personal";
+  loan.label = LocalizedText("Personal loan");
+  loan.productId = "personal";
+  loan.principal = Money(1000000);
+  loan.outstanding = Money(250000);
+  loan.rate = Rate::percent(12);
+  loan.emi = Money(22000);
+  loan.monthsLeft = 12;
+  return loan;
+}
+
 // A window with its overlay layer and a running game, for the bank's, the bonds' and the news'
 // pages: the game's state can be shaped by hand, controls are found by key, and the command
 // list tells what was sent.

@@ -142,20 +142,21 @@ bool moveFocusInDirection(QWidget* from, FocusDirection direction) {
 
 namespace {
 
-// Checkable chips side by side with one of them checked are one choice: Tab enters it at the
-// choice made, and the arrows move along it.
+// Checkable chips side by side, or radio buttons of one group, with one of them checked are one
+// choice: Tab enters it at the choice made, and the arrows move along it.
+bool isChoice(const QAbstractButton* button) {
+  return button->isCheckable() &&
+         (button->autoExclusive() || button->property("role").toString() == QLatin1String("chip"));
+}
+
 QWidget* choiceMadeBeside(QWidget* widget) {
   auto* chip = qobject_cast<QAbstractButton*>(widget);
-  if (!chip || !chip->isCheckable() || chip->property("role").toString() != QLatin1String("chip") ||
-      !chip->parentWidget())
-    return nullptr;
+  if (!chip || !isChoice(chip) || !chip->parentWidget()) return nullptr;
   QAbstractButton* checked = nullptr;
   int count = 0;
   for (auto* sibling : chip->parentWidget()->findChildren<QAbstractButton*>(
            QString(), Qt::FindDirectChildrenOnly)) {
-    if (!sibling->isCheckable() || sibling->isHidden() ||
-        sibling->property("role").toString() != QLatin1String("chip"))
-      continue;
+    if (sibling->isHidden() || !isChoice(sibling)) continue;
     ++count;
     if (sibling->isChecked()) {
       if (checked) return nullptr;

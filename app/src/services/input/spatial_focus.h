@@ -41,8 +41,8 @@ bool moveFocusInDirection(QWidget* from, FocusDirection direction);
 // The Tab stops inside `within` (shown, enabled, taking Tab) in reading order: row by row from
 // the top, a row being what lies beside the first control in it, and along each row in the
 // layout's direction. Forms rebuilt piece by piece keep this order whatever their creation order.
-// A row of checkable chips with one checked is one stop, the checked chip: the arrows choose
-// along it.
+// A row of checkable chips, or a group of radio buttons, with one checked is one stop, the
+// checked one: the arrows choose along it.
 std::vector<QWidget*> focusStopsInReadingOrder(QWidget* within);
 
 // Moves the focus to the next (or previous) stop inside `within` in reading order, round from
