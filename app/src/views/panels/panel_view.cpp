@@ -2,6 +2,9 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -41,7 +44,7 @@ QWidget* panelBody(AppContext& context, Panel panel) {
 
 PanelView::PanelView(AppContext& context, Panel panel, std::function<void()> onClose,
                      QWidget* parent)
-    : QWidget(parent), panel_(panel) {
+    : QWidget(parent), context_(context), panel_(panel) {
   const Theme& theme = *context.theme().get();
   const AppLocalizations& texts = context.texts();
   setObjectName(QStringLiteral("panelView"));
@@ -67,23 +70,49 @@ PanelView::PanelView(AppContext& context, Panel panel, std::function<void()> onC
   title_->setFont(theme.font(TextStyle::titleLarge, 800));
   title_->setMinimumHeight(theme.px(40));
   row->addWidget(title_, 1);
-  if (onClose) {
-    close_ = new QToolButton;
-    close_->setObjectName(QStringLiteral("panel.close"));
-    close_->setIcon(paintedIcon(IconKind::close, theme.onSurfaceVariant));
-    close_->setIconSize(QSize(side, side));
-    close_->setToolTip(qs(texts.close()));
-    close_->setAccessibleName(close_->toolTip());
-    close_->setCursor(Qt::PointingHandCursor);
-    connect(close_, &QToolButton::clicked, this, [onClose = std::move(onClose)] { onClose(); });
-    row->addWidget(close_);
-  }
+  header_ = row;
+  setOnClose(std::move(onClose));
   column->addWidget(header);
 
   body_ = panelBody(context, panel);
   body_->setObjectName(body_->objectName().isEmpty() ? QStringLiteral("panel.body")
                                                      : body_->objectName());
   column->addWidget(body_, 1);
+}
+
+void PanelView::setOnClose(std::function<void()> onClose) {
+  onClose_ = std::move(onClose);
+  if (!onClose_) {
+    delete close_;
+    close_ = nullptr;
+    return;
+  }
+  if (close_) return;
+  const Theme& theme = *context_.theme().get();
+  const int side = theme.px(24);
+  close_ = new QToolButton;
+  close_->setObjectName(QStringLiteral("panel.close"));
+  close_->setIcon(paintedIcon(IconKind::close, theme.onSurfaceVariant));
+  close_->setIconSize(QSize(side, side));
+  close_->setToolTip(qs(context_.texts().close()));
+  close_->setAccessibleName(close_->toolTip());
+  close_->setCursor(Qt::PointingHandCursor);
+  connect(close_, &QToolButton::clicked, this, [this] {
+    if (onClose_) onClose_();
+  });
+  header_->addWidget(close_);
+}
+
+void PanelView::startAfresh() {
+  for (auto* tabs : body_->findChildren<QTabWidget*>())
+    tabs->setCurrentIndex(0);
+  for (auto* bank : body_->findChildren<BankPanel*>())
+    bank->setCurrentTab(0);
+  for (auto* area : body_->findChildren<QScrollArea*>()) {
+    area->verticalScrollBar()->setValue(0);
+    // Qt mirrors the position for a right-to-left area: 0 is its start either way.
+    area->horizontalScrollBar()->setValue(0);
+  }
 }
 
 }  // namespace morvane
