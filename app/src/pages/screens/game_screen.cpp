@@ -46,6 +46,10 @@ class SheetPanel final : public QWidget {
 };
 
 constexpr double kSheetShare = 0.92;
+// The panels are built ahead once the screen has rested this long, one at a time this far
+// apart, so that the city's frames and the player's keys come in between.
+constexpr int kPrepareAfterMs = 1500;
+constexpr int kPrepareEveryMs = 40;
 
 }  // namespace
 
@@ -348,6 +352,7 @@ PanelView* GameScreen::sheetView() const {
 
 void GameScreen::refresh() {
   if (!hasGame_) return;
+  if (!prepared_) prepareLater(kPrepareAfterMs);
   const GameState* now = state();
   if (now) city_->showState(*now, newsBadge(), placement().highlighted);
   const PanelPlacement place = placement();
@@ -565,6 +570,34 @@ void GameScreen::dropViews() {
     view = nullptr;
   }
   paneView_ = nullptr;
+  prepared_ = false;
+  prepareLater(kPrepareAfterMs);
+}
+
+void GameScreen::prepareLater(int ms) {
+  // One timer, restarted: it is never dropped while it runs.
+  if (prepare_)
+    prepare_->restart(ms);
+  else
+    prepare_ = context_.clock().singleShot(ms, this, [this] { prepareNext(); });
+}
+
+void GameScreen::prepareNext() {
+  if (!hasGame_) return;
+  // Not while the player is away from the screen or busy in a dialog: the next change of the
+  // screen starts again.
+  if (!isVisible() || (OverlayHost::of(this) && OverlayHost::of(this)->dialogCount() > 0)) return;
+  for (Panel panel : kPanels) {
+    PanelView* view = views_[static_cast<std::size_t>(panel)];
+    if (!view) {
+      viewOf(panel, {});
+      return prepareLater(kPrepareEveryMs);
+    }
+    if (view->isHidden() &&
+        view->prepareStep(paneBox_->isVisible() ? paneCard_->contentsRect().size() : QSize()))
+      return prepareLater(kPrepareEveryMs);
+  }
+  prepared_ = true;
 }
 
 void GameScreen::closeSheetForLayout() {

@@ -108,6 +108,10 @@ class GameScreen : public QWidget {
   void shelve(PanelView* view);
   // Lets every kept view go: they were built for another theme, language or game.
   void dropViews();
+  // Builds the next panel not yet built, out of sight, once the screen has been left alone a
+  // while: opening it later only shows it.
+  void prepareLater(int ms);
+  void prepareNext();
   void closeSheetForLayout();
   // entering: the screen has just opened, and a focus the page stack handed it (its first
   // control, the way out) is no choice of the player's.
@@ -138,6 +142,8 @@ class GameScreen : public QWidget {
   PanelView* paneView_ = nullptr;
   // Every panel's view once built, one at most in sight: in the pane, or in the sheet.
   std::array<QPointer<PanelView>, kPanels.size()> views_;
+  std::unique_ptr<Clock::Timer> prepare_;
+  bool prepared_ = false;
   QWidget* bar_ = nullptr;  // the bottom bar and the rail, made when first needed
   QWidget* rail_ = nullptr;
   ControllerHints* hints_ = nullptr;

@@ -12,6 +12,7 @@
 #include "state/app_context.h"
 #include "texts/qs.h"
 #include "ui/theme.h"
+#include "widgets/game_view.h"
 #include "widgets/icons.h"
 #include "widgets/lesson_card.h"
 
@@ -101,6 +102,23 @@ void PanelView::setOnClose(std::function<void()> onClose) {
     if (onClose_) onClose_();
   });
   header_->addWidget(close_);
+}
+
+bool PanelView::prepareStep(QSize size) {
+  for (GameView* piece : body_->findChildren<GameView*>()) {
+    if (piece->behind()) {
+      piece->catchUp();
+      return true;
+    }
+  }
+  if (laidOut_) return false;
+  laidOut_ = true;
+  ensurePolished();
+  if (!size.isEmpty() && isHidden()) {
+    resize(size);
+    layout()->activate();
+  }
+  return true;
 }
 
 void PanelView::startAfresh() {

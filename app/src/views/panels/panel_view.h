@@ -30,6 +30,10 @@ class PanelView : public QWidget {
   void setOnClose(std::function<void()> onClose);
   // Back on the first tab of every strip in the body, each scroll area at its start.
   void startAfresh();
+  // Builds, while out of sight, one more piece of what showing the view (or choosing one of its
+  // tabs) would build, so that it then shows at once; last, styles and lays it out for `size`,
+  // the room it is to have, when known. Returns false once nothing is left to do.
+  bool prepareStep(QSize size);
   QLabel* titleLabel() const { return title_; }
   // Null without onClose.
   QToolButton* closeButton() const { return close_; }
@@ -43,6 +47,7 @@ class PanelView : public QWidget {
   QHBoxLayout* header_ = nullptr;
   QToolButton* close_ = nullptr;
   QWidget* body_ = nullptr;
+  bool laidOut_ = false;
 };
 
 // The panel's body alone, as the frame shows it: home and work behind their lessons.
