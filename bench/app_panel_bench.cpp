@@ -249,8 +249,8 @@ void BM_Panel_Dialog(benchmark::State& state) {
         },
         cpu);
     state.PauseTiming();
-    if (screen.root().findChild<QWidget*>(QStringLiteral("controlsHelp")))
-      press(screen, Qt::Key_Escape, QString());
+    if (auto* done = screen.root().findChild<QAbstractButton*>(QStringLiteral("controlsHelp.done")))
+      done->click();
     closeOverlays(screen);
     bench::settle(50);
     state.ResumeTiming();
@@ -259,6 +259,10 @@ void BM_Panel_Dialog(benchmark::State& state) {
   state.counters["cpu_ms"] = perIteration(state, cpu);
   state.SetLabel(invest ? "invest form" : "controls help");
 }
-BENCHMARK(BM_Panel_Dialog)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Panel_Dialog)
+    ->DenseRange(0, 1)
+    ->Iterations(20)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
