@@ -23,7 +23,8 @@ xdotool windowsize --sync "$window" "${size%x*}" "${size#*x}"
 sleep 3
 key() { xdotool windowfocus --sync "$window" key "$@"; }
 key Return
-sleep 5
+# The player looks at the city a while first ($REST seconds): the game builds its panels ahead.
+sleep "${REST:-5}"
 # A first round's lines are the first opens.
 for round in $(seq 1 "$rounds"); do
   echo "round $round" >>"$probe"

@@ -26,7 +26,8 @@ after=$(snapshot)
 join <(sort <<<"$before") <(sort <<<"$after") | awk -v s="$seconds" -v t="$ticks" '
   BEGIN { printf "%-8s %-18s %10s %10s %8s\n", "tid", "thread", "wakes/s", "preempt/s", "cpu_%" }
   {
-    wakes = ($6 - $3) / s; pre = ($7 - $4) / s; cpu = 100 * ($8 - $5) / t / s
+    # join gives the thread id, then the name, wakes, preemptions and ticks of either snapshot.
+    wakes = ($7 - $3) / s; pre = ($8 - $4) / s; cpu = 100 * ($9 - $5) / t / s
     total_w += wakes; total_c += cpu
     printf "%-8s %-18s %10.1f %10.1f %8.2f\n", $1, $2, wakes, pre, cpu
   }
