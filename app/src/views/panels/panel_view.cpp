@@ -1,6 +1,7 @@
 #include "panels/panel_view.h"
 
 #include <QHBoxLayout>
+#include <QImage>
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -117,6 +118,12 @@ bool PanelView::prepareStep(QSize size) {
   if (!size.isEmpty() && isHidden()) {
     resize(size);
     layout()->activate();
+    // A first paint matches the style's rules to every part and lays out its texts; done here,
+    // out of sight, the first showing costs what any later one does.
+    const qreal ratio = devicePixelRatioF();
+    QImage scratch((QSizeF(size) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    scratch.setDevicePixelRatio(ratio);
+    render(&scratch);
   }
   return true;
 }
