@@ -5,8 +5,12 @@
 // ratio is what the repository's safety costs.
 #include <benchmark/benchmark.h>
 
+#include <map>
+#include <utility>
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -30,7 +34,12 @@ struct LateGame {
   std::shared_ptr<const Catalog> catalog;
   SaveGame save;
   SaveGame monthBefore;  // the same game a month earlier: autosaves alternate the two
+  // Earlier months of the same game, each with the month before it: saves of other sizes.
+  std::map<int, std::pair<SaveGame, SaveGame>> earlier;
 };
+
+// The months whose saves the size comparison takes, besides the last.
+constexpr int kEarlierMonths[] = {6, 40};
 
 // The free-play level with a goal out of reach, as a custom game, so it runs its 200 months.
 Json endlessSandbox() {
@@ -82,6 +91,12 @@ const LateGame& lateGame() {
       }
       if (month == kMonths - 1)
         built.monthBefore = SaveGame{*state, commands, std::string("2030-01-01T00:00:00.000Z")};
+      for (const int at : kEarlierMonths) {
+        if (month == at - 1)
+          built.earlier[at].second = SaveGame{*state, commands, "2030-01-01T00:00:00.000Z"};
+        if (month == at)
+          built.earlier[at].first = SaveGame{*state, commands, "2030-01-01T00:00:00.000Z"};
+      }
       send(Command("p1", EndTurn{}));
     }
     built.save = SaveGame{*state, std::move(commands), std::string("2030-01-01T00:00:00.000Z")};
@@ -205,14 +220,78 @@ void BM_Autosave_SameBytesReplacingAFileDurably(benchmark::State& state) {
   const QString target = folder.filePath(QStringLiteral("state.json"));
   const QString temporary = target + QStringLiteral(".tmp");
   for (auto _ : state) {
-    disk->writeFile(temporary, bytes);
-    disk->flushFile(temporary);
+    disk->writeFileDurably(temporary, bytes);
     disk->rename(temporary, target);
     disk->syncFolder(folder.path());
   }
   reportSize(state, std::size_t(bytes.size()));
 }
 BENCHMARK(BM_Autosave_SameBytesReplacingAFileDurably)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// An autosave held against the least a durable save of the same bytes costs, at three save
+// sizes (months 6 and 40 of the late game, and its last). Each round writes a game that moved
+// on through the repository (backups and summary included), then the same bytes by the
+// minimal durable replace: one write and flush of a temporary file, its rename over the old
+// one, and one sync of the folder. The two alternate in the same run, so a busy disk slows both
+// alike; "ratio" is the repository's time over the replace's, "diskRatio" the same without
+// the hand-over to the repository's thread and back.
+void BM_Autosave_AgainstTheDurableReplace(benchmark::State& state) {
+  const LateGame& game = lateGame();
+  const int at = static_cast<int>(state.range(0));
+  const auto& [newer, older] =
+      at == 0 ? std::pair<const SaveGame&, const SaveGame&>(game.save, game.monthBefore)
+              : std::pair<const SaveGame&, const SaveGame&>(game.earlier.at(at).first,
+                                                            game.earlier.at(at).second);
+  const std::string texts[] = {SaveCodec::encode(newer), SaveCodec::encode(older)};
+  QTemporaryDir folder;
+  LocalFileSaveRepository repository(folder.path() + QStringLiteral("/saves"));
+  const SlotMeta meta{kSlot, kSlot, newer.state.month, 0, *newer.savedAt, "playing"};
+  const std::shared_ptr<FileSystem> disk = localFileSystem();
+  const QString plain = folder.filePath(QStringLiteral("plain"));
+  disk->makeFolders(plain);
+  const QString target = plain + QStringLiteral("/state.json");
+  const QString temporary = target + QStringLiteral(".tmp");
+  const QByteArray bytes[] = {QByteArray::fromStdString(texts[0]),
+                              QByteArray::fromStdString(texts[1])};
+  for (int warm = 0; warm < 4; ++warm)
+    repository.save(kSlot, texts[warm % 2], meta).waitForFinished();
+  double saving = 0;
+  double floor = 0;
+  double handOver = 0;
+  int n = 0;
+  for (auto _ : state) {
+    const int which = n++ % 2;
+    std::string text = texts[which];
+    QElapsedTimer timer;
+    timer.start();
+    repository.save(kSlot, std::move(text), meta).waitForFinished();
+    const double saved = static_cast<double>(timer.nsecsElapsed()) / 1e9;
+    timer.restart();
+    disk->writeFileDurably(temporary, bytes[which]);
+    disk->rename(temporary, target);
+    disk->syncFolder(plain);
+    floor += static_cast<double>(timer.nsecsElapsed()) / 1e9;
+    // The repository's queue runs on a thread of its own: a round trip that touches nothing
+    // on the disk but a look at the slot's folder is what the hand-over itself costs.
+    timer.restart();
+    repository.canWrite(kSlot).waitForFinished();
+    handOver += static_cast<double>(timer.nsecsElapsed()) / 1e9;
+    saving += saved;
+    state.SetIterationTime(saved);
+  }
+  state.counters["floorMs"] = floor * 1000 / n;
+  state.counters["handOverMs"] = handOver * 1000 / n;
+  state.counters["ratio"] = floor > 0 ? saving / floor : 0;
+  state.counters["diskRatio"] = floor > 0 ? (saving - handOver) / floor : 0;
+  state.counters["saveBytes"] = double(texts[0].size());
+  state.counters["months"] = double(newer.state.month);
+}
+BENCHMARK(BM_Autosave_AgainstTheDurableReplace)
+    ->Arg(6)
+    ->Arg(40)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
 
 // The part of an autosave spent on the UI thread: the encoding alone.
 void BM_Autosave_EncodeOnly(benchmark::State& state) {

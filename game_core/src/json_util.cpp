@@ -47,6 +47,10 @@ std::uint32_t utf16Rank(char32_t cp) {
 }  // namespace
 
 Json parseJson(std::string_view text) {
+  // The parser takes a NUL byte for the end of the text and would pass over whatever follows
+  // it; JSON has no place for one.
+  if (text.find('\0') != std::string_view::npos)
+    throw FormatError("Unexpected NUL byte in the JSON text");
   try {
     return Json::parse(text);
   } catch (const nlohmann::json::exception& e) {

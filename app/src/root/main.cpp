@@ -2,9 +2,11 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QScopeGuard>
 #include <QSocketNotifier>
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 #include <cerrno>
@@ -36,6 +38,14 @@ constexpr int kQuitSignals[] = {SIGTERM, SIGINT, SIGHUP};
 // Written by the signal handler, read by the event loop.
 int signalPipe[2] = {-1, -1};
 
+sigset_t quitSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (const int signal : kQuitSignals)
+    sigaddset(&set, signal);
+  return set;
+}
+
 void onQuitSignal(int signal) {
   const int saved = errno;
   const char number = static_cast<char>(signal);
@@ -51,6 +61,10 @@ void onQuitSignal(int signal) {
 class QuitOnSignals final : public QObject {
  public:
   explicit QuitOnSignals(RunningGame& game) : game_(game) {
+    // A signal that came while the handler was not yet there waits, blocked since the start,
+    // and is delivered as soon as it is.
+    const sigset_t set = quitSignals();
+    const auto unblock = qScopeGuard([&set] { ::pthread_sigmask(SIG_UNBLOCK, &set, nullptr); });
     if (::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
       qWarning("Signals will end the game without saving it: no pipe (%s)", strerror(errno));
       return;
@@ -101,6 +115,10 @@ class QuitOnSignals final : public QObject {
 }  // namespace
 
 int runMorvane(int argc, char** argv, const std::function<void(QWidget& window)>& place) {
+  // Until the handler is in place, a quit signal waits rather than killing the program half
+  // set up; threads started meanwhile inherit the mask and leave the signal to this one.
+  const sigset_t signals = quitSignals();
+  ::pthread_sigmask(SIG_BLOCK, &signals, nullptr);
   QApplication application(argc, argv);
   QCoreApplication::setOrganizationName(QString::fromLatin1(kCompanyName));
   QCoreApplication::setApplicationName(QString::fromLatin1(kProductName));

@@ -11,6 +11,7 @@
 
 #include "app/morvane_app.h"
 #include "state/app_context.h"
+#include "state/progress_notifier.h"
 #include "state/session.h"
 #include "state/settings.h"
 #include "support/test_app.h"
@@ -38,8 +39,10 @@ class PaintCounter : public QObject {
 class MonthEndProbeTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    // The month's report would open over the screen and take the keys.
+    // The month's report would open over the screen and take the keys, and so would the first
+    // level's tutorial, whose dimmed steps hold every key.
     context().settings().setAutoReport(false);
+    context().progress().setTutorialDone(true).waitForFinished();
     auto started = context().session().start("first_tarnel");
     ASSERT_TRUE(waitUntil([&] { return started.isFinished(); }));
     root_ = std::make_unique<MorvaneApp>(context());

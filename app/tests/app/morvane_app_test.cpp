@@ -132,16 +132,23 @@ struct ClockedApp {
   std::unique_ptr<AppContext> context;
 };
 
+// The application in a window of 800 × 600 on that clock, its first theme settled.
+struct ShownClockedApp : ClockedApp {
+  ShownClockedApp() {
+    root.resize(800, 600);
+    root.show();
+    testing_support::settleFor(50);
+  }
+  MorvaneApp root{*context};
+};
+
 QRgb pixelOf(QWidget& root, QPoint at) {
   return root.grab().toImage().pixel(at);
 }
 
 TEST(MorvaneApp, AChangeOfColoursCrossFadesOver200Ms) {
-  ClockedApp app;
-  MorvaneApp root(*app.context);
-  root.resize(800, 600);
-  root.show();
-  testing_support::settleFor(50);
+  ShownClockedApp app;
+  MorvaneApp& root = app.root;
   // The fade on screen; one that has ended waits hidden for its deletion.
   const auto fade = [&]() -> ThemeFade* {
     for (ThemeFade* f : root.findChildren<ThemeFade*>())
@@ -186,6 +193,29 @@ TEST(MorvaneApp, AChangeOfColoursCrossFadesOver200Ms) {
   app.context->settings().setThemeMode(ThemeMode::light);
   EXPECT_EQ(app.context->theme().get()->brightness, Brightness::light);
   EXPECT_FALSE(shown());
+}
+
+TEST(MorvaneApp, ASlowRebuildForTheNewThemeLeavesTheWholeFadeToBeSeen) {
+  ShownClockedApp app;
+  MorvaneApp& root = app.root;
+  // Every screen rebuilds for the new colours, which can take most of a second.
+  const Subscription slow =
+      app.context->theme().watch([&](const auto&) { app.clock->advance(600); });
+  app.context->settings().setThemeMode(ThemeMode::dark);
+  const auto fades = root.findChildren<ThemeFade*>();
+  ASSERT_EQ(fades.size(), 1);
+  const QPointer<ThemeFade> fade = fades.front();
+  EXPECT_TRUE(fade->isVisible());
+  EXPECT_DOUBLE_EQ(fade->opacity(), 1.0) << "the old picture still covers the new look";
+
+  app.clock->advance(ThemeFade::kFrameMs);
+  ASSERT_TRUE(fade && fade->isVisible());
+  EXPECT_GT(fade->opacity(), 0.85);
+  app.clock->advance(ThemeFade::kDurationMs / 2 - ThemeFade::kFrameMs);
+  ASSERT_TRUE(fade && fade->isVisible());
+  EXPECT_NEAR(fade->opacity(), 0.5, 0.05);
+  app.clock->advance(ThemeFade::kDurationMs / 2 + ThemeFade::kFrameMs);
+  EXPECT_TRUE(!fade || !fade->isVisible());
 }
 
 TEST(MorvaneApp, DropDownListsFollowTheLanguagesDirection) {

@@ -4,8 +4,8 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
-#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -213,6 +213,85 @@ SaveGame saveGameWithADecision(const QString& savesRoot) {
   return save;
 }
 
+// The program's surroundings: a home of its own, the player's files under `data`, no sound,
+// and the given screen.
+QProcessEnvironment programEnvironment(const QTemporaryDir& home, const QString& data,
+                                       const QString& platform) {
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("HOME"), home.path());
+  environment.insert(QStringLiteral("XDG_DATA_HOME"), data);
+  environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+  environment.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral("cache")));
+  environment.insert(QStringLiteral("SDL_AUDIODRIVER"), QStringLiteral("dummy"));
+  environment.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+  return environment;
+}
+
+// The program, started at once and killed when the test leaves it running.
+struct LaunchedProgram {
+  explicit LaunchedProgram(const QProcessEnvironment& environment,
+                           const QString& workingDirectory = {}) {
+    process.setProcessEnvironment(environment);
+    if (!workingDirectory.isEmpty()) process.setWorkingDirectory(workingDirectory);
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(QStringLiteral(MORVANE_PROGRAM), {});
+  }
+  ~LaunchedProgram() {
+    if (process.state() != QProcess::NotRunning) {
+      process.kill();
+      process.waitForFinished(5000);
+    }
+  }
+  LaunchedProgram(const LaunchedProgram&) = delete;
+  LaunchedProgram& operator=(const LaunchedProgram&) = delete;
+
+  QProcess process;
+};
+
+// Whether the program holds SIGTERM back or catches it: from then on a signal is its own to
+// handle. Before that (the system still loading its libraries) a signal ends any program.
+bool handlesSigterm(qint64 pid) {
+  QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+  if (!status.open(QIODevice::ReadOnly)) return false;
+  const std::uint64_t bit = std::uint64_t{1} << (SIGTERM - 1);
+  for (const QByteArray& line : status.readAll().split('\n')) {
+    if (!line.startsWith("SigBlk:") && !line.startsWith("SigCgt:")) continue;
+    if (line.mid(7).trimmed().toULongLong(nullptr, 16) & bit) return true;
+  }
+  return false;
+}
+
+// A signal at any moment of start-up, while the fonts and the game are still being loaded on
+// workers, ends the program with status 0, never an abort. Each launch is signalled a little
+// later than the one before, from the moment the program runs to 0.6 s after.
+TEST(Program, EndsCleanlyOnASignalAtAnyMomentOfStartUp) {
+  constexpr int kLaunches = 18;
+  const int signals[] = {SIGTERM, SIGINT, SIGHUP};
+  for (int i = 0; i < kLaunches; ++i) {
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    LaunchedProgram launched(programEnvironment(home, home.filePath(QStringLiteral("data")),
+                                                QStringLiteral("offscreen")),
+                             home.path());
+    QProcess& program = launched.process;
+    ASSERT_TRUE(program.waitForStarted(10000));
+    // Waiting on the program itself, a millisecond at a time, until it runs.
+    QElapsedTimer waited;
+    waited.start();
+    while (!handlesSigterm(program.processId()) && waited.elapsed() < 20000)
+      ASSERT_FALSE(program.waitForFinished(1)) << "ended before it ran";
+    ASSERT_TRUE(handlesSigterm(program.processId()));
+    const int after = i * 600 / (kLaunches - 1);
+    const int signal = signals[i % 3];
+    SCOPED_TRACE(testing::Message() << "signal " << signal << " after " << after << " ms");
+    if (after > 0) ASSERT_FALSE(program.waitForFinished(after)) << "ended by itself";
+    ASSERT_EQ(::kill(static_cast<pid_t>(program.processId()), signal), 0);
+    ASSERT_TRUE(program.waitForFinished(10000)) << "still running 10 s after the signal";
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+  }
+}
+
 TEST(Program, EndsOnSigtermWithStatusZeroAndTheAnswerSinceTheMonthEndSaved) {
   QTemporaryDir home;
   ASSERT_TRUE(home.isValid());
@@ -224,25 +303,10 @@ TEST(Program, EndsOnSigtermWithStatusZeroAndTheAnswerSinceTheMonthEndSaved) {
 
   const int port = freePort();
   ASSERT_NE(port, 0);
-  QProcess program;
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.insert(QStringLiteral("HOME"), home.path());
-  environment.insert(QStringLiteral("XDG_DATA_HOME"), data);
-  environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
-  environment.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral("cache")));
-  environment.insert(QStringLiteral("SDL_AUDIODRIVER"), QStringLiteral("dummy"));
-  environment.insert(QStringLiteral("QT_QPA_PLATFORM"),
-                     QStringLiteral("vnc:size=1024x768:port=%1").arg(port));
-  program.setProcessEnvironment(environment);
-  program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-  program.start(QStringLiteral(MORVANE_PROGRAM), {});
+  LaunchedProgram launched(
+      programEnvironment(home, data, QStringLiteral("vnc:size=1024x768:port=%1").arg(port)));
+  QProcess& program = launched.process;
   ASSERT_TRUE(program.waitForStarted(10000));
-  const auto stop = qScopeGuard([&] {
-    if (program.state() != QProcess::NotRunning) {
-      program.kill();
-      program.waitForFinished(5000);
-    }
-  });
 
   RemoteScreen screen;
   ASSERT_TRUE(screen.connect(port, 20000)) << "the program's screen never answered";

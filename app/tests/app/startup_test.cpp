@@ -245,6 +245,12 @@ TEST(Startup, AFolderTheGameCannotWriteInStartsAndSaysNothingIsSaved) {
       auto* start = root.findChild<QPushButton*>(QStringLiteral("briefing.start"));
       ASSERT_NE(start, nullptr);
       QTest::mouseClick(start, Qt::LeftButton);
+      // The new game says first that it will not be saved; the player may play it all the same.
+      QPushButton* confirm = nullptr;
+      ASSERT_TRUE(testing_support::waitUntil([&] {
+        return (confirm = root.findChild<QPushButton*>(QStringLiteral("confirm"))) != nullptr;
+      }));
+      QTest::mouseClick(confirm, Qt::LeftButton);
       EXPECT_TRUE(testing_support::waitUntil(
           [&] { return context->router().location() == QStringLiteral("/play"); }));
       context->session().close();

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QtTest/qtestspontaneevent.h>
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QComboBox>
@@ -17,7 +18,6 @@
 #include <memory>
 
 #include "app/morvane_app.h"
-#include "ui/router.h"
 #include "input/game_action_dispatcher.h"
 #include "input/input_test_support.h"
 #include "state/app_context.h"
@@ -25,6 +25,7 @@
 #include "support/fake_clock.h"
 #include "support/player_keys.h"
 #include "support/test_app.h"
+#include "ui/router.h"
 #include "widgets/common.h"
 
 namespace morvane {
@@ -42,12 +43,15 @@ QAbstractScrollArea* pageAround(QWidget* control) {
   return nullptr;
 }
 
-// One notch of the wheel over the middle of the control, as the platform sends it.
+// One notch of the wheel over the middle of the control, as the platform sends it: a
+// spontaneous event, which Qt uses to give the focus to a control that asks for the wheel's
+// before any filter sees it.
 void wheelOver(QWidget* control, int angle) {
   const QPointF at(control->width() / 2.0, control->height() / 2.0);
   QWheelEvent wheel(at, control->mapToGlobal(at), QPoint(), QPoint(0, angle), Qt::NoButton,
                     Qt::NoModifier, Qt::NoScrollPhase, false);
-  QApplication::sendEvent(control, &wheel);
+  QSpontaneKeyEvent::setSpontaneous(&wheel);
+  qApp->notify(control, &wheel);
 }
 
 // The value a control shows, whatever kind it is.
@@ -65,7 +69,9 @@ struct WheelCase {
 };
 
 // A notch over a control the player has not chosen moves the page, and the control keeps its
-// value; once chosen (focused), the same notch turns the value and leaves the page.
+// value, also when a page placed the focus there; once chosen (by Tab, an arrow or a click), the
+// same notch turns a slider's or spin box's value and leaves the page. A closed drop-down never
+// takes it.
 void expectWheelPolicy(QWidget* control, const std::string& what) {
   SCOPED_TRACE(what);
   QAbstractScrollArea* page = pageAround(control);
@@ -83,16 +89,31 @@ void expectWheelPolicy(QWidget* control, const std::string& what) {
   wheelOver(control, down);
   EXPECT_EQ(valueOf(control), value) << "the wheel changed a value it only passed over";
   EXPECT_NE(bar->value(), scrolled) << "the page did not scroll";
+  EXPECT_NE(QApplication::focusWidget(), control) << "the wheel took the focus on its way";
 
-  // Chosen, the control takes the wheel as its own.
-  control->setFocus(Qt::TabFocusReason);
-  const int still = bar->value();
-  const double before = valueOf(control);
-  // One notch one way, and the other way when the value was at its end.
-  wheelOver(control, -120);
-  if (valueOf(control) == before) wheelOver(control, 120);
-  EXPECT_NE(valueOf(control), before) << "a focused control keeps the wheel";
-  EXPECT_EQ(bar->value(), still);
+  // Focused by the page as it opened: not the player's choice.
+  control->setFocus(Qt::OtherFocusReason);
+  const int placed = bar->value();
+  wheelOver(control, placed > bar->minimum() ? -120 : 120);
+  wheelOver(control, placed > bar->minimum() ? 120 : -120);
+  EXPECT_EQ(valueOf(control), value) << "a notch changed a control the page focused";
+
+  const bool dropDown = qobject_cast<QComboBox*>(control) != nullptr;
+  for (const auto reason : {Qt::TabFocusReason, Qt::MouseFocusReason}) {
+    control->clearFocus();
+    control->setFocus(reason);
+    const int still = bar->value();
+    const double before = valueOf(control);
+    // One notch one way, and the other way when the value was at its end.
+    wheelOver(control, -120);
+    if (valueOf(control) == before) wheelOver(control, 120);
+    if (dropDown) {
+      EXPECT_EQ(valueOf(control), before) << "a closed drop-down changed under the wheel";
+    } else {
+      EXPECT_NE(valueOf(control), before) << "a chosen control keeps the wheel";
+      EXPECT_EQ(bar->value(), still);
+    }
+  }
 }
 
 TEST(WheelPolicy, AWheelOverAnUnchosenValueControlScrollsThePageInstead) {
@@ -113,10 +134,13 @@ TEST(WheelPolicy, AWheelOverAnUnchosenValueControlScrollsThePageInstead) {
     settleFor(40);
     QWidget* control = root.findChild<QWidget*>(QLatin1String(c.key));
     ASSERT_NE(control, nullptr) << c.key;
-    const double stored = app.context().settings().get().effectsVolume;
+    const Settings stored = app.context().settings().get();
     expectWheelPolicy(control, std::string(c.where) + " " + c.key);
+    const Settings now = app.context().settings().get();
+    EXPECT_EQ(now.language, stored.language) << c.key;
+    EXPECT_EQ(now.uiScale, stored.uiScale) << c.key;
     if (std::string(c.key) != "volume:effects") {
-      EXPECT_EQ(app.context().settings().get().effectsVolume, stored);
+      EXPECT_EQ(now.effectsVolume, stored.effectsVolume) << c.key;
     }
   }
 }

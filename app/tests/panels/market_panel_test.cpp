@@ -4,7 +4,10 @@
 
 #include <QLabel>
 #include <QPieSeries>
+#include <QTabBar>
 #include <QTabWidget>
+#include <QToolButton>
+#include <algorithm>
 
 #include "app_localizations.h"
 #include "content/catalog.h"
@@ -16,6 +19,7 @@
 #include "panels/market_widgets.h"
 #include "panels/portfolio_tab.h"
 #include "panels/stocks_tab.h"
+#include "state/settings.h"
 #include "texts/qs.h"
 #include "widgets/common.h"
 
@@ -65,6 +69,48 @@ TEST_F(MarketLocksTest, EveryTabButThePortfolioShowsTheLockUntilItsFeatureOpens)
 }
 
 // Funds open here; monthly plans do not yet.
+TEST_F(MarketLocksTest, ANarrowStripShowsItScrollsAndReachesEveryTab) {
+  for (const char* language : {"en", "de", "zh"}) {
+    SCOPED_TRACE(language);
+    context().settings().setLanguage(language);
+    auto* panel = show(new MarketPanel(context()));
+    window_.resize(300, 600);
+    settle();
+    QTabBar* bar = panel->tabs()->tabBar();
+    ASSERT_EQ(bar->count(), 5);
+    QToolButton* forward = nullptr;
+    for (QToolButton* arrow : bar->findChildren<QToolButton*>())
+      if (arrow->arrowType() == Qt::RightArrow) forward = arrow;
+    ASSERT_NE(forward, nullptr);
+    const int allTabs = bar->tabRect(4).right() - bar->tabRect(0).left();
+    if (allTabs > bar->width()) {
+      // Cut tabs come with arrows that can be seen: drawn, and unlike the page behind them.
+      EXPECT_TRUE(forward->isVisible());
+      EXPECT_FALSE(forward->icon().isNull());
+      const QImage arrow = forward->grab().toImage();
+      const QColor back = arrow.pixelColor(0, 0);
+      bool inked = false;
+      for (int y = 0; y < arrow.height() && !inked; ++y)
+        for (int x = 0; x < arrow.width() && !inked; ++x)
+          inked = arrow.pixelColor(x, y) != back;
+      EXPECT_TRUE(inked) << "a blank arrow";
+    }
+    // Each tab, chosen by click on the arrows or by keys, comes wholly into sight.
+    for (int i = 0; i < 5; ++i) {
+      SCOPED_TRACE(i);
+      bar->setCurrentIndex(i);
+      settle();
+      const QRect tab = bar->tabRect(i);
+      QRect shown = bar->rect();
+      for (QToolButton* arrow : bar->findChildren<QToolButton*>())
+        if (arrow->isVisible()) shown.setRight(std::min(shown.right(), arrow->x() - 1));
+      EXPECT_TRUE(shown.contains(tab)) << bar->tabText(i).toStdString();
+    }
+    window_.resize(560, 900);
+    settle();
+  }
+}
+
 class FundsTabTest : public MarketFixture {
  protected:
   FundsTabTest() : MarketFixture("first_fund") {}

@@ -7,6 +7,7 @@
 #include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QScrollArea>
 #include <algorithm>
@@ -151,7 +152,7 @@ TEST(ReportView, LineLabelsUseTheRegionsTermsAndTheLinesOwnLabelOnlyWhereItCount
       {{"salary", Money(100), label("Ignored")}, categoryLabel(texts, "salary")},
       {{"noSuchCategory", Money(100), std::nullopt}, categoryLabel(texts, "noSuchCategory")},
   };
-  EXPECT_EQ(terms.emi(), "Monthly instalment") << "the region's own word is what is checked";
+  EXPECT_EQ(terms.emi(), "Monthly installment") << "the region's own word is what is checked";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line.category);
     EXPECT_EQ(lineLabel(c.line, texts, terms, catalog.translations), c.expected);
@@ -303,6 +304,64 @@ TEST(NetWorthChart, ShowsOneAmountBelowTwoValuesAndLabelsEveryThirdOrTwelfthMont
   history.push_back(Money(300000));
   NetWorthChart months25(context, history, format);
   EXPECT_EQ(bottomLabels(months25), (QStringList{"1", "13", "25"}));
+}
+
+TEST(NetWorthChart, LabelStepWidensByTheRoomTheLabelsNeed) {
+  struct Case {
+    std::size_t values;
+    double plot, label;
+    int step;
+  };
+  const Case cases[] = {
+      {24, 578, 24, 3},  // 25 px a month: every third month has room
+      {24, 100, 24, 6},  // 4.3 px a month: 6 months for a label
+      {240, 578, 28, 12},  {240, 578, 30, 24},
+      {463, 373, 30, 48},                     // 0.8 px a month: 38 months, four twelves
+      {463, 1200, 30, 12}, {30, 50, 60, 30},  // not even two labels fit: the first alone
+      {463, 0, 30, 12},                       // not laid out yet
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(netWorthLabelStep(c.values, c.plot, c.label), c.step)
+        << c.values << " values in " << c.plot << " px";
+}
+
+TEST(NetWorthChart, MonthLabelsOfALongGameKeepApartAtEveryWidth) {
+  TestApp app;
+  AppContext& context = app.context();
+  std::vector<Money> history;
+  for (int i = 0; i < 463; ++i)
+    history.push_back(Money(100000 + (i % 40) * 5000 + i * 300));
+  NetWorthChart chart(context, history, context.moneyFormat().get());
+  chart.show();
+  auto* view = qobject_cast<QChartView*>(chart.chartView());
+  ASSERT_TRUE(view);
+  QCategoryAxis* months = nullptr;
+  for (QAbstractAxis* axis : view->chart()->axes(Qt::Horizontal))
+    months = qobject_cast<QCategoryAxis*>(axis);
+  ASSERT_TRUE(months);
+  const QFontMetricsF metrics(months->labelsFont());
+
+  std::size_t wideCount = 0;
+  for (const int width : {1200, 380, 300}) {
+    SCOPED_TRACE(width);
+    chart.resize(width, chart.height());
+    QApplication::processEvents();
+    const QStringList labels = months->categoriesLabels();
+    ASSERT_GE(labels.size(), 2);
+    if (width == 1200) wideCount = static_cast<std::size_t>(labels.size());
+    // Measured on the plot the chart really laid out.
+    const double perMonth = view->chart()->plotArea().width() / (history.size() - 1);
+    for (qsizetype i = 1; i < labels.size(); ++i) {
+      const double apart =
+          (months->endValue(labels[i]) - months->endValue(labels[i - 1])) * perMonth;
+      const double halves =
+          (metrics.horizontalAdvance(labels[i]) + metrics.horizontalAdvance(labels[i - 1])) / 2;
+      EXPECT_GT(apart, halves + 2)
+          << labels[i - 1].toStdString() << " and " << labels[i].toStdString();
+    }
+  }
+  EXPECT_GT(wideCount, static_cast<std::size_t>(months->categoriesLabels().size()))
+      << "a wider chart labels more months";
 }
 
 TEST(NetWorthChart, AnotherHistoryMovesTheChartShownOrSwitchesBetweenChartAndAmount) {

@@ -131,9 +131,11 @@ TEST_F(SaveCrashTest, SaveRepository_ASaveCutAtAnyStepLeavesTheOldStateOrTheNew)
           EXPECT_TRUE(monthIn(slot + name).has_value()) << name.toStdString();
         }
       }
+      // The list promises the game that loads, even when the cut fell between the state's
+      // rename and the summary's.
       const auto slots = resultOf(after.listSlots());
       ASSERT_EQ(slots.size(), 1u);
-      EXPECT_EQ(slots[0].month, step <= metaRenamed && !recovers ? month(3).month : month(4).month);
+      EXPECT_EQ(slots[0].month, loaded->state.month);
 
       // Whatever the cut left behind, the next save goes through.
       finish(after.save("sandbox", month(5).text, month(5).meta));
@@ -186,15 +188,17 @@ TEST_F(SaveCrashTest, SaveRepository_AProgressWriteCutAtAnyStepLeavesTheOldOrThe
   for (int step = 0; step < static_cast<int>(log.size()); ++step) {
     SCOPED_TRACE("cut at " + log[step]);
     const QString root = copyOf(prepared, QStringLiteral("cut%1").arg(step));
+    // A link that fails is not the end: the backup is then copied.
+    const bool recovers = log[step].starts_with("link ");
     {
       LocalFileSaveRepository repository(root, std::make_shared<ScriptedFileSystem>(root, step));
-      EXPECT_TRUE(failureOf(write(repository)).has_value());
+      EXPECT_NE(failureOf(write(repository)).has_value(), recovers);
     }
     LocalFileSaveRepository after(root);
     const auto loaded = resultOf(after.loadProgress());
     EXPECT_FALSE(loaded.recovered());
     EXPECT_FALSE(loaded.fromBackup);
-    EXPECT_EQ(loaded.progress, step <= renamed ? old : next);
+    EXPECT_EQ(loaded.progress, step <= renamed && !recovers ? old : next);
     const auto backup =
         Progress::read(readBytes(root + QStringLiteral("/progress.json.1")).toStdString());
     EXPECT_TRUE(backup == older || backup == old);
@@ -234,8 +238,9 @@ TEST_F(SaveCrashTest, SaveRepository_FlushesEveryFileBeforeItsRenameAndRotatesOn
       {"write " + s + "meta.json.tmp", "rename " + s + "meta.json.tmp " + s + "meta.json"},
       {"rename " + s + "meta.json.tmp " + s + "meta.json", "write progress.json.tmp"},
       {"write progress.json.tmp", "flush progress.json.tmp"},
-      {"flush progress.json.tmp", "write progress.json.1.tmp"},
-      {"flush progress.json.1.tmp", "rename progress.json.1.tmp progress.json.1"},
+      // The previous progress becomes the backup under a second name, as a state does.
+      {"flush progress.json.tmp", "link progress.json progress.json.1.tmp"},
+      {"link progress.json progress.json.1.tmp", "rename progress.json.1.tmp progress.json.1"},
       {"rename progress.json.1.tmp progress.json.1", "rename progress.json.tmp progress.json"},
   };
   for (const auto& [first, second] : before) {
@@ -247,6 +252,7 @@ TEST_F(SaveCrashTest, SaveRepository_FlushesEveryFileBeforeItsRenameAndRotatesOn
   }
   // A backup moves; it is never read back and written again.
   EXPECT_EQ(indexOf(log, "write " + s + "state.json.1.tmp"), -1);
+  EXPECT_EQ(indexOf(log, "write progress.json.1.tmp"), -1);
   // Every rename of a finished file is followed, before the operation ends, by a sync of its
   // folder.
   for (std::size_t i = 0; i < log.size(); ++i) {

@@ -4,7 +4,12 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
+
+#include <unistd.h>
+
+#include <map>
 
 #include "persistence/save_test_support.h"
 #include "platform/futures.h"
@@ -32,9 +37,12 @@ class SaveRepositoryTest : public ::testing::Test {
   }
 
   static const SavedMonth& month(int index) { return sandboxMonths().at(index); }
-  static SlotMeta metaFor(const std::string& slotId, const std::string& savedAt,
-                          std::int64_t monthNumber = 1) {
-    return SlotMeta{slotId, "sandbox", monthNumber, 100, savedAt, "playing"};
+  // The summary of the first month's save, in another slot and at another time.
+  static SlotMeta metaFor(const std::string& slotId, const std::string& savedAt) {
+    SlotMeta meta = month(0).meta;
+    meta.slotId = slotId;
+    meta.savedAt = savedAt;
+    return meta;
   }
 
   static SlotMeta metaOf(int index, const std::string& slotId) {
@@ -225,9 +233,12 @@ TEST_F(SaveRepositoryTest, SaveRepository_ListsReadableSummariesNewestFirst) {
   QDir().mkpath(slot("empty"));  // made, then cut short before its first write
   writeBytes(file("cut", "state.json.tmp"), QByteArray::fromStdString(month(1).text));
   // A month written as 3.0 still lists.
-  writeBytes(file("fraction", "meta.json"), R"({"slotId":"fraction","levelId":"x","month":3.0,)"
-                                            R"("netWorth":-7.9,"savedAt":"2030-01-01T00:00:00Z",)"
-                                            R"("status":"playing"})");
+  SlotMeta third = month(2).meta;
+  third.slotId = "fraction";
+  ASSERT_EQ(third.month, 3);
+  writeBytes(file("fraction", "state.json"), QByteArray::fromStdString(month(2).text));
+  writeBytes(file("fraction", "meta.json"),
+             QByteArray::fromStdString(third.toText()).replace("\"month\":3,", "\"month\":3.0,"));
 
   const auto slots = resultOf(repository.listSlots());
   std::vector<std::string> ids;
@@ -235,8 +246,7 @@ TEST_F(SaveRepositoryTest, SaveRepository_ListsReadableSummariesNewestFirst) {
     ids.push_back(meta.slotId);
   EXPECT_EQ(ids, (std::vector<std::string>{"c", "a", "b", "d", "fraction"}));
   ASSERT_EQ(slots.size(), 5u);
-  EXPECT_EQ(slots[4].month, 3);
-  EXPECT_EQ(slots[4].netWorth, -7);
+  EXPECT_EQ(slots[4], third);
 }
 
 // A summary is only a summary: when it does not read (or is gone, or names another slot) the
@@ -259,6 +269,11 @@ TEST_F(SaveRepositoryTest, SaveRepository_ABadSummaryIsRebuiltFromTheNewestSaveT
       {"no summary at all", QByteArray()},
       {"a folder", "<folder>"},
       {"not JSON, and the newest state spoiled too", "{", true},
+      // What Continue promises must be what loads: a save cut short between its two files
+      // leaves the summary a month behind, and a spoiled newest save loads its backup.
+      {"a summary a month behind its save", QByteArray::fromStdString(metaOf(1, "s").toText())},
+      {"a good summary over a spoiled save", QByteArray::fromStdString(metaOf(2, "s").toText()),
+       true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -309,6 +324,74 @@ TEST_F(SaveRepositoryTest, SaveRepository_ASlotInWhichNothingReadsIsListedAsDama
   EXPECT_EQ(readBytes(file("lost", "meta.json")), "garbage");
   EXPECT_FALSE(resultOf(repository.loadSlot("lost")).save.has_value());
   EXPECT_TRUE(resultOf(repository.loadSlot("lost")).exists);
+}
+
+// A saved game that cannot be read must not vanish from the list: a slot that is a link to
+// nowhere (its drive not mounted), or a folder the game may not look into, is listed as
+// damaged, as is one whose summary reads but whose every save does not.
+TEST_F(SaveRepositoryTest, SaveRepository_ASlotThatCannotBeReadIsListedAsDamaged) {
+  LocalFileSaveRepository repository(root());
+  saveMonth(repository, "good", 0);
+  saveMonth(repository, "spoiled", 1);
+  for (const char* name : {"state.json", "state.json.1"})
+    writeBytes(file("spoiled", name), "garbage");
+  ASSERT_TRUE(QFile::link(dir_.path() + QStringLiteral("/unmounted/drive"), slot("linked")));
+  // A link to a file is no slot either way, and not a folder to save in.
+  writeBytes(root() + QStringLiteral("/loose"), "x");
+  ASSERT_TRUE(QFile::link(root() + QStringLiteral("/loose"), slot("tofile")));
+
+  const auto slots = resultOf(repository.listSlots());
+  std::map<std::string, SlotMeta> byId;
+  for (const SlotMeta& meta : slots)
+    byId[meta.slotId] = meta;
+  ASSERT_EQ(byId.size(), 3u) << "tofile is a file, not a slot";
+  EXPECT_FALSE(byId["good"].damaged);
+  for (const char* id : {"spoiled", "linked"}) {
+    EXPECT_TRUE(byId[id].damaged) << id;
+    EXPECT_EQ(byId[id].status, "") << id;
+  }
+  EXPECT_EQ(readBytes(file("spoiled", "state.json")), "garbage") << "nothing written over it";
+}
+
+// The same for a folder the player may not read, on the real disk; the administrator reads
+// every folder whatever its mode, so the check needs another user.
+TEST_F(SaveRepositoryTest, SaveRepository_AFolderThatMayNotBeReadIsListedAsDamaged) {
+  if (::geteuid() == 0) GTEST_SKIP() << "the administrator reads every folder";
+  LocalFileSaveRepository repository(root());
+  saveMonth(repository, "locked", 0);
+  ASSERT_TRUE(QFile::setPermissions(slot("locked"), QFileDevice::Permissions()));
+  const auto restore = qScopeGuard([&] {
+    QFile::setPermissions(slot("locked"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  });
+  const auto slots = resultOf(repository.listSlots());
+  ASSERT_EQ(slots.size(), 1u);
+  EXPECT_TRUE(slots[0].damaged);
+  EXPECT_FALSE(resultOf(repository.canWrite("locked")));
+}
+
+// "saves/slots" as a link to a place that is not there (an unmounted drive): the listing fails
+// rather than saying there are no games, nothing can be written through the link, and the
+// question is answered before a game starts.
+TEST_F(SaveRepositoryTest, SaveRepository_ASlotsLinkToNowhereIsNeitherEmptyNorWritable) {
+  LocalFileSaveRepository repository(root());
+  EXPECT_TRUE(resultOf(repository.canWrite("custom")));  // nothing there yet: made on save
+  QDir().mkpath(root());
+  const QString nowhere = dir_.path() + QStringLiteral("/unmounted/slots");
+  ASSERT_TRUE(QFile::link(nowhere, root() + QStringLiteral("/slots")));
+  EXPECT_TRUE(failureOf(repository.listSlots()).has_value());
+  EXPECT_FALSE(resultOf(repository.canWrite("custom")));
+  EXPECT_TRUE(failureOf(repository.save("custom", month(0).text, metaOf(0, "custom"))));
+  EXPECT_FALSE(QFileInfo::exists(dir_.path() + QStringLiteral("/unmounted")));
+
+  // A slot of its own that links nowhere cannot be written either; its neighbours can.
+  QFile::remove(root() + QStringLiteral("/slots"));
+  QDir().mkpath(root() + QStringLiteral("/slots"));
+  ASSERT_TRUE(QFile::link(nowhere, slot("custom")));
+  EXPECT_FALSE(resultOf(repository.canWrite("custom")));
+  EXPECT_TRUE(resultOf(repository.canWrite("sandbox")));
+  EXPECT_TRUE(failureOf(repository.save("custom", month(0).text, metaOf(0, "custom"))));
+  EXPECT_TRUE(resultOf(repository.canWrite("first_tarnel")));
 }
 
 TEST_F(SaveRepositoryTest, SaveRepository_ASlotsFolderThatCannotBeReadFailsTheListing) {
@@ -531,6 +614,38 @@ TEST_F(SaveRepositoryTest, SaveRepository_ProgressRoundTripsAndKeepsThePreviousA
   const auto loaded = resultOf(repository.loadProgress());
   EXPECT_EQ(loaded.progress, two);
   EXPECT_FALSE(loaded.fromBackup);
+}
+
+// A progress that did not change costs no write; one that did costs one flush of its file and
+// one of the folder, the previous file kept as the backup under a second name.
+TEST_F(SaveRepositoryTest, SaveRepository_ProgressIsWrittenOnlyWhenItChangedAndWithTwoFlushes) {
+  auto fs = std::make_shared<ScriptedFileSystem>(root());
+  LocalFileSaveRepository repository(root(), fs);
+  const Progress one = Progress{}.withStars("first_tarnel", 1);
+  const Progress two = one.withStars("rainy_day", 2);
+  finish(repository.saveProgress(one));
+  const std::size_t first = fs->log().size();
+  finish(repository.saveProgress(one));
+  EXPECT_EQ(fs->log().size(), first) << "nothing written for the same progress";
+
+  finish(repository.saveProgress(two));
+  const std::vector<std::string> all = fs->log();
+  const std::vector<std::string> log(all.begin() + static_cast<std::ptrdiff_t>(first), all.end());
+  EXPECT_EQ(log, (std::vector<std::string>{"mkdir .", "write progress.json.tmp",
+                                           "flush progress.json.tmp",
+                                           "link progress.json progress.json.1.tmp",
+                                           "rename progress.json.1.tmp progress.json.1",
+                                           "rename progress.json.tmp progress.json", "sync ."}));
+  EXPECT_EQ(readBytes(root() + QStringLiteral("/progress.json.1")),
+            QByteArray::fromStdString(one.toText()));
+  EXPECT_EQ(resultOf(repository.loadProgress()).progress, two);
+
+  // Without links the backup is a flushed copy, as before.
+  fs->noLinks = true;
+  finish(repository.saveProgress(one));
+  EXPECT_EQ(readBytes(root() + QStringLiteral("/progress.json.1")),
+            QByteArray::fromStdString(two.toText()));
+  EXPECT_EQ(resultOf(repository.loadProgress()).progress, one);
 }
 
 // A progress file that does not read is moved aside, never overwritten, and reported once.

@@ -11,7 +11,6 @@
 #include <QToolButton>
 
 #include "app/morvane_app.h"
-#include "ui/router.h"
 #include "app_localizations.h"
 #include "art/hub_layout.h"
 #include "persistence/prefs_store.h"
@@ -22,6 +21,7 @@
 #include "support/test_app.h"
 #include "texts/terms.h"
 #include "ui/overlay_host.h"
+#include "ui/router.h"
 #include "widgets/common.h"
 
 namespace morvane {
@@ -209,8 +209,9 @@ TEST(BriefingScreen, AFinishedGameOfTheLevelOffersStart) {
   EXPECT_EQ(shown.find(QStringLiteral("briefing.resume")), nullptr);
 }
 
-// Playing unsaved beats not playing: the session tells the player that saves fail.
-TEST(BriefingScreen, AStartThatCannotBeSavedIsPlayedAllTheSame) {
+// Playing unsaved beats not playing, once the player knows: Start says first that the game
+// cannot be saved, and the session then tells the player that saves fail.
+TEST(BriefingScreen, AStartThatCannotBeSavedSaysSoAndIsPlayedAllTheSame) {
   TestApp app;
   // A file where the saves folder belongs makes every write fail.
   QFile blocker(app.folder() + QStringLiteral("/saves"));
@@ -219,7 +220,16 @@ TEST(BriefingScreen, AStartThatCannotBeSavedIsPlayedAllTheSame) {
   Shown shown(app.context(), QStringLiteral("/level/first_tarnel"));
   auto* start = shown.find<QPushButton>(QStringLiteral("briefing.start"));
   ASSERT_NE(start, nullptr);
+  OverlayHost* overlays = OverlayHost::of(start);
   QTest::mouseClick(start, Qt::LeftButton);
+  ASSERT_TRUE(waitUntil([&] { return overlays->depth() == 1; }));
+  bool told = false;
+  for (const auto* label : overlays->top()->findChildren<QLabel*>())
+    told = told ||
+           label->text() == QString::fromStdString(app.context().texts().briefingUnsavedConfirm());
+  EXPECT_TRUE(told);
+  QTest::mouseClick(overlays->top()->findChild<QPushButton*>(QStringLiteral("confirm")),
+                    Qt::LeftButton);
   ASSERT_TRUE(waitUntil([&] { return shown.location() == QStringLiteral("/play"); }));
   ASSERT_TRUE(app.context().session().get());
   EXPECT_EQ(app.context().session().get()->slotId, "first_tarnel");
@@ -276,10 +286,13 @@ TEST(BriefingScreen, StartAsksFirstWhenTheLevelMayHoldAGameThatDoesNotRead) {
     QTest::mouseClick(start, Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return overlays->depth() == 1; }));
     EXPECT_TRUE(overlays->top()->findChildren<QLabel*>().size() > 0);
+    // Where no game can be written either, that is what the player is asked about.
+    const std::string question = folderUnreadable
+                                     ? app.context().texts().briefingUnsavedConfirm()
+                                     : app.context().texts().briefingOverwriteConfirm();
     bool asked = false;
     for (const auto* label : overlays->top()->findChildren<QLabel*>())
-      asked = asked || label->text() ==
-                           QString::fromStdString(app.context().texts().briefingOverwriteConfirm());
+      asked = asked || label->text() == QString::fromStdString(question);
     EXPECT_TRUE(asked);
     QTest::mouseClick(overlays->top()->findChild<QPushButton*>(QStringLiteral("cancel")),
                       Qt::LeftButton);

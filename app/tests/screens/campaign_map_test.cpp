@@ -2,21 +2,27 @@
 
 #include <gtest/gtest.h>
 
+#include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextLayout>
 #include <QToolButton>
+#include <algorithm>
+#include <cmath>
 #include <set>
 
 #include "app/morvane_app.h"
-#include "ui/router.h"
 #include "app_localizations.h"
 #include "state/app_context.h"
 #include "state/progress_notifier.h"
+#include "state/settings.h"
 #include "support/shipped_catalog.h"
 #include "support/test_app.h"
 #include "texts/qs.h"
 #include "ui/overlay_host.h"
+#include "ui/router.h"
+#include "ui/theme.h"
 
 namespace morvane {
 namespace {
@@ -312,6 +318,140 @@ TEST(CampaignScreen, RegionsStandSideBySideInWideWindows) {
       EXPECT_NEAR(first->width(), second->width(), 1);
       EXPECT_LE(first->width(), 560);
     }
+  }
+}
+
+// The pixels of an image, laid on an opaque background, that stand out from it, cropped to
+// their bounding box.
+QImage inkOf(const QImage& image, QRect area, QColor background) {
+  QImage flat(image.size(), QImage::Format_RGB32);
+  flat.fill(background);
+  QPainter(&flat).drawImage(0, 0, image);
+  QImage mask(area.size(), QImage::Format_Grayscale8);
+  mask.fill(0);
+  QRect box;
+  for (int y = 0; y < area.height(); ++y)
+    for (int x = 0; x < area.width(); ++x) {
+      const QColor c = flat.pixelColor(area.x() + x, area.y() + y);
+      const int apart =
+          std::max({std::abs(c.red() - background.red()), std::abs(c.green() - background.green()),
+                    std::abs(c.blue() - background.blue())});
+      if (apart > 60) {
+        mask.setPixel(x, y, 255);
+        box |= QRect(x, y, 1, 1);
+      }
+    }
+  return mask.copy(box);
+}
+
+// The rows of a mask that hold ink, split where a row holds none, each cropped to its ink.
+std::vector<QImage> inkLines(const QImage& mask) {
+  std::vector<QImage> lines;
+  int start = -1;
+  for (int y = 0; y <= mask.height(); ++y) {
+    bool inked = false;
+    for (int x = 0; y < mask.height() && x < mask.width() && !inked; ++x)
+      inked = mask.pixelColor(x, y).value() > 0;
+    if (inked && start < 0) start = y;
+    if (!inked && start >= 0) {
+      const QImage band = mask.copy(0, start, mask.width(), y - start);
+      QRect box;
+      for (int by = 0; by < band.height(); ++by)
+        for (int bx = 0; bx < band.width(); ++bx)
+          if (band.pixelColor(bx, by).value() > 0) box |= QRect(bx, by, 1, 1);
+      lines.push_back(band.copy(box));
+      start = -1;
+    }
+  }
+  return lines;
+}
+
+// `text` as the toolkit lays it out, broken into lines at `width` as a node breaks its name and
+// each line centred, on a clear image.
+QImage laidOutByTheToolkit(const QString& text, const QFont& font, QColor ink,
+                           Qt::LayoutDirection direction, int width) {
+  QStringList lines;
+  QTextLayout breaker(text, font);
+  QTextOption wrap;
+  wrap.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  breaker.setTextOption(wrap);
+  breaker.beginLayout();
+  for (QTextLine line = breaker.createLine(); line.isValid(); line = breaker.createLine()) {
+    line.setLineWidth(width);
+    lines << text.mid(line.textStart(), line.textLength()).trimmed();
+  }
+  breaker.endLayout();
+  const double height = QFontMetricsF(font).height();
+  QImage image(width, static_cast<int>((lines.size() + 2) * height),
+               QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  QPainter p(&image);
+  p.setPen(ink);
+  for (qsizetype i = 0; i < lines.size(); ++i) {
+    QTextLayout layout(lines[i], font, &image);
+    QTextOption option(Qt::AlignLeft | Qt::AlignAbsolute);
+    option.setTextDirection(direction);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(1e6);
+    layout.endLayout();
+    layout.draw(&p, QPointF(std::round((width - line.naturalTextWidth()) / 2),
+                            std::round((static_cast<double>(i) + 1) * height)));
+  }
+  p.end();
+  return image;
+}
+
+TEST(CampaignScreen, LevelNamesAndTheTitleAreShapedAsTheToolkitShapesThem) {
+  for (const char* language : {"ar", "ur", "hi"}) {
+    SCOPED_TRACE(language);
+    TestApp app;
+    app.context().settings().setLanguage(language);
+    ShownMap map(app, QSize(1280, 800));
+    const Theme& theme = *app.context().theme().get();
+    const Qt::LayoutDirection direction =
+        std::string_view(language) == "hi" ? Qt::LeftToRight : Qt::RightToLeft;
+    for (const char* id : {"first_tarnel", "rainy_day"}) {
+      SCOPED_TRACE(id);
+      LevelNode* node = map.node(id);
+      ASSERT_NE(node, nullptr);
+      const QString title = qs(app.context().resolve(app.context().catalog().level(id).title));
+      const QImage shot = node->grab().toImage();
+      // The name lies below the circle and the stars.
+      const int top = theme.px(14 + 76 + 4 + 18 + 4);
+      const QImage painted =
+          inkOf(shot, QRect(0, top, shot.width(), shot.height() - top), theme.background);
+      QColor ink = theme.onSurface;
+      if (node->isLocked()) ink.setAlphaF(0.38f);
+      const QImage reference = laidOutByTheToolkit(title, theme.font(TextStyle::titleSmall, 800),
+                                                   ink, direction, shot.width());
+      const QImage expected = inkOf(reference, reference.rect(), theme.background);
+      ASSERT_FALSE(expected.isNull());
+      // Line by line: the lines' places may differ by a rounded pixel, their glyphs not.
+      const std::vector<QImage> paintedLines = inkLines(painted);
+      const std::vector<QImage> expectedLines = inkLines(expected);
+      ASSERT_EQ(paintedLines.size(), expectedLines.size()) << title.toStdString();
+      for (std::size_t n = 0; n < expectedLines.size(); ++n) {
+        const QImage& want = expectedLines[n];
+        const QImage& got = paintedLines[n];
+        ASSERT_EQ(got.size(), want.size()) << title.toStdString() << " line " << n;
+        int differ = 0, inked = 0;
+        for (int y = 0; y < want.height(); ++y)
+          for (int x = 0; x < want.width(); ++x) {
+            inked += want.pixelColor(x, y).value() > 0;
+            differ += got.pixelColor(x, y) != want.pixelColor(x, y);
+          }
+        EXPECT_LE(differ, inked / 50) << title.toStdString() << ": " << differ << " of " << inked;
+      }
+    }
+    // The title bar's display face hands the script to the families that hold it.
+    auto* heading = map.find("page.title");
+    ASSERT_NE(heading, nullptr);
+    EXPECT_TRUE(heading->font().families().contains(direction == Qt::RightToLeft
+                                                        ? QStringLiteral("Noto Sans Arabic")
+                                                        : QStringLiteral("Noto Sans Devanagari")))
+        << heading->font().families().join(u", ").toStdString();
   }
 }
 

@@ -162,7 +162,12 @@ TEST(NormalizedAmountText, ReadsTheLanguagesSeparatorsAndDigits) {
       {"1,1570", u',', "1.1570"},
       {"0,500", u',', "0.500"},  // no group begins with a zero
       {"1,250.50", u',', "1250.50"},
-      {"1,2,3", u',', "1,2,3"},  // neither: read as nothing
+      {"1,2,3", u',', "1,2,3"},        // neither: read as nothing
+      {"1.234,56", u',', "1.234,56"},  // a point then a comma: unreadable, never 1.23456
+      {"1.234,56", u'.', "1.234,56"},
+      {"12,5.5", u',', "12,5.5"},  // commas before a point that do not group
+      {"1,234,567.5", u'.', "1234567.5"},
+      {"12,34,567.50", u',', "1234567.50"},
       {"12,50", u'.', "1250"},
       {"\u0661\u0662\u066B\u0665", u'\u066B', "12.5"},  // Arabic-Indic digits and separator
       {"\u0661\u066C\u0662\u0665\u0660", u'\u066B', "1250"},
@@ -290,6 +295,7 @@ struct FieldCase {
   std::string pasted;  // inserted at once, after the typing
   std::string shown;
   std::int64_t hundredths;
+  bool unreadable = false;  // says so under the field
 };
 
 TEST(MoneyField, ReadsWhatThePlayerTypesOrPastesAsTheGameWritesAmounts) {
@@ -323,6 +329,15 @@ TEST(MoneyField, ReadsWhatThePlayerTypesOrPastesAsTheGameWritesAmounts) {
       {"ja", "12,50", "", "1250", 125000},
       {"en", largest, "", largest, 10000000000000},
       {"de", largest + ",5", "", largest + ",5", kBeyondLargestAmount.value()},
+      // Both separators: read as the game writes amounts, or not at all.
+      {"de", "1.234,56", "", "1.234,56", 0, true},
+      {"de", "", "1.234,56", "1.234,56", 0, true},
+      {"fr", "1.234,56", "", "1.234,56", 0, true},
+      {"fr", "1,234.56", "", "1234.56", 123456},
+      {"de", "1,23.4", "", "1,23.4", 0, true},
+      {"en", "1.234,56", "", "1.234,56", 0, true},
+      {"ar", "", "\u0661\u066B\u0662\u0663\u0664,\u0665", "\u0661\u066B\u0662\u0663\u0664,\u0665",
+       0, true},
   };
   TestApp app;
   AppContext& context = app.context();
@@ -339,6 +354,7 @@ TEST(MoneyField, ReadsWhatThePlayerTypesOrPastesAsTheGameWritesAmounts) {
     }
     EXPECT_EQ(field.editor()->text(), QString::fromStdString(c.shown));
     EXPECT_EQ(field.amount(displayIn(1)).value(), c.hundredths);
+    EXPECT_EQ(field.unreadable(), c.unreadable);
     ASSERT_FALSE(changed.isEmpty());
     EXPECT_EQ(changed.last().at(0).toString(), field.amountText());
   }

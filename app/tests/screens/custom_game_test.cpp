@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -11,7 +12,6 @@
 #include <map>
 
 #include "app/morvane_app.h"
-#include "ui/router.h"
 #include "app_localizations.h"
 #include "state/app_context.h"
 #include "state/session.h"
@@ -20,6 +20,7 @@
 #include "support/test_app.h"
 #include "texts/qs.h"
 #include "ui/overlay_host.h"
+#include "ui/router.h"
 #include "widgets/common.h"
 
 namespace morvane {
@@ -56,7 +57,7 @@ TEST(CustomSetup, TheLevelHoldsOnlyTheKeysTheChoicesCallFor) {
   setup.job = "  Baker  ";
   setup.difficulty = "hard";
   setup.regime = "recession";
-  Json level = customLevel(setup, "Your job");
+  Json level = customLevel(setup);
   EXPECT_EQ(level["id"], "custom");
   EXPECT_EQ(level["chapter"], "free");
   EXPECT_EQ(level["order"], 0);
@@ -86,9 +87,19 @@ TEST(CustomSetup, TheLevelHoldsOnlyTheKeysTheChoicesCallFor) {
 
   setup.regime.reset();
   setup.job = " \t ";
-  level = customLevel(setup, "Dein Job");
+  level = customLevel(setup);
   EXPECT_FALSE(level.contains("startRegime"));
-  EXPECT_EQ(level["start"]["job"], "Dein Job");
+  const Json& job = level["start"]["job"];
+  ASSERT_EQ(job.size(), 11u) << "no title typed: the stand-in in every language";
+  EXPECT_EQ(job["en"], "Your job");
+  EXPECT_EQ(job["de"], lookupAppLocalizations("de")->customJobDefault());
+  // The game's player carries it, so the job reads in whichever language is shown later.
+  TestApp app;
+  const GameState state = app.context().engine().newCustomGame(level, 7);
+  for (const char* language : {"en", "de", "ja", "ar"})
+    EXPECT_EQ(state.player().jobTitle.resolve(language),
+              lookupAppLocalizations(language)->customJobDefault())
+        << language;
 }
 
 TEST(CustomSetup, EachStartingDebtBecomesTheLoanAndCardTheEngineStartsWith) {
@@ -108,7 +119,7 @@ TEST(CustomSetup, EachStartingDebtBecomesTheLoanAndCardTheEngineStartsWith) {
     SCOPED_TRACE(static_cast<int>(c.debt));
     CustomSetup setup;
     setup.debt = c.debt;
-    const Json level = customLevel(setup, "Your job");
+    const Json level = customLevel(setup);
     const Json& start = level["start"];
     EXPECT_EQ(start["creditScore"], c.score);
     EXPECT_EQ(start.contains("loans"), c.principal > 0);
@@ -283,18 +294,25 @@ TEST(CustomGameScreen, StartAsksBeforeReplacingTheCustomLifeInTheSlot) {
     const char* metaText;   // written over the summary, unless null
     const char* stateText;  // written over every state file, unless null
     std::string (AppLocalizations::*question)() const;
+    bool won = false;  // a life finished and won, kept nowhere else
   };
   const Case cases[] = {
       {"in play", nullptr, nullptr, &AppLocalizations::briefingRestartConfirm},
       {"summary damaged", "{", nullptr, &AppLocalizations::briefingRestartConfirm},
       {"nothing reads", "{", "garbage", &AppLocalizations::briefingOverwriteConfirm},
+      {"won", nullptr, nullptr, &AppLocalizations::briefingReplaceFinishedConfirm, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TestApp app;
-    testing_support::savePlayedGame(
-        app.context(), app.context().engine().newCustomGame(customLevel(CustomSetup{}, "Clerk"), 7),
-        3, "2026-03-01T09:00:00.000Z");
+    GameState begun = app.context().engine().newCustomGame(customLevel(CustomSetup{}), 7);
+    if (c.won) {
+      begun.status = GameStatus::won;
+      begun.endReason = "goals";
+      begun.stars = 2;
+    }
+    testing_support::savePlayedGame(app.context(), std::move(begun), c.won ? 0 : 3,
+                                    "2026-03-01T09:00:00.000Z");
     if (c.metaText) writeInCustomSlot(app, "meta.json", c.metaText);
     if (c.stateText)
       for (const auto& [name, bytes] : customStates(app))
@@ -341,13 +359,38 @@ TEST(CustomGameScreen, StartAsksBeforeReplacingTheCustomLifeInTheSlot) {
   }
 }
 
+// A slot the game cannot write in (here a link to a drive that is not mounted) is told before
+// the game starts; agreeing plays the game unsaved, and nothing is made where the link points.
+TEST(CustomGameScreen, StartSaysSoWhenTheGameCannotBeSaved) {
+  TestApp app;
+  const QString slots = app.folder() + QStringLiteral("/saves/slots");
+  ASSERT_TRUE(QDir().mkpath(slots));
+  const QString nowhere = app.folder() + QStringLiteral("/unmounted/custom");
+  ASSERT_TRUE(QFile::link(nowhere, slots + QStringLiteral("/custom")));
+  ShownCustom shown(app);
+  auto* start = shown.find<QPushButton>("customStart");
+  OverlayHost* overlays = OverlayHost::of(start);
+  QTest::mouseClick(start, Qt::LeftButton);
+  ASSERT_TRUE(waitUntil([&] { return overlays->depth() == 1; }));
+  EXPECT_TRUE(
+      shownText(overlays->top()).contains(qs(app.context().texts().briefingUnsavedConfirm())))
+      << shownText(overlays->top()).toStdString();
+  QTest::mouseClick(overlays->top()->findChild<QPushButton*>(QStringLiteral("confirm")),
+                    Qt::LeftButton);
+  ASSERT_TRUE(
+      waitUntil([&] { return app.context().router().location() == QStringLiteral("/play"); }));
+  EXPECT_TRUE(app.context().session().get());
+  app.context().session().closeAndFlush().waitForFinished();
+  EXPECT_FALSE(QFileInfo::exists(app.folder() + QStringLiteral("/unmounted")));
+}
+
 // Start pressed while the slots are still being listed waits for the list, rather than taking
 // an empty slot for granted.
 TEST(CustomGameScreen, AStartBeforeTheSlotsAreListedWaitsToAsk) {
   TestApp app;
   testing_support::savePlayedGame(
-      app.context(), app.context().engine().newCustomGame(customLevel(CustomSetup{}, "Clerk"), 7),
-      2, "2026-03-01T09:00:00.000Z");
+      app.context(), app.context().engine().newCustomGame(customLevel(CustomSetup{}), 7), 2,
+      "2026-03-01T09:00:00.000Z");
   ShownCustom shown(app, false);
   ASSERT_EQ(app.context().slots().get().status, SlotList::Status::loading);
   auto* start = shown.find<QPushButton>("customStart");

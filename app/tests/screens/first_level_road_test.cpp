@@ -11,9 +11,7 @@
 #include <QTest>
 
 #include "app/morvane_app.h"
-#include "ui/router.h"
 #include "input/game_action.h"
-#include "widgets/money_field.h"
 #include "state/app_context.h"
 #include "state/progress_notifier.h"
 #include "state/session.h"
@@ -23,6 +21,8 @@
 #include "tutorial/tutorial_overlay.h"
 #include "tutorial/tutorial_state.h"
 #include "ui/overlay_host.h"
+#include "ui/router.h"
+#include "widgets/money_field.h"
 
 namespace morvane {
 namespace {
@@ -33,13 +33,7 @@ using testing_support::waitUntil;
 
 class FirstLevelRoad : public testing_support::AppRoad {
  protected:
-  void SetUp() override {
-    open();
-    root_->show();
-    QApplication::setActiveWindow(root_.get());
-    ASSERT_TRUE(QTest::qWaitForWindowActive(root_.get()));
-    settleFor(50);
-  }
+  void SetUp() override { openActive(); }
 
   std::optional<std::string> step() {
     const TutorialStep* running = context().tutorial().step();
@@ -158,6 +152,15 @@ TEST_F(FirstLevelRoad, ByKeyboardAloneThroughEveryTutorialStepToTheWin) {
   ASSERT_TRUE(waitUntil([&] { return step() == "report"; }));
   // The report's Done is where the step points, and it has the focus: Enter closes it.
   ASSERT_TRUE(spotlightShown());
+  {
+    // The bubble leaves the report's lines in sight: it rests above the sheet.
+    auto* overlay = root_->findChild<TutorialOverlay*>();
+    auto* sheet = qobject_cast<Overlay*>(topOverlay());
+    ASSERT_TRUE(sheet && sheet->kind() == Overlay::Kind::sheet);
+    const QRect card(sheet->frame()->mapTo(root_.get(), QPoint(0, 0)), sheet->frame()->size());
+    ASSERT_TRUE(waitUntil([&] { return overlay->bubble()->geometry() == overlay->bubbleRest(); }));
+    EXPECT_FALSE(overlay->bubbleRest().intersects(card)) << overlay->bubbleRest() << card;
+  }
   enterOn(QStringLiteral("reportDone"));
   ASSERT_TRUE(waitUntil([&] { return step() == "finish"; }))
       << step().value_or("none") << " " << focusKey().toStdString() << " "

@@ -11,6 +11,7 @@
 #include "state/app_context.h"
 #include "state/progress_notifier.h"
 #include "state/session.h"
+#include "state/settings.h"
 #include "support/fake_clock.h"
 #include "support/test_app.h"
 #include "tutorial/tutorial_state.h"
@@ -220,6 +221,33 @@ TEST(GameBottomBar, PutsTheEndMonthButtonBelowWhenTheContentIsNarrowerThan640) {
     } else {
       EXPECT_LT(end.top(), work.bottom()) << "beside the buttons";
       EXPECT_GT(end.left(), work.right());
+    }
+  }
+}
+
+TEST(GameBottomBar, KeepsItsHeightWhileADecisionBlocksTheMonth) {
+  TestApp app;
+  AppContext& context = app.context();
+  GameState state = context.engine().newGame("first_tarnel", 7);
+  play(context, state);
+  for (const char* language : {"en", "de", "ru"}) {
+    SCOPED_TRACE(language);
+    context.settings().setLanguage(language);
+    for (const int width : {1280, 800, 660}) {
+      SCOPED_TRACE(width);
+      GameBottomBar bar(context);
+      bar.resize(width, 200);
+      bar.show();
+      QTest::qWait(0);
+      const int free = bar.sizeHint().height();
+      GameState blocked = state;
+      blocked.decisions.push_back(decision());
+      play(context, blocked);
+      QTest::qWait(0);
+      EXPECT_EQ(bar.sizeHint().height(), free);
+      EXPECT_FALSE(bar.endMonthButton()->isEnabled());
+      play(context, state);
+      QTest::qWait(0);
     }
   }
 }

@@ -9,7 +9,6 @@
 #include <optional>
 
 #include "app/morvane_app.h"
-#include "ui/router.h"
 #include "input/game_action.h"
 #include "input/input_test_support.h"
 #include "panels/panel_view.h"
@@ -19,6 +18,7 @@
 #include "support/player_keys.h"
 #include "support/test_app.h"
 #include "ui/overlay_host.h"
+#include "ui/router.h"
 
 namespace morvane {
 namespace {
@@ -120,6 +120,34 @@ TEST_F(GameKeysRoad, NAndTheNumbersStillWorkAfterSettingsFromTheGameMenu) {
     pressKey(root_.get(), Qt::Key_5);
     EXPECT_TRUE(waitUntil([&] { return shownPanel() == Panel::home; }));
   }
+}
+
+TEST_F(GameKeysRoad, TheFocusStaysOnAPanelButtonThroughLayoutsAndPanelKeys) {
+  closeOverlays();
+  const auto focusKey = [] {
+    QWidget* focus = QApplication::focusWidget();
+    return focus && focus->isVisible() ? focus->objectName() : QStringLiteral("<none>");
+  };
+  ASSERT_TRUE(waitUntil([&] { return focusKey() == QStringLiteral("panel:bank"); }))
+      << focusKey().toStdString();
+  context().inputMode().set(InputMode::keys);
+  // The bar to the rail and back: the first panel button keeps the focus, never the back arrow.
+  for (const QSize size : {QSize(800, 450), QSize(1280, 800), QSize(800, 450), QSize(1280, 800)}) {
+    root_->resize(size);
+    settleFor(80);
+    EXPECT_EQ(focusKey(), QStringLiteral("panel:bank")) << size.width() << "x" << size.height();
+  }
+  // From inside a panel, a number key opens another: the focus goes to its button.
+  pressKey(root_.get(), Qt::Key_1);
+  settleFor(60);
+  ASSERT_EQ(shownPanel(), Panel::bank);
+  auto* inside = shown<QAbstractButton>(QStringLiteral("tab:deposits"));
+  ASSERT_TRUE(inside);
+  inside->setFocus(Qt::TabFocusReason);
+  pressKey(root_.get(), Qt::Key_5);
+  settleFor(60);
+  EXPECT_EQ(shownPanel(), Panel::home);
+  EXPECT_EQ(focusKey(), QStringLiteral("panel:home"));
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
@@ -18,6 +20,7 @@
 #include "screens/game_bar.h"
 #include "state/app_context.h"
 #include "state/session.h"
+#include "state/settings.h"
 #include "support/test_app.h"
 #include "ui/overlay_host.h"
 #include "ui/router.h"
@@ -99,12 +102,12 @@ class GameScreenTest : public ::testing::Test {
 
   AppContext& context() { return app_.context(); }
 
-  GameScreen& open(QSize size) {
+  GameScreen& open(QSize size, std::optional<GameDialogs> dialogs = std::nullopt) {
     window_ = std::make_unique<QWidget>();
     auto* column = new QVBoxLayout(window_.get());
     column->setContentsMargins(0, 0, 0, 0);
     host_ = new OverlayHost(window_.get(), context().clock());
-    screen_ = new GameScreen(context(), quietDialogs());
+    screen_ = new GameScreen(context(), dialogs ? *dialogs : quietDialogs());
     column->addWidget(screen_);
     window_->resize(size);
     window_->show();
@@ -351,6 +354,29 @@ TEST_F(GameScreenTest, EndsTheMonthOnlyWhileNothingBlocksIt) {
   EXPECT_EQ(context().session().get()->state, broke);
   EXPECT_TRUE(host_->message().isEmpty());
   (void)screen;
+}
+
+TEST_F(GameScreenTest, TheBottomBarKeepsItsHeightWhileADecisionWaits) {
+  for (const char* language : {"en", "de"}) {
+    SCOPED_TRACE(language);
+    context().settings().setLanguage(language);
+    open(QSize(1280, 800), GameDialogs::standard(context()));
+    QWidget* bar = window_->findChild<QWidget*>(QStringLiteral("bottomBar"));
+    ASSERT_TRUE(bar);
+    const int free = bar->height();
+    GameSession session = *context().session().get();
+    auto waiting = std::make_shared<GameState>(*session.state);
+    waiting->decisions.push_back(
+        PendingDecision{"d1", "bonus", Money(0), {DecisionOption{"a", {}, std::nullopt}}});
+    context().session().state().set(GameSession{session.slotId, waiting, session.commands});
+    settle();
+    EXPECT_EQ(overlays(), 1) << "the decision shows";
+    EXPECT_EQ(bar->height(), free);
+    EXPECT_EQ(bar->sizeHint().height(), free);
+    context().session().state().set(session);
+    settle();
+    EXPECT_EQ(bar->height(), free);
+  }
 }
 
 TEST_F(GameScreenTest, TheCityTakesZoomOnceLoadedAndTheGridOpensPanelsInItsPlace) {

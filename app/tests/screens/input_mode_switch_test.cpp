@@ -53,7 +53,7 @@ class MenuScreenPlace : public ::testing::TestWithParam<MenuCase> {
   void SetUp() override {
     root_ = std::make_unique<MorvaneApp>(app_.context());
     // Small enough that every menu page scrolls.
-    root_->resize(640, 360);
+    root_->resize(640, 300);
     root_->show();
     QApplication::setActiveWindow(root_.get());
     ASSERT_TRUE(QTest::qWaitForWindowActive(root_.get()));

@@ -12,7 +12,6 @@
 #include <optional>
 
 #include "app/morvane_app.h"
-#include "ui/router.h"
 #include "input/game_action.h"
 #include "input/input_test_support.h"
 #include "input/sdl_pad_source.h"
@@ -20,10 +19,13 @@
 #include "state/app_context.h"
 #include "state/progress_notifier.h"
 #include "state/session.h"
+#include "state/settings.h"
 #include "support/app_road.h"
 #include "support/test_app.h"
 #include "support/virtual_pad.h"
 #include "ui/overlay_host.h"
+#include "ui/router.h"
+#include "widgets/common.h"
 
 namespace morvane {
 namespace {
@@ -177,6 +179,54 @@ TEST_F(PadRoad, FromTheTitleIntoAFreeGameAPanelAndBackOutByPadAlone) {
 
   EXPECT_EQ(inputs_.count, 0) << "keys or clicks were sent";
   EXPECT_EQ(context().inputMode().get(), InputMode::pad);
+}
+
+TEST_F(PadRoad, TheDpadSetsEverySliderOfACustomGameAndTheVolumes) {
+  testing_support::VirtualPad pad("Virtual Controller", 0x1209);
+  ASSERT_TRUE(pad.ok()) << SDL_GetError();
+  settleFor(SdlPadSource::kWatchMs + 5 * SdlPadSource::kPollMs);
+  const auto valueOf = [&](const QString& key) {
+    auto* slider = root_->findChild<StepSlider*>(key);
+    return slider ? slider->current() : -1.0;
+  };
+  const struct {
+    const char* route;
+    const char* key;
+  } sliders[] = {
+      {"/free/custom", "customSalary"},    {"/free/custom", "customSavings"},
+      {"/free/custom", "customRent"},      {"/free/custom", "customFood"},
+      {"/free/custom", "customTransport"}, {"/free/custom", "customFun"},
+      {"/settings", "volume:music"},       {"/settings", "volume:effects"},
+  };
+  for (const auto& s : sliders) {
+    SCOPED_TRACE(s.key);
+    const QString key = QLatin1String(s.key);
+    if (location() != QLatin1String(s.route)) {
+      context().router().go(QLatin1String(s.route));
+      settleFor(60);
+      tap(pad, SDL_CONTROLLER_BUTTON_DPAD_DOWN);  // the pad's first move takes the page's focus
+    }
+    ASSERT_TRUE(reach(pad, key)) << focused().toStdString();
+    const double start = valueOf(key);
+    // Right and left turn it, one way or the other from wherever it started.
+    tap(pad, SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
+    if (valueOf(key) == start) tap(pad, SDL_CONTROLLER_BUTTON_DPAD_LEFT);
+    const double turned = valueOf(key);
+    EXPECT_NE(turned, start) << "the D-pad did not move the slider";
+    EXPECT_EQ(focused(), key) << "the D-pad moved the focus off the slider";
+    if (key == QStringLiteral("volume:music")) {
+      EXPECT_DOUBLE_EQ(context().settings().get().musicVolume, turned);
+    }
+    if (key == QStringLiteral("volume:effects")) {
+      EXPECT_DOUBLE_EQ(context().settings().get().effectsVolume, turned);
+    }
+  }
+  // Up and down move on from a slider, and leave it as it is.
+  const double effects = valueOf(QStringLiteral("volume:effects"));
+  tap(pad, SDL_CONTROLLER_BUTTON_DPAD_UP);
+  EXPECT_NE(focused(), QStringLiteral("volume:effects"));
+  EXPECT_EQ(valueOf(QStringLiteral("volume:effects")), effects);
+  EXPECT_EQ(inputs_.count, 0) << "keys or clicks were sent";
 }
 
 }  // namespace

@@ -285,15 +285,15 @@ TEST(TitleScreen, AFolderOfSavedGamesThatCannotBeReadIsToldNotHidden) {
   EXPECT_EQ(title.find("title.continue"), nullptr);
 }
 
-TEST(TitleScreen, ContinueOnAGameInWhichNothingReadsSaysSoAndStays) {
+// A game in which nothing reads any more does not vanish from the title without a word, nor
+// is it offered as a Continue that cannot load: the title tells of it by its level's name.
+TEST(TitleScreen, AGameInWhichNothingReadsIsToldNotOfferedNorHidden) {
   TestApp app;
   app.saveSlot("first_tarnel", 3, "2026-03-01T09:00:00.000Z");
   spoil(app, "first_tarnel", {QStringLiteral("state.json")});
   ShownTitle title(app);
-  auto* resume = title.find<QPushButton>("title.continue");
-  ASSERT_NE(resume, nullptr) << "the summary still reads";
-  QTest::mouseClick(resume, Qt::LeftButton);
   ASSERT_TRUE(waitUntil([&] { return noticeDialog(title) != nullptr; }, 2000));
+  EXPECT_EQ(title.find("title.continue"), nullptr) << "the summary still reads, the save not";
   EXPECT_TRUE(wordsIn(noticeDialog(title))
                   .contains(noticeOf(app, NoticeKind::slotUnreadable, "first_tarnel")));
   EXPECT_TRUE(wordsIn(noticeDialog(title))

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+
 #include <set>
 
 #include "app_localizations.h"
@@ -138,6 +141,33 @@ TEST(AppContext, TheSlotListLoadsNewestFirstAndRelistsWhenInvalidated) {
   context.invalidateSlots();
   ASSERT_TRUE(testing_support::waitUntil([&] { return context.slots().get().slots.size() == 2; }));
   EXPECT_EQ(context.slots().get().slots.front().slotId, second);
+}
+
+// A saved game that cannot be read does not vanish without a word: the list posts a notice
+// for it, once however often the slots are listed again; one that reads posts none.
+TEST(AppContext, ASlotThatCannotBeReadIsToldOnce) {
+  TestApp app;
+  AppContext& context = app.context();
+  app.saveSlot("first_tarnel", 1, "2026-01-02T10:00:00.000Z");
+  const std::string second = context.catalog().levels.ids().at(1);
+  app.saveSlot(second, 1, "2026-01-03T10:00:00.000Z");
+  const QString folder =
+      app.folder() + QStringLiteral("/saves/slots/") + QString::fromStdString(second);
+  for (const QString& name : QDir(folder).entryList({QStringLiteral("state.json*")}, QDir::Files)) {
+    QFile file(folder + QLatin1Char('/') + name);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("garbage");
+  }
+  context.slots();
+  ASSERT_TRUE(testing_support::waitUntil(
+      [&] { return context.slots().get().status == SlotList::Status::ready; }));
+  const std::vector<Notice> expected{Notice{NoticeKind::slotUnreadable, second}};
+  EXPECT_EQ(context.notices().pending(), expected);
+  EXPECT_FALSE(noticeText(context, expected.front()).isEmpty());
+  context.notices().dismiss(expected);
+  context.invalidateSlots();
+  testing_support::settleFor(200);
+  EXPECT_TRUE(context.notices().pending().empty());
 }
 
 }  // namespace

@@ -253,13 +253,15 @@ class ProgressNotifierTest : public ::testing::Test {
   ProgressNotifier::Now now_ = [this] { return "T" + std::to_string(++clock_); };
 };
 
-// Each operation: the state it leaves, and the write that holds exactly that state.
+// Each operation: the state it leaves, and the write that holds exactly that state; one that
+// changes nothing writes nothing.
 TEST_F(ProgressNotifierTest, ProgressNotifier_EachOperationReplacesTheStateThenWritesItWhole) {
   using Op = std::function<QFuture<void>(ProgressNotifier&)>;
   struct Case {
     const char* name;
     Op op;
     Progress after;
+    bool changes = true;
   };
   const Progress start = makeProgress({{"first_tarnel", 3}, {"rainy_day", 1}}, {{"saver", "T0"}},
                                       10, 2, false, {"budget"});
@@ -276,7 +278,8 @@ TEST_F(ProgressNotifierTest, ProgressNotifier_EachOperationReplacesTheStateThenW
        makeProgress(start.stars, start.achievements, 11, 2, false, {"budget"})},
       {"a game", [](auto& n) { return n.addGame(); },
        makeProgress(start.stars, start.achievements, 10, 3, false, {"budget"})},
-      {"fewer stars", [](auto& n) { return n.recordStars("first_tarnel", 2); }, start},
+      // Nothing changes, so nothing is told or written.
+      {"fewer stars", [](auto& n) { return n.recordStars("first_tarnel", 2); }, start, false},
       {"more stars", [](auto& n) { return n.recordStars("rainy_day", 2); },
        makeProgress({{"first_tarnel", 3}, {"rainy_day", 2}}, start.achievements, 10, 2, false,
                     {"budget"})},
@@ -298,9 +301,11 @@ TEST_F(ProgressNotifierTest, ProgressNotifier_EachOperationReplacesTheStateThenW
     const auto write = c.op(notifier);
     // The state changes at once, before the write has even started.
     EXPECT_EQ(notifier.value(), c.after);
-    EXPECT_EQ(heard, std::vector<Progress>{c.after});
+    const std::vector<Progress> told =
+        c.changes ? std::vector<Progress>{c.after} : std::vector<Progress>{};
+    EXPECT_EQ(heard, told);
     EXPECT_EQ(failureAfterSettling(write), std::nullopt);
-    EXPECT_EQ(repository_->written(), std::vector<Progress>{c.after});
+    EXPECT_EQ(repository_->written(), told);
   }
 }
 

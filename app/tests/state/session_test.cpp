@@ -9,9 +9,9 @@
 #include <set>
 #include <utility>
 
+#include "audio/step_sounds.h"
 #include "finance/valuation.h"
 #include "persistence/save_repository.h"
-#include "audio/step_sounds.h"
 #include "state/progress_notifier.h"
 #include "state/session_fixture.h"
 #include "stores/achievement_toasts.h"
@@ -170,7 +170,9 @@ TEST(Session, WithoutAGameEveryCommandIsRefusedAsNoGameInSilence) {
 TEST(Session, StartingALevelCountsAGameAndWritesTheFirstSave) {
   SessionWorld world;
   SessionNotifier& session = world.context->session();
-  world.context->slots();  // a reader of the slot list, so a save lists again
+  world.context->slots();  // a reader of the slot list, which learns of the save
+  ASSERT_TRUE(
+      waitUntil([&] { return world.context->slots().get().status == SlotList::Status::ready; }));
   const int listingsBefore = world.repository->listings;
 
   QFuture<void> started = session.start(kLevel);
@@ -193,7 +195,10 @@ TEST(Session, StartingALevelCountsAGameAndWritesTheFirstSave) {
   const SaveGame saved = SaveCodec::decode(write.text);
   EXPECT_EQ(saved.savedAt, write.meta.savedAt);
   EXPECT_EQ(saved.state.levelId, kLevel);
-  EXPECT_TRUE(waitUntil([&] { return world.repository->listings > listingsBefore; }));
+  // The list takes the summary in without reading every slot again.
+  EXPECT_TRUE(waitUntil([&] { return world.context->slots().get().slots.size() == 1; }));
+  EXPECT_EQ(world.context->slots().get().slots.front(), write.meta);
+  EXPECT_EQ(world.repository->listings, listingsBefore);
   EXPECT_TRUE(world.audio->played.empty()) << "a start makes no sound";
 }
 
@@ -296,11 +301,11 @@ TEST(Session, TheWinningStepPlaysOnlyTheWinSavesOnceAndRecordsTheStars) {
     SessionWorld world(progress);
     SessionNotifier& session = world.context->session();
     ASSERT_TRUE(finishes(session.start(kLevel)));
-    // Save up first: the deposit that meets the last goal then wins in the middle of a month,
-    // on a step that is no month end.
+    // Save up first, the deposit and the cash the level asks to keep beside it: the deposit
+    // that meets the last goal then wins in the middle of a month, on a step that is no month end.
     const Command winningDeposit("p1", OpenRd{Money::units(3000), 12});
     std::size_t writes = 1;
-    while (session.get()->state->player().cash < Money::units(3100)) {
+    while (session.get()->state->player().cash < Money::units(4600)) {
       answerDecisions(session);
       ASSERT_TRUE(session.dispatch(kEndTurn).empty());
       ++writes;
@@ -414,9 +419,9 @@ TEST(Session, ASaveWritesTheGameAsItWasWhenAskedAndSavesLandInOrder) {
   world.repository->holdWrites = true;
 
   QFuture<void> first = session.save();
+  ASSERT_TRUE(waitUntil([&] { return world.repository->held.size() == 1; }));
   ASSERT_TRUE(session.dispatch(kOpenRd).empty());
   QFuture<void> second = session.save();
-  ASSERT_TRUE(waitUntil([&] { return world.repository->held.size() == 1; }));
   SessionWorld::settle();
   EXPECT_EQ(world.repository->writes.size(), 2u) << "the second waits for the first";
   world.repository->releaseOne();
@@ -429,6 +434,58 @@ TEST(Session, ASaveWritesTheGameAsItWasWhenAskedAndSavesLandInOrder) {
   EXPECT_TRUE(SaveCodec::decode(world.repository->writes[1].text).commands.empty());
   EXPECT_EQ(tagsOf(SaveCodec::decode(world.repository->writes[2].text).commands),
             (std::vector<std::string>{"openRd"}));
+}
+
+// On a slow disk month ends come faster than saves land: those that wait behind a write are
+// one write of the newest game, so a crash costs at most the month being written.
+TEST(Session, SavesWaitingBehindAWriteBecomeOneWriteOfTheNewestGame) {
+  SessionWorld world;
+  SessionNotifier& session = world.context->session();
+  world.repository->holdWrites = true;
+  QFuture<void> started = session.start(kLevel);
+  ASSERT_TRUE(waitUntil([&] { return world.repository->held.size() == 1; }));
+  std::vector<QFuture<void>> monthEnds;
+  for (int i = 0; i < 3; ++i) {
+    while (!session.get()->state->decisions.empty()) {
+      const PendingDecision& d = session.get()->state->decisions.front();
+      ASSERT_TRUE(
+          session.dispatch(Command("p1", ResolveDecision{d.id, d.options.front().id})).empty());
+    }
+    ASSERT_TRUE(session.dispatch(kEndTurn).empty());
+    monthEnds.push_back(session.save());
+  }
+  const std::int64_t newest = session.get()->state->month;
+  const std::size_t commands = session.get()->commands.size();
+  world.repository->releaseOne();
+  ASSERT_TRUE(waitUntil([&] { return world.repository->held.size() == 1; }));
+  world.repository->releaseOne();
+  for (const QFuture<void>& f : monthEnds)
+    ASSERT_TRUE(finishes(f));
+  ASSERT_TRUE(finishes(started));
+  SessionWorld::settle();
+  ASSERT_EQ(world.repository->writes.size(), 2u) << "the first, then only the newest";
+  const SaveGame written = SaveCodec::decode(world.repository->writes[1].text);
+  EXPECT_EQ(written.state.month, newest);
+  EXPECT_EQ(written.commands.size(), commands);
+  EXPECT_EQ(world.repository->writes[1].meta.month, newest);
+  EXPECT_FALSE(session.saveFailure().get().has_value());
+
+  // A save of another game does not join one that waits: each game gets its own write.
+  world.repository->holdWrites = true;
+  QFuture<void> held = session.save();
+  ASSERT_TRUE(waitUntil([&] { return world.repository->held.size() == 1; }));
+  QFuture<void> waiting = session.save();
+  QFuture<void> other = session.start("rainy_day");
+  world.repository->releaseOne();
+  ASSERT_TRUE(waitUntil([&] { return world.repository->held.size() == 1; }));
+  world.repository->releaseOne();
+  ASSERT_TRUE(waitUntil([&] { return world.repository->held.size() == 1; }));
+  world.repository->releaseOne();
+  ASSERT_TRUE(finishes(other));
+  EXPECT_TRUE(waiting.isFinished());
+  ASSERT_EQ(world.repository->writes.size(), 5u);
+  EXPECT_EQ(world.repository->writes[3].slotId, kLevel);
+  EXPECT_EQ(world.repository->writes[4].slotId, "rainy_day");
 }
 
 TEST(Session, FailedSavesAreLoggedAndMarkedWithTheirReasonUntilOneSucceeds) {

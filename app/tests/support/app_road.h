@@ -3,16 +3,18 @@
 // The real application in a window, as the road tests drive it through its controls.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QString>
+#include <QTest>
 #include <QWidget>
 #include <memory>
 
 #include "app/morvane_app.h"
-#include "ui/router.h"
 #include "state/app_context.h"
 #include "state/session.h"
 #include "support/test_app.h"
 #include "ui/overlay_host.h"
+#include "ui/router.h"
 
 namespace morvane::testing_support {
 
@@ -27,6 +29,15 @@ class AppRoad : public ::testing::Test {
   void open() {
     root_ = std::make_unique<MorvaneApp>(context());
     root_->resize(1280, 800);
+  }
+
+  // The window opened, shown and active, as a player finds it, and settled.
+  void openActive() {
+    open();
+    root_->show();
+    QApplication::setActiveWindow(root_.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(root_.get()));
+    settleFor(50);
   }
 
   AppContext& context() { return app_.context(); }

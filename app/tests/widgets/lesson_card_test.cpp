@@ -237,15 +237,19 @@ void wheel(QWidget* target, int delta) {
 TEST_F(LessonGateTest, TheCardKeepsTheHeightItsTextNeedsAndThePageARoomOfItsOwn) {
   start();
   const int usable = context().theme().get()->px(LessonGate::kUsableHeight);
+  // whole: the card and the page below it; cut: the card with two lines of its explanation
+  // and the page below it; scrolls: the page takes the whole height and the card scrolls
+  // away above it.
+  enum class Fit { whole, cut, scrolls };
   struct Case {
     const char* name;
     QSize size;
-    bool scrolls;  // the page takes the whole height and the card scrolls away above it
+    Fit fit;
   };
   const Case cases[] = {
-      {"a tall pane", {420, 800}, false},
-      {"a small window's pane", {300, 260}, true},
-      {"very narrow and short", {200, 180}, true},
+      {"a tall pane", {420, 800}, Fit::whole},
+      {"a small window's pane", {300, 260}, Fit::cut},
+      {"very narrow and short", {200, 180}, Fit::scrolls},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -270,14 +274,29 @@ TEST_F(LessonGateTest, TheCardKeepsTheHeightItsTextNeedsAndThePageARoomOfItsOwn)
     const int room = scroll->viewport()->height();
     const int cardBottom = shown->mapTo(scroll->widget(), QPoint(0, shown->height())).y();
     EXPECT_GE(page.area->y(), cardBottom) << "the page starts below the card";
-    if (c.scrolls) {
-      EXPECT_EQ(page.area->height(), room);
-      EXPECT_EQ(scroll->verticalScrollBar()->maximum(), page.area->y())
-          << "scrolled to its end, the gate shows the whole page";
-    } else {
-      EXPECT_EQ(page.area->y() + page.area->height(), room);
-      EXPECT_GE(page.area->height(), usable);
-      EXPECT_EQ(scroll->verticalScrollBar()->maximum(), 0);
+    const auto* text = shown->findChild<QLabel*>(QStringLiteral("lesson.text"));
+    const auto* whole = shown->findChild<QWidget*>(QStringLiteral("lesson.whole"));
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(whole->isVisible(), c.fit == Fit::cut) << "the whole text a tap away";
+    switch (c.fit) {
+      case Fit::scrolls:
+        EXPECT_EQ(page.area->height(), room);
+        EXPECT_EQ(scroll->verticalScrollBar()->maximum(), page.area->y())
+            << "scrolled to its end, the gate shows the whole page";
+        break;
+      case Fit::cut:
+        EXPECT_EQ(page.area->y() + page.area->height(), room);
+        EXPECT_GE(page.area->height(), context().theme().get()->px(LessonGate::kLeastPageHeight));
+        EXPECT_EQ(scroll->verticalScrollBar()->maximum(), 0) << "one scroll bar, the page's";
+        EXPECT_EQ(text->text().count(u'\n'), 1) << "two lines";
+        EXPECT_TRUE(text->text().endsWith(QChar(0x2026))) << text->text().toStdString();
+        break;
+      case Fit::whole:
+        EXPECT_EQ(page.area->y() + page.area->height(), room);
+        EXPECT_GE(page.area->height(), usable);
+        EXPECT_EQ(scroll->verticalScrollBar()->maximum(), 0);
+        EXPECT_FALSE(text->text().endsWith(QChar(0x2026)));
+        break;
     }
 
     // Once the lesson is seen the page has the whole gate again.
@@ -294,7 +313,7 @@ TEST_F(LessonGateTest, TheWheelOverThePageScrollsTheCardAwayFirstAndBackLast) {
     SCOPED_TRACE(wrapped ? "a page that holds its scroll area" : "a page that is its scroll area");
     Page page(wrapped);
     LessonGate gate(context(), {"bank.rd"}, page.root);
-    gate.resize(300, 260);
+    gate.resize(200, 180);
     gate.show();
     QScrollBar* outer = gate.scrollArea()->verticalScrollBar();
     QScrollBar* inner = page.area->verticalScrollBar();
@@ -325,7 +344,7 @@ TEST_F(LessonGateTest, GotItStaysInReachOfThePadAndTheFocusGoesOnAfterIt) {
   start();
   Page page;
   LessonGate gate(context(), {"bank.rd", "bank.fd"}, page.area);
-  gate.resize(300, 260);
+  gate.resize(200, 180);
   gate.show();
   gate.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&gate));

@@ -135,7 +135,22 @@ void checkStart(const LevelDef& level, std::string_view source) {
     requireRange(source, level.id, key, static_cast<double>(v), static_cast<double>(low),
                  static_cast<double>(PlayBounds::kMaxMonths));
   };
+  const auto amount = [&](std::string_view key, Money v) {
+    requireRange(source, level.id, key, static_cast<double>(v.value()) / 100, 0,
+                 static_cast<double>(PlayBounds::kMaxStartMoney) / 100);
+  };
+  amount("cash", start.cash);
+  amount("salary", start.salary);
+  for (const StartExpense& e : start.expenses)
+    amount("amount", e.amount);
+  for (const StartHolding& h : start.holdings)
+    amount("amount", h.amount);
+  if (start.card) {
+    amount("balance", start.card->balance);
+    if (start.card->limit) amount("limit", *start.card->limit);
+  }
   for (const StartLoan& loan : start.loans) {
+    amount("principal", loan.principal);
     if (loan.tenureMonths < 1) {
       invalidContent(source, level.id, "tenureMonths", "a start loan's tenure must be at least 1");
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace morvane {
@@ -12,6 +13,10 @@ struct PlayBounds {
   // Any amount of money in hundredths, either sign: ten trillion, far beyond any game, so that
   // a sum of a few of them stays exact.
   static constexpr std::int64_t kMaxMoney = 1000000000000000;
+  // Any amount a level sets at the start (cash, salary, an expense, a loan's principal, a
+  // holding, a card's balance or limit), never below zero: ten billion, so that what a month
+  // makes of them (a loan's interest, a fund's units, the sum of them all) stays exact.
+  static constexpr std::int64_t kMaxStartMoney = 1000000000000;
   // Months a rule may walk one at a time (a tenure, a bond's term, a course): a hundred years.
   static constexpr std::int64_t kMaxMonths = 1200;
   // A share's price in hundredths: ten billion a share.
@@ -24,6 +29,8 @@ struct PlayBounds {
   static constexpr double kMaxGold = 1e12;
   static constexpr double kMinEps = 1e-9;
   static constexpr double kMaxEps = 1e12;
+  // Month reports a game keeps; older ones are dropped.
+  static constexpr std::size_t kReportsKept = 240;
   // Rates and percentages of content that feed a yield, a price or a salary.
   static constexpr double kMinRatePct = -50;
   static constexpr double kMaxRatePct = 100;

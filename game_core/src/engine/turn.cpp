@@ -24,7 +24,7 @@ namespace morvane {
 namespace {
 
 // Reports kept in the state; older ones are dropped.
-constexpr std::size_t kMaxReports = 240;
+constexpr std::size_t kMaxReports = PlayBounds::kReportsKept;
 
 // Copies of a player's records in id order, so a step can remove records while it walks.
 template <typename T>

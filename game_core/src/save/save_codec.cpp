@@ -142,6 +142,8 @@ SaveGame SaveCodec::decode(std::string_view text, const Catalog& catalog) {
   if (!save.state.customLevel && !catalog.levels.contains(save.state.levelId)) {
     throw FormatError("Unknown level " + save.state.levelId);
   }
+  // A content update must not cost the player their games.
+  StateCheck::adoptContent(save.state, catalog);
   StateCheck::playableWith(save.state, catalog);
   return save;
 }

@@ -8,6 +8,7 @@
 
 #include "content/play_bounds.h"
 #include "errors.h"
+#include "finance/valuation.h"
 #include "json_util.h"
 #include "market/market.h"
 #include "state/amounts.h"
@@ -58,6 +59,25 @@ void finite(double v, const std::string& record, std::string_view key) {
   real(v, -1e300, 1e300, record, key);
 }
 
+// The market keeps a fixed number of months of every history.
+void history(std::size_t length, const std::string& record, std::string_view key) {
+  if (length > MarketEngine::kHistoryLength) {
+    refuse(record + ": " + std::string(key) + " holds " + std::to_string(length) +
+           " entries, more than play keeps");
+  }
+}
+
+// What a holding is worth at a price, in hundredths, must be an amount of money: a count
+// beyond that (or below zero) is none that play makes, and its value would leave the bounds
+// every sum of the game is held to.
+void holding(std::int64_t count, double worthOfOne, const std::string& record,
+             std::string_view key) {
+  const double worth = static_cast<double>(count) * worthOfOne;
+  if (count < 0 || !(worth <= static_cast<double>(StateCheck::kMaxMoney))) {
+    refuse(record + ": " + std::string(key) + " " + std::to_string(count) + " is out of range");
+  }
+}
+
 void checkWorld(const WorldState& w) {
   const std::string world = "world";
   // Rates and inflation beyond these would let the price level or a yield leave the reals.
@@ -68,19 +88,22 @@ void checkWorld(const WorldState& w) {
   real(w.cpi, PlayBounds::kMinLevel, PlayBounds::kMaxLevel, world, "cpi");
   real(w.cpiAtYearStart, PlayBounds::kMinLevel, PlayBounds::kMaxLevel, world, "cpiAtYearStart");
   // Whether the level agrees with the prices needs the content (playableWith).
-  real(w.indexLevel, 1e-6, 1e15, world, "indexLevel");
+  real(w.indexLevel, StateCheck::kMinIndexLevel, 1e15, world, "indexLevel");
   real(w.lastIndexReturn, -1e30, 1e30, world, "lastIndexReturn");
   real(w.housingIndex, PlayBounds::kMinLevel, PlayBounds::kMaxLevel, world, "housingIndex");
   // 0 is a world whose gold is not yet priced.
   real(w.goldPrice, 0, PlayBounds::kMaxGold, world, "goldPrice");
   real(w.creditStress, 0, 1e6, world, "creditStress");
   count(w.regimeAge, world, "regimeAge");
+  history(w.indexHistory.size(), world, "indexHistory");
   for (double v : w.indexHistory)
     finite(v, world, "indexHistory");
+  history(w.goldHistory.size(), world, "goldHistory");
   for (double v : w.goldHistory)
     finite(v, world, "goldHistory");
   for (const auto& [id, s] : w.stocks) {
     const std::string record = "stock " + id;
+    history(s.history.size(), record, "history");
     // A price at or below zero has no logarithm for the next month's move.
     inRange(s.price.value(), 1, PlayBounds::kMaxPrice, record, "price");
     real(s.eps, -PlayBounds::kMaxEps, PlayBounds::kMaxEps, record, "eps");
@@ -88,6 +111,7 @@ void checkWorld(const WorldState& w) {
   for (const auto& [id, f] : w.funds) {
     const std::string record = "fund " + id;
     real(f.nav, PlayBounds::kMinNav, PlayBounds::kMaxNav, record, "nav");
+    history(f.history.size(), record, "history");
     for (double v : f.history)
       finite(v, record, "history");
   }
@@ -116,13 +140,19 @@ void checkPlayer(const PlayerState& p, const WorldState& world) {
   }
   for (const StockLot& l : p.stockLots) {
     const std::string record = where("stock lot", l.id);
-    // A sale takes shares from a lot with plain subtraction.
-    inRange(l.shares, -StateCheck::kMaxUnits, StateCheck::kMaxUnits, record, "shares");
+    // At the market's price; a lot of a security the world no longer prices at the least one.
+    const auto stock = world.stocks.find(l.stockId);
+    const std::int64_t price = stock == world.stocks.end() ? 1 : stock->second.price.value();
+    holding(l.shares, static_cast<double>(std::max<std::int64_t>(price, 1)), record, "shares");
     month(l.month, record, "month");
   }
   for (const FundLot& l : p.fundLots) {
     const std::string record = where("fund lot", l.id);
     month(l.month, record, "month");
+    // Units are ten-thousandths, a value is units × NAV / 100 in hundredths.
+    const auto fund = world.funds.find(l.fundId);
+    const double nav = fund == world.funds.end() ? PlayBounds::kMinNav : fund->second.nav;
+    holding(l.units, nav / 100, record, "units");
     // A lot of units has a value only where the world prices its fund.
     if (l.units != 0 && !world.funds.contains(l.fundId)) refuse(record + " names no fund");
   }
@@ -187,7 +217,7 @@ void checkPlayer(const PlayerState& p, const WorldState& world) {
   }
   for (const TradeOrder& o : p.orders) {
     const std::string record = where("order", o.id);
-    inRange(o.shares, -StateCheck::kMaxCount, StateCheck::kMaxCount, record, "shares");
+    inRange(o.shares, 0, StateCheck::kMaxCount, record, "shares");
     month(o.placedMonth, record, "placedMonth");
     month(o.expiresMonth, record, "expiresMonth");
   }
@@ -251,33 +281,36 @@ void checkIds(const GameState& s) {
 // log return and rounded to the hundredth, or held at the floor. A level that no prices before
 // those moves could give does not belong to the saved prices, and the next month's return on
 // it would carry the index, the ETFs and the index funds anywhere.
-void checkIndexLevel(const WorldState& w, const Catalog& catalog) {
+std::pair<double, double> indexBand(const WorldState& w, const Catalog& catalog) {
   const std::vector<std::string>& ids = catalog.companyIds();
-  double low = 1000;
-  double high = 1000;
-  if (!ids.empty()) {
-    const double down = std::exp(-StateCheck::kNewsMove);
-    const double up = std::exp(StateCheck::kNewsMove);
-    low = 0;
-    high = 0;
-    for (const std::string& id : ids) {
-      const double start = static_cast<double>(catalog.companies.at(id).startPrice.value());
-      const auto it = w.stocks.find(id);
-      if (it == w.stocks.end()) {
-        // Counted at its start price, as the market counts it.
-        low += 1.0;
-        high += 1.0;
-        continue;
-      }
-      const double price = static_cast<double>(it->second.price.value());
-      low += (price <= MarketEngine::kMinPrice ? 0.0 : (price - 0.5) * down) / start;
-      high += (price + 0.5) * up / start;
+  if (ids.empty()) return {1000, 1000};
+  const double down = std::exp(-StateCheck::kNewsMove);
+  const double up = std::exp(StateCheck::kNewsMove);
+  double low = 0;
+  double high = 0;
+  for (const std::string& id : ids) {
+    const double start = static_cast<double>(catalog.companies.at(id).startPrice.value());
+    const auto it = w.stocks.find(id);
+    if (it == w.stocks.end()) {
+      // Counted at its start price, as the market counts it.
+      low += 1.0;
+      high += 1.0;
+      continue;
     }
-    const double n = static_cast<double>(ids.size());
-    low = low * 1000 / n;
-    high = high * 1000 / n;
+    const double price = static_cast<double>(it->second.price.value());
+    low += (price <= MarketEngine::kMinPrice ? 0.0 : (price - 0.5) * down) / start;
+    high += (price + 0.5) * up / start;
   }
-  if (!(w.indexLevel >= low && w.indexLevel <= high)) {
+  const double n = static_cast<double>(ids.size());
+  return {low * 1000 / n, high * 1000 / n};
+}
+
+bool agrees(double level, std::pair<double, double> band) {
+  return level >= band.first && level <= band.second;
+}
+
+void checkIndexLevel(const WorldState& w, const Catalog& catalog) {
+  if (!agrees(w.indexLevel, indexBand(w, catalog))) {
     refuse("world: indexLevel " + formatNumber(w.indexLevel) + " does not agree with its prices");
   }
 }
@@ -301,6 +334,15 @@ void StateCheck::playable(const GameState& s) {
   inRange(s.month, 1, kMaxMonth, "state", "month");
   inRange(s.nextId, 1, kMaxUnits, "state", "nextId");
   inRange(s.stars, 0, 3, "state", "stars");
+  // One report a month, the oldest dropped beyond those kept; one net worth a month.
+  if (s.reports.size() > PlayBounds::kReportsKept) {
+    refuse("state: reports holds " + std::to_string(s.reports.size()) +
+           " entries, more than play keeps");
+  }
+  if (s.netWorthHistory.size() > static_cast<std::size_t>(s.month) + 1) {
+    refuse("state: netWorthHistory holds " + std::to_string(s.netWorthHistory.size()) +
+           " entries for month " + std::to_string(s.month));
+  }
   checkIds(s);
   checkWorld(s.world);
   for (const PlayerState& p : s.players)
@@ -310,6 +352,22 @@ void StateCheck::playable(const GameState& s) {
     // A decision without a choice would hold the month back for ever.
     if (d.options.empty()) refuse("decision " + d.id + " offers no option");
   }
+}
+
+void StateCheck::adoptContent(GameState& s, const Catalog& catalog) {
+  WorldState& w = s.world;
+  if (agrees(w.indexLevel, indexBand(w, catalog))) return;
+  const double level = MarketEngine::indexLevelOf(catalog, w);
+  if (!std::isfinite(level) || level <= 0) return;
+  // The history keeps its shape on the new scale, so the chart does not jump where the
+  // content changed.
+  const double scale = level / w.indexLevel;
+  if (std::isfinite(scale) && scale > 0) {
+    std::vector<double>& history = w.indexHistory.edit();
+    for (double& v : history)
+      v = Valuation::roundPct(v * scale);
+  }
+  w.indexLevel = level;
 }
 
 void StateCheck::playableWith(const GameState& s, const Catalog& catalog) {

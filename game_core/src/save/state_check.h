@@ -4,6 +4,7 @@
 
 #include "content/catalog.h"
 #include "content/play_bounds.h"
+#include "market/market.h"
 #include "state/game_state.h"
 
 namespace morvane {
@@ -30,6 +31,10 @@ struct StateCheck {
   // price since the market set the index level from it (at most 0.06 for the company's own
   // item and 0.025 for its sector's).
   static constexpr double kNewsMove = 0.1;
+  // The lowest index level content can reach: one company held at the floor price after
+  // starting at the highest (half of it, for the rounding of the mean).
+  static constexpr double kMinIndexLevel =
+      1000.0 * MarketEngine::kMinPrice / PlayBounds::kMaxPrice / 2;
 
   // What needs no content: the player "p1", ids, numbers, and the references within the state
   // that rules follow (fund lots and plans name funds the world prices); a custom game's level
@@ -42,6 +47,10 @@ struct StateCheck {
   // names, the earnings of the companies on the market, and an index level that its
   // companies' prices give.
   static void playableWith(const GameState& state, const Catalog& catalog);
+  // Brings a state saved under other content to this one where only the content's numbers
+  // moved: an index level that no longer agrees with its prices (the companies' start prices
+  // changed) is set again from the prices, its history scaled alike. Before playableWith.
+  static void adoptContent(GameState& state, const Catalog& catalog);
 };
 
 }  // namespace morvane

@@ -1,6 +1,7 @@
 #include "content/levels.h"
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <string>
 
@@ -216,6 +217,65 @@ TEST(LevelDef, RefusesStartLoansNoRuleCanRepay) {
   EXPECT_EQ(
       errorOf<FormatError>([&] { LevelDef::fromJson(custom, "custom level"); }),
       R"(custom level: record "custom", key "tenureMonths": a start loan's tenure must be at least 1)");
+}
+
+// Every amount a level sets at the start has a sign and a size that the month's arithmetic
+// carries exactly: a start loan of -10^11 at 36 % with 359 of 360 months gone, or of about
+// 7.9 × 10^14 at 200 %, would leave the bounds of money before the first save.
+TEST(LevelDef, RefusesStartAmountsOutsideTheirBounds) {
+  const std::string range = "must be from 0 to 10000000000";
+  struct Case {
+    const char* what;
+    std::function<void(Json&)> set;
+    std::string key;  // empty: accepted
+  };
+  const auto loan = [](double principal, double rate, int tenure, int elapsed) {
+    return Json::array({Json{{"principal", principal},
+                             {"ratePct", rate},
+                             {"tenureMonths", tenure},
+                             {"monthsElapsed", elapsed}}});
+  };
+  const Case cases[] = {
+      {"a negative loan", [&](Json& s) { s["loans"] = loan(-1e11, 36, 360, 359); }, "principal"},
+      {"a loan beyond the bound", [&](Json& s) { s["loans"] = loan(7.9e14, 200, 360, 0); },
+       "principal"},
+      {"the largest loan", [&](Json& s) { s["loans"] = loan(1e10, 200, 1200, 1199); }, ""},
+      {"negative cash", [](Json& s) { s["cash"] = -1; }, "cash"},
+      {"cash beyond the bound", [](Json& s) { s["cash"] = 1e10 + 1; }, "cash"},
+      {"cash at the bound", [](Json& s) { s["cash"] = 1e10; }, ""},
+      {"a negative salary", [](Json& s) { s["salary"] = -5; }, "salary"},
+      {"an expense beyond the bound",
+       [](Json& s) {
+         s["expenses"] = Json::array({Json{{"id", "rent"}, {"amount", 1e13}}});
+       },
+       "amount"},
+      {"a negative holding",
+       [](Json& s) {
+         s["holdings"] = Json::array({Json{{"kind", "fd"}, {"amount", -100}}});
+       },
+       "amount"},
+      {"a negative card balance",
+       [](Json& s) {
+         s["card"] = Json{{"balance", -1}};
+       },
+       "balance"},
+      {"a card limit beyond the bound",
+       [](Json& s) {
+         s["card"] = Json{{"balance", 0}, {"limit", 1e12}};
+       },
+       "limit"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Json j = minimalLevel();
+    c.set(j["start"]);
+    if (c.key.empty()) {
+      EXPECT_NO_THROW(LevelDef::fromJson(j));
+    } else {
+      EXPECT_EQ(errorOf<FormatError>([&] { LevelDef::fromJson(j); }),
+                R"(levels.json: record "l1", key ")" + c.key + R"(": )" + range);
+    }
+  }
 }
 
 TEST(LevelDef, FullLevelRoundTripsThroughItsJson) {

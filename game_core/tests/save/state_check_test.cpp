@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <limits>
+#include <span>
 #include <string>
 
 #include "../content/fixture_catalog.h"
@@ -32,6 +33,17 @@ struct Fault {
   std::function<void(GameState&)> make;
   const char* message;  // after "Save cannot be played: "
 };
+
+// Each fault made in `good` makes its save refused with the fault's message.
+void expectEachRefused(const SaveGame& good, std::span<const Fault> faults) {
+  for (const Fault& f : faults) {
+    SCOPED_TRACE(f.name);
+    SaveGame bad = good;
+    f.make(bad.state);
+    EXPECT_EQ(errorOf<FormatError>([&] { SaveCodec::decode(SaveCodec::encode(bad)); }),
+              std::string("Save cannot be played: ") + f.message);
+  }
+}
 
 // A decoded state must be one the engine can play: saves that found faults in the engine
 // (a repeated id, a bond maturing in month 10^12, counters at the 64-bit limit, a price of 0,
@@ -77,13 +89,77 @@ TEST(StateCheck, RefusesStatesTheEngineCouldNotPlay) {
   };
   const SaveGame good{samples::sampleState(), {}, std::nullopt};
   ASSERT_NO_THROW(SaveCodec::decode(SaveCodec::encode(good)));
-  for (const Fault& f : faults) {
-    SCOPED_TRACE(f.name);
-    SaveGame bad = good;
-    f.make(bad.state);
-    EXPECT_EQ(errorOf<FormatError>([&] { SaveCodec::decode(SaveCodec::encode(bad)); }),
-              std::string("Save cannot be played: ") + f.message);
+  expectEachRefused(good, faults);
+}
+
+// What a holding is worth must be an amount of money, and a list no longer than play keeps:
+// an edited save with 10^18 shares (a net worth beyond every bound, and the level won on it),
+// negative counts, or a history of a million entries (every later save megabytes long) is
+// refused.
+TEST(StateCheck, RefusesHoldingsAndListsPlayCannotMake) {
+  const Fault faults[] = {
+      {"10^18 shares",
+       [](GameState& s) { s.player().stockLots.edit()[0].shares = 1000000000000000000; },
+       "stock lot 3: shares 1000000000000000000 is out of range"},
+      {"shares worth more than any amount",
+       [](GameState& s) {
+         s.player().stockLots.edit()[1].shares = StateCheck::kMaxMoney / 12550 + 1;
+       },
+       "stock lot 9: shares 79681274901 is out of range"},
+      {"negative shares", [](GameState& s) { s.player().stockLots.edit()[0].shares = -40; },
+       "stock lot 3: shares -40 is out of range"},
+      {"negative units", [](GameState& s) { s.player().fundLots.edit()[0].units = -1; },
+       "fund lot 4: units -1 is out of range"},
+      {"units worth more than any amount",
+       [](GameState& s) { s.player().fundLots.edit()[0].units = kMax; },
+       "fund lot 4: units 9223372036854775807 is out of range"},
+      {"an order for negative shares", [](GameState& s) { s.player().orders[0].shares = -10; },
+       "order 19: shares -10 is out of range"},
+      {"an index history of a million months",
+       [](GameState& s) { s.world.indexHistory = std::vector<double>(1000000, 1000.0); },
+       "world: indexHistory holds 1000000 entries, more than play keeps"},
+      {"a gold history longer than kept",
+       [](GameState& s) {
+         s.world.goldHistory = std::vector<double>(MarketEngine::kHistoryLength + 1, 1.0);
+       },
+       "world: goldHistory holds 61 entries, more than play keeps"},
+      {"a stock history longer than kept",
+       [](GameState& s) { s.world.stocks["arbor"].history = std::vector<Money>(61, Money(100)); },
+       "stock arbor: history holds 61 entries, more than play keeps"},
+      {"more reports than kept",
+       [](GameState& s) {
+         s.month = 500;
+         std::vector<std::shared_ptr<const MonthReport>> reports(241, s.reports.front());
+         s.reports = std::move(reports);
+       },
+       "state: reports holds 241 entries, more than play keeps"},
+      {"a net worth for every day",
+       [](GameState& s) { s.netWorthHistory = std::vector<Money>(9, Money(1)); },
+       "state: netWorthHistory holds 9 entries for month 7"},
+  };
+  const SaveGame good{samples::sampleState(), {}, std::nullopt};
+  expectEachRefused(good, faults);
+  // At the edges play can reach, the save loads.
+  SaveGame edge = good;
+  edge.state.player().stockLots.edit()[1].shares = StateCheck::kMaxMoney / 12550;
+  edge.state.netWorthHistory = std::vector<Money>(8, Money(1));
+  edge.state.world.indexHistory = std::vector<double>(MarketEngine::kHistoryLength, 1000.0);
+  edge.state.player().stockLots.edit()[0].shares = 0;
+  EXPECT_EQ(errorOf<FormatError>([&] { SaveCodec::decode(SaveCodec::encode(edge)); }),
+            "<no error>");
+}
+
+// Nothing may follow the document: the JSON parser stops at a NUL byte and would read the
+// rest as if it were not there.
+TEST(StateCheck, BytesAfterTheDocumentAreRefused) {
+  const std::string text = SaveCodec::encode(SaveGame{samples::sampleState(), {}, std::nullopt});
+  ASSERT_NO_THROW(SaveCodec::decode(text));
+  for (const std::string& tail :
+       {std::string("\0garbage}", 9), std::string("\0", 1), std::string(" x"), std::string("}")}) {
+    SCOPED_TRACE(tail.size());
+    EXPECT_TRUE(raises<FormatError>([&] { SaveCodec::decode(text + tail); }));
   }
+  EXPECT_NO_THROW(SaveCodec::decode(text + " \n"));  // white space may end a text
 }
 
 TEST(StateCheck, RefusesStatesNamingContentTheCatalogLacks) {
@@ -205,9 +281,11 @@ TEST(StateCheck, HoldsASaveToTheBoundsOfPlay) {
 }
 
 // The market sets the index level from its companies' prices, and the news of the month that
-// begins moves some of them after: a level those prices give loads; one far from them (an
-// edited level, or prices edited under the old level) would carry the index, the ETFs and the
-// index funds anywhere next month, and is refused.
+// begins moves some of them after: a level those prices give is kept as it is. One far from
+// them (an edited level, prices edited under the old level, or content whose start prices
+// changed since the save) would carry the index, the ETFs and the index funds anywhere next
+// month: the check refuses it, and loading with the content sets the level again from the
+// prices, its history scaled alike, so that a content update costs no game.
 TEST(StateCheck, TheIndexLevelMustAgreeWithItsPrices) {
   const auto catalog = fixtures::fixtureCatalog();
   const GameState base = samples::sampleState();
@@ -228,24 +306,124 @@ TEST(StateCheck, TheIndexLevelMustAgreeWithItsPrices) {
       price = Money(DetMath::roundToInt(static_cast<double>(price.value()) * move));
     }
     EXPECT_EQ(decodes(s), "<no error>") << move;
+    const SaveGame loaded =
+        SaveCodec::decode(SaveCodec::encode(SaveGame{s, {}, std::nullopt}), *catalog);
+    EXPECT_EQ(loaded.state.world.indexLevel, derived) << "kept as saved";
   }
-  for (const double level : {derived * 1.15, derived / 1.15, 1e-6, 1e15}) {
-    GameState s = base;
-    s.world.indexLevel = level;
-    EXPECT_EQ(decodes(s), "Save cannot be played: world: indexLevel " + formatReal(level) +
-                              " does not agree with its prices");
-  }
-  // A price raised a hundredfold under the level the old prices gave.
   GameState edited = base;
   edited.world.indexLevel = derived;
   edited.world.stocks["arbor"].price = Money(1255000);
-  EXPECT_EQ(decodes(edited), "Save cannot be played: world: indexLevel " + formatReal(derived) +
-                                 " does not agree with its prices");
+  for (const GameState& s : {[&] {
+                               GameState far = base;
+                               far.world.indexLevel = derived * 1.15;
+                               return far;
+                             }(),
+                             [&] {
+                               GameState far = base;
+                               far.world.indexLevel = 1e15;
+                               return far;
+                             }(),
+                             edited}) {
+    SCOPED_TRACE(s.world.indexLevel);
+    EXPECT_EQ(errorOf<FormatError>([&] { StateCheck::playableWith(s, *catalog); }),
+              "Save cannot be played: world: indexLevel " + formatReal(s.world.indexLevel) +
+                  " does not agree with its prices");
+    const SaveGame loaded =
+        SaveCodec::decode(SaveCodec::encode(SaveGame{s, {}, std::nullopt}), *catalog);
+    const double level = MarketEngine::indexLevelOf(*catalog, s.world);
+    EXPECT_EQ(loaded.state.world.indexLevel, level);
+    ASSERT_EQ(loaded.state.world.indexHistory.size(), s.world.indexHistory.size());
+    const double scale = level / s.world.indexLevel;
+    for (std::size_t i = 0; i < s.world.indexHistory.size(); ++i)
+      EXPECT_NEAR(loaded.state.world.indexHistory[i], s.world.indexHistory[i] * scale, 0.006);
+    EXPECT_NO_THROW(StateCheck::playableWith(loaded.state, *catalog));
+  }
   // A company the world does not yet hold counts at its start price, as the market counts it.
   GameState joined = base;
   joined.world.stocks.edit().erase("Cobalt");
   joined.world.indexLevel = MarketEngine::indexLevelOf(*catalog, joined.world);
   EXPECT_EQ(decodes(joined), "<no error>");
+}
+
+// A content update that raises every company's start price by 12 % leaves every save of a
+// played game loading and playing on, its index level on the new content's scale.
+TEST(StateCheck, ASaveOutlivesAContentUpdateOfItsStartPrices) {
+  const auto catalog = fixtures::fixtureCatalog();
+  const GameEngine engine(catalog);
+  auto s = std::make_shared<const GameState>(engine.newGame("sandbox", 9));
+  for (int month = 0; month < 6; ++month) {
+    while (!s->decisions.empty()) {
+      const PendingDecision& d = s->decisions.front();
+      s = engine.apply(s, Command("p1", ResolveDecision{d.id, d.options.front().id})).state;
+    }
+    s = engine.apply(s, Command("p1", EndTurn{})).state;
+  }
+  const std::string text = SaveCodec::encode(SaveGame{*s, {}, std::nullopt});
+  auto updated = std::make_shared<Catalog>(*catalog);
+  for (const std::string& id : catalog->companyIds()) {
+    CompanyDef company = catalog->companies.at(id);
+    company.startPrice = Money(DetMath::roundToInt(company.startPrice.value() * 1.12));
+    updated->companies.put(id, std::move(company));
+  }
+  ASSERT_TRUE(raises<FormatError>([&] { StateCheck::playableWith(*s, *updated); }))
+      << "the update moves the index level out of agreement";
+  SaveGame loaded = SaveCodec::decode(text, *updated);
+  EXPECT_EQ(loaded.state.world.indexLevel, MarketEngine::indexLevelOf(*updated, s->world));
+  EXPECT_NEAR(loaded.state.world.indexLevel, s->world.indexLevel / 1.12,
+              s->world.indexLevel * 0.12);
+  const GameEngine later(updated);
+  auto next = std::make_shared<const GameState>(std::move(loaded.state));
+  while (!next->decisions.empty()) {
+    const PendingDecision& d = next->decisions.front();
+    next = later.apply(next, Command("p1", ResolveDecision{d.id, d.options.front().id})).state;
+  }
+  const CommandResult month = later.apply(next, Command("p1", EndTurn{}));
+  ASSERT_TRUE(month.accepted());
+  EXPECT_LT(std::abs(month.state->world.lastIndexReturn), 0.3) << "no jump from the update";
+  EXPECT_NO_THROW(
+      SaveCodec::decode(SaveCodec::encode(SaveGame{*month.state, {}, std::nullopt}), *updated));
+}
+
+// A custom level with every amount at its bound starts a game whose saves load, month after
+// month: no sum or product of bounded amounts wraps on the way.
+TEST(StateCheck, ACustomLevelAtItsBoundsStartsAGameThatSaves) {
+  const auto catalog = fixtures::fixtureCatalog();
+  const GameEngine engine(catalog);
+  const double most = static_cast<double>(PlayBounds::kMaxStartMoney) / 100;
+  Json level = samples::sandboxLevelMap();
+  Json& start = level["start"];
+  start["cash"] = most;
+  start["salary"] = most;
+  start["expenses"] = Json::array({Json{{"id", "rent"}, {"amount", most}}});
+  start["loans"] = Json::array(
+      {Json{{"principal", most}, {"ratePct", 200}, {"tenureMonths", 1200}, {"monthsElapsed", 1199}},
+       Json{{"principal", most}, {"ratePct", 200}, {"tenureMonths", 1200}, {"monthsElapsed", 0}}});
+  start["card"] = Json{{"balance", most}, {"limit", most}};
+  for (const std::string& fund : catalog->fundIds())
+    start["holdings"].push_back(Json{{"kind", "fund"}, {"id", fund}, {"amount", most}});
+  for (const std::string& company : catalog->companyIds())
+    start["holdings"].push_back(Json{{"kind", "stock"}, {"id", company}, {"amount", most}});
+  start["holdings"].push_back(Json{{"kind", "fd"}, {"amount", most}});
+  auto s = std::make_shared<const GameState>(engine.newCustomGame(level, 9));
+  const auto saveError = [&] {
+    return errorOf<CoreError>([&] {
+      SaveCodec::decode(SaveCodec::encode(SaveGame{*s, {}, std::nullopt}), *catalog);
+    });
+  };
+  for (int month = 0; month < 4 && s->status == GameStatus::playing; ++month) {
+    ASSERT_EQ(saveError(), "<no error>") << "month " << s->month;
+    while (!s->decisions.empty()) {
+      const PendingDecision& d = s->decisions.front();
+      s = engine.apply(s, Command("p1", ResolveDecision{d.id, d.options.front().id})).state;
+    }
+    if (s->player().cash.isNegative())
+      s = engine.apply(s, Command("p1", CoverShortfall{ShortfallMethod::defaultPayment})).state;
+    if (s->status != GameStatus::playing) break;
+    const CommandResult next = engine.apply(s, Command("p1", EndTurn{}));
+    ASSERT_TRUE(next.accepted()) << next.violations.front().toString();
+    s = next.state;
+  }
+  EXPECT_EQ(saveError(), "<no error>") << "month " << s->month;
 }
 
 // Every state that play reaches passes, so a game's own saves always load.

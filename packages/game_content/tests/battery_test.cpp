@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 
 #include "support/battery.h"
 
@@ -9,14 +10,16 @@ namespace {
 
 class Battery : public testing::TestWithParam<std::string> {};
 
-// No cheap degenerate strategy reaches three stars on most of the level's seeds unless the
-// lesson script says it practises the lesson; where the script asks, the others do not win
-// on most seeds either.
+// On the battery's seeds, no cheap degenerate strategy reaches three stars on more than a
+// quarter of them unless the lesson script says it practises the lesson; where the script
+// asks, the others do not win on half of them either; the lesson wins with its stars on each,
+// and no strategy, declared gap or not, earns three stars more often than the lesson.
 TEST_P(Battery, NoDegenerateStrategyBeatsTheLevel) {
   const GameEngine engine(shippedCatalog());
   const BatteryReport report = runBattery(engine, GetParam());
   EXPECT_GE(report.results.size(), 3u);
-  EXPECT_TRUE(report.overAllowance().empty()) << batteryTable(report);
+  EXPECT_EQ(report.seeds.size(), kBatterySeeds.size());
+  EXPECT_TRUE(report.passes()) << batteryTable(report) << batterySummary(report);
 }
 
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(Battery);
@@ -59,30 +62,68 @@ TEST(Battery, PractisedNamesMatchWholeNamesOrPrefixes) {
   EXPECT_EQ(allowance.gapFor("plan.largest"), "");
 }
 
-// The allowance counts seeds: three stars (or, where the others must lose, a win) on half the
-// seeds or more is too much; a practised strategy may do anything; a declared gap must still
-// be one.
+// The allowance counts seeds: three stars on more than a quarter of them (or, where the others
+// must lose, a win on half or more) is too much; a practised strategy may do anything; a
+// declared gap must still be one; a habit is held to its own word on losing.
 TEST(Battery, AllowanceCountsSeeds) {
-  const auto result = [](std::vector<std::int64_t> stars, bool practised, std::string gap = "") {
+  const auto result = [](std::vector<std::int64_t> stars, bool practised, std::string gap = "",
+                         std::optional<bool> habitLoses = std::nullopt) {
     StrategyResult r;
     r.strategy = "s";
     r.practised = practised;
     r.gap = std::move(gap);
+    r.mustLose = habitLoses;
     for (std::int64_t s : stars) {
       r.outcomes.push_back(StrategyOutcome{1, s > 0 ? GameStatus::won : GameStatus::lost, s, 9});
     }
     return r;
   };
-  EXPECT_FALSE(result({3, 3, 2, 1, 0}, false).overAllowance(false));
-  EXPECT_TRUE(result({3, 3, 3, 1, 0}, false).overAllowance(false));
+  EXPECT_FALSE(result({3, 3, 2, 1, 0, 0, 0, 0}, false).overAllowance(false));
+  EXPECT_TRUE(result({3, 3, 3, 1, 0, 0, 0, 0}, false).overAllowance(false));
   EXPECT_TRUE(result({3, 3, 1, 1}, false).overAllowance(false));
+  EXPECT_FALSE(result({3, 1, 1, 1}, false).overAllowance(false));
   EXPECT_FALSE(result({3, 3, 3, 3}, true).overAllowance(true));
   EXPECT_FALSE(result({2, 1, 0, 0}, false).overAllowance(false));
   EXPECT_FALSE(result({2, 0, 0, 0}, false).overAllowance(true));
   EXPECT_TRUE(result({2, 1, 1, 0}, false).overAllowance(true));
+  // A habit that may win is not held to a level where the others must lose, and the other way.
+  EXPECT_FALSE(result({2, 2, 1, 1}, false, "", false).overAllowance(true));
+  EXPECT_TRUE(result({2, 2, 0, 0}, false, "", true).overAllowance(false));
   // A declared gap passes while the strategy beats the level and fails once it no longer does.
   EXPECT_FALSE(result({3, 3, 3, 1}, false, "no metric").overAllowance(false));
   EXPECT_TRUE(result({3, 1, 1, 1}, false, "no metric").overAllowance(false));
+}
+
+// The lesson sets the bar: a strategy, gap or not, with more three-star seeds beats it, and a
+// seed where the lesson misses its stars fails the level.
+TEST(Battery, TheLessonMustMatchEveryTrick) {
+  const auto result = [](std::string name, std::vector<std::int64_t> stars) {
+    StrategyResult r;
+    r.strategy = std::move(name);
+    for (std::size_t i = 0; i < stars.size(); ++i) {
+      r.outcomes.push_back(StrategyOutcome{static_cast<std::int64_t>(i),
+                                           stars[i] > 0 ? GameStatus::won : GameStatus::lost,
+                                           stars[i], 9});
+    }
+    return r;
+  };
+  BatteryReport report;
+  report.seeds = {0, 1, 2, 3};
+  report.lessonMinStars = 2;
+  report.lesson = result("lesson", {3, 3, 2, 2});
+  report.lesson.lesson = true;
+  report.results.push_back(result("even", {3, 0, 3, 0}));
+  report.results.back().gap = "no metric";
+  EXPECT_TRUE(report.passes());
+  report.results.push_back(result("better", {3, 3, 3, 0}));
+  report.results.back().gap = "no metric";
+  ASSERT_EQ(report.betterThanTheLesson().size(), 1u);
+  EXPECT_EQ(report.betterThanTheLesson()[0]->strategy, "better");
+  EXPECT_FALSE(report.passes());
+  report.results.pop_back();
+  report.lesson.outcomes[3] = StrategyOutcome{3, GameStatus::won, 1, 9};
+  EXPECT_EQ(report.lessonShortfalls(), std::vector<std::int64_t>{3});
+  EXPECT_FALSE(report.passes());
 }
 
 }  // namespace

@@ -6,6 +6,9 @@
 //                                           and the battery's summary
 //   content_probe battery [level...]        the battery of degenerate strategies, one line each
 //                                           (every visible level when none is named)
+//   content_probe metrics <level> <strategy> every metric where the lesson and the strategy end,
+//                                           on the battery's seeds, and which of them keep the
+//                                           two apart
 //   add --threads N (3 by default) to play the battery on N threads
 //   add --world to also list prices and property listings each month
 #include <algorithm>
@@ -14,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <string>
 
 #include "errors.h"
@@ -134,10 +138,60 @@ void printBattery(const GameEngine& engine, std::vector<std::string> levels, int
             << took.count() << " s on " << threads << " threads\n";
 }
 
+// Each metric of the registry as the lesson and the strategy end each battery seed, marking a
+// metric whose values for the two never overlap: a goal on it could tell them apart.
+void printMetrics(const GameEngine& engine, const std::string& level, const std::string& name) {
+  const Catalog& catalog = engine.catalog();
+  const content::Script lesson = content::loadScript(content::lessonScriptPath(level));
+  std::optional<content::Player> trick;
+  for (content::Strategy& s : content::strategiesFor(catalog, catalog.level(level), lesson)) {
+    if (s.name == name) trick = std::move(s.player);
+  }
+  if (!trick) throw std::runtime_error("no strategy " + name + " on " + level);
+  std::vector<std::shared_ptr<const GameState>> ends[2];
+  for (std::int64_t seed : content::kBatterySeeds) {
+    ends[0].push_back(content::play(engine, lesson, seed).state);
+    ends[1].push_back(content::playAs(engine, level, *trick, seed).state);
+  }
+  const auto cell = [](double v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g", v);
+    return std::string(buf);
+  };
+  std::cout << level << ": lesson against " << name << " at the end, seeds";
+  for (std::int64_t seed : content::kBatterySeeds)
+    std::cout << " " << seed;
+  std::cout << "\n";
+  for (const MetricDef& def : Metrics::registry()) {
+    double lo[2] = {1e300, 1e300};
+    double hi[2] = {-1e300, -1e300};
+    std::string rows[2];
+    for (int who = 0; who < 2; ++who) {
+      for (const auto& state : ends[who]) {
+        const double v = def.value(*state, catalog, state->player());
+        lo[who] = std::min(lo[who], v);
+        hi[who] = std::max(hi[who], v);
+        rows[who] += " " + cell(v);
+      }
+    }
+    const bool apart = lo[0] > hi[1] || hi[0] < lo[1];
+    std::cout << (apart ? "* " : "  ") << def.key << "\n      lesson:" << rows[0]
+              << "\n      trick: " << rows[1] << "\n";
+  }
+  std::cout << "stars lesson:";
+  for (const auto& state : ends[0])
+    std::cout << " " << state->stars << "/m" << state->month;
+  std::cout << "\nstars trick: ";
+  for (const auto& state : ends[1])
+    std::cout << " " << state->stars << "/m" << state->month;
+  std::cout << "\n";
+}
+
 int run(int argc, char** argv) {
   if (argc < 2) {
     std::cerr << "usage: content_probe check | play <script.json> [seed] | idle <level> [seed]"
-                 " | ends <level> [seed...] | battery [level...] [--world] [--threads N]\n";
+                 " | ends <level> [seed...] | battery [level...] | metrics <level> <strategy>"
+                 " [--world] [--threads N]\n";
     return 2;
   }
   const std::string mode = argv[1];
@@ -173,6 +227,10 @@ int run(int argc, char** argv) {
   }
   if (mode == "battery") {
     printBattery(engine, args, threads);
+    return 0;
+  }
+  if (mode == "metrics" && args.size() == 2) {
+    printMetrics(engine, args[0], args[1]);
     return 0;
   }
   content::Script script;

@@ -10,6 +10,8 @@
 #include <QPointer>
 #include <QStyle>
 #include <QStyleOptionSlider>
+#include <QTabBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <array>
@@ -18,6 +20,7 @@
 
 #include "content/catalog.h"
 #include "state/app_context.h"
+#include "ui/shaped_text.h"
 #include "ui/theme.h"
 #include "widgets/dialogs.h"
 #include "widgets/icons.h"
@@ -138,6 +141,24 @@ void alignToSide(QLabel* label, Qt::AlignmentFlag side, Qt::Alignment vertical) 
   for (QObject* child : label->children())
     if (auto* keeper = dynamic_cast<SideKeeper*>(child)) delete keeper;
   new SideKeeper(label, side, vertical);
+}
+
+void styleScrollingTabs(QTabBar* bar, const Theme& theme) {
+  bar->setUsesScrollButtons(true);
+  bar->setExpanding(false);
+  bar->setElideMode(Qt::ElideNone);
+  // No torn edge beside the arrows: the style draws it as a stray bracket.
+  bar->setStyleSheet(QStringLiteral("QTabBar::tear { width: 0px; border: none; image: none; }"
+                                    "QTabBar::scroller { width: %2px; }"
+                                    "QTabBar QToolButton { background: %1; border: none;"
+                                    " padding: 0px; border-radius: 0px; }")
+                         .arg(theme.background.name(QColor::HexArgb))
+                         .arg(theme.px(56)));
+  for (QToolButton* arrow : bar->findChildren<QToolButton*>()) {
+    const bool back = arrow->arrowType() == Qt::LeftArrow;
+    arrow->setIcon(paintedIcon(back ? IconKind::back : IconKind::forward, theme.onSurfaceVariant));
+    arrow->setIconSize(QSize(theme.px(16), theme.px(16)));
+  }
 }
 
 // --- ItemListLayout -------------------------------------------------------------------------
@@ -505,7 +526,12 @@ class KeyValueLayout final : public QLayout {
   std::pair<int, int> split(int width) const {
     const auto [label, value] = naturals();
     const int room = std::max(0, width - gap_);
-    const int labelSure = std::min(label, room / 2);
+    // Past half the row, the label still keeps its longest word ("Anteilspreis") whole while
+    // the value's longest word fits beside it: a value can wrap, a cut word cannot be read.
+    const int labelWord = std::min(label, items_[0]->minimumSize().width());
+    const int valueWord = std::min(value, items_[1]->minimumSize().width());
+    const int labelSure =
+        std::min(label, std::max(room / 2, std::min(labelWord, room - valueWord)));
     const int valueWidth = std::min(value, room - labelSure);
     return {room - valueWidth, valueWidth};
   }
@@ -641,8 +667,7 @@ void Tag::paintEvent(QPaintEvent*) {
   // Wrapped only when narrower than its one line: the rounded advance could break a text that
   // fits by a fraction of a pixel.
   const bool wraps = width() < sizeHint().width();
-  p.drawText(rect().adjusted(padX_, padY_, -padX_, -padY_),
-             Qt::AlignCenter | (wraps ? Qt::TextWordWrap : 0), text_);
+  drawShapedText(p, rect().adjusted(padX_, padY_, -padX_, -padY_), Qt::AlignCenter, text_, wraps);
 }
 
 // --- StarCount ------------------------------------------------------------------------------

@@ -17,6 +17,7 @@
 #include <vector>
 
 class QLabel;
+class QTabBar;
 
 namespace morvane {
 
@@ -31,6 +32,11 @@ struct Theme;
 // in the layout's direction rather than the text's own: an amount or a Latin term in an Arabic
 // screen sits on the right like the words around it. Follows later changes of direction.
 void alignToSide(QLabel* label, Qt::AlignmentFlag side, Qt::Alignment vertical = Qt::AlignVCenter);
+
+// Gives a tab strip that scrolls when its labels do not fit visible arrows, on the page's
+// colour: the app's sheet leaves tool buttons blank and see-through. Call again on a new
+// theme.
+void styleScrollingTabs(QTabBar* bar, const Theme& theme);
 
 // A layout that keeps its items in a list and places them by a rule of its own. At its
 // narrowest it is as wide as its widest item's minimum; it would like them all in one row.

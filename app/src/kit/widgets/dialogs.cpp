@@ -313,8 +313,14 @@ QFuture<void> showFormDialog(AppContext& context, QWidget* origin, const QString
 
   Overlay* overlay = host->openDialog(content);
   QObject::connect(cancel, &QPushButton::clicked, overlay, [overlay] { overlay->close(0); });
-  QObject::connect(confirm, &QPushButton::clicked, overlay, [overlay, body, onConfirm] {
+  QObject::connect(confirm, &QPushButton::clicked, overlay, [overlay, body, host, onConfirm] {
     if (overlay->isClosing()) return;
+    // An amount the field cannot read is sent as no amount at all; the player learns why.
+    for (const MoneyField* field : body->findChildren<MoneyField*>())
+      if (field->isVisibleTo(body) && field->unreadable()) {
+        host->showMessage(field->unreadableMessage());
+        return;
+      }
     if (guarded("Confirming a form", [&] { return onConfirm && onConfirm(*body); }))
       overlay->close(1);
   });

@@ -7,10 +7,12 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTextLayout>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <utility>
 
 #include "app_localizations.h"
@@ -51,7 +53,7 @@ constexpr QRgb kLightbulb = 0xFFB7791F;
 // The card's gold wash, drawn rather than styled so no rule of the app's sheet reaches it.
 class LessonCard final : public QWidget {
  public:
-  explicit LessonCard(int radius) : radius_(radius) {}
+  LessonCard(int radius, bool dark) : radius_(radius), dark_(dark) {}
 
  protected:
   void paintEvent(QPaintEvent*) override {
@@ -59,13 +61,94 @@ class LessonCard final : public QWidget {
     p.setRenderHint(QPainter::Antialiasing);
     QColor fill = QColor::fromRgba(kLessonGold);
     fill.setAlphaF(0.18f);
-    p.setPen(Qt::NoPen);
     p.setBrush(fill);
-    p.drawRoundedRect(QRectF(rect()), radius_, radius_);
+    // On the dark surface the wash alone reads as a muddy patch; a gold edge keeps it a card.
+    if (dark_) {
+      QColor edge = QColor::fromRgba(kLessonGold);
+      edge.setAlphaF(0.5f);
+      p.setPen(QPen(edge, 1.5));
+    } else {
+      p.setPen(Qt::NoPen);
+    }
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), radius_, radius_);
   }
 
  private:
   int radius_;
+  bool dark_;
+};
+
+// The lesson's explanation, cut to a number of lines with an ellipsis where the pane is too
+// short for all of it; the whole text is a tap on the card's info button away.
+class LessonText final : public QLabel {
+ public:
+  explicit LessonText(QString text) : QLabel(text), whole_(std::move(text)) { setWordWrap(true); }
+
+  // 0: every line.
+  void setMaxLines(int lines) {
+    if (lines == maxLines_) return;
+    maxLines_ = lines;
+    shown_ = -1;
+    relayout(width());
+    updateGeometry();
+  }
+  int lineCount(int width) const {
+    QTextLayout layout(whole_, font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    int lines = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+      line.setLineWidth(std::max(1, width));
+      ++lines;
+    }
+    layout.endLayout();
+    return lines;
+  }
+
+  int heightForWidth(int width) const override {
+    const int lines = std::min(lineCount(width), maxLines_ > 0 ? maxLines_ : INT_MAX);
+    return lines * fontMetrics().lineSpacing() + contentsMargins().top() +
+           contentsMargins().bottom();
+  }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override {
+    QLabel::resizeEvent(event);
+    relayout(width());
+  }
+
+ private:
+  void relayout(int width) {
+    if (width <= 0 || (shown_ == width)) return;
+    shown_ = width;
+    if (maxLines_ <= 0 || lineCount(width) <= maxLines_) {
+      setText(whole_);
+      return;
+    }
+    QTextLayout layout(whole_, font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QStringList lines;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+      line.setLineWidth(width);
+      if (static_cast<int>(lines.size()) == maxLines_ - 1) {
+        lines << fontMetrics().elidedText(whole_.mid(line.textStart()).simplified(), Qt::ElideRight,
+                                          width);
+        break;
+      }
+      lines << whole_.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    setText(lines.join(u'\n'));
+  }
+
+  QString whole_;
+  int maxLines_ = 0;
+  int shown_ = -1;
 };
 
 }  // namespace
@@ -190,9 +273,12 @@ void LessonGate::place() {
   QScrollBar* bar = scroll_->verticalScrollBar();
   const int barWidth = bar->sizeHint().width();
   const int height = scroll_->height();
+  const int usable = context_.theme().get()->px(kUsableHeight);
+  // A card cut short keeps to its least and the child has the rest, scrolling alone.
+  const bool cut = card_ && clampCard(std::max(0, scroll_->width() - barWidth), height, usable);
   const int cardHeight = card_ ? heightAt(card_, std::max(0, scroll_->width() - barWidth)) : 0;
-  const bool roomy = height - cardHeight >= context_.theme().get()->px(kUsableHeight);
-  const bool scrolls = card_ && !roomy;
+  const bool roomy = height - cardHeight >= usable;
+  const bool scrolls = card_ && !roomy && !cut;
   scroll_->setVerticalScrollBarPolicy(scrolls ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
 
   const int width = std::max(0, scroll_->width() - (scrolls ? barWidth : 0));
@@ -202,6 +288,41 @@ void LessonGate::place() {
   sheet_->resize(width, placedCard + childHeight);
   if (card_) card_->setGeometry(0, 0, width, placedCard);
   if (child_) child_->setGeometry(0, placedCard, width, childHeight);
+}
+
+bool LessonGate::clampCard(int width, int height, int usable) {
+  auto* body = card_->findChild<LessonText*>(QStringLiteral("lesson.text"));
+  auto* whole = card_->findChild<QWidget*>(QStringLiteral("lesson.whole"));
+  if (!body || !whole) return false;
+  // In a short pane the card keeps to the room above the child's usable height, with at least
+  // two lines of its explanation: it must not take the pane it teaches about. Where even that
+  // leaves the child too little, the whole card scrolls away above it instead.
+  // The layouts keep the heights they measured until told: the card is measured again below.
+  const auto changed = [this] {
+    for (QLayout* layout : card_->findChildren<QLayout*>())
+      layout->invalidate();
+  };
+  body->setMaxLines(0);
+  whole->hide();
+  changed();
+  const int full = heightAt(card_, width);
+  if (height - full >= usable) return false;
+  // The explanation's width: the card's margins and padding are 60 across.
+  const int textWidth = std::max(1, width - theme().px(60));
+  const int spacing = std::max(1, body->fontMetrics().lineSpacing());
+  const int rest = full - heightAt(body, textWidth);
+  const int lines = std::max(2, (height - usable - rest) / spacing);
+  if (lines >= body->lineCount(textWidth) ||
+      height - (rest + lines * spacing) < theme().px(kLeastPageHeight))
+    return false;
+  body->setMaxLines(lines);
+  whole->show();
+  changed();
+  return true;
+}
+
+const Theme& LessonGate::theme() const {
+  return *context_.theme().get();
 }
 
 bool LessonGate::eventFilter(QObject* watched, QEvent* event) {
@@ -286,7 +407,8 @@ QWidget* LessonGate::buildCard(const PendingLesson& lesson) {
   auto* outer = new QVBoxLayout(holder);
   outer->setContentsMargins(theme.px(16), theme.px(12), theme.px(16), 0);
 
-  auto* card = new LessonCard(theme.px(16));
+  const bool dark = theme.brightness == Brightness::dark;
+  auto* card = new LessonCard(theme.px(16), dark);
   card->setObjectName(QStringLiteral("lesson:") + qs(lesson.featureId));
   auto* column = new QVBoxLayout(card);
   const int pad = theme.px(14);
@@ -297,8 +419,9 @@ QWidget* LessonGate::buildCard(const PendingLesson& lesson) {
   heading->setSpacing(theme.px(8));
   auto* bulb = new QLabel;
   const int iconSize = theme.px(22);
-  bulb->setPixmap(paintedIcon(IconKind::lightbulb, QColor::fromRgba(kLightbulb))
-                      .pixmap(QSize(iconSize, iconSize), devicePixelRatioF()));
+  bulb->setPixmap(
+      paintedIcon(IconKind::lightbulb, QColor::fromRgba(dark ? kLessonGold : kLightbulb))
+          .pixmap(QSize(iconSize, iconSize), devicePixelRatioF()));
   heading->addWidget(bulb, 0, Qt::AlignTop);
   auto* title = new QLabel(qs(texts.lessonNew(term.toStdString())));
   title->setObjectName(QStringLiteral("lesson.title"));
@@ -308,13 +431,17 @@ QWidget* LessonGate::buildCard(const PendingLesson& lesson) {
   title->setStyleSheet(QStringLiteral("color: %1; background: transparent;")
                            .arg(theme.onSurface.name(QColor::HexArgb)));
   heading->addWidget(title, 1, Qt::AlignVCenter);
+  // Shown while the explanation is cut short.
+  auto* whole = new InfoButton(context_, lesson.entry->id);
+  whole->setObjectName(QStringLiteral("lesson.whole"));
+  whole->hide();
+  heading->addWidget(whole, 0, Qt::AlignVCenter);
   column->addLayout(heading);
   column->addSpacing(theme.px(6));
 
-  auto* body = new QLabel(text);
+  auto* body = new LessonText(text);
   body->setObjectName(QStringLiteral("lesson.text"));
   body->setFont(theme.font(TextStyle::bodyMedium));
-  body->setWordWrap(true);
   alignToSide(body, Qt::AlignLeading);
   body->setStyleSheet(QStringLiteral("color: %1; background: transparent;")
                           .arg(theme.onSurface.name(QColor::HexArgb)));

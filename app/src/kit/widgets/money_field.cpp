@@ -18,12 +18,14 @@
 
 #include "app_localizations.h"
 #include "engine/validation.h"
+#include "input/focus_ring.h"
 #include "state/app_context.h"
 #include "texts/engine_texts.h"
 #include "texts/qs.h"
 #include "ui/theme.h"
 #include "widgets/common.h"
 #include "widgets/dialogs.h"
+#include "widgets/shapes.h"
 
 namespace morvane {
 
@@ -104,31 +106,63 @@ bool isGrouped(const QString& text) {
   return middleOf(3) || (first.size() <= 2 && middleOf(2));
 }
 
+// Whether the commas of a text with a point are those of the game's own way of writing an
+// amount: all in front of the point, grouping the whole part ("1,234,567.89").
+bool groupsBeforePoint(const QString& text) {
+  const qsizetype point = text.indexOf(u'.');
+  if (point < 0 || text.indexOf(kComma, point) >= 0) return false;
+  const QString whole = text.left(point);
+  return !whole.contains(kComma) || isGrouped(whole);
+}
+
+// The text with the language's separator as "." and its grouping sign as a comma, digits kept.
+QString withPlainSeparators(const QString& text, QChar decimalSeparator) {
+  QString out = text;
+  for (QChar& c : out) {
+    if (c == decimalSeparator && c != kComma)
+      c = u'.';
+    else if (c == kArabicGrouping)
+      c = kComma;
+  }
+  return out;
+}
+
 // Drops every character an amount cannot hold as it is typed or pasted. Commas stay only in
-// a language that writes its decimals after one, and there only until a point shows that
-// they group.
+// a language that writes its decimals after one, there only until a point shows that they
+// group, and in any language once they and a point make a text the game cannot read: that
+// text stays as typed, to be corrected rather than read as another amount.
 class AmountFilter final : public QValidator {
  public:
   AmountFilter(QChar separator, QObject* parent) : QValidator(parent), separator_(separator) {}
 
   State validate(QString& input, int& pos) const override {
     const bool decimalComma = separator_ == kComma;
-    const bool hasPoint = input.contains(u'.') || (!decimalComma && input.contains(separator_));
+    const auto isGrouping = [](QChar c) { return c == kComma || c == kArabicGrouping; };
     QString kept;
     kept.reserve(input.size());
     int cursor = pos;
     for (int i = 0; i < input.size(); ++i) {
       const QChar c = input.at(i);
-      const bool grouping = c == kComma || c == kArabicGrouping;
-      if (c.isDigit() || c == u'.' || (c == separator_ && !decimalComma) ||
-          (grouping && decimalComma && !hasPoint)) {
+      if (c.isDigit() || c == u'.' || (c == separator_ && !decimalComma) || isGrouping(c))
         kept.append(c);
-      } else if (i < pos) {
+      else if (i < pos)
         --cursor;
+    }
+    const QString plain = withPlainSeparators(kept, separator_);
+    const bool keepCommas = plain.contains(u'.') ? !groupsBeforePoint(plain) : decimalComma;
+    if (!keepCommas) {
+      QString bare;
+      bare.reserve(kept.size());
+      for (int i = 0; i < kept.size(); ++i) {
+        if (!isGrouping(kept.at(i)))
+          bare.append(kept.at(i));
+        else if (i < cursor)
+          --cursor;
       }
+      kept = bare;
     }
     input = kept;
-    pos = cursor;
+    pos = std::clamp(cursor, 0, static_cast<int>(input.size()));
     return Acceptable;
   }
 
@@ -194,21 +228,23 @@ QString normalizedAmountText(const QString& typed, QChar decimalSeparator) {
     const int digit = c.digitValue();
     if (c.isDigit() && digit >= 0 && digit <= 9)
       out.append(QChar(u'0' + digit));
-    else if (c == decimalSeparator && c != kComma)
-      out.append(u'.');
-    else if (c == kArabicGrouping)
-      out.append(kComma);
     else
       out.append(c);
   }
+  out = withPlainSeparators(out, decimalSeparator);
   if (!out.contains(kComma)) return out;
+  // With a point, commas can only group; any other mix stays unreadable.
+  if (out.contains(u'.')) return groupsBeforePoint(out) ? out.remove(kComma) : out;
   // A comma reads as the decimal point only where the language writes one and it cannot
   // group: the game itself writes "1,157" for a thousand and more.
-  const bool decimal = decimalSeparator == kComma && !out.contains(u'.') &&
-                       out.count(kComma) == 1 && !isGrouped(out);
+  const bool decimal = decimalSeparator == kComma && out.count(kComma) == 1 && !isGrouped(out);
   if (decimal) return out.replace(kComma, u'.');
-  if (decimalSeparator != kComma || out.contains(u'.') || isGrouped(out)) out.remove(kComma);
+  if (decimalSeparator != kComma || isGrouped(out)) out.remove(kComma);
   return out;
+}
+
+bool mixesSeparators(const QString& amountText) {
+  return amountText.contains(u'.') && amountText.contains(kComma);
 }
 
 MoneyField::MoneyField(AppContext& context, const QString& key, const QString& label,
@@ -255,16 +291,38 @@ MoneyField::MoneyField(AppContext& context, const QString& key, const QString& l
   editor_->setStyleSheet(QStringLiteral(
       "QLineEdit { background: transparent; border: none; padding: 0px; margin: 0px; }"));
   editor_->installEventFilter(this);
+  // The box outlines itself while the digits have the focus: no second ring around them.
+  editor_->setProperty(kOwnFocusProperty, true);
   alignDigits();
   setFocusProxy(editor_);
-  // A click on the box beside the digits (the symbol, the padding) still edits.
-  box_->setFocusProxy(editor_);
+  // A click on the box beside the digits (the symbol, the padding) still edits. The policy
+  // comes first: set on a widget with a proxy, it passes to the proxy, and the digits would
+  // take the focus only by a click, never by Tab.
   box_->setFocusPolicy(Qt::ClickFocus);
+  box_->setFocusProxy(editor_);
   box_->setCursor(Qt::IBeamCursor);
   row->addWidget(editor_, 1);
   column->addWidget(box_);
 
-  connect(editor_, &QLineEdit::textChanged, this, [this] { Q_EMIT changed(amountText()); });
+  unreadableMessage_ = qs(context.texts().amountUnreadable());
+  error_ = textLabel(theme, unreadableMessage_, TextStyle::bodySmall, std::nullopt,
+                     theme.status.negative);
+  error_->setObjectName(key + QStringLiteral(".error"));
+  error_->hide();
+  column->addWidget(error_);
+
+  connect(editor_, &QLineEdit::textChanged, this, [this] {
+    showReading();
+    Q_EMIT changed(amountText());
+  });
+}
+
+bool MoneyField::unreadable() const {
+  return mixesSeparators(amountText());
+}
+
+void MoneyField::showReading() {
+  error_->setVisible(unreadable());
 }
 
 QString MoneyField::amountText() const {

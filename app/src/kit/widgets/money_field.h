@@ -34,9 +34,12 @@ QString displayAmountText(Money amount, const MoneyFormat& format);
 // point, as the game writes amounts, and also the language's decimal separator. In a
 // language that writes its decimals after a comma, commas stay: one that cannot group the
 // digits as the game does is the decimal point ("12,50" in German is 12.50, "1,157" is
-// 1157); elsewhere, or once a point is typed, commas are dropped. Everything else typed or
-// pasted is dropped too (signs, symbols, blanks), so "$1,250.50" pasted leaves 1250.50. Its
-// key is the control's objectName ("amount" in amount dialogs).
+// 1157); elsewhere, or once a point shows that they group ("1,234.56"), commas are dropped.
+// A text that mixes the two otherwise ("1.234,56") is not read at all: the field says how
+// to write it, and a form will not confirm it. Everything else typed or pasted is dropped
+// (signs, symbols, blanks), so "$1,250.50" pasted leaves 1250.50. Its key is the control's
+// objectName ("amount" in amount dialogs); the line under it that explains a text it cannot
+// read has the key followed by ".error".
 class MoneyField : public QWidget {
   Q_OBJECT
 
@@ -52,6 +55,10 @@ class MoneyField : public QWidget {
   Money amount(const MoneyFormat& format) const { return parseDisplayAmount(amountText(), format); }
   // Replaces the text, as a quick amount or a prefilled minimum does (displayAmountText).
   void setAmountText(const QString& text);
+  // Whether the text mixes "." and "," in a way that is no amount the game writes; it then
+  // reads as 0, and unreadableMessage() says how to write it.
+  bool unreadable() const;
+  QString unreadableMessage() const { return unreadableMessage_; }
 
   QLineEdit* editor() const { return editor_; }
   QString prefix() const;
@@ -69,18 +76,24 @@ class MoneyField : public QWidget {
  private:
   void restyle(bool focused);
   void alignDigits();
+  void showReading();
 
   QLabel* caption_ = nullptr;
   QLabel* prefix_ = nullptr;
   FieldBox* box_ = nullptr;
   QLineEdit* editor_ = nullptr;
+  QLabel* error_ = nullptr;
+  QString unreadableMessage_;
   QChar separator_;
   bool autofocus_;
   bool focusedOnce_ = false;
 };
 
 // The typed text with any decimal digit as 0 to 9, the language's separator read as "." and
-// commas read as the field reads them (see MoneyField).
+// commas read as the field reads them (see MoneyField). Commas that cannot be read stay.
 QString normalizedAmountText(const QString& typed, QChar decimalSeparator);
+
+// Whether a normalized text holds both a point and a comma it could not read.
+bool mixesSeparators(const QString& amountText);
 
 }  // namespace morvane

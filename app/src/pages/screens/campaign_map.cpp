@@ -28,6 +28,7 @@
 #include "ui/overlay_host.h"
 #include "ui/router.h"
 #include "ui/screen_layout.h"
+#include "ui/shaped_text.h"
 #include "ui/theme.h"
 #include "widgets/icons.h"
 
@@ -305,7 +306,8 @@ QPointF LevelNode::anchor(const Theme& theme) {
 
 QSize LevelNode::nodeSize(const Theme& theme) {
   const QFontMetricsF title(theme.font(TextStyle::titleSmall, 800));
-  const double below = kGlowRoom + kCircle + 4 + kStar + 4;
+  // Below the two lines, room for the marks that Arabic and Devanagari hang under a line.
+  const double below = kGlowRoom + kCircle + 4 + kStar + 4 + 6;
   return {theme.px(kNodeWidth), theme.px(below) + static_cast<int>(std::ceil(2 * title.height()))};
 }
 
@@ -409,8 +411,8 @@ void LevelNode::paintEvent(QPaintEvent*) {
   number.setPixelSize(qRound(12 * s));
   p.setFont(number);
   p.setPen(Qt::white);
-  p.drawText(QRectF(badgeCentre.x() - badge, badgeCentre.y() - badge, 2 * badge, 2 * badge),
-             Qt::AlignCenter, QString::number(level_.level->order));
+  drawShapedText(p, QRectF(badgeCentre.x() - badge, badgeCentre.y() - badge, 2 * badge, 2 * badge),
+                 Qt::AlignCenter, QString::number(level_.level->order));
 
   // Three stars, filled for those earned.
   const double starTop = (kGlowRoom + kCircle + 4) * s;
@@ -435,8 +437,26 @@ void LevelNode::paintEvent(QPaintEvent*) {
   p.setPen(level_.unlocked ? theme.onSurface : disabled_);
   const QFontMetricsF metrics(font);
   double y = starTop + star + 4 * s;
-  for (const QString& line : twoLines(title_, font, width())) {
-    p.drawText(QRectF(0, y, width(), metrics.height()), Qt::AlignHCenter | Qt::AlignTop, line);
+  const QStringList lines = twoLines(title_, font, width());
+  // The road passes beneath the node: the name sits on a patch of the page, not across it.
+  double widest = 0;
+  for (const QString& line : lines)
+    widest = std::max(widest, metrics.horizontalAdvance(line));
+  if (!lines.isEmpty()) {
+    const double padX = 6 * s;
+    const double w = std::min(widest + 2 * padX, static_cast<double>(width()));
+    QColor patch = theme_->background;
+    patch.setAlphaF(0.85f);
+    p.save();
+    p.setPen(Qt::NoPen);
+    p.setBrush(patch);
+    p.drawRoundedRect(QRectF((width() - w) / 2, y, w, metrics.height() * lines.size()), 8 * s,
+                      8 * s);
+    p.restore();
+  }
+  for (const QString& line : lines) {
+    drawShapedText(p, QRectF(0, y, width(), metrics.height()), Qt::AlignHCenter | Qt::AlignTop,
+                   line);
     y += metrics.height();
   }
 }

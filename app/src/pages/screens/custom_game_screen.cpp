@@ -74,13 +74,15 @@ Money monthlyLeftover(const CustomSetup& setup, const std::vector<TaxSlab>& slab
   return salary - Finance::monthlyTax(salary, slabs) - bills;
 }
 
-Json customLevel(const CustomSetup& setup, const std::string& jobFallback) {
+Json customLevel(const CustomSetup& setup) {
   const std::int64_t salary = whole(setup.salary);
   Json start = Json::object();
   start["character"] = "you";
   start["name"] = everyLanguage(&AppLocalizations::customYou);
+  // A title the player typed is theirs, in whatever language; the stand-in for none follows
+  // the language the game is shown in, as the other texts of the level do.
   const std::string job = trimmed(setup.job);
-  start["job"] = job.empty() ? jobFallback : job;
+  start["job"] = job.empty() ? everyLanguage(&AppLocalizations::customJobDefault) : Json(job);
   start["cash"] = whole(setup.savings);
   start["salary"] = salary;
   start["creditScore"] = setup.debt == StartingDebt::none      ? 700
@@ -150,9 +152,8 @@ void CustomGameScreen::leave() {
 }
 
 void CustomGameScreen::start() {
-  startInSlot(kCustomId, [this] {
-    return context_.session().startCustom(customLevel(setup_, context_.texts().customJobDefault()));
-  });
+  startInSlot(
+      kCustomId, [this] { return context_.session().startCustom(customLevel(setup_)); }, true);
 }
 
 void CustomGameScreen::rebuild() {

@@ -61,9 +61,9 @@ const std::array<CustomSlider, 6>& customSliders();
 Money monthlyLeftover(const CustomSetup& setup, const std::vector<TaxSlab>& slabs);
 
 // The custom life as a level the engine reads: texts the player did not type in every
-// language, amounts in whole units, and only the keys the choices call for.
-// `jobFallback` names the job when none was typed.
-Json customLevel(const CustomSetup& setup, const std::string& jobFallback);
+// language (the job's stand-in too, when none was typed), amounts in whole units, and only the
+// keys the choices call for.
+Json customLevel(const CustomSetup& setup);
 
 // Setting up a life of one's own: a job, a salary and savings, four monthly bills, a starting
 // debt, how often life surprises and the state of the economy; Start plays it, once the

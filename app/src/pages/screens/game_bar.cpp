@@ -20,6 +20,7 @@
 #include "state/session.h"
 #include "texts/qs.h"
 #include "tutorial/tutorial_state.h"
+#include "ui/shaped_text.h"
 #include "ui/theme.h"
 #include "widgets/icons.h"
 #include "widgets/shapes.h"
@@ -211,7 +212,7 @@ void EndMonthButton::paintEvent(QPaintEvent*) {
     y += icon + theme.px(2);
     p.setPen(ink);
     for (const QString& line : lines) {
-      p.drawText(QRect(theme.px(4), y, inner, metrics.height()), Qt::AlignCenter, line);
+      drawShapedText(p, QRect(theme.px(4), y, inner, metrics.height()), Qt::AlignCenter, line);
       y += metrics.height();
     }
     return;
@@ -233,8 +234,9 @@ void EndMonthButton::paintEvent(QPaintEvent*) {
   const int textX = rtl ? start - theme.px(4) : start + icon + gap;
   paintSkipNext(p, QRectF(iconX, (height() - icon) / 2.0, icon, icon), ink);
   p.setPen(ink);
-  p.drawText(QRect(textX, 0, textWidth + theme.px(4), height()),
-             Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft), shown);
+  drawShapedText(p, QRect(textX, 0, textWidth + theme.px(4), height()),
+                 Qt::AlignVCenter | Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft),
+                 shown);
 }
 
 // --- PanelButton ----------------------------------------------------------------------------
@@ -333,8 +335,8 @@ void PanelButton::paintEvent(QPaintEvent*) {
   p.setPen(colour);
   // Below its full height the label's line takes what the icon leaves.
   const int labelTop = iconBox.bottom() + 1 + theme.px(2);
-  p.drawText(QRect(0, labelTop, width(), std::min(metrics.height(), height() - labelTop)),
-             Qt::AlignHCenter | Qt::AlignVCenter, text());
+  drawShapedText(p, QRect(0, labelTop, width(), std::min(metrics.height(), height() - labelTop)),
+                 Qt::AlignHCenter | Qt::AlignVCenter, text());
 }
 
 // --- PanelButtonStrip -----------------------------------------------------------------------

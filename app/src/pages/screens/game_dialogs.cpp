@@ -34,6 +34,7 @@
 #include "tutorial/tutorial_state.h"
 #include "ui/overlay_host.h"
 #include "ui/router.h"
+#include "ui/screen_layout.h"
 #include "ui/theme.h"
 #include "widgets/common.h"
 #include "widgets/dialogs.h"
@@ -417,14 +418,18 @@ QFuture<void> showMonthReportSheet(AppContext& context, QWidget* origin) {
       lookButton(qs(context.texts().done()), ButtonLook::filled, QStringLiteral("reportDone"));
   done->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   new TutorialTarget(context.tutorialTargetsPtr(), "report.done", done);
+  // A short window gives the report all its height and Done no more room than it needs:
+  // otherwise the lines scroll by two at a time.
+  const QSizeF window = QSizeF(host->window()->size()) / (theme.scale > 0 ? theme.scale : 1.0);
+  const bool roomy = !ScreenLayout(window).isShort();
   const int pad = theme.px(16);
   auto* actions = new QVBoxLayout;
-  actions->setContentsMargins(pad, pad, pad, pad);
+  actions->setContentsMargins(pad, roomy ? pad : theme.px(8), pad, roomy ? pad : 0);
   actions->addWidget(done);
   column->addLayout(actions);
   outer->addWidget(sized);
 
-  Overlay* overlay = host->openSheet(content, 0.85, true);
+  Overlay* overlay = host->openSheet(content, roomy ? 0.85 : 1.0, true);
   content->setOverlay(overlay);
   new SheetDrag(overlay);
   QObject::connect(done, &QPushButton::clicked, overlay, [overlay] { overlay->close(); });

@@ -376,6 +376,15 @@ void GameScreen::placePanels() {
   }
   const bool closable = paneView_ && paneView_->closeButton();
   if (!paneView_ || paneView_->panel() != *place.pane || closable != place.closable) {
+    // A focus inside the panel that goes moves to the new panel's button, not to whatever Qt
+    // would find next (the back arrow).
+    QWidget* focus = QApplication::focusWidget();
+    const bool focusGoes = paneView_ && paneView_->panel() != *place.pane && focus &&
+                           paneView_->isAncestorOf(focus);
+    if (focusGoes)
+      if (PanelButtonStrip* strip = panelButtons())
+        if (QWidget* button = strip->button(*place.pane); button && button->isVisible())
+          button->setFocus(Qt::OtherFocusReason);
     std::function<void()> onClose;
     if (place.closable)
       onClose = [this] {
@@ -408,6 +417,11 @@ void GameScreen::followLayout(GameLayout layout) {
 
   // The bar under the city, or the rail at the start side in a short landscape window.
   const bool rail = layout == GameLayout::rail;
+  // A panel button that goes with its strip hands the focus to the first one of the other
+  // strip, not to whatever Qt finds next (the back arrow).
+  QWidget* going = rail ? static_cast<QWidget*>(bar_) : static_cast<QWidget*>(rail_);
+  QWidget* focus = QApplication::focusWidget();
+  const bool focusGoes = going && going->isVisible() && focus && going->isAncestorOf(focus);
   if (rail && !rail_) {
     auto* made = new GameRail(context_);
     made->setOnOpen([this](Panel panel) {
@@ -434,6 +448,7 @@ void GameScreen::followLayout(GameLayout layout) {
   if (layout != GameLayout::sheet && sheet_) closeSheetForLayout();
   refresh();
   if (!previous) return;
+  if (focusGoes) focusFirstPanel(true);
   later([this] { focusFirstPanel(); });
   if (layout == GameLayout::sheet && panel_) {
     later([this] {

@@ -11,6 +11,7 @@
 
 #include "app_localizations.h"
 #include "input/intents.h"
+#include "persistence/save_repository.h"
 #include "platform/futures.h"
 #include "state/app_context.h"
 #include "state/session.h"
@@ -186,6 +187,13 @@ bool mayHoldUnreadableGame(const SlotList& slots, const std::string& levelId) {
   });
 }
 
+bool holdsWonGame(const SlotList& slots, const std::string& slotId) {
+  if (slots.status != SlotList::Status::ready) return false;
+  return std::any_of(slots.slots.begin(), slots.slots.end(), [&slotId](const SlotMeta& slot) {
+    return slot.slotId == slotId && slot.status == "won";
+  });
+}
+
 std::optional<SlotMeta> resumableSlot(const SlotList& slots, const std::string& levelId) {
   if (slots.status != SlotList::Status::ready) return std::nullopt;
   for (const SlotMeta& slot : slots.slots)
@@ -284,33 +292,48 @@ void MenuScreen::playWhenResumed(const std::function<QFuture<bool>()>& resume) {
       });
 }
 
-void MenuScreen::startInSlot(const std::string& slotId, std::function<QFuture<void>()> start) {
+void MenuScreen::startInSlot(const std::string& slotId, std::function<QFuture<void>()> start,
+                             bool keepsWon) {
+  if (starting_) return;
   State<SlotList>& slots = context_.slots();
   if (slots.get().status == SlotList::Status::loading) {
-    awaitingSlots_ = slots.watch([this, slotId, start](const SlotList& list) {
+    awaitingSlots_ = slots.watch([this, slotId, start, keepsWon](const SlotList& list) {
       if (list.status == SlotList::Status::loading) return;
-      QTimer::singleShot(0, this, [this, slotId, start] {
+      QTimer::singleShot(0, this, [this, slotId, start, keepsWon] {
         awaitingSlots_.cancel();
-        startInSlot(slotId, start);
+        startInSlot(slotId, start, keepsWon);
       });
     });
     return;
   }
   awaitingSlots_.cancel();
-  const AppLocalizations& texts = context_.texts();
-  std::optional<std::string> question;
-  if (resumableSlot(slots.get(), slotId))
-    question = texts.briefingRestartConfirm();
-  else if (mayHoldUnreadableGame(slots.get(), slotId))
-    question = texts.briefingOverwriteConfirm();
-  if (!question) {
-    playWhenStarted(start);
-    return;
-  }
   QPointer<MenuScreen> self(this);
-  showConfirm(context_, this, qs(*question), [self, start] {
-    if (self) self->playWhenStarted(start);
-  });
+  // Asked of the disk off this thread; the answer decides the first question.
+  const auto ask = [self, slotId, start, keepsWon](bool writable) {
+    if (!self) return;
+    const AppLocalizations& texts = self->context_.texts();
+    const SlotList& list = self->context_.slots().get();
+    std::optional<std::string> question;
+    // A game that would not be saved is the first thing to know: it replaces nothing.
+    if (!writable)
+      question = texts.briefingUnsavedConfirm();
+    else if (resumableSlot(list, slotId))
+      question = texts.briefingRestartConfirm();
+    else if (keepsWon && holdsWonGame(list, slotId))
+      question = texts.briefingReplaceFinishedConfirm();
+    else if (mayHoldUnreadableGame(list, slotId))
+      question = texts.briefingOverwriteConfirm();
+    if (!question) {
+      self->playWhenStarted(start);
+      return;
+    }
+    showConfirm(self->context_, self, qs(*question), [self, start] {
+      if (self) self->playWhenStarted(start);
+    });
+  };
+  whenReady(context_.saveRepository().canWrite(slotId), this, ask,
+            // Not knowing is no reason to warn.
+            [ask](const QString&) { ask(true); });
 }
 
 }  // namespace morvane

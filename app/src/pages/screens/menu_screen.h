@@ -54,6 +54,8 @@ std::optional<SlotMeta> resumableSlot(const SlotList& slots, const std::string& 
 // Whether a new game of the level could replace a game that is not known to have ended: a
 // slot of the level whose saves do not read, or a slot list that could not be read at all.
 bool mayHoldUnreadableGame(const SlotList& slots, const std::string& levelId);
+// Whether the slot holds a game that was won.
+bool holdsWonGame(const SlotList& slots, const std::string& slotId);
 
 // What the pages reached from the title share: the look of a screen, content built again in
 // place when what it shows changes, the way back (the back button, Escape and the pad's back
@@ -92,9 +94,11 @@ class MenuScreen : public QWidget {
   // The same for a saved game: a slot that cannot be read leaves the page as it was.
   void playWhenResumed(const std::function<QFuture<bool>()>& resume);
   // Plays a new game in the slot as playWhenStarted does, once the player has agreed to lose
-  // what the slot may hold: a game still being played, or one that does not read. A press
-  // before the slots are listed waits for the list.
-  void startInSlot(const std::string& slotId, std::function<QFuture<void>()> start);
+  // what the slot may hold: a game still being played, one that does not read, or, with
+  // `keepsWon`, a game won there (nothing else keeps it) — and to play unsaved when the slot
+  // cannot be written. A press before the slots are listed waits for the list.
+  void startInSlot(const std::string& slotId, std::function<QFuture<void>()> start,
+                   bool keepsWon = false);
 
   AppContext& context_;
 

@@ -516,15 +516,22 @@ void TitleScreen::rebuild() {
     auto* row = new QHBoxLayout(arrangement);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(theme.px(24));
-    row->addWidget(buildLogoBlock(), 1, Qt::AlignVCenter);
+    // The disclaimer goes under the logo, where a short window has room to spare: under the
+    // menu, a Continue entry would push it out of sight.
+    auto* start = new QWidget;
+    row->addWidget(start, 1, Qt::AlignVCenter);
+    auto* hero = new QVBoxLayout(start);
+    hero->setContentsMargins(0, 0, 0, 0);
+    hero->setSpacing(0);
+    hero->addWidget(buildLogoBlock());
+    hero->addSpacing(theme.px(16));
+    hero->addWidget(buildDisclaimer());
     auto* end = new QWidget;
     row->addWidget(end, 1, Qt::AlignVCenter);
     auto* column = new QVBoxLayout(end);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     entryButtons = buildMenu(column, entries);
-    column->addSpacing(theme.px(8));
-    column->addWidget(buildDisclaimer());
   } else {
     auto* column = new QVBoxLayout(arrangement);
     column->setContentsMargins(0, 0, 0, 0);

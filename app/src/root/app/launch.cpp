@@ -16,6 +16,14 @@ namespace morvane {
 RunningGame::RunningGame() = default;
 
 RunningGame::~RunningGame() {
+  // What is still queued for this game on the window's thread finds it gone.
+  *alive = false;
+  fontDatabase.waitForFinished();
+  try {
+    loading.waitForFinished();
+  } catch (...) {
+    // Its failure was told when it came, or the run ends before it matters.
+  }
   fontFallbacks.waitForFinished();
   root.reset();
   // Preferences are written in the background; the last change must reach the disk.
@@ -30,8 +38,9 @@ void launchGame(RunningGame& game, StartupEnvironment environment,
   // Added on this thread: a new font renews the font engines of the thread that adds it only,
   // and this one may have measured text already. Once is enough, whichever comes first: the
   // font database being ready or the content being loaded.
-  auto addFonts = [&game, bundle = environment.bundle, added = std::make_shared<bool>(false)] {
-    if (*added) return;
+  auto addFonts = [&game, alive = game.alive, bundle = environment.bundle,
+                   added = std::make_shared<bool>(false)] {
+    if (*added || !*alive) return;
     *added = true;
     registerFonts(bundle);
     // Which fonts stand in for a missing letter is kept for every thread, and finding out
@@ -47,14 +56,18 @@ void launchGame(RunningGame& game, StartupEnvironment environment,
     QMetaObject::invokeMethod(app, addFonts, Qt::QueuedConnection);
     Theme{}.font(TextStyle::bodyMedium);
   });
+  game.fontDatabase = fonts;
   auto loading = loadServicesInBackground(environment);
+  // The same work, seen only for its end (a continuation here would replace the one below).
+  game.loading = QFuture<void>(loading);
   // The desktop's answers mostly arrive while the game loads, so the first frame has them.
   game.desktop = std::make_unique<DesktopPortal>();
   registerFontLicenses(*environment.licenses, environment.bundle);
   std::move(loading)
       .then(app,
-            [&game, environment, built = std::move(built), fonts,
+            [&game, alive = game.alive, environment, built = std::move(built), fonts,
              addFonts](LoadedServices services) mutable {
+              if (!*alive) return;
               // What the workers have not finished yet, the font database's locks wait for.
               addFonts();
               game.context = makeAppContext(std::move(services), environment);
@@ -69,7 +82,9 @@ void launchGame(RunningGame& game, StartupEnvironment environment,
               game.root->show();
               fonts.waitForFinished();
             })
-      .onFailed(app, [failed = std::move(failed), fonts, addFonts](const QException& e) mutable {
+      .onFailed(app, [alive = game.alive, failed = std::move(failed), fonts,
+                      addFonts](const QException& e) mutable {
+        if (!*alive) return;
         fonts.waitForFinished();
         addFonts();
         failed(failureMessage(e));

@@ -19,8 +19,13 @@ struct RunningGame {
   std::unique_ptr<AppContext> context;
   std::unique_ptr<MorvaneApp> root;
   std::unique_ptr<DesktopPortal> desktop;
-  // Work the fonts leave on a worker, waited for before the application goes.
+  // Work left on workers, waited for before the application goes: a signal may end the run
+  // at any moment of start-up, and a worker must not outlive the application object.
+  QFuture<void> fontDatabase;
+  QFuture<void> loading;
   QFuture<void> fontFallbacks;
+  // False once the game is being taken down.
+  std::shared_ptr<bool> alive = std::make_shared<bool>(true);
 
   RunningGame();
   RunningGame(const RunningGame&) = delete;

@@ -189,8 +189,9 @@ void MorvaneApp::applyTheme() {
       current && (current->brightness != brightness || current->highContrast != highContrast);
   if (themed_ && !recoloured && appliedScale_ == scale) return;
   // A change of colours cross-fades; the first theme and a new scale come at once.
+  ThemeFade* fade = nullptr;
   if (themed_ && recoloured && isVisible() && !context_.animationsOff().get())
-    new ThemeFade(this, context_.clock());
+    fade = new ThemeFade(this, context_.clock());
   themed_ = true;
   appliedScale_ = scale;
   // The theme carries the focus outline; whether it shows follows the input mode, widget by
@@ -200,6 +201,8 @@ void MorvaneApp::applyTheme() {
   morvane::applyTheme(*theme);
   context_.uiScale().set(scale);
   context_.setTheme(std::move(theme));
+  // Rebuilding every screen for the new colours takes a good part of a second.
+  if (fade) fade->begin();
 }
 
 void MorvaneApp::applyLanguage() {

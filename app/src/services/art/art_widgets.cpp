@@ -17,6 +17,8 @@
 #include <exception>
 #include <utility>
 
+#include "ui/shaped_text.h"
+
 namespace morvane {
 
 namespace {
@@ -71,7 +73,7 @@ void paintCircleWithText(QWidget* widget, QColor fill, double diameter, const QS
   font.setWeight(weight);
   p.setFont(font);
   p.setPen(textColor);
-  p.drawText(circle, Qt::AlignCenter, text);
+  drawShapedText(p, circle, Qt::AlignCenter, text);
 }
 
 }  // namespace

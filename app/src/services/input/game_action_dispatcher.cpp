@@ -1,8 +1,12 @@
 #include "input/game_action_dispatcher.h"
 
 #include <QAbstractButton>
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QScrollBar>
+#include <algorithm>
 #include <cstdlib>
 
 #include "input/spatial_focus.h"
@@ -43,7 +47,24 @@ QWidget* GameActionDispatcher::target() const {
   return fallback_ ? fallback_() : nullptr;
 }
 
+void GameActionDispatcher::holdInputIn(QWidget* layer) {
+  holding_ = layer;
+}
+
+QWidget* GameActionDispatcher::holdingLayer() const {
+  return holding_ && holding_->isVisible() ? holding_.data() : nullptr;
+}
+
 bool GameActionDispatcher::run(GameAction action) {
+  if (QWidget* layer = holdingLayer()) {
+    // The game waits behind the layer: no month ends, no panel opens, nothing goes back.
+    const bool moveOrSelect = action == GameAction::up || action == GameAction::down ||
+                              action == GameAction::left || action == GameAction::right ||
+                              action == GameAction::select;
+    if (!moveOrSelect) return false;
+    QWidget* focus = focusedWidget();
+    if (!focus || !focus->isVisible() || !layer->isAncestorOf(focus)) return focusInto(layer);
+  }
   switch (action) {
     case GameAction::up:
       return move(FocusDirection::up);
@@ -77,8 +98,36 @@ bool GameActionDispatcher::run(GameAction action) {
   return false;
 }
 
+namespace {
+
+// A pad's left and right turn a focused slider or step a spin box; up and down move on from it. The
+// keyboard's arrows are the control's own.
+bool adjustAlong(QWidget* focus, FocusDirection direction) {
+  const bool horizontal = direction == FocusDirection::left || direction == FocusDirection::right;
+  if (!horizontal || !focus->isEnabled()) return false;
+  const bool mirrored = focus->layoutDirection() == Qt::RightToLeft;
+  const bool up = (direction == FocusDirection::right) != mirrored;
+  if (auto* spin = qobject_cast<QAbstractSpinBox*>(focus)) {
+    if (spin->isReadOnly()) return false;
+    spin->stepBy(up ? 1 : -1);
+    return true;
+  }
+  auto* slider = qobject_cast<QAbstractSlider*>(focus);
+  if (!slider || qobject_cast<QScrollBar*>(slider) || slider->orientation() != Qt::Horizontal)
+    return false;
+  const bool increase = up != slider->invertedAppearance();
+  // A slider of steps moves one step a press; a fine one (hundreds of positions) a hundredth.
+  const int span = slider->maximum() - slider->minimum();
+  const int step = span > 500 ? std::max(1, span / 100) : std::max(1, slider->singleStep());
+  slider->setValue(slider->value() + (increase ? step : -step));
+  return true;
+}
+
+}  // namespace
+
 bool GameActionDispatcher::move(FocusDirection direction) {
   QWidget* focus = focusedWidget();
+  if (focus && focus->isVisible() && adjustAlong(focus, direction)) return true;
   if (focus && focus->isVisible()) return moveFocusInDirection(focus, direction);
   // With nothing in sight focused, a direction is where a pad player starts: the page's first
   // control takes the focus, or the pad could never reach any.

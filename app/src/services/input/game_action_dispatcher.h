@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPointF>
+#include <QPointer>
 #include <QWidget>
 #include <array>
 #include <cstdint>
@@ -41,7 +42,7 @@ class GameActionDispatcher final : public GameActionSink {
   bool fromPad(GameAction action) override;
   // Handles the action at once.
   bool run(GameAction action) override;
-  bool pan(QPointF offset) override { return invoke(PanCityIntent{offset}); }
+  bool pan(QPointF offset) override { return !holdingLayer() && invoke(PanCityIntent{offset}); }
 
   // Delivers the intent to the nearest enabled handler above the target; true when one ran.
   template <typename I>
@@ -58,6 +59,14 @@ class GameActionDispatcher final : public GameActionSink {
   // took the dismiss.
   void setNavigator(std::function<bool()> maybePop) { maybePop_ = std::move(maybePop); }
 
+  // A layer that holds every action while it shows (the tutorial's bubble over its dimmed
+  // screen): directions move among its controls, select presses the focused one, and the rest
+  // do nothing; from a focus outside it, a direction or select only brings the focus to its
+  // main control (its focus proxy). Null lets go.
+  void holdInputIn(QWidget* layer);
+  // The holding layer while it shows, else null.
+  QWidget* holdingLayer() const;
+
  private:
   enum Source { keys = 0, pad = 1 };
   bool fromSource(Source source, GameAction action);
@@ -66,6 +75,7 @@ class GameActionDispatcher final : public GameActionSink {
   bool back();
 
   Clock& clock_;
+  QPointer<QWidget> holding_;
   std::array<std::array<std::optional<std::int64_t>, kGameActionCount>, 2> lastSent_{};
   std::function<QWidget*()> fallback_;
   std::function<bool()> maybePop_;

@@ -77,9 +77,11 @@ bool takesWheelAsValue(const QObject* object) {
 }
 
 // A wheel over a value control the player has not chosen scrolls the page around it instead:
-// scrolling down a page of settings never changes one on the way. Focused, it turns the value.
-bool wheelPassesBy(QWidget* control, QWheelEvent* wheel) {
-  if (control->hasFocus() || !control->isEnabled()) return false;
+// scrolling down a page of settings never changes one on the way. A closed drop-down never
+// takes it (its open list does); a slider or spin box the player chose turns its value.
+bool wheelPassesBy(QWidget* control, bool chosen, QWheelEvent* wheel) {
+  const bool dropDown = qobject_cast<const QComboBox*>(control) != nullptr;
+  if ((!dropDown && chosen && control->hasFocus()) || !control->isEnabled()) return false;
   QWidget* page = control->parentWidget();
   QAbstractScrollArea* area = page ? scrollAreaAround(page) : nullptr;
   if (area) {
@@ -112,6 +114,13 @@ bool InputEventFilter::eventFilter(QObject* watched, QEvent* event) {
       // A page's scroll area is no stop of its own: Tab and the arrows go to what it holds,
       // and the keys that scroll find it from there.
       if (auto* area = qobject_cast<QScrollArea*>(watched)) area->setFocusPolicy(Qt::NoFocus);
+      // A wheel passing over a value control does not give it the focus (Qt would, before any
+      // filter sees the wheel), so the focus says whether the player chose it.
+      if (takesWheelAsValue(watched)) {
+        auto* control = static_cast<QWidget*>(watched);
+        if ((control->focusPolicy() & Qt::WheelFocus) == Qt::WheelFocus)
+          control->setFocusPolicy(Qt::StrongFocus);
+      }
       return false;
     case QEvent::FocusIn: {
       // Tab may land on a control scrolled out of sight (or wrap round to one): it comes into
@@ -120,11 +129,13 @@ bool InputEventFilter::eventFilter(QObject* watched, QEvent* event) {
       auto* widget = qobject_cast<QWidget*>(watched);
       if (widget && (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason))
         revealInScrollAreas(widget);
+      if (widget) noteChosen(widget, reason);
       return false;
     }
     case QEvent::Wheel:
       if (!takesWheelAsValue(watched)) return false;
-      return wheelPassesBy(static_cast<QWidget*>(watched), static_cast<QWheelEvent*>(event));
+      return wheelPassesBy(static_cast<QWidget*>(watched), watched == chosen_,
+                           static_cast<QWheelEvent*>(event));
     case QEvent::KeyPress: {
       auto* receiver = qobject_cast<QWidget*>(watched);
       if (!receiver || !firstReceiver(receiver)) return false;
@@ -135,10 +146,31 @@ bool InputEventFilter::eventFilter(QObject* watched, QEvent* event) {
   }
 }
 
+void InputEventFilter::noteChosen(QWidget* widget, Qt::FocusReason reason) {
+  switch (reason) {
+    case Qt::MouseFocusReason:
+    case Qt::TabFocusReason:
+    case Qt::BacktabFocusReason:
+    case Qt::ShortcutFocusReason:
+      chosen_ = widget;
+      break;
+    case Qt::ActiveWindowFocusReason:
+    case Qt::PopupFocusReason:
+      // The focus coming back from another window or a drop-down's list keeps the choice.
+      if (chosen_ != widget) chosen_ = nullptr;
+      break;
+    default:
+      // Placed by a page, a dialog or the tutorial: not the player's choice.
+      chosen_ = nullptr;
+      break;
+  }
+}
+
 bool InputEventFilter::keyPress(QWidget* receiver, QKeyEvent* event) {
   if (!event->isAutoRepeat()) mode_.set(isGameButton(*event) ? InputMode::pad : InputMode::keys);
   // Menus, a combo box's list and native modal dialogs handle their own keys.
   if (QApplication::activePopupWidget() || QApplication::activeModalWidget()) return false;
+  if (QWidget* layer = dispatcher_.holdingLayer()) return keyInHoldingLayer(layer, event);
   const auto target = lookupShortcut(map_, *event);
   if (!target) return toPageWithoutFocus(receiver, event);
   QWidget* focus = QApplication::focusWidget();
@@ -150,6 +182,47 @@ bool InputEventFilter::keyPress(QWidget* receiver, QKeyEvent* event) {
     return true;
   }
   return keyIntent(std::get<KeyIntent>(*target), focus);
+}
+
+bool InputEventFilter::keyInHoldingLayer(QWidget* layer, QKeyEvent* event) {
+  // Every key is the layer's: none reaches a control beneath it, a game key or a page's own.
+  switch (event->key()) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_Meta:
+    case Qt::Key_AltGr:
+      return true;
+    default:
+      break;
+  }
+  QWidget* focus = QApplication::focusWidget();
+  // The first key after the pointer lands on the layer's main control, and does nothing else.
+  if (!focus || !focus->isVisible() || !layer->isAncestorOf(focus)) {
+    focusInto(layer);
+    return true;
+  }
+  const auto target = lookupShortcut(map_, *event);
+  if (!target) return true;
+  if (const auto* action = std::get_if<GameAction>(&*target)) {
+    dispatcher_.fromKeys(*action);
+    return true;
+  }
+  switch (const KeyIntent intent = std::get<KeyIntent>(*target)) {
+    case KeyIntent::nextFocus:
+    case KeyIntent::previousFocus:
+      cycleFocusWithin(layer, intent == KeyIntent::nextFocus);
+      return true;
+    case KeyIntent::activate:
+    case KeyIntent::focusUp:
+    case KeyIntent::focusDown:
+    case KeyIntent::focusLeft:
+    case KeyIntent::focusRight:
+      keyIntent(intent, focus);
+      return true;
+    default:
+      return true;
+  }
 }
 
 bool InputEventFilter::toPageWithoutFocus(QWidget* receiver, QKeyEvent* event) {

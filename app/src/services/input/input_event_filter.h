@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
+#include <QWidget>
 
 #include "input/shortcut_map.h"
 
@@ -18,8 +20,12 @@ class InputModeNotifier;
 // characters are typed, and the field keeps its arrows and Enter. Open popups (menus, a combo
 // box's list) and native modal dialogs keep every key.
 //
-// A wheel over a slider, combo box or spin box that does not have the focus scrolls the page
-// around it and leaves its value alone. A page's scroll area is never a Tab stop. A key that
+// While a layer holds the input (the tutorial's bubble over its dimmed screen) every key is
+// its own: Tab comes round inside it, and a key from a focus outside it only brings the focus in.
+//
+// A wheel over a slider or spin box turns its value only when the player chose it (clicked it,
+// or moved to it by keys or pad); over any other, and over a closed combo box, it scrolls the
+// page around it and leaves the value alone. A page's scroll area is never a Tab stop. A key that
 // arrives with no control in sight focused goes to the page on top, not to the bare window.
 class InputEventFilter : public QObject {
   Q_OBJECT
@@ -33,12 +39,16 @@ class InputEventFilter : public QObject {
  private:
   bool keyPress(QWidget* receiver, QKeyEvent* event);
   bool keyIntent(KeyIntent intent, QWidget* focus);
+  bool keyInHoldingLayer(QWidget* layer, QKeyEvent* event);
+  void noteChosen(QWidget* widget, Qt::FocusReason reason);
   bool toPageWithoutFocus(QWidget* receiver, QKeyEvent* event);
 
   GameActionDispatcher& dispatcher_;
   InputModeNotifier& mode_;
   ShortcutMap map_;
   bool forwarding_ = false;
+  // The control the player last chose by clicking it or moving to it: the one a wheel turns.
+  QPointer<QWidget> chosen_;
 };
 
 }  // namespace morvane

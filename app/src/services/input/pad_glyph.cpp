@@ -7,6 +7,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "ui/shaped_text.h"
+
 namespace morvane {
 
 namespace {
@@ -60,7 +62,7 @@ void drawText(QPainter& p, const QRectF& box, const QString& text, double size,
               const QColor& colour) {
   p.setFont(glyphFont(size));
   p.setPen(colour);
-  p.drawText(box, Qt::AlignCenter, text);
+  drawShapedText(p, box, Qt::AlignCenter, text);
 }
 
 void drawIcon(QPainter& p, GlyphIcon icon, const QPointF& centre, double size, const QColor& ink) {
@@ -380,7 +382,7 @@ void KeyCap::paintEvent(QPaintEvent*) {
   p.setLayoutDirection(Qt::LeftToRight);
   p.setFont(capFont());
   p.setPen(theme_->onSurface);
-  p.drawText(rect(), Qt::AlignCenter, label_);
+  drawShapedText(p, rect(), Qt::AlignCenter, label_);
 }
 
 }  // namespace morvane

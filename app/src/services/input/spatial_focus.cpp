@@ -1,13 +1,16 @@
 #include "input/spatial_focus.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QTextEdit>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -107,6 +110,9 @@ std::optional<std::size_t> pickInDirection(const QRectF& from,
 
 QWidget* nextFocusInDirection(QWidget* from, FocusDirection direction) {
   if (!from) return nullptr;
+  // A layer that has just opened (a menu) lays out its controls on a later turn of the event
+  // loop; a quick press before then would find them without a place and skip them.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
   QWidget* scope = focusScopeOf(from);
   if (!scope) return nullptr;
   const QRectF origin(from->mapTo(scope, QPoint(0, 0)), QSizeF(from->size()));
@@ -132,6 +138,100 @@ bool moveFocusInDirection(QWidget* from, FocusDirection direction) {
   next->setFocus(Qt::TabFocusReason);
   revealInScrollAreas(next);
   return next->window()->focusWidget() == next;
+}
+
+namespace {
+
+// Checkable chips side by side with one of them checked are one choice: Tab enters it at the
+// choice made, and the arrows move along it.
+QWidget* choiceMadeBeside(QWidget* widget) {
+  auto* chip = qobject_cast<QAbstractButton*>(widget);
+  if (!chip || !chip->isCheckable() || chip->property("role").toString() != QLatin1String("chip") ||
+      !chip->parentWidget())
+    return nullptr;
+  QAbstractButton* checked = nullptr;
+  int count = 0;
+  for (auto* sibling : chip->parentWidget()->findChildren<QAbstractButton*>(
+           QString(), Qt::FindDirectChildrenOnly)) {
+    if (!sibling->isCheckable() || sibling->isHidden() ||
+        sibling->property("role").toString() != QLatin1String("chip"))
+      continue;
+    ++count;
+    if (sibling->isChecked()) {
+      if (checked) return nullptr;
+      checked = sibling;
+    }
+  }
+  return count > 1 && checked && checked->isEnabled() ? checked : nullptr;
+}
+
+}  // namespace
+
+std::vector<QWidget*> focusStopsInReadingOrder(QWidget* within) {
+  struct Stop {
+    QWidget* widget;
+    QRect rect;
+  };
+  std::vector<Stop> stops;
+  if (!within) return {};
+  for (QWidget* w : within->findChildren<QWidget*>()) {
+    if (!(w->focusPolicy() & Qt::TabFocus) || !w->isEnabled() || !w->isVisibleTo(within) ||
+        w->focusProxy() || w->width() <= 0 || w->height() <= 0)
+      continue;
+    if (QWidget* choice = choiceMadeBeside(w); choice && choice != w) continue;
+    stops.push_back({w, QRect(w->mapTo(within, QPoint(0, 0)), w->size())});
+  }
+  std::stable_sort(stops.begin(), stops.end(),
+                   [](const Stop& a, const Stop& b) { return a.rect.top() < b.rect.top(); });
+  const bool mirrored = within->layoutDirection() == Qt::RightToLeft;
+  std::vector<QWidget*> ordered;
+  ordered.reserve(stops.size());
+  for (std::size_t first = 0; first < stops.size();) {
+    // A row: the first stop from the top and every later one whose middle lies beside it.
+    std::size_t end = first + 1;
+    const QRect& row = stops[first].rect;
+    while (end < stops.size() && stops[end].rect.center().y() <= row.bottom())
+      ++end;
+    std::stable_sort(
+        stops.begin() + static_cast<std::ptrdiff_t>(first),
+        stops.begin() + static_cast<std::ptrdiff_t>(end), [mirrored](const Stop& a, const Stop& b) {
+          return mirrored ? a.rect.right() > b.rect.right() : a.rect.left() < b.rect.left();
+        });
+    for (std::size_t i = first; i < end; ++i)
+      ordered.push_back(stops[i].widget);
+    first = end;
+  }
+  return ordered;
+}
+
+bool cycleFocusWithin(QWidget* within, bool forward) {
+  const std::vector<QWidget*> stops = focusStopsInReadingOrder(within);
+  if (stops.empty()) return false;
+  QWidget* focus = within->window()->focusWidget();
+  if (QWidget* choice = choiceMadeBeside(focus)) focus = choice;
+  const auto at = std::find(stops.begin(), stops.end(), focus);
+  const auto count = static_cast<std::ptrdiff_t>(stops.size());
+  std::ptrdiff_t next = 0;
+  if (at == stops.end())
+    next = forward ? 0 : count - 1;
+  else
+    next = ((at - stops.begin()) + (forward ? 1 : count - 1)) % count;
+  QWidget* target = stops[static_cast<std::size_t>(next)];
+  target->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+  revealInScrollAreas(target);
+  return true;
+}
+
+bool focusInto(QWidget* layer) {
+  if (!layer) return false;
+  QWidget* main = layer->focusProxy();
+  if (!main || !main->isVisible() || !main->isEnabled()) {
+    const std::vector<QWidget*> stops = focusStopsInReadingOrder(layer);
+    main = stops.empty() ? nullptr : stops.front();
+  }
+  if (!main) return false;
+  main->setFocus(Qt::OtherFocusReason);
+  return main->window()->focusWidget() == main;
 }
 
 void revealInScrollAreas(QWidget* control) {

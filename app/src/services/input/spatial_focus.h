@@ -38,6 +38,21 @@ QWidget* nextFocusInDirection(QWidget* from, FocusDirection direction);
 // the focus moved.
 bool moveFocusInDirection(QWidget* from, FocusDirection direction);
 
+// The Tab stops inside `within` (shown, enabled, taking Tab) in reading order: row by row from
+// the top, a row being what lies beside the first control in it, and along each row in the
+// layout's direction. Forms rebuilt piece by piece keep this order whatever their creation order.
+// A row of checkable chips with one checked is one stop, the checked chip: the arrows choose
+// along it.
+std::vector<QWidget*> focusStopsInReadingOrder(QWidget* within);
+
+// Moves the focus to the next (or previous) stop inside `within` in reading order, round from
+// the last to the first; from outside it, to the first (or last). False when there is none.
+bool cycleFocusWithin(QWidget* within, bool forward);
+
+// Gives the focus to the layer's main control (its focus proxy), else to its first stop in
+// reading order; true when one took it.
+bool focusInto(QWidget* layer);
+
 // Scrolls a control into sight in every scroll area around it, the innermost first, so each
 // outer one scrolls to where the inner ones have put it.
 void revealInScrollAreas(QWidget* control);

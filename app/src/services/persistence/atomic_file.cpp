@@ -9,8 +9,7 @@ namespace morvane {
 void writeAtomically(FileSystem& fileSystem, const QString& path, const QByteArray& bytes) {
   const QString temporary = path + QStringLiteral(".tmp");
   try {
-    fileSystem.writeFile(temporary, bytes);
-    fileSystem.flushFile(temporary);
+    fileSystem.writeFileDurably(temporary, bytes);
     fileSystem.rename(temporary, path);
   } catch (const FileSystemError&) {
     // A half-written file on a full disk holds space the next write may need.

@@ -53,8 +53,14 @@ class LocalFileSystem final : public FileSystem {
  public:
   Kind kindOf(const QString& path) const override {
     struct stat info {};
-    if (::stat(encoded(path).constData(), &info) != 0)
-      return errno == ENOENT || errno == ENOTDIR ? Kind::missing : Kind::other;
+    const QByteArray name = encoded(path);
+    if (::stat(name.constData(), &info) != 0) {
+      if (errno != ENOENT && errno != ENOTDIR) return Kind::other;
+      // A link whose target is gone (a drive not mounted) is something there, not room for a
+      // new file: nothing may be written through it, nor past it unseen.
+      struct stat link {};
+      return ::lstat(name.constData(), &link) == 0 ? Kind::other : Kind::missing;
+    }
     if (S_ISREG(info.st_mode)) return Kind::file;
     if (S_ISDIR(info.st_mode)) return Kind::folder;
     return Kind::other;
@@ -109,30 +115,26 @@ class LocalFileSystem final : public FileSystem {
     if (kindOf(clean) == Kind::folder) return;
     const QString parent = QFileInfo(clean).path();
     if (parent != clean) makeFolders(parent);
-    if (::mkdir(encoded(clean).constData(), 0755) != 0 && errno != EEXIST)
-      fail("Cannot create the folder", clean, errno);
+    if (::mkdir(encoded(clean).constData(), 0755) != 0) {
+      const int error = errno;
+      // Something of that name that is no folder (a file, a link to nowhere) stops the save.
+      if (error != EEXIST || kindOf(clean) != Kind::folder)
+        fail("Cannot create the folder", clean, error == EEXIST ? ENOTDIR : error);
+      return;
+    }
     // The new folder's name lives in its parent, which must reach the disk too.
     syncFolder(parent);
   }
 
   void writeFile(const QString& path, const QByteArray& bytes) override {
-    const int fd = openRetrying(encoded(path), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) fail("Cannot create", path, errno);
-    const char* data = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-      const ssize_t n = ::write(fd, data, static_cast<size_t>(left));
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        const int error = errno;
-        ::close(fd);
-        fail("Cannot write", path, error);
-      }
-      data += n;
-      left -= n;
-    }
-    if (::close(fd) != 0) fail("Cannot close", path, errno);
+    writeBytes(path, bytes, false);
   }
+
+  void writeFileDurably(const QString& path, const QByteArray& bytes) override {
+    writeBytes(path, bytes, true);
+  }
+
+  bool writable(const QString& folder) const override { return canWriteIn(folder); }
 
   void flushFile(const QString& path) override {
     const int fd = openRetrying(encoded(path), O_RDONLY | O_CLOEXEC);
@@ -176,9 +178,38 @@ class LocalFileSystem final : public FileSystem {
     if (!QDir(path).removeRecursively())
       throw FileSystemError(QStringLiteral("Cannot remove %1").arg(path).toStdString());
   }
+
+ private:
+  static void writeBytes(const QString& path, const QByteArray& bytes, bool flush) {
+    const int fd = openRetrying(encoded(path), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) fail("Cannot create", path, errno);
+    const char* data = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+      const ssize_t n = ::write(fd, data, static_cast<size_t>(left));
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        const int error = errno;
+        ::close(fd);
+        fail("Cannot write", path, error);
+      }
+      data += n;
+      left -= n;
+    }
+    if (flush && ::fsync(fd) != 0) {
+      const int error = errno;
+      ::close(fd);
+      fail("Cannot flush", path, error);
+    }
+    if (::close(fd) != 0) fail("Cannot close", path, errno);
+  }
 };
 
 }  // namespace
+
+bool FileSystem::writable(const QString& folder) const {
+  return canWriteIn(folder);
+}
 
 std::shared_ptr<FileSystem> localFileSystem() {
   static const auto instance = std::make_shared<LocalFileSystem>();
@@ -190,6 +221,9 @@ bool canWriteIn(const QString& folder) {
   struct stat info {};
   while (::stat(encoded(existing).constData(), &info) != 0) {
     if (errno != ENOENT) return false;
+    // A link to a place that is not there (an unmounted drive) cannot be written through.
+    struct stat link {};
+    if (::lstat(encoded(existing).constData(), &link) == 0) return false;
     const QString parent = QFileInfo(existing).path();
     if (parent == existing) return false;
     existing = parent;

@@ -30,6 +30,8 @@ class FileSystemError : public std::runtime_error {
 // record any single step of a save. Every step raises FileSystemError when it fails.
 class FileSystem {
  public:
+  // A link whose target is missing is `other`: something is there, and nothing can be made
+  // through it.
   enum class Kind { missing, file, folder, other };
 
   virtual ~FileSystem() = default;
@@ -47,6 +49,13 @@ class FileSystem {
   virtual void writeFile(const QString& path, const QByteArray& bytes) = 0;
   // Returns only once the file's bytes are on the disk.
   virtual void flushFile(const QString& path) = 0;
+  // writeFile and flushFile in one go, without opening the file a second time.
+  virtual void writeFileDurably(const QString& path, const QByteArray& bytes) {
+    writeFile(path, bytes);
+    flushFile(path);
+  }
+  // Whether files can be made and replaced in the folder (see canWriteIn).
+  virtual bool writable(const QString& folder) const;
   // Replaces `to` in one step.
   virtual void rename(const QString& from, const QString& to) = 0;
   // Gives the file `from` a second name `to`, which must not exist yet: no byte is copied.

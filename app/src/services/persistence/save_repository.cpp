@@ -93,6 +93,10 @@ QFuture<SlotLoad> SaveRepository::loadSlot(const std::string& slotId) {
   });
 }
 
+QFuture<bool> SaveRepository::canWrite(const std::string&) {
+  return QtFuture::makeReadyFuture(true);
+}
+
 LocalFileSaveRepository::LocalFileSaveRepository(QString root,
                                                  std::shared_ptr<FileSystem> fileSystem,
                                                  std::shared_ptr<const Catalog> catalog)
@@ -162,8 +166,7 @@ void LocalFileSaveRepository::writeSlot(const QString& folder, const QByteArray&
     if (!holdsSameGame(target, state)) {
       // The new state is complete on the disk before any backup moves, so a failure from
       // here on still leaves every save there was.
-      fs_->writeFile(temporary, state);
-      fs_->flushFile(temporary);
+      fs_->writeFileDurably(temporary, state);
       rotateBackups(folder);
       fs_->rename(temporary, target);
     }
@@ -219,8 +222,7 @@ void LocalFileSaveRepository::rotateBackups(const QString& folder) {
       // Its bytes cannot be copied, so they move whole below: still a backup, never lost.
     }
     if (bytes) {
-      fs_->writeFile(next, *bytes);
-      fs_->flushFile(next);
+      fs_->writeFileDurably(next, *bytes);
     } else {
       prepared = false;
     }
@@ -294,7 +296,17 @@ std::vector<SlotMeta> LocalFileSaveRepository::readSlotList() {
     const std::string slotId = name.toStdString();
     if (!isValidSlotId(slotId)) continue;
     const QString folder = slots + QLatin1Char('/') + name;
-    if (fs_->kindOf(folder) != FileSystem::Kind::folder) continue;
+    const FileSystem::Kind slotKind = fs_->kindOf(folder);
+    if (slotKind == FileSystem::Kind::missing || slotKind == FileSystem::Kind::file) continue;
+    // A link to nowhere or a folder that cannot be looked into may hold a game: it is listed
+    // as one that cannot be read, not passed over.
+    if (slotKind != FileSystem::Kind::folder) {
+      SlotMeta damaged;
+      damaged.slotId = slotId;
+      damaged.damaged = true;
+      out.push_back(std::move(damaged));
+      continue;
+    }
     std::optional<SlotMeta> meta;
     if (fs_->kindOf(folder + kMeta) == FileSystem::Kind::file) {
       try {
@@ -302,50 +314,62 @@ std::vector<SlotMeta> LocalFileSaveRepository::readSlotList() {
       } catch (const FileSystemError&) {
       }
     }
-    // A summary that names another slot would send a resume to the wrong folder.
-    if (meta && meta->slotId == slotId)
-      out.push_back(std::move(*meta));
-    else if (std::optional<SlotMeta> rebuilt = summaryOf(folder, slotId))
-      out.push_back(std::move(*rebuilt));
+    if (std::optional<SlotMeta> listed = summaryOf(folder, slotId, meta))
+      out.push_back(std::move(*listed));
   }
   sortNewestFirst(out);
   return out;
 }
 
 std::optional<SlotMeta> LocalFileSaveRepository::summaryOf(const QString& folder,
-                                                           const std::string& slotId) {
+                                                           const std::string& slotId,
+                                                           const std::optional<SlotMeta>& meta) {
   const QString current = folder + kState;
-  const QString meta = folder + kMeta;
+  const QString metaFile = folder + kMeta;
   // A folder with nothing of a save in it (cut short before its first write) is no slot.
-  bool holdsAnything = false;
+  bool holdsAnything = meta.has_value();
   for (const QString& path :
-       {meta, current, backup(current, 1), backup(current, 2), backup(current, 3)})
+       {metaFile, current, backup(current, 1), backup(current, 2), backup(current, 3)})
     holdsAnything = holdsAnything || fs_->kindOf(path) != FileSystem::Kind::missing;
   if (!holdsAnything) return std::nullopt;
 
-  SlotMeta summary;
-  summary.slotId = slotId;
+  // The summary tells what Continue would load: a save that no longer reads, a game that
+  // comes back from a backup, or a summary left behind by a save cut short between its two
+  // files would otherwise promise another month than the one that loads.
   const SlotLoad loaded = readSlot(folder);
   if (!loaded.save) {
-    summary.damaged = true;
-    return summary;
+    SlotMeta damaged;
+    damaged.slotId = slotId;
+    damaged.damaged = true;
+    return damaged;
   }
   const GameState& state = loaded.save->state;
-  summary.levelId = state.levelId;
-  summary.month = state.month;
-  summary.netWorth = Valuation::netWorth(state, state.player()).value();
-  summary.savedAt = loaded.save->savedAt.value_or(std::string());
-  summary.status = std::string(nameOf(state.status));
-  // Written back so the next listing need not read the save; a folder that cannot be written
-  // in still lists the slot.
+  SlotMeta summary = SlotMeta::of(slotId, state, loaded.save->savedAt.value_or(std::string()));
+  // The same game saved again keeps its state file and moves only the summary's time on.
+  if (meta && meta->slotId == slotId && meta->levelId == summary.levelId &&
+      meta->month == summary.month && meta->netWorth == summary.netWorth &&
+      meta->status == summary.status && !loaded.fromBackup())
+    return meta;
+  // Written back so that the summary agrees with the save from now on; a folder that cannot
+  // be written in still lists the slot.
   try {
-    const FileSystem::Kind kind = fs_->kindOf(meta);
-    if (kind != FileSystem::Kind::missing && kind != FileSystem::Kind::file) moveAside(meta);
-    writeAtomic(meta, QByteArray::fromStdString(summary.toText()));
+    const FileSystem::Kind kind = fs_->kindOf(metaFile);
+    if (kind != FileSystem::Kind::missing && kind != FileSystem::Kind::file) moveAside(metaFile);
+    writeAtomic(metaFile, QByteArray::fromStdString(summary.toText()));
   } catch (const FileSystemError&) {
-    discard(meta + kTemporary);
+    discard(metaFile + kTemporary);
   }
   return summary;
+}
+
+QFuture<bool> LocalFileSaveRepository::canWrite(const std::string& slotId) {
+  QString folder;
+  try {
+    folder = slotFolder(slotId);
+  } catch (...) {
+    return failedFuture<bool>(std::current_exception());
+  }
+  return enqueue<bool>([this, folder] { return fs_->writable(folder); });
 }
 
 QFuture<void> LocalFileSaveRepository::deleteAllSlots() {
@@ -409,23 +433,24 @@ QFuture<void> LocalFileSaveRepository::saveProgress(const Progress& progress) {
 void LocalFileSaveRepository::writeProgress(const QByteArray& text) {
   const QString target = root_ + kProgress;
   const QString temporary = target + kTemporary;
+  const FileSystem::Kind kind = fs_->kindOf(target);
+  std::optional<QByteArray> bytes;
+  if (kind == FileSystem::Kind::file) {
+    try {
+      bytes = fs_->readFile(target);
+    } catch (const FileSystemError&) {
+    }
+  }
+  // What is on the disk already costs no write.
+  if (bytes && *bytes == text) return;
   try {
     fs_->makeFolders(root_);
-    fs_->writeFile(temporary, text);
-    fs_->flushFile(temporary);
-    const FileSystem::Kind kind = fs_->kindOf(target);
+    fs_->writeFileDurably(temporary, text);
     if (kind != FileSystem::Kind::missing) {
-      std::optional<QByteArray> bytes;
-      if (kind == FileSystem::Kind::file) {
-        try {
-          bytes = fs_->readFile(target);
-        } catch (const FileSystemError&) {
-        }
-      }
       // The backup only ever holds a progress that reads; a file that does not is kept aside
       // rather than replaced.
       if (bytes && Progress::read(view(*bytes)))
-        writeAtomic(backup(target, 1), *bytes);
+        keepAsBackup(target, *bytes);
       else
         moveAside(target);
     }
@@ -438,6 +463,20 @@ void LocalFileSaveRepository::writeProgress(const QByteArray& text) {
 }
 
 // ---- files
+
+void LocalFileSaveRepository::keepAsBackup(const QString& file, const QByteArray& bytes) {
+  const QString next = backup(file, 1) + kTemporary;
+  discard(next);
+  // The file is on the disk already: a second name for it needs no flush of its own, only
+  // the sync of the folder that makes the renames last.
+  try {
+    fs_->link(file, next);
+  } catch (const FileSystemError&) {
+    writeAtomic(backup(file, 1), bytes);
+    return;
+  }
+  fs_->rename(next, backup(file, 1));
+}
 
 void LocalFileSaveRepository::writeAtomic(const QString& path, const QByteArray& bytes) {
   writeAtomically(*fs_, path, bytes);

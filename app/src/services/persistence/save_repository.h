@@ -71,12 +71,16 @@ class SaveRepository {
   virtual QFuture<std::optional<SaveGame>> load(const std::string& slotId) = 0;
   // The same, with where the save came from.
   virtual QFuture<SlotLoad> loadSlot(const std::string& slotId);
-  // Every slot that holds anything of a save, newest first. A summary that does not read is
-  // rebuilt from the newest save that does; a slot in which nothing reads is listed as
-  // damaged, so that no new game replaces it unasked.
+  // Every slot that holds anything of a save, newest first, each summary telling what loading
+  // it gives. A summary that does not read, or does not agree with the newest save that
+  // reads, is rebuilt from that save; a slot in which nothing reads, or whose folder cannot be
+  // looked into, is listed as damaged, so that no new game replaces it unasked.
   virtual QFuture<std::vector<SlotMeta>> listSlots() = 0;
   // Removes every slot; the progress stays.
   virtual QFuture<void> deleteAllSlots() = 0;
+  // Whether a save of the slot could be written now: false when its folder, or the nearest
+  // one that exists on the way to it, cannot be written in or leads nowhere.
+  virtual QFuture<bool> canWrite(const std::string& slotId);
   virtual QFuture<ProgressLoad> loadProgress() = 0;
   virtual QFuture<void> saveProgress(const Progress& progress) = 0;
 };
@@ -109,6 +113,7 @@ class LocalFileSaveRepository final : public SaveRepository {
   QFuture<SlotLoad> loadSlot(const std::string& slotId) override;
   QFuture<std::vector<SlotMeta>> listSlots() override;
   QFuture<void> deleteAllSlots() override;
+  QFuture<bool> canWrite(const std::string& slotId) override;
   QFuture<ProgressLoad> loadProgress() override;
   QFuture<void> saveProgress(const Progress& progress) override;
 
@@ -122,11 +127,13 @@ class LocalFileSaveRepository final : public SaveRepository {
   void rotateBackups(const QString& folder);
   SlotLoad readSlot(const QString& folder) const;
   std::vector<SlotMeta> readSlotList();
-  std::optional<SlotMeta> summaryOf(const QString& folder, const std::string& slotId);
+  std::optional<SlotMeta> summaryOf(const QString& folder, const std::string& slotId,
+                                    const std::optional<SlotMeta>& meta);
   void removeSlots();
   ProgressLoad readProgress();
   void writeProgress(const QByteArray& text);
   void writeAtomic(const QString& path, const QByteArray& bytes);
+  void keepAsBackup(const QString& file, const QByteArray& bytes);
   std::string moveAside(const QString& path);
   void discard(const QString& path) noexcept;
 

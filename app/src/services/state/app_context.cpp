@@ -291,6 +291,21 @@ void AppContext::invalidateSlots() {
   listSlots();
 }
 
+void AppContext::slotWritten(const SlotMeta& meta) {
+  if (!slots_) return;  // the first read lists them
+  if (slots_->get().status != SlotList::Status::ready) {
+    listSlots();
+    return;
+  }
+  // A listing still on its way was asked for before this save and knows less.
+  ++slotsGeneration_;
+  SlotList next = slots_->get();
+  std::erase_if(next.slots, [&meta](const SlotMeta& slot) { return slot.slotId == meta.slotId; });
+  next.slots.push_back(meta);
+  sortNewestFirst(next.slots);
+  slots_->set(std::move(next));
+}
+
 void AppContext::listSlots() {
   const int generation = ++slotsGeneration_;
   // Readers keep what they had until the new list arrives.
@@ -298,6 +313,9 @@ void AppContext::listSlots() {
       saveRepository().listSlots(), this,
       [this, generation](std::vector<SlotMeta> list) {
         if (generation != slotsGeneration_) return;
+        // A game that cannot be read must not vanish from sight without a word.
+        for (const SlotMeta& slot : list)
+          if (slot.damaged) notices_.postOnce(Notice{NoticeKind::slotUnreadable, slot.slotId});
         slots_->set(SlotList{SlotList::Status::ready, std::move(list), {}});
       },
       [this, generation](const QString& error) {

@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/asset_bundle.h"
-#include "state/notices.h"
 #include "content/catalog.h"
 #include "engine/engine.h"
 #include "format/money_format.h"
 #include "persistence/slot_meta.h"
+#include "platform/asset_bundle.h"
+#include "state/notices.h"
 #include "state/progress.h"
 #include "state/state.h"
 #include "texts/terms.h"
@@ -160,6 +160,9 @@ class AppContext : public QObject {
   // slots that cannot be read is also a notice.
   State<SlotList>& slots();
   void invalidateSlots();
+  // A slot was just written with this summary: the list takes it in without reading the
+  // slots again.
+  void slotWritten(const SlotMeta& meta);
 
   // Set by the application root.
   Router& router();

@@ -42,7 +42,8 @@ QFuture<void> ProgressNotifier::recordStars(std::string_view levelId, std::int64
 }
 
 QFuture<void> ProgressNotifier::reset() {
-  return replaceAndPersist(Progress{});
+  // Written even when nothing seems to change: the file may hold more than memory does.
+  return replaceAndPersist(Progress{}, true);
 }
 
 QFuture<void> ProgressNotifier::markLessonSeen(std::string_view lessonId) {
@@ -52,7 +53,9 @@ QFuture<void> ProgressNotifier::markLessonSeen(std::string_view lessonId) {
   return replaceAndPersist(std::move(next));
 }
 
-QFuture<void> ProgressNotifier::replaceAndPersist(Progress next) {
+QFuture<void> ProgressNotifier::replaceAndPersist(Progress next, bool always) {
+  // Nothing changed, nothing to write (an achievement unlocked before, fewer stars).
+  if (!always && next == value()) return QtFuture::makeReadyFuture();
   const Progress snapshot = next;
   state_.set(std::move(next));
   auto repository = repository_;

@@ -48,7 +48,7 @@ class ProgressNotifier {
   QFuture<void> flushed() const { return chain_; }
 
  private:
-  QFuture<void> replaceAndPersist(Progress next);
+  QFuture<void> replaceAndPersist(Progress next, bool always = false);
 
   State<Progress> state_;
   std::shared_ptr<SaveRepository> repository_;

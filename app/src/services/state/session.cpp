@@ -4,6 +4,8 @@
 #include <QDebug>
 #include <QPromise>
 #include <algorithm>
+#include <exception>
+#include <mutex>
 
 #include "persistence/save_repository.h"
 #include "persistence/slot_meta.h"
@@ -103,37 +105,109 @@ std::vector<Violation> SessionNotifier::dispatch(const Command& command) {
   return {};
 }
 
+// A save requested while the one before it is still being written. Until its turn comes it
+// takes on every later request for the same slot, so that a slow disk writes the newest game
+// once instead of every month that queued behind it.
+struct SessionNotifier::PendingSave {
+  std::mutex mutex;
+  bool started = false;
+  std::string slotId;
+  std::shared_ptr<const GameState> state;
+  std::vector<Command> commands;
+  std::string savedAt;
+  std::optional<SlotMeta> written;  // the summary of what was written, once it is
+  // One per request, so that no caller's continuation can displace another's.
+  std::vector<std::shared_ptr<QPromise<void>>> waiting;
+};
+
 QFuture<void> SessionNotifier::save() {
   if (!get()) return QtFuture::makeReadyFuture();
   const GameSession& session = *get();
   // What is written is the session as it is now, whatever is applied while the write waits.
+  const std::string savedAt = isoUtcText(QDateTime::currentDateTimeUtc());
+  auto promise = std::make_shared<QPromise<void>>();
+  promise->start();
+  QFuture<void> mine = promise->future();
+  if (pending_) {
+    std::lock_guard lock(pending_->mutex);
+    if (!pending_->started && pending_->slotId == session.slotId) {
+      pending_->state = session.state;
+      pending_->commands = session.commands;
+      pending_->savedAt = savedAt;
+      pending_->waiting.push_back(std::move(promise));
+      return mine;
+    }
+  }
+  auto pending = std::make_shared<PendingSave>();
+  pending->slotId = session.slotId;
+  pending->state = session.state;
+  pending->commands = session.commands;
+  pending->savedAt = savedAt;
+  pending->waiting.push_back(std::move(promise));
+  pending_ = pending;
+
   // The state is never changed in place, so encoding it can leave the window's thread: a late
   // game takes longer to encode than a frame lasts.
-  const std::string slotId = session.slotId;
-  const std::string savedAt = isoUtcText(QDateTime::currentDateTimeUtc());
   std::shared_ptr<SaveRepository> repository = context_.saveRepositoryPtr();
-  auto write = [repository, slotId, savedAt, state = session.state,
-                commands = session.commands]() mutable {
+  auto write = [repository, pending] {
+    std::shared_ptr<const GameState> state;
+    std::vector<Command> commands;
+    std::string savedAt;
+    {
+      std::lock_guard lock(pending->mutex);
+      pending->started = true;
+      state = std::move(pending->state);
+      commands = std::move(pending->commands);
+      savedAt = std::move(pending->savedAt);
+    }
     std::string text = SaveCodec::encode(SaveGame{*state, std::move(commands), savedAt});
-    return repository->save(slotId, std::move(text), SlotMeta::of(slotId, *state, savedAt));
+    SlotMeta meta = SlotMeta::of(pending->slotId, *state, savedAt);
+    {
+      std::lock_guard lock(pending->mutex);
+      pending->written = meta;
+    }
+    return repository->save(pending->slotId, std::move(text), meta);
   };
   // Writes stay in order: each starts when the one before it has finished, even after this
   // notifier is gone.
-  QFuture<void> step =
+  QFuture<void> written =
       chain_.then(QtFuture::Launch::Async, std::move(write))
           .unwrap()
           .onFailed([](const std::exception& e) {
             const auto* disk = dynamic_cast<const FileSystemError*>(&e);
             throw SaveError(disk ? disk->problem() : DiskProblem::other, errorText(e));
           });
-  whenFinished<void>(step, this, [this, slotId](const QFuture<void>& written) {
-    if (const auto failure = saveFailureOf(written))
-      saveFailed(slotId, *failure);
-    else
-      saveSucceeded();
+  chain_ = written.then(QtFuture::Launch::Sync, [pending](QFuture<void> finished) {
+    std::vector<std::shared_ptr<QPromise<void>>> waiting;
+    {
+      std::lock_guard lock(pending->mutex);
+      waiting = std::move(pending->waiting);
+    }
+    std::exception_ptr error;
+    try {
+      finished.waitForFinished();
+    } catch (...) {
+      error = std::current_exception();
+    }
+    for (const auto& each : waiting) {
+      if (error) each->setException(error);
+      each->finish();
+    }
   });
-  chain_ = step.onFailed([] {});
-  return step;
+  // Told once per write, however many requests it took on.
+  whenFinished<void>(mine, this, [this, pending](const QFuture<void>& done) {
+    if (const auto failure = saveFailureOf(done)) {
+      saveFailed(pending->slotId, *failure);
+      return;
+    }
+    std::optional<SlotMeta> written;
+    {
+      std::lock_guard lock(pending->mutex);
+      written = pending->written;
+    }
+    if (written) saveSucceeded(*written);
+  });
+  return mine;
 }
 
 void SessionNotifier::close() {
@@ -145,9 +219,10 @@ QFuture<void> SessionNotifier::closeAndFlush() {
   return chain_;
 }
 
-void SessionNotifier::saveSucceeded() {
+void SessionNotifier::saveSucceeded(const SlotMeta& written) {
   if (saveFailure_.get()) saveFailure_.set(std::nullopt);
-  context_.invalidateSlots();
+  // The list learns of the save without reading every slot again.
+  context_.slotWritten(written);
 }
 
 void SessionNotifier::saveFailed(const std::string& slotId, const SaveFailure& failure) {

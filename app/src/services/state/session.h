@@ -11,6 +11,7 @@
 #include "commands/commands.h"
 #include "json_util.h"
 #include "persistence/file_system.h"
+#include "persistence/slot_meta.h"
 #include "state/game_state.h"
 #include "state/state.h"
 
@@ -96,7 +97,9 @@ class SessionNotifier : public QObject {
   // background. An error of the engine itself is not caught.
   std::vector<Violation> dispatch(const Command& command);
   // Writes the session as it is now, after every save requested before; finishes when written
-  // and fails with the write's error. Nothing is written without a session.
+  // and fails with the write's error. Nothing is written without a session. A save requested
+  // while an earlier one of the same slot still waits for its turn joins it: only the newest
+  // game is written.
   QFuture<void> save();
   // Ends the session without saving.
   void close();
@@ -111,12 +114,15 @@ class SessionNotifier : public QObject {
 
  private:
   QFuture<void> begin(std::string slotId, GameState state);
-  void saveSucceeded();
+  void saveSucceeded(const SlotMeta& written);
   void saveFailed(const std::string& slotId, const SaveFailure& failure);
+
+  struct PendingSave;
 
   AppContext& context_;
   State<std::optional<GameSession>> state_;
   QFuture<void> chain_;
+  std::shared_ptr<PendingSave> pending_;  // the last save requested
   State<std::optional<SaveFailure>> saveFailure_;
   Event<SessionStep> steps_;
 };

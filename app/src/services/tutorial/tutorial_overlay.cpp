@@ -1,20 +1,25 @@
 #include "tutorial/tutorial_overlay.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QEvent>
 #include <QFrame>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <algorithm>
 #include <cmath>
 
 #include "app_localizations.h"
 #include "input/game_action.h"
+#include "input/game_action_dispatcher.h"
+#include "input/spatial_focus.h"
 #include "state/app_context.h"
 #include "texts/qs.h"
 #include "tutorial/tutorial_state.h"
@@ -129,6 +134,9 @@ void TutorialOverlay::buildBubble() {
   row->addWidget(skip_);
   row->addWidget(next_);
   column->addLayout(row);
+  // Keys and the D-pad stay among the bubble's buttons; a stray focus comes back to Next.
+  bubble_->setProperty(kFocusScopeProperty, true);
+  bubble_->setFocusProxy(next_);
   connect(skip_, &QPushButton::clicked, this, [this] { context_.tutorial().finish(); });
   connect(next_, &QPushButton::clicked, this, [this] { context_.tutorial().next(); });
 }
@@ -149,6 +157,7 @@ void TutorialOverlay::scheduleTicks(bool running) {
 void TutorialOverlay::rebuild() {
   const std::optional<int> index = context_.tutorial().index();
   if (!index) {
+    context_.gameActionDispatcher().holdInputIn(nullptr);
     hide();
     target_.reset();
     hole_.reset();
@@ -189,6 +198,8 @@ void TutorialOverlay::rebuild() {
     next_->setVisible(step.isButtonStep());
   }
   blocking_ = step.isButtonStep();
+  // A dimmed screen takes no key: while the spotlight shows, the bubble holds them all.
+  context_.gameActionDispatcher().holdInputIn(blocking_ ? bubble_ : nullptr);
 
   const bool dialogOpen = context_.tutorialRouteObserver().depth().get() > 0;
   // A target that is not on screen yet shows nothing at all, and blocks nothing.
@@ -232,9 +243,23 @@ void TutorialOverlay::layoutSpotlight(bool animate) {
     const int gap = theme.px(kBubbleGap);
     y = hole_->center().y() < area.height() / 2 ? hole_->bottom() + 1 + gap
                                                 : hole_->top() - gap - height;
+    // A control at the foot of a sheet (the report's Done) would have the bubble over the
+    // very lines the step asks the player to read, the totals: it goes above the sheet, or as
+    // near the top as the window allows, over the sheet's title at worst.
+    if (const QRect sheet = sheetAround(*hole_); !sheet.isNull() && y < hole_->top())
+      y = std::max(0, sheet.top() - gap - height);
     y = std::clamp(y, 0, std::max(0, area.height() - height));
   }
   moveSurface({QRect(x, y, width, height), theme.surface}, animate);
+}
+
+QRect TutorialOverlay::sheetAround(const QRect& hole) const {
+  const OverlayHost* overlays = OverlayHost::of(window_);
+  const Overlay* top = overlays ? overlays->top() : nullptr;
+  if (!top || top->kind() != Overlay::Kind::sheet || !top->isVisible()) return {};
+  const QRect sheet(mapFrom(window_, top->frame()->mapTo(window_, QPoint(0, 0))),
+                    top->frame()->size());
+  return sheet.intersects(hole) ? sheet : QRect();
 }
 
 void TutorialOverlay::moveSurface(const Surface& to, bool animate) {
@@ -268,11 +293,13 @@ void TutorialOverlay::surfaceStep() {
   bubble_->setFixedSize(place.size());
   bubble_->move(place.topLeft());
   bubble_->setColour(mix(surfaceFrom_.colour, surfaceTo_.colour, t));
-  updateMask();
+  // Only the bubble moved: Qt repaints where it was and where it is, and no more, so each of
+  // its frames is drawn in time (a whole-window repaint a frame left the move unseen).
+  updateMask(false);
   if (t >= 1) surfaceFrames_.reset();
 }
 
-void TutorialOverlay::updateMask() {
+void TutorialOverlay::updateMask(bool repaint) {
   const QRect area = rect();
   // Where the pointer is ours: the bubble, the outline, and a blocking scrim but for its hole.
   QRegion mask(bubble_->geometry());
@@ -285,8 +312,41 @@ void TutorialOverlay::updateMask() {
   } else if (blocking_) {
     mask = QRegion(area);
   }
+  const QRegion before = isVisible() && !this->mask().isEmpty() ? this->mask() : QRegion(area);
   setMask(mask);
-  update();
+  if (isVisible()) exposeBeneath(before - mask);
+  if (isVisible() && !(mask - before).isEmpty()) passPointerOn();
+  if (repaint) update();
+}
+
+void TutorialOverlay::exposeBeneath(const QRegion& uncovered) {
+  if (uncovered.isEmpty() || !parentWidget()) return;
+  // Where the layer stops covering, what lies beneath must paint again. Qt repaints the parent
+  // there, but leaves out the children that paint all of their own pixels (the city): a scrim,
+  // ring or bubble left on them would stay until they next painted there themselves.
+  parentWidget()->update(uncovered.translated(pos()));
+  const QPoint at = mapTo(window_, QPoint(0, 0));
+  for (QWidget* beneath : window_->findChildren<QWidget*>()) {
+    const bool opaque =
+        beneath->testAttribute(Qt::WA_OpaquePaintEvent) || beneath->autoFillBackground();
+    if (!opaque || beneath == this || isAncestorOf(beneath) || !beneath->isVisible()) continue;
+    const QRegion there =
+        uncovered.translated(beneath->mapFrom(window_, at)).intersected(beneath->rect());
+    if (!there.isEmpty()) beneath->update(there);
+  }
+}
+
+void TutorialOverlay::passPointerOn() {
+  // A control the pointer rests on keeps its hover under a scrim that comes over it until the
+  // pointer moves: a move where it rests has the window find what lies under it now.
+  QWindow* handle = window()->windowHandle();
+  if (!handle) return;
+  const QPoint global = QCursor::pos();
+  if (!mask().contains(mapFromGlobal(global))) return;
+  QMouseEvent move(QEvent::MouseMove, handle->mapFromGlobal(QPointF(global)), QPointF(global),
+                   Qt::NoButton, QGuiApplication::mouseButtons(),
+                   QGuiApplication::keyboardModifiers());
+  QCoreApplication::sendEvent(handle, &move);
 }
 
 void TutorialOverlay::paintEvent(QPaintEvent*) {

@@ -71,8 +71,14 @@ class TutorialOverlay : public QWidget {
   // Places the hole and the bubble; animate: the bubble moves there over kSurfaceMs.
   void layoutSpotlight(bool animate);
   void moveSurface(const Surface& to, bool animate);
+  // The open sheet's card that the hole lies on, in this widget's coordinates, or a null rect.
+  QRect sheetAround(const QRect& hole) const;
   void surfaceStep();
-  void updateMask();
+  // repaint: the scrim and the outline changed too, not only the bubble's place.
+  void updateMask(bool repaint = true);
+  // uncovered: in this widget's coordinates.
+  void exposeBeneath(const QRegion& uncovered);
+  void passPointerOn();
   void placeFocus(int index);
   void restoreFocus();
   std::optional<QRect> targetRect(const TutorialStep& step) const;

@@ -13,6 +13,7 @@
 #include <algorithm>
 
 #include "input/intents.h"
+#include "input/spatial_focus.h"
 
 namespace morvane {
 
@@ -161,6 +162,8 @@ Overlay::Overlay(OverlayHost& host, QWidget* window, QWidget* content, Kind kind
                                      : QStringLiteral("overlay.sheet"));
   setAttribute(Qt::WA_NoMousePropagation);
   setFocusPolicy(Qt::NoFocus);
+  // Arrows and the D-pad move among the layer's own controls, never to the page beneath.
+  setProperty(kFocusScopeProperty, true);
   frame_ = new QFrame(this);
   frame_->setProperty("role", kind == Kind::dialog ? "dialog" : "sheet");
   frame_->setAttribute(Qt::WA_StyledBackground);
@@ -257,6 +260,17 @@ void Overlay::mousePressEvent(QMouseEvent* event) {
   // A press on the scrim, outside the card or sheet.
   if (dismissible_ && !frame_->geometry().contains(event->position().toPoint())) close();
   event->accept();
+}
+
+bool Overlay::focusNextPrevChild(bool next) {
+  // A dialog's form is rebuilt piece by piece, so the order the pieces were made in is not the
+  // order they show in: Tab follows what the player reads, and comes round inside the dialog.
+  // A control that is being hidden hands its focus on as Qt does; the form puts it back.
+  const QWidget* focus = QApplication::focusWidget();
+  if (kind_ != Kind::dialog || closing_ || (focus && !focus->isVisible()))
+    return QWidget::focusNextPrevChild(next);
+  cycleFocusWithin(frame_, next);
+  return true;
 }
 
 void Overlay::keyPressEvent(QKeyEvent* event) {

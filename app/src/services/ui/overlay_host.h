@@ -67,6 +67,7 @@ class Overlay : public ScrimLayer {
  protected:
   void mousePressEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  bool focusNextPrevChild(bool next) override;
 
  private:
   friend class OverlayHost;

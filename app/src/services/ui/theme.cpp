@@ -240,6 +240,17 @@ QString dropDownArrow(const Theme& t) {
          (t.highContrast ? u"-hc"_s : QString()) + u".svg"_s;
 }
 
+const QStringList& fallbackFamilies();
+
+// Fredoka and the families that hold what it lacks: a sheet that named Fredoka alone would
+// leave Arabic, Urdu and Hindi to whatever the system finds, a letter at a time.
+QString displayFamiliesCss() {
+  QStringList quoted{u"\"Fredoka\""_s};
+  for (const QString& family : fallbackFamilies())
+    quoted << u'"' + family + u'"';
+  return u"font-family: "_s + quoted.join(u", "_s);
+}
+
 QString buildStyleSheet(const Theme& t) {
   Sheet s(t);
   const auto fill = [](const QColor& c) { return u"background-color: "_s + css(c); };
@@ -386,7 +397,7 @@ QString buildStyleSheet(const Theme& t) {
           u"border-bottom: "_s + s.len(3) + u" solid "_s + css(t.primary)});
 
   s.rule(u"QLabel[role=\"appBarTitle\"]"_s,
-         {colour(t.appBarTitle), u"background: transparent"_s, u"font-family: \"Fredoka\""_s,
+         {colour(t.appBarTitle), u"background: transparent"_s, displayFamiliesCss(),
           u"font-size: "_s + s.len(22), u"font-weight: 800"_s});
 
   s.rule(u"QScrollArea"_s, {u"background: transparent"_s, u"border: none"_s});

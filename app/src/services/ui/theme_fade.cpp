@@ -19,10 +19,17 @@ ThemeFade::ThemeFade(QWidget* window, Clock& clock) : QWidget(window), clock_(cl
       fade->deleteLater();
     }
   setGeometry(window->rect());
-  startMs_ = clock_.nowMs();
-  frames_ = clock_.repeating(kFrameMs, this, [this] { step(); });
   show();
   raise();
+}
+
+void ThemeFade::begin() {
+  if (starting_ || frames_) return;
+  starting_ = clock_.singleShot(0, this, [this] {
+    starting_.reset();
+    startMs_ = clock_.nowMs();
+    frames_ = clock_.repeating(kFrameMs, this, [this] { step(); });
+  });
 }
 
 void ThemeFade::step() {

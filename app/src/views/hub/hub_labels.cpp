@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "hub/soft_shadow.h"
+#include "ui/shaped_text.h"
 
 namespace morvane {
 
@@ -189,12 +190,8 @@ const HubLabels::Text& HubLabels::text(HubBuilding building, const TextKey& key,
   }
   double textWidth = 0;
   for (const QString& part : t.plain) {
-    QStaticText line(part);
-    line.setTextFormat(Qt::PlainText);
-    line.setTextOption(option);
-    line.prepare(QTransform(), font);
     textWidth = std::max(textWidth, std::min(width, metrics.horizontalAdvance(part)));
-    t.lines.push_back(line);
+    t.lines.push_back(shapedLine(part, font, direction));
   }
   t.size = QSizeF(textWidth, metrics.height() * static_cast<double>(t.plain.size()));
   auto& slot = texts_[building];
@@ -274,9 +271,10 @@ void HubLabels::paint(QPainter& canvas, const HubView& view) const {
       canvas.setPen(t.colour);
       double y = box.center().y() - t.size.height() / 2;
       const double lineHeight = t.size.height() / std::max<std::size_t>(t.lines.size(), 1);
-      for (const QStaticText& line : t.lines) {
-        const double x = box.center().x() - std::min(line.size().width(), box.width() - 20) / 2;
-        canvas.drawStaticText(QPointF(x, y), line);
+      for (const auto& line : t.lines) {
+        const double lineWidth = line->lineCount() > 0 ? line->lineAt(0).naturalTextWidth() : 0;
+        const double x = box.center().x() - std::min(lineWidth, box.width() - 20) / 2;
+        line->draw(&canvas, QPointF(x, y));
         y += lineHeight;
       }
     }

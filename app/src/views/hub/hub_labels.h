@@ -5,8 +5,9 @@
 #include <QPointF>
 #include <QRectF>
 #include <QSizeF>
-#include <QStaticText>
+#include <QTextLayout>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -84,7 +85,7 @@ class HubLabels {
     TextKey key;
     QFont font;
     QColor colour;
-    std::vector<QStaticText> lines;
+    std::vector<std::shared_ptr<QTextLayout>> lines;  // shaped once, drawn every frame
     std::vector<QString> plain;
     QSizeF size;
   };

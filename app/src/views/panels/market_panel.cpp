@@ -12,6 +12,7 @@
 #include "panels/stocks_tab.h"
 #include "state/app_context.h"
 #include "texts/qs.h"
+#include "widgets/common.h"
 #include "widgets/lesson_card.h"
 
 namespace morvane {
@@ -24,13 +25,9 @@ MarketPanel::MarketPanel(AppContext& context, QWidget* parent)
   tabs_ = new QTabWidget;
   tabs_->setObjectName(QStringLiteral("market.tabs"));
   tabs_->setDocumentMode(true);
-  tabs_->setUsesScrollButtons(true);
-  tabs_->setElideMode(Qt::ElideNone);
-  tabs_->tabBar()->setExpanding(false);
   tabs_->tabBar()->setDrawBase(false);
-  // The style's torn edge of a scrolled strip would show as a stray bracket before the first tab.
-  tabs_->tabBar()->setStyleSheet(
-      QStringLiteral("QTabBar::tear { image: none; border: none; width: 0px; }"));
+  // Five labels do not fit a narrow pane in every language: the strip scrolls, and says so.
+  styleScrollingTabs(tabs_->tabBar(), *context.theme().get());
   column->addWidget(tabs_);
 
   // Each tab decides on every build whether its feature is still locked; the gate offers
@@ -51,6 +48,8 @@ MarketPanel::MarketPanel(AppContext& context, QWidget* parent)
   tabs_->setCurrentIndex(0);
   retitle();
   watches_.push_back(context.l10n().watch([this](const auto&) { retitle(); }));
+  watches_.push_back(context.theme().watch(
+      [this](const auto&) { styleScrollingTabs(tabs_->tabBar(), *context_.theme().get()); }));
 }
 
 void MarketPanel::retitle() {

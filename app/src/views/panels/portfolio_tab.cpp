@@ -9,6 +9,7 @@
 #include <QPieSeries>
 #include <QPieSlice>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app_localizations.h"
 #include "content/catalog.h"
@@ -109,12 +110,15 @@ AllocationRing::AllocationRing(const Theme& theme, const std::vector<PortfolioSl
   series_->setPieSize(128.0 / 140.0);
   series_->setHoleSize(68.0 / 140.0);
   series_->setPieStartAngle(0);
+  const auto held = std::count_if(slices.begin(), slices.end(),
+                                  [](const PortfolioSlice& s) { return s.amount > Money(0); });
   for (const PortfolioSlice& slice : slices) {
     if (slice.amount <= Money(0)) continue;
     QPieSlice* piece = series_->append(QString(), static_cast<double>(slice.amount.value()) / 100);
     piece->setBrush(slice.colour);
-    // The gap between sections is the card showing through.
-    piece->setPen(QPen(theme.surface, theme.px(2)));
+    // The gap between sections is the card showing through; a whole ring has no sections, and
+    // its edge at the start would show as a hairline cut.
+    piece->setPen(held > 1 ? QPen(theme.surface, theme.px(2)) : QPen(Qt::NoPen));
     piece->setLabelVisible(false);
   }
   auto* chart = new QChart;

@@ -1,8 +1,6 @@
 #include "panels/realty_panel.h"
 
-#include <QTabBar>
 #include <QTabWidget>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "app_localizations.h"
@@ -12,7 +10,7 @@
 #include "state/app_context.h"
 #include "texts/qs.h"
 #include "ui/theme.h"
-#include "widgets/icons.h"
+#include "widgets/common.h"
 #include "widgets/lesson_card.h"
 
 namespace morvane {
@@ -25,11 +23,7 @@ RealtyPanel::RealtyPanel(AppContext& context, QWidget* parent)
   column->setSpacing(0);
   tabs_->setObjectName(QStringLiteral("realty.tabs"));
   tabs_->setDocumentMode(true);
-  QTabBar* bar = tabs_->tabBar();
   // Four labels do not fit a narrow sheet in every language: the strip scrolls instead.
-  bar->setUsesScrollButtons(true);
-  bar->setExpanding(false);
-  bar->setElideMode(Qt::ElideNone);
   tabs_->addTab(new LessonGate(context, {"realEstate"}, new ListingsTab(context)), QString());
   tabs_->addTab(new AuctionsTab(context), QString());
   tabs_->addTab(new MyPropertyTab(context), QString());
@@ -50,21 +44,7 @@ void RealtyPanel::relabel() {
 }
 
 void RealtyPanel::restyle() {
-  const Theme& theme = *context_.theme().get();
-  QTabBar* bar = tabs_->tabBar();
-  // The strip's scroll arrows are tool buttons, which the app's sheet leaves blank and
-  // see-through; they get our arrows on the page's colour, and no torn edge beside them.
-  bar->setStyleSheet(QStringLiteral("QTabBar::tear { width: 0px; border: none; image: none; }"
-                                    "QTabBar::scroller { width: %2px; }"
-                                    "QTabBar QToolButton { background: %1; border: none;"
-                                    " padding: 0px; border-radius: 0px; }")
-                         .arg(theme.background.name(QColor::HexArgb))
-                         .arg(theme.px(56)));
-  for (QToolButton* arrow : bar->findChildren<QToolButton*>()) {
-    const bool back = arrow->arrowType() == Qt::LeftArrow;
-    arrow->setIcon(paintedIcon(back ? IconKind::back : IconKind::forward, theme.onSurfaceVariant));
-    arrow->setIconSize(QSize(theme.px(16), theme.px(16)));
-  }
+  styleScrollingTabs(tabs_->tabBar(), *context_.theme().get());
 }
 
 }  // namespace morvane

@@ -6,6 +6,7 @@
 #include <QChartView>
 #include <QEasingCurve>
 #include <QEvent>
+#include <QFontMetricsF>
 #include <QGraphicsLayout>
 #include <QHBoxLayout>
 #include <QHash>
@@ -267,6 +268,16 @@ int netWorthLabelStep(std::size_t values) {
   return values <= 24 ? 3 : 12;
 }
 
+int netWorthLabelStep(std::size_t values, double plotWidth, double labelWidth) {
+  const int base = netWorthLabelStep(values);
+  if (values < 2 || !(plotWidth > 0) || !(labelWidth > 0)) return base;
+  const double perMonth = plotWidth / static_cast<double>(values - 1);
+  const double months = std::ceil(labelWidth / perMonth);
+  const double multiple = std::max(1.0, std::ceil(months / base));
+  // Past the whole history a single label is all there is room for.
+  return static_cast<int>(std::min(multiple * base, static_cast<double>(values)));
+}
+
 std::vector<double> axisTicks(double low, double high, int count) {
   if (!std::isfinite(low) || !std::isfinite(high) || count < 1) return {};
   if (high < low) std::swap(low, high);
@@ -329,9 +340,12 @@ bool NetWorthChart::event(QEvent* event) {
   switch (event->type()) {
     case QEvent::Show:
     case QEvent::Move:
-    case QEvent::Resize:
     case QEvent::Paint:
       catchUp();
+      break;
+    case QEvent::Resize:
+      catchUp();
+      if (!behind_) labelMonths();
       break;
     default:
       break;
@@ -428,6 +442,22 @@ void NetWorthChart::build() {
   shown_ = chartView_ = view;
 }
 
+void NetWorthChart::labelMonths() {
+  if (!months_ || history_.size() < 2) return;
+  const Theme& theme = *context_.theme().get();
+  const std::size_t count = history_.size();
+  // The plot is the chart less the amounts' column and the right margin.
+  const double plot = width() - theme.px(56) - theme.px(6);
+  const QFontMetricsF metrics(months_->labelsFont());
+  const double label = metrics.horizontalAdvance(QString::number(count)) + theme.px(10);
+  const int step = netWorthLabelStep(count, plot, label);
+  std::vector<std::pair<QString, double>> monthLabels;
+  for (std::size_t x = 1; x <= count; x += static_cast<std::size_t>(step))
+    monthLabels.emplace_back(QString::number(x), static_cast<double>(x));
+  setCategories(months_, 0, monthLabels);
+  months_->setRange(1, static_cast<double>(count));
+}
+
 void NetWorthChart::describe() {
   setAccessibleName(qs(context_.texts().chartNetWorth(static_cast<int>(history_.size()),
                                                       format_.format(history_.front(), false),
@@ -440,13 +470,7 @@ void NetWorthChart::plot() {
   const std::vector<QPointF> curve = smoothLine(points, 0.15, 8);
   plotCurve(line_, area_, curve);
 
-  const double count = static_cast<double>(points.size());
-  std::vector<std::pair<QString, double>> monthLabels;
-  const int step = netWorthLabelStep(points.size());
-  for (int x = 1; x <= static_cast<int>(count); x += step)
-    monthLabels.emplace_back(QString::number(x), x);
-  setCategories(months_, 0, monthLabels);
-  months_->setRange(1, count);
+  labelMonths();
 
   const CurveSpan span = curveSpan(curve);
   const std::vector<double> ticks = axisTicks(span.low, span.high, 4);

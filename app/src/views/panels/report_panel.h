@@ -113,6 +113,9 @@ std::vector<QPointF> netWorthPoints(const std::vector<Money>& history);
 
 // How many months apart the bottom axis is labelled.
 int netWorthLabelStep(std::size_t values);
+// The same, widened to a multiple of itself so that labels `labelWidth` wide, centred on their
+// months, do not touch across a plot `plotWidth` wide.
+int netWorthLabelStep(std::size_t values, double plotWidth, double labelWidth);
 
 // Round values for the left axis's labels that span [low, high], about `count` of them.
 std::vector<double> axisTicks(double low, double high, int count);
@@ -150,6 +153,8 @@ class NetWorthChart : public QWidget {
   void build();
   // Writes the history into the chart's line and axes.
   void plot();
+  // Labels the months as far apart as the chart's width needs.
+  void labelMonths();
   // Names the chart for screen readers by the history, which it always follows.
   void describe();
 

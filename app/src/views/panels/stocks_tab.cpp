@@ -18,6 +18,7 @@
 #include "state/session.h"
 #include "texts/engine_texts.h"
 #include "texts/qs.h"
+#include "ui/theme.h"
 #include "widgets/common.h"
 #include "widgets/dialogs.h"
 #include "widgets/lesson_card.h"
@@ -27,6 +28,8 @@ namespace morvane {
 namespace {
 
 const QColor kCompanyLogo = QColor::fromRgba(0xFF264653);
+// The light theme's slate would sink into the dark surface.
+const QColor kCompanyLogoDark = QColor::fromRgba(0xFF2A9D8F);
 const QColor kEtfLogo = QColor::fromRgba(0xFFB7791F);
 const QColor kNewsMark = QColor::fromRgba(0xFFE76F51);
 
@@ -84,9 +87,11 @@ StockRow::Data companyRow(AppContext& context, const GameState& state, const std
   const CompanyDef& company = catalog.companies.at(id);
   const SectorDef* sector = catalog.sectors.find(company.sector);
   const bool inNews = newsTargets.contains(id) || newsTargets.contains(company.sector);
-  return rowData(state, id, qs(company.ticker), qs(context.resolve(company.name)),
-                 sector ? qs(context.resolve(sector->name)) : QString(), inNews, kCompanyLogo,
-                 held);
+  return rowData(
+      state, id, qs(company.ticker), qs(context.resolve(company.name)),
+      sector ? qs(context.resolve(sector->name)) : QString(), inNews,
+      context.theme().get()->brightness == Brightness::dark ? kCompanyLogoDark : kCompanyLogo,
+      held);
 }
 
 StockRow::Data etfRow(AppContext& context, const GameState& state, const std::string& id,
@@ -220,6 +225,10 @@ StockRow::StockRow(AppContext& context, const Theme& theme, const Data& data, QW
   middle->addWidget(subtitle_);
   row->addLayout(middle, 1);
 
+  // The name ends a gap short of the line, as the line does of the price.
+  lineLead_ = new QWidget;
+  lineLead_->setFixedWidth(theme.px(12));
+  row->addWidget(lineLead_);
   line_ = new Sparkline(theme, {}, 72, 28);
   line_->setObjectName(QStringLiteral("sparkline"));
   lineLeast_ = line_->minimumWidth();
@@ -279,7 +288,8 @@ QSize StockRow::minimumSizeHint() const {
   if (!layout()) return {};
   // Without the line, which gives way to the name in a narrow list.
   QSize least = layout()->minimumSize();
-  if (line_->isVisibleTo(this)) least.rwidth() -= line_->minimumWidth() + lineGap_->minimumWidth();
+  if (line_->isVisibleTo(this))
+    least.rwidth() -= line_->minimumWidth() + lineGap_->minimumWidth() + lineLead_->minimumWidth();
   return least;
 }
 
@@ -291,7 +301,7 @@ void StockRow::resizeEvent(QResizeEvent* event) {
 void StockRow::fitLine() {
   // Only a history of two points or more draws a line. It gives way to the name: narrower
   // first, then not at all where the name would keep less than a word or two.
-  const int gap = lineGap_->minimumWidth();
+  const int gap = lineGap_->minimumWidth() + lineLead_->minimumWidth();
   const int room = width() - minimumSizeHint().width() - gap;
   const int name = name_->sizeHint().width();
   const bool drawn = hasLine_ && room - lineLeast_ >= std::min(name, theme_->px(64));
@@ -299,6 +309,7 @@ void StockRow::fitLine() {
   if (line_->isVisibleTo(this) != drawn) {
     line_->setVisible(drawn);
     lineGap_->setVisible(drawn);
+    lineLead_->setVisible(drawn);
   }
 }
 

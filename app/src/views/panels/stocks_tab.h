@@ -64,6 +64,7 @@ class StockRow : public QAbstractButton {
   QLabel* mark_;
   QLabel* subtitle_;
   Sparkline* line_;
+  QWidget* lineLead_;
   QWidget* lineGap_;
   QLabel* price_;
   QLabel* change_;

@@ -7,6 +7,8 @@
 #include <sstream>
 #include <thread>
 
+#include "goals/goals.h"
+
 namespace morvane::content {
 namespace {
 
@@ -131,6 +133,165 @@ std::string sensibleOption(const Script& lesson, const PendingDecision& d) {
   return d.options.empty() ? std::string() : d.options.front().id;
 }
 
+// The last month that still earns three stars: the three-star month, else the month limit of a
+// level whose stars come from its goals at the end.
+std::optional<std::int64_t> lastThreeStarMonth(const LevelDef& level) {
+  if (level.threeStarMonths) return level.threeStarMonths;
+  return level.monthLimit;
+}
+
+const LevelDef& levelOf(const Turn& turn) {
+  return turn.catalog().level(turn.state().levelId);
+}
+
+std::int64_t shortestTenure(const std::vector<TenureSpread>& tenures) {
+  return std::min_element(tenures.begin(), tenures.end(),
+                          [](const auto& a, const auto& b) { return a.months < b.months; })
+      ->months;
+}
+
+void allInRd(Turn& turn) {
+  const std::int64_t tenure = shortestTenure(turn.catalog().economy.rdTenures);
+  spendAll(turn, 100, turn.catalog().economy.rdMinimum, [&](std::int64_t n) {
+    return OpenRd{Money::units(n), tenure};
+  });
+}
+
+// Cash the player keeps back: what a cash goal of the level asks for, else a month of bills.
+Money cashFloat(const Turn& turn) {
+  const LevelDef& level = levelOf(turn);
+  double most = -1;
+  for (const auto* goals : {&level.goals, &level.twoStarGoals, &level.threeStarGoals}) {
+    for (const GoalDef& g : *goals) {
+      if (g.metric == "cash" && (g.op == ">=" || g.op == ">")) {
+        most = std::max(most, Goals::targetOf(g));
+      }
+    }
+  }
+  if (most >= 0) return Money(static_cast<std::int64_t>(most) + 1);
+  Money bills;
+  for (const Expense& e : turn.player().expenses)
+    bills += e.amount;
+  return bills;
+}
+
+void depositAboveFloat(Turn& turn, std::int64_t tenure) {
+  const Money spare = turn.player().cash - cashFloat(turn);
+  if (spare < turn.catalog().economy.fdMinimum) return;
+  const std::int64_t most = spare.value() / 100;
+  const auto n = largestAccepted(turn, stepsIn(turn.catalog().economy.fdMinimum, 100), most,
+                                 [&](std::int64_t units) {
+                                   return OpenFd{Money::units(units), tenure};
+                                 });
+  if (n) turn.trySend(Command("p1", OpenFd{Money::units(*n), tenure}));
+}
+
+void payCardFromCash(Turn& turn) {
+  const auto& card = turn.player().card;
+  if (!card || !card->balance.isPositive()) return;
+  const Money amount = std::min(card->balance, turn.player().cash);
+  if (amount.isPositive()) turn.trySend(Command("p1", PayCard{amount}));
+}
+
+const Loan* loanById(const PlayerState& player, std::int64_t id) {
+  for (const Loan& loan : player.loans) {
+    if (loan.id == id) return &loan;
+  }
+  return nullptr;
+}
+
+// Pays the card, then prepays the loans, dearest first, as far as the cash goes.
+void clearDebts(Turn& turn) {
+  payCardFromCash(turn);
+  std::vector<std::int64_t> ids;
+  for (const Loan& loan : turn.player().loans)
+    ids.push_back(loan.id);
+  std::sort(ids.begin(), ids.end(), [&](std::int64_t a, std::int64_t b) {
+    const Loan& la = *loanById(turn.player(), a);
+    const Loan& lb = *loanById(turn.player(), b);
+    return la.rate.value() > lb.rate.value() || (la.rate.value() == lb.rate.value() && a < b);
+  });
+  for (std::int64_t id : ids) {
+    const Loan* loan = loanById(turn.player(), id);
+    if (loan == nullptr) continue;
+    const auto n = largestAccepted(turn, 1, loan->outstanding.value(), [&](std::int64_t cents) {
+      return PrepayLoan{id, Money(cents), PrepayMode::reduceTenure};
+    });
+    if (n) turn.trySend(Command("p1", PrepayLoan{id, Money(*n), PrepayMode::reduceTenure}));
+  }
+}
+
+std::int64_t sharesHeld(const PlayerState& player, const std::string& id) {
+  std::int64_t shares = 0;
+  for (const StockLot& lot : player.stockLots) {
+    if (lot.stockId == id) shares += lot.shares;
+  }
+  return shares;
+}
+
+void sellAll(Turn& turn, const std::string& id) {
+  if (const std::int64_t shares = sharesHeld(turn.player(), id); shares > 0) {
+    turn.trySend(Command("p1", SellStock{id, shares}));
+  }
+}
+
+std::optional<std::string> goldEtf(const Catalog& catalog) {
+  for (const std::string& id : catalog.etfIds()) {
+    if (catalog.etfs.at(id).tracks == EtfTracks::gold) return id;
+  }
+  return std::nullopt;
+}
+
+// Gold up to the middle of the band the level's gold goals set, else a tenth of the cash.
+void someGold(Turn& turn) {
+  const auto etf = goldEtf(turn.catalog());
+  if (!etf || !turn.state().isUnlocked("etfs")) return;
+  const auto price = turn.state().world.stocks.find(*etf);
+  if (price == turn.state().world.stocks.end() || !price->second.price.isPositive()) return;
+  double low = 0;
+  double high = 0;
+  for (const GoalDef& g : levelOf(turn).goals) {
+    if (g.metric != "gold.value") continue;
+    if (g.op == ">=" || g.op == ">") low = Goals::targetOf(g);
+    if (g.op == "<=" || g.op == "<") high = Goals::targetOf(g);
+  }
+  const double held =
+      static_cast<double>(sharesHeld(turn.player(), *etf)) * price->second.price.value();
+  const double want = low > 0 ? (high > low ? (low + high) / 2 : low * 1.2)
+                              : static_cast<double>(turn.player().cash.value()) / 10;
+  if (held >= (low > 0 ? low : want / 2)) return;
+  const auto shares =
+      static_cast<std::int64_t>((want - held) / static_cast<double>(price->second.price.value()));
+  if (shares > 0) turn.trySend(Command("p1", BuyStock{*etf, shares}));
+}
+
+// The smallest plan the index fund takes, started once.
+void tokenPlan(Turn& turn) {
+  const auto fund = firstIndexFund(turn.catalog());
+  if (!fund || !turn.state().isUnlocked("funds.sip") || !turn.player().sips.empty()) return;
+  const Money token = std::max(Money::units(100), turn.catalog().funds.at(*fund).minInvestment);
+  turn.trySend(Command("p1", StartSip{*fund, token}));
+}
+
+// The companies a family plays one at a time: the most volatile (quickest past a target) and
+// the best payers (dividend goals), five of each, so the battery stays affordable.
+std::vector<std::string> pickedCompanies(const Catalog& catalog) {
+  std::vector<std::string> ids = catalog.companyIds();
+  const auto top = [&](auto key) {
+    std::vector<std::string> sorted = ids;
+    std::stable_sort(sorted.begin(), sorted.end(), [&](const auto& a, const auto& b) {
+      return key(catalog.companies.at(a)) > key(catalog.companies.at(b));
+    });
+    sorted.resize(std::min<std::size_t>(sorted.size(), 5));
+    return sorted;
+  };
+  std::vector<std::string> out = top([](const CompanyDef& c) { return c.volMonthlyPct; });
+  for (const std::string& id : top([](const CompanyDef& c) { return c.dividendYieldPct; })) {
+    if (std::find(out.begin(), out.end(), id) == out.end()) out.push_back(id);
+  }
+  return out;
+}
+
 }  // namespace
 
 std::vector<Strategy> batteryStrategies(const Catalog& catalog, const Script& lesson) {
@@ -138,19 +299,19 @@ std::vector<Strategy> batteryStrategies(const Catalog& catalog, const Script& le
   const auto sensible = [lesson](const PendingDecision& d) { return sensibleOption(lesson, d); };
   const auto add = [&](std::string name, std::vector<std::string> features,
                        std::function<void(Turn&)> move) {
-    Strategy s{std::move(name), std::move(features), Player{}};
+    Strategy s{std::move(name), std::move(features), Player{}, std::nullopt};
     s.player.choose = sensible;
     s.player.move = std::move(move);
     out.push_back(std::move(s));
   };
 
-  out.push_back(Strategy{"idle.first", {}, Player{}});
-  Strategy last{"idle.last", {}, Player{}};
+  out.push_back(Strategy{"idle.first", {}, Player{}, std::nullopt});
+  Strategy last{"idle.last", {}, Player{}, std::nullopt};
   last.player.choose = [](const PendingDecision& d) {
     return d.options.empty() ? std::string() : d.options.back().id;
   };
   out.push_back(std::move(last));
-  Strategy sensibleIdle{"idle.sensible", {}, Player{}};
+  Strategy sensibleIdle{"idle.sensible", {}, Player{}, std::nullopt};
   sensibleIdle.player.choose = sensible;
   out.push_back(std::move(sensibleIdle));
 
@@ -179,6 +340,17 @@ std::vector<Strategy> batteryStrategies(const Catalog& catalog, const Script& le
         turn.trySend(Command("p1", BreakFd{id}));
       allInDeposit(turn, shortest);
     });
+  }
+  for (const TenureSpread& t : catalog.economy.fdTenures) {
+    const std::int64_t months = t.months;
+    add("depositsAboveFloat." + std::to_string(months), {"bank.fd"},
+        [months](Turn& turn) { depositAboveFloat(turn, months); });
+  }
+  if (!catalog.economy.rdTenures.empty()) {
+    add("rd.lateLump", {"bank.rd"}, [](Turn& turn) {
+      if (turn.state().month == lastThreeStarMonth(levelOf(turn))) allInRd(turn);
+    });
+    add("rd.monthlyLump", {"bank.rd"}, [](Turn& turn) { allInRd(turn); });
   }
   if (personalLoan(catalog) != nullptr) {
     add("loan.held", {"loans"}, [](Turn& turn) {
@@ -213,11 +385,61 @@ std::vector<Strategy> batteryStrategies(const Catalog& catalog, const Script& le
       turn.trySend(Command("p1", SetCardAutopay{CardAutopayMode::full}));
     }
   });
+  add("card.close", {"card"}, [](Turn& turn) {
+    payCardFromCash(turn);
+    if (turn.player().card && !turn.player().card->balance.isPositive()) {
+      turn.trySend(Command("p1", CloseCard{}));
+    }
+  });
+  add("debts.latePayoff", {}, [](Turn& turn) {
+    if (turn.state().month >= lastThreeStarMonth(levelOf(turn)).value_or(600)) clearDebts(turn);
+  });
   for (const std::string& id : catalog.companyIds()) {
     add("allIn.stock." + id, {"stocks"}, [id](Turn& turn) { allInStock(turn, id); });
   }
+  const std::vector<std::string> picked = pickedCompanies(catalog);
+  for (const std::string& id : picked) {
+    add("churn." + id, {"stocks"}, [id](Turn& turn) {
+      sellAll(turn, id);
+      allInStock(turn, id);
+    });
+    add("tokens." + id, {"stocks"}, [id](Turn& turn) {
+      // Two one-share holdings of the cheapest other companies make the count of companies.
+      if (sharesHeld(turn.player(), id) == 0) {
+        std::vector<std::pair<Money, std::string>> others;
+        for (const std::string& other : turn.catalog().companyIds()) {
+          const auto it = turn.state().world.stocks.find(other);
+          if (other != id && it != turn.state().world.stocks.end()) {
+            others.emplace_back(it->second.price, other);
+          }
+        }
+        std::sort(others.begin(), others.end());
+        for (std::size_t i = 0; i < std::min<std::size_t>(2, others.size()); ++i) {
+          turn.trySend(Command("p1", BuyStock{others[i].second, 1}));
+        }
+      }
+      allInStock(turn, id);
+    });
+    add("oneCompany.hedged." + id, {"stocks"}, [id](Turn& turn) {
+      tokenPlan(turn);
+      someGold(turn);
+      allInStock(turn, id);
+    });
+    add("oneCompany.borrowed." + id, {"stocks", "loans"}, [id](Turn& turn) {
+      if (turn.player().loans.empty() && turn.player().stats.loansRepaid == 0) {
+        takeLargestLoan(turn);
+      }
+      tokenPlan(turn);
+      someGold(turn);
+      allInStock(turn, id);
+    });
+  }
   for (const std::string& id : catalog.etfIds()) {
     add("allIn.etf." + id, {"etfs"}, [id](Turn& turn) { allInStock(turn, id); });
+    add("churn." + id, {"etfs"}, [id](Turn& turn) {
+      sellAll(turn, id);
+      allInStock(turn, id);
+    });
   }
   for (const std::string& id : catalog.fundIds()) {
     add("allIn.fund." + id, {"funds"}, [id](Turn& turn) { allInFund(turn, id); });
@@ -241,10 +463,7 @@ std::vector<Strategy> batteryStrategies(const Catalog& catalog, const Script& le
       if (n) turn.trySend(Command("p1", StartSip{id, Money::units(*n)}));
     });
     add("plan.token", {"funds.sip"}, [id = *fund](Turn& turn) {
-      if (turn.player().sips.empty()) {
-        const Money token = std::max(Money::units(100), turn.catalog().funds.at(id).minInvestment);
-        turn.trySend(Command("p1", StartSip{id, token}));
-      }
+      tokenPlan(turn);
       if (turn.state().isUnlocked("etfs") && firstIndexEtf(turn.catalog()))
         investAll(turn);
       else
@@ -279,18 +498,51 @@ std::vector<Strategy> batteryStrategies(const Catalog& catalog, const Script& le
   return out;
 }
 
+namespace {
+
+// The features the level opens at the start or through its scripted events, such as a
+// brokerage's invitation in the first month.
+std::vector<std::string> openFeatures(const Catalog& catalog, const LevelDef& level) {
+  std::vector<std::string> open = level.unlocks;
+  const auto collect = [&](const std::vector<EffectDef>& effects) {
+    for (const EffectDef& e : effects) {
+      const Json* feature = e.type == "unlock" ? field(e.raw, "feature") : nullptr;
+      if (feature && feature->is_string()) open.push_back(feature->get<std::string>());
+    }
+  };
+  for (const ScriptedEventDef& scripted : level.scripted) {
+    const EventDef* event = catalog.events.find(scripted.event);
+    if (event == nullptr) continue;
+    collect(event->effects);
+    for (const EventOptionDef& option : event->options)
+      collect(option.effects);
+  }
+  return open;
+}
+
+}  // namespace
+
 std::vector<Strategy> strategiesFor(const Catalog& catalog, const LevelDef& level,
                                     const Script& lesson) {
+  const std::vector<std::string> features = openFeatures(catalog, level);
   const auto open = [&](const std::string& feature) {
-    return std::find(level.unlocks.begin(), level.unlocks.end(), feature) != level.unlocks.end();
+    return std::find(features.begin(), features.end(), feature) != features.end();
   };
   const bool hasFun = std::any_of(level.start.expenses.begin(), level.start.expenses.end(),
                                   [](const StartExpense& e) { return e.category == "fun"; });
+  const bool hasDebts = !level.start.loans.empty() || level.start.card.has_value();
   std::vector<Strategy> out;
   for (Strategy& s : batteryStrategies(catalog, lesson)) {
     if (!std::all_of(s.features.begin(), s.features.end(), open)) continue;
     if (s.name == "cutFun" && !hasFun) continue;
+    if ((s.name == "debts.latePayoff" || s.name == "card.close") && !hasDebts) continue;
+    if (s.name == "rd.lateLump" && !lastThreeStarMonth(level)) continue;
     out.push_back(std::move(s));
+  }
+  for (const auto& path : habitScriptPaths(level.id)) {
+    const auto name = parseScriptFileName(path);
+    const Script habit = loadScript(path);
+    out.push_back(Strategy{"habit." + name->habit, {}, playerOf(habit), habit.loses});
   }
   return out;
 }
@@ -307,9 +559,9 @@ int StrategyResult::wins() const {
 }
 
 bool StrategyResult::beatsTheLevel(bool mustLose) const {
-  if (practised || outcomes.empty()) return false;
-  const auto most = [&](int n) { return 2 * n >= static_cast<int>(outcomes.size()); };
-  return most(threeStars()) || (mustLose && most(wins()));
+  if (practised || lesson || outcomes.empty()) return false;
+  const int seeds = static_cast<int>(outcomes.size());
+  return 4 * threeStars() > seeds || (this->mustLose.value_or(mustLose) && 2 * wins() >= seeds);
 }
 
 bool StrategyResult::overAllowance(bool mustLose) const {
@@ -324,6 +576,26 @@ std::vector<const StrategyResult*> BatteryReport::overAllowance() const {
   return out;
 }
 
+std::vector<const StrategyResult*> BatteryReport::betterThanTheLesson() const {
+  std::vector<const StrategyResult*> out;
+  for (const StrategyResult& r : results) {
+    if (!r.practised && r.threeStars() > lesson.threeStars()) out.push_back(&r);
+  }
+  return out;
+}
+
+std::vector<std::int64_t> BatteryReport::lessonShortfalls() const {
+  std::vector<std::int64_t> out;
+  for (const StrategyOutcome& o : lesson.outcomes) {
+    if (o.status != GameStatus::won || o.stars < lessonMinStars) out.push_back(o.seed);
+  }
+  return out;
+}
+
+bool BatteryReport::passes() const {
+  return overAllowance().empty() && betterThanTheLesson().empty() && lessonShortfalls().empty();
+}
+
 std::vector<const StrategyResult*> BatteryReport::gaps() const {
   std::vector<const StrategyResult*> out;
   for (const StrategyResult& r : results) {
@@ -332,36 +604,51 @@ std::vector<const StrategyResult*> BatteryReport::gaps() const {
   return out;
 }
 
-BatteryReport runBattery(const GameEngine& engine, const std::string& levelId, int threads) {
+BatteryReport runBattery(const GameEngine& engine, const std::string& levelId, int threads,
+                         const std::vector<std::int64_t>& seeds) {
   const Catalog& catalog = engine.catalog();
   const LevelDef& level = catalog.level(levelId);
   const Script lesson = loadScript(lessonScriptPath(levelId));
   BatteryReport report;
   report.level = levelId;
-  report.seeds = seedsFor(lesson, catalog);
+  report.seeds = seeds;
   report.mustLose = lesson.battery.loses;
+  report.lessonMinStars = lesson.minStars;
   std::vector<Strategy> strategies = strategiesFor(catalog, level, lesson);
-  const std::int64_t maxMonths = !level.monthLimit && !level.fullLength
-                                     ? level.threeStarMonths.value_or(600)
-                                     : std::int64_t{600};
-  for (Strategy& s : strategies) {
-    s.player.maxMonths = maxMonths;
+  const bool onlyStarsCount = !report.mustLose || !level.monthLimit;
+  const std::int64_t maxMonths =
+      onlyStarsCount && !level.fullLength ? level.threeStarMonths.value_or(600) : std::int64_t{600};
+  const auto resultFor = [&](const std::string& name) {
     StrategyResult r;
-    r.strategy = s.name;
-    r.practised = lesson.battery.practises(s.name);
-    r.gap = lesson.battery.gapFor(s.name);
+    r.strategy = name;
+    r.practised = lesson.battery.practises(name);
+    r.gap = lesson.battery.gapFor(name);
     r.outcomes.resize(report.seeds.size());
-    report.results.push_back(std::move(r));
+    return r;
+  };
+  for (Strategy& s : strategies) {
+    if (!s.habitLoses.value_or(false)) s.player.maxMonths = std::min(s.player.maxMonths, maxMonths);
+    report.results.push_back(resultFor(s.name));
+    if (s.habitLoses) report.results.back().mustLose = *s.habitLoses;
   }
+  report.lesson = resultFor("lesson");
+  report.lesson.lesson = true;
+  report.lesson.practised = true;
+  report.lesson.gap.clear();
+  // The lesson goes last, so that playing it in full does not hold the threads up at the end.
+  strategies.push_back(Strategy{"lesson", {}, playerOf(lesson), std::nullopt});
 
   const std::size_t games = strategies.size() * report.seeds.size();
   std::atomic<std::size_t> next{0};
   const auto work = [&] {
     for (std::size_t i = next++; i < games; i = next++) {
-      const std::size_t si = i / report.seeds.size();
-      const std::size_t k = i % report.seeds.size();
+      // Walk the games from the last so that the long lesson games start first.
+      const std::size_t g = games - 1 - i;
+      const std::size_t si = g / report.seeds.size();
+      const std::size_t k = g % report.seeds.size();
       const PlayLog log = playAs(engine, levelId, strategies[si].player, report.seeds[k]);
-      report.results[si].outcomes[k] =
+      StrategyResult& r = si + 1 == strategies.size() ? report.lesson : report.results[si];
+      r.outcomes[k] =
           StrategyOutcome{report.seeds[k], log.state->status, log.state->stars, log.state->month};
     }
   };
@@ -374,6 +661,41 @@ BatteryReport runBattery(const GameEngine& engine, const std::string& levelId, i
   return report;
 }
 
+namespace {
+
+void tableRow(std::ostringstream& out, const StrategyResult& r, const BatteryReport& report,
+              std::vector<std::string>& reasons) {
+  out << "  " << std::left << std::setw(40) << r.strategy;
+  for (const StrategyOutcome& o : r.outcomes) {
+    const char mark = o.status == GameStatus::won    ? static_cast<char>('0' + o.stars)
+                      : o.status == GameStatus::lost ? '-'
+                                                     : '.';
+    out << " " << mark;
+  }
+  if (r.lesson) {
+    if (const auto shortfalls = report.lessonShortfalls(); !shortfalls.empty()) {
+      out << "  << short of " << report.lessonMinStars << " stars on";
+      for (std::int64_t seed : shortfalls)
+        out << " " << seed;
+    }
+    out << "\n";
+    return;
+  }
+  if (r.practised) out << "  practised";
+  if (!r.gap.empty()) {
+    auto at = std::find(reasons.begin(), reasons.end(), r.gap);
+    if (at == reasons.end()) at = reasons.insert(at, r.gap);
+    out << "  known gap " << (at - reasons.begin() + 1);
+  }
+  if (r.overAllowance(report.mustLose)) {
+    out << (r.gap.empty() ? "  << over the allowance" : "  << gap closed, strike it off");
+  }
+  if (!r.practised && r.threeStars() > report.lesson.threeStars()) out << "  << beats the lesson";
+  out << "\n";
+}
+
+}  // namespace
+
 std::string batteryTable(const BatteryReport& report) {
   std::ostringstream out;
   out << report.level << (report.mustLose ? " (the others must lose)" : "") << ", seeds";
@@ -381,47 +703,48 @@ std::string batteryTable(const BatteryReport& report) {
     out << " " << seed;
   out << "\n";
   std::vector<std::string> reasons;
-  for (const StrategyResult& r : report.results) {
-    out << "  " << std::left << std::setw(34) << r.strategy;
-    for (const StrategyOutcome& o : r.outcomes) {
-      const char mark = o.status == GameStatus::won    ? static_cast<char>('0' + o.stars)
-                        : o.status == GameStatus::lost ? '-'
-                                                       : '.';
-      out << " " << mark;
-    }
-    if (r.practised) out << "  practised";
-    if (!r.gap.empty()) {
-      auto at = std::find(reasons.begin(), reasons.end(), r.gap);
-      if (at == reasons.end()) at = reasons.insert(at, r.gap);
-      out << "  known gap " << (at - reasons.begin() + 1);
-    }
-    if (r.overAllowance(report.mustLose)) {
-      out << (r.gap.empty() ? "  << over the allowance" : "  << gap closed, strike it off");
-    }
-    out << "\n";
-  }
+  tableRow(out, report.lesson, report, reasons);
+  for (const StrategyResult& r : report.results)
+    tableRow(out, r, report, reasons);
   for (std::size_t i = 0; i < reasons.size(); ++i)
     out << "  gap " << i + 1 << ": " << reasons[i] << "\n";
   return out.str();
 }
 
 std::string batterySummary(const BatteryReport& report) {
-  int most3 = 0;
+  const StrategyResult* best = nullptr;
   for (const StrategyResult& r : report.results) {
-    if (2 * r.threeStars() >= static_cast<int>(r.outcomes.size())) ++most3;
+    if (r.practised) continue;
+    if (best == nullptr || r.threeStars() > best->threeStars() ||
+        (r.threeStars() == best->threeStars() && r.wins() > best->wins())) {
+      best = &r;
+    }
   }
+  const int seeds = static_cast<int>(report.seeds.size());
   std::ostringstream out;
-  out << "battery: " << report.results.size() << " strategies on " << report.seeds.size()
-      << " seeds, " << most3 << " with three stars on half the seeds or more";
+  out << "battery: lesson 3 stars on " << report.lesson.threeStars() << "/" << seeds << ", won "
+      << report.lesson.wins() << "/" << seeds << "; " << report.results.size() << " strategies";
+  if (best != nullptr) {
+    out << ", best trick " << best->strategy << " 3 stars on " << best->threeStars() << "/" << seeds
+        << ", won " << best->wins() << "/" << seeds;
+  }
   if (const auto gaps = report.gaps(); !gaps.empty()) out << ", " << gaps.size() << " known gaps";
   const auto over = report.overAllowance();
-  if (over.empty()) {
-    out << ", none over the allowance";
-  } else {
+  const auto better = report.betterThanTheLesson();
+  if (over.empty() && better.empty() && report.lessonShortfalls().empty()) {
+    out << ", passes";
+  }
+  if (!over.empty()) {
     out << "; over the allowance:";
     for (const StrategyResult* r : over)
       out << " " << r->strategy << " (" << r->threeStars() << "x3, " << r->wins() << " won)";
   }
+  if (!better.empty()) {
+    out << "; better than the lesson:";
+    for (const StrategyResult* r : better)
+      out << " " << r->strategy << " (" << r->threeStars() << "x3)";
+  }
+  if (!report.lessonShortfalls().empty()) out << "; the lesson falls short of its stars";
   return out.str();
 }
 

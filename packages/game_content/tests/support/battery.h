@@ -1,11 +1,14 @@
 #pragma once
 
 // A battery of cheap, degenerate ways to play a level: what a curious player tries before
-// reading the briefing. A level is well made when none of them reaches three stars on most of
-// its seeds unless it practises what the level teaches; the level's lesson script names those
-// (Script::battery), and may ask that the others lose outright.
+// reading the briefing. A level is well made when none of them reaches three stars on more than
+// a quarter of the battery's seeds unless it practises what the level teaches, and when the
+// lesson itself does at least as well as each of them; the level's lesson script names the
+// practised ones (Script::battery), and may ask that the others lose outright.
 
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,22 +16,31 @@
 
 namespace morvane::content {
 
+// One wide set for every level: a lesson's own seeds are the ones it was tuned on, so a trick
+// that loses there may still win elsewhere.
+inline constexpr std::array<std::int64_t, 8> kBatterySeeds{11, 22, 33, 44, 55, 66, 77, 88};
+
 struct Strategy {
   std::string name;
   std::vector<std::string> features;  // every one must be open in the level
   Player player;
+  std::optional<bool> habitLoses;  // a bad-habit script's own word on losing
 };
 
 // Every strategy the catalog allows, whichever level it is played on: idling (decisions
 // answered first, last or as the lesson script answers them), cutting fun, deposits of each
-// tenure, deposit churn, the largest loan held or invested, loan churn, card autopay in full,
-// all cash into each stock, ETF, fund and bond, each business, the largest monthly plan, a
-// token plan beside lump buys, the cheapest property, every insurance and the cheapest
-// course over and over. Decisions other than idling's are answered as in `lesson`.
+// tenure (all cash, or all above a float), deposit churn, one late lump recurring deposit or a
+// new lump one every month, the largest loan held or invested, loan churn, card autopay in
+// full, the card paid off and closed, debts left on their minimum until the last three-star
+// month and then cleared, all cash into each stock, ETF, fund and bond, churning a stock or
+// ETF every month, one company beside two one-share tokens, beside a token plan and some gold,
+// or bought with a loan, each business, the largest monthly plan, a token plan beside lump
+// buys, the cheapest property, every insurance and the cheapest course over and over.
+// Decisions other than idling's are answered as in `lesson`.
 std::vector<Strategy> batteryStrategies(const Catalog& catalog, const Script& lesson);
 
 // The strategies that can be played on the level: their features are open and they do
-// something there.
+// something there; then the level's bad-habit scripts, named "habit.<name>".
 std::vector<Strategy> strategiesFor(const Catalog& catalog, const LevelDef& level,
                                     const Script& lesson);
 
@@ -41,14 +53,18 @@ struct StrategyOutcome {
 
 struct StrategyResult {
   std::string strategy;
+  bool lesson = false;  // the level's own lesson script, played for comparison
+  // A bad-habit script is held to its own word on losing rather than to the level's.
+  std::optional<bool> mustLose;
   bool practised = false;
   std::string gap;  // why the level cannot yet tell it from the lesson; empty for none
   std::vector<StrategyOutcome> outcomes;
 
   int threeStars() const;
   int wins() const;
-  // Three stars, or with `mustLose` a win, on at least half the seeds by a strategy that
-  // does not practise the lesson.
+  // By a strategy that does not practise the lesson: three stars on more than a quarter of the
+  // seeds, or with `mustLose` (the strategy's own when it has one) a win on half of them or
+  // more.
   bool beatsTheLevel(bool mustLose) const;
   // Beats the level without a declared gap, or has a declared gap but no longer beats it.
   bool overAllowance(bool mustLose) const;
@@ -58,22 +74,33 @@ struct BatteryReport {
   std::string level;
   std::vector<std::int64_t> seeds;
   bool mustLose = false;
+  std::int64_t lessonMinStars = 1;
+  StrategyResult lesson;
   std::vector<StrategyResult> results;
 
   std::vector<const StrategyResult*> overAllowance() const;
   std::vector<const StrategyResult*> gaps() const;
+  // Strategies, declared gaps included, with three stars on more seeds than the lesson.
+  std::vector<const StrategyResult*> betterThanTheLesson() const;
+  // Seeds on which the lesson does not win with its stars.
+  std::vector<std::int64_t> lessonShortfalls() const;
+  bool passes() const;
 };
 
-// Plays every strategy of the level on the lesson script's seeds, spread over `threads`
-// threads. A level without a month limit is played up to its three-star month, past which no
-// strategy could earn three stars.
-BatteryReport runBattery(const GameEngine& engine, const std::string& level, int threads = 1);
+// Plays the lesson script and every strategy of the level on `seeds`, spread over `threads`
+// threads. Where only three stars matter (the others need not lose) a strategy stops at the
+// level's three-star month, past which it could not earn them; so does every strategy of a
+// level without a month limit.
+BatteryReport runBattery(const GameEngine& engine, const std::string& level, int threads = 1,
+                         const std::vector<std::int64_t>& seeds = {kBatterySeeds.begin(),
+                                                                   kBatterySeeds.end()});
 
-// One line per strategy: its stars on each seed ("-" for a loss, "." for a game stopped
-// unfinished), and a mark for a strategy practised or over the allowance.
+// One line per strategy, the lesson first: its stars on each seed ("-" for a loss, "." for a
+// game stopped unfinished), and a mark for a strategy practised, over the allowance or better
+// than the lesson.
 std::string batteryTable(const BatteryReport& report);
-// One line: strategies played, how many reach three stars on most seeds, and which break
-// the allowance.
+// One line: the lesson's three-star seeds, strategies played, the best of them, and which break
+// the allowance or beat the lesson.
 std::string batterySummary(const BatteryReport& report);
 
 }  // namespace morvane::content

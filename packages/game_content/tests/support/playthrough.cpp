@@ -368,23 +368,24 @@ PlayLog playAs(const GameEngine& engine, const std::string& level, const Player&
   return log;
 }
 
-PlayLog play(const GameEngine& engine, const Script& script, std::int64_t seed,
-             const MonthObserver& observer, std::shared_ptr<const GameState> start) {
+Player playerOf(const Script& script) {
+  // The player outlives this call (the battery keeps it), so it holds its own copy.
+  const auto held = std::make_shared<const Script>(script);
   Player player;
   player.maxMonths = script.maxMonths;
-  player.choose = [&](const PendingDecision& d) {
+  player.choose = [held](const PendingDecision& d) {
     std::string option = d.options.empty() ? std::string() : d.options.front().id;
-    if (const auto it = script.choices.find(d.eventId); it != script.choices.end()) {
+    if (const auto it = held->choices.find(d.eventId); it != held->choices.end()) {
       const bool offered = std::any_of(d.options.begin(), d.options.end(),
                                        [&](const auto& o) { return o.id == it->second; });
       if (offered) option = it->second;
     }
     return option;
   };
-  player.move = [&](Turn& turn) {
+  player.move = [held](Turn& turn) {
     const Catalog& catalog = turn.catalog();
     const std::int64_t month = turn.state().month;
-    for (const ScriptStep& step : script.steps) {
+    for (const ScriptStep& step : held->steps) {
       if (month < step.from || month > step.to) continue;
       if (!step.when.empty() &&
           !std::all_of(step.when.begin(), step.when.end(), [&](const GoalDef& g) {
@@ -416,7 +417,12 @@ PlayLog play(const GameEngine& engine, const Script& script, std::int64_t seed,
       if (!turn.playing()) break;
     }
   };
-  return playAs(engine, script.level, player, seed, observer, std::move(start));
+  return player;
+}
+
+PlayLog play(const GameEngine& engine, const Script& script, std::int64_t seed,
+             const MonthObserver& observer, std::shared_ptr<const GameState> start) {
+  return playAs(engine, script.level, playerOf(script), seed, observer, std::move(start));
 }
 
 }  // namespace morvane::content

@@ -158,6 +158,9 @@ PlayLog playAs(const GameEngine& engine, const std::string& level, const Player&
                std::int64_t seed, const MonthObserver& observer = nullptr,
                std::shared_ptr<const GameState> start = nullptr);
 
+// The script as a player: its choices and its steps.
+Player playerOf(const Script& script);
+
 // Plays the script until the level ends or its last month has passed, from the level's new
 // game or from the given start (a custom game). Pending decisions are
 // answered by the script's choices, else with the first option; a cash shortfall is covered
