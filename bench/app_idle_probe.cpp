@@ -6,7 +6,7 @@
 // window drew, the paints of the city and the pixels each asked for, and the voluntary context
 // switches (wake-ups).
 //   build/release/bench/morvane_idle_bench [seconds]               every case, one process each
-//   build/release/bench/morvane_idle_bench game|early|title|bare [seconds]   one case, one line
+//   build/release/bench/morvane_idle_bench game|early|dialog|title|bare [seconds]   one case
 // QT_SCALE_FACTOR=2 measures a high-density screen, where every frame holds four times the pixels.
 #include <QApplication>
 #include <QLabel>
@@ -24,6 +24,7 @@
 #include <time.h>
 
 #include "app/launch.h"
+#include "widgets/controls_help.h"
 
 #include "late_game_screen.h"
 
@@ -68,9 +69,10 @@ void runFor(double seconds) {
   loop.exec();
 }
 
-// Leaves the application alone for `seconds` after a settling second and prints one line.
+// Leaves the application alone for `seconds` after settling and prints one line. The game
+// screen builds its panels ahead in its first seconds at rest; that is done before the count.
 int measure(const char* name, double seconds, const std::function<bool()>& ready) {
-  runFor(1.5);
+  runFor(6);
   if (!ready()) {
     std::fprintf(stderr, "%s: not ready to measure\n", name);
     return 1;
@@ -114,8 +116,9 @@ int title(double seconds) {
 }
 
 // The game screen at rest over the late game, or over a new game in its first month: the cost
-// of a frame at rest must not grow with the month.
-int game(double seconds, bool early) {
+// of a frame at rest must not grow with the month. With the controls' help open over the late
+// game, the city beneath must cost nothing.
+int game(double seconds, bool early, bool dialog = false) {
   bench::LateGameScreen screen(bench::benchCatalog(), QSize(1280, 800));
   if (early) {
     AppContext& context = screen.context();
@@ -126,10 +129,15 @@ int game(double seconds, bool early) {
         7));
     context.session().state().set(GameSession{"early", state, {}});
   }
-  return measure(early ? "early" : "game", seconds, [&] {
-    auto* city = screen.root().findChild<QWidget*>(QStringLiteral("hub.city"));
-    return city && city->isVisible() && city->width() > 100;
-  });
+  if (dialog)
+    showControlsHelp(&screen.root(), screen.context(), screen.context().padFamily().state());
+  return measure(dialog  ? "dialog"
+                 : early ? "early"
+                         : "game",
+                 seconds, [&] {
+                   auto* city = screen.root().findChild<QWidget*>(QStringLiteral("hub.city"));
+                   return city && city->isVisible() && city->width() > 100;
+                 });
 }
 
 }  // namespace
@@ -137,7 +145,8 @@ int game(double seconds, bool early) {
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   const std::string mode = argc > 1 ? argv[1] : "";
-  const bool one = mode == "game" || mode == "early" || mode == "title" || mode == "bare";
+  const bool one =
+      mode == "game" || mode == "early" || mode == "dialog" || mode == "title" || mode == "bare";
   const char* secondsArg = one ? (argc > 2 ? argv[2] : nullptr) : (argc > 1 ? argv[1] : nullptr);
   const double seconds = secondsArg ? std::max(0.5, std::atof(secondsArg)) : 10.0;
   if (!one) {
@@ -146,7 +155,7 @@ int main(int argc, char** argv) {
                 "city_paint/s", "city_px/paint", "wakeups/s");
     std::fflush(stdout);
     int status = 0;
-    for (const char* each : {"bare", "title", "early", "game"}) {
+    for (const char* each : {"bare", "title", "early", "game", "dialog"}) {
       QProcess child;
       // The platform's chatter stays out of the table unless the case fails.
       child.setProcessChannelMode(QProcess::ForwardedOutputChannel);
@@ -163,5 +172,5 @@ int main(int argc, char** argv) {
   QApplication application(argc, argv);
   if (mode == "bare") return bare(seconds);
   if (mode == "title") return title(seconds);
-  return game(seconds, mode == "early");
+  return game(seconds, mode == "early", mode == "dialog");
 }

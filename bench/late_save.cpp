@@ -84,7 +84,9 @@ int main(int argc, char** argv) {
   try {
     const std::shared_ptr<const Catalog> catalog = content::shippedCatalog();
     const GameEngine engine(catalog);
-    const Json level = customLevel(CustomSetup{}, "Analyst");
+    CustomSetup setup;
+    setup.job = "Analyst";
+    const Json level = customLevel(setup);
     auto start = std::make_shared<const GameState>(engine.newCustomGame(level, seed));
     content::Player saver;
     saver.move = saverMoves;

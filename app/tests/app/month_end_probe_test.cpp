@@ -124,12 +124,23 @@ TEST_F(MonthEndProbeTest, TheEnvironmentTurnsItOnAndNamesTheFileOfItsLines) {
   QFile file(path);
   ASSERT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text));
   const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
-  ASSERT_EQ(lines.size(), 1);
+  // The month end's line, and the line of the key that asked for it.
+  const QStringList monthEnds = lines.filter(QRegularExpression(QStringLiteral("^month-end ")));
+  ASSERT_EQ(monthEnds.size(), 1) << lines.join(u'\n').toStdString();
   static const QRegularExpression shape(
       QStringLiteral(R"(^month-end month=2 step_ms=\d+\.\d\d first_paint_ms=\d+\.\d\d )"
                      R"(first_paint_cpu_ms=-?\d+\.\d\d paint_ms=\d+\.\d\d )"
                      R"(later_paints=\d+ later_worst_ms=\d+\.\d\d$)"));
-  EXPECT_TRUE(shape.match(lines.front()).hasMatch()) << lines.front().toStdString();
+  EXPECT_TRUE(shape.match(monthEnds.front()).hasMatch()) << monthEnds.front().toStdString();
+  const QStringList keys = lines.filter(QRegularExpression(QStringLiteral("^key ")));
+  ASSERT_EQ(keys.size(), 1) << lines.join(u'\n').toStdString();
+  static const QRegularExpression keyShape(
+      QStringLiteral(R"(^key key=n first_paint_ms=(\d+\.\d\d) first_paint_cpu_ms=-?\d+\.\d\d )"
+                     R"(paint_ms=(\d+\.\d\d)$)"));
+  const QRegularExpressionMatch key = keyShape.match(keys.front());
+  ASSERT_TRUE(key.hasMatch()) << keys.front().toStdString();
+  EXPECT_LE(key.captured(2).toDouble(), key.captured(1).toDouble())
+      << "the repaint lies inside the time from the key";
 }
 
 }  // namespace

@@ -151,13 +151,18 @@ TEST_F(RealtyPanelTest, AlwaysFourTabsAndEachLockedTabSaysSo) {
   ASSERT_EQ(panel->tabs()->count(), 4);
   EXPECT_EQ(panel->tabs()->tabText(0).toStdString(), texts().tabListings());
   EXPECT_EQ(panel->tabs()->tabText(3).toStdString(), texts().tabBusiness());
-  const char* tabs[] = {"realty.listings", "realty.auctions", "realty.business"};
-  for (const char* key : tabs) {
+  // A tab is built when it first shows.
+  const std::pair<Tab, const char*> tabs[] = {{listingsTab, "realty.listings"},
+                                              {auctionsTab, "realty.auctions"},
+                                              {businessTab, "realty.business"}};
+  for (const auto& [index, key] : tabs) {
+    showTab(index);
     auto* tab = root_.findChild<QWidget*>(QString::fromLatin1(key));
     ASSERT_TRUE(tab) << key;
     EXPECT_TRUE(tab->findChild<QWidget*>(QStringLiteral("locked"))) << key;
   }
   // Owning nothing is not a lock.
+  showTab(myPropertyTab);
   auto* mine = root_.findChild<QWidget*>(QStringLiteral("realty.mine"));
   EXPECT_FALSE(mine->findChild<QWidget*>(QStringLiteral("locked")));
   EXPECT_TRUE(mine->findChild<QLabel*>(QStringLiteral("myPropertyNone")));
@@ -323,6 +328,7 @@ TEST_F(RealtyPanelTest, AuctionsExplainTheirTermsAndWhenTheNextOneOpens) {
   std::erase_if(state.world.listings.edit(), [](const Listing& l) { return l.auction; });
   use(state);
   open();
+  showTab(auctionsTab);
   const HousingDef& housing = context().catalog().housing;
   auto* body = find<QLabel>(QStringLiteral("auctionBody"));
   ASSERT_TRUE(body);
@@ -353,6 +359,7 @@ TEST_F(RealtyPanelTest, OwnedHomesShowGainsLoansAndEquity) {
   mortgaged.tenanted = true;
   use(owned);
   open();
+  showTab(myPropertyTab);
   const Theme& theme = *context().theme().get();
   const QString a = QString::number(cash.id);
   const QString b = QString::number(mortgaged.id);

@@ -23,6 +23,7 @@
 #include "input/spatial_focus.h"
 #include "state/app_context.h"
 #include "texts/qs.h"
+#include "ui/overlay_host.h"
 #include "ui/theme.h"
 #include "widgets/common.h"
 
@@ -37,10 +38,10 @@ constexpr double kGlyphSize = 26;
 
 // The help as a layer over the whole window: a scrim that takes every click, with the dialog's
 // card in the middle. Focus moves stay inside it.
-class ControlsHelpLayer : public QWidget {
+class ControlsHelpLayer : public ScrimLayer {
  public:
   ControlsHelpLayer(QWidget* host, AppContext& app, State<PadFamily>& family)
-      : QWidget(host), host_(host), app_(app), family_(family) {
+      : ScrimLayer(host, QColor(0, 0, 0, 138)), host_(host), app_(app), family_(family) {
     setObjectName(QStringLiteral("controlsHelp"));
     setProperty(kFocusScopeProperty, true);
     setAttribute(Qt::WA_NoMousePropagation);
@@ -86,13 +87,8 @@ class ControlsHelpLayer : public QWidget {
   }
 
   void resizeEvent(QResizeEvent* event) override {
-    QWidget::resizeEvent(event);
+    ScrimLayer::resizeEvent(event);
     placeCard();
-  }
-
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.fillRect(rect(), QColor(0, 0, 0, 138));
   }
 
   void mousePressEvent(QMouseEvent* event) override {

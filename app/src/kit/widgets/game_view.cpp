@@ -122,6 +122,10 @@ bool GameView::eventFilter(QObject* watched, QEvent* event) {
 
 void GameView::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
+  catchUp();
+}
+
+void GameView::catchUp() {
   if (stale_)
     rebuild();
   else if (gameStale_)

@@ -44,6 +44,9 @@ class GameView : public QWidget {
   // shape still fits.
   void rebuild();
   void refresh();
+  // Does now what showing would: builds the content, or brings it up to the game, when behind.
+  void catchUp();
+  bool behind() const { return stale_ || gameStale_; }
   // The scroll area the content lies in, or null for a piece that does not scroll.
   QScrollArea* scrollArea() const { return scroll_; }
   // How many times the content has been built, and updated in place.

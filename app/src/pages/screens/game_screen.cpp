@@ -46,6 +46,10 @@ class SheetPanel final : public QWidget {
 };
 
 constexpr double kSheetShare = 0.92;
+// The panels are built ahead once the screen has rested this long, one at a time this far
+// apart, so that the city's frames and the player's keys come in between.
+constexpr int kPrepareAfterMs = 1500;
+constexpr int kPrepareEveryMs = 40;
 
 }  // namespace
 
@@ -160,12 +164,12 @@ void GameScreen::buildNoGame() {
     content_->hide();
     content_->deleteLater();
   }
+  dropViews();
   hud_ = banner_ = bar_ = rail_ = nullptr;
   city_ = nullptr;
   hint_ = nullptr;
   cityBox_ = paneBox_ = nullptr;
   paneCard_ = nullptr;
-  paneView_ = nullptr;
   hints_ = nullptr;
   outer_ = column_ = body_ = nullptr;
   layout_.reset();
@@ -192,8 +196,8 @@ void GameScreen::buildGame() {
   hasGame_ = true;
   gameWatches_.clear();
   layout_.reset();
+  dropViews();
   hud_ = banner_ = bar_ = rail_ = nullptr;
-  paneView_ = nullptr;
   const Theme& theme = *context_.theme().get();
   const AppLocalizations& texts = context_.texts();
 
@@ -286,11 +290,7 @@ void GameScreen::retheme() {
   const ScreenPlace panePlace = ScreenPlace::of(paneView_);
   const bool hadPane = paneView_ != nullptr;
   const Panel panePanel = paneView_ ? paneView_->panel() : Panel::bank;
-  if (paneView_) {
-    paneView_->hide();
-    paneView_->deleteLater();
-    paneView_ = nullptr;
-  }
+  dropViews();
   if (city_ && qobject_cast<BuildingGrid*>(city_)) {
     auto* grid = makeCityArea(context_, [this](Panel panel) { openPanel(panel); });
     static_cast<QGridLayout*>(cityBox_->layout())->replaceWidget(city_, grid);
@@ -352,6 +352,7 @@ PanelView* GameScreen::sheetView() const {
 
 void GameScreen::refresh() {
   if (!hasGame_) return;
+  if (!prepared_) prepareLater(kPrepareAfterMs);
   const GameState* now = state();
   if (now) city_->showState(*now, newsBadge(), placement().highlighted);
   const PanelPlacement place = placement();
@@ -369,7 +370,6 @@ void GameScreen::placePanels() {
     paneBox_->hide();
     if (paneView_) {
       paneView_->hide();
-      paneView_->deleteLater();
       paneView_ = nullptr;
     }
     return;
@@ -379,23 +379,26 @@ void GameScreen::placePanels() {
     // A focus inside the panel that goes moves to the new panel's button, not to whatever Qt
     // would find next (the back arrow).
     QWidget* focus = QApplication::focusWidget();
-    const bool focusGoes = paneView_ && focus && paneView_->isAncestorOf(focus);
+    const bool focusGoes = paneView_ && paneView_->panel() != *place.pane && focus &&
+                           paneView_->isAncestorOf(focus);
     if (focusGoes)
       if (PanelButtonStrip* strip = panelButtons())
         if (QWidget* button = strip->button(*place.pane); button && button->isVisible())
           button->setFocus(Qt::OtherFocusReason);
-    if (paneView_) {
-      paneView_->hide();
-      paneView_->deleteLater();
-    }
     std::function<void()> onClose;
     if (place.closable)
       onClose = [this] {
         panel_.reset();
         refresh();
       };
-    paneView_ = new PanelView(context_, *place.pane, std::move(onClose));
-    paneCard_->layout()->addWidget(paneView_);
+    if (paneView_ && paneView_->panel() == *place.pane) {
+      paneView_->setOnClose(std::move(onClose));
+    } else {
+      if (paneView_) paneView_->hide();
+      paneView_ = viewOf(*place.pane, std::move(onClose));
+      if (paneCard_->layout()->indexOf(paneView_) < 0) paneCard_->layout()->addWidget(paneView_);
+      paneView_->show();
+    }
   }
   const ScreenLayout screen(logicalSize(QSizeF(size()), context_.uiScale().get()));
   paneBox_->setFixedWidth(theme.px(screen.paneWidth()));
@@ -519,7 +522,10 @@ void GameScreen::showSheet(Panel panel) {
   content->setObjectName(QStringLiteral("panelSheet"));
   auto* column = new QVBoxLayout(content);
   column->setContentsMargins(0, 0, 0, 0);
-  column->addWidget(new PanelView(context_, panel));
+  PanelView* view = viewOf(panel, {});
+  if (view == paneView_) paneView_ = nullptr;
+  column->addWidget(view);
+  view->show();
   Overlay* overlay = host->openSheet(content, kSheetShare, true);
   sheet_ = overlay;
   sheetPanel_ = panel;
@@ -529,7 +535,8 @@ void GameScreen::showSheet(Panel panel) {
     cycle(i.step);
   });
   handlers.on<DismissIntent>([overlay](const DismissIntent&) { overlay->close(); });
-  connect(overlay, &Overlay::closed, this, [this, overlay, panel](int) {
+  connect(overlay, &Overlay::closed, this, [this, overlay, panel, view = QPointer(view)](int) {
+    shelve(view);
     const bool forLayout = sheetClosingForLayout_ && sheet_ == overlay;
     if (sheet_ == overlay) {
       sheet_ = nullptr;
@@ -547,6 +554,65 @@ void GameScreen::showSheet(Panel panel) {
       focusFirstPanel();
     });
   });
+}
+
+PanelView* GameScreen::viewOf(Panel panel, std::function<void()> onClose) {
+  QPointer<PanelView>& kept = views_[static_cast<std::size_t>(panel)];
+  // Still in a sheet that shows it: this one is made for once.
+  if (kept && Overlay::of(kept)) return new PanelView(context_, panel, std::move(onClose));
+  if (!kept) {
+    kept = new PanelView(context_, panel, std::move(onClose), paneCard_);
+    return kept;
+  }
+  kept->setOnClose(std::move(onClose));
+  kept->startAfresh();
+  return kept;
+}
+
+void GameScreen::shelve(PanelView* view) {
+  if (!view || !paneCard_ || views_[static_cast<std::size_t>(view->panel())] != view) return;
+  view->hide();
+  view->setParent(paneCard_);
+}
+
+void GameScreen::dropViews() {
+  for (QPointer<PanelView>& view : views_) {
+    // One in a sheet goes with the sheet.
+    if (view && !Overlay::of(view)) {
+      view->hide();
+      view->deleteLater();
+    }
+    view = nullptr;
+  }
+  paneView_ = nullptr;
+  prepared_ = false;
+  prepareLater(kPrepareAfterMs);
+}
+
+void GameScreen::prepareLater(int ms) {
+  // One timer, restarted: it is never dropped while it runs.
+  if (prepare_)
+    prepare_->restart(ms);
+  else
+    prepare_ = context_.clock().singleShot(ms, this, [this] { prepareNext(); });
+}
+
+void GameScreen::prepareNext() {
+  if (!hasGame_) return;
+  // Not while the player is away from the screen or busy in a dialog: the next change of the
+  // screen starts again.
+  if (!isVisible() || (OverlayHost::of(this) && OverlayHost::of(this)->dialogCount() > 0)) return;
+  for (Panel panel : kPanels) {
+    PanelView* view = views_[static_cast<std::size_t>(panel)];
+    if (!view) {
+      viewOf(panel, {});
+      return prepareLater(kPrepareEveryMs);
+    }
+    if (view->isHidden() &&
+        view->prepareStep(paneBox_->isVisible() ? paneCard_->contentsRect().size() : QSize()))
+      return prepareLater(kPrepareEveryMs);
+  }
+  prepared_ = true;
 }
 
 void GameScreen::closeSheetForLayout() {

@@ -2,6 +2,7 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <array>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -99,6 +100,18 @@ class GameScreen : public QWidget {
   void refresh();
   void placePanels();
   void showSheet(Panel panel);
+  // The panel's view, built the first time it is asked for and kept for the next, started
+  // afresh when it was out of sight.
+  PanelView* viewOf(Panel panel, std::function<void()> onClose);
+  // Puts a view that a sheet held back among the kept ones, or lets it go with the sheet when
+  // it is no longer the one kept.
+  void shelve(PanelView* view);
+  // Lets every kept view go: they were built for another theme, language or game.
+  void dropViews();
+  // Builds the next panel not yet built, out of sight, once the screen has been left alone a
+  // while: opening it later only shows it.
+  void prepareLater(int ms);
+  void prepareNext();
   void closeSheetForLayout();
   // entering: the screen has just opened, and a focus the page stack handed it (its first
   // control, the way out) is no choice of the player's.
@@ -127,6 +140,10 @@ class GameScreen : public QWidget {
   QWidget* paneBox_ = nullptr;
   QFrame* paneCard_ = nullptr;
   PanelView* paneView_ = nullptr;
+  // Every panel's view once built, one at most in sight: in the pane, or in the sheet.
+  std::array<QPointer<PanelView>, kPanels.size()> views_;
+  std::unique_ptr<Clock::Timer> prepare_;
+  bool prepared_ = false;
   QWidget* bar_ = nullptr;  // the bottom bar and the rail, made when first needed
   QWidget* rail_ = nullptr;
   ControllerHints* hints_ = nullptr;

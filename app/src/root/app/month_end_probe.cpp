@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFile>
+#include <QKeyEvent>
 #include <QWidget>
 #include <algorithm>
 #include <cstdio>
@@ -70,22 +71,26 @@ MonthEndProbe* MonthEndProbe::fromEnvironment(AppContext& context, QObject* pare
   const QString where = qEnvironmentVariable("MORVANE_MONTH_END_PROBE");
   if (where.isEmpty()) return nullptr;
   if (where == QLatin1String("-")) {
-    return new MonthEndProbe(
+    auto* probe = new MonthEndProbe(
         context, [](const MonthEndTiming& t) { std::fprintf(stderr, "%s\n", qPrintable(line(t))); },
         parent);
+    probe->setKeySink(
+        [](const KeyTiming& t) { std::fprintf(stderr, "%s\n", qPrintable(line(t))); });
+    return probe;
   }
   auto file = std::make_shared<QFile>(where);
   if (!file->open(QIODevice::Append | QIODevice::Text)) {
     std::fprintf(stderr, "month-end probe: cannot write %s\n", qPrintable(where));
     return nullptr;
   }
-  return new MonthEndProbe(
-      context,
-      [file](const MonthEndTiming& t) {
-        file->write((line(t) + u'\n').toUtf8());
-        file->flush();
-      },
-      parent);
+  const auto write = [file](const QString& text) {
+    file->write((text + u'\n').toUtf8());
+    file->flush();
+  };
+  auto* probe = new MonthEndProbe(
+      context, [write](const MonthEndTiming& t) { write(line(t)); }, parent);
+  probe->setKeySink([write](const KeyTiming& t) { write(line(t)); });
+  return probe;
 }
 
 QString MonthEndProbe::line(const MonthEndTiming& t) {
@@ -99,6 +104,14 @@ QString MonthEndProbe::line(const MonthEndTiming& t) {
       .arg(t.paintMs, 0, 'f', 2)
       .arg(t.laterPaints)
       .arg(t.laterWorstMs, 0, 'f', 2);
+}
+
+QString MonthEndProbe::line(const KeyTiming& t) {
+  return QStringLiteral("key key=%1 first_paint_ms=%2 first_paint_cpu_ms=%3 paint_ms=%4")
+      .arg(t.key)
+      .arg(t.firstPaintMs, 0, 'f', 2)
+      .arg(t.firstPaintCpuMs, 0, 'f', 2)
+      .arg(t.paintMs, 0, 'f', 2);
 }
 
 void MonthEndProbe::flush() {
@@ -130,20 +143,36 @@ bool MonthEndProbe::eventFilter(QObject* watched, QEvent* event) {
       lastInput_ = at;
       lastInputCpu_ = threadCpu();
       if (open_ && lastInput_ - stepAt_ > kWindowMs) flush();
+      if (keySink_ && event->type() == QEvent::KeyPress) {
+        const auto* press = static_cast<const QKeyEvent*>(event);
+        key_ = KeyTiming{press->text().trimmed().isEmpty() ? QString::number(press->key())
+                                                           : press->text()};
+        keyAt_ = lastInput_;
+        keyAtCpu_ = lastInputCpu_;
+      }
     }
     return false;
   }
-  if (!open_ || inRepaint_ || !isWindowRepaint(watched, event)) return false;
+  if (!(open_ || key_) || inRepaint_ || !isWindowRepaint(watched, event)) return false;
   const double start = now();
-  if (open_->firstPaintMs > 0 && start - stepAt_ > kLaterMs) {
+  if (open_ && open_->firstPaintMs > 0 && start - stepAt_ > kLaterMs) {
     flush();
-    return false;
+    if (!key_) return false;
   }
   // The repaint runs here, inside the filter, so that its end can be timed.
   inRepaint_ = true;
   QCoreApplication::sendEvent(watched, event);
   inRepaint_ = false;
   const double end = now();
+  if (key_) {
+    key_->firstPaintMs = end - keyAt_;
+    key_->paintMs = end - start;
+    if (const double cpu = threadCpu(); cpu >= 0 && keyAtCpu_ >= 0)
+      key_->firstPaintCpuMs = cpu - keyAtCpu_;
+    keySink_(*key_);
+    key_.reset();
+  }
+  if (!open_) return true;
   if (open_->firstPaintMs > 0) {
     ++open_->laterPaints;
     open_->laterWorstMs = std::max(open_->laterWorstMs, end - start);

@@ -27,6 +27,14 @@ struct MonthEndTiming {
   double laterWorstMs = 0;  // the longest of those
 };
 
+// One key press, from the input to the end of the first repaint of a window after it.
+struct KeyTiming {
+  QString key;              // the key's text, or its code where it has none
+  double firstPaintMs = 0;  // until that repaint had finished
+  double firstPaintCpuMs = -1;
+  double paintMs = 0;  // that repaint alone
+};
+
 // Times every month end in the running program: an event filter over the application and a
 // listener of the session's steps. A month end's line goes out with the first repaint half a
 // second after it, else with the next input or month end. Off unless the environment's
@@ -35,6 +43,7 @@ struct MonthEndTiming {
 class MonthEndProbe final : public QObject {
  public:
   using Sink = std::function<void(const MonthEndTiming&)>;
+  using KeySink = std::function<void(const KeyTiming&)>;
 
   MonthEndProbe(AppContext& context, Sink sink, QObject* parent = nullptr);
   ~MonthEndProbe() override;
@@ -46,6 +55,11 @@ class MonthEndProbe final : public QObject {
   // "month-end month=… step_ms=… first_paint_ms=… first_paint_cpu_ms=… paint_ms=… later_paints=…
   // later_worst_ms=…"
   static QString line(const MonthEndTiming& timing);
+  // "key key=… first_paint_ms=… first_paint_cpu_ms=… paint_ms=…"
+  static QString line(const KeyTiming& timing);
+
+  // Also times every key press to the repaint after it: what opening a panel or a dialog costs.
+  void setKeySink(KeySink sink) { keySink_ = std::move(sink); }
 
   // Reports the month end still open, if any.
   void flush();
@@ -59,6 +73,11 @@ class MonthEndProbe final : public QObject {
   static double threadCpu();
 
   Sink sink_;
+  KeySink keySink_;
+  // The key press waiting for its repaint, with when it came and the thread's time then.
+  std::optional<KeyTiming> key_;
+  double keyAt_ = 0;
+  double keyAtCpu_ = -1;
   Subscription steps_;
   QElapsedTimer clock_;
   double lastInput_ = -1;

@@ -73,9 +73,85 @@ class Backdrop final : public QWidget {
 
 }  // namespace
 
+ScrimLayer::ScrimLayer(QWidget* window, QColor scrim) : QWidget(window), scrim_(scrim) {}
+
+void ScrimLayer::takePicture(const QPaintEvent& event) {
+  // Qt paints everything beneath a layer that is not opaque before the layer itself: in a paint
+  // of the whole layer into the window's buffer, the buffer beneath it holds the pages as they
+  // are now. A widget above it that is opaque would have kept Qt from painting beneath it there.
+  // Any other paint, a grab's included, leaves the picture to a later one.
+  QBackingStore* store = window()->backingStore();
+  QPaintDevice* device = store ? store->paintDevice() : nullptr;
+  QPoint offset;
+  if (!device || device->devType() != QInternal::Image || redirected(&offset) != device) return;
+  // Qt leaves the layer's opaque children out of its own paint, not out of what it paints beneath.
+  QRegion painted = event.region();
+  for (const QWidget* child : findChildren<QWidget*>())
+    if (child->isVisible() && child->testAttribute(Qt::WA_OpaquePaintEvent))
+      painted += QRect(child->mapTo(this, QPoint()), child->size());
+  if (!(QRegion(rect()) - painted).isEmpty()) return;
+  const QObjectList& siblings = parentWidget()->children();
+  for (qsizetype i = siblings.indexOf(this) + 1; i < siblings.size(); ++i) {
+    auto* above = qobject_cast<QWidget*>(siblings.at(i));
+    if (above && above->isVisible() && above->testAttribute(Qt::WA_OpaquePaintEvent) &&
+        above->geometry().intersects(geometry()))
+      return;
+  }
+  const auto* buffer = static_cast<const QImage*>(device);
+  const qreal ratio = buffer->devicePixelRatio();
+  QImage picture = buffer->copy(QRect((QPointF(mapTo(window(), QPoint())) * ratio).toPoint(),
+                                      (QSizeF(size()) * ratio).toSize()));
+  picture.setDevicePixelRatio(ratio);
+  QPainter(&picture).fillRect(rect(), scrim_);
+  beneath_ = QPixmap::fromImage(std::move(picture));
+  // Now it paints every pixel it covers itself, so Qt paints nothing beneath it.
+  setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void ScrimLayer::dropPicture() {
+  beneath_ = QPixmap();
+  setAttribute(Qt::WA_OpaquePaintEvent, false);
+  update();
+}
+
+void ScrimLayer::paintEvent(QPaintEvent* event) {
+  const bool kept = !beneath_.isNull();
+  if (!kept) takePicture(*event);
+  QPainter p(this);
+  // Until the next paint, the pages just painted beneath are what the picture shows.
+  if (!kept) {
+    p.fillRect(event->rect(), scrim_);
+    return;
+  }
+  p.setCompositionMode(QPainter::CompositionMode_Source);
+  p.drawPixmap(0, 0, beneath_);
+}
+
+void ScrimLayer::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  // Taken again in the next paint, once the pages beneath have their layout for the new size.
+  dropPicture();
+}
+
+void ScrimLayer::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  switch (event->type()) {
+    case QEvent::PaletteChange:
+    case QEvent::StyleChange:
+    case QEvent::FontChange:
+    case QEvent::LayoutDirectionChange:
+    case QEvent::LanguageChange:
+      // A new theme, scale or language reaches the pages beneath too.
+      dropPicture();
+      break;
+    default:
+      break;
+  }
+}
+
 Overlay::Overlay(OverlayHost& host, QWidget* window, QWidget* content, Kind kind, bool dismissible,
                  double heightFraction)
-    : QWidget(window),
+    : ScrimLayer(window, kScrim),
       host_(host),
       kind_(kind),
       dismissible_(dismissible),
@@ -177,80 +253,6 @@ void Overlay::place() {
     const int most = static_cast<int>(rect().height() * heightFraction_);
     const int height = std::min(std::max(hint.height(), 0), most);
     frame_->setGeometry((rect().width() - width) / 2, rect().height() - height, width, height);
-  }
-}
-
-void Overlay::takePicture(const QPaintEvent& event) {
-  // Qt paints everything beneath a layer that is not opaque before the layer itself: in a paint
-  // of the whole layer into the window's buffer, the buffer beneath it holds the pages as they
-  // are now. A widget above it that is opaque would have kept Qt from painting beneath it there.
-  // Any other paint, a grab's included, leaves the picture to a later one.
-  QBackingStore* store = window()->backingStore();
-  QPaintDevice* device = store ? store->paintDevice() : nullptr;
-  QPoint offset;
-  if (!device || device->devType() != QInternal::Image || redirected(&offset) != device) return;
-  // Qt leaves the layer's opaque children out of its own paint, not out of what it paints beneath.
-  QRegion painted = event.region();
-  for (const QWidget* child : findChildren<QWidget*>())
-    if (child->isVisible() && child->testAttribute(Qt::WA_OpaquePaintEvent))
-      painted += QRect(child->mapTo(this, QPoint()), child->size());
-  if (!(QRegion(rect()) - painted).isEmpty()) return;
-  const QObjectList& siblings = parentWidget()->children();
-  for (qsizetype i = siblings.indexOf(this) + 1; i < siblings.size(); ++i) {
-    auto* above = qobject_cast<QWidget*>(siblings.at(i));
-    if (above && above->isVisible() && above->testAttribute(Qt::WA_OpaquePaintEvent) &&
-        above->geometry().intersects(geometry()))
-      return;
-  }
-  const auto* buffer = static_cast<const QImage*>(device);
-  const qreal ratio = buffer->devicePixelRatio();
-  QImage picture = buffer->copy(QRect((QPointF(mapTo(window(), QPoint())) * ratio).toPoint(),
-                                      (QSizeF(size()) * ratio).toSize()));
-  picture.setDevicePixelRatio(ratio);
-  QPainter(&picture).fillRect(rect(), kScrim);
-  beneath_ = QPixmap::fromImage(std::move(picture));
-  // Now it paints every pixel it covers itself, so Qt paints nothing beneath it.
-  setAttribute(Qt::WA_OpaquePaintEvent);
-}
-
-void Overlay::dropPicture() {
-  beneath_ = QPixmap();
-  setAttribute(Qt::WA_OpaquePaintEvent, false);
-  update();
-}
-
-void Overlay::paintEvent(QPaintEvent* event) {
-  const bool kept = !beneath_.isNull();
-  if (!kept) takePicture(*event);
-  QPainter p(this);
-  // Until the next paint, the pages just painted beneath are what the picture shows.
-  if (!kept) {
-    p.fillRect(event->rect(), kScrim);
-    return;
-  }
-  p.setCompositionMode(QPainter::CompositionMode_Source);
-  p.drawPixmap(0, 0, beneath_);
-}
-
-void Overlay::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
-  // Taken again in the next paint, once the pages beneath have their layout for the new size.
-  dropPicture();
-}
-
-void Overlay::changeEvent(QEvent* event) {
-  QWidget::changeEvent(event);
-  switch (event->type()) {
-    case QEvent::PaletteChange:
-    case QEvent::StyleChange:
-    case QEvent::FontChange:
-    case QEvent::LayoutDirectionChange:
-    case QEvent::LanguageChange:
-      // A new theme, scale or language reaches the pages beneath too.
-      dropPicture();
-      break;
-    default:
-      break;
   }
 }
 

@@ -15,12 +15,34 @@ namespace morvane {
 
 class OverlayHost;
 
+// A layer over a whole window, dimmed by a scrim. What it covers shows as it looked when the
+// layer first painted: the layer keeps that picture and paints it itself, so the live pages
+// beneath (the city's frames too) paint nothing until it goes (or the window's size or look
+// changes), however often the layer's own content repaints.
+class ScrimLayer : public QWidget {
+  Q_OBJECT
+
+ protected:
+  ScrimLayer(QWidget* window, QColor scrim);
+
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
+
+ private:
+  // Keeps what lies beneath the layer, dimmed, in `beneath_`, when this paint has just drawn all
+  // of it into the window's buffer.
+  void takePicture(const QPaintEvent& event);
+  // Forgets the picture: the pages beneath show through the scrim again until the next paint.
+  void dropPicture();
+
+  QColor scrim_;
+  QPixmap beneath_;
+};
+
 // One modal layer above the pages: a scrim over the whole window and, on it, a card in the
 // middle (a dialog) or a panel along the bottom edge (a sheet). Closing it deletes it.
-// What it covers shows dimmed as it looked when the layer first painted: the layer keeps that
-// picture and paints it itself, so the live pages beneath paint nothing until it closes (or the
-// window's size or look changes), however often the layer's own content repaints.
-class Overlay : public QWidget {
+class Overlay : public ScrimLayer {
   Q_OBJECT
 
  public:
@@ -43,9 +65,6 @@ class Overlay : public QWidget {
   void closed(int result);
 
  protected:
-  void paintEvent(QPaintEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
-  void changeEvent(QEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   bool focusNextPrevChild(bool next) override;
@@ -55,11 +74,6 @@ class Overlay : public QWidget {
   Overlay(OverlayHost& host, QWidget* window, QWidget* content, Kind kind, bool dismissible,
           double heightFraction);
   void place();
-  // Keeps what lies beneath the layer, dimmed, in `beneath_`, when this paint has just drawn all
-  // of it into the window's buffer.
-  void takePicture(const QPaintEvent& event);
-  // Forgets the picture: the pages beneath show through the scrim again until the next paint.
-  void dropPicture();
 
   // Brings the focus back into this layer when it strayed below, for the reason it left.
   void takeFocusBack(Qt::FocusReason reason);
@@ -72,7 +86,6 @@ class Overlay : public QWidget {
   QWidget* content_ = nullptr;
   QPointer<QWidget> focusBefore_;
   QPointer<QWidget> lastFocus_;
-  QPixmap beneath_;
   bool closing_ = false;
 };
 

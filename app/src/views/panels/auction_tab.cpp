@@ -110,7 +110,6 @@ BidPreview bidPreview(const GameEngine& engine, const GameState& state, std::int
 AuctionsTab::AuctionsTab(AppContext& context, QWidget* parent)
     : GameView(context, Scrolling::vertical, parent) {
   setObjectName(QStringLiteral("realty.auctions"));
-  start();
 }
 
 std::optional<QString> AuctionsTab::shapeOf(const GameState& state) const {

@@ -93,7 +93,6 @@ std::string sellBusinessQuestion(const AppLocalizations& texts, const OwnedBusin
 MyPropertyTab::MyPropertyTab(AppContext& context, QWidget* parent)
     : GameView(context, Scrolling::vertical, parent) {
   setObjectName(QStringLiteral("realty.mine"));
-  start();
 }
 
 std::optional<QString> MyPropertyTab::shapeOf(const GameState& state) const {
@@ -203,7 +202,6 @@ QWidget* MyPropertyTab::build(const GameState* state, const Theme& theme) {
 BusinessTab::BusinessTab(AppContext& context, QWidget* parent)
     : GameView(context, Scrolling::vertical, parent) {
   setObjectName(QStringLiteral("realty.business"));
-  start();
 }
 
 std::optional<QString> BusinessTab::shapeOf(const GameState& state) const {

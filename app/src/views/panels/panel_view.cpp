@@ -1,7 +1,11 @@
 #include "panels/panel_view.h"
 
 #include <QHBoxLayout>
+#include <QImage>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -9,6 +13,7 @@
 #include "state/app_context.h"
 #include "texts/qs.h"
 #include "ui/theme.h"
+#include "widgets/game_view.h"
 #include "widgets/icons.h"
 #include "widgets/lesson_card.h"
 
@@ -41,7 +46,7 @@ QWidget* panelBody(AppContext& context, Panel panel) {
 
 PanelView::PanelView(AppContext& context, Panel panel, std::function<void()> onClose,
                      QWidget* parent)
-    : QWidget(parent), panel_(panel) {
+    : QWidget(parent), context_(context), panel_(panel) {
   const Theme& theme = *context.theme().get();
   const AppLocalizations& texts = context.texts();
   setObjectName(QStringLiteral("panelView"));
@@ -67,23 +72,72 @@ PanelView::PanelView(AppContext& context, Panel panel, std::function<void()> onC
   title_->setFont(theme.font(TextStyle::titleLarge, 800));
   title_->setMinimumHeight(theme.px(40));
   row->addWidget(title_, 1);
-  if (onClose) {
-    close_ = new QToolButton;
-    close_->setObjectName(QStringLiteral("panel.close"));
-    close_->setIcon(paintedIcon(IconKind::close, theme.onSurfaceVariant));
-    close_->setIconSize(QSize(side, side));
-    close_->setToolTip(qs(texts.close()));
-    close_->setAccessibleName(close_->toolTip());
-    close_->setCursor(Qt::PointingHandCursor);
-    connect(close_, &QToolButton::clicked, this, [onClose = std::move(onClose)] { onClose(); });
-    row->addWidget(close_);
-  }
+  header_ = row;
+  setOnClose(std::move(onClose));
   column->addWidget(header);
 
   body_ = panelBody(context, panel);
   body_->setObjectName(body_->objectName().isEmpty() ? QStringLiteral("panel.body")
                                                      : body_->objectName());
   column->addWidget(body_, 1);
+}
+
+void PanelView::setOnClose(std::function<void()> onClose) {
+  onClose_ = std::move(onClose);
+  if (!onClose_) {
+    delete close_;
+    close_ = nullptr;
+    return;
+  }
+  if (close_) return;
+  const Theme& theme = *context_.theme().get();
+  const int side = theme.px(24);
+  close_ = new QToolButton;
+  close_->setObjectName(QStringLiteral("panel.close"));
+  close_->setIcon(paintedIcon(IconKind::close, theme.onSurfaceVariant));
+  close_->setIconSize(QSize(side, side));
+  close_->setToolTip(qs(context_.texts().close()));
+  close_->setAccessibleName(close_->toolTip());
+  close_->setCursor(Qt::PointingHandCursor);
+  connect(close_, &QToolButton::clicked, this, [this] {
+    if (onClose_) onClose_();
+  });
+  header_->addWidget(close_);
+}
+
+bool PanelView::prepareStep(QSize size) {
+  for (GameView* piece : body_->findChildren<GameView*>()) {
+    if (piece->behind()) {
+      piece->catchUp();
+      return true;
+    }
+  }
+  if (laidOut_) return false;
+  laidOut_ = true;
+  ensurePolished();
+  if (!size.isEmpty() && isHidden()) {
+    resize(size);
+    layout()->activate();
+    // A first paint matches the style's rules to every part and lays out its texts; done here,
+    // out of sight, the first showing costs what any later one does.
+    const qreal ratio = devicePixelRatioF();
+    QImage scratch((QSizeF(size) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    scratch.setDevicePixelRatio(ratio);
+    render(&scratch);
+  }
+  return true;
+}
+
+void PanelView::startAfresh() {
+  for (auto* tabs : body_->findChildren<QTabWidget*>())
+    tabs->setCurrentIndex(0);
+  for (auto* bank : body_->findChildren<BankPanel*>())
+    bank->setCurrentTab(0);
+  for (auto* area : body_->findChildren<QScrollArea*>()) {
+    area->verticalScrollBar()->setValue(0);
+    // Qt mirrors the position for a right-to-left area: 0 is its start either way.
+    area->horizontalScrollBar()->setValue(0);
+  }
 }
 
 }  // namespace morvane

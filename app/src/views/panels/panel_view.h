@@ -5,6 +5,7 @@
 
 #include "panels/panel.h"
 
+class QHBoxLayout;
 class QLabel;
 class QToolButton;
 
@@ -14,8 +15,9 @@ class AppContext;
 
 // The frame around one finance panel: a header with the panel's icon, its title and, when the
 // owner can close it, a close button (key "panel.close"); below it the panel's body, which
-// reads everything it shows from the context. Made anew when another panel replaces it, so a
-// body's tab and scroll position last only while its panel stays open.
+// reads everything it shows from the context. Building a body costs far more than a frame, so
+// the owner may keep a view while another panel shows and show it again; a body's tab and
+// scroll position last only while its panel stays open, and start afresh when it shows again.
 class PanelView : public QWidget {
   Q_OBJECT
 
@@ -24,16 +26,28 @@ class PanelView : public QWidget {
             QWidget* parent = nullptr);
 
   Panel panel() const { return panel_; }
+  // Gives the header a close button that runs onClose, or takes it away without one.
+  void setOnClose(std::function<void()> onClose);
+  // Back on the first tab of every strip in the body, each scroll area at its start.
+  void startAfresh();
+  // Builds, while out of sight, one more piece of what showing the view (or choosing one of its
+  // tabs) would build, so that it then shows at once; last, styles and lays it out for `size`,
+  // the room it is to have, when known. Returns false once nothing is left to do.
+  bool prepareStep(QSize size);
   QLabel* titleLabel() const { return title_; }
   // Null without onClose.
   QToolButton* closeButton() const { return close_; }
   QWidget* body() const { return body_; }
 
  private:
+  AppContext& context_;
   Panel panel_;
+  std::function<void()> onClose_;
   QLabel* title_ = nullptr;
+  QHBoxLayout* header_ = nullptr;
   QToolButton* close_ = nullptr;
   QWidget* body_ = nullptr;
+  bool laidOut_ = false;
 };
 
 // The panel's body alone, as the frame shows it: home and work behind their lessons.

@@ -181,7 +181,6 @@ int downPaymentDivisions(std::int64_t minDownPaymentPct) {
 ListingsTab::ListingsTab(AppContext& context, QWidget* parent)
     : GameView(context, Scrolling::vertical, parent) {
   setObjectName(QStringLiteral("realty.listings"));
-  start();
 }
 
 std::optional<QString> ListingsTab::shapeOf(const GameState& state) const {

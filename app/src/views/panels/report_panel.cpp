@@ -530,9 +530,9 @@ ReportPanel::ReportPanel(AppContext& context, bool reportOnly, QWidget* parent)
 
   const auto again = [this] {
     stale_ = true;
-    rebuild();
+    follow();
   };
-  watches_.push_back(context_.session().state().watch([this](const auto&) { rebuild(); }));
+  watches_.push_back(context_.session().state().watch([this](const auto&) { follow(); }));
   watches_.push_back(context_.moneyFormat().watch([again](const auto&) { again(); }));
   watches_.push_back(context_.terms().watch([again](const auto&) { again(); }));
   watches_.push_back(context_.l10n().watch([again](const auto&) { again(); }));
@@ -541,6 +541,18 @@ ReportPanel::ReportPanel(AppContext& context, bool reportOnly, QWidget* parent)
 }
 
 ReportPanel::~ReportPanel() = default;
+
+void ReportPanel::follow() {
+  if (isVisible())
+    rebuild();
+  else
+    behind_ = true;
+}
+
+void ReportPanel::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (std::exchange(behind_, false)) rebuild();
+}
 
 void ReportPanel::replace(QWidget*& slot, QWidget* next) {
   const int index = column_->indexOf(slot);

@@ -186,6 +186,9 @@ class ReportPanel : public QWidget {
 
   bool reportOnly() const { return reportOnly_; }
 
+ protected:
+  void showEvent(QShowEvent* event) override;
+
  private:
   // One line of the events card: its icon and its text.
   struct EventLine {
@@ -200,6 +203,8 @@ class ReportPanel : public QWidget {
   // command keeps the focus where it is and only the labels whose text changed are laid out
   // again.
   void rebuild();
+  // Rebuilds now while in sight, else when next shown.
+  void follow();
   void replace(QWidget*& slot, QWidget* next);
   QWidget* buildReport();
   void writeReport(const ReportView& view);
@@ -220,6 +225,8 @@ class ReportPanel : public QWidget {
   QWidget* freedom_ = nullptr;
   // What the blocks show now; stale after a change of language, format, terms or theme.
   bool stale_ = true;
+  // Out of sight, a change is only noted, and caught up with when the panel shows again.
+  bool behind_ = false;
   std::optional<ReportView> shownReport_;
   std::optional<BalanceSheetView> shownBalance_;
   std::optional<FreedomView> shownFreedom_;

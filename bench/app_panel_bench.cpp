@@ -1,0 +1,268 @@
+// A panel, tab or dialog opened as the player opens it, until the screen has repainted: the key
+// (or the click's handler) runs, then the work it queued, Qt's paint of what it marked dirty
+// and anything else pending, as a frame does. On the shared late game (month 200, thousands
+// of lots, 240 reports), in a 1280 × 800 window (the side pane) and an 800 × 450 one (the
+// rail). A frame at 60 Hz lasts 16.7 ms.
+//   build/release/bench/morvane_app_bench --benchmark_filter=Panel
+#include <benchmark/benchmark.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QTabWidget>
+#include <functional>
+#include <memory>
+
+#include <time.h>
+
+#include "panels/bank_panel.h"
+#include "ui/overlay_host.h"
+#include "widgets/controls_help.h"
+
+#include "late_game_screen.h"
+
+namespace {
+
+using namespace morvane;
+
+const QSize kSizes[] = {QSize(1280, 800), QSize(800, 450)};
+const char* const kPanelNames[] = {"bank", "market", "news", "realty", "home", "work"};
+
+// Milliseconds an iteration from nanoseconds summed over the run.
+benchmark::Counter perIteration(const benchmark::State& state, double ns) {
+  return benchmark::Counter(ns / 1e6 / double(state.iterations()));
+}
+
+QWidget* gameScreen(bench::LateGameScreen& screen) {
+  return screen.root().findChild<QWidget*>(QStringLiteral("screen.play"));
+}
+
+// A key pressed on the game screen, as its focus hands it up.
+void press(bench::LateGameScreen& screen, int key, const QString& text) {
+  QWidget* target = QApplication::focusWidget();
+  if (!target || !gameScreen(screen)->isAncestorOf(target)) target = gameScreen(screen);
+  QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, text);
+  QCoreApplication::sendEvent(target, &down);
+  QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, text);
+  QCoreApplication::sendEvent(target, &up);
+}
+
+void pressPanel(bench::LateGameScreen& screen, int panel) {
+  press(screen, Qt::Key_1 + panel, QString::number(panel + 1));
+}
+
+// What follows an input until its frame is on screen: the queued calls, layouts and deletions,
+// the paint of what is dirty, then whatever else was pending.
+void toRepaint() {
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+  QCoreApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+double threadCpuNs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) * 1e9 + double(t.tv_nsec);
+}
+
+// The wall time of the input to its repaint; `cpu` adds the thread's processor time in it, which
+// a machine busy with other work leaves as it is.
+double timed(const std::function<void()>& input, double& cpu) {
+  QElapsedTimer clock;
+  const double cpuBefore = threadCpuNs();
+  clock.start();
+  input();
+  toRepaint();
+  cpu += threadCpuNs() - cpuBefore;
+  return double(clock.nsecsElapsed());
+}
+
+void closeOverlays(bench::LateGameScreen& screen) {
+  for (int i = 0; i < 5; ++i) {
+    OverlayHost* host = OverlayHost::of(&screen.root());
+    if (!host || !host->top()) return;
+    host->top()->close();
+    bench::settle(30);
+  }
+}
+
+bool skipWithoutWidgets(benchmark::State& state) {
+  if (qobject_cast<QApplication*>(QCoreApplication::instance())) return false;
+  state.SkipWithError("the program's application object has no widgets");
+  return true;
+}
+
+// A panel opened by its key on a game screen that has not shown it yet, at once (rest 0) or
+// after the player has looked at the city for five seconds (rest 1). Each iteration is a fresh
+// screen.
+void BM_Panel_FirstOpen(benchmark::State& state) {
+  if (skipWithoutWidgets(state)) return;
+  const int panel = static_cast<int>(state.range(0));
+  const QSize size = kSizes[state.range(1)];
+  const int rest = state.range(2) ? 5000 : 200;
+  double spent = 0, cpu = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto screen = std::make_unique<bench::LateGameScreen>(bench::benchCatalog(), size);
+    // Another panel first, so that the one measured is not already the pane's.
+    pressPanel(*screen, panel == 5 ? 0 : 5);
+    bench::settle(rest);
+    closeOverlays(*screen);
+    state.ResumeTiming();
+    spent += timed([&] { pressPanel(*screen, panel); }, cpu);
+    state.PauseTiming();
+    closeOverlays(*screen);
+    screen.reset();
+    state.ResumeTiming();
+  }
+  state.counters["open_ms"] = perIteration(state, spent);
+  state.counters["cpu_ms"] = perIteration(state, cpu);
+  state.SetLabel(std::string(kPanelNames[panel]) + (state.range(1) ? " 800x450" : " 1280x800") +
+                 (state.range(2) ? " rested" : ""));
+}
+BENCHMARK(BM_Panel_FirstOpen)
+    ->ArgsProduct({{0, 1, 2, 3, 4, 5}, {0, 1}, {0, 1}})
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// A panel opened again by its key after another one: the month has not changed meanwhile.
+void BM_Panel_Reopen(benchmark::State& state) {
+  if (skipWithoutWidgets(state)) return;
+  const int panel = static_cast<int>(state.range(0));
+  const QSize size = kSizes[state.range(1)];
+  bench::LateGameScreen screen(bench::benchCatalog(), size);
+  const int other = panel == 0 ? 1 : 0;
+  for (int each : {panel, other}) {
+    pressPanel(screen, each);
+    bench::settle(100);
+    closeOverlays(screen);
+  }
+  double spent = 0, cpu = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    closeOverlays(screen);
+    pressPanel(screen, other);
+    toRepaint();
+    closeOverlays(screen);
+    toRepaint();
+    state.ResumeTiming();
+    spent += timed([&] { pressPanel(screen, panel); }, cpu);
+  }
+  state.counters["open_ms"] = perIteration(state, spent);
+  state.counters["cpu_ms"] = perIteration(state, cpu);
+  state.SetLabel(std::string(kPanelNames[panel]) + (state.range(1) ? " 800x450" : " 1280x800"));
+}
+BENCHMARK(BM_Panel_Reopen)
+    ->ArgsProduct({{0, 1, 2, 3, 4, 5}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// Every tab of the market, realty and bank panels chosen in turn, the first time (fresh
+// screen) and then again; the time is each choice to its repaint.
+struct TabCase {
+  const char* label;
+  int panel;
+  int tab;
+};
+const TabCase kTabs[] = {
+    {"market stocks", 1, 1},    {"market etfs", 1, 2},     {"market bonds", 1, 3},
+    {"market portfolio", 1, 4}, {"realty auctions", 3, 1}, {"realty mine", 3, 2},
+    {"realty business", 3, 3},  {"bank deposits", 0, 1},   {"bank loans", 0, 2},
+    {"bank card", 0, 3},
+};
+
+void chooseTab(bench::LateGameScreen& screen, const TabCase& c) {
+  if (c.panel == 0) {
+    if (auto* bank = screen.root().findChild<BankPanel*>(); bank && bank->isVisible())
+      bank->tabStrip()->tab(c.tab)->click();
+    return;
+  }
+  const QString key = c.panel == 1 ? QStringLiteral("market.tabs") : QStringLiteral("realty.tabs");
+  for (auto* tabs : screen.root().findChildren<QTabWidget*>(key))
+    if (tabs->isVisible()) tabs->setCurrentIndex(c.tab);
+}
+
+void BM_Panel_Tab(benchmark::State& state) {
+  if (skipWithoutWidgets(state)) return;
+  const TabCase& c = kTabs[state.range(0)];
+  const bool first = state.range(1) == 1;
+  std::unique_ptr<bench::LateGameScreen> screen;
+  double spent = 0, cpu = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    if (!screen || first) {
+      screen.reset();
+      screen = std::make_unique<bench::LateGameScreen>(bench::benchCatalog(), kSizes[0]);
+      pressPanel(*screen, c.panel);
+      bench::settle(100);
+      if (!first) {
+        chooseTab(*screen, c);
+        bench::settle(100);
+      }
+    }
+    chooseTab(*screen, TabCase{"", c.panel, 0});
+    toRepaint();
+    state.ResumeTiming();
+    spent += timed([&] { chooseTab(*screen, c); }, cpu);
+  }
+  state.counters["open_ms"] = perIteration(state, spent);
+  state.counters["cpu_ms"] = perIteration(state, cpu);
+  state.SetLabel(std::string(c.label) + (first ? " first" : " again"));
+}
+BENCHMARK(BM_Panel_Tab)
+    ->ArgsProduct({{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, {0, 1}})
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The controls' help (what "?" opens) and a fund's invest form over the late game.
+void BM_Panel_Dialog(benchmark::State& state) {
+  if (skipWithoutWidgets(state)) return;
+  const bool invest = state.range(0) == 1;
+  bench::LateGameScreen screen(bench::benchCatalog(), kSizes[0]);
+  pressPanel(screen, 1);
+  bench::settle(200);
+  double spent = 0, cpu = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    QAbstractButton* button = nullptr;
+    if (invest)
+      for (auto* each : screen.root().findChildren<QAbstractButton*>())
+        if (each->objectName().startsWith(QStringLiteral("invest:")) && each->isVisible()) {
+          button = each;
+          break;
+        }
+    if (invest && !button) return state.SkipWithError("no fund to invest in");
+    state.ResumeTiming();
+    spent += timed(
+        [&] {
+          if (invest)
+            button->click();
+          else
+            showControlsHelp(&screen.root(), screen.context(),
+                             screen.context().padFamily().state());
+        },
+        cpu);
+    state.PauseTiming();
+    if (auto* done = screen.root().findChild<QAbstractButton*>(QStringLiteral("controlsHelp.done")))
+      done->click();
+    closeOverlays(screen);
+    bench::settle(50);
+    state.ResumeTiming();
+  }
+  state.counters["open_ms"] = perIteration(state, spent);
+  state.counters["cpu_ms"] = perIteration(state, cpu);
+  state.SetLabel(invest ? "invest form" : "controls help");
+}
+BENCHMARK(BM_Panel_Dialog)
+    ->DenseRange(0, 1)
+    ->Iterations(20)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+}  // namespace

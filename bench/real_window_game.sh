@@ -1,0 +1,35 @@
+# Sourced by the real-window timing scripts: writes a late custom game with morvane_late_save
+# into a fresh player folder under $out, starts Xvfb and the program on it with the timing probe
+# writing to $probe, and waits for its window ($window). The program and Xvfb end with the
+# script. Needs $program, $late_save, $months and $out.
+home="$out/player"
+rm -rf "$home"
+data="$home/data/Morvane Studio/Morvane"
+"$late_save" "$data" "$months" >"$out/late_save.txt"
+# The month's report would open over the panel after every month end.
+printf '{"autoReport": false}\n' >"$data/settings.json"
+
+for display in $(seq 60 99); do [[ -e /tmp/.X$display-lock ]] || break; done
+Xvfb ":$display" -screen 0 1600x1000x24 >/dev/null 2>&1 &
+xvfb=$!
+game=
+cleanup() {
+  [[ -n $game ]] && kill "$game" 2>/dev/null || true
+  kill "$xvfb" 2>/dev/null || true
+}
+trap cleanup EXIT
+export DISPLAY=":$display"
+sleep 1
+probe="$out/probe.log"
+rm -f "$probe"
+HOME="$home/home" XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config" \
+  XDG_CACHE_HOME="$home/cache" SDL_AUDIODRIVER=dummy MORVANE_MONTH_END_PROBE="$probe" \
+  "$program" >"$out/program.log" 2>&1 &
+game=$!
+window=
+for _ in $(seq 1 60); do
+  window=$(xdotool search --onlyvisible --pid "$game" 2>/dev/null | tail -1 || true)
+  [[ -n $window ]] && break
+  sleep 0.5
+done
+[[ -n $window ]] || { echo "no window" >&2; exit 1; }

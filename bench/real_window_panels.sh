@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# Times opening the panels and dialogs in the real program, in a real X window (Xvfb), on a late
+# custom game: the game is written by morvane_late_save and continued from the title; each panel
+# is opened by its key in turn, round after round (the first round builds what the panels show,
+# the later ones show them again), and the controls' help ("?") is opened and closed between
+# them. The program's probe times each key from its press to the end of the first repaint of
+# the window after it; the table gives, per key, the first time, the median and the worst of
+# the later ones (key_), and the median of the time the window's thread ran in it (cpu_).
+#   bench/real_window_panels.sh PROGRAM LATE_SAVE [rounds] [months played] [WxH]
+# e.g. taskset -c 2-7 bench/real_window_panels.sh build/release/runner/morvane \
+#        build/release/bench/morvane_late_save 10 463 1280x800
+# Needs Xvfb and xdotool. Every line of the probe is kept in $OUT (default: a fresh folder).
+set -euo pipefail
+program=$(realpath "$1")
+late_save=$(realpath "$2")
+rounds=${3:-10}
+months=${4:-463}
+size=${5:-1280x800}
+out=${OUT:-$(mktemp -d /tmp/panels.XXXXXX)}
+mkdir -p "$out"
+source "$(dirname "$0")/real_window_game.sh"
+xdotool windowsize --sync "$window" "${size%x*}" "${size#*x}"
+sleep 3
+key() { xdotool windowfocus --sync "$window" key "$@"; }
+key Return
+# The player looks at the city a while first ($REST seconds): the game builds its panels ahead.
+sleep "${REST:-5}"
+# A first round's lines are the first opens.
+for round in $(seq 1 "$rounds"); do
+  echo "round $round" >>"$probe"
+  for panel in 1 2 3 4 5 6; do
+    key "$panel"
+    sleep 0.8
+    # In a narrow window the panel is a sheet over the city: Escape closes it.
+    [[ ${size%x*} -lt 900 ]] && { key Escape; sleep 0.5; }
+  done
+  key question
+  sleep 0.8
+  key Escape
+  sleep 0.6
+done
+kill "$game"
+wait "$game" 2>/dev/null || true
+game=
+
+awk '
+  function value(key,   i, kv) {
+    for (i = 2; i <= NF; ++i) { split($i, kv, "="); if (kv[1] == key) return kv[2] }
+    return ""
+  }
+  function median(list, n,   sorted, i, j, t) {
+    for (i = 1; i <= n; ++i) sorted[i] = list[i]
+    for (i = 2; i <= n; ++i) for (j = i; j > 1 && sorted[j - 1] > sorted[j]; --j) {
+      t = sorted[j]; sorted[j] = sorted[j - 1]; sorted[j - 1] = t
+    }
+    return n % 2 ? sorted[(n + 1) / 2] : (sorted[n / 2] + sorted[n / 2 + 1]) / 2
+  }
+  $1 == "round" { round = $2; next }
+  $1 == "key" {
+    k = value("key"); ms = value("first_paint_ms") + 0; cpu = value("first_paint_cpu_ms") + 0
+    if (!(k in seen)) { order[++keys] = k; seen[k] = 1 }
+    if (round == 1 && !(k in first)) { first[k] = ms; next }
+    n[k]++; times[k, n[k]] = ms; cpus[k, n[k]] = cpu
+    if (ms > worst[k]) worst[k] = ms
+  }
+  END {
+    printf "%-8s %9s %6s %9s %9s %9s\n", "key", "first_ms", "again", "key_med", "key_max", "cpu_med"
+    for (i = 1; i <= keys; ++i) {
+      k = order[i]; m = n[k]
+      for (j = 1; j <= m; ++j) { a[j] = times[k, j]; c[j] = cpus[k, j] }
+      printf "%-8s %9.1f %6d %9.1f %9.1f %9.1f\n", k, first[k], m, m ? median(a, m) : 0,
+             worst[k], m ? median(c, m) : 0
+    }
+  }
+' "$probe" | tee "$out/summary.txt"
+echo "game: $(cat "$out/late_save.txt")"
+echo "lines: $probe"
