@@ -236,6 +236,9 @@ TEST_F(SaveCrashTest, SaveRepository_FlushesEveryFileBeforeItsRenameAndRotatesOn
       {"rename " + s + "state.json.tmp " + s + "state.json", "write " + s + "meta.json.tmp"},
       // The summary is derived from the state: it is renamed into place unflushed.
       {"write " + s + "meta.json.tmp", "rename " + s + "meta.json.tmp " + s + "meta.json"},
+      // The old summary goes only once the new one is written, so that no rename replaces it.
+      {"write " + s + "meta.json.tmp", "unlink " + s + "meta.json"},
+      {"unlink " + s + "meta.json", "rename " + s + "meta.json.tmp " + s + "meta.json"},
       {"rename " + s + "meta.json.tmp " + s + "meta.json", "write progress.json.tmp"},
       {"write progress.json.tmp", "flush progress.json.tmp"},
       // The previous progress becomes the backup under a second name, as a state does.

@@ -157,9 +157,13 @@ TEST(SaveRepositoryKill, SaveRepository_KilledAtRandomMomentsLeavesEveryFileRead
       EXPECT_TRUE(monthIn(slot + name).has_value()) << name << " in round " << round;
       decoded.insert(digest);
     }
+    // A kill between the removal of the old summary and the rename of the new one leaves none:
+    // the listing rebuilds it from the save that loads.
+    const auto listed = resultOf(after.listSlots());
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed[0].month, loaded->state.month) << "round " << round;
     EXPECT_TRUE(SlotMeta::read(readBytes(slot + QStringLiteral("meta.json")).toStdString()))
         << "round " << round;
-    ASSERT_EQ(resultOf(after.listSlots()).size(), 1u);
 
     const auto progress = resultOf(after.loadProgress());
     EXPECT_FALSE(progress.recovered()) << "round " << round;

@@ -267,6 +267,10 @@ TEST_F(SaveRepositoryTest, SaveRepository_ABadSummaryIsRebuiltFromTheNewestSaveT
       {"another slot's summary",
        QByteArray::fromStdString(metaFor("a", "2099-01-01T00:00:00Z").toText())},
       {"no summary at all", QByteArray()},
+      // What an unflushed summary can be after a power loss.
+      {"an empty file", ""},
+      {"a summary torn in half",
+       QByteArray::fromStdString(metaOf(2, "s").toText()).left(metaOf(2, "s").toText().size() / 2)},
       {"a folder", "<folder>"},
       {"not JSON, and the newest state spoiled too", "{", true},
       // What Continue promises must be what loads: a save cut short between its two files

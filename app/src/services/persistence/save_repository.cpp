@@ -170,9 +170,12 @@ void LocalFileSaveRepository::writeSlot(const QString& folder, const QByteArray&
       rotateBackups(folder);
       fs_->rename(temporary, target);
     }
-    // The summary is rebuilt from the state whenever it does not read, so it needs no flush
-    // of its own, and one sync of the folder makes both renames last.
+    // The summary is rebuilt from the state whenever it is missing or does not agree, so it
+    // needs no flush of its own, and one sync of the folder makes both renames last. A rename
+    // over the old summary would make ext4 write the new one out within that sync; with the
+    // old one removed first the sync waits only for the names.
     fs_->writeFile(folder + kMeta + kTemporary, meta);
+    if (fs_->kindOf(folder + kMeta) == FileSystem::Kind::file) fs_->removeFile(folder + kMeta);
     fs_->rename(folder + kMeta + kTemporary, folder + kMeta);
     fs_->syncFolder(folder);
   } catch (...) {
