@@ -29,14 +29,6 @@ void removeAll(std::vector<T>& list, Pred pred) {
 }
 
 template <typename T>
-T* findById(std::vector<T>& list, std::int64_t id) {
-  for (T& item : list) {
-    if (item.id == id) return &item;
-  }
-  return nullptr;
-}
-
-template <typename T>
 T& requireById(std::vector<T>& list, std::int64_t id) {
   if (T* item = findById(list, id)) return *item;
   throw StateError("Unknown record " + std::to_string(id));
@@ -44,9 +36,7 @@ T& requireById(std::vector<T>& list, std::int64_t id) {
 
 template <typename T>
 const T& requireById(const std::vector<T>& list, std::int64_t id) {
-  for (const T& item : list) {
-    if (item.id == id) return item;
-  }
+  if (const T* item = findById(list, id)) return *item;
   throw StateError("Unknown record " + std::to_string(id));
 }
 

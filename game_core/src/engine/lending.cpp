@@ -25,11 +25,6 @@ bool securedByDeposits(const Catalog& catalog, const Loan& loan) {
   return product != nullptr && product->securedBy == "fd";
 }
 
-template <typename Record>
-void eraseId(std::vector<Record>& records, std::int64_t id) {
-  std::erase_if(records, [id](const Record& r) { return r.id == id; });
-}
-
 Loan& loanById(PlayerState& player, std::int64_t id) {
   for (Loan& loan : player.loans) {
     if (loan.id == id) return loan;
@@ -52,10 +47,6 @@ Money earlyValue(Money base, Money interest, Rate rate, double penaltyPct) {
   const std::int64_t whole = DetMath::roundToInt(r * 10000);
   if (whole == 0) return base;
   return base + interest.scale(DetMath::roundToInt((r - penaltyPct) * 10000), whole);
-}
-
-Json moneyParam(Money m) {
-  return Json(m.value());
 }
 
 }  // namespace

@@ -28,11 +28,6 @@ const FundState& fundOf(const GameState& state, std::string_view fundId) {
   return it->second;
 }
 
-// shares × price in plain 64 bits, wrapping like every integer product of the rules.
-Money tradeValue(std::int64_t shares, Money price) {
-  return Money(detail::wrapMul(shares, price.value()));
-}
-
 // What redeeming units takes from one lot, the lot given by its place in the list.
 struct LotTake {
   std::size_t index = 0;
