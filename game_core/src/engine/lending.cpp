@@ -124,6 +124,37 @@ void Lending::repayFdLoansFrom(const Catalog& catalog, PlayerState& player, Mone
   }
 }
 
+void Lending::openFd(const Catalog& catalog, GameState& state, PlayerState& player, Money amount,
+                     std::int64_t tenure) {
+  player.post(-amount, "fdOpen");
+  FixedDeposit fd;
+  fd.id = state.takeId();
+  fd.principal = amount;
+  fd.rate = Valuation::fdRate(catalog, state.world, tenure).value();
+  fd.tenure = tenure;
+  fd.startMonth = state.month;
+  player.fds.push_back(fd);
+}
+
+void Lending::openRd(const Catalog& catalog, GameState& state, PlayerState& player,
+                     Money installment, std::int64_t tenure) {
+  player.post(-installment, "rdInstallment");
+  RecurringDeposit rd;
+  rd.id = state.takeId();
+  rd.installment = installment;
+  rd.rate = Valuation::rdRate(catalog, state.world, tenure).value();
+  rd.tenure = tenure;
+  rd.startMonth = state.month;
+  rd.deposited = installment;
+  rd.paid = 1;
+  player.rds.push_back(rd);
+}
+
+void Lending::payOverdue(PlayerState& player, Money amount) {
+  player.post(-amount, "overduePayment");
+  player.overdue -= amount;
+}
+
 void Lending::breakFd(const Catalog& catalog, PlayerState& player, FixedDeposit fd) {
   const Money value = fdBreakValue(catalog, fd);
   player.post(value, "fdBreak", std::nullopt, ref("fd", fd.id));

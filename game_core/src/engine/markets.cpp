@@ -174,6 +174,20 @@ void Markets::processBonds(const Catalog& catalog, GameState& state, PlayerState
   }
 }
 
+void Markets::placeOrder(const Catalog& catalog, GameState& state, PlayerState& player,
+                         const PlaceOrder& request) {
+  TradeOrder order;
+  order.id = state.takeId();
+  order.stockId = request.stockId;
+  order.side = request.side;
+  order.kind = request.kind;
+  order.shares = request.shares;
+  order.price = request.price;
+  order.placedMonth = state.month;
+  order.expiresMonth = state.month + catalog.economy.orders.expiryMonths - 1;
+  player.orders.push_back(order);
+}
+
 void Markets::buyBond(const Catalog& catalog, GameState& state, PlayerState& player,
                       const BondIssueDef& issue, Money amount) {
   player.post(-amount, "bondBuy", issue.name);

@@ -328,6 +328,15 @@ void Realty::repossess(const Catalog& catalog, GameState& state, PlayerState& pl
       clampScore(catalog, detail::wrapSub(player.creditScore, catalog.economy.defaultPenalty));
 }
 
+void Realty::placeBid(const Catalog& catalog, GameState& state, PlayerState& player,
+                      std::int64_t listingId, Money amount) {
+  Listing* listing = findById(state.world.listings.edit(), listingId);
+  if (listing == nullptr) throw StateError("Unknown record " + std::to_string(listingId));
+  if (!listing->bids.count(player.id))
+    payFee(player, catalog.housing.auctionEntryFee, "auctionEntry");
+  listing->bids[player.id] = amount;
+}
+
 void Realty::buyBusiness(const Catalog& catalog, GameState& state, PlayerState& player,
                          const BusinessDef& definition) {
   const Money price = businessPrice(catalog, state, definition);

@@ -269,6 +269,19 @@ bool Trading::buyFund(const Catalog& catalog, GameState& state, PlayerState& pla
   return true;
 }
 
+void Trading::startSip(const Catalog& catalog, GameState& state, PlayerState& player,
+                       std::string_view fundId, Money amount) {
+  Sip sip;
+  sip.id = state.takeId();
+  sip.fundId = std::string(fundId);
+  sip.amount = amount;
+  sip.startMonth = state.month;
+  // The first instalment counts as paid even when it was too small to buy a unit.
+  sip.installments = 1;
+  player.sips.push_back(std::move(sip));
+  buyFund(catalog, state, player, fundId, amount, "sip");
+}
+
 Money Trading::redeemFund(const Catalog& catalog, GameState& state, PlayerState& player,
                           std::string_view fundId, std::int64_t units) {
   Money gross;
