@@ -219,7 +219,7 @@ LoanQuote Lending::loanQuote(const Catalog& catalog, const GameState& state,
   if (priced) quote.emi = Finance::emi(amount, *quote.rate, pricedTenure);
 
   if (!securedByFd) {
-    const Money limit = dtiIncome(player).percent(Rate::percent(p.dtiCapPct));
+    const Money limit = dtiLimit(p, player);
     if (limit < quote.emi + Valuation::monthlyEmis(player))
       v.emplace_back("debtToIncome", Json{{"limit", moneyParam(limit)}});
   }
@@ -230,6 +230,10 @@ LoanQuote Lending::loanQuote(const Catalog& catalog, const GameState& state,
 
 Money Lending::dtiIncome(const PlayerState& player) {
   return player.salary + Valuation::monthlyRent(player).percent(Rate::percent(75));
+}
+
+Money Lending::dtiLimit(const LoanProductDef& product, const PlayerState& player) {
+  return dtiIncome(player).percent(Rate::percent(product.dtiCapPct));
 }
 
 Money Lending::fdLoanCapacity(const Catalog& catalog, const PlayerState& player) {

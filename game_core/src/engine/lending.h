@@ -75,6 +75,9 @@ struct Lending {
                              std::string_view playerId = kPlayerId);
   // Salary plus three quarters of the rent of tenanted properties, per month.
   static Money dtiIncome(const PlayerState& player);
+  // The most that all the player's loan instalments may come to each month under the
+  // product's cap on debt to income.
+  static Money dtiLimit(const LoanProductDef& product, const PlayerState& player);
   // What the fixed deposits can still secure; 0 without the "fdLoan" product.
   static Money fdLoanCapacity(const Catalog& catalog, const PlayerState& player);
   // The outstanding of loans whose product is secured by deposits.
