@@ -23,6 +23,7 @@
 namespace morvane {
 namespace {
 
+using testing_support::closeGame;
 using testing_support::shippedCatalog;
 using testing_support::TestApp;
 using testing_support::waitUntil;
@@ -76,10 +77,7 @@ TEST(WorkFigures, MonthsLeftNeverBelowZero) {
 
 class WorkPanelTest : public ::testing::Test {
  protected:
-  void TearDown() override {
-    auto saved = context().session().closeAndFlush();
-    waitUntil([&] { return saved.isFinished(); }, 10000);
-  }
+  void TearDown() override { closeGame(context()); }
   AppContext& context() { return app_.context(); }
   void use(GameState state) {
     context().session().state().set(

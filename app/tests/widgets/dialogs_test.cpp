@@ -26,6 +26,7 @@
 namespace morvane {
 namespace {
 
+using testing_support::closeGame;
 using testing_support::FakeClock;
 using testing_support::TestApp;
 using testing_support::waitUntil;
@@ -117,12 +118,7 @@ class DialogTest : public ::testing::Test {
     ASSERT_TRUE(waitUntil([&] { return started.isFinished(); }, 10000));
     ASSERT_TRUE(context().session().get().has_value());
   }
-  void TearDown() override {
-    auto saved = context().session().closeAndFlush();
-    waitUntil([&] { return saved.isFinished(); }, 10000);
-    auto progress = context().progress().flushed();
-    waitUntil([&] { return progress.isFinished(); }, 10000);
-  }
+  void TearDown() override { closeGame(context()); }
 
   AppContext& context() { return app_.context(); }
   OverlayHost& host() { return *host_; }
