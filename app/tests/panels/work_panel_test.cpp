@@ -134,7 +134,8 @@ TEST_F(WorkPanelTest, ShowsOnlyTheBonusListsALevelHasAndItsMonthsLeft) {
     "start": {"name": "Ana", "job": "Welder", "cash": 1000, "salary": 3000}
   })");
   use(context().engine().newCustomGame(open, 1));
-  waitUntil([] { return false; }, 30);
+  // What the rebuild replaced is deleted later.
+  waitUntil([&] { return !find<QWidget>(QStringLiteral("goals")); });
   EXPECT_FALSE(find<QWidget>(QStringLiteral("goals")));
   EXPECT_FALSE(find<QLabel>(QStringLiteral("goalsMonthsLeft")));
   EXPECT_FALSE(find<QLabel>(QStringLiteral("lesson")));
@@ -160,7 +161,11 @@ TEST_F(WorkPanelTest, JobCardAddsRowsForLayoffPensionAndInstalmentsOnlyWhenTheyA
   player.layoffMonthsLeft = 2;
   player.pension = Money::units(400);
   use(indebted);
-  waitUntil([] { return false; }, 30);
+  // What the rebuild replaced is deleted later.
+  waitUntil([&] {
+    return find<QLabel>(QStringLiteral("jobLaidOff")) &&
+           panel_->findChildren<KeyValueRow*>(QStringLiteral("job.salary")).size() == 1;
+  });
   EXPECT_EQ(find<QLabel>(QStringLiteral("jobLaidOff"))->text().toStdString(), texts.jobLaidOff(2));
   EXPECT_EQ(value("job.salary").toStdString(), fmt.format(player.salary))
       << "the salary stays while between jobs";
