@@ -9,7 +9,6 @@
 #include <set>
 
 #include "app/morvane_app.h"
-#include "ui/router.h"
 #include "app_localizations.h"
 #include "state/app_context.h"
 #include "state/progress_notifier.h"
@@ -17,6 +16,7 @@
 #include "support/test_app.h"
 #include "texts/qs.h"
 #include "ui/overlay_host.h"
+#include "ui/router.h"
 
 namespace morvane {
 namespace {
@@ -297,7 +297,7 @@ TEST(CampaignScreen, RegionsStandSideBySideInWideWindows) {
        {Case{QSize(900, 700), 1}, Case{QSize(1280, 800), 2}, Case{QSize(1800, 900), 3}}) {
     SCOPED_TRACE(c.columns);
     map.root.resize(c.size);
-    waitUntil([] { return false; }, 100);
+    waitUntil([&] { return map.screen()->columns() == c.columns; });
     EXPECT_EQ(map.screen()->columns(), c.columns);
     QWidget* first = map.find("chapter:first_steps");
     QWidget* second = map.find("chapter:borrowing");
@@ -321,7 +321,7 @@ TEST(CampaignScreen, BackAndEscapeAlwaysGoToTheTitle) {
   for (const bool escape : {false, true}) {
     app.context().router().go(QStringLiteral("/free"));
     app.context().router().push(QStringLiteral("/campaign"));
-    waitUntil([] { return false; }, 50);
+    waitUntil([&] { return map.screen() && map.screen()->isVisible(); });
     if (escape) {
       map.screen()->findChild<QToolButton*>(QStringLiteral("campaignBack"))->setFocus();
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);

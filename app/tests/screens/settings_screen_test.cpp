@@ -30,7 +30,7 @@ struct ShownSettings {
     root.resize(900, 800);
     root.show();
     context.router().push(QStringLiteral("/settings"));
-    waitUntil([&] { return page() && page()->isVisible(); });
+    waitUntil([] { return false; }, 30);
   }
   QWidget* page() { return context.router().currentPage(); }
   template <typename W = QWidget>
