@@ -11,7 +11,6 @@
 #include <map>
 
 #include "app/morvane_app.h"
-#include "ui/router.h"
 #include "app_localizations.h"
 #include "state/app_context.h"
 #include "state/session.h"
@@ -20,6 +19,7 @@
 #include "support/test_app.h"
 #include "texts/qs.h"
 #include "ui/overlay_host.h"
+#include "ui/router.h"
 #include "widgets/common.h"
 
 namespace morvane {
@@ -176,7 +176,13 @@ TEST(CustomGameScreen, TheLeftoverFollowsTheSlidersAndWarnsWhenBillsCostMore) {
 
   shown.find<StepSlider>("customSalary")->setValue(0);
   shown.find<StepSlider>("customRent")->setValue(96);
-  waitUntil([] { return false; }, 20);  // the replaced leftover row goes
+  // The replaced leftover row is deleted later.
+  waitUntil([&] {
+    return shown.context.router()
+               .currentPage()
+               ->findChildren<KeyValueRow*>(QStringLiteral("customLeftover"))
+               .size() == 1;
+  });
   EXPECT_EQ(shown.screen()->setup().salary, 1000);
   EXPECT_EQ(shown.screen()->setup().rent, 5000);
   EXPECT_EQ(shown.find<QLabel>("customRent.value")->text(),
