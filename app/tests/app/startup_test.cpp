@@ -16,7 +16,6 @@
 
 #include "app/launch.h"
 #include "app/morvane_app.h"
-#include "ui/router.h"
 #include "art/art_index.h"
 #include "content/catalog.h"
 #include "persistence/prefs_store.h"
@@ -25,6 +24,7 @@
 #include "state/session.h"
 #include "support/test_app.h"
 #include "ui/overlay_host.h"
+#include "ui/router.h"
 
 namespace morvane {
 namespace {
@@ -241,7 +241,10 @@ TEST(Startup, AFolderTheGameCannotWriteInStartsAndSaysNothingIsSaved) {
           [&] { return root.findChild<Overlay*>(QStringLiteral("notices")) == nullptr; }));
 
       context->router().go(QStringLiteral("/level/first_tarnel"));
-      testing_support::waitUntil([] { return false; }, 50);
+      testing_support::waitUntil([&] {
+        auto* start = root.findChild<QPushButton*>(QStringLiteral("briefing.start"));
+        return start && start->isVisible();
+      });
       auto* start = root.findChild<QPushButton*>(QStringLiteral("briefing.start"));
       ASSERT_NE(start, nullptr);
       QTest::mouseClick(start, Qt::LeftButton);

@@ -15,6 +15,7 @@
 #include "state/app_context.h"
 #include "state/session.h"
 #include "state/settings.h"
+#include "support/played_game.h"
 #include "support/test_app.h"
 #include "texts/qs.h"
 #include "widgets/common.h"
@@ -22,6 +23,7 @@
 namespace morvane {
 namespace {
 
+using testing_support::played;
 using testing_support::TestApp;
 
 // The ends of a rendered one-line amount. A sign is a short bar about halfway up the digits,
@@ -95,13 +97,6 @@ std::string describe(const std::optional<InkEnds>& ends) {
   if (!ends) return "no ink";
   return testing::PrintToString(std::vector<double>{ends->left.height, ends->left.middle,
                                                     ends->right.height, ends->right.middle});
-}
-
-GameState played(AppContext& context, int months) {
-  auto state = std::make_shared<const GameState>(context.engine().newGame("first_tarnel", 11));
-  for (int i = 0; i < months; ++i)
-    state = context.engine().apply(state, Command("p1", EndTurn{})).state;
-  return state->clone();
 }
 
 TEST(AmountDirection, AnArabicReportRowKeepsItsSignOnTheLeft) {

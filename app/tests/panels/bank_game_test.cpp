@@ -24,6 +24,7 @@
 namespace morvane {
 namespace {
 
+using testing_support::closeGame;
 using testing_support::TestApp;
 using testing_support::waitUntil;
 
@@ -53,12 +54,7 @@ class BankInGameTest : public ::testing::Test {
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window_));
     settle();
   }
-  void TearDown() override {
-    auto saved = context().session().closeAndFlush();
-    waitUntil([&] { return saved.isFinished(); }, 10000);
-    auto progress = context().progress().flushed();
-    waitUntil([&] { return progress.isFinished(); }, 10000);
-  }
+  void TearDown() override { closeGame(context()); }
 
   AppContext& context() { return app_.context(); }
   const PlayerState& player() { return context().session().get()->state->player(); }

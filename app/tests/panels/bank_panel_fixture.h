@@ -15,6 +15,7 @@
 #include "state/progress_notifier.h"
 #include "state/session.h"
 #include "support/fake_clock.h"
+#include "support/game_window_test.h"
 #include "support/qt_printing.h"
 #include "support/test_app.h"
 #include "ui/overlay_host.h"
@@ -40,34 +41,21 @@ inline Loan personalLoan() {
 // A window with its overlay layer and a running game, for the bank's, the bonds' and the news'
 // pages: the game's state can be shaped by hand, controls are found by key, and the command
 // list tells what was sent.
-class BankPanelTest : public ::testing::Test {
+class BankPanelTest : public GameWindowTest {
  protected:
   void SetUp() override {
-    host_ = std::make_unique<OverlayHost>(&root_, clock_);
-    root_.resize(560, 900);
-    root_.show();
+    GameWindowTest::SetUp();
     startLevel("sandbox");
   }
   void TearDown() override {
     delete page_;
-    auto saved = context().session().closeAndFlush();
-    waitUntil([&] { return saved.isFinished(); }, 10000);
-    auto progress = context().progress().flushed();
-    waitUntil([&] { return progress.isFinished(); }, 10000);
+    GameWindowTest::TearDown();
   }
 
-  AppContext& context() { return app_.context(); }
-  OverlayHost& host() { return *host_; }
   const GameState& state() { return *context().session().get()->state; }
   const PlayerState& player() { return state().player(); }
   std::size_t commandsSent() { return context().session().get()->commands.size(); }
   const Command& lastCommand() { return context().session().get()->commands.back(); }
-
-  void startLevel(const std::string& levelId) {
-    auto started = context().session().start(levelId);
-    ASSERT_TRUE(waitUntil([&] { return started.isFinished(); }, 10000));
-    ASSERT_TRUE(context().session().get().has_value());
-  }
 
   // Replaces the game's state with a changed copy, as an accepted command would.
   void shape(const std::function<void(GameState&)>& change) {
@@ -147,10 +135,6 @@ class BankPanelTest : public ::testing::Test {
     return context().moneyFormat().get().format(amount, decimals);
   }
 
-  TestApp app_;
-  FakeClock clock_;
-  QWidget root_;
-  std::unique_ptr<OverlayHost> host_;
   QWidget* page_ = nullptr;
 };
 

@@ -116,22 +116,6 @@ TEST(MarketFigures, FundsSortByRiskThenIdAndCompaniesBySectorThenId) {
   }
 }
 
-TEST(MarketFigures, AStakeIsMissingBelowTheThresholdAndAlwaysWithoutShares) {
-  const struct {
-    std::int64_t held, outstanding, pct;
-    bool needs;
-  } cases[] = {{199999, 1000000, 20, true},
-               {200000, 1000000, 20, false},
-               {999999, 1000000, 100, true},
-               {1000000, 1000000, 100, false},
-               {5, 0, 20, true},
-               {0, 0, 100, true},
-               {1, 3, 20, false}};  // 1 × 100 ≥ 3 × 20
-  for (const auto& c : cases)
-    EXPECT_EQ(needsStake(c.held, c.outstanding, c.pct), c.needs)
-        << c.held << "/" << c.outstanding << " at " << c.pct;
-}
-
 TEST(MarketFigures, OrderSidesAndTickers) {
   auto texts = lookupAppLocalizations("en");
   TradeOrder order;

@@ -108,7 +108,7 @@ TEST_F(MarketLookTest, TabsAndSheetFitTheNarrowAndTheWidePane) {
                          "market.portfolio"};
   for (const auto& language : languages) {
     context().settings().setLanguage(language.language);
-    window_.setLayoutDirection(language.direction);
+    root_.setLayoutDirection(language.direction);
     for (const Brightness brightness : {Brightness::light, Brightness::dark}) {
       const auto theme = std::make_shared<const Theme>(buildTheme(brightness, false));
       applyTheme(*theme);
@@ -120,7 +120,7 @@ TEST_F(MarketLookTest, TabsAndSheetFitTheNarrowAndTheWidePane) {
                                                                        : QStringLiteral("light"))
                                    .arg(width);
         SCOPED_TRACE(suffix.toStdString());
-        window_.resize(width, 900);
+        root_.resize(width, 900);
         auto* panel = show(new MarketPanel(context()));
         for (int i = 0; i < 5; ++i) {
           panel->tabs()->setCurrentIndex(i);

@@ -75,10 +75,10 @@ TEST_F(StockSheetTest, ARowOpensItsSheetAsABottomSheet) {
   // Built once it shows; its content is taller than the window, so it takes 0.88 of it.
   EXPECT_EQ(sheet->builds(), 1);
   EXPECT_TRUE(find("buyStock"));
-  EXPECT_GT(sheet->sizeHint().height(), window_.height());
-  const int top = sheet->mapTo(&window_, QPoint()).y();
-  EXPECT_GE(top, window_.height() * 0.12);
-  EXPECT_LT(top, window_.height() * 0.12 + 48) << "only the sheet's handle above the content";
+  EXPECT_GT(sheet->sizeHint().height(), root_.height());
+  const int top = sheet->mapTo(&root_, QPoint()).y();
+  EXPECT_GE(top, root_.height() * 0.12);
+  EXPECT_LT(top, root_.height() * 0.12 + 48) << "only the sheet's handle above the content";
 }
 
 TEST_F(StockSheetTest, OnOpeningThePartsBelowTheFactsFollowTurnByTurnFromTheGameOfTheirMoment) {
@@ -179,7 +179,7 @@ TEST_F(StockSheetTest, PartsBuiltAfterTheFirstFrameKeepThePageAsWideAndLeaveNoRo
   int lowest = 0;
   for (QWidget* part : content->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
     if (part->isVisible()) lowest = std::max(lowest, part->geometry().bottom() + 1);
-  EXPECT_LT(content->height() - lowest, window_.height() / 4) << "room left below the last part";
+  EXPECT_LT(content->height() - lowest, root_.height() / 4) << "room left below the last part";
 }
 
 TEST_F(StockSheetTest, BuyUsesTheChosenQuantityWhileTheSaleAndItsPreviewsStopAtTheHolding) {
@@ -244,7 +244,7 @@ TEST_F(StockSheetTest, KeyPressesKeepTheFocusWhetherTheSheetUpdatesOrIsBuiltAgai
   auto* count = find<QLabel>("shareCount");
   auto* cost = find<KeyValueRow>("totalCost");
   ASSERT_TRUE(more && count && cost);
-  QApplication::setActiveWindow(&window_);
+  QApplication::setActiveWindow(&root_);
   more->setFocus(Qt::TabFocusReason);
   ASSERT_TRUE(testing_support::waitUntil([&] { return more->hasFocus(); }, 1000));
   const int builds = sheet->builds();

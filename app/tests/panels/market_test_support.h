@@ -16,6 +16,7 @@
 #include "state/progress_notifier.h"
 #include "state/session.h"
 #include "support/fake_clock.h"
+#include "support/game_window_test.h"
 #include "support/test_app.h"
 #include "ui/overlay_host.h"
 
@@ -23,30 +24,21 @@ namespace morvane::testing_support {
 
 // A window with its overlay layer and a game of a level, whose state a test may rewrite to
 // set up holdings the level would take months to reach.
-class MarketFixture : public ::testing::Test {
+class MarketFixture : public GameWindowTest {
  protected:
   explicit MarketFixture(std::string level = "name_your_price") : level_(std::move(level)) {}
 
   void SetUp() override {
-    host_ = std::make_unique<OverlayHost>(&window_, clock_);
-    column_ = new QVBoxLayout(&window_);
+    column_ = new QVBoxLayout(&root_);
     column_->setContentsMargins(0, 0, 0, 0);
-    window_.resize(560, 900);
-    window_.show();
-    auto started = context().session().start(level_);
-    ASSERT_TRUE(waitUntil([&] { return started.isFinished(); }, 10000));
-    ASSERT_TRUE(context().session().get().has_value());
+    GameWindowTest::SetUp();
+    startLevel(level_);
   }
   void TearDown() override {
     delete shown_;
-    auto saved = context().session().closeAndFlush();
-    waitUntil([&] { return saved.isFinished(); }, 10000);
-    auto progress = context().progress().flushed();
-    waitUntil([&] { return progress.isFinished(); }, 10000);
+    GameWindowTest::TearDown();
   }
 
-  AppContext& context() { return app_.context(); }
-  OverlayHost& host() { return *host_; }
   const GameState& state() { return *context().session().get()->state; }
   const PlayerState& player() { return state().player(); }
   std::size_t commandsSent() { return context().session().get()->commands.size(); }
@@ -118,7 +110,7 @@ class MarketFixture : public ::testing::Test {
   // The visible control with that key anywhere in the window, dialogs and sheets included.
   template <typename W = QWidget>
   W* find(const QString& key) {
-    for (W* candidate : window_.findChildren<W*>(key))
+    for (W* candidate : root_.findChildren<W*>(key))
       if (candidate->isVisible()) return candidate;
     return nullptr;
   }
@@ -148,11 +140,7 @@ class MarketFixture : public ::testing::Test {
     return label ? label->text() : QString();
   }
 
-  TestApp app_;
-  FakeClock clock_;
-  QWidget window_;
   QVBoxLayout* column_ = nullptr;
-  std::unique_ptr<OverlayHost> host_;
   QWidget* shown_ = nullptr;
   std::string level_;
 };

@@ -29,6 +29,7 @@
 #include "state/run_command.h"
 #include "state/session.h"
 #include "support/fake_clock.h"
+#include "support/game_window_test.h"
 #include "support/shipped_catalog.h"
 #include "support/test_app.h"
 #include "texts/engine_texts.h"
@@ -46,23 +47,17 @@ using testing_support::TestApp;
 using testing_support::waitUntil;
 
 // A window with its overlay layer and a realty panel over a game put straight into the session.
-class RealtyPanelTest : public ::testing::Test {
+class RealtyPanelTest : public testing_support::GameWindowTest {
  protected:
   void SetUp() override {
-    host_ = std::make_unique<OverlayHost>(&root_, clock_);
     new QVBoxLayout(&root_);
-    root_.resize(560, 900);
-    root_.show();
+    GameWindowTest::SetUp();
   }
   void TearDown() override {
     host_.reset();
-    auto saved = context().session().closeAndFlush();
-    waitUntil([&] { return saved.isFinished(); }, 10000);
-    auto progress = context().progress().flushed();
-    waitUntil([&] { return progress.isFinished(); }, 10000);
+    GameWindowTest::TearDown();
   }
 
-  virtual AppContext& context() { return app_.context(); }
   GameState game(const std::string& level) { return context().engine().newGame(level, 5); }
   void use(GameState state) {
     context().session().state().set(
@@ -121,11 +116,6 @@ class RealtyPanelTest : public ::testing::Test {
   void confirm() {
     QTest::mouseClick(inDialog<QPushButton>(QStringLiteral("confirm")), Qt::LeftButton);
   }
-
-  TestApp app_;
-  FakeClock clock_;
-  QWidget root_;
-  std::unique_ptr<OverlayHost> host_;
 };
 
 const Listing& cheapestListing(const GameState& state) {

@@ -20,6 +20,7 @@
 #include "state/app_context.h"
 #include "state/session.h"
 #include "state/settings.h"
+#include "support/played_game.h"
 #include "support/test_app.h"
 #include "support/widgets_made.h"
 #include "texts/engine_texts.h"
@@ -31,19 +32,9 @@
 namespace morvane {
 namespace {
 
+using testing_support::played;
 using testing_support::TestApp;
 using testing_support::WidgetsMade;
-
-// A game of the first level, played through the engine for some months.
-GameState played(AppContext& context, int months) {
-  auto state = std::make_shared<const GameState>(context.engine().newGame("first_tarnel", 11));
-  for (int i = 0; i < months && state->status == GameStatus::playing; ++i) {
-    const CommandResult result = context.engine().apply(state, Command("p1", EndTurn{}));
-    EXPECT_TRUE(result.accepted()) << "month " << state->month;
-    state = result.state;
-  }
-  return state->clone();
-}
 
 void startSession(AppContext& context, GameState state) {
   context.session().state().set(

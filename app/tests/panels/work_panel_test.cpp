@@ -23,6 +23,7 @@
 namespace morvane {
 namespace {
 
+using testing_support::closeGame;
 using testing_support::shippedCatalog;
 using testing_support::TestApp;
 using testing_support::waitUntil;
@@ -76,10 +77,7 @@ TEST(WorkFigures, MonthsLeftNeverBelowZero) {
 
 class WorkPanelTest : public ::testing::Test {
  protected:
-  void TearDown() override {
-    auto saved = context().session().closeAndFlush();
-    waitUntil([&] { return saved.isFinished(); }, 10000);
-  }
+  void TearDown() override { closeGame(context()); }
   AppContext& context() { return app_.context(); }
   void use(GameState state) {
     context().session().state().set(
@@ -136,7 +134,8 @@ TEST_F(WorkPanelTest, ShowsOnlyTheBonusListsALevelHasAndItsMonthsLeft) {
     "start": {"name": "Ana", "job": "Welder", "cash": 1000, "salary": 3000}
   })");
   use(context().engine().newCustomGame(open, 1));
-  waitUntil([] { return false; }, 30);
+  // What the rebuild replaced is deleted later.
+  waitUntil([&] { return !find<QWidget>(QStringLiteral("goals")); });
   EXPECT_FALSE(find<QWidget>(QStringLiteral("goals")));
   EXPECT_FALSE(find<QLabel>(QStringLiteral("goalsMonthsLeft")));
   EXPECT_FALSE(find<QLabel>(QStringLiteral("lesson")));
@@ -162,7 +161,11 @@ TEST_F(WorkPanelTest, JobCardAddsRowsForLayoffPensionAndInstalmentsOnlyWhenTheyA
   player.layoffMonthsLeft = 2;
   player.pension = Money::units(400);
   use(indebted);
-  waitUntil([] { return false; }, 30);
+  // What the rebuild replaced is deleted later.
+  waitUntil([&] {
+    return find<QLabel>(QStringLiteral("jobLaidOff")) &&
+           panel_->findChildren<KeyValueRow*>(QStringLiteral("job.salary")).size() == 1;
+  });
   EXPECT_EQ(find<QLabel>(QStringLiteral("jobLaidOff"))->text().toStdString(), texts.jobLaidOff(2));
   EXPECT_EQ(value("job.salary").toStdString(), fmt.format(player.salary))
       << "the salary stays while between jobs";

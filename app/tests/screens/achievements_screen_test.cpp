@@ -7,7 +7,6 @@
 #include <QTest>
 
 #include "app/morvane_app.h"
-#include "ui/router.h"
 #include "app_localizations.h"
 #include "content/catalog.h"
 #include "screens/achievement_toaster.h"
@@ -18,6 +17,7 @@
 #include "support/test_app.h"
 #include "texts/qs.h"
 #include "ui/overlay_host.h"
+#include "ui/router.h"
 #include "widgets/icons.h"
 
 namespace morvane {
@@ -98,7 +98,7 @@ struct ShownAchievements {
     root->resize(900, 800);
     root->show();
     env.context().router().push(QStringLiteral("/achievements"));
-    waitUntil([] { return false; }, 30);
+    waitUntil([&] { return page() && page()->isVisible(); });
   }
   QWidget* page() { return env.context().router().currentPage(); }
   template <typename W = QWidget>

@@ -132,7 +132,10 @@ TEST(BriefingScreen, StartBeginsTheLevelAndReplacesTheStackWithTheGame) {
   TestApp app;
   Shown shown(app.context(), QStringLiteral("/"));
   app.context().router().push(QStringLiteral("/level/first_tarnel"));
-  waitUntil([] { return false; }, 50);
+  waitUntil([&] {
+    auto* shownOne = shown.find(QStringLiteral("briefing.start"));
+    return shownOne && shownOne->isVisible();
+  });
   EXPECT_EQ(shown.find(QStringLiteral("briefing.resume")), nullptr);
   EXPECT_EQ(shown.find(QStringLiteral("briefing.restart")), nullptr);
   auto* start = shown.find<QPushButton>(QStringLiteral("briefing.start"));
@@ -425,12 +428,18 @@ TEST(BriefingScreen, BackReturnsToThePageBelow) {
   TestApp app;
   Shown shown(app.context(), QStringLiteral("/campaign"));
   app.context().router().push(QStringLiteral("/level/first_tarnel"));
-  waitUntil([] { return false; }, 50);
+  waitUntil([&] {
+    auto* shownOne = shown.find(QStringLiteral("briefing.back"));
+    return shownOne && shownOne->isVisible();
+  });
   QTest::mouseClick(shown.find<QToolButton>(QStringLiteral("briefing.back")), Qt::LeftButton);
   EXPECT_EQ(shown.location(), QStringLiteral("/campaign"));
   // Reached without a page below, it goes to the level's list.
   app.context().router().go(QStringLiteral("/level/first_tarnel"));
-  waitUntil([] { return false; }, 50);
+  waitUntil([&] {
+    auto* shownOne = shown.find(QStringLiteral("briefing.back"));
+    return shownOne && shownOne->isVisible();
+  });
   QTest::mouseClick(shown.find<QToolButton>(QStringLiteral("briefing.back")), Qt::LeftButton);
   EXPECT_EQ(shown.location(), QStringLiteral("/campaign"));
 }

@@ -303,7 +303,15 @@ TEST(CampaignScreen, RegionsStandSideBySideInWideWindows) {
        {Case{QSize(900, 700), 1}, Case{QSize(1280, 800), 2}, Case{QSize(1800, 900), 3}}) {
     SCOPED_TRACE(c.columns);
     map.root.resize(c.size);
-    waitUntil([] { return false; }, 100);
+    // The regions move to their columns after the count changes.
+    waitUntil([&] {
+      QWidget* first = map.find("chapter:first_steps");
+      QWidget* second = map.find("chapter:borrowing");
+      if (map.screen()->columns() != c.columns || !first || !second) return false;
+      const int firstY = first->mapTo(&map.root, QPoint(0, 0)).y();
+      const int secondY = second->mapTo(&map.root, QPoint(0, 0)).y();
+      return c.columns == 1 ? secondY > firstY : secondY == firstY;
+    });
     EXPECT_EQ(map.screen()->columns(), c.columns);
     QWidget* first = map.find("chapter:first_steps");
     QWidget* second = map.find("chapter:borrowing");
@@ -461,7 +469,7 @@ TEST(CampaignScreen, BackAndEscapeAlwaysGoToTheTitle) {
   for (const bool escape : {false, true}) {
     app.context().router().go(QStringLiteral("/free"));
     app.context().router().push(QStringLiteral("/campaign"));
-    waitUntil([] { return false; }, 50);
+    waitUntil([&] { return map.screen() && map.screen()->isVisible(); });
     if (escape) {
       map.screen()->findChild<QToolButton*>(QStringLiteral("campaignBack"))->setFocus();
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);

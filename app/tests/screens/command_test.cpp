@@ -23,6 +23,7 @@
 namespace morvane {
 namespace {
 
+using testing_support::closeGame;
 using testing_support::FakeClock;
 using testing_support::TestApp;
 using testing_support::waitUntil;
@@ -219,14 +220,6 @@ void startGame(AppContext& context, const std::string& level = "first_tarnel") {
   ASSERT_TRUE(context.session().get().has_value());
 }
 
-// Month ends save in the background; the test's folder must outlive those writes.
-void flush(AppContext& context) {
-  auto saved = context.session().closeAndFlush();
-  waitUntil([&] { return saved.isFinished(); }, 10000);
-  auto progress = context.progress().flushed();
-  waitUntil([&] { return progress.isFinished(); }, 10000);
-}
-
 TEST(RunCommand, WithoutAGameRefusesWithTheGenericMessage) {
   TestApp app;
   Window w;
@@ -248,7 +241,7 @@ TEST(RunCommand, AnAcceptedCommandChangesTheGameAndLeavesTheMessageAlone) {
   EXPECT_EQ(w.host.message(), QStringLiteral("earlier")) << "until its own time runs out";
   w.clock.advance(OverlayHost::kMessageMs);
   EXPECT_EQ(w.host.message(), QString());
-  flush(context);
+  closeGame(context);
 }
 
 TEST(RunCommand, ARefusalChangesNothingAndReplacesTheShowingMessageAtOnce) {
@@ -284,7 +277,7 @@ TEST(RunCommand, WithNoOverlayLayerStillSendsTheCommand) {
   EXPECT_FALSE(runCommand(context, &alone, Command("p1", OpenFd{Money(0), 12})));
   EXPECT_TRUE(runCommand(context, &alone, Command("p1", EndTurn{})));
   EXPECT_EQ(context.session().get()->state->month, 2);
-  flush(context);
+  closeGame(context);
 }
 
 // --- The amount field -----------------------------------------------------------------------

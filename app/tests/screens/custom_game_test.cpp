@@ -187,7 +187,13 @@ TEST(CustomGameScreen, TheLeftoverFollowsTheSlidersAndWarnsWhenBillsCostMore) {
 
   shown.find<StepSlider>("customSalary")->setValue(0);
   shown.find<StepSlider>("customRent")->setValue(96);
-  waitUntil([] { return false; }, 20);  // the replaced leftover row goes
+  // The replaced leftover row is deleted later.
+  waitUntil([&] {
+    return shown.context.router()
+               .currentPage()
+               ->findChildren<KeyValueRow*>(QStringLiteral("customLeftover"))
+               .size() == 1;
+  });
   EXPECT_EQ(shown.screen()->setup().salary, 1000);
   EXPECT_EQ(shown.screen()->setup().rent, 5000);
   EXPECT_EQ(shown.find<QLabel>("customRent.value")->text(),

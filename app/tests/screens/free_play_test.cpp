@@ -7,7 +7,6 @@
 #include <algorithm>
 
 #include "app/morvane_app.h"
-#include "ui/router.h"
 #include "app_localizations.h"
 #include "input/input_test_support.h"
 #include "screens/free_play_screen.h"
@@ -15,6 +14,7 @@
 #include "support/player_keys.h"
 #include "support/test_app.h"
 #include "texts/qs.h"
+#include "ui/router.h"
 
 namespace morvane {
 namespace {
@@ -28,7 +28,10 @@ struct ShownFree {
     root.resize(900, 700);
     root.show();
     context.router().push(QStringLiteral("/free"));
-    waitUntil([] { return false; }, 50);
+    waitUntil([&] {
+      QWidget* page = context.router().currentPage();
+      return page && page->isVisible();
+    });
   }
   // The cards from top to bottom.
   std::vector<ListCard*> cards() const {

@@ -22,6 +22,7 @@
 namespace morvane {
 namespace {
 
+using testing_support::closeGame;
 using testing_support::FakeClock;
 using testing_support::TestApp;
 using testing_support::waitUntil;
@@ -33,14 +34,6 @@ void play(AppContext& context, GameState state) {
 
 PendingDecision decision() {
   return PendingDecision{"d1", "bonus", Money(0), {DecisionOption{"a", {}, std::nullopt}}};
-}
-
-// Month ends save in the background; the test's folder must outlive those writes.
-void flush(AppContext& context) {
-  auto saved = context.session().closeAndFlush();
-  waitUntil([&] { return saved.isFinished(); }, 10000);
-  auto progress = context.progress().flushed();
-  waitUntil([&] { return progress.isFinished(); }, 10000);
 }
 
 TEST(EndMonthView, NamesTheFirstBlockerAndIsEnabledOnlyWhileTheMonthMayEnd) {
@@ -124,7 +117,7 @@ TEST(EndMonthButton, EndsTheMonthItselfAndFollowsWhatBlocksIt) {
   QTest::mouseClick(button, Qt::LeftButton);
   EXPECT_EQ(context.session().get()->state->month, 2);
   EXPECT_EQ(context.session().get()->commands.size(), 1u);
-  flush(context);
+  closeGame(context);
   EXPECT_FALSE(button->isEnabled()) << "no game";
 }
 

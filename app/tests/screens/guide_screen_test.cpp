@@ -7,7 +7,6 @@
 #include <QTest>
 
 #include "app/morvane_app.h"
-#include "ui/router.h"
 #include "app_localizations.h"
 #include "content/catalog.h"
 #include "screens/more_screens_fixture.h"
@@ -15,6 +14,7 @@
 #include "state/progress_notifier.h"
 #include "support/test_app.h"
 #include "texts/qs.h"
+#include "ui/router.h"
 
 namespace morvane {
 namespace {
@@ -86,7 +86,7 @@ struct ShownGuide {
     root->resize(900, 800);
     root->show();
     env.context().router().push(QStringLiteral("/guide"));
-    waitUntil([] { return false; }, 30);
+    waitUntil([&] { return page() && page()->isVisible(); });
   }
   QWidget* page() { return env.context().router().currentPage(); }
   // A build replaced by a later one lingers hidden until it is deleted.

@@ -8,7 +8,6 @@
 #include <QTest>
 
 #include "app/morvane_app.h"
-#include "ui/router.h"
 #include "app_localizations.h"
 #include "content/catalog.h"
 #include "state/app_context.h"
@@ -17,6 +16,7 @@
 #include "support/test_app.h"
 #include "texts/qs.h"
 #include "ui/overlay_host.h"
+#include "ui/router.h"
 #include "widgets/common.h"
 
 namespace morvane {

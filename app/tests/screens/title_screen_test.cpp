@@ -215,7 +215,7 @@ TEST(TitleScreen, ArrangesCompactlyInAShortWideWindowAndShowsKeyArtWhenItExists)
   EXPECT_LT(logoAt.x() + logo->width(), campaignAt.x() + 1);
 
   title.root.resize(500, 900);
-  waitUntil([] { return false; }, 50);
+  waitUntil([&] { return !screen->currentLayout().useKeyArt && !title.find("title.panel"); });
   EXPECT_FALSE(screen->currentLayout().useKeyArt);
   EXPECT_EQ(title.find("title.panel"), nullptr);
 }

@@ -11,6 +11,7 @@
 #include "persistence/prefs_store.h"
 #include "persistence/save_repository.h"
 #include "save/save_codec.h"
+#include "state/progress_notifier.h"
 #include "state/session.h"
 #include "support/shipped_catalog.h"
 
@@ -96,6 +97,13 @@ bool waitUntil(const std::function<bool()>& pred, int timeoutMs) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
   return pred();
+}
+
+void closeGame(AppContext& context) {
+  auto saved = context.session().closeAndFlush();
+  waitUntil([&] { return saved.isFinished(); }, 10000);
+  auto progress = context.progress().flushed();
+  waitUntil([&] { return progress.isFinished(); }, 10000);
 }
 
 void settleFor(int ms) {

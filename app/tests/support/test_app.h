@@ -58,6 +58,10 @@ bool resumeNewGame(AppContext& context, const std::string& levelId, int months,
 void savePlayedGame(AppContext& context, GameState begun, int months, const char* savedAt,
                     bool answer = false);
 
+// Closes the game in the session and waits until it and the progress are written, so that the
+// test's folder outlives the writes.
+void closeGame(AppContext& context);
+
 // Runs the event loop until pred holds or the time is up; returns pred().
 bool waitUntil(const std::function<bool()>& pred, int timeoutMs = 3000);
 

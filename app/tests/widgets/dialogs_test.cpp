@@ -12,20 +12,21 @@
 #include <QVBoxLayout>
 
 #include "app_localizations.h"
-#include "state/run_command.h"
-#include "widgets/money_field.h"
 #include "state/app_context.h"
 #include "state/progress_notifier.h"
+#include "state/run_command.h"
 #include "state/session.h"
 #include "support/fake_clock.h"
 #include "support/test_app.h"
 #include "ui/overlay_host.h"
 #include "ui/theme.h"
 #include "widgets/common.h"
+#include "widgets/money_field.h"
 
 namespace morvane {
 namespace {
 
+using testing_support::closeGame;
 using testing_support::FakeClock;
 using testing_support::TestApp;
 using testing_support::waitUntil;
@@ -117,12 +118,7 @@ class DialogTest : public ::testing::Test {
     ASSERT_TRUE(waitUntil([&] { return started.isFinished(); }, 10000));
     ASSERT_TRUE(context().session().get().has_value());
   }
-  void TearDown() override {
-    auto saved = context().session().closeAndFlush();
-    waitUntil([&] { return saved.isFinished(); }, 10000);
-    auto progress = context().progress().flushed();
-    waitUntil([&] { return progress.isFinished(); }, 10000);
-  }
+  void TearDown() override { closeGame(context()); }
 
   AppContext& context() { return app_.context(); }
   OverlayHost& host() { return *host_; }
@@ -259,7 +255,10 @@ TEST_F(DialogTest, RebuildsFollowTheInputAndKeepTheFieldWithItsFocus) {
   EXPECT_EQ(amountEditor(), editor) << "the same field";
   EXPECT_TRUE(editor->hasFocus());
   EXPECT_EQ(editor->cursorPosition(), 2);
-  waitUntil([] { return false; }, 20);  // the old pieces go
+  // The pieces of earlier builds are deleted later.
+  waitUntil([&] {
+    return host().top()->findChildren<PreviewLine*>(QStringLiteral("preview")).size() == 1;
+  });
   const auto previews = host().top()->findChildren<PreviewLine*>(QStringLiteral("preview"));
   ASSERT_EQ(previews.size(), 1) << "the pieces of earlier builds are gone";
   EXPECT_EQ(previews.front()->text(), QStringLiteral("25"));
@@ -275,7 +274,9 @@ TEST_F(DialogTest, RebuildsFollowTheInputAndKeepTheFieldWithItsFocus) {
   ASSERT_TRUE(focused);
   EXPECT_EQ(focused->objectName(), QStringLiteral("quick:50"));
   EXPECT_NE(focused, half) << "the chip of the new build";
-  waitUntil([] { return false; }, 20);
+  waitUntil([&] {
+    return host().top()->findChildren<PreviewLine*>(QStringLiteral("preview")).size() == 1;
+  });
   EXPECT_EQ(host().top()->findChild<PreviewLine*>(QStringLiteral("preview"))->text(),
             editor->text());
 }
@@ -309,7 +310,7 @@ TEST_F(DialogTest, TheDialogGrowsAndShrinksWithItsBody) {
   EXPECT_LE(dialog->frame()->geometry().bottom(), dialog->rect().bottom());
   EXPECT_GE(dialog->frame()->geometry().top(), 0);
   auto* scroll = dialog->findChild<QScrollArea*>();
-  waitUntil([] { return false; }, 20);
+  waitUntil([&] { return scroll->verticalScrollBar()->maximum() > 0; });
   EXPECT_GT(scroll->verticalScrollBar()->maximum(), 0);
 
   *rows = 1;
@@ -342,7 +343,7 @@ TEST_F(DialogTest, TheDialogIsAsTallAsItsBodyReallyIsUpToTheWindow) {
   Overlay* dialog = host().top();
   auto* scroll = dialog->findChild<QScrollArea*>(QStringLiteral("formDialog.scroll"));
   ASSERT_TRUE(scroll);
-  waitUntil([] { return false; }, 20);
+  waitUntil([&] { return scroll->viewport()->height() >= 3 * 60; });
   EXPECT_EQ(scroll->verticalScrollBar()->maximum(), 0) << "nothing hidden";
   EXPECT_GE(scroll->viewport()->height(), 3 * 60);
   EXPECT_EQ(scroll->viewport()->width(), scroll->width()) << "no room kept for a bar not shown";
@@ -351,7 +352,7 @@ TEST_F(DialogTest, TheDialogIsAsTallAsItsBodyReallyIsUpToTheWindow) {
   // the body's end side.
   *pieces = 30;
   dialog->findChild<FormBody*>()->rebuild();
-  waitUntil([] { return false; }, 20);
+  waitUntil([&] { return scroll->verticalScrollBar()->maximum() > 0; });
   EXPECT_GE(dialog->frame()->geometry().top(), 0);
   EXPECT_LE(dialog->frame()->geometry().bottom(), dialog->rect().bottom());
   EXPECT_GT(scroll->verticalScrollBar()->maximum(), 0);

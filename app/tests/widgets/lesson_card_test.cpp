@@ -23,6 +23,7 @@
 namespace morvane {
 namespace {
 
+using testing_support::closeGame;
 using testing_support::TestApp;
 using testing_support::waitUntil;
 
@@ -111,12 +112,7 @@ class LessonGateTest : public ::testing::Test {
     auto started = context().session().start("first_tarnel");
     ASSERT_TRUE(waitUntil([&] { return started.isFinished(); }, 10000));
   }
-  void TearDown() override {
-    auto saved = context().session().closeAndFlush();
-    waitUntil([&] { return saved.isFinished(); }, 10000);
-    auto progress = context().progress().flushed();
-    waitUntil([&] { return progress.isFinished(); }, 10000);
-  }
+  void TearDown() override { closeGame(context()); }
   AppContext& context() { return app_.context(); }
 
   // The lesson card showing in the gate, if any.

@@ -9,6 +9,8 @@
 namespace morvane {
 namespace {
 
+using content_detail::readList;
+
 // Looks a content file up and decodes it; its top level must be an object.
 Json take(const Catalog::Texts& content, std::string_view name) {
   const auto it = content.find(name);
@@ -66,16 +68,6 @@ IdMap<T> readById(const Json& obj, std::string_view key) {
     std::string id = record.id;
     out.put(std::move(id), std::move(record));
   }
-  return out;
-}
-
-template <typename T>
-std::vector<T> readList(const Json& obj, std::string_view key) {
-  const std::vector<const Json*> records = content_detail::readRecords(obj, key);
-  std::vector<T> out;
-  out.reserve(records.size());
-  for (const Json* e : records)
-    out.push_back(T::fromJson(*e));
   return out;
 }
 

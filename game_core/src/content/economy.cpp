@@ -7,8 +7,10 @@
 namespace morvane {
 namespace {
 
+using content_detail::readList;
 using content_detail::readObject;
 using content_detail::readText;
+using content_detail::readWholeUnits;
 
 // An object-valued key whose absence means an empty object.
 const Json& objectOrEmpty(const Json& obj, std::string_view key) {
@@ -16,20 +18,8 @@ const Json& objectOrEmpty(const Json& obj, std::string_view key) {
   return field(obj, key) ? readObject(obj, key) : empty;
 }
 
-template <typename T>
-std::vector<T> readList(const Json& obj, std::string_view key) {
-  std::vector<T> out;
-  for (const Json* e : content_detail::readRecords(obj, key))
-    out.push_back(T::fromJson(*e));
-  return out;
-}
-
 Rate readPct(const Json& obj, std::string_view key) {
   return Rate::percent(readDouble(obj, key));
-}
-
-Money readUnits(const Json& obj, std::string_view key) {
-  return Money::units(readInt(obj, key));
 }
 
 }  // namespace
@@ -78,12 +68,12 @@ CardDef CardDef::fromJson(const Json& json) {
   CardDef c;
   c.minScore = readInt(json, "minScore");
   c.limitSalaryMultiple = readDouble(json, "limitSalaryMultiple");
-  c.maxLimit = readUnits(json, "maxLimit");
+  c.maxLimit = readWholeUnits(json, "maxLimit");
   requireRange("economy.json", "card", "aprPct", readDouble(json, "aprPct"), 0,
                2 * PlayBounds::kMaxRatePct);
   c.aprRate = readPct(json, "aprPct");
   c.minPaymentRate = readPct(json, "minPaymentPct");
-  c.minPaymentFloor = readUnits(json, "minPaymentFloor");
+  c.minPaymentFloor = readWholeUnits(json, "minPaymentFloor");
   c.cashAdvanceFeeRate = readPct(json, "cashAdvanceFeePct");
   return c;
 }
@@ -154,14 +144,14 @@ EconomyDef EconomyDef::fromJson(const Json& json) {
   if (e.fdCompoundingMonths < 1) {
     invalidContent("economy.json", "fd", "compoundingMonths", "must be positive");
   }
-  e.fdMinimum = readUnits(fd, "minimum");
+  e.fdMinimum = readWholeUnits(fd, "minimum");
 
   const Json& rd = readObject(json, "rd");
   e.rdTenures = readList<TenureSpread>(rd, "tenures");
-  e.rdMissedFee = readUnits(rd, "missedFee");
+  e.rdMissedFee = readWholeUnits(rd, "missedFee");
   e.rdMaxMissed = readInt(rd, "maxMissed");
   e.rdPrematurePenaltyPct = readDouble(rd, "prematurePenaltyPct");
-  e.rdMinimum = readUnits(rd, "minimum");
+  e.rdMinimum = readWholeUnits(rd, "minimum");
 
   const Json& credit = readObject(json, "credit");
   e.creditInitial = readInt(credit, "initial");
@@ -176,7 +166,7 @@ EconomyDef EconomyDef::fromJson(const Json& json) {
   e.onTimeBonus = readInt(credit, "onTimeBonus");
   e.loanClosedBonus = readInt(credit, "loanClosedBonus");
   e.overduePenaltyPerMonth = readInt(credit, "overduePenaltyPerMonth");
-  e.lateFee = readUnits(credit, "lateFee");
+  e.lateFee = readWholeUnits(credit, "lateFee");
   e.overdueRate = readPct(credit, "overdueRatePct");
 
   e.passiveWithdrawalRate = readPct(json, "passiveWithdrawalRatePct");

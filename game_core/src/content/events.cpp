@@ -10,6 +10,7 @@
 namespace morvane {
 namespace {
 
+using content_detail::putText;
 using content_detail::readRecords;
 using content_detail::readText;
 
@@ -31,10 +32,6 @@ Json effectsToJson(const std::vector<EffectDef>& effects) {
   for (const EffectDef& e : effects)
     out.push_back(e.toJson());
   return out;
-}
-
-void putText(Json& out, const char* key, const LocalizedText& text) {
-  if (!text.isEmpty()) out[key] = text.toJson();
 }
 
 // Effects that would fail when applied: a salary cut of 100 % or more leaves nothing to

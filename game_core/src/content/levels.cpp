@@ -77,30 +77,33 @@ Json unitsJson(Money amount) {
   return static_cast<double>(amount.value()) / 100.0;
 }
 
+Money readUnits(const Json& obj, std::string_view key) {
+  return Money::fromDouble(readDouble(obj, key));
+}
+
+Money readWholeUnits(const Json& obj, std::string_view key) {
+  return Money::units(readInt(obj, key));
+}
+
+void putText(Json& out, const char* key, const LocalizedText& text) {
+  if (!text.isEmpty()) out[key] = text.toJson();
+}
+
 }  // namespace content_detail
 
 namespace {
 
+using content_detail::putText;
+using content_detail::readList;
 using content_detail::readRecords;
 using content_detail::readText;
+using content_detail::readUnits;
 using content_detail::unitsJson;
-
-Money readUnits(const Json& obj, std::string_view key) {
-  return Money::fromDouble(readDouble(obj, key));
-}
 
 // "eventDeck" and "unlocks": missing or null is none, else an array of texts.
 std::optional<std::vector<std::string>> readOptionalList(const Json& obj, std::string_view key) {
   if (!field(obj, key)) return std::nullopt;
   return readStringList(obj, key);
-}
-
-template <typename T>
-std::vector<T> readList(const Json& obj, std::string_view key) {
-  std::vector<T> out;
-  for (const Json* e : readRecords(obj, key))
-    out.push_back(T::fromJson(*e));
-  return out;
 }
 
 template <typename T>
@@ -121,10 +124,6 @@ Json stringsToJson(const std::vector<std::string>& items) {
 template <typename T>
 void putIf(Json& out, const char* key, const std::optional<T>& value) {
   if (value) out[key] = *value;
-}
-
-void putText(Json& out, const char* key, const LocalizedText& text) {
-  if (!text.isEmpty()) out[key] = text.toJson();
 }
 
 // A start loan must leave at least one month to repay; the start's spans, rates and raise

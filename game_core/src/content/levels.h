@@ -36,6 +36,22 @@ std::vector<std::pair<std::string, double>> readRealMap(const Json& obj, std::st
 Json realMapToJson(const std::vector<std::pair<std::string, double>>& map);
 // An amount in currency units: an integer when whole, else a real.
 Json unitsJson(Money amount);
+// The amount in currency units under key, a real rounded to the hundredth, as unitsJson writes.
+Money readUnits(const Json& obj, std::string_view key);
+// The amount in whole currency units under key: an integer.
+Money readWholeUnits(const Json& obj, std::string_view key);
+// The records under key, each read by T::fromJson.
+template <typename T>
+std::vector<T> readList(const Json& obj, std::string_view key) {
+  const std::vector<const Json*> records = readRecords(obj, key);
+  std::vector<T> out;
+  out.reserve(records.size());
+  for (const Json* e : records)
+    out.push_back(T::fromJson(*e));
+  return out;
+}
+// Writes the text under key unless it is empty.
+void putText(Json& out, const char* key, const LocalizedText& text);
 }  // namespace content_detail
 
 // One goal of a level or of an achievement condition.

@@ -7,6 +7,7 @@
 namespace morvane {
 namespace {
 
+using content_detail::putText;
 using content_detail::readObject;
 using content_detail::readRealMap;
 using content_detail::readRecords;
@@ -38,10 +39,6 @@ double lookup(const RegimeValues& map, std::string_view regime, double fallback)
     if (name == regime) return value;
   }
   return fallback;
-}
-
-void putText(Json& out, const char* key, const LocalizedText& text) {
-  if (!text.isEmpty()) out[key] = text.toJson();
 }
 
 Json rangeToJson(const PctRange& r) {

@@ -11,10 +11,7 @@ namespace morvane {
 namespace {
 
 using content_detail::readText;
-
-Money readUnits(const Json& obj, std::string_view key) {
-  return Money::units(readInt(obj, key));
-}
+using content_detail::readWholeUnits;
 
 void requireAtLeastOne(const std::string& productId, std::string_view key, std::int64_t value) {
   if (value >= 1) return;
@@ -99,7 +96,7 @@ CourseDef CourseDef::fromJson(const Json& json) {
   c.id = readString(json, "id");
   c.name = readText(json, "name");
   c.description = readText(json, "description");
-  c.cost = readUnits(json, "cost");
+  c.cost = readWholeUnits(json, "cost");
   c.months = readInt(json, "months");
   requireRange("courses.json", c.id, "months", static_cast<double>(c.months), 0,
                PlayBounds::kMaxMonths);
@@ -112,7 +109,7 @@ PropertyTypeDef PropertyTypeDef::fromJson(const Json& json) {
   t.id = readString(json, "id");
   t.name = readText(json, "name");
   t.description = readText(json, "description");
-  t.price = readUnits(json, "price");
+  t.price = readWholeUnits(json, "price");
   t.rentYieldPct = readDouble(json, "rentYieldPct");
   t.maintenancePct = readDouble(json, "maintenancePct");
   t.taxPct = readDouble(json, "taxPct");
@@ -126,8 +123,8 @@ BusinessDef BusinessDef::fromJson(const Json& json) {
   b.id = readString(json, "id");
   b.name = readText(json, "name");
   b.description = readText(json, "description");
-  b.price = readUnits(json, "price");
-  b.profitMean = readUnits(json, "profitMean");
+  b.price = readWholeUnits(json, "price");
+  b.profitMean = readWholeUnits(json, "profitMean");
   b.profitVolPct = readDouble(json, "profitVolPct");
   b.failureChanceAnnual = readDouble(json, "failureChanceAnnual");
   b.saleMultiple = readInt(json, "saleMultiple");

@@ -23,17 +23,13 @@
 namespace morvane {
 namespace {
 
+// False for every kind, but only once instantiated: a kind without a branch stops the build.
+template <typename K>
+inline constexpr bool kUnhandled = false;
+
 template <typename T, typename Pred>
 void removeAll(std::vector<T>& list, Pred pred) {
   list.erase(std::remove_if(list.begin(), list.end(), pred), list.end());
-}
-
-template <typename T>
-T* findById(std::vector<T>& list, std::int64_t id) {
-  for (T& item : list) {
-    if (item.id == id) return &item;
-  }
-  return nullptr;
 }
 
 template <typename T>
@@ -44,9 +40,7 @@ T& requireById(std::vector<T>& list, std::int64_t id) {
 
 template <typename T>
 const T& requireById(const std::vector<T>& list, std::int64_t id) {
-  for (const T& item : list) {
-    if (item.id == id) return item;
-  }
+  if (const T* item = findById(list, id)) return *item;
   throw StateError("Unknown record " + std::to_string(id));
 }
 
@@ -229,39 +223,15 @@ void GameEngine::carryOut(GameState& state, const LevelDef& level, const Command
         } else if constexpr (std::is_same_v<K, RedeemFund>) {
           Trading::redeemFund(c, state, p, cmd.fundId, cmd.units);
         } else if constexpr (std::is_same_v<K, StartSip>) {
-          Sip sip;
-          sip.id = state.takeId();
-          sip.fundId = cmd.fundId;
-          sip.amount = cmd.amount;
-          sip.startMonth = state.month;
-          p.sips.push_back(sip);
-          const std::int64_t sipId = sip.id;
-          Trading::buyFund(c, state, p, cmd.fundId, cmd.amount, "sip");
-          requireById(p.sips, sipId).installments = 1;
+          Trading::startSip(c, state, p, cmd.fundId, cmd.amount);
         } else if constexpr (std::is_same_v<K, StopSip>) {
           removeAll(p.sips, [&](const Sip& s) { return s.id == cmd.sipId; });
         } else if constexpr (std::is_same_v<K, OpenFd>) {
-          p.post(-cmd.amount, "fdOpen");
-          FixedDeposit fd;
-          fd.id = state.takeId();
-          fd.principal = cmd.amount;
-          fd.rate = Valuation::fdRate(c, state.world, cmd.tenure).value();
-          fd.tenure = cmd.tenure;
-          fd.startMonth = state.month;
-          p.fds.push_back(fd);
+          Lending::openFd(c, state, p, cmd.amount, cmd.tenure);
         } else if constexpr (std::is_same_v<K, BreakFd>) {
           Lending::breakFd(c, p, requireById(p.fds, cmd.fdId));
         } else if constexpr (std::is_same_v<K, OpenRd>) {
-          p.post(-cmd.installment, "rdInstallment");
-          RecurringDeposit rd;
-          rd.id = state.takeId();
-          rd.installment = cmd.installment;
-          rd.rate = Valuation::rdRate(c, state.world, cmd.tenure).value();
-          rd.tenure = cmd.tenure;
-          rd.startMonth = state.month;
-          rd.deposited = cmd.installment;
-          rd.paid = 1;
-          p.rds.push_back(rd);
+          Lending::openRd(c, state, p, cmd.installment, cmd.tenure);
         } else if constexpr (std::is_same_v<K, CloseRd>) {
           Lending::closeRd(c, p, requireById(p.rds, cmd.rdId), true);
         } else if constexpr (std::is_same_v<K, TakeLoan>) {
@@ -269,8 +239,7 @@ void GameEngine::carryOut(GameState& state, const LevelDef& level, const Command
         } else if constexpr (std::is_same_v<K, PrepayLoan>) {
           Lending::prepay(c, p, requireById(p.loans, cmd.loanId), cmd.amount, cmd.mode);
         } else if constexpr (std::is_same_v<K, PayOverdue>) {
-          p.post(-cmd.amount, "overduePayment");
-          p.overdue -= cmd.amount;
+          Lending::payOverdue(p, cmd.amount);
         } else if constexpr (std::is_same_v<K, CoverShortfall>) {
           Shortfall::coverShortfall(c, state, level, p, cmd.method);
         } else if constexpr (std::is_same_v<K, ResolveDecision>) {
@@ -313,9 +282,7 @@ void GameEngine::carryOut(GameState& state, const LevelDef& level, const Command
         } else if constexpr (std::is_same_v<K, SellProperty>) {
           Realty::sellProperty(c, state, p, requireById(p.properties, cmd.propertyId));
         } else if constexpr (std::is_same_v<K, PlaceBid>) {
-          Listing& listing = requireById(state.world.listings.edit(), cmd.listingId);
-          if (!listing.bids.count(p.id)) payFee(p, c.housing.auctionEntryFee, "auctionEntry");
-          listing.bids[p.id] = cmd.amount;
+          Realty::placeBid(c, state, p, cmd.listingId, cmd.amount);
         } else if constexpr (std::is_same_v<K, BuyBusiness>) {
           Realty::buyBusiness(c, state, p, c.businesses.at(cmd.businessId));
         } else if constexpr (std::is_same_v<K, SellBusiness>) {
@@ -327,16 +294,7 @@ void GameEngine::carryOut(GameState& state, const LevelDef& level, const Command
         } else if constexpr (std::is_same_v<K, SellBond>) {
           Markets::sellBond(c, state, p, requireById(p.bonds, cmd.holdingId));
         } else if constexpr (std::is_same_v<K, PlaceOrder>) {
-          TradeOrder order;
-          order.id = state.takeId();
-          order.stockId = cmd.stockId;
-          order.side = cmd.side;
-          order.kind = cmd.kind;
-          order.shares = cmd.shares;
-          order.price = cmd.price;
-          order.placedMonth = state.month;
-          order.expiresMonth = state.month + c.economy.orders.expiryMonths - 1;
-          p.orders.push_back(order);
+          Markets::placeOrder(c, state, p, cmd);
         } else if constexpr (std::is_same_v<K, CancelOrder>) {
           removeAll(p.orders, [&](const TradeOrder& o) { return o.id == cmd.orderId; });
         } else if constexpr (std::is_same_v<K, JoinBoard>) {
@@ -345,6 +303,8 @@ void GameEngine::carryOut(GameState& state, const LevelDef& level, const Command
           removeAll(p.boardSeats, [&](const BoardSeat& s) {
             return s.stockId == cmd.stockId && s.role == cmd.role;
           });
+        } else {
+          static_assert(kUnhandled<K>, "a command kind that carryOut does not carry out");
         }
       },
       command.variant());

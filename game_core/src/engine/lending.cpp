@@ -25,11 +25,6 @@ bool securedByDeposits(const Catalog& catalog, const Loan& loan) {
   return product != nullptr && product->securedBy == "fd";
 }
 
-template <typename Record>
-void eraseId(std::vector<Record>& records, std::int64_t id) {
-  std::erase_if(records, [id](const Record& r) { return r.id == id; });
-}
-
 Loan& loanById(PlayerState& player, std::int64_t id) {
   for (Loan& loan : player.loans) {
     if (loan.id == id) return loan;
@@ -52,10 +47,6 @@ Money earlyValue(Money base, Money interest, Rate rate, double penaltyPct) {
   const std::int64_t whole = DetMath::roundToInt(r * 10000);
   if (whole == 0) return base;
   return base + interest.scale(DetMath::roundToInt((r - penaltyPct) * 10000), whole);
-}
-
-Json moneyParam(Money m) {
-  return Json(m.value());
 }
 
 }  // namespace
@@ -133,6 +124,37 @@ void Lending::repayFdLoansFrom(const Catalog& catalog, PlayerState& player, Mone
   }
 }
 
+void Lending::openFd(const Catalog& catalog, GameState& state, PlayerState& player, Money amount,
+                     std::int64_t tenure) {
+  player.post(-amount, "fdOpen");
+  FixedDeposit fd;
+  fd.id = state.takeId();
+  fd.principal = amount;
+  fd.rate = Valuation::fdRate(catalog, state.world, tenure).value();
+  fd.tenure = tenure;
+  fd.startMonth = state.month;
+  player.fds.push_back(fd);
+}
+
+void Lending::openRd(const Catalog& catalog, GameState& state, PlayerState& player,
+                     Money installment, std::int64_t tenure) {
+  player.post(-installment, "rdInstallment");
+  RecurringDeposit rd;
+  rd.id = state.takeId();
+  rd.installment = installment;
+  rd.rate = Valuation::rdRate(catalog, state.world, tenure).value();
+  rd.tenure = tenure;
+  rd.startMonth = state.month;
+  rd.deposited = installment;
+  rd.paid = 1;
+  player.rds.push_back(rd);
+}
+
+void Lending::payOverdue(PlayerState& player, Money amount) {
+  player.post(-amount, "overduePayment");
+  player.overdue -= amount;
+}
+
 void Lending::breakFd(const Catalog& catalog, PlayerState& player, FixedDeposit fd) {
   const Money value = fdBreakValue(catalog, fd);
   player.post(value, "fdBreak", std::nullopt, ref("fd", fd.id));
@@ -197,7 +219,7 @@ LoanQuote Lending::loanQuote(const Catalog& catalog, const GameState& state,
   if (priced) quote.emi = Finance::emi(amount, *quote.rate, pricedTenure);
 
   if (!securedByFd) {
-    const Money limit = dtiIncome(player).percent(Rate::percent(p.dtiCapPct));
+    const Money limit = dtiLimit(p, player);
     if (limit < quote.emi + Valuation::monthlyEmis(player))
       v.emplace_back("debtToIncome", Json{{"limit", moneyParam(limit)}});
   }
@@ -208,6 +230,10 @@ LoanQuote Lending::loanQuote(const Catalog& catalog, const GameState& state,
 
 Money Lending::dtiIncome(const PlayerState& player) {
   return player.salary + Valuation::monthlyRent(player).percent(Rate::percent(75));
+}
+
+Money Lending::dtiLimit(const LoanProductDef& product, const PlayerState& player) {
+  return dtiIncome(player).percent(Rate::percent(product.dtiCapPct));
 }
 
 Money Lending::fdLoanCapacity(const Catalog& catalog, const PlayerState& player) {

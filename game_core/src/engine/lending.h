@@ -51,6 +51,14 @@ struct Lending {
                      PrepayMode mode);
   // Repays loans secured by deposits, oldest first, from a matured deposit's payout.
   static void repayFdLoansFrom(const Catalog& catalog, PlayerState& player, Money amount);
+  // Opens a deposit at today's rate for its tenure, paying in the principal (FD) or the first
+  // instalment (RD). Expects a validated request: the economy offers that tenure.
+  static void openFd(const Catalog& catalog, GameState& state, PlayerState& player, Money amount,
+                     std::int64_t tenure);
+  static void openRd(const Catalog& catalog, GameState& state, PlayerState& player,
+                     Money installment, std::int64_t tenure);
+  // Pays that much of the unpaid bills from cash.
+  static void payOverdue(PlayerState& player, Money amount);
   // Pays out the FD (looked up by its id) at its early value and removes it.
   static void breakFd(const Catalog& catalog, PlayerState& player, FixedDeposit fd);
   // Pays out the RD (looked up by its id), early or at maturity, and removes it.
@@ -67,6 +75,9 @@ struct Lending {
                              std::string_view playerId = kPlayerId);
   // Salary plus three quarters of the rent of tenanted properties, per month.
   static Money dtiIncome(const PlayerState& player);
+  // The most that all the player's loan instalments may come to each month under the
+  // product's cap on debt to income.
+  static Money dtiLimit(const LoanProductDef& product, const PlayerState& player);
   // What the fixed deposits can still secure; 0 without the "fdLoan" product.
   static Money fdLoanCapacity(const Catalog& catalog, const PlayerState& player);
   // The outstanding of loans whose product is secured by deposits.

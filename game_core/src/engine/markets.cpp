@@ -22,19 +22,10 @@ std::vector<T> sortedById(const std::vector<T>& records) {
   return copy;
 }
 
-template <typename T>
-void eraseId(std::vector<T>& records, std::int64_t id) {
-  std::erase_if(records, [id](const T& r) { return r.id == id; });
-}
-
 // The issue's name for journal lines; none once the issue has left the content.
 std::optional<LocalizedText> issueLabel(const BondIssueDef* issue) {
   if (issue == nullptr) return std::nullopt;
   return issue->name;
-}
-
-Money tradeValue(std::int64_t shares, Money price) {
-  return Money(detail::wrapMul(shares, price.value()));
 }
 
 }  // namespace
@@ -181,6 +172,20 @@ void Markets::processBonds(const Catalog& catalog, GameState& state, PlayerState
       context.note("bondMatured", h.bondId);
     }
   }
+}
+
+void Markets::placeOrder(const Catalog& catalog, GameState& state, PlayerState& player,
+                         const PlaceOrder& request) {
+  TradeOrder order;
+  order.id = state.takeId();
+  order.stockId = request.stockId;
+  order.side = request.side;
+  order.kind = request.kind;
+  order.shares = request.shares;
+  order.price = request.price;
+  order.placedMonth = state.month;
+  order.expiresMonth = state.month + catalog.economy.orders.expiryMonths - 1;
+  player.orders.push_back(order);
 }
 
 void Markets::buyBond(const Catalog& catalog, GameState& state, PlayerState& player,

@@ -34,6 +34,9 @@ struct Markets {
   // "bonds:<player id>" stream is drawn once per holding that can default, and only then.
   static void processBonds(const Catalog& catalog, GameState& state, PlayerState& player,
                            std::int64_t month, TurnContext& context);
+  // Books the open order, good until the economy's expiry runs out.
+  static void placeOrder(const Catalog& catalog, GameState& state, PlayerState& player,
+                         const PlaceOrder& request);
   // Lends `amount` to the issue at today's par coupon rate. Expects validated cash.
   static void buyBond(const Catalog& catalog, GameState& state, PlayerState& player,
                       const BondIssueDef& issue, Money amount);

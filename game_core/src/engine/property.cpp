@@ -49,29 +49,8 @@ std::vector<std::int64_t> idsAscending(const std::vector<Record>& records) {
   return ids;
 }
 
-template <typename Record>
-Record* findId(std::vector<Record>& records, std::int64_t id) {
-  for (Record& r : records) {
-    if (r.id == id) return &r;
-  }
-  return nullptr;
-}
-
-template <typename Record>
-const Record* findId(const std::vector<Record>& records, std::int64_t id) {
-  for (const Record& r : records) {
-    if (r.id == id) return &r;
-  }
-  return nullptr;
-}
-
-template <typename Record>
-void eraseId(std::vector<Record>& records, std::int64_t id) {
-  std::erase_if(records, [id](const Record& r) { return r.id == id; });
-}
-
 const Loan* loanOf(const PlayerState& player, const Property& property) {
-  return property.loanId ? findId(player.loans, *property.loanId) : nullptr;
+  return property.loanId ? findById(player.loans, *property.loanId) : nullptr;
 }
 
 double regimeFactor(const Catalog& catalog, std::string_view regime) {
@@ -107,7 +86,7 @@ void Realty::stepHousing(const Catalog& catalog, GameState& state, std::int64_t 
 
   for (PlayerState& player : state.players) {
     for (const std::int64_t id : idsAscending(player.properties)) {
-      Property* found = findId(player.properties, id);
+      Property* found = findById(player.properties, id);
       if (found == nullptr) continue;
       Property& property = *found;
       const double g = rng.nextGaussian();
@@ -220,7 +199,7 @@ void Realty::collectRent(const Catalog& catalog, GameState& state, PlayerState& 
                          std::int64_t month, TurnContext& context) {
   Rng rng = Rng::stream(state.seed, "tenants", month);
   for (const std::int64_t id : idsAscending(player.properties)) {
-    Property* found = findId(player.properties, id);
+    Property* found = findById(player.properties, id);
     if (found == nullptr) continue;
     Property& property = *found;
     const PropertyTypeDef& type = typeOf(catalog, property.typeId);
@@ -247,7 +226,7 @@ void Realty::runBusinesses(const Catalog& catalog, GameState& state, PlayerState
   const bool recession = world.regimeId == "recession";
 
   for (const std::int64_t id : idsAscending(player.businesses)) {
-    OwnedBusiness* found = findId(player.businesses, id);
+    OwnedBusiness* found = findById(player.businesses, id);
     if (found == nullptr) continue;
     OwnedBusiness& business = *found;
     const BusinessDef& def = businessOf(catalog, business.typeId);
@@ -347,6 +326,15 @@ void Realty::repossess(const Catalog& catalog, GameState& state, PlayerState& pl
   eraseId(player.properties, property.id);
   player.creditScore =
       clampScore(catalog, detail::wrapSub(player.creditScore, catalog.economy.defaultPenalty));
+}
+
+void Realty::placeBid(const Catalog& catalog, GameState& state, PlayerState& player,
+                      std::int64_t listingId, Money amount) {
+  Listing* listing = findById(state.world.listings.edit(), listingId);
+  if (listing == nullptr) throw StateError("Unknown record " + std::to_string(listingId));
+  if (!listing->bids.count(player.id))
+    payFee(player, catalog.housing.auctionEntryFee, "auctionEntry");
+  listing->bids[player.id] = amount;
 }
 
 void Realty::buyBusiness(const Catalog& catalog, GameState& state, PlayerState& player,

@@ -63,6 +63,10 @@ struct Realty {
   // Forced sale of the mortgaged property with the lowest id at 80 % of its value; what the
   // proceeds leave of the loan becomes overdue. Nothing happens without one.
   static void repossess(const Catalog& catalog, GameState& state, PlayerState& player);
+  // Bids on the auction listing (looked up by its id), paying the entry fee with a first bid;
+  // a later bid replaces the player's earlier one.
+  static void placeBid(const Catalog& catalog, GameState& state, PlayerState& player,
+                       std::int64_t listingId, Money amount);
   static void buyBusiness(const Catalog& catalog, GameState& state, PlayerState& player,
                           const BusinessDef& definition);
   // Pays the business's value less the broker's fee.

@@ -4,6 +4,14 @@
 
 namespace morvane {
 
+Money tradeValue(std::int64_t shares, Money price) {
+  return Money(detail::wrapMul(shares, price.value()));
+}
+
+Json moneyParam(Money amount) {
+  return Json(amount.value());
+}
+
 std::int64_t clampScore(const Catalog& catalog, std::int64_t score) {
   const EconomyDef& e = catalog.economy;
   if (score < e.creditMin) return e.creditMin;

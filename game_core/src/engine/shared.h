@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "content/catalog.h"
+#include "json_util.h"
 #include "money.h"
 #include "state/game_state.h"
 
@@ -40,6 +41,34 @@ void realize(const Catalog& catalog, const GameState& state, PlayerState& player
 // Posts a fee: a "fee" journal entry whose ref names it, counted in the player's fees paid.
 // A fee of 0 posts nothing.
 void payFee(PlayerState& player, Money fee, std::string_view name);
+
+// The record with that id, or null.
+template <typename Record>
+Record* findById(std::vector<Record>& records, std::int64_t id) {
+  for (Record& r : records) {
+    if (r.id == id) return &r;
+  }
+  return nullptr;
+}
+template <typename Record>
+const Record* findById(const std::vector<Record>& records, std::int64_t id) {
+  for (const Record& r : records) {
+    if (r.id == id) return &r;
+  }
+  return nullptr;
+}
+
+// Removes the record with that id, if there is one.
+template <typename Record>
+void eraseId(std::vector<Record>& records, std::int64_t id) {
+  std::erase_if(records, [id](const Record& r) { return r.id == id; });
+}
+
+// shares × price in plain 64 bits, wrapping like every integer product of the rules.
+Money tradeValue(std::int64_t shares, Money price);
+
+// An amount as a violation's parameter: its hundredths.
+Json moneyParam(Money amount);
 
 // The amount in hundredths as whole units, times a factor, rounded to whole units (halves
 // away from zero), back in hundredths: how salaries, premiums and rents are rescaled.

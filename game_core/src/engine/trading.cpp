@@ -28,11 +28,6 @@ const FundState& fundOf(const GameState& state, std::string_view fundId) {
   return it->second;
 }
 
-// shares × price in plain 64 bits, wrapping like every integer product of the rules.
-Money tradeValue(std::int64_t shares, Money price) {
-  return Money(detail::wrapMul(shares, price.value()));
-}
-
 // What redeeming units takes from one lot, the lot given by its place in the list.
 struct LotTake {
   std::size_t index = 0;
@@ -272,6 +267,19 @@ bool Trading::buyFund(const Catalog& catalog, GameState& state, PlayerState& pla
   const std::int64_t id = state.takeId();
   player.fundLots.push_back(FundLot{id, std::string(fundId), units, amount, state.month});
   return true;
+}
+
+void Trading::startSip(const Catalog& catalog, GameState& state, PlayerState& player,
+                       std::string_view fundId, Money amount) {
+  Sip sip;
+  sip.id = state.takeId();
+  sip.fundId = std::string(fundId);
+  sip.amount = amount;
+  sip.startMonth = state.month;
+  // The first instalment counts as paid even when it was too small to buy a unit.
+  sip.installments = 1;
+  player.sips.push_back(std::move(sip));
+  buyFund(catalog, state, player, fundId, amount, "sip");
 }
 
 Money Trading::redeemFund(const Catalog& catalog, GameState& state, PlayerState& player,

@@ -82,6 +82,9 @@ struct Trading {
   // false, so a plan can count the instalment as missed.
   static bool buyFund(const Catalog& catalog, GameState& state, PlayerState& player,
                       std::string_view fundId, Money amount, std::string_view category);
+  // Starts a monthly plan of the amount into the fund and buys its first instalment now.
+  static void startSip(const Catalog& catalog, GameState& state, PlayerState& player,
+                       std::string_view fundId, Money amount);
   // Redeems units oldest lot first, with the exit load on young lots; returns the net
   // proceeds (gross value − exit load).
   static Money redeemFund(const Catalog& catalog, GameState& state, PlayerState& player,

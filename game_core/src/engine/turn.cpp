@@ -34,19 +34,6 @@ std::vector<T> byId(const std::vector<T>& records) {
   return copy;
 }
 
-template <typename T>
-T* findById(std::vector<T>& records, std::int64_t id) {
-  for (T& r : records) {
-    if (r.id == id) return &r;
-  }
-  return nullptr;
-}
-
-template <typename T>
-void removeById(std::vector<T>& records, std::int64_t id) {
-  std::erase_if(records, [id](const T& r) { return r.id == id; });
-}
-
 // ---- Steps of the month start ----
 
 void yearlyReview(const Catalog& catalog, GameState& state, PlayerState& player, Rng& rng,
@@ -131,7 +118,7 @@ void payLoans(const Catalog& catalog, PlayerState& player, TurnContext& context)
     player.post(-pay, "emi", loan.label, ref("loan", loan.id));
     if (loan.outstanding < Money(1)) {
       const std::int64_t id = loan.id;
-      removeById(player.loans, id);
+      eraseId(player.loans, id);
       player.creditScore =
           clampScore(catalog, detail::wrapAdd(player.creditScore, catalog.economy.loanClosedBonus));
       player.stats.loansRepaid += 1;
@@ -279,7 +266,7 @@ void Turn::endOfMonthAccruals(const Catalog& catalog, GameState& state, PlayerSt
     const std::int64_t id = fd.id;
     const Money payout = fd.principal + fd.compounded + fd.pending;
     player.stats.interestEarned += fd.compounded + fd.pending;
-    removeById(player.fds, id);
+    eraseId(player.fds, id);
     player.post(payout, "fdMaturity", std::nullopt, ref("fd", id));
     context.note("fdMatured", id);
     if (Lending::fdLoanOutstanding(catalog, player).isPositive())

@@ -8,16 +8,13 @@
 
 #include "engine/lending.h"
 #include "engine/property.h"
+#include "engine/shared.h"
 #include "engine/shortfall.h"
 #include "engine/trading.h"
 #include "finance/valuation.h"
 
 namespace morvane {
 namespace {
-
-Json moneyParam(Money m) {
-  return Json(m.value());
-}
 
 Json param(std::string_view key, Json value) {
   Json p = Json::object();

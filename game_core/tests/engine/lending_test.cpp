@@ -356,6 +356,11 @@ TEST(Lending, DtiIncomeCountsThreeQuartersOfTenantedRent) {
   p.properties.push_back(Property{2, "studio", {}, {}, Money(99999), 0, false, {}});
   // 0.75 × 10.30 = 7.725 → 7.72, half to even.
   EXPECT_EQ(Lending::dtiIncome(p), Money(300772));
+  // The limit the quote holds every instalment to: 50 % of that income, and 100 % of it.
+  EXPECT_EQ(Lending::dtiLimit(catalog().loanProducts.at("personal"), p), Money(150386));
+  LoanProductDef whole = catalog().loanProducts.at("personal");
+  whole.dtiCapPct = 100;
+  EXPECT_EQ(Lending::dtiLimit(whole, p), Money(300772));
 }
 
 TEST(Lending, FdLoanCapacityNetsTheDepositSecuredDebtAndStopsAtZero) {

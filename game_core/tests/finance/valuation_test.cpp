@@ -460,12 +460,13 @@ TEST(Valuation, SharesAvailableCountEveryPlayerAndNeverGoNegative) {
   EXPECT_EQ(Valuation::sharesAvailable(c, s, "tiny"), 0);
 }
 
-// A catalog in which "big" has 1,000,000 shares and "odd" 999,999, with a director stake of
-// 20 %, an advisor stake of 50 % and a chair stake of 70 %.
+// A catalog in which "big" has 1,000,000 shares, "odd" 999,999 and "three" 3, with a director
+// stake of 20 %, an advisor stake of 50 % and a chair stake of 70 %.
 Catalog boardCatalog() {
   Catalog c = *fixtures::fixtureCatalog();
   c.companies.put("big", company("big", 1000000));
   c.companies.put("odd", company("odd", 999999));
+  c.companies.put("three", company("three", 3));
   c.reindex();
   c.economy.board.directorPct = 20;
   c.economy.board.advisorPct = 50;
@@ -485,6 +486,7 @@ TEST(Valuation, StakeForAndSharesForRoleMeetAtTheThreshold) {
       {"big", BoardRole::advisor, 500000},  {"odd", BoardRole::advisor, 500000},
       {"big", BoardRole::chair, 700000},    {"odd", BoardRole::chair, 700000},
       {"big", BoardRole::owner, 1000000},   {"odd", BoardRole::owner, 999999},
+      {"three", BoardRole::director, 1},  // 1 × 100 ≥ 3 × 20
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(std::string(k.id) + " " + std::string(nameOf(k.role)));
@@ -496,7 +498,8 @@ TEST(Valuation, StakeForAndSharesForRoleMeetAtTheThreshold) {
   EXPECT_FALSE(Valuation::stakeFor(c, "odd", 199999, BoardRole::director));
   // No shares outstanding: no role can be held, and none needs shares.
   for (BoardRole role : kBoardRoles) {
-    EXPECT_FALSE(Valuation::stakeFor(c, "t50etf", 1000000000, role));
+    for (const std::int64_t shares : {std::int64_t{0}, std::int64_t{5}, std::int64_t{1000000000}})
+      EXPECT_FALSE(Valuation::stakeFor(c, "t50etf", shares, role)) << shares;
     EXPECT_FALSE(Valuation::stakeFor(c, "nosuch", 1, role));
     EXPECT_EQ(Valuation::sharesForRole(c, "t50etf", role), 0);
   }

@@ -93,12 +93,19 @@ void setTextIfChanged(QLabel* label, const QString& text) {
   if (label->text() != text) label->setText(text);
 }
 
-namespace {
-
-QColor withAlpha(QColor c, double alpha) {
-  c.setAlphaF(static_cast<float>(alpha));
-  return c;
+QColor withAlpha(QColor colour, double alpha) {
+  colour.setAlphaF(static_cast<float>(alpha));
+  return colour;
 }
+
+QLabel* iconLabel(const QIcon& icon, int side) {
+  auto* label = new QLabel;
+  label->setFixedSize(side, side);
+  label->setPixmap(icon.pixmap(QSize(side, side), label->devicePixelRatioF()));
+  return label;
+}
+
+namespace {
 
 // t of the way from a to b, channel by channel.
 QColor mix(const QColor& a, const QColor& b, double t) {

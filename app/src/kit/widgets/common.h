@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+class QIcon;
 class QLabel;
 class QTabBar;
 
@@ -146,6 +147,11 @@ class SectionCard : public QFrame {
   QWidget* header_ = nullptr;
   QWidget* child_ = nullptr;
 };
+
+// The colour at that opacity, from 0 to 1.
+QColor withAlpha(QColor colour, double alpha);
+// A label of the side's size showing the icon, drawn for the screen's pixel density.
+QLabel* iconLabel(const QIcon& icon, int side);
 
 // Puts the colour on the label in a style sheet of its own, which survives the app's; costly, and
 // costly again whenever the label moves: views that update in place use tint instead.

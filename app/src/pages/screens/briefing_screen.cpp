@@ -34,17 +34,6 @@
 
 namespace morvane {
 
-namespace {
-
-QLabel* iconLabel(IconKind kind, const QColor& colour, int side) {
-  auto* label = new QLabel;
-  label->setFixedSize(side, side);
-  label->setPixmap(paintedIcon(kind, colour).pixmap(QSize(side, side)));
-  return label;
-}
-
-}  // namespace
-
 std::string goalTargetText(const GoalDef& goal, const MoneyFormat& money) {
   const MetricDef* metric = Metrics::find(goal.metric);
   GoalStatus status;
@@ -249,9 +238,10 @@ QWidget* BriefingScreen::goalLine(const GoalDef& goal, bool bonus) {
   auto* row = new QHBoxLayout(line);
   row->setContentsMargins(0, theme.px(4), 0, theme.px(4));
   row->setSpacing(theme.px(8));
-  row->addWidget(bonus ? iconLabel(IconKind::star, theme.gold, theme.px(20))
-                       : iconLabel(IconKind::flag, QColor::fromRgba(0xFFE76F51), theme.px(20)),
-                 0, Qt::AlignVCenter);
+  row->addWidget(
+      bonus ? iconLabel(paintedIcon(IconKind::star, theme.gold), theme.px(20))
+            : iconLabel(paintedIcon(IconKind::flag, QColor::fromRgba(0xFFE76F51)), theme.px(20)),
+      0, Qt::AlignVCenter);
   auto* label = inkedLabel(qs(metricLabel(context_.texts(), goal.metric)),
                            theme.font(TextStyle::bodyMedium), theme.onSurface);
   label->setObjectName(QStringLiteral("goal.label"));

@@ -30,6 +30,7 @@
 #include "ui/screen_layout.h"
 #include "ui/shaped_text.h"
 #include "ui/theme.h"
+#include "widgets/common.h"
 #include "widgets/icons.h"
 
 namespace morvane {
@@ -46,11 +47,6 @@ constexpr double kCircle = 76;
 constexpr double kStar = 18;
 constexpr double kRegionGap = 24;
 constexpr double kRegionWidth = 560;
-
-QColor withAlpha(QColor colour, double alpha) {
-  colour.setAlphaF(static_cast<float>(alpha));
-  return colour;
-}
 
 QColor disabledColour(const Theme& theme) {
   return withAlpha(theme.onSurface, 0.38);

@@ -15,6 +15,7 @@
 #include "engine/engine.h"
 #include "input/focus_emphasis.h"
 #include "input/focus_ring.h"
+#include "screens/game_hud.h"
 #include "state/app_context.h"
 #include "state/run_command.h"
 #include "state/session.h"
@@ -22,6 +23,7 @@
 #include "tutorial/tutorial_state.h"
 #include "ui/shaped_text.h"
 #include "ui/theme.h"
+#include "widgets/common.h"
 #include "widgets/icons.h"
 #include "widgets/shapes.h"
 
@@ -29,20 +31,13 @@ namespace morvane {
 
 namespace {
 
-// The bar and the rail keep their text at most this much larger than designed.
-constexpr double kMaxTextScale = 1.3;
 // The end-month button's own fill, whatever the theme.
 constexpr QRgb kEndMonthFill = 0xFFD1411D;
 
 QFont stripFont(const Theme& theme, double logical) {
   QFont font = theme.font(TextStyle::labelLarge, 700);
-  font.setPixelSize(static_cast<int>(std::lround(logical * std::min(theme.scale, kMaxTextScale))));
+  font.setPixelSize(stripTextPx(theme, logical));
   return font;
-}
-
-QColor withAlpha(QColor c, double alpha) {
-  c.setAlphaF(static_cast<float>(alpha));
-  return c;
 }
 
 // A skip-to-next mark on a 24 grid: a triangle and a bar.

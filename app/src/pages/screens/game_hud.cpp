@@ -33,23 +33,16 @@
 
 namespace morvane {
 
-namespace {
-
-// The HUD keeps its text at most this much larger than designed, however large the interface.
-constexpr double kMaxTextScale = 1.3;
-
-QColor withAlpha(QColor c, double alpha) {
-  c.setAlphaF(static_cast<float>(alpha));
-  return c;
-}
-
-int textPx(const Theme& theme, double logical) {
+int stripTextPx(const Theme& theme, double logical) {
+  constexpr double kMaxTextScale = 1.3;
   return static_cast<int>(std::lround(logical * std::min(theme.scale, kMaxTextScale)));
 }
 
+namespace {
+
 QFont hudFont(const Theme& theme, TextStyle style, int weight, double logical) {
   QFont font = theme.font(style, weight);
-  font.setPixelSize(textPx(theme, logical));
+  font.setPixelSize(stripTextPx(theme, logical));
   return font;
 }
 
@@ -75,13 +68,6 @@ QString tonalStyle(const Theme& theme) {
                  .arg(theme.px(3))
                  .arg(css(theme.accent));
   return sheet;
-}
-
-QLabel* iconLabel(const QIcon& icon, int side) {
-  auto* label = new QLabel;
-  label->setFixedSize(side, side);
-  label->setPixmap(icon.pixmap(QSize(side, side), label->devicePixelRatioF()));
-  return label;
 }
 
 // Scrolls the chip row sideways with an ordinary wheel.

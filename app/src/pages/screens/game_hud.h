@@ -31,6 +31,10 @@ class MoneyFormat;
 struct GameState;
 struct Theme;
 
+// The pixel size of text `logical` pixels high in the HUD, the bar and the rail, which keep
+// their text at most 1.3 times larger than designed however large the interface.
+int stripTextPx(const Theme& theme, double logical);
+
 // What one chip of the HUD shows.
 struct HudChipView {
   QString key;  // the chip's objectName: "hud.month", "hud.cash", ...

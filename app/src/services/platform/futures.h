@@ -72,15 +72,6 @@ QFuture<T> failedFuture(const std::string& message) {
   return failedFuture<T>(qtError(message));
 }
 
-// The same future, with a plain C++ error (such as the file queue's) turned into a QException.
-template <typename T>
-QFuture<T> withQtErrors(QFuture<T> future) {
-  return future.onFailed([](const std::exception& e) -> T {
-    if (dynamic_cast<const QException*>(&e)) std::rethrow_exception(std::current_exception());
-    std::rethrow_exception(qtError(e.what()));
-  });
-}
-
 // Calls fn with the finished future on the owner's thread, unless the owner is gone by then.
 // A watcher owned by the receiver, because a continuation given to QFuture::then with a
 // context that goes first asserts in this Qt. Needs the application object.

@@ -139,7 +139,6 @@ class HubBurst {
 
   Kind kind() const { return kind_; }
   QPointF origin() const { return origin_; }
-  double age() const { return age_; }
   double lifetime() const { return lifetime_; }
   const std::vector<Particle>& particles() const { return particles_; }
 

@@ -48,9 +48,6 @@ class HubGestureTracker {
   // Every pointer is gone without a tap (the view lost the pointer).
   void cancel();
 
-  bool pinching() const { return pinching_; }
-  bool dragging() const { return dragging_; }
-
  private:
   QPointF middle() const;
   double spread() const;

@@ -11,17 +11,11 @@ namespace morvane {
 namespace {
 
 using iso::lerpPoint;
-
-QColor rgb(QRgb value) {
-  return QColor::fromRgba(value);
-}
+using iso::lotScale;
+using iso::rgb;
 
 constexpr double kHomeHeights[5] = {190, 220, 250, 360, 340};
 constexpr double kConstructionHeight = 440;
-
-double lotScale(int lotSize) {
-  return std::max(lotSize, 0) / 2.0;
-}
 
 }  // namespace
 

@@ -18,17 +18,11 @@ namespace morvane {
 namespace {
 
 using iso::lerpPoint;
-
-QColor rgb(QRgb value) {
-  return QColor::fromRgba(value);
-}
+using iso::lotScale;
+using iso::rgb;
 
 double length(QPointF v) {
   return std::hypot(v.x(), v.y());
-}
-
-double lotScale(int lotSize) {
-  return std::max(lotSize, 0) / 2.0;
 }
 
 QPolygonF polygonOf(const std::array<QPointF, 4>& corners) {

@@ -16,10 +16,7 @@ namespace morvane {
 namespace {
 
 using iso::lerpPoint;
-
-QColor rgb(QRgb value) {
-  return QColor::fromRgba(value);
-}
+using iso::rgb;
 
 constexpr double kPi = std::numbers::pi;
 

@@ -31,20 +31,6 @@ const std::array<WalkerLook, 4> kWalkerLooks = {{
 
 const std::array<QRgb, 4> kCarColours = {0xFF2A9D8F, 0xFFE76F51, 0xFFE9C46A, 0xFF264653};
 
-std::string_view hairStyleName(HairStyle style) {
-  switch (style) {
-    case HairStyle::short_:
-      return "HairStyle.short";
-    case HairStyle::ponytail:
-      return "HairStyle.ponytail";
-    case HairStyle::cap:
-      return "HairStyle.cap";
-    case HairStyle::swept:
-      return "HairStyle.swept";
-  }
-  return "HairStyle.short";
-}
-
 namespace iso {
 
 int modulo(int a, int m) {

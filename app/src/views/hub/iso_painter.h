@@ -76,8 +76,6 @@ struct CarFrame {
 };
 
 enum class HairStyle { short_, ponytail, cap, swept };
-// "HairStyle." followed by the value's name.
-std::string_view hairStyleName(HairStyle style);
 
 struct WalkerLook {
   QRgb shirt = 0;     // body and arms

@@ -4,6 +4,7 @@
 #include <QColor>
 #include <QPointF>
 #include <QPolygonF>
+#include <algorithm>
 #include <initializer_list>
 
 #include "hub/iso_painter.h"
@@ -14,6 +15,15 @@ namespace morvane::iso {
 
 // The ink of every soft shadow; never tinted.
 inline constexpr QRgb kShadowInk = 0xFF264653;
+
+inline QColor rgb(QRgb value) {
+  return QColor::fromRgba(value);
+}
+
+// How many tiles a building stands on along each side, from its lot's size.
+inline double lotScale(int lotSize) {
+  return std::max(lotSize, 0) / 2.0;
+}
 
 inline QPointF lerpPoint(QPointF a, QPointF b, double t) {
   return a + (b - a) * t;

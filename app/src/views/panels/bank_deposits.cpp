@@ -207,14 +207,6 @@ void DepositsTab::fill(QVBoxLayout& column, const Theme& theme, const GameState&
   column.addWidget(new SectionCard(theme, qs(terms.rd()), new InfoButton(ctx, "rd"), recurring));
 }
 
-void DepositsTab::openFdDialog() {
-  openDialog(false);
-}
-
-void DepositsTab::openRdDialog() {
-  openDialog(true);
-}
-
 void DepositsTab::openDialog(bool recurring) {
   AppContext& ctx = context();
   const auto state = currentState(ctx);

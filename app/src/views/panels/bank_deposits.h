@@ -20,10 +20,6 @@ class DepositsTab : public BankPage {
  public:
   explicit DepositsTab(AppContext& context, QWidget* parent = nullptr);
 
-  // The forms, as the open buttons show them.
-  void openFdDialog();
-  void openRdDialog();
-
  protected:
   std::optional<QString> shapeOf(const GameState& state) const override;
   void fill(QVBoxLayout& column, const Theme& theme, const GameState& state) override;

@@ -153,7 +153,7 @@ void LoansTab::fill(QVBoxLayout& column, const Theme& theme, const GameState& st
         const AppLocalizations& t = context().texts();
         const MoneyFormat& fmt = context().moneyFormat().get();
         const PlayerState& p = now.player();
-        const Money allowed = Lending::dtiIncome(p).percent(Rate::percent(personal->dtiCapPct));
+        const Money allowed = Lending::dtiLimit(*personal, p);
         setTextIfChanged(dti, qs(t.dtiLabel(fmt.format(Valuation::monthlyEmis(p), false),
                                             fmt.format(allowed, false))));
         const bool unlocked = now.isUnlocked("loans");

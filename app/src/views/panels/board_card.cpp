@@ -42,12 +42,6 @@ QString joinedRoleLabels(const AppLocalizations& texts, const std::vector<BoardR
   return names.join(QStringLiteral(", "));
 }
 
-bool needsStake(std::int64_t held, std::int64_t outstanding, std::int64_t pct) {
-  if (outstanding <= 0) return true;
-  // Wide enough that no share count the engine allows can overflow.
-  return static_cast<__int128>(held) * 100 < static_cast<__int128>(outstanding) * pct;
-}
-
 QWidget* boardCard(AppContext& context, const Theme& theme, const GameState& state,
                    const std::string& companyId) {
   const AppLocalizations& texts = context.texts();
@@ -56,7 +50,6 @@ QWidget* boardCard(AppContext& context, const Theme& theme, const GameState& sta
   const PlayerState& player = state.player();
   const std::string& language = context.language().get();
   const std::int64_t held = Valuation::sharesOf(player, companyId);
-  const std::int64_t outstanding = Valuation::sharesOutstanding(catalog, companyId);
   const auto directorships =
       std::count_if(player.boardSeats.begin(), player.boardSeats.end(),
                     [](const BoardSeat& seat) { return seat.role == BoardRole::director; });
@@ -84,7 +77,7 @@ QWidget* boardCard(AppContext& context, const Theme& theme, const GameState& sta
       perk = role == BoardRole::chair ? texts.roleChairPerk(fee) : texts.roleFee(fee);
     }
     lines->addWidget(tintedLabel(theme, qs(perk), TextStyle::bodySmall));
-    if (needsStake(held, outstanding, pct)) {
+    if (!Valuation::stakeFor(catalog, companyId, held, role)) {
       auto* stake =
           tintedLabel(theme, qs(texts.roleNeedsStake(ltrRun(std::to_string(pct) + "%", language))),
                       TextStyle::bodySmall, std::nullopt, theme.onSurfaceVariant);

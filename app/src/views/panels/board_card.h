@@ -18,9 +18,6 @@ struct Theme;
 // The names of the roles, joined by ", ", for the warnings that seats will end.
 QString joinedRoleLabels(const AppLocalizations& texts, const std::vector<BoardRole>& roles);
 
-// Whether a holding falls short of a role's stake: always without shares outstanding.
-bool needsStake(std::int64_t held, std::int64_t outstanding, std::int64_t pct);
-
 // The board of a company: for director, advisor, chair and owner in turn, the stake it takes,
 // what it pays, what the holding still lacks, and a button to join (key "join_" followed by
 // the role's name, enabled only when the engine would accept it) or, for a seat held, to step

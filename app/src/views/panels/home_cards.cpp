@@ -56,14 +56,6 @@ const Expense* expenseOf(const GameState& state, const std::string& id) {
   return nullptr;
 }
 
-QWidget* column(QVBoxLayout*& layout, int spacing) {
-  auto* box = new QWidget;
-  layout = new QVBoxLayout(box);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(spacing);
-  return box;
-}
-
 // A shield, ticked when the policy is held.
 QPixmap shieldPixmap(int side, double dpr, const QColor& colour, bool held) {
   QPixmap pm(QSize(side, side) * dpr);
@@ -141,7 +133,7 @@ QWidget* WellbeingCard::build(const GameState* game, const Theme& theme) {
   if (!game) return nullptr;
   const AppLocalizations& texts = context().texts();
   QVBoxLayout* body = nullptr;
-  QWidget* box = column(body, theme.px(10));
+  QWidget* box = columnWidget(body, theme.px(10));
   auto* row = new QHBoxLayout;
   row->setSpacing(theme.px(12));
   auto* face = new QLabel;
@@ -206,7 +198,7 @@ QWidget* BudgetCard::build(const GameState* game, const Theme& theme) {
   const AppLocalizations& texts = context().texts();
 
   QVBoxLayout* body = nullptr;
-  QWidget* box = column(body, theme.px(8));
+  QWidget* box = columnWidget(body, theme.px(8));
   body->addWidget(wrappedLabel(theme, qs(texts.budgetBody()), TextStyle::bodySmall, std::nullopt,
                                theme.onSurfaceVariant));
   const auto rows = std::make_shared<std::vector<const BesideLayout*>>();
@@ -293,7 +285,7 @@ QWidget* InsuranceCard::build(const GameState* game, const Theme& theme) {
   const PlayerState& player = state.player();
 
   QVBoxLayout* body = nullptr;
-  QWidget* box = column(body, theme.px(12));
+  QWidget* box = columnWidget(body, theme.px(12));
   body->addWidget(wrappedLabel(theme, qs(texts.insuranceBody()), TextStyle::bodySmall, std::nullopt,
                                theme.onSurfaceVariant));
   if (!state.isUnlocked("insurance")) {
@@ -325,7 +317,7 @@ QWidget* InsuranceCard::build(const GameState* game, const Theme& theme) {
     named->addWidget(icon, 0, Qt::AlignTop);
 
     QVBoxLayout* lines = nullptr;
-    QWidget* text = column(lines, theme.px(2));
+    QWidget* text = columnWidget(lines, theme.px(2));
     lines->addWidget(wrappedLabel(theme, qs(context().resolve(def.name)), TextStyle::bodyLarge, 700,
                                   theme.onSurface));
     const QString percent = percentText(def.coverPct);
@@ -341,7 +333,7 @@ QWidget* InsuranceCard::build(const GameState* game, const Theme& theme) {
     named->addWidget(text, 1);
 
     QVBoxLayout* end = nullptr;
-    QWidget* trailing = column(end, theme.px(2));
+    QWidget* trailing = columnWidget(end, theme.px(2));
     auto* price = textLabel(theme, QString(), TextStyle::bodyMedium, 700, theme.onSurface);
     price->setWordWrap(false);
     price->setObjectName(QStringLiteral("premium:") + qs(id));
@@ -408,7 +400,7 @@ QWidget* CoursesCard::build(const GameState* game, const Theme& theme) {
   const PlayerState& player = state.player();
 
   QVBoxLayout* body = nullptr;
-  QWidget* box = column(body, theme.px(12));
+  QWidget* box = columnWidget(body, theme.px(12));
   body->addWidget(wrappedLabel(theme, qs(texts.coursesBody()), TextStyle::bodySmall, std::nullopt,
                                theme.onSurfaceVariant));
   if (player.course) {
@@ -427,7 +419,7 @@ QWidget* CoursesCard::build(const GameState* game, const Theme& theme) {
   for (const std::string& id : catalog.courseIds()) {
     const CourseDef& course = catalog.courses.at(id);
     QVBoxLayout* entry = nullptr;
-    QWidget* item = column(entry, theme.px(3));
+    QWidget* item = columnWidget(entry, theme.px(3));
     item->setObjectName(QStringLiteral("course:") + qs(id));
     entry->addWidget(wrappedLabel(theme, qs(context().resolve(course.name)), TextStyle::bodyLarge,
                                   700, theme.onSurface));

@@ -105,6 +105,14 @@ QVBoxLayout* columnOf(QWidget* host, const Theme& theme, double spacing) {
   return column;
 }
 
+QWidget* columnWidget(QVBoxLayout*& rows, int spacing) {
+  auto* body = new QWidget;
+  rows = new QVBoxLayout(body);
+  rows->setContentsMargins(0, 0, 0, 0);
+  rows->setSpacing(spacing);
+  return body;
+}
+
 QVBoxLayout* pageColumnOf(QWidget* host, const Theme& theme, double spacing) {
   auto* column = columnOf(host, theme, spacing);
   const int inset = theme.px(16);

@@ -60,6 +60,9 @@ QPushButton* chipButton(const Theme& theme, const QString& text, const QString& 
                         bool checkable = false, bool checked = false);
 // Lays the children one under another with no margins; spacing in logical pixels.
 QVBoxLayout* columnOf(QWidget* host, const Theme& theme, double spacing = 0);
+// A new widget whose rows lie one under another with no margins, for the body of a card;
+// spacing in device pixels, already scaled.
+QWidget* columnWidget(QVBoxLayout*& rows, int spacing = 0);
 // columnOf inset 16 on every side: the column of a page's content.
 QVBoxLayout* pageColumnOf(QWidget* host, const Theme& theme, double spacing = 0);
 

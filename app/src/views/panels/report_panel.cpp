@@ -55,15 +55,6 @@ SectionCard* sectionCard(const Theme& theme, const QString& title, QWidget* trai
   return made;
 }
 
-// A column of rows without margins, for the body of a card.
-QWidget* column(QVBoxLayout*& rows, int spacing = 0) {
-  auto* body = new QWidget;
-  rows = new QVBoxLayout(body);
-  rows->setContentsMargins(0, 0, 0, 0);
-  rows->setSpacing(spacing);
-  return body;
-}
-
 }  // namespace
 
 // What a wrapped line of the events card measures for its words, format and font.
@@ -617,7 +608,7 @@ QWidget* ReportPanel::buildReport() {
   const Theme& theme = *context_.theme().get();
   const AppLocalizations& texts = context_.texts();
   QVBoxLayout* rows = nullptr;
-  QWidget* block = column(rows, theme.px(12));
+  QWidget* block = columnWidget(rows, theme.px(12));
   block->setObjectName(QStringLiteral("report.section"));
 
   auto* title = wrappedLabel(theme, {}, TextStyle::headlineSmall, 800);
@@ -626,24 +617,24 @@ QWidget* ReportPanel::buildReport() {
   reportTitle_ = title;
 
   eventLines_.clear();
-  events_ =
-      sectionCard(theme, qs(texts.reportEvents()), nullptr, column(eventRows_), "report.events");
+  events_ = sectionCard(theme, qs(texts.reportEvents()), nullptr, columnWidget(eventRows_),
+                        "report.events");
   events_->hide();
   rows->addWidget(events_);
 
   QVBoxLayout* moneyLines = nullptr;
-  QWidget* body = column(moneyLines);
+  QWidget* body = columnWidget(moneyLines);
   const QColor positive = theme.status.positive;
   const QColor negative = theme.status.negative;
   income_.clear();
   outgo_.clear();
   moneyLines->addWidget(
       wrappedLabel(theme, qs(texts.reportIncome()), TextStyle::titleSmall, 800, positive));
-  moneyLines->addWidget(column(incomeRows_));
+  moneyLines->addWidget(columnWidget(incomeRows_));
   moneyLines->addSpacing(theme.px(8));
   moneyLines->addWidget(
       wrappedLabel(theme, qs(texts.reportOutgo()), TextStyle::titleSmall, 800, negative));
-  moneyLines->addWidget(column(outgoRows_));
+  moneyLines->addWidget(columnWidget(outgoRows_));
   moneyLines->addSpacing(theme.px(8));
   moneyLines->addWidget(dividerLine(theme, 1));
   moneyLines->addSpacing(theme.px(4));
@@ -736,14 +727,14 @@ QWidget* ReportPanel::buildBalanceSheet() {
   const Theme& theme = *context_.theme().get();
   const AppLocalizations& texts = context_.texts();
   QVBoxLayout* lines = nullptr;
-  QWidget* body = column(lines);
+  QWidget* body = columnWidget(lines);
   assets_.clear();
   liabilities_.clear();
   lines->addWidget(wrappedLabel(theme, qs(texts.reportAssets()), TextStyle::titleSmall, 800));
-  lines->addWidget(column(assetRows_));
+  lines->addWidget(columnWidget(assetRows_));
   lines->addSpacing(theme.px(8));
   lines->addWidget(wrappedLabel(theme, qs(texts.reportLiabilities()), TextStyle::titleSmall, 800));
-  lines->addWidget(column(liabilityRows_));
+  lines->addWidget(columnWidget(liabilityRows_));
   lines->addSpacing(theme.px(8));
   lines->addWidget(dividerLine(theme, 1));
   lines->addSpacing(theme.px(4));
@@ -779,7 +770,7 @@ QWidget* ReportPanel::buildFreedom(const FreedomView& view) {
   const Theme& theme = *context_.theme().get();
   const AppLocalizations& texts = context_.texts();
   QVBoxLayout* lines = nullptr;
-  QWidget* body = column(lines, theme.px(8));
+  QWidget* body = columnWidget(lines, theme.px(8));
   auto* meter = new FillBar(theme, 0, kTeal, 14, 8);
   meter->setObjectName(QStringLiteral("report.freedomBar"));
   freedomMeter_ = meter;

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QWidget>
+#include <memory>
+#include <string>
+
+#include "state/app_context.h"
+#include "state/session.h"
+#include "support/fake_clock.h"
+#include "support/test_app.h"
+#include "ui/overlay_host.h"
+
+namespace morvane::testing_support {
+
+// A window of 560 × 900 with its overlay layer over a context of its own, for a panel's tests.
+// The teardown closes the game and waits for its last writes.
+class GameWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    host_ = std::make_unique<OverlayHost>(&root_, clock_);
+    root_.resize(560, 900);
+    root_.show();
+  }
+  void TearDown() override { closeGame(context()); }
+
+  virtual AppContext& context() { return app_.context(); }
+  OverlayHost& host() { return *host_; }
+
+  // Starts a new game of the level in the session.
+  void startLevel(const std::string& levelId) {
+    auto started = context().session().start(levelId);
+    ASSERT_TRUE(waitUntil([&] { return started.isFinished(); }, 10000));
+    ASSERT_TRUE(context().session().get().has_value());
+  }
+
+  TestApp app_;
+  FakeClock clock_;
+  QWidget root_;
+  std::unique_ptr<OverlayHost> host_;
+};
+
+}  // namespace morvane::testing_support
