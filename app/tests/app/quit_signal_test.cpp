@@ -284,7 +284,9 @@ TEST(Program, EndsCleanlyOnASignalAtAnyMomentOfStartUp) {
     const int after = i * 600 / (kLaunches - 1);
     const int signal = signals[i % 3];
     SCOPED_TRACE(testing::Message() << "signal " << signal << " after " << after << " ms");
-    if (after > 0) ASSERT_FALSE(program.waitForFinished(after)) << "ended by itself";
+    if (after > 0) {
+      ASSERT_FALSE(program.waitForFinished(after)) << "ended by itself";
+    }
     ASSERT_EQ(::kill(static_cast<pid_t>(program.processId()), signal), 0);
     ASSERT_TRUE(program.waitForFinished(10000)) << "still running 10 s after the signal";
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
