@@ -379,8 +379,8 @@ void GameScreen::placePanels() {
     // A focus inside the panel that goes moves to the new panel's button, not to whatever Qt
     // would find next (the back arrow).
     QWidget* focus = QApplication::focusWidget();
-    const bool focusGoes =
-        paneView_ && paneView_->panel() != *place.pane && focus && paneView_->isAncestorOf(focus);
+    const bool focusGoes = paneView_ && paneView_->panel() != *place.pane && focus &&
+                           paneView_->isAncestorOf(focus);
     if (focusGoes)
       if (PanelButtonStrip* strip = panelButtons())
         if (QWidget* button = strip->button(*place.pane); button && button->isVisible())
@@ -608,12 +608,9 @@ void GameScreen::prepareNext() {
       viewOf(panel, {});
       return prepareLater(kPrepareEveryMs);
     }
-    // In a narrow window the panel opens in a sheet: it is laid out ahead at about its size.
-    OverlayHost* host = OverlayHost::of(this);
-    const QSize room = paneBox_->isVisible() ? paneCard_->contentsRect().size()
-                       : host                ? host->sheetRoom(kSheetShare)
-                                             : QSize();
-    if (view->isHidden() && view->prepareStep(room)) return prepareLater(kPrepareEveryMs);
+    if (view->isHidden() &&
+        view->prepareStep(paneBox_->isVisible() ? paneCard_->contentsRect().size() : QSize()))
+      return prepareLater(kPrepareEveryMs);
   }
   prepared_ = true;
 }

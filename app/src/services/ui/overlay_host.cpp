@@ -304,13 +304,6 @@ Overlay* OverlayHost::openSheet(QWidget* content, double heightFraction, bool di
   return open(content, Overlay::Kind::sheet, dismissible, heightFraction);
 }
 
-QSize OverlayHost::sheetRoom(double heightFraction) const {
-  // The frame's margins and the drag handle's row; the handle's own height is left to the style.
-  const int width = std::min(window_->width(), kSheetMaxWidth) - 2 * (kMargin + 8);
-  const int height = static_cast<int>(window_->height() * heightFraction) - 10 - 12 - (kMargin + 8);
-  return QSize(std::max(0, width), std::max(0, height));
-}
-
 Overlay* OverlayHost::open(QWidget* content, Overlay::Kind kind, bool dismissible,
                            double heightFraction) {
   auto* overlay = new Overlay(*this, window_, content, kind, dismissible, heightFraction);

@@ -107,8 +107,6 @@ class OverlayHost : public QObject {
   Overlay* openDialog(QWidget* content, bool dismissible = true);
   // A sheet: the content along the bottom, at most heightFraction of the window high.
   Overlay* openSheet(QWidget* content, double heightFraction = 0.9, bool dismissible = true);
-  // About the room a sheet opened now would give its content at most, for building it ahead.
-  QSize sheetRoom(double heightFraction) const;
 
   int depth() const { return static_cast<int>(stack_.size()); }
   // Open dialogs alone, without sheets.
