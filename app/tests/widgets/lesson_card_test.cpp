@@ -303,6 +303,27 @@ TEST_F(LessonGateTest, TheCardKeepsTheHeightItsTextNeedsAndThePageARoomOfItsOwn)
   }
 }
 
+TEST_F(LessonGateTest, TheExplanationMeasuresItselfAgainInANewFont) {
+  start();
+  Page page;
+  LessonGate gate(context(), {"bank.rd"}, page.area);
+  gate.resize(420, 800);
+  gate.show();
+  QWidget* shown = card(gate);
+  ASSERT_TRUE(shown);
+  auto* text = shown->findChild<QLabel*>(QStringLiteral("lesson.text"));
+  ASSERT_TRUE(text);
+  const int width = 240;
+  const int before = text->heightForWidth(width);
+  EXPECT_EQ(text->heightForWidth(width), before) << "the same width, the same answer";
+  QFont larger = text->font();
+  larger.setPixelSize(QFontInfo(larger).pixelSize() * 2);
+  text->setFont(larger);
+  const int after = text->heightForWidth(width);
+  EXPECT_GT(after, before) << "a height kept from the smaller font";
+  EXPECT_GT(after, text->heightForWidth(width * 2)) << "a wider line wraps less";
+}
+
 TEST_F(LessonGateTest, TheWheelOverThePageScrollsTheCardAwayFirstAndBackLast) {
   start();
   for (const bool wrapped : {false, true}) {

@@ -14,6 +14,7 @@
 #include <array>
 #include <climits>
 #include <utility>
+#include <vector>
 
 #include "app_localizations.h"
 #include "content/catalog.h"
@@ -93,17 +94,13 @@ class LessonText final : public QLabel {
     updateGeometry();
   }
   int lineCount(int width) const {
-    QTextLayout layout(whole_, font());
-    QTextOption option;
-    option.setWrapMode(QTextOption::WordWrap);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    int lines = 0;
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-      line.setLineWidth(std::max(1, width));
-      ++lines;
-    }
-    layout.endLayout();
+    // The layouts ask again and again at the same few widths while the card is placed, and
+    // shaping the whole text is the dearest part of opening a pane that holds it.
+    for (const auto& [at, lines] : counted_)
+      if (at == width) return lines;
+    const int lines = countLines(width);
+    if (counted_.size() >= kCountedWidths) counted_.erase(counted_.begin());
+    counted_.emplace_back(width, lines);
     return lines;
   }
 
@@ -118,8 +115,28 @@ class LessonText final : public QLabel {
     QLabel::resizeEvent(event);
     relayout(width());
   }
+  void changeEvent(QEvent* event) override {
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+      counted_.clear();
+    QLabel::changeEvent(event);
+  }
 
  private:
+  int countLines(int width) const {
+    QTextLayout layout(whole_, font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    int lines = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+      line.setLineWidth(std::max(1, width));
+      ++lines;
+    }
+    layout.endLayout();
+    return lines;
+  }
+
   void relayout(int width) {
     if (width <= 0 || (shown_ == width)) return;
     shown_ = width;
@@ -146,9 +163,12 @@ class LessonText final : public QLabel {
     setText(lines.join(u'\n'));
   }
 
+  static constexpr std::size_t kCountedWidths = 8;
+
   QString whole_;
   int maxLines_ = 0;
   int shown_ = -1;
+  mutable std::vector<std::pair<int, int>> counted_;  // width, lines
 };
 
 }  // namespace
