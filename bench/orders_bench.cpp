@@ -19,10 +19,6 @@ namespace {
 
 namespace before {
 
-Money tradeValue(std::int64_t shares, Money price) {
-  return Money(detail::wrapMul(shares, price.value()));
-}
-
 void dropLostSeats(const Catalog& catalog, PlayerState& player, std::string_view stockId) {
   const std::int64_t held = Valuation::sharesOf(player, stockId);
   std::erase_if(player.boardSeats, [&](const BoardSeat& seat) {
