@@ -74,7 +74,7 @@ TEST_F(MarketLocksTest, ANarrowStripShowsItScrollsAndReachesEveryTab) {
     SCOPED_TRACE(language);
     context().settings().setLanguage(language);
     auto* panel = show(new MarketPanel(context()));
-    window_.resize(300, 600);
+    root_.resize(300, 600);
     settle();
     QTabBar* bar = panel->tabs()->tabBar();
     ASSERT_EQ(bar->count(), 5);
@@ -106,7 +106,7 @@ TEST_F(MarketLocksTest, ANarrowStripShowsItScrollsAndReachesEveryTab) {
         if (arrow->isVisible()) shown.setRight(std::min(shown.right(), arrow->x() - 1));
       EXPECT_TRUE(shown.contains(tab)) << bar->tabText(i).toStdString();
     }
-    window_.resize(560, 900);
+    root_.resize(560, 900);
     settle();
   }
 }
