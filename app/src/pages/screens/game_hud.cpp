@@ -22,8 +22,8 @@
 #include "finance/valuation.h"
 #include "goals/goals.h"
 #include "panels/market_widgets.h"
-#include "state/run_command.h"
 #include "state/app_context.h"
+#include "state/run_command.h"
 #include "state/session.h"
 #include "texts/qs.h"
 #include "texts/save_texts.h"
@@ -564,115 +564,94 @@ bool ShortfallBanner::appliesTo(const GameState* state) {
 }
 
 ShortfallBanner::ShortfallBanner(AppContext& context, QWidget* parent)
-    : QWidget(parent), context_(context) {
+    : GameView(context, Scrolling::none, parent) {
   setObjectName(QStringLiteral("shortfall"));
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  const auto again = [this](const auto&...) { rebuild(); };
-  watches_.push_back(context_.session().state().watch([this](const auto&) { refresh(); }));
-  watches_.push_back(context_.moneyFormat().watch(again));
-  watches_.push_back(context_.l10n().watch(again));
-  watches_.push_back(context_.theme().watch(again));
-  refresh();
+  // Hidden at once when nothing is short, rather than when first shown.
+  start();
 }
 
-void ShortfallBanner::rebuild() {
-  if (content_) {
-    content_->hide();
-    content_->setParent(nullptr);
-    content_->deleteLater();
-    content_ = nullptr;
-    title_ = nullptr;
-    covers_.clear();
-  }
-  refresh();
+std::optional<QString> ShortfallBanner::shapeOf(const GameState& state) const {
+  // The card stays while cash stays short; later shortfalls only change what it offers.
+  return appliesTo(&state) ? QStringLiteral("short") : QString();
 }
 
-void ShortfallBanner::refresh() {
-  const auto& session = context_.session().get();
-  const GameState* state = session ? session->state.get() : nullptr;
-  if (!appliesTo(state)) {
-    hide();
-    return;
+QWidget* ShortfallBanner::build(const GameState* state, const Theme& theme) {
+  if (!appliesTo(state)) return nullptr;
+  const AppLocalizations& texts = context().texts();
+  layout()->setContentsMargins(theme.px(12), theme.px(6), theme.px(12), 0);
+  auto* card = new BannerCard(theme.px(16));
+  card->setObjectName(QStringLiteral("shortfall.card"));
+  auto* column = new QVBoxLayout(card);
+  const int pad = theme.px(14);
+  column->setContentsMargins(pad, pad, pad, pad);
+  column->setSpacing(0);
+
+  auto* title = new QLabel;
+  title->setObjectName(QStringLiteral("shortfall.title"));
+  title->setFont(theme.font(TextStyle::titleMedium, 700));
+  title->setWordWrap(true);
+  colourLabel(title, theme.status.negative);
+  alignToSide(title, Qt::AlignLeading);
+  column->addWidget(title);
+  column->addSpacing(theme.px(4));
+  auto* body = new QLabel(text(texts.shortfallBody()));
+  body->setWordWrap(true);
+  body->setFont(theme.font(TextStyle::bodyMedium));
+  colourLabel(body, theme.onSurface);
+  alignToSide(body, Qt::AlignLeading);
+  column->addWidget(body);
+  column->addSpacing(theme.px(10));
+
+  auto* buttons = new QWidget;
+  auto* flow = new FlowLayout(buttons, theme.px(8));
+  const struct {
+    ShortfallMethod method;
+    std::string label;
+    QString tooltip;
+  } covers[] = {
+      {ShortfallMethod::liquidate, texts.shortfallLiquidate(), {}},
+      {ShortfallMethod::loan, texts.shortfallLoan(), {}},  // the amount follows the game
+      {ShortfallMethod::card, texts.shortfallCard(), text(texts.shortfallCardDetail())},
+      {ShortfallMethod::defaultPayment, texts.shortfallDefault(),
+       text(texts.shortfallDefaultDetail())},
+  };
+  std::vector<std::pair<ShortfallMethod, QPushButton*>> made;
+  for (const auto& cover : covers) {
+    auto* button = new QPushButton(text(cover.label));
+    const ShortfallMethod method = cover.method;
+    button->setObjectName(QStringLiteral("shortfall:") + qs(std::string(nameOf(method))));
+    button->setToolTip(cover.tooltip);
+    button->setCursor(Qt::PointingHandCursor);
+    // The theme's own tonal and outlined looks, which are of one height.
+    button->setProperty("variant",
+                        method == ShortfallMethod::defaultPayment ? "outlined" : "filled");
+    if (method != ShortfallMethod::defaultPayment) button->setProperty("tone", "tonal");
+    connect(button, &QPushButton::clicked, this, [this, method] {
+      runCommand(context(), this, Command(kPlayerId, CoverShortfall{method}));
+    });
+    flow->addWidget(button);
+    made.emplace_back(method, button);
   }
-  const Theme& theme = *context_.theme().get();
-  const AppLocalizations& texts = context_.texts();
-  const MoneyFormat& money = context_.moneyFormat().get();
-  const PlayerState& player = state->player();
+  column->addWidget(buttons);
 
-  // The card is made the first time cash falls short, with a button for every way of
-  // covering; later shortfalls only show the ones the engine would accept.
-  if (!content_) {
-    layout()->setContentsMargins(theme.px(12), theme.px(6), theme.px(12), 0);
-    auto* card = new BannerCard(theme.px(16));
-    card->setObjectName(QStringLiteral("shortfall.card"));
-    auto* column = new QVBoxLayout(card);
-    const int pad = theme.px(14);
-    column->setContentsMargins(pad, pad, pad, pad);
-    column->setSpacing(0);
-
-    title_ = new QLabel;
-    title_->setObjectName(QStringLiteral("shortfall.title"));
-    title_->setFont(theme.font(TextStyle::titleMedium, 700));
-    title_->setWordWrap(true);
-    colourLabel(title_, theme.status.negative);
-    alignToSide(title_, Qt::AlignLeading);
-    column->addWidget(title_);
-    column->addSpacing(theme.px(4));
-    auto* body = new QLabel(text(texts.shortfallBody()));
-    body->setWordWrap(true);
-    body->setFont(theme.font(TextStyle::bodyMedium));
-    colourLabel(body, theme.onSurface);
-    alignToSide(body, Qt::AlignLeading);
-    column->addWidget(body);
-    column->addSpacing(theme.px(10));
-
-    auto* buttons = new QWidget;
-    auto* flow = new FlowLayout(buttons, theme.px(8));
-    const struct {
-      ShortfallMethod method;
-      std::string label;
-      QString tooltip;
-    } covers[] = {
-        {ShortfallMethod::liquidate, texts.shortfallLiquidate(), {}},
-        {ShortfallMethod::loan, texts.shortfallLoan(), {}},  // the amount follows the game
-        {ShortfallMethod::card, texts.shortfallCard(), text(texts.shortfallCardDetail())},
-        {ShortfallMethod::defaultPayment, texts.shortfallDefault(),
-         text(texts.shortfallDefaultDetail())},
-    };
-    for (const auto& cover : covers) {
-      auto* button = new QPushButton(text(cover.label));
-      const ShortfallMethod method = cover.method;
-      button->setObjectName(QStringLiteral("shortfall:") + qs(std::string(nameOf(method))));
-      button->setToolTip(cover.tooltip);
-      button->setCursor(Qt::PointingHandCursor);
-      // The theme's own tonal and outlined looks, which are of one height.
-      button->setProperty("variant",
-                          method == ShortfallMethod::defaultPayment ? "outlined" : "filled");
-      if (method != ShortfallMethod::defaultPayment) button->setProperty("tone", "tonal");
-      connect(button, &QPushButton::clicked, this, [this, method] {
-        runCommand(context_, this, Command(kPlayerId, CoverShortfall{method}));
-      });
-      flow->addWidget(button);
-      covers_.emplace_back(method, button);
+  keepUpdated([this, title, made](const GameState& game) {
+    AppContext& ctx = context();
+    const AppLocalizations& t = ctx.texts();
+    const MoneyFormat& money = ctx.moneyFormat().get();
+    const PlayerState& player = game.player();
+    title->setText(text(t.shortfallTitle(money.format(Money(0) - player.cash, true))));
+    const std::vector<ShortfallMethod> accepted = acceptedShortfallCovers(ctx.engine(), game);
+    for (const auto& [method, button] : made) {
+      // Paying late is always offered.
+      const bool offered = method == ShortfallMethod::defaultPayment ||
+                           std::find(accepted.begin(), accepted.end(), method) != accepted.end();
+      button->setVisible(offered);
+      if (offered && method == ShortfallMethod::loan)
+        button->setToolTip(text(t.shortfallLoanDetail(
+            money.format(Shortfall::emergencyLoanAmount(ctx.catalog(), player), false))));
     }
-    column->addWidget(buttons);
-    content_ = card;
-    layout()->addWidget(card);
-  }
-
-  title_->setText(text(texts.shortfallTitle(money.format(Money(0) - player.cash, true))));
-  const std::vector<ShortfallMethod> accepted = acceptedShortfallCovers(context_.engine(), *state);
-  for (const auto& [method, button] : covers_) {
-    // Paying late is always offered.
-    const bool offered = method == ShortfallMethod::defaultPayment ||
-                         std::find(accepted.begin(), accepted.end(), method) != accepted.end();
-    button->setVisible(offered);
-    if (offered && method == ShortfallMethod::loan)
-      button->setToolTip(text(texts.shortfallLoanDetail(
-          money.format(Shortfall::emergencyLoanAmount(context_.catalog(), player), false))));
-  }
-  show();
+  });
+  return card;
 }
 
 }  // namespace morvane

@@ -11,11 +11,11 @@
 
 #include "commands/commands.h"
 #include "state/state.h"
+#include "widgets/game_view.h"
 #include "widgets/icons.h"
 #include "widgets/status_colors.h"
 
 class QHBoxLayout;
-class QLabel;
 class QPushButton;
 class QScrollArea;
 class QToolButton;
@@ -134,7 +134,7 @@ std::vector<ShortfallMethod> acceptedShortfallCovers(const GameEngine& engine,
 // Under the HUD while the game is playing and cash is below zero: what is short and the ways to
 // cover it (keys "shortfall:" followed by the method: liquidate, loan, card, defaultPayment),
 // each sent through runCommand. Hidden otherwise. Follows the session itself.
-class ShortfallBanner : public QWidget {
+class ShortfallBanner : public GameView {
   Q_OBJECT
 
  public:
@@ -143,16 +143,10 @@ class ShortfallBanner : public QWidget {
   // The banner applies to this state: playing, with the first player's cash below zero.
   static bool appliesTo(const GameState* state);
 
- private:
-  // Makes the card with a button for every way of covering; refresh shows the ones that apply.
-  void rebuild();
-  void refresh();
-
-  AppContext& context_;
-  QWidget* content_ = nullptr;
-  QLabel* title_ = nullptr;
-  std::vector<std::pair<ShortfallMethod, QPushButton*>> covers_;
-  std::vector<Subscription> watches_;
+ protected:
+  // The card with a button for every way of covering; its update shows the ones that apply.
+  QWidget* build(const GameState* state, const Theme& theme) override;
+  std::optional<QString> shapeOf(const GameState& state) const override;
 };
 
 }  // namespace morvane
