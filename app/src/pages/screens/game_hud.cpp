@@ -22,8 +22,8 @@
 #include "finance/valuation.h"
 #include "goals/goals.h"
 #include "panels/market_widgets.h"
-#include "state/run_command.h"
 #include "state/app_context.h"
+#include "state/run_command.h"
 #include "state/session.h"
 #include "texts/qs.h"
 #include "texts/save_texts.h"
@@ -250,23 +250,18 @@ HudView hudViewOf(const GameState& state, const Catalog& catalog, const AppLocal
 
 // --- GameHud --------------------------------------------------------------------------------
 
-GameHud::GameHud(AppContext& context, QWidget* parent) : QWidget(parent), context_(context) {
+GameHud::GameHud(AppContext& context, QWidget* parent)
+    : GameView(context, Scrolling::none, parent) {
   setObjectName(QStringLiteral("hud"));
-  auto* row = new QHBoxLayout(this);
-  row->setSpacing(0);
-  const auto again = [this](const auto&...) { rebuild(); };
-  watches_.push_back(context_.session().state().watch([this](const auto&) { refresh(); }));
-  watches_.push_back(context_.session().saveFailure().watch([this](const auto&) {
+  watches_.push_back(context.session().saveFailure().watch([this](const auto&) {
     markSaves();
     // The mark takes room from the chips, or gives it back.
     if (scroll_ && fitChanges()) refresh();
   }));
-  watches_.push_back(context_.moneyFormat().watch(again));
-  watches_.push_back(context_.l10n().watch(again));
-  watches_.push_back(context_.theme().watch(again));
-  watches_.push_back(context_.uiScale().watch([this](double) { followWindowWidth(); }));
+  watches_.push_back(context.uiScale().watch([this](double) { followWindowWidth(); }));
   followWindowWidth();
-  rebuild();
+  // Built at once, in the form the window's width asks for.
+  catchUp();
 }
 
 GameHud::~GameHud() {
@@ -274,12 +269,12 @@ GameHud::~GameHud() {
 }
 
 void GameHud::showEvent(QShowEvent* event) {
-  QWidget::showEvent(event);
+  GameView::showEvent(event);
   followWindowWidth();
 }
 
 void GameHud::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
+  GameView::resizeEvent(event);
   followWindowWidth();
   // Another width may take or give the room the wide chips need.
   if (scroll_ && fitChanges()) refresh();
@@ -287,7 +282,7 @@ void GameHud::resizeEvent(QResizeEvent* event) {
 
 bool GameHud::eventFilter(QObject* watched, QEvent* event) {
   if (watched == watchedWindow_ && event->type() == QEvent::Resize) followWindowWidth();
-  return QWidget::eventFilter(watched, event);
+  return GameView::eventFilter(watched, event);
 }
 
 void GameHud::followWindowWidth() {
@@ -297,7 +292,7 @@ void GameHud::followWindowWidth() {
     watchedWindow_ = top != this ? top : nullptr;
     if (watchedWindow_) watchedWindow_->installEventFilter(this);
   }
-  const double scale = context_.uiScale().get();
+  const double scale = context().uiScale().get();
   const double width = top->width() / (scale > 0 ? scale : 1.0);
   const bool narrow = width < kHudNarrowWidth;
   if (narrow != narrow_) {
@@ -313,20 +308,20 @@ QString GameHud::leadingKeyOf(const HudChipView& chip, const GameState& state) c
       .arg(colour)
       .arg(static_cast<int>(*chip.face))
       .arg(static_cast<int>(moodFor(state)))
-      .arg(qs(context_.resolve(state.player().name)));
+      .arg(qs(context().resolve(state.player().name)));
 }
 
 QWidget* GameHud::leadingOf(const HudChipView& chip, const GameState& state) const {
-  const Theme& theme = *context_.theme().get();
+  const Theme& theme = *context().theme().get();
   if (!chip.face) return iconLabel(paintedIcon(*chip.icon, chip.colour), theme.px(16));
   // The player's portrait stands for the face when there is art for it.
   const PlayerState& player = state.player();
-  const LevelDef& level = LevelOfState::levelOf(context_.catalog(), state);
+  const LevelDef& level = LevelOfState::levelOf(context().catalog(), state);
   std::optional<QString> character;
   if (level.start.character) character = qs(*level.start.character);
   auto* face = iconLabel(wellbeingFaceIcon(*chip.face, chip.colour), theme.px(16));
-  return new CharacterPortrait(context_.artIndexPtr(), context_.bundle(), character,
-                               qs(context_.resolve(player.name)), moodFor(state), theme.px(22),
+  return new CharacterPortrait(context().artIndexPtr(), context().bundle(), character,
+                               qs(context().resolve(player.name)), moodFor(state), theme.px(22),
                                face);
 }
 
@@ -344,12 +339,12 @@ void GameHud::write(const GameState& state) {
     const auto [met, total] = *view_.goals;
     goals_->setText(QStringLiteral("%1/%2").arg(met).arg(total));
     goals_->setAccessibleName(
-        text(context_.texts().hudGoalsLabel(std::to_string(met), std::to_string(total))));
+        text(context().texts().hudGoalsLabel(std::to_string(met), std::to_string(total))));
   }
 }
 
 int GameHud::chipsWidth(const HudView& view) const {
-  const Theme& theme = *context_.theme().get();
+  const Theme& theme = *context().theme().get();
   const QFontMetrics metrics(hudFont(theme, TextStyle::labelLarge, 700, 13));
   int width = 0;
   for (const HudChipView& chip : view.chips) {
@@ -362,7 +357,8 @@ int GameHud::chipsWidth(const HudView& view) const {
 }
 
 int GameHud::chipRoom() const {
-  const QLayout* row = layout();
+  const QLayout* row = row_;
+  if (!row) return width();
   const QMargins margins = row->contentsMargins();
   int room = width() - margins.left() - margins.right();
   for (const QWidget* beside :
@@ -374,8 +370,8 @@ int GameHud::chipRoom() const {
 
 HudView GameHud::viewFor(const GameState& state) {
   const auto viewOf = [&](bool narrow) {
-    return hudViewOf(state, context_.catalog(), context_.texts(), context_.moneyFormat().get(),
-                     *context_.theme().get(), narrow);
+    return hudViewOf(state, context().catalog(), context().texts(), context().moneyFormat().get(),
+                     *context().theme().get(), narrow);
   };
   squeezed_ = false;
   HudView view = viewOf(narrow_);
@@ -390,40 +386,20 @@ bool GameHud::fitChanges() const {
   return !narrow_ && (wideWidth_ <= chipRoom()) == squeezed_;
 }
 
-void GameHud::refresh() {
-  const auto& session = context_.session().get();
-  if (!session || !session->state || !scroll_) return rebuild();
-  const GameState& state = *session->state;
-  HudView next = viewFor(state);
-  const bool sameShape =
-      next.goals.has_value() == view_.goals.has_value() &&
-      std::equal(next.chips.begin(), next.chips.end(), chipWidgets_.begin(), chipWidgets_.end(),
-                 [](const HudChipView& view, const HudChip* chip) {
-                   return chip->objectName() == view.key;
-                 });
-  if (!sameShape) return rebuild();
-  view_ = std::move(next);
-  write(state);
+std::optional<QString> GameHud::shapeOf(const GameState& state) const {
+  // The chips are the same five in every game; only the goals button comes and goes.
+  return LevelOfState::levelOf(context().catalog(), state).goals.empty() ? QStringLiteral("bare")
+                                                                         : QStringLiteral("goals");
 }
 
-void GameHud::rebuild() {
-  const Theme& theme = *context_.theme().get();
-  const AppLocalizations& texts = context_.texts();
-  auto* row = static_cast<QHBoxLayout*>(layout());
+QWidget* GameHud::build(const GameState* state, const Theme& theme) {
+  const AppLocalizations& texts = context().texts();
+  auto* content = new QWidget;
+  row_ = new QHBoxLayout(content);
+  auto* row = row_;
   row->setContentsMargins(theme.px(8), theme.px(6), theme.px(8), theme.px(2));
   row->setSpacing(theme.px(6));
 
-  const auto& session = context_.session().get();
-  const bool focusedGoals = goals_ && goals_->hasFocus();
-  const bool focusedBack = back_ && back_->hasFocus();
-  for (QWidget* old : {static_cast<QWidget*>(back_), static_cast<QWidget*>(scroll_),
-                       static_cast<QWidget*>(notSaved_), static_cast<QWidget*>(goals_)}) {
-    if (!old) continue;
-    // Out of the tree at once, so a search by key finds only the new row.
-    old->hide();
-    old->setParent(nullptr);
-    old->deleteLater();
-  }
   back_ = nullptr;
   scroll_ = nullptr;
   chips_ = nullptr;
@@ -431,9 +407,10 @@ void GameHud::rebuild() {
   notSaved_ = nullptr;
   goals_ = nullptr;
   view_ = {};
-  if (!session || !session->state) return;
-  const GameState& state = *session->state;
-  view_ = hudViewOf(state, context_.catalog(), texts, context_.moneyFormat().get(), theme, narrow_);
+  // Without a game the strip keeps its margins and shows nothing.
+  if (!state) return content;
+  view_ =
+      hudViewOf(*state, context().catalog(), texts, context().moneyFormat().get(), theme, narrow_);
 
   back_ = new QToolButton;
   back_->setObjectName(QStringLiteral("hud.back"));
@@ -462,7 +439,7 @@ void GameHud::rebuild() {
   for (const HudChipView& view : view_.chips) {
     auto* chip = new HudChip(theme, view.key);
     if (view.key == QStringLiteral("hud.cash"))
-      new TutorialTarget(context_.tutorialTargetsPtr(), "hud.cash", chip);
+      new TutorialTarget(context().tutorialTargetsPtr(), "hud.cash", chip);
     chipWidgets_.push_back(chip);
     chipRow->addWidget(chip, 0, Qt::AlignVCenter);
   }
@@ -500,24 +477,25 @@ void GameHud::rebuild() {
     connect(goals_, &QPushButton::clicked, this, [this] {
       if (onGoals_) onGoals_();
     });
-    new TutorialTarget(context_.tutorialTargetsPtr(), "hud.goals", goals_);
+    new TutorialTarget(context().tutorialTargetsPtr(), "hud.goals", goals_);
     row->addWidget(goals_, 0, Qt::AlignVCenter);
   }
   // The same chips either way; which texts they show depends on the room the buttons leave.
-  view_ = viewFor(state);
-  write(state);
-  // The chips' height no longer changes with what they say.
-  scroll_->setFixedHeight(chips_->sizeHint().height());
-  if (focusedGoals && goals_)
-    goals_->setFocus(Qt::OtherFocusReason);
-  else if ((focusedBack || focusedGoals) && back_)
-    back_->setFocus(Qt::OtherFocusReason);
+  keepUpdated([this, sized = false](const GameState& game) mutable {
+    view_ = viewFor(game);
+    write(game);
+    if (sized) return;
+    sized = true;
+    // The chips' height no longer changes with what they say.
+    scroll_->setFixedHeight(chips_->sizeHint().height());
+  });
+  return content;
 }
 
 void GameHud::markSaves() {
   if (!notSaved_) return;
-  const auto& failure = context_.session().saveFailure().get();
-  if (failure) notSaved_->show(notSavedView(*failure, context_.texts(), *context_.theme().get()));
+  const auto& failure = context().session().saveFailure().get();
+  if (failure) notSaved_->show(notSavedView(*failure, context().texts(), *context().theme().get()));
   notSaved_->setVisible(failure.has_value());
 }
 
@@ -564,115 +542,94 @@ bool ShortfallBanner::appliesTo(const GameState* state) {
 }
 
 ShortfallBanner::ShortfallBanner(AppContext& context, QWidget* parent)
-    : QWidget(parent), context_(context) {
+    : GameView(context, Scrolling::none, parent) {
   setObjectName(QStringLiteral("shortfall"));
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  const auto again = [this](const auto&...) { rebuild(); };
-  watches_.push_back(context_.session().state().watch([this](const auto&) { refresh(); }));
-  watches_.push_back(context_.moneyFormat().watch(again));
-  watches_.push_back(context_.l10n().watch(again));
-  watches_.push_back(context_.theme().watch(again));
-  refresh();
+  // Hidden at once when nothing is short, rather than when first shown.
+  start();
 }
 
-void ShortfallBanner::rebuild() {
-  if (content_) {
-    content_->hide();
-    content_->setParent(nullptr);
-    content_->deleteLater();
-    content_ = nullptr;
-    title_ = nullptr;
-    covers_.clear();
-  }
-  refresh();
+std::optional<QString> ShortfallBanner::shapeOf(const GameState& state) const {
+  // The card stays while cash stays short; later shortfalls only change what it offers.
+  return appliesTo(&state) ? QStringLiteral("short") : QString();
 }
 
-void ShortfallBanner::refresh() {
-  const auto& session = context_.session().get();
-  const GameState* state = session ? session->state.get() : nullptr;
-  if (!appliesTo(state)) {
-    hide();
-    return;
+QWidget* ShortfallBanner::build(const GameState* state, const Theme& theme) {
+  if (!appliesTo(state)) return nullptr;
+  const AppLocalizations& texts = context().texts();
+  layout()->setContentsMargins(theme.px(12), theme.px(6), theme.px(12), 0);
+  auto* card = new BannerCard(theme.px(16));
+  card->setObjectName(QStringLiteral("shortfall.card"));
+  auto* column = new QVBoxLayout(card);
+  const int pad = theme.px(14);
+  column->setContentsMargins(pad, pad, pad, pad);
+  column->setSpacing(0);
+
+  auto* title = new QLabel;
+  title->setObjectName(QStringLiteral("shortfall.title"));
+  title->setFont(theme.font(TextStyle::titleMedium, 700));
+  title->setWordWrap(true);
+  colourLabel(title, theme.status.negative);
+  alignToSide(title, Qt::AlignLeading);
+  column->addWidget(title);
+  column->addSpacing(theme.px(4));
+  auto* body = new QLabel(text(texts.shortfallBody()));
+  body->setWordWrap(true);
+  body->setFont(theme.font(TextStyle::bodyMedium));
+  colourLabel(body, theme.onSurface);
+  alignToSide(body, Qt::AlignLeading);
+  column->addWidget(body);
+  column->addSpacing(theme.px(10));
+
+  auto* buttons = new QWidget;
+  auto* flow = new FlowLayout(buttons, theme.px(8));
+  const struct {
+    ShortfallMethod method;
+    std::string label;
+    QString tooltip;
+  } covers[] = {
+      {ShortfallMethod::liquidate, texts.shortfallLiquidate(), {}},
+      {ShortfallMethod::loan, texts.shortfallLoan(), {}},  // the amount follows the game
+      {ShortfallMethod::card, texts.shortfallCard(), text(texts.shortfallCardDetail())},
+      {ShortfallMethod::defaultPayment, texts.shortfallDefault(),
+       text(texts.shortfallDefaultDetail())},
+  };
+  std::vector<std::pair<ShortfallMethod, QPushButton*>> made;
+  for (const auto& cover : covers) {
+    auto* button = new QPushButton(text(cover.label));
+    const ShortfallMethod method = cover.method;
+    button->setObjectName(QStringLiteral("shortfall:") + qs(std::string(nameOf(method))));
+    button->setToolTip(cover.tooltip);
+    button->setCursor(Qt::PointingHandCursor);
+    // The theme's own tonal and outlined looks, which are of one height.
+    button->setProperty("variant",
+                        method == ShortfallMethod::defaultPayment ? "outlined" : "filled");
+    if (method != ShortfallMethod::defaultPayment) button->setProperty("tone", "tonal");
+    connect(button, &QPushButton::clicked, this, [this, method] {
+      runCommand(context(), this, Command(kPlayerId, CoverShortfall{method}));
+    });
+    flow->addWidget(button);
+    made.emplace_back(method, button);
   }
-  const Theme& theme = *context_.theme().get();
-  const AppLocalizations& texts = context_.texts();
-  const MoneyFormat& money = context_.moneyFormat().get();
-  const PlayerState& player = state->player();
+  column->addWidget(buttons);
 
-  // The card is made the first time cash falls short, with a button for every way of
-  // covering; later shortfalls only show the ones the engine would accept.
-  if (!content_) {
-    layout()->setContentsMargins(theme.px(12), theme.px(6), theme.px(12), 0);
-    auto* card = new BannerCard(theme.px(16));
-    card->setObjectName(QStringLiteral("shortfall.card"));
-    auto* column = new QVBoxLayout(card);
-    const int pad = theme.px(14);
-    column->setContentsMargins(pad, pad, pad, pad);
-    column->setSpacing(0);
-
-    title_ = new QLabel;
-    title_->setObjectName(QStringLiteral("shortfall.title"));
-    title_->setFont(theme.font(TextStyle::titleMedium, 700));
-    title_->setWordWrap(true);
-    colourLabel(title_, theme.status.negative);
-    alignToSide(title_, Qt::AlignLeading);
-    column->addWidget(title_);
-    column->addSpacing(theme.px(4));
-    auto* body = new QLabel(text(texts.shortfallBody()));
-    body->setWordWrap(true);
-    body->setFont(theme.font(TextStyle::bodyMedium));
-    colourLabel(body, theme.onSurface);
-    alignToSide(body, Qt::AlignLeading);
-    column->addWidget(body);
-    column->addSpacing(theme.px(10));
-
-    auto* buttons = new QWidget;
-    auto* flow = new FlowLayout(buttons, theme.px(8));
-    const struct {
-      ShortfallMethod method;
-      std::string label;
-      QString tooltip;
-    } covers[] = {
-        {ShortfallMethod::liquidate, texts.shortfallLiquidate(), {}},
-        {ShortfallMethod::loan, texts.shortfallLoan(), {}},  // the amount follows the game
-        {ShortfallMethod::card, texts.shortfallCard(), text(texts.shortfallCardDetail())},
-        {ShortfallMethod::defaultPayment, texts.shortfallDefault(),
-         text(texts.shortfallDefaultDetail())},
-    };
-    for (const auto& cover : covers) {
-      auto* button = new QPushButton(text(cover.label));
-      const ShortfallMethod method = cover.method;
-      button->setObjectName(QStringLiteral("shortfall:") + qs(std::string(nameOf(method))));
-      button->setToolTip(cover.tooltip);
-      button->setCursor(Qt::PointingHandCursor);
-      // The theme's own tonal and outlined looks, which are of one height.
-      button->setProperty("variant",
-                          method == ShortfallMethod::defaultPayment ? "outlined" : "filled");
-      if (method != ShortfallMethod::defaultPayment) button->setProperty("tone", "tonal");
-      connect(button, &QPushButton::clicked, this, [this, method] {
-        runCommand(context_, this, Command(kPlayerId, CoverShortfall{method}));
-      });
-      flow->addWidget(button);
-      covers_.emplace_back(method, button);
+  keepUpdated([this, title, made](const GameState& game) {
+    AppContext& ctx = context();
+    const AppLocalizations& t = ctx.texts();
+    const MoneyFormat& money = ctx.moneyFormat().get();
+    const PlayerState& player = game.player();
+    title->setText(text(t.shortfallTitle(money.format(Money(0) - player.cash, true))));
+    const std::vector<ShortfallMethod> accepted = acceptedShortfallCovers(ctx.engine(), game);
+    for (const auto& [method, button] : made) {
+      // Paying late is always offered.
+      const bool offered = method == ShortfallMethod::defaultPayment ||
+                           std::find(accepted.begin(), accepted.end(), method) != accepted.end();
+      button->setVisible(offered);
+      if (offered && method == ShortfallMethod::loan)
+        button->setToolTip(text(t.shortfallLoanDetail(
+            money.format(Shortfall::emergencyLoanAmount(ctx.catalog(), player), false))));
     }
-    column->addWidget(buttons);
-    content_ = card;
-    layout()->addWidget(card);
-  }
-
-  title_->setText(text(texts.shortfallTitle(money.format(Money(0) - player.cash, true))));
-  const std::vector<ShortfallMethod> accepted = acceptedShortfallCovers(context_.engine(), *state);
-  for (const auto& [method, button] : covers_) {
-    // Paying late is always offered.
-    const bool offered = method == ShortfallMethod::defaultPayment ||
-                         std::find(accepted.begin(), accepted.end(), method) != accepted.end();
-    button->setVisible(offered);
-    if (offered && method == ShortfallMethod::loan)
-      button->setToolTip(text(texts.shortfallLoanDetail(
-          money.format(Shortfall::emergencyLoanAmount(context_.catalog(), player), false))));
-  }
-  show();
+  });
+  return card;
 }
 
 }  // namespace morvane

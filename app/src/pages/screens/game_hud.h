@@ -11,11 +11,11 @@
 
 #include "commands/commands.h"
 #include "state/state.h"
+#include "widgets/game_view.h"
 #include "widgets/icons.h"
 #include "widgets/status_colors.h"
 
 class QHBoxLayout;
-class QLabel;
 class QPushButton;
 class QScrollArea;
 class QToolButton;
@@ -63,10 +63,10 @@ inline constexpr double kHudNarrowWidth = 600;
 // The strip at the top of the game screen: a back button (key "hud.back"), the chips in a row
 // that scrolls sideways, while saves fail a "not saved" mark (key "hud.notSaved") that tells
 // why, and the goals button (key "hud.goals") when the level has goals.
-// Reads the running session itself: a new state is written into the chips already shown, and
-// the row is built again only when its chips or the goals button come or go, or when the money
-// format, the language or the theme change. Shows nothing without a session.
-class GameHud : public QWidget {
+// Follows the running session: a new state is written into the chips already shown, and the
+// row is built again only when the goals button comes or goes, or when the money format, the
+// language or the theme change. Shows nothing without a session.
+class GameHud : public GameView {
   Q_OBJECT
 
  public:
@@ -89,12 +89,11 @@ class GameHud : public QWidget {
   void resizeEvent(QResizeEvent* event) override;
   void showEvent(QShowEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  QWidget* build(const GameState* state, const Theme& theme) override;
+  std::optional<QString> shapeOf(const GameState& state) const override;
 
  private:
   void followWindowWidth();
-  // Writes the running state into the row when it has the same shape, else builds it again.
-  void refresh();
-  void rebuild();
   QWidget* leadingOf(const HudChipView& chip, const GameState& state) const;
   QString leadingKeyOf(const HudChipView& chip, const GameState& state) const;
   void write(const GameState& state);
@@ -108,7 +107,6 @@ class GameHud : public QWidget {
   // Shows the "not saved" mark while the session's saves fail.
   void markSaves();
 
-  AppContext& context_;
   std::function<void()> onExit_;
   std::function<void()> onGoals_;
   bool narrow_ = false;
@@ -116,6 +114,7 @@ class GameHud : public QWidget {
   // The width the wide chips took when last measured.
   int wideWidth_ = 0;
   HudView view_;
+  QHBoxLayout* row_ = nullptr;
   QToolButton* back_ = nullptr;
   QScrollArea* scroll_ = nullptr;
   QWidget* chips_ = nullptr;
@@ -134,7 +133,7 @@ std::vector<ShortfallMethod> acceptedShortfallCovers(const GameEngine& engine,
 // Under the HUD while the game is playing and cash is below zero: what is short and the ways to
 // cover it (keys "shortfall:" followed by the method: liquidate, loan, card, defaultPayment),
 // each sent through runCommand. Hidden otherwise. Follows the session itself.
-class ShortfallBanner : public QWidget {
+class ShortfallBanner : public GameView {
   Q_OBJECT
 
  public:
@@ -143,16 +142,10 @@ class ShortfallBanner : public QWidget {
   // The banner applies to this state: playing, with the first player's cash below zero.
   static bool appliesTo(const GameState* state);
 
- private:
-  // Makes the card with a button for every way of covering; refresh shows the ones that apply.
-  void rebuild();
-  void refresh();
-
-  AppContext& context_;
-  QWidget* content_ = nullptr;
-  QLabel* title_ = nullptr;
-  std::vector<std::pair<ShortfallMethod, QPushButton*>> covers_;
-  std::vector<Subscription> watches_;
+ protected:
+  // The card with a button for every way of covering; its update shows the ones that apply.
+  QWidget* build(const GameState* state, const Theme& theme) override;
+  std::optional<QString> shapeOf(const GameState& state) const override;
 };
 
 }  // namespace morvane
