@@ -323,11 +323,19 @@ TEST(GameHud, FollowsTheSessionAndOffersBackAndGoals) {
   QTest::mouseClick(back, Qt::LeftButton);
   EXPECT_EQ(exits, 1);
 
-  // A new state shows at once; a level without goals has no goals button.
+  // A new state shows at once; a level without goals has no goals button, and the focus it had
+  // goes to the back arrow rather than out of the strip.
+  QApplication::setActiveWindow(&hud);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&hud));
+  button->setFocus();
+  ASSERT_TRUE(button->hasFocus());
   GameState later = customGame(context, {{"goals", Json::array()}});
   later.month = 5;
   play(context, later);
   EXPECT_TRUE(waitUntil([&] { return !hud.findChild<QPushButton*>(QStringLiteral("hud.goals")); }));
+  back = hud.findChild<QToolButton*>(QStringLiteral("hud.back"));
+  ASSERT_TRUE(back);
+  EXPECT_TRUE(back->hasFocus());
   auto* month = hud.findChild<QLabel*>(QStringLiteral("hud.month.text"));
   ASSERT_TRUE(month);
   EXPECT_EQ(month->text(), QStringLiteral("Month 5"));

@@ -18,20 +18,22 @@ namespace morvane {
 
 namespace {
 
-// The focused control inside `content`, by key, to be found again in the next content.
-QString focusedKeyIn(const QWidget* content) {
+// The focused control inside `content`, or null.
+QWidget* focusedIn(const QWidget* content) {
   QWidget* focus = QApplication::focusWidget();
-  return content && focus && content->isAncestorOf(focus) ? focus->objectName() : QString();
+  return content && focus && content->isAncestorOf(focus) ? focus : nullptr;
 }
 
-void refocus(QWidget* content, const QString& key) {
-  if (key.isEmpty()) return;
+// Focuses the control of the key in `content`; false when it has none that takes the focus.
+bool refocus(QWidget* content, const QString& key) {
+  if (key.isEmpty()) return false;
   for (QWidget* candidate : content->findChildren<QWidget*>(key)) {
     if (candidate->focusPolicy() != Qt::NoFocus && candidate->isEnabled()) {
       candidate->setFocus(Qt::OtherFocusReason);
-      return;
+      return true;
     }
   }
+  return false;
 }
 
 // A scroll area fits its content again when the content itself changes size, not when a part
@@ -88,6 +90,10 @@ void GameView::start() {
 
 std::optional<QString> GameView::shapeOf(const GameState&) const {
   return std::nullopt;
+}
+
+void GameView::fallBackFocusTo(QWidget* control) {
+  focusFallback_ = control;
 }
 
 void GameView::keepUpdated(StateUpdate update) {
@@ -147,7 +153,8 @@ void GameView::rebuild() {
   gameStale_ = false;
   ++builds_;
   // Read before the content leaves the window, which takes the focus away from it.
-  const QString focusKey = focusedKeyIn(content_);
+  const QWidget* focused = focusedIn(content_);
+  const QString focusKey = focused ? focused->objectName() : QString();
   const int scrolled = scroll_ ? scroll_->verticalScrollBar()->value() : 0;
   if (content_) {
     if (scroll_) scroll_->takeWidget();
@@ -158,6 +165,7 @@ void GameView::rebuild() {
     content_ = nullptr;
   }
   updaters_.clear();
+  focusFallback_ = nullptr;
   const auto state = currentState(context_);
   shape_ = state ? shapeOf(*state) : std::nullopt;
   theme_ = context_.theme().get();
@@ -167,7 +175,9 @@ void GameView::rebuild() {
       update(*state);
   place(content_);
   if (!content_) return;
-  refocus(content_, focusKey);
+  if (focused && !refocus(content_, focusKey) && focusFallback_ &&
+      content_->isAncestorOf(focusFallback_))
+    focusFallback_->setFocus(Qt::OtherFocusReason);
   // The new content has its height only once laid out; the old position then still fits. At
   // the top, the layout can wait for the first paint.
   if (scroll_ && scrolled > 0) {

@@ -29,8 +29,9 @@ using StateUpdate = std::function<void(const GameState&)>;
 // anew, alone: a view made of several pieces rebuilds only the one whose shape changed.
 //
 // Out of sight, a piece only notes that it is behind, and catches up when it is shown. The
-// focused control (found again by its key) and the scroll position survive a rebuild; the old
-// content is deleted later, so the control whose press caused the rebuild outlives its handler.
+// focused control (found again by its key, else the piece's fallback) and the scroll position
+// survive a rebuild; the old content is deleted later, so the control whose press caused the
+// rebuild outlives its handler.
 class GameView : public QWidget {
   Q_OBJECT
 
@@ -70,6 +71,9 @@ class GameView : public QWidget {
   // that keeps the shape.
   void keepUpdated(StateUpdate update);
   void keepUpdated(std::vector<StateUpdate>& updates);
+  // While building: where the focus goes when the control that had it is not in the new
+  // content, so that it does not leave the piece.
+  void fallBackFocusTo(QWidget* control);
 
   void showEvent(QShowEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -84,6 +88,7 @@ class GameView : public QWidget {
   QPointer<QWidget> watchedParent_;
   std::vector<Subscription> watches_;
   std::vector<StateUpdate> updaters_;
+  QPointer<QWidget> focusFallback_;
   // The theme the content was built with, alive as long as the updates that draw with it.
   std::shared_ptr<const Theme> theme_;
   std::optional<QString> shape_;

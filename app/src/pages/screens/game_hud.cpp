@@ -414,6 +414,8 @@ QWidget* GameHud::build(const GameState* state, const Theme& theme) {
 
   back_ = new QToolButton;
   back_->setObjectName(QStringLiteral("hud.back"));
+  // The goals button goes with a level without goals; its focus stays in the strip.
+  fallBackFocusTo(back_);
   const QString backText = text(texts.back());
   back_->setToolTip(backText);
   back_->setAccessibleName(backText);
