@@ -35,6 +35,7 @@
 #include "panels/chart_curve.h"
 #include "panels/home_cards.h"
 #include "panels/market_widgets.h"
+#include "panels/realty_list.h"
 #include "panels/row_pool.h"
 
 namespace morvane {
@@ -55,16 +56,14 @@ SectionCard* sectionCard(const Theme& theme, const QString& title, QWidget* trai
   return made;
 }
 
-}  // namespace
-
 // What a wrapped line of the events card measures for its words, format and font.
 struct LineMeasures {
   std::optional<QSize> hint;
   std::optional<QSize> minimum;
   QHash<int, int> heights;  // by width
 };
-
-namespace {
+// What the events card's lines measure, by their words, format and font.
+using LineCache = QHash<QString, LineMeasures>;
 
 // A wrapped line of the events card that takes its measures from a cache shared by the panel's
 // lines: a month often repeats a note many times over, and lines come back with the words they
@@ -478,321 +477,336 @@ void NetWorthChart::plot() {
 
 // --- Panel ----------------------------------------------------------------------------------
 
+namespace {
+
+// The latest month report: its title, events and notes, and the month's money. It takes no
+// room before the first month has ended. A new month is written into the rows already shown,
+// which come and go at the end of their groups, so a command keeps the focus where it is and
+// only the labels whose text changed are laid out again.
+class ReportSection final : public GameView {
+ public:
+  explicit ReportSection(AppContext& context) : GameView(context, Scrolling::none) { start(); }
+
+ protected:
+  std::optional<QString> shapeOf(const GameState& state) const override {
+    return state.lastReport() ? QStringLiteral("report") : QString();
+  }
+
+  QWidget* build(const GameState* state, const Theme& theme) override {
+    if (!state || !state->lastReport()) return nullptr;
+    const AppLocalizations& texts = context().texts();
+    QVBoxLayout* rows = nullptr;
+    QWidget* block = columnWidget(rows, theme.px(12));
+    block->setObjectName(QStringLiteral("report.section"));
+
+    title_ = wrappedLabel(theme, {}, TextStyle::headlineSmall, 800);
+    title_->setObjectName(QStringLiteral("report.title"));
+    rows->addWidget(title_);
+
+    eventLines_.clear();
+    lineMeasures_ = std::make_shared<LineCache>();
+    events_ = sectionCard(theme, qs(texts.reportEvents()), nullptr, columnWidget(eventRows_),
+                          "report.events");
+    events_->hide();
+    rows->addWidget(events_);
+
+    QVBoxLayout* moneyLines = nullptr;
+    QWidget* body = columnWidget(moneyLines);
+    const QColor positive = theme.status.positive;
+    const QColor negative = theme.status.negative;
+    income_.clear();
+    outgo_.clear();
+    moneyLines->addWidget(
+        wrappedLabel(theme, qs(texts.reportIncome()), TextStyle::titleSmall, 800, positive));
+    moneyLines->addWidget(columnWidget(incomeRows_));
+    moneyLines->addSpacing(theme.px(8));
+    moneyLines->addWidget(
+        wrappedLabel(theme, qs(texts.reportOutgo()), TextStyle::titleSmall, 800, negative));
+    moneyLines->addWidget(columnWidget(outgoRows_));
+    moneyLines->addSpacing(theme.px(8));
+    moneyLines->addWidget(dividerLine(theme, 1));
+    moneyLines->addSpacing(theme.px(4));
+    net_ = new KeyValueRow(theme, qs(texts.reportNet()), {}, std::nullopt, true);
+    net_->setObjectName(QStringLiteral("report.net"));
+    moneyLines->addWidget(net_);
+    cashNow_ = new KeyValueRow(theme, qs(texts.reportCashNow()), {}, std::nullopt, true);
+    cashNow_->setObjectName(QStringLiteral("report.cashNow"));
+    moneyLines->addWidget(cashNow_);
+    rows->addWidget(sectionCard(theme, QString(), nullptr, body, "report.money"));
+
+    keepUpdated(
+        [this, theme = &theme, shown = std::optional<ReportView>()](const GameState& game) mutable {
+          AppContext& ctx = context();
+          std::optional<ReportView> report =
+              reportViewOf(game, ctx.catalog(), ctx.texts(), ctx.terms().get());
+          if (report && shown != report) write(*report, *theme);
+          shown = std::move(report);
+        });
+    return block;
+  }
+
+ private:
+  // One line of the events card: its icon and its text.
+  struct EventLine {
+    QWidget* line = nullptr;
+    QLabel* glyph = nullptr;
+    QLabel* text = nullptr;
+    int icon = -1;  // the kind of line whose icon it shows
+  };
+
+  void write(const ReportView& view, const Theme& theme) {
+    const MoneyFormat& format = context().moneyFormat().get();
+    setTextIfChanged(title_, qs(view.title));
+    writeEvents(view, theme);
+
+    const auto write = [&](std::vector<KeyValueRow*>& rows, QVBoxLayout* layout,
+                           const std::vector<ReportEntry>& entries, const QColor& colour,
+                           bool withSign) {
+      fitRows(
+          rows, entries.size(), layout, [&] { return new KeyValueRow(theme, {}, {}, colour); },
+          [](KeyValueRow* row) { return row; },
+          [&](std::size_t i) {
+            setTextIfChanged(rows[i]->labelWidget(), qs(entries[i].label));
+            setRowValue(rows[i], qs(format.format(entries[i].amount, true, withSign)));
+          });
+    };
+    write(income_, incomeRows_, view.income, theme.status.positive, true);
+    write(outgo_, outgoRows_, view.outgo, theme.status.negative, false);
+
+    setRowValue(net_, qs(format.format(view.change, true, true)),
+                gainColor(theme, static_cast<double>(view.change.value())));
+    setRowValue(cashNow_, qs(format.format(view.cashNow)));
+  }
+
+  void writeEvents(const ReportView& view, const Theme& theme) {
+    std::vector<std::pair<int, QString>> lines;
+    for (const ReportEvent& event : view.events)
+      lines.emplace_back(event.positive ? goodEvent : badEvent,
+                         QStringLiteral("<b>%1. </b>%2")
+                             .arg(qs(event.title).toHtmlEscaped(), qs(event.text).toHtmlEscaped()));
+    // Notes are plain text, far cheaper to lay out than the events' rich text.
+    for (const std::string& note : view.notes)
+      lines.emplace_back(noteLine, qs(note));
+    events_->setVisible(!lines.empty());
+
+    const auto make = [&] {
+      EventLine made;
+      made.line = new QWidget;
+      auto* row = new QHBoxLayout(made.line);
+      row->setContentsMargins(0, theme.px(3), 0, theme.px(3));
+      row->setSpacing(theme.px(8));
+      made.glyph = new QLabel;
+      made.glyph->setFixedSize(theme.px(18), theme.px(18));
+      row->addWidget(made.glyph, 0, Qt::AlignTop);
+      made.text = new CachedLine(lineMeasures_);
+      made.text->setFont(theme.font(TextStyle::bodyMedium));
+      made.text->setWordWrap(true);
+      alignToSide(made.text, Qt::AlignLeading);
+      colourLabel(made.text, theme.onSurface);
+      row->addWidget(made.text, 1);
+      return made;
+    };
+    fitRows(
+        eventLines_, lines.size(), eventRows_, make,
+        [](const EventLine& line) { return line.line; },
+        [&](std::size_t i) {
+          EventLine& line = eventLines_[i];
+          if (line.icon != lines[i].first) {
+            line.icon = lines[i].first;
+            line.glyph->setPixmap(lineIcon(theme, line.icon, devicePixelRatioF()));
+            line.text->setTextFormat(line.icon == noteLine ? Qt::PlainText : Qt::RichText);
+          }
+          setTextIfChanged(line.text, lines[i].second);
+        });
+  }
+
+  QLabel* title_ = nullptr;
+  QWidget* events_ = nullptr;
+  QVBoxLayout* eventRows_ = nullptr;
+  std::vector<EventLine> eventLines_;
+  // The measures of the lines' texts, shared by the lines (see CachedLine).
+  std::shared_ptr<LineCache> lineMeasures_;
+  QVBoxLayout* incomeRows_ = nullptr;
+  QVBoxLayout* outgoRows_ = nullptr;
+  std::vector<KeyValueRow*> income_;
+  std::vector<KeyValueRow*> outgo_;
+  KeyValueRow* net_ = nullptr;
+  KeyValueRow* cashNow_ = nullptr;
+};
+
+// The net worth over the finished months; the chart moves to a longer history in place.
+class NetWorthCard final : public GameView {
+ public:
+  explicit NetWorthCard(AppContext& context) : GameView(context, Scrolling::none) { start(); }
+
+  NetWorthChart* chart() const { return chart_; }
+
+ protected:
+  std::optional<QString> shapeOf(const GameState&) const override { return QString(); }
+
+  QWidget* build(const GameState* state, const Theme& theme) override {
+    chart_ = nullptr;
+    if (!state) return nullptr;
+    AppContext& ctx = context();
+    const auto& history = state->netWorthHistory.get();
+    chart_ = new NetWorthChart(ctx, {history.begin(), history.end()}, ctx.moneyFormat().get());
+    chart_->waitUntilSeen();
+    keepUpdated([chart = chart_](const GameState& game) {
+      const auto& now = game.netWorthHistory.get();
+      const std::vector<Money>& shown = chart->history();
+      if (!std::equal(now.begin(), now.end(), shown.begin(), shown.end()))
+        chart->setHistory({now.begin(), now.end()});
+    });
+    return sectionCard(theme, qs(ctx.texts().reportNetWorthChart()),
+                       new InfoButton(ctx, "net_worth"), chart_, "report.netWorth");
+  }
+
+ private:
+  NetWorthChart* chart_ = nullptr;
+};
+
+// What the player owns and owes, by rows that come and go at the end of their groups.
+class BalanceSheetCard final : public GameView {
+ public:
+  explicit BalanceSheetCard(AppContext& context) : GameView(context, Scrolling::none) { start(); }
+
+ protected:
+  std::optional<QString> shapeOf(const GameState&) const override { return QString(); }
+
+  QWidget* build(const GameState* state, const Theme& theme) override {
+    if (!state) return nullptr;
+    const AppLocalizations& texts = context().texts();
+    QVBoxLayout* lines = nullptr;
+    QWidget* body = columnWidget(lines);
+    assets_.clear();
+    liabilities_.clear();
+    lines->addWidget(wrappedLabel(theme, qs(texts.reportAssets()), TextStyle::titleSmall, 800));
+    lines->addWidget(columnWidget(assetRows_));
+    lines->addSpacing(theme.px(8));
+    lines->addWidget(
+        wrappedLabel(theme, qs(texts.reportLiabilities()), TextStyle::titleSmall, 800));
+    lines->addWidget(columnWidget(liabilityRows_));
+    lines->addSpacing(theme.px(8));
+    lines->addWidget(dividerLine(theme, 1));
+    lines->addSpacing(theme.px(4));
+    netWorth_ = new KeyValueRow(theme, qs(texts.metricNetWorth()), {}, std::nullopt, true);
+    netWorth_->setObjectName(QStringLiteral("balance:netWorth"));
+    lines->addWidget(netWorth_);
+    keepUpdated([this, theme = &theme,
+                 shown = std::optional<BalanceSheetView>()](const GameState& game) mutable {
+      BalanceSheetView view = balanceSheetOf(game, context().texts());
+      if (shown != view) write(view, *theme);
+      shown = std::move(view);
+    });
+    return sectionCard(theme, qs(texts.reportBalanceSheet()), nullptr, body, "report.balanceSheet");
+  }
+
+ private:
+  void write(const BalanceSheetView& view, const Theme& theme) {
+    const MoneyFormat& format = context().moneyFormat().get();
+    const auto write = [&](std::vector<KeyValueRow*>& rows, QVBoxLayout* layout,
+                           const std::vector<BalanceRow>& entries, std::optional<QColor> colour) {
+      fitRows(
+          rows, entries.size(), layout, [&] { return new KeyValueRow(theme, {}, {}, colour); },
+          [](KeyValueRow* row) { return row; },
+          [&](std::size_t i) {
+            rows[i]->setObjectName(QStringLiteral("balance:") + qs(entries[i].key));
+            setTextIfChanged(rows[i]->labelWidget(), qs(entries[i].label));
+            setRowValue(rows[i], qs(format.format(entries[i].amount)));
+          });
+      // A waiting row has no key, so a search by key finds only the rows shown.
+      for (std::size_t i = entries.size(); i < rows.size(); ++i)
+        rows[i]->setObjectName(QString());
+    };
+    write(assets_, assetRows_, view.assets, std::nullopt);
+    write(liabilities_, liabilityRows_, view.liabilities, theme.status.negative);
+    setRowValue(netWorth_, qs(format.format(view.netWorth)));
+  }
+
+  QVBoxLayout* assetRows_ = nullptr;
+  QVBoxLayout* liabilityRows_ = nullptr;
+  std::vector<KeyValueRow*> assets_;
+  std::vector<KeyValueRow*> liabilities_;
+  KeyValueRow* netWorth_ = nullptr;
+};
+
+// Passive income against the monthly bills, as a meter and in words.
+class FreedomCard final : public GameView {
+ public:
+  explicit FreedomCard(AppContext& context) : GameView(context, Scrolling::none) { start(); }
+
+ protected:
+  std::optional<QString> shapeOf(const GameState&) const override { return QString(); }
+
+  QWidget* build(const GameState* state, const Theme& theme) override {
+    if (!state) return nullptr;
+    AppContext& ctx = context();
+    QVBoxLayout* lines = nullptr;
+    QWidget* body = columnWidget(lines, theme.px(8));
+    auto* meter = new FillBar(theme, 0, kTeal, 14, 8);
+    meter->setObjectName(QStringLiteral("report.freedomBar"));
+    lines->addWidget(meter);
+    auto* text =
+        wrappedLabel(theme, {}, TextStyle::bodyMedium, std::nullopt, theme.onSurfaceVariant);
+    text->setObjectName(QStringLiteral("report.freedomText"));
+    lines->addWidget(text);
+    keepUpdated(
+        [this, meter, text, shown = std::optional<FreedomView>()](const GameState& game) mutable {
+          AppContext& c = context();
+          FreedomView view = freedomOf(game, c.catalog());
+          if (shown == view) return;
+          shown = view;
+          const MoneyFormat& format = c.moneyFormat().get();
+          meter->set(view.fill, view.reached ? kGreen : kTeal);
+          setTextIfChanged(
+              text, qs(c.texts().reportFreedomBody(format.format(view.passiveIncome),
+                                                   ltrRun(pct(view.ratio, 0), c.language().get()),
+                                                   format.format(view.obligations))));
+        });
+    return sectionCard(theme, qs(ctx.texts().reportFreedom()),
+                       new InfoButton(ctx, "passive_income"), body, "report.freedom");
+  }
+};
+
+}  // namespace
+
 ReportPanel::ReportPanel(AppContext& context, bool reportOnly, QWidget* parent)
-    : QWidget(parent),
-      context_(context),
-      reportOnly_(reportOnly),
-      lineMeasures_(std::make_shared<LineCache>()) {
+    : GameView(context, Scrolling::vertical, parent), reportOnly_(reportOnly) {
   setObjectName(reportOnly ? QStringLiteral("reportPanel.reportOnly")
                            : QStringLiteral("reportPanel"));
-  auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
-  auto* scroll = new QScrollArea;
+  QScrollArea* scroll = scrollArea();
   scroll->setObjectName(QStringLiteral("report.scroll"));
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll->setStyleSheet(
       QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
-  auto* page = new QWidget;
-  column_ = new QVBoxLayout(page);
-  report_ = new QWidget;
-  column_->addWidget(report_);
-  if (!reportOnly_) {
-    // The cards follow the game themselves; they are made once so they keep their focus.
-    column_->addWidget(new WellbeingCard(context_));
-    column_->addWidget(new BudgetCard(context_));
-    column_->addWidget(new InsuranceCard(context_));
-    chart_ = new QWidget;
-    balance_ = new QWidget;
-    freedom_ = new QWidget;
-    column_->addWidget(chart_);
-    column_->addWidget(balance_);
-    column_->addWidget(freedom_);
-  }
-  column_->addStretch(1);
-  scroll->setWidget(page);
-  outer->addWidget(scroll);
   // Scrolling moves the page, not the chart on it, so the chart is told when it may be seen.
   if (!reportOnly_)
     connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
       if (netWorthChart_) netWorthChart_->catchUp();
     });
-
-  const auto again = [this] {
-    stale_ = true;
-    follow();
-  };
-  watches_.push_back(context_.session().state().watch([this](const auto&) { follow(); }));
-  watches_.push_back(context_.moneyFormat().watch([again](const auto&) { again(); }));
-  watches_.push_back(context_.terms().watch([again](const auto&) { again(); }));
-  watches_.push_back(context_.l10n().watch([again](const auto&) { again(); }));
-  watches_.push_back(context_.theme().watch([again](const auto&) { again(); }));
-  rebuild();
+  start();
 }
 
 ReportPanel::~ReportPanel() = default;
 
-void ReportPanel::follow() {
-  if (isVisible())
-    rebuild();
-  else
-    behind_ = true;
+std::optional<QString> ReportPanel::shapeOf(const GameState&) const {
+  // Each piece follows the game on its own.
+  return QString();
 }
 
-void ReportPanel::showEvent(QShowEvent* event) {
-  QWidget::showEvent(event);
-  if (std::exchange(behind_, false)) rebuild();
-}
-
-void ReportPanel::replace(QWidget*& slot, QWidget* next) {
-  const int index = column_->indexOf(slot);
-  column_->insertWidget(index, next);
-  // The old block may hold the very button whose press changed the game, so it goes later;
-  // out of the page at once, so nothing finds it there.
-  slot->hide();
-  slot->setParent(nullptr);
-  slot->deleteLater();
-  slot = next;
-}
-
-void ReportPanel::rebuild() {
-  const auto& session = context_.session().get();
-  if (!session || !session->state) return;
-  const GameState& state = *session->state;
-  const bool stale = std::exchange(stale_, false);
-  if (stale) {
-    lineMeasures_->clear();
-    const Theme& theme = *context_.theme().get();
-    const int inset = theme.px(16);
-    column_->setContentsMargins(inset, inset, inset, inset);
-    column_->setSpacing(theme.px(12));
-  }
-
-  std::optional<ReportView> report =
-      reportViewOf(state, context_.catalog(), context_.texts(), context_.terms().get());
-  // The report's block exists only while there is a report, so nothing finds its parts before.
-  if (stale || report.has_value() != (reportTitle_ != nullptr)) {
-    reportTitle_ = nullptr;
-    replace(report_, report ? buildReport() : new QWidget);
-    shownReport_.reset();
-  }
-  report_->setVisible(report.has_value());
-  if (report && shownReport_ != report) writeReport(*report);
-  shownReport_ = std::move(report);
-  if (reportOnly_) return;
-
-  const auto& history = state.netWorthHistory.get();
-  if (stale) {
-    replace(chart_, buildChart({history.begin(), history.end()}));
-  } else if (const std::vector<Money>& shown = netWorthChart_->history();
-             !std::equal(history.begin(), history.end(), shown.begin(), shown.end())) {
-    netWorthChart_->setHistory({history.begin(), history.end()});
-  }
-  BalanceSheetView balance = balanceSheetOf(state, context_.texts());
-  if (stale) {
-    replace(balance_, buildBalanceSheet());
-    shownBalance_.reset();
-  }
-  if (shownBalance_ != balance) writeBalanceSheet(balance);
-  shownBalance_ = std::move(balance);
-  FreedomView freedom = freedomOf(state, context_.catalog());
-  if (stale || !shownFreedom_ || !freedomText_)
-    replace(freedom_, buildFreedom(freedom));
-  else if (!(freedom == *shownFreedom_))
-    writeFreedom(freedom);
-  shownFreedom_ = freedom;
-}
-
-QWidget* ReportPanel::buildReport() {
-  const Theme& theme = *context_.theme().get();
-  const AppLocalizations& texts = context_.texts();
-  QVBoxLayout* rows = nullptr;
-  QWidget* block = columnWidget(rows, theme.px(12));
-  block->setObjectName(QStringLiteral("report.section"));
-
-  auto* title = wrappedLabel(theme, {}, TextStyle::headlineSmall, 800);
-  title->setObjectName(QStringLiteral("report.title"));
-  rows->addWidget(title);
-  reportTitle_ = title;
-
-  eventLines_.clear();
-  events_ = sectionCard(theme, qs(texts.reportEvents()), nullptr, columnWidget(eventRows_),
-                        "report.events");
-  events_->hide();
-  rows->addWidget(events_);
-
-  QVBoxLayout* moneyLines = nullptr;
-  QWidget* body = columnWidget(moneyLines);
-  const QColor positive = theme.status.positive;
-  const QColor negative = theme.status.negative;
-  income_.clear();
-  outgo_.clear();
-  moneyLines->addWidget(
-      wrappedLabel(theme, qs(texts.reportIncome()), TextStyle::titleSmall, 800, positive));
-  moneyLines->addWidget(columnWidget(incomeRows_));
-  moneyLines->addSpacing(theme.px(8));
-  moneyLines->addWidget(
-      wrappedLabel(theme, qs(texts.reportOutgo()), TextStyle::titleSmall, 800, negative));
-  moneyLines->addWidget(columnWidget(outgoRows_));
-  moneyLines->addSpacing(theme.px(8));
-  moneyLines->addWidget(dividerLine(theme, 1));
-  moneyLines->addSpacing(theme.px(4));
-  net_ = new KeyValueRow(theme, qs(texts.reportNet()), {}, std::nullopt, true);
-  net_->setObjectName(QStringLiteral("report.net"));
-  moneyLines->addWidget(net_);
-  cashNow_ = new KeyValueRow(theme, qs(texts.reportCashNow()), {}, std::nullopt, true);
-  cashNow_->setObjectName(QStringLiteral("report.cashNow"));
-  moneyLines->addWidget(cashNow_);
-  rows->addWidget(sectionCard(theme, QString(), nullptr, body, "report.money"));
-  return block;
-}
-
-void ReportPanel::writeReport(const ReportView& view) {
-  const Theme& theme = *context_.theme().get();
-  const MoneyFormat& format = context_.moneyFormat().get();
-  setTextIfChanged(reportTitle_, qs(view.title));
-  writeEvents(view);
-
-  const auto write = [&](std::vector<KeyValueRow*>& rows, QVBoxLayout* layout,
-                         const std::vector<ReportEntry>& entries, const QColor& colour,
-                         bool withSign) {
-    fitRows(
-        rows, entries.size(), layout, [&] { return new KeyValueRow(theme, {}, {}, colour); },
-        [](KeyValueRow* row) { return row; },
-        [&](std::size_t i) {
-          setTextIfChanged(rows[i]->labelWidget(), qs(entries[i].label));
-          setRowValue(rows[i], qs(format.format(entries[i].amount, true, withSign)));
-        });
-  };
-  write(income_, incomeRows_, view.income, theme.status.positive, true);
-  write(outgo_, outgoRows_, view.outgo, theme.status.negative, false);
-
-  setRowValue(net_, qs(format.format(view.change, true, true)),
-              gainColor(theme, static_cast<double>(view.change.value())));
-  setRowValue(cashNow_, qs(format.format(view.cashNow)));
-}
-
-void ReportPanel::writeEvents(const ReportView& view) {
-  std::vector<std::pair<int, QString>> lines;
-  for (const ReportEvent& event : view.events)
-    lines.emplace_back(event.positive ? goodEvent : badEvent,
-                       QStringLiteral("<b>%1. </b>%2")
-                           .arg(qs(event.title).toHtmlEscaped(), qs(event.text).toHtmlEscaped()));
-  // Notes are plain text, far cheaper to lay out than the events' rich text.
-  for (const std::string& note : view.notes)
-    lines.emplace_back(noteLine, qs(note));
-  events_->setVisible(!lines.empty());
-
-  const Theme& theme = *context_.theme().get();
-  const auto make = [&] {
-    EventLine made;
-    made.line = new QWidget;
-    auto* row = new QHBoxLayout(made.line);
-    row->setContentsMargins(0, theme.px(3), 0, theme.px(3));
-    row->setSpacing(theme.px(8));
-    made.glyph = new QLabel;
-    made.glyph->setFixedSize(theme.px(18), theme.px(18));
-    row->addWidget(made.glyph, 0, Qt::AlignTop);
-    made.text = new CachedLine(lineMeasures_);
-    made.text->setFont(theme.font(TextStyle::bodyMedium));
-    made.text->setWordWrap(true);
-    alignToSide(made.text, Qt::AlignLeading);
-    colourLabel(made.text, theme.onSurface);
-    row->addWidget(made.text, 1);
-    return made;
-  };
-  fitRows(
-      eventLines_, lines.size(), eventRows_, make, [](const EventLine& line) { return line.line; },
-      [&](std::size_t i) {
-        EventLine& line = eventLines_[i];
-        if (line.icon != lines[i].first) {
-          line.icon = lines[i].first;
-          line.glyph->setPixmap(lineIcon(theme, line.icon, devicePixelRatioF()));
-          line.text->setTextFormat(line.icon == noteLine ? Qt::PlainText : Qt::RichText);
-        }
-        setTextIfChanged(line.text, lines[i].second);
-      });
-}
-
-QWidget* ReportPanel::buildChart(std::vector<Money> history) {
-  const Theme& theme = *context_.theme().get();
-  netWorthChart_ = new NetWorthChart(context_, std::move(history), context_.moneyFormat().get());
-  netWorthChart_->waitUntilSeen();
-  return sectionCard(theme, qs(context_.texts().reportNetWorthChart()),
-                     new InfoButton(context_, "net_worth"), netWorthChart_, "report.netWorth");
-}
-
-QWidget* ReportPanel::buildBalanceSheet() {
-  const Theme& theme = *context_.theme().get();
-  const AppLocalizations& texts = context_.texts();
-  QVBoxLayout* lines = nullptr;
-  QWidget* body = columnWidget(lines);
-  assets_.clear();
-  liabilities_.clear();
-  lines->addWidget(wrappedLabel(theme, qs(texts.reportAssets()), TextStyle::titleSmall, 800));
-  lines->addWidget(columnWidget(assetRows_));
-  lines->addSpacing(theme.px(8));
-  lines->addWidget(wrappedLabel(theme, qs(texts.reportLiabilities()), TextStyle::titleSmall, 800));
-  lines->addWidget(columnWidget(liabilityRows_));
-  lines->addSpacing(theme.px(8));
-  lines->addWidget(dividerLine(theme, 1));
-  lines->addSpacing(theme.px(4));
-  netWorth_ = new KeyValueRow(theme, qs(texts.metricNetWorth()), {}, std::nullopt, true);
-  netWorth_->setObjectName(QStringLiteral("balance:netWorth"));
-  lines->addWidget(netWorth_);
-  return sectionCard(theme, qs(texts.reportBalanceSheet()), nullptr, body, "report.balanceSheet");
-}
-
-void ReportPanel::writeBalanceSheet(const BalanceSheetView& view) {
-  const Theme& theme = *context_.theme().get();
-  const MoneyFormat& format = context_.moneyFormat().get();
-  const auto write = [&](std::vector<KeyValueRow*>& rows, QVBoxLayout* layout,
-                         const std::vector<BalanceRow>& entries, std::optional<QColor> colour) {
-    fitRows(
-        rows, entries.size(), layout, [&] { return new KeyValueRow(theme, {}, {}, colour); },
-        [](KeyValueRow* row) { return row; },
-        [&](std::size_t i) {
-          rows[i]->setObjectName(QStringLiteral("balance:") + qs(entries[i].key));
-          setTextIfChanged(rows[i]->labelWidget(), qs(entries[i].label));
-          setRowValue(rows[i], qs(format.format(entries[i].amount)));
-        });
-    // A waiting row has no key, so a search by key finds only the rows shown.
-    for (std::size_t i = entries.size(); i < rows.size(); ++i)
-      rows[i]->setObjectName(QString());
-  };
-  write(assets_, assetRows_, view.assets, std::nullopt);
-  write(liabilities_, liabilityRows_, view.liabilities, theme.status.negative);
-  setRowValue(netWorth_, qs(format.format(view.netWorth)));
-}
-
-QWidget* ReportPanel::buildFreedom(const FreedomView& view) {
-  const Theme& theme = *context_.theme().get();
-  const AppLocalizations& texts = context_.texts();
-  QVBoxLayout* lines = nullptr;
-  QWidget* body = columnWidget(lines, theme.px(8));
-  auto* meter = new FillBar(theme, 0, kTeal, 14, 8);
-  meter->setObjectName(QStringLiteral("report.freedomBar"));
-  freedomMeter_ = meter;
-  lines->addWidget(meter);
-  auto* text = wrappedLabel(theme, {}, TextStyle::bodyMedium, std::nullopt, theme.onSurfaceVariant);
-  text->setObjectName(QStringLiteral("report.freedomText"));
-  freedomText_ = text;
-  lines->addWidget(text);
-  writeFreedom(view);
-  return sectionCard(theme, qs(texts.reportFreedom()), new InfoButton(context_, "passive_income"),
-                     body, "report.freedom");
-}
-
-void ReportPanel::writeFreedom(const FreedomView& view) {
-  const MoneyFormat& format = context_.moneyFormat().get();
-  if (auto* meter = static_cast<FillBar*>(freedomMeter_.data()))
-    meter->set(view.fill, view.reached ? kGreen : kTeal);
-  if (freedomText_)
-    setTextIfChanged(freedomText_, qs(context_.texts().reportFreedomBody(
-                                       format.format(view.passiveIncome),
-                                       ltrRun(pct(view.ratio, 0), context_.language().get()),
-                                       format.format(view.obligations))));
+QWidget* ReportPanel::build(const GameState*, const Theme& theme) {
+  return cardColumn(theme, [this](QVBoxLayout& column) {
+    AppContext& ctx = context();
+    column.addWidget(new ReportSection(ctx));
+    if (reportOnly_) return;
+    column.addWidget(new WellbeingCard(ctx));
+    column.addWidget(new BudgetCard(ctx));
+    column.addWidget(new InsuranceCard(ctx));
+    auto* netWorth = new NetWorthCard(ctx);
+    netWorthChart_ = netWorth->chart();
+    column.addWidget(netWorth);
+    column.addWidget(new BalanceSheetCard(ctx));
+    column.addWidget(new FreedomCard(ctx));
+  });
 }
 
 }  // namespace morvane

@@ -1,13 +1,9 @@
 #pragma once
 
-#include <QHash>
-#include <QLabel>
 #include <QPointF>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
-#include <cstdint>
-#include <memory>
 #include <optional>
 #include <vector>
 
@@ -17,20 +13,16 @@
 #include "state/game_state.h"
 #include "state/state.h"
 #include "texts/terms.h"
+#include "widgets/game_view.h"
 
 class QAreaSeries;
 class QCategoryAxis;
 class QLineSeries;
-class QVBoxLayout;
 
 namespace morvane {
 
 class AppContext;
 class AppLocalizations;
-class KeyValueRow;
-struct LineMeasures;
-// What the events card's lines measure, by their words, format and font.
-using LineCache = QHash<QString, LineMeasures>;
 
 // --- What the panel shows, derived from the state ------------------------------------------
 
@@ -175,9 +167,8 @@ class NetWorthChart : public QWidget {
 
 // The body of the home panel and of the month-report sheet: the latest month report and,
 // unless reportOnly, the home cards, the net-worth chart, the balance sheet and the freedom
-// meter. It only reads the game; it follows the session, the money format, the region's terms,
-// the language and the theme.
-class ReportPanel : public QWidget {
+// meter, each a piece that follows the game on its own. It only reads the game.
+class ReportPanel : public GameView {
   Q_OBJECT
 
  public:
@@ -187,71 +178,13 @@ class ReportPanel : public QWidget {
   bool reportOnly() const { return reportOnly_; }
 
  protected:
-  void showEvent(QShowEvent* event) override;
+  QWidget* build(const GameState* state, const Theme& theme) override;
+  std::optional<QString> shapeOf(const GameState& state) const override;
 
  private:
-  // One line of the events card: its icon and its text.
-  struct EventLine {
-    QWidget* line = nullptr;
-    QLabel* glyph = nullptr;
-    QLabel* text = nullptr;
-    int icon = -1;  // the kind of line whose icon it shows
-  };
-
-  // Builds the blocks anew only after a change of language, format, terms or theme; a new game
-  // is written into the rows already shown, which come and go at the end of their groups, so a
-  // command keeps the focus where it is and only the labels whose text changed are laid out
-  // again.
-  void rebuild();
-  // Rebuilds now while in sight, else when next shown.
-  void follow();
-  void replace(QWidget*& slot, QWidget* next);
-  QWidget* buildReport();
-  void writeReport(const ReportView& view);
-  void writeEvents(const ReportView& view);
-  QWidget* buildChart(std::vector<Money> history);
-  QWidget* buildBalanceSheet();
-  void writeBalanceSheet(const BalanceSheetView& view);
-  QWidget* buildFreedom(const FreedomView& view);
-  void writeFreedom(const FreedomView& view);
-
-  AppContext& context_;
   bool reportOnly_;
-  QVBoxLayout* column_ = nullptr;
-  QWidget* report_ = nullptr;
-  QWidget* chart_ = nullptr;
-  NetWorthChart* netWorthChart_ = nullptr;
-  QWidget* balance_ = nullptr;
-  QWidget* freedom_ = nullptr;
-  // What the blocks show now; stale after a change of language, format, terms or theme.
-  bool stale_ = true;
-  // Out of sight, a change is only noted, and caught up with when the panel shows again.
-  bool behind_ = false;
-  std::optional<ReportView> shownReport_;
-  std::optional<BalanceSheetView> shownBalance_;
-  std::optional<FreedomView> shownFreedom_;
-  // The report's parts; null until a report has been shown.
-  QPointer<QLabel> reportTitle_;
-  QWidget* events_ = nullptr;
-  QVBoxLayout* eventRows_ = nullptr;
-  std::vector<EventLine> eventLines_;
-  // The measures of the lines' texts, shared by the lines (see writeEvents).
-  std::shared_ptr<LineCache> lineMeasures_;
-  QVBoxLayout* incomeRows_ = nullptr;
-  QVBoxLayout* outgoRows_ = nullptr;
-  std::vector<KeyValueRow*> income_;
-  std::vector<KeyValueRow*> outgo_;
-  KeyValueRow* net_ = nullptr;
-  KeyValueRow* cashNow_ = nullptr;
-  // The balance sheet's rows, in the same way.
-  QVBoxLayout* assetRows_ = nullptr;
-  QVBoxLayout* liabilityRows_ = nullptr;
-  std::vector<KeyValueRow*> assets_;
-  std::vector<KeyValueRow*> liabilities_;
-  KeyValueRow* netWorth_ = nullptr;
-  QPointer<QWidget> freedomMeter_;
-  QPointer<QLabel> freedomText_;
-  std::vector<Subscription> watches_;
+  // The chart on the page now, told when scrolling may have brought it into sight.
+  QPointer<NetWorthChart> netWorthChart_;
 };
 
 }  // namespace morvane
