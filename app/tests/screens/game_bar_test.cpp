@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLayout>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -14,6 +15,7 @@
 #include "state/settings.h"
 #include "support/fake_clock.h"
 #include "support/test_app.h"
+#include "texts/qs.h"
 #include "tutorial/tutorial_state.h"
 #include "ui/overlay_host.h"
 #include "ui/theme.h"
@@ -95,7 +97,8 @@ TEST(EndMonthButton, EndsTheMonthItselfAndFollowsWhatBlocksIt) {
   FakeClock clock;
   QWidget window;
   OverlayHost host(&window, clock);
-  auto* button = new EndMonthButton(context, false, &window);
+  auto* control = new EndMonthControl(context, false, &window);
+  EndMonthButton* button = control->button();
   window.resize(400, 200);
   window.show();
 
@@ -117,7 +120,22 @@ TEST(EndMonthButton, EndsTheMonthItselfAndFollowsWhatBlocksIt) {
   QTest::mouseClick(button, Qt::LeftButton);
   EXPECT_EQ(context.session().get()->state->month, 2);
   EXPECT_EQ(context.session().get()->commands.size(), 1u);
+
+  // Another language makes the button anew, and the focus, the tutorial and the bar find it.
+  QApplication::setActiveWindow(&window);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  button->setFocus();
+  ASSERT_TRUE(button->hasFocus());
+  context.settings().setLanguage("de");
+  button = control->button();
+  EXPECT_TRUE(button->hasFocus());
+  EXPECT_EQ(context.tutorialTargets().controlOf("endMonth"), button);
+  EXPECT_EQ(button->text(), qs(context.texts().endMonth()));
+  EXPECT_NE(button->text(), QStringLiteral("End month"));
+  EXPECT_TRUE(button->isEnabled());
   closeGame(context);
+  button = control->button();
+  EXPECT_EQ(button->objectName(), QStringLiteral("endMonth"));
   EXPECT_FALSE(button->isEnabled()) << "no game";
 }
 
@@ -125,7 +143,8 @@ TEST(EndMonthButton, CompactFormKeepsItsMinimumAndTwoLines) {
   TestApp app;
   AppContext& context = app.context();
   play(context, context.engine().newGame("first_tarnel", 7));
-  EndMonthButton button(context, true);
+  EndMonthControl control(context, true);
+  EndMonthButton& button = *control.button();
   EXPECT_TRUE(button.compact());
   EXPECT_GE(button.minimumSizeHint().width(), 80);
   EXPECT_GE(button.minimumSizeHint().height(), 56);

@@ -116,29 +116,16 @@ EndMonthButton::EndMonthButton(AppContext& context, bool compact, QWidget* paren
   setCursor(Qt::PointingHandCursor);
   setFocusPolicy(Qt::StrongFocus);
   setProperty(kOwnFocusProperty, true);  // painted with the button
-  setSizePolicy(compact ? QSizePolicy::Expanding : QSizePolicy::Fixed, QSizePolicy::Fixed);
+  // The control that holds it decides how wide it may be.
+  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   new TutorialTarget(context_.tutorialTargetsPtr(), "endMonth", this);
   connect(this, &QAbstractButton::clicked, this, [this] { send(); });
-  const auto again = [this](const auto&...) { refresh(); };
-  watches_.push_back(context_.session().state().watch(again));
-  watches_.push_back(context_.l10n().watch(again));
-  // The theme changes the button's size and colours, whatever it says.
-  watches_.push_back(context_.theme().watch([this](const auto&) {
-    refresh();
-    updateGeometry();
-    update();
-  }));
-  refresh();
 }
 
-void EndMonthButton::refresh() {
-  const auto& session = context_.session().get();
-  EndMonthView next =
-      endMonthViewOf(context_.engine(), session ? session->state.get() : nullptr, context_.texts());
-  // Most commands leave the button as it is; a new text alone asks the bar for another layout.
-  const bool newText = next.text != view_.text || text().isEmpty();
-  const bool same = !newText && next.tooltip == view_.tooltip && next.enabled == view_.enabled;
-  view_ = std::move(next);
+void EndMonthButton::setView(EndMonthView view) {
+  const bool newText = view.text != view_.text || text().isEmpty();
+  const bool same = !newText && view.tooltip == view_.tooltip && view.enabled == view_.enabled;
+  view_ = std::move(view);
   if (same) return;
   setText(view_.text);
   setAccessibleName(view_.text);
@@ -232,6 +219,32 @@ void EndMonthButton::paintEvent(QPaintEvent*) {
   drawShapedText(p, QRect(textX, 0, textWidth + theme.px(4), height()),
                  Qt::AlignVCenter | Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft),
                  shown);
+}
+
+// --- EndMonthControl ------------------------------------------------------------------------
+
+EndMonthControl::EndMonthControl(AppContext& context, bool compact, QWidget* parent)
+    : GameView(context, Scrolling::none, parent), compact_(compact) {
+  setSizePolicy(compact ? QSizePolicy::Expanding : QSizePolicy::Fixed, QSizePolicy::Fixed);
+  // Made at once: the bars measure and reach the button before they show.
+  start();
+}
+
+std::optional<QString> EndMonthControl::shapeOf(const GameState&) const {
+  // The same button for every game; only what it says and allows changes.
+  return QString();
+}
+
+QWidget* EndMonthControl::build(const GameState* state, const Theme&) {
+  button_ = new EndMonthButton(context(), compact_);
+  setFocusProxy(button_);
+  // Without a game, what it shows is written now, as no update follows.
+  if (!state) button_->setView(endMonthViewOf(context().engine(), nullptr, context().texts()));
+  keepUpdated([this, button = button_](const GameState& game) {
+    AppContext& ctx = context();
+    button->setView(endMonthViewOf(ctx.engine(), &game, ctx.texts()));
+  });
+  return button_;
 }
 
 // --- PanelButton ----------------------------------------------------------------------------
@@ -347,7 +360,7 @@ PanelButtonStrip::PanelButtonStrip(AppContext& context, bool compact, QWidget* p
     buttons_[i] = button;
     framed_[i] = new FocusRing(button, 12, context_.inputMode().state(), context_.theme());
   }
-  endMonth_ = new EndMonthButton(context_, compact);
+  endMonth_ = new EndMonthControl(context_, compact);
 }
 
 void PanelButtonStrip::setSelected(std::optional<Panel> selected) {

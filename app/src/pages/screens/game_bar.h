@@ -11,6 +11,7 @@
 
 #include "panels/panel.h"
 #include "state/state.h"
+#include "widgets/game_view.h"
 
 class QBoxLayout;
 
@@ -41,8 +42,8 @@ EndMonthView endMonthViewOf(const GameEngine& engine, const GameState* state,
 QFont compactLabelFont(const Theme& theme, const QString& text, int room);
 
 // Ends the month itself (key "endMonth"; tutorial target "endMonth"): sends EndTurn through
-// runCommand. Follows the session, the language and the theme. compact: the rail's form, the
-// icon above at most two lines of text.
+// runCommand while what it shows allows. compact: the rail's form, the icon above at most two
+// lines of text. The EndMonthControl that holds it tells it what to show.
 class EndMonthButton : public QAbstractButton {
   Q_OBJECT
 
@@ -51,6 +52,8 @@ class EndMonthButton : public QAbstractButton {
 
   bool compact() const { return compact_; }
   const EndMonthView& view() const { return view_; }
+  // Most commands leave the button as it is; a new text alone asks for another layout.
+  void setView(EndMonthView view);
 
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
@@ -59,13 +62,30 @@ class EndMonthButton : public QAbstractButton {
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  void refresh();
   void send();
 
   AppContext& context_;
   bool compact_;
   EndMonthView view_;
-  std::vector<Subscription> watches_;
+};
+
+// The end-month button as it follows the session, the language and the theme: a new game is
+// written into the button, anything else makes it anew. Focus given to it goes to the button.
+class EndMonthControl : public GameView {
+  Q_OBJECT
+
+ public:
+  EndMonthControl(AppContext& context, bool compact, QWidget* parent = nullptr);
+
+  EndMonthButton* button() const { return button_; }
+
+ protected:
+  QWidget* build(const GameState* state, const Theme& theme) override;
+  std::optional<QString> shapeOf(const GameState& state) const override;
+
+ private:
+  bool compact_;
+  EndMonthButton* button_ = nullptr;
 };
 
 // One panel's button in the bar or the rail (key "panel:" followed by the panel's name;
@@ -114,7 +134,7 @@ class PanelButtonStrip : public QWidget {
   PanelButton* button(Panel panel) const;
   // The bank button, where the game screen puts the keyboard focus.
   QWidget* firstFocus() const { return button(Panel::bank); }
-  EndMonthButton* endMonthButton() const { return endMonth_; }
+  EndMonthButton* endMonthButton() const { return endMonth_->button(); }
 
  protected:
   PanelButtonStrip(AppContext& context, bool compact, QWidget* parent);
@@ -122,7 +142,7 @@ class PanelButtonStrip : public QWidget {
   AppContext& context_;
   std::array<PanelButton*, 6> buttons_{};
   std::array<QWidget*, 6> framed_{};  // each button inside its focus ring
-  EndMonthButton* endMonth_ = nullptr;
+  EndMonthControl* endMonth_ = nullptr;
 
  private:
   std::function<void(Panel)> onOpen_;
