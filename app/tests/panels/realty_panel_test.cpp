@@ -75,8 +75,16 @@ class RealtyPanelTest : public testing_support::GameWindowTest {
     settle();
     return panel;
   }
+  // Until the panel shows and every view in sight has followed the game, so that what the test
+  // reads next, or finds unchanged, is the game of the moment.
   void settle() {
-    waitUntil([] { return false; }, 30);
+    EXPECT_TRUE(waitUntil([this] {
+      const auto* panel = root_.findChild<RealtyPanel*>();
+      if (!panel || !panel->isVisible()) return false;
+      for (const GameView* view : root_.findChildren<GameView*>())
+        if (view->isVisible() && view->behind()) return false;
+      return true;
+    }));
   }
   // A tab follows the game while it is in sight, and catches up when it comes back into it.
   enum Tab { listingsTab, auctionsTab, myPropertyTab, businessTab };
@@ -510,7 +518,7 @@ TEST_F(RealtyPanelTest, SellingAHomeAsksFirstWithTheEnginesPayout) {
   ASSERT_TRUE(dialog());
   EXPECT_TRUE(dialogTexts().contains(QString::fromStdString(question)));
   QTest::mouseClick(inDialog<QPushButton>(QStringLiteral("cancel")), Qt::LeftButton);
-  settle();
+  EXPECT_TRUE(waitUntil([this] { return host_->depth() == 0; }));
   EXPECT_EQ(sent(), before) << "cancel sends nothing";
 
   find(key)->click();

@@ -87,7 +87,7 @@ class WorkPanelTest : public ::testing::Test {
     panel_ = std::make_unique<WorkPanel>(context());
     panel_->resize(420, 1400);
     panel_->show();
-    waitUntil([] { return false; }, 30);
+    EXPECT_TRUE(waitUntil([this] { return panel_->isVisible() && !panel_->behind(); }));
     return *panel_;
   }
   template <typename W>
