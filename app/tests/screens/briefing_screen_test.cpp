@@ -17,6 +17,7 @@
 #include "persistence/save_repository.h"
 #include "state/app_context.h"
 #include "state/session.h"
+#include "support/queued_work.h"
 #include "support/shipped_catalog.h"
 #include "support/test_app.h"
 #include "texts/terms.h"
@@ -117,7 +118,11 @@ struct Shown {
     root.show();
     waitUntil([&] { return context.slots().get().status == SlotList::Status::ready; });
     context.router().go(location);
-    waitUntil([] { return false; }, 50);
+    EXPECT_TRUE(waitUntil([&] {
+      const QWidget* page = context.router().currentPage();
+      return page && page->isVisible();
+    }));
+    EXPECT_TRUE(testing_support::afterQueuedWork());
   }
   template <typename T = QWidget>
   T* find(const QString& key) {
@@ -177,7 +182,7 @@ TEST(BriefingScreen, AGameInPlayIsResumedOrStartedOverOnlyAfterConfirmation) {
       QTest::mouseClick(overlays->top()->findChild<QPushButton*>(QStringLiteral("cancel")),
                         Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return overlays->depth() == 0; }));
-    waitUntil([] { return false; }, 50);
+    ASSERT_TRUE(testing_support::afterQueuedWork());
     EXPECT_FALSE(app.context().session().get()) << "escape " << escape;
     EXPECT_EQ(shown.location(), QStringLiteral("/level/first_tarnel"));
   }
@@ -276,14 +281,15 @@ TEST(BriefingScreen, StartAsksFirstWhenTheLevelMayHoldAGameThatDoesNotRead) {
     }
     Shown shown(app.context(), QStringLiteral("/level/first_tarnel"));
     waitUntil([&] { return app.context().slots().get().status != SlotList::Status::loading; });
-    waitUntil([] { return false; }, 50);
+    ASSERT_TRUE(testing_support::afterQueuedWork());
     app.context().notices().dismiss(app.context().notices().pending());
     auto* start = shown.find<QPushButton>(QStringLiteral("briefing.start"));
     ASSERT_NE(start, nullptr);
     OverlayHost* overlays = OverlayHost::of(start);
     while (overlays->top()) {
+      const int depth = overlays->depth();
       overlays->top()->close();
-      waitUntil([] { return false; }, 20);
+      ASSERT_TRUE(waitUntil([&] { return overlays->depth() < depth; }));
     }
 
     QTest::mouseClick(start, Qt::LeftButton);
@@ -300,7 +306,7 @@ TEST(BriefingScreen, StartAsksFirstWhenTheLevelMayHoldAGameThatDoesNotRead) {
     QTest::mouseClick(overlays->top()->findChild<QPushButton*>(QStringLiteral("cancel")),
                       Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return overlays->depth() == 0; }));
-    waitUntil([] { return false; }, 50);
+    ASSERT_TRUE(testing_support::afterQueuedWork());
     EXPECT_FALSE(app.context().session().get());
 
     QTest::mouseClick(start, Qt::LeftButton);

@@ -17,6 +17,7 @@
 #include "state/app_context.h"
 #include "state/progress_notifier.h"
 #include "state/settings.h"
+#include "support/queued_work.h"
 #include "support/shipped_catalog.h"
 #include "support/test_app.h"
 #include "texts/qs.h"
@@ -166,7 +167,8 @@ struct ShownMap {
     root.resize(size);
     root.show();
     context.router().push(QStringLiteral("/campaign"));
-    waitUntil([] { return false; }, 100);
+    EXPECT_TRUE(waitUntil([this] { return screen() && screen()->isVisible(); }));
+    EXPECT_TRUE(testing_support::afterQueuedWork());
   }
   CampaignScreen* screen() const {
     return qobject_cast<CampaignScreen*>(context.router().currentPage());
@@ -286,7 +288,7 @@ TEST(CampaignScreen, WithEveryOpenLevelWonNothingIsCurrentFocusedOrScrolled) {
   for (const LevelDef& level : app.context().catalog().levels)
     all = all.withStars(level.id, 1);
   ShownMap map(app, QSize(700, 600), all);
-  waitUntil([] { return false; }, 100);
+  ASSERT_TRUE(testing_support::afterQueuedWork());
   EXPECT_EQ(map.screen()->currentNode(), nullptr);
   EXPECT_EQ(map.screen()->scrollArea()->verticalScrollBar()->value(), 0);
   EXPECT_EQ(qobject_cast<LevelNode*>(QApplication::focusWidget()), nullptr);

@@ -16,6 +16,7 @@
 #include "state/session.h"
 #include "state/settings.h"
 #include "support/fake_clock.h"
+#include "support/queued_work.h"
 #include "support/test_app.h"
 #include "texts/engine_texts.h"
 #include "ui/overlay_host.h"
@@ -369,7 +370,7 @@ TEST(MoneyField, ShowsTheSymbolInFrontAndTakesTheFocusWhenAsked) {
   auto* quiet = new MoneyField(context, QStringLiteral("orderPrice"), QStringLiteral("Price"),
                                false, &w.root);
   quiet->show();
-  waitUntil([] { return false; }, 50);
+  ASSERT_TRUE(testing_support::afterQueuedWork());
   EXPECT_FALSE(quiet->editor()->hasFocus());
 
   // 830 rupees are ten units of the game's money.

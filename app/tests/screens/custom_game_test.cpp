@@ -16,6 +16,7 @@
 #include "state/app_context.h"
 #include "state/session.h"
 #include "state/settings.h"
+#include "support/queued_work.h"
 #include "support/shipped_catalog.h"
 #include "support/test_app.h"
 #include "texts/qs.h"
@@ -160,7 +161,13 @@ struct ShownCustom {
     root.resize(900, 800);
     root.show();
     context.router().push(QStringLiteral("/free/custom"));
-    if (settle) waitUntil([] { return false; }, 50);
+    if (settle) {
+      EXPECT_TRUE(waitUntil([this] {
+        const QWidget* page = context.router().currentPage();
+        return page && page->isVisible();
+      }));
+      EXPECT_TRUE(testing_support::afterQueuedWork());
+    }
   }
   template <typename T = QWidget>
   T* find(const char* key) const {

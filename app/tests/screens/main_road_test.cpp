@@ -7,15 +7,16 @@
 #include <QTemporaryDir>
 
 #include "app/morvane_app.h"
-#include "ui/router.h"
 #include "art/hub_layout.h"
 #include "persistence/prefs_store.h"
 #include "persistence/save_repository.h"
 #include "state/app_context.h"
 #include "state/progress_notifier.h"
 #include "state/session.h"
+#include "support/queued_work.h"
 #include "support/shipped_catalog.h"
 #include "support/test_app.h"
+#include "ui/router.h"
 
 namespace morvane {
 namespace {
@@ -46,11 +47,11 @@ class MainRoad : public ::testing::Test {
     root_ = std::make_unique<MorvaneApp>(context());
     root_->resize(1280, 800);
     root_->show();
-    waitUntil([] { return false; }, 50);
+    EXPECT_TRUE(testing_support::afterQueuedWork());
   }
   void TearDown() override {
     root_.reset();
-    waitUntil([] { return false; }, 20);
+    EXPECT_TRUE(testing_support::afterQueuedWork());
     context_->prefs().waitForWrites();
   }
 
@@ -78,14 +79,15 @@ class MainRoad : public ::testing::Test {
     QAbstractButton* button = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (button = control(key)) != nullptr; })) << key;
     button->click();
-    waitUntil([] { return false; }, 20);
+    ASSERT_TRUE(testing_support::afterQueuedWork());
   }
 
   // Plays on through whatever asks for the player: reports, decisions, shortfalls, month ends.
   // Stops when `until` holds, or when the level's result shows.
   void play(const std::function<bool()>& until) {
     for (int turns = 0; turns < 400 && !until() && !control(QStringLiteral("resultMap")); ++turns) {
-      waitUntil([] { return false; }, 10);
+      // What the last press opens, a report or a decision, comes a turn later.
+      ASSERT_TRUE(testing_support::afterQueuedWork());
       if (auto* done = control(QStringLiteral("reportDone"))) {
         ++reports_;
         done->click();

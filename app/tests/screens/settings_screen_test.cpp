@@ -13,6 +13,7 @@
 #include "state/app_context.h"
 #include "state/progress_notifier.h"
 #include "state/settings.h"
+#include "support/queued_work.h"
 #include "support/test_app.h"
 #include "texts/qs.h"
 #include "ui/overlay_host.h"
@@ -30,7 +31,7 @@ struct ShownSettings {
     root.resize(900, 800);
     root.show();
     context.router().push(QStringLiteral("/settings"));
-    waitUntil([] { return false; }, 30);
+    EXPECT_TRUE(waitUntil([this] { return page() && page()->isVisible(); }));
   }
   QWidget* page() { return context.router().currentPage(); }
   template <typename W = QWidget>
@@ -43,9 +44,7 @@ struct ShownSettings {
     QTest::mouseClick(w, Qt::LeftButton);
   }
   // Lets the page rebuild after a change.
-  void settle() {
-    waitUntil([] { return false; }, 20);
-  }
+  void settle() { EXPECT_TRUE(testing_support::afterQueuedWork()); }
 
   AppContext& context;
   MorvaneApp root;
@@ -189,7 +188,7 @@ TEST(SettingsScreen, ResetAsksFirstAndOnYesLeavesNoSaveNoStarsAndTheTitle) {
       QTest::mouseClick(host->top()->findChild<QPushButton*>(QStringLiteral("cancel")),
                         Qt::LeftButton);
     EXPECT_TRUE(waitUntil([&] { return host->depth() == 0; }));
-    waitUntil([] { return false; }, 30);
+    ASSERT_TRUE(testing_support::afterQueuedWork());
     EXPECT_EQ(app.context().progress().value().starsOf("first_tarnel"), 2);
     EXPECT_EQ(app.context().router().location(), QStringLiteral("/settings"));
   }

@@ -16,6 +16,7 @@
 #include "state/app_context.h"
 #include "state/notices.h"
 #include "state/session.h"
+#include "support/queued_work.h"
 #include "support/test_app.h"
 #include "ui/overlay_host.h"
 #include "ui/router.h"
@@ -91,7 +92,8 @@ struct ShownTitle {
     root.resize(size);
     root.show();
     waitUntil([&] { return app.context().slots().get().status == SlotList::Status::ready; });
-    waitUntil([] { return false; }, 50);  // let the rebuild after the slot list run
+    // The rebuild after the slot list runs a turn later.
+    EXPECT_TRUE(testing_support::afterQueuedWork());
   }
   template <typename T = QWidget>
   T* find(const char* key) {
@@ -266,9 +268,9 @@ TEST(TitleScreen, StartUpNoticesAreReadOnceInOneDialog) {
   EXPECT_TRUE(app.context().notices().pending().empty());
   // Back on the title later, nothing is told again.
   app.context().router().push(QStringLiteral("/campaign"));
-  waitUntil([] { return false; }, 50);
+  ASSERT_TRUE(testing_support::afterQueuedWork());
   app.context().router().pop();
-  waitUntil([] { return false; }, 100);
+  ASSERT_TRUE(testing_support::afterQueuedWork());
   EXPECT_EQ(noticeDialog(title), nullptr);
 }
 
@@ -301,7 +303,7 @@ TEST(TitleScreen, AGameInWhichNothingReadsIsToldNotOfferedNorHidden) {
                       app.context().resolve(app.context().catalog().level("first_tarnel").title))));
   QTest::keyClick(noticeDialog(title), Qt::Key_Escape);
   ASSERT_TRUE(waitUntil([&] { return noticeDialog(title) == nullptr; }, 1000));
-  waitUntil([] { return false; }, 50);
+  ASSERT_TRUE(testing_support::afterQueuedWork());
   EXPECT_EQ(app.context().router().location(), QStringLiteral("/"));
   EXPECT_FALSE(app.context().session().get());
 }
