@@ -9,20 +9,13 @@
 #include <cmath>
 #include <limits>
 
+#include "support/file_bytes.h"
+
 namespace morvane {
 namespace {
 
-QByteArray readBytes(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return {};
-  return file.readAll();
-}
-
-void writeBytes(const QString& path, const QByteArray& bytes) {
-  QFile file(path);
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
-  ASSERT_EQ(file.write(bytes), bytes.size());
-}
+using testing_support::readBytes;
+using testing_support::writeBytes;
 
 class PrefsStoreTest : public ::testing::Test {
  protected:

@@ -26,6 +26,7 @@
 #include "persistence/slot_meta.h"
 #include "save/save_codec.h"
 #include "state/progress.h"
+#include "support/file_bytes.h"
 #include "support/shipped_catalog.h"
 
 namespace morvane {
@@ -114,19 +115,6 @@ T resultOf(QFuture<T> future) {
 
 inline void finish(QFuture<void> future) {
   future.waitForFinished();
-}
-
-inline QByteArray readBytes(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return {};
-  return file.readAll();
-}
-
-inline void writeBytes(const QString& path, const QByteArray& bytes) {
-  QDir().mkpath(path.left(path.lastIndexOf(QLatin1Char('/'))));
-  QFile file(path);
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
-  ASSERT_EQ(file.write(bytes), bytes.size());
 }
 
 inline std::optional<std::int64_t> monthIn(const QString& path) {
