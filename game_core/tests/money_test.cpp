@@ -7,14 +7,15 @@
 
 #include "errors.h"
 #include "expect_error.h"
+#include "int_limits.h"
 
 namespace morvane {
 namespace {
 
 using testing_support::errorOf;
 
-constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
-constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+using testing_support::kMax;
+using testing_support::kMin;
 constexpr Rounding kModes[] = {Rounding::halfEven, Rounding::halfAwayFromZero, Rounding::floor,
                                Rounding::ceil, Rounding::towardZero};
 

@@ -4,11 +4,11 @@
 
 #include <filesystem>
 #include <fstream>
-#include <limits>
 #include <sstream>
 #include <string>
 
 #include "../content/fixture_catalog.h"
+#include "../int_limits.h"
 #include "../state/sample_state.h"
 #include "errors.h"
 #include "expect_error.h"
@@ -19,8 +19,8 @@ namespace {
 using testing_support::errorOf;
 using testing_support::raises;
 
-constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
-constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+using testing_support::kMax;
+using testing_support::kMin;
 
 std::string readFixture(const std::string& name) {
   std::ifstream in(std::filesystem::path(MORVANE_CORE_FIXTURES) / "saves" / name, std::ios::binary);

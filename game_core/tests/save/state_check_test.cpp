@@ -10,6 +10,7 @@
 #include "../content/fixture_catalog.h"
 #include "../expect_error.h"
 #include "../found/input_checks.h"
+#include "../int_limits.h"
 #include "../state/sample_state.h"
 #include "content/play_bounds.h"
 #include "det_math.h"
@@ -26,7 +27,7 @@ namespace {
 using testing_support::errorOf;
 using testing_support::raises;
 
-constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+using testing_support::kMax;
 
 struct Fault {
   const char* name;
