@@ -17,7 +17,6 @@
 #include <vector>
 
 #include "app/morvane_app.h"
-#include "ui/router.h"
 #include "input/focus_ring.h"
 #include "input/game_action.h"
 #include "input/input_test_support.h"
@@ -26,8 +25,10 @@
 #include "state/session.h"
 #include "state/settings.h"
 #include "state/state.h"
+#include "support/app_road.h"
 #include "support/player_keys.h"
 #include "support/test_app.h"
+#include "ui/router.h"
 #include "ui/theme.h"
 
 namespace morvane {
@@ -36,7 +37,6 @@ namespace {
 using testing_support::pressKey;
 using testing_support::settleFor;
 using testing_support::showActive;
-using testing_support::TestApp;
 using testing_support::waitUntil;
 
 bool near(QRgb pixel, const QColor& colour) {
@@ -71,7 +71,7 @@ struct Screen {
   std::function<void(AppContext&)> before;  // what the route needs first
 };
 
-class FocusWalk : public ::testing::Test {
+class FocusWalk : public testing_support::AppRoad {
  protected:
   void SetUp() override {
     context().progress().setTutorialDone(true).waitForFinished();
@@ -79,12 +79,6 @@ class FocusWalk : public ::testing::Test {
     context().inputMode().set(InputMode::keys);
     root_ = std::make_unique<MorvaneApp>(context());
   }
-  void TearDown() override {
-    root_.reset();
-    settleFor(20);
-  }
-
-  AppContext& context() { return app_.context(); }
 
   // Tabs through the page from its first control until the focus comes round again, checking
   // each stop; returns how many stops there were.
@@ -129,9 +123,6 @@ class FocusWalk : public ::testing::Test {
     }
     return static_cast<int>(seen.size());
   }
-
-  TestApp app_;
-  std::unique_ptr<MorvaneApp> root_;
 };
 
 TEST_F(FocusWalk, EveryTabStopOnEveryScreenIsAControlWithItsRing) {

@@ -17,6 +17,7 @@
 #include "state/app_context.h"
 #include "state/progress_notifier.h"
 #include "state/session.h"
+#include "support/game_window_test.h"
 #include "support/qt_printing.h"
 #include "support/test_app.h"
 #include "ui/overlay_host.h"
@@ -24,8 +25,6 @@
 namespace morvane {
 namespace {
 
-using testing_support::closeGame;
-using testing_support::TestApp;
 using testing_support::waitUntil;
 
 void settle() {
@@ -36,11 +35,10 @@ void settle() {
 }
 
 // The player's way through the bank from the game screen, with the game's own dialogs.
-class BankInGameTest : public ::testing::Test {
+class BankInGameTest : public testing_support::SessionTest {
  protected:
   void SetUp() override {
-    auto started = context().session().start("sandbox");
-    ASSERT_TRUE(waitUntil([&] { return started.isFinished(); }, 10000));
+    startLevel("sandbox");
     for (const char* feature : {"bank.fd", "bank.rd", "loans", "card"})
       context().progress().markLessonSeen(feature);
     auto* column = new QVBoxLayout(&window_);
@@ -54,9 +52,7 @@ class BankInGameTest : public ::testing::Test {
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window_));
     settle();
   }
-  void TearDown() override { closeGame(context()); }
 
-  AppContext& context() { return app_.context(); }
   const PlayerState& player() { return context().session().get()->state->player(); }
 
   QWidget* find(const QString& key) {
@@ -79,7 +75,6 @@ class BankInGameTest : public ::testing::Test {
     settle();
   }
 
-  TestApp app_;
   QWidget window_;
   OverlayHost* host_ = nullptr;
   GameScreen* screen_ = nullptr;

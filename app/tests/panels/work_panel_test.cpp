@@ -13,6 +13,7 @@
 #include "panels/goal_table.h"
 #include "state/app_context.h"
 #include "state/session.h"
+#include "support/game_window_test.h"
 #include "support/shipped_catalog.h"
 #include "support/test_app.h"
 #include "texts/engine_texts.h"
@@ -23,9 +24,7 @@
 namespace morvane {
 namespace {
 
-using testing_support::closeGame;
 using testing_support::shippedCatalog;
-using testing_support::TestApp;
 using testing_support::waitUntil;
 
 TEST(GoalRows, WriteEveryOperatorAndUnitAndTellWhichAreMet) {
@@ -75,10 +74,8 @@ TEST(WorkFigures, MonthsLeftNeverBelowZero) {
     EXPECT_EQ(monthsLeft(limit, month), left) << limit << " " << month;
 }
 
-class WorkPanelTest : public ::testing::Test {
+class WorkPanelTest : public testing_support::SessionTest {
  protected:
-  void TearDown() override { closeGame(context()); }
-  AppContext& context() { return app_.context(); }
   void use(GameState state) {
     context().session().state().set(
         GameSession{state.levelId, std::make_shared<const GameState>(std::move(state)), {}});
@@ -99,7 +96,6 @@ class WorkPanelTest : public ::testing::Test {
     return row ? row->valueWidget()->text() : QStringLiteral("<none>");
   }
 
-  TestApp app_;
   std::unique_ptr<WorkPanel> panel_;
 };
 

@@ -15,6 +15,7 @@
 #include "state/app_context.h"
 #include "state/progress_notifier.h"
 #include "state/session.h"
+#include "support/app_road.h"
 #include "support/player_keys.h"
 #include "support/test_app.h"
 #include "ui/overlay_host.h"
@@ -26,26 +27,18 @@ namespace {
 using testing_support::pressKey;
 using testing_support::settleFor;
 using testing_support::showActive;
-using testing_support::TestApp;
 using testing_support::waitUntil;
 
-class GameKeysRoad : public ::testing::Test {
+class GameKeysRoad : public testing_support::AppRoad {
  protected:
   void SetUp() override {
     context().progress().setTutorialDone(true).waitForFinished();
     context().session().start("first_tarnel").waitForFinished();
-    root_ = std::make_unique<MorvaneApp>(context());
-    root_->resize(1280, 800);
+    open();
     ASSERT_TRUE(showActive(*root_));
     context().router().go(QStringLiteral("/play"));
     settleFor(80);
   }
-  void TearDown() override {
-    root_.reset();
-    settleFor(20);
-  }
-
-  AppContext& context() { return app_.context(); }
   std::int64_t month() { return context().session().get()->state->month; }
   std::optional<Panel> shownPanel() {
     for (auto* view : root_->findChildren<PanelView*>())
@@ -68,9 +61,6 @@ class GameKeysRoad : public ::testing::Test {
       if (widget->isVisible()) return widget;
     return nullptr;
   }
-
-  TestApp app_;
-  std::unique_ptr<MorvaneApp> root_;
 };
 
 struct Trip {

@@ -12,6 +12,7 @@
 #include "app/morvane_app.h"
 #include "state/app_context.h"
 #include "state/session.h"
+#include "support/queued_work.h"
 #include "support/test_app.h"
 #include "ui/overlay_host.h"
 #include "ui/router.h"
@@ -20,9 +21,10 @@ namespace morvane::testing_support {
 
 class AppRoad : public ::testing::Test {
  protected:
+  // The window's parts deleted later are deleted before the next test.
   void TearDown() override {
     root_.reset();
-    settleFor(20);
+    EXPECT_TRUE(afterQueuedWork());
   }
 
   // The application's window at 1280×800.
@@ -37,7 +39,7 @@ class AppRoad : public ::testing::Test {
     root_->show();
     QApplication::setActiveWindow(root_.get());
     ASSERT_TRUE(QTest::qWaitForWindowActive(root_.get()));
-    settleFor(50);
+    ASSERT_TRUE(afterQueuedWork());
   }
 
   AppContext& context() { return app_.context(); }

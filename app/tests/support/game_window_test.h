@@ -14,19 +14,13 @@
 
 namespace morvane::testing_support {
 
-// A window of 560 × 900 with its overlay layer over a context of its own, for a panel's tests.
-// The teardown closes the game and waits for its last writes.
-class GameWindowTest : public ::testing::Test {
+// A context of its own for tests that play a game in its session. The teardown closes the game
+// and waits for its last writes.
+class SessionTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    host_ = std::make_unique<OverlayHost>(&root_, clock_);
-    root_.resize(560, 900);
-    root_.show();
-  }
   void TearDown() override { closeGame(context()); }
 
   virtual AppContext& context() { return app_.context(); }
-  OverlayHost& host() { return *host_; }
 
   // Starts a new game of the level in the session.
   void startLevel(const std::string& levelId) {
@@ -36,6 +30,19 @@ class GameWindowTest : public ::testing::Test {
   }
 
   TestApp app_;
+};
+
+// A window of 560 × 900 with its overlay layer over a context of its own, for a panel's tests.
+class GameWindowTest : public SessionTest {
+ protected:
+  void SetUp() override {
+    host_ = std::make_unique<OverlayHost>(&root_, clock_);
+    root_.resize(560, 900);
+    root_.show();
+  }
+
+  OverlayHost& host() { return *host_; }
+
   FakeClock clock_;
   QWidget root_;
   std::unique_ptr<OverlayHost> host_;

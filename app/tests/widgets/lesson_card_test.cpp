@@ -16,6 +16,7 @@
 #include "state/app_context.h"
 #include "state/progress_notifier.h"
 #include "state/session.h"
+#include "support/game_window_test.h"
 #include "support/test_app.h"
 #include "tutorial/tutorial_state.h"
 #include "ui/theme.h"
@@ -23,7 +24,6 @@
 namespace morvane {
 namespace {
 
-using testing_support::closeGame;
 using testing_support::TestApp;
 using testing_support::waitUntil;
 
@@ -106,14 +106,9 @@ TEST(PendingLesson, OffersTheFirstUnlockedUnseenFeatureOfTheGate) {
   }
 }
 
-class LessonGateTest : public ::testing::Test {
+class LessonGateTest : public testing_support::SessionTest {
  protected:
-  void start() {
-    auto started = context().session().start("first_tarnel");
-    ASSERT_TRUE(waitUntil([&] { return started.isFinished(); }, 10000));
-  }
-  void TearDown() override { closeGame(context()); }
-  AppContext& context() { return app_.context(); }
+  void start() { startLevel("first_tarnel"); }
 
   // The lesson card showing in the gate, if any.
   QWidget* card(LessonGate& gate) {
@@ -127,8 +122,6 @@ class LessonGateTest : public ::testing::Test {
     QTest::mouseClick(shown->findChild<QPushButton*>(QStringLiteral("lessonGotIt")),
                       Qt::LeftButton);
   }
-
-  TestApp app_;
 };
 
 TEST_F(LessonGateTest, ShowsEachLessonInTurnUntilAcknowledged) {
