@@ -13,6 +13,7 @@
 #include "state/app_context.h"
 #include "state/settings.h"
 #include "support/fake_clock.h"
+#include "support/queued_work.h"
 #include "support/test_app.h"
 #include "ui/overlay_host.h"
 #include "ui/router.h"
@@ -137,7 +138,7 @@ struct ShownClockedApp : ClockedApp {
   ShownClockedApp() {
     root.resize(800, 600);
     root.show();
-    testing_support::settleFor(50);
+    EXPECT_TRUE(testing_support::afterQueuedWork());
   }
   MorvaneApp root{*context};
 };
@@ -229,7 +230,7 @@ TEST(MorvaneApp, DropDownListsFollowTheLanguagesDirection) {
         std::pair{"ur", Qt::RightToLeft}}) {
     SCOPED_TRACE(language);
     app.context().settings().setLanguage(language);
-    testing_support::settleFor(50);
+    ASSERT_TRUE(testing_support::afterQueuedWork());
     auto* combo = root.findChild<QComboBox*>(QStringLiteral("language"));
     ASSERT_TRUE(combo);
     combo->showPopup();

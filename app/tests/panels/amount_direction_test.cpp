@@ -16,6 +16,7 @@
 #include "state/session.h"
 #include "state/settings.h"
 #include "support/played_game.h"
+#include "support/queued_work.h"
 #include "support/test_app.h"
 #include "texts/qs.h"
 #include "widgets/common.h"
@@ -113,7 +114,7 @@ TEST(AmountDirection, AnArabicReportRowKeepsItsSignOnTheLeft) {
     SCOPED_TRACE(language);
     context.settings().setLanguage(language);
     panel.setLayoutDirection(Qt::RightToLeft);
-    testing_support::settleFor(50);
+    ASSERT_TRUE(testing_support::afterQueuedWork());
     std::vector<KeyValueRow*> signedRows;
     for (KeyValueRow* row : panel.findChildren<KeyValueRow*>()) {
       const QString value = row->valueWidget()->text();
@@ -153,7 +154,7 @@ TEST(AmountDirection, AnArabicSentenceEndingInANegativeRateKeepsItsSignOnTheLeft
     SCOPED_TRACE(language);
     context.settings().setLanguage(language);
     view.setLayoutDirection(Qt::RightToLeft);
-    testing_support::settleFor(50);
+    ASSERT_TRUE(testing_support::afterQueuedWork());
     auto* economy = view.findChild<QLabel*>(QStringLiteral("news.economy"));
     ASSERT_TRUE(economy);
     ASSERT_TRUE(economy->text().contains(QStringLiteral("-1.5%"))) << economy->text().toStdString();
@@ -214,12 +215,12 @@ TEST(AmountDirection, EveryAmountAndSignedFigureOfEveryPanelIsIsolatedInArabicAn
       view.setLayoutDirection(Qt::RightToLeft);
       view.resize(480, 900);
       view.show();
-      testing_support::settleFor(20);
+      ASSERT_TRUE(testing_support::afterQueuedWork());
       QStringList texts = textsIn(&view);
       for (QTabWidget* tabs : view.findChildren<QTabWidget*>()) {
         for (int i = 0; i < tabs->count(); ++i) {
           tabs->setCurrentIndex(i);
-          testing_support::settleFor(20);
+          ASSERT_TRUE(testing_support::afterQueuedWork());
           texts << textsIn(&view);
         }
       }

@@ -13,6 +13,7 @@
 #include "panels/panel_view.h"
 #include "state/app_context.h"
 #include "state/settings.h"
+#include "support/queued_work.h"
 #include "support/test_app.h"
 
 namespace morvane {
@@ -76,12 +77,12 @@ TEST(PanelFit, EveryPanelAndTabFitsItsWidthInEveryLanguage) {
         if (language == "ar" || language == "ur") view.setLayoutDirection(Qt::RightToLeft);
         view.resize(width, 800);
         view.show();
-        testing_support::settleFor(10);
+        ASSERT_TRUE(testing_support::afterQueuedWork());
         QStringList found = overflowing(&view);
         for (QTabWidget* tabs : view.findChildren<QTabWidget*>()) {
           for (int i = 0; i < tabs->count(); ++i) {
             tabs->setCurrentIndex(i);
-            testing_support::settleFor(10);
+            ASSERT_TRUE(testing_support::afterQueuedWork());
             for (const QString& where : overflowing(&view))
               found << tabs->tabText(i) + QStringLiteral(" ") + where;
           }

@@ -12,6 +12,7 @@
 #include <cstdlib>
 
 #include "support/fake_clock.h"
+#include "support/queued_work.h"
 #include "support/test_app.h"
 
 namespace morvane {
@@ -202,14 +203,14 @@ TEST(OverlayHost, APageUnderALayerShowsDimmedAsItWasAndPaintsOnlyOnceUncovered) 
     QApplication::processEvents();
   }
   w.page->setColour(Qt::blue);
-  testing_support::settleFor(50);
+  ASSERT_TRUE(testing_support::afterQueuedWork());
   EXPECT_EQ(w.page->paints, 0);
   EXPECT_TRUE(near(w.pixel({5, 5}), dimmed(Qt::white)));
 
   // A new look of the application, as a new theme brings, reaches the page behind the sheet.
   const QString styleSheet = qApp->styleSheet();
   qApp->setStyleSheet(styleSheet + QStringLiteral("\nQToolTip { padding: 1px; }"));
-  testing_support::settleFor(50);
+  ASSERT_TRUE(testing_support::afterQueuedWork());
   EXPECT_TRUE(near(w.pixel({5, 5}), dimmed(Qt::blue)));
   qApp->setStyleSheet(styleSheet);
 
@@ -226,7 +227,7 @@ TEST(OverlayHost, ALayerFollowsTheWindowsSizeAndALayerAboveItDimsItInTurn) {
   Overlay* sheet = w.host.openSheet(sheetBody, 0.5);
   ASSERT_TRUE(waitUntil([&] { return sheetBody->paints > 0; }, 500));
   w.root.resize(1000, 700);
-  testing_support::settleFor(50);
+  ASSERT_TRUE(testing_support::afterQueuedWork());
   EXPECT_TRUE(near(w.pixel({990, 10}), dimmed(Qt::white))) << "the page's new room is behind it";
 
   Painted* dialogBody = w.content(Qt::green);
@@ -240,7 +241,7 @@ TEST(OverlayHost, ALayerFollowsTheWindowsSizeAndALayerAboveItDimsItInTurn) {
   // The sheet under the dialog paints again only once the dialog is gone.
   sheetBody->paints = 0;
   sheetBody->setColour(Qt::yellow);
-  testing_support::settleFor(50);
+  ASSERT_TRUE(testing_support::afterQueuedWork());
   EXPECT_EQ(sheetBody->paints, 0);
   dialog->close();
   EXPECT_TRUE(waitUntil([&] { return sheetBody->paints > 0; }, 500));
