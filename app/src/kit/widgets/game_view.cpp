@@ -24,10 +24,13 @@ QWidget* focusedIn(const QWidget* content) {
   return content && focus && content->isAncestorOf(focus) ? focus : nullptr;
 }
 
-// Focuses the control of the key in `content`; false when it has none that takes the focus.
+// Focuses the control of the key in `content`, or the content itself when it is that control;
+// false when it has none that takes the focus.
 bool refocus(QWidget* content, const QString& key) {
   if (key.isEmpty()) return false;
-  for (QWidget* candidate : content->findChildren<QWidget*>(key)) {
+  QList<QWidget*> candidates = content->findChildren<QWidget*>(key);
+  if (content->objectName() == key) candidates.prepend(content);
+  for (QWidget* candidate : candidates) {
     if (candidate->focusPolicy() != Qt::NoFocus && candidate->isEnabled()) {
       candidate->setFocus(Qt::OtherFocusReason);
       return true;
@@ -200,6 +203,10 @@ void GameView::place(QWidget* content) {
     new RefitOnLayout(scroll_, content);
   } else {
     layout()->addWidget(content);
+    // Shown now, as a scroll area shows its content, rather than a turn later: a control
+    // focused in hidden content only takes the focus once shown, and a second rebuild before
+    // then would not find it.
+    content->show();
   }
   if (wasEmpty) show();
 }
