@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QTest>
 #include <QVBoxLayout>
 
 #include "app_localizations.h"
@@ -84,7 +85,9 @@ class WorkPanelTest : public testing_support::SessionTest {
     panel_ = std::make_unique<WorkPanel>(context());
     panel_->resize(420, 1400);
     panel_->show();
-    EXPECT_TRUE(waitUntil([this] { return panel_->isVisible() && !panel_->behind(); }));
+    // Active, so that a control of the panel can take the focus.
+    EXPECT_TRUE(QTest::qWaitForWindowActive(panel_.get()));
+    EXPECT_FALSE(panel_->behind());
     return *panel_;
   }
   template <typename W>
