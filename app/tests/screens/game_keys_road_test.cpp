@@ -24,8 +24,8 @@
 namespace morvane {
 namespace {
 
+using testing_support::afterQueuedWork;
 using testing_support::pressKey;
-using testing_support::settleFor;
 using testing_support::showActive;
 using testing_support::waitUntil;
 
@@ -37,7 +37,11 @@ class GameKeysRoad : public testing_support::AppRoad {
     open();
     ASSERT_TRUE(showActive(*root_));
     context().router().go(QStringLiteral("/play"));
-    settleFor(80);
+    ASSERT_TRUE(waitUntil([this] {
+      const QWidget* page = context().router().currentPage();
+      return page && page->isVisible();
+    }));
+    ASSERT_TRUE(afterQueuedWork());
   }
   std::int64_t month() { return context().session().get()->state->month; }
   std::optional<Panel> shownPanel() {
@@ -50,8 +54,9 @@ class GameKeysRoad : public testing_support::AppRoad {
     for (int i = 0; i < 5; ++i) {
       OverlayHost* host = OverlayHost::of(root_.get());
       if (!host || !host->top()) return;
+      const int depth = host->depth();
       pressKey(root_.get(), Qt::Key_Escape);
-      settleFor(60);
+      waitUntil([&] { return host->depth() < depth; });
     }
     ADD_FAILURE() << "something over the game does not close";
   }
@@ -83,20 +88,20 @@ TEST_F(GameKeysRoad, NAndTheNumbersStillWorkAfterSettingsFromTheGameMenu) {
     ASSERT_TRUE(waitUntil([&] { return shown(QStringLiteral("menu:settings")) != nullptr; }));
     QTest::mouseClick(shown(QStringLiteral("menu:settings")), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return context().router().location() == "/settings"; }));
-    settleFor(30);
+    ASSERT_TRUE(afterQueuedWork());
     if (trip.clickInSettings) {
       QWidget* slider = shown<QWidget>(QStringLiteral("volume:music"));
       ASSERT_NE(slider, nullptr);
       QTest::mouseClick(slider, Qt::LeftButton, Qt::NoModifier,
                         QPoint(slider->width() / 3, slider->height() / 2));
-      settleFor(10);
+      ASSERT_TRUE(afterQueuedWork());
     }
     if (trip.leaveByKey)
       pressKey(root_.get(), Qt::Key_Escape);
     else
       QTest::mouseClick(shown(QStringLiteral("settingsBack")), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return context().router().location() == "/play"; }));
-    settleFor(30);
+    ASSERT_TRUE(afterQueuedWork());
 
     const std::int64_t before = month();
     pressKey(root_.get(), Qt::Key_N);
@@ -105,7 +110,10 @@ TEST_F(GameKeysRoad, NAndTheNumbersStillWorkAfterSettingsFromTheGameMenu) {
         << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString()
                                         : std::string("nothing"));
     // The month's report goes before the next key.
-    settleFor(200);
+    EXPECT_TRUE(waitUntil([&] {
+      OverlayHost* host = OverlayHost::of(root_.get());
+      return host && host->top();
+    }));
     closeOverlays();
     pressKey(root_.get(), Qt::Key_5);
     EXPECT_TRUE(waitUntil([&] { return shownPanel() == Panel::home; }));
@@ -124,18 +132,20 @@ TEST_F(GameKeysRoad, TheFocusStaysOnAPanelButtonThroughLayoutsAndPanelKeys) {
   // The bar to the rail and back: the first panel button keeps the focus, never the back arrow.
   for (const QSize size : {QSize(800, 450), QSize(1280, 800), QSize(800, 450), QSize(1280, 800)}) {
     root_->resize(size);
-    settleFor(80);
+    ASSERT_TRUE(afterQueuedWork());
     EXPECT_EQ(focusKey(), QStringLiteral("panel:bank")) << size.width() << "x" << size.height();
   }
   // From inside a panel, a number key opens another: the focus goes to its button.
   pressKey(root_.get(), Qt::Key_1);
-  settleFor(60);
+  ASSERT_TRUE(waitUntil([&] { return shownPanel() == Panel::bank; }));
+  ASSERT_TRUE(afterQueuedWork());
   ASSERT_EQ(shownPanel(), Panel::bank);
   auto* inside = shown<QAbstractButton>(QStringLiteral("tab:deposits"));
   ASSERT_TRUE(inside);
   inside->setFocus(Qt::TabFocusReason);
   pressKey(root_.get(), Qt::Key_5);
-  settleFor(60);
+  EXPECT_TRUE(waitUntil([&] { return shownPanel() == Panel::home; }));
+  ASSERT_TRUE(afterQueuedWork());
   EXPECT_EQ(shownPanel(), Panel::home);
   EXPECT_EQ(focusKey(), QStringLiteral("panel:home"));
 }
