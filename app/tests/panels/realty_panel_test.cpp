@@ -30,6 +30,7 @@
 #include "state/session.h"
 #include "support/fake_clock.h"
 #include "support/game_window_test.h"
+#include "support/queued_work.h"
 #include "support/shipped_catalog.h"
 #include "support/test_app.h"
 #include "texts/engine_texts.h"
@@ -75,9 +76,11 @@ class RealtyPanelTest : public testing_support::GameWindowTest {
     settle();
     return panel;
   }
-  // Until the panel shows and every view in sight has followed the game, so that what the test
-  // reads next, or finds unchanged, is the game of the moment.
+  // Until what was queued has run (a panel added to the window shows a turn later), the panel
+  // shows and every view in sight has followed the game, so that what the test reads next, or
+  // finds unchanged, is the game of the moment.
   void settle() {
+    EXPECT_TRUE(testing_support::afterQueuedWork());
     EXPECT_TRUE(waitUntil([this] {
       const auto* panel = root_.findChild<RealtyPanel*>();
       if (!panel || !panel->isVisible()) return false;
