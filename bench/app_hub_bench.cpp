@@ -11,12 +11,12 @@
 #include <QTemporaryDir>
 #include <memory>
 
-#include "platform/asset_bundle.h"
-#include "hub/hub_game.h"
 #include "art/hub_layout.h"
+#include "context/app_context.h"
+#include "hub/hub_game.h"
 #include "late_game.h"
 #include "persistence/prefs_store.h"
-#include "state/app_context.h"
+#include "platform/asset_bundle.h"
 
 namespace {
 

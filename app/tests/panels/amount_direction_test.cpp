@@ -9,10 +9,10 @@
 #include <algorithm>
 #include <optional>
 
+#include "context/app_context.h"
 #include "panels/panel.h"
 #include "panels/panel_view.h"
 #include "panels/report_panel.h"
-#include "state/app_context.h"
 #include "state/session.h"
 #include "state/settings.h"
 #include "support/played_game.h"

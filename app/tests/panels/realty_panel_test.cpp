@@ -14,6 +14,8 @@
 #include <memory>
 
 #include "app_localizations.h"
+#include "context/app_context.h"
+#include "context/run_command.h"
 #include "engine/engine.h"
 #include "engine/property.h"
 #include "panels/auction_tab.h"
@@ -24,9 +26,7 @@
 #include "persistence/file_system.h"
 #include "persistence/prefs_store.h"
 #include "persistence/save_repository.h"
-#include "state/app_context.h"
 #include "state/progress_notifier.h"
-#include "state/run_command.h"
 #include "state/session.h"
 #include "support/fake_clock.h"
 #include "support/game_window_test.h"

@@ -15,9 +15,9 @@
 #include <numeric>
 
 #include "app_localizations.h"
+#include "context/app_context.h"
 #include "finance/valuation.h"
 #include "panels/chart_curve.h"
-#include "state/app_context.h"
 #include "state/session.h"
 #include "state/settings.h"
 #include "support/played_game.h"

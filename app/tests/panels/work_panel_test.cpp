@@ -6,12 +6,12 @@
 #include <QVBoxLayout>
 
 #include "app_localizations.h"
+#include "context/app_context.h"
 #include "engine/engine.h"
 #include "finance/formulas.h"
 #include "finance/valuation.h"
 #include "goals/goals.h"
 #include "panels/goal_table.h"
-#include "state/app_context.h"
 #include "state/session.h"
 #include "support/shipped_catalog.h"
 #include "support/test_app.h"

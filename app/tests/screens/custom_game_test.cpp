@@ -13,7 +13,7 @@
 
 #include "app/morvane_app.h"
 #include "app_localizations.h"
-#include "state/app_context.h"
+#include "context/app_context.h"
 #include "state/session.h"
 #include "state/settings.h"
 #include "support/shipped_catalog.h"

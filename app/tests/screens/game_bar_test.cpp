@@ -8,7 +8,7 @@
 #include <QTest>
 
 #include "app_localizations.h"
-#include "state/app_context.h"
+#include "context/app_context.h"
 #include "state/progress_notifier.h"
 #include "state/session.h"
 #include "state/settings.h"

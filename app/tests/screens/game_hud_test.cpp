@@ -13,9 +13,9 @@
 
 #include "app_localizations.h"
 #include "content/catalog.h"
+#include "context/app_context.h"
 #include "engine/shortfall.h"
 #include "finance/valuation.h"
-#include "state/app_context.h"
 #include "state/progress_notifier.h"
 #include "state/session.h"
 #include "support/fake_clock.h"

@@ -7,15 +7,15 @@
 #include <QTemporaryDir>
 
 #include "app/morvane_app.h"
-#include "ui/router.h"
 #include "art/hub_layout.h"
+#include "context/app_context.h"
 #include "persistence/prefs_store.h"
 #include "persistence/save_repository.h"
-#include "state/app_context.h"
 #include "state/progress_notifier.h"
 #include "state/session.h"
 #include "support/shipped_catalog.h"
 #include "support/test_app.h"
+#include "ui/router.h"
 
 namespace morvane {
 namespace {

@@ -10,7 +10,7 @@
 #include "app/morvane_app.h"
 #include "app_localizations.h"
 #include "content/catalog.h"
-#include "state/app_context.h"
+#include "context/app_context.h"
 #include "state/progress_notifier.h"
 #include "state/settings.h"
 #include "support/test_app.h"

@@ -15,7 +15,7 @@
 #include <memory>
 
 #include "content/catalog.h"
-#include "state/app_context.h"
+#include "context/app_context.h"
 #include "support/fake_clock.h"
 #include "support/test_app.h"
 #include "ui/overlay_host.h"

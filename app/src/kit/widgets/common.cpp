@@ -19,7 +19,7 @@
 #include <limits>
 
 #include "content/catalog.h"
-#include "state/app_context.h"
+#include "context/app_context.h"
 #include "ui/shaped_text.h"
 #include "ui/theme.h"
 #include "widgets/dialogs.h"

@@ -14,7 +14,7 @@
 #include <exception>
 
 #include "app_localizations.h"
-#include "state/app_context.h"
+#include "context/app_context.h"
 #include "state/session.h"
 #include "texts/qs.h"
 #include "ui/overlay_host.h"

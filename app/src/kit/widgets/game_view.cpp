@@ -8,7 +8,7 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
-#include "state/app_context.h"
+#include "context/app_context.h"
 #include "state/session.h"
 #include "ui/theme.h"
 #include "widgets/common.h"

@@ -17,9 +17,9 @@
 #include <string>
 
 #include "app_localizations.h"
+#include "context/app_context.h"
 #include "engine/validation.h"
 #include "input/focus_ring.h"
-#include "state/app_context.h"
 #include "texts/engine_texts.h"
 #include "texts/qs.h"
 #include "ui/theme.h"

@@ -11,9 +11,9 @@
 
 #include "app_localizations.h"
 #include "content/catalog.h"
+#include "context/app_context.h"
 #include "platform/futures.h"
 #include "screens/achievement_toaster.h"
-#include "state/app_context.h"
 #include "state/progress_notifier.h"
 #include "stores/achievement_platform.h"
 #include "stores/store_connection.h"

@@ -19,10 +19,10 @@
 
 #include "app_localizations.h"
 #include "art/art_widgets.h"
+#include "context/app_context.h"
 #include "input/focus_ring.h"
 #include "input/intents.h"
 #include "screens/menu_screen.h"
-#include "state/app_context.h"
 #include "state/progress_notifier.h"
 #include "texts/qs.h"
 #include "ui/overlay_host.h"

@@ -11,10 +11,10 @@
 #include <string_view>
 #include <vector>
 
+#include "base/observable.h"
 #include "content/catalog.h"
 #include "screens/menu_screen.h"
 #include "state/progress.h"
-#include "state/state.h"
 #include "ui/clock.h"
 
 class QScrollArea;

@@ -13,10 +13,10 @@
 
 #include "app_localizations.h"
 #include "content/catalog.h"
+#include "context/app_context.h"
 #include "finance/formulas.h"
 #include "platform/futures.h"
 #include "screens/menu_screen.h"
-#include "state/app_context.h"
 #include "state/session.h"
 #include "texts/engine_texts.h"
 #include "texts/qs.h"

@@ -12,12 +12,12 @@
 #include <cmath>
 
 #include "app_localizations.h"
+#include "context/app_context.h"
+#include "context/run_command.h"
 #include "engine/engine.h"
 #include "input/focus_emphasis.h"
 #include "input/focus_ring.h"
 #include "screens/game_hud.h"
-#include "state/app_context.h"
-#include "state/run_command.h"
 #include "state/session.h"
 #include "texts/qs.h"
 #include "tutorial/tutorial_state.h"

@@ -9,8 +9,8 @@
 #include <optional>
 #include <vector>
 
+#include "base/observable.h"
 #include "panels/panel.h"
-#include "state/state.h"
 
 class QBoxLayout;
 

@@ -9,8 +9,8 @@
 #include <optional>
 #include <vector>
 
+#include "base/observable.h"
 #include "commands/commands.h"
-#include "state/state.h"
 #include "widgets/game_view.h"
 #include "widgets/icons.h"
 #include "widgets/status_colors.h"

@@ -10,10 +10,10 @@
 #include <algorithm>
 
 #include "app_localizations.h"
+#include "context/app_context.h"
 #include "input/intents.h"
 #include "persistence/save_repository.h"
 #include "platform/futures.h"
-#include "state/app_context.h"
 #include "state/session.h"
 #include "texts/qs.h"
 #include "ui/overlay_host.h"

@@ -15,10 +15,10 @@
 
 #include "app_localizations.h"
 #include "content/catalog.h"
+#include "context/app_context.h"
 #include "input/focus_ring.h"
 #include "persistence/save_repository.h"
 #include "platform/futures.h"
-#include "state/app_context.h"
 #include "state/progress_notifier.h"
 #include "state/session.h"
 #include "state/settings.h"

@@ -5,8 +5,8 @@
 #include <exception>
 
 #include "app_localizations.h"
+#include "context/app_context.h"
 #include "finance/valuation.h"
-#include "state/app_context.h"
 #include "state/game_state.h"
 #include "ui/theme.h"
 

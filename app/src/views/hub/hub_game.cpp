@@ -15,10 +15,10 @@
 
 #include "app_localizations.h"
 #include "art/art_index.h"
+#include "context/app_context.h"
 #include "hub/city_view_model.h"
 #include "hub/frame_layers.h"
 #include "platform/futures.h"
-#include "state/app_context.h"
 #include "state/session.h"
 #include "texts/qs.h"
 

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "art/hub_layout.h"
+#include "base/observable.h"
 #include "hub/city_area.h"
 #include "hub/hub_ambient.h"
 #include "hub/hub_camera.h"
@@ -26,7 +27,6 @@
 #include "hub/hub_scene.h"
 #include "hub/hub_view.h"
 #include "hub/iso_painter.h"
-#include "state/state.h"
 #include "ui/clock.h"
 
 namespace morvane {

@@ -8,12 +8,12 @@
 #include <memory>
 
 #include "app_localizations.h"
+#include "context/app_context.h"
+#include "context/run_command.h"
 #include "engine/lending.h"
 #include "finance/formulas.h"
 #include "finance/valuation.h"
 #include "panels/market_widgets.h"
-#include "state/app_context.h"
-#include "state/run_command.h"
 #include "texts/engine_texts.h"
 #include "texts/qs.h"
 #include "tutorial/tutorial_state.h"

@@ -8,9 +8,9 @@
 #include <optional>
 #include <vector>
 
+#include "base/observable.h"
 #include "commands/commands.h"
 #include "panels/market_widgets.h"
-#include "state/state.h"
 #include "ui/theme.h"
 #include "widgets/fill_bar.h"
 #include "widgets/game_view.h"

@@ -7,10 +7,10 @@
 
 #include "app_localizations.h"
 #include "content/catalog.h"
+#include "context/app_context.h"
+#include "context/run_command.h"
 #include "finance/valuation.h"
 #include "panels/market_widgets.h"
-#include "state/run_command.h"
-#include "state/app_context.h"
 #include "texts/engine_texts.h"
 #include "texts/qs.h"
 #include "widgets/common.h"

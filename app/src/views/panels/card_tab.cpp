@@ -7,10 +7,10 @@
 #include <algorithm>
 
 #include "app_localizations.h"
+#include "context/app_context.h"
+#include "context/run_command.h"
 #include "engine/lending.h"
 #include "finance/formulas.h"
-#include "state/app_context.h"
-#include "state/run_command.h"
 #include "texts/engine_texts.h"
 #include "texts/qs.h"
 #include "widgets/common.h"

@@ -14,11 +14,11 @@
 
 #include "app_localizations.h"
 #include "content/catalog.h"
+#include "context/app_context.h"
+#include "context/run_command.h"
 #include "engine/credit.h"
 #include "engine/lending.h"
 #include "panels/market_widgets.h"
-#include "state/app_context.h"
-#include "state/run_command.h"
 #include "state/session.h"
 #include "texts/engine_texts.h"
 #include "texts/qs.h"

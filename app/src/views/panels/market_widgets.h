@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "base/observable.h"
 #include "money.h"
-#include "state/state.h"
 #include "ui/theme.h"
 #include "widgets/common.h"
 #include "widgets/icons.h"

@@ -9,11 +9,11 @@
 #include <QVBoxLayout>
 
 #include "app_localizations.h"
+#include "context/app_context.h"
 #include "input/focus_ring.h"
 #include "input/game_action.h"
 #include "panels/headline_text.h"
 #include "panels/stock_sheet.h"
-#include "state/app_context.h"
 #include "texts/engine_texts.h"
 #include "texts/qs.h"
 #include "widgets/common.h"

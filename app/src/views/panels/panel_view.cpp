@@ -10,7 +10,7 @@
 #include <QVBoxLayout>
 
 #include "app_localizations.h"
-#include "state/app_context.h"
+#include "context/app_context.h"
 #include "texts/qs.h"
 #include "ui/theme.h"
 #include "widgets/game_view.h"

@@ -13,9 +13,9 @@
 
 #include "app_localizations.h"
 #include "content/catalog.h"
+#include "context/app_context.h"
 #include "finance/valuation.h"
 #include "panels/orders_card.h"
-#include "state/app_context.h"
 #include "state/session.h"
 #include "texts/engine_texts.h"
 #include "texts/qs.h"

@@ -7,8 +7,8 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "context/app_context.h"
 #include "engine/property.h"
-#include "state/app_context.h"
 #include "state/game_state.h"
 #include "state/session.h"
 #include "texts/engine_texts.h"

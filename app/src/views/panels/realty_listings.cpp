@@ -9,11 +9,11 @@
 
 #include "app_localizations.h"
 #include "art/art_widgets.h"
+#include "context/app_context.h"
+#include "context/run_command.h"
 #include "engine/engine.h"
 #include "engine/property.h"
-#include "state/app_context.h"
 #include "state/game_state.h"
-#include "state/run_command.h"
 #include "texts/engine_texts.h"
 #include "texts/qs.h"
 #include "widgets/common.h"

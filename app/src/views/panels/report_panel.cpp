@@ -20,8 +20,8 @@
 #include <cmath>
 
 #include "app_localizations.h"
+#include "context/app_context.h"
 #include "finance/valuation.h"
-#include "state/app_context.h"
 #include "state/session.h"
 #include "texts/engine_texts.h"
 #include "texts/qs.h"

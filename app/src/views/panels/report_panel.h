@@ -11,11 +11,11 @@
 #include <optional>
 #include <vector>
 
+#include "base/observable.h"
 #include "content/catalog.h"
 #include "format/money_format.h"
 #include "money.h"
 #include "state/game_state.h"
-#include "state/state.h"
 #include "texts/terms.h"
 
 class QAreaSeries;
