@@ -39,7 +39,7 @@ class LateCity {
     city_->load();
     city_->showState(bench::lateGameState(context_->catalog()), true, Panel::work);
     // Every mover out, whatever the late game's tier.
-    HubView view = city_->view();
+    HubModel view = city_->view();
     view.tier = 4;
     city_->applyView(view);
   }

@@ -16,7 +16,7 @@
 #include "art/hub_layout.h"
 #include "commands/commands.h"
 #include "context/app_context.h"
-#include "hub/city_view_model.h"
+#include "hub/city_model.h"
 #include "hub/hub_game.h"
 #include "persistence/prefs_store.h"
 #include "state/game_state.h"

@@ -241,13 +241,13 @@ double campaignRoadHeight(int levels) {
   return 150.0 * (levels - 1) + 190;
 }
 
-CampaignView campaignViewOf(const Catalog& catalog, const Progress& progress) {
+CampaignModel campaignModelOf(const Catalog& catalog, const Progress& progress) {
   std::vector<const ChapterDef*> chapters;
   for (const ChapterDef& chapter : catalog.chapters)
     if (chapter.id != "free") chapters.push_back(&chapter);
   std::stable_sort(chapters.begin(), chapters.end(),
                    [](const ChapterDef* a, const ChapterDef* b) { return a->order < b->order; });
-  CampaignView view;
+  CampaignModel view;
   for (std::size_t i = 0; i < chapters.size(); ++i) {
     CampaignChapter region;
     region.chapter = chapters[i];
@@ -514,7 +514,7 @@ void CampaignScreen::rebuild() {
   current_ = nullptr;
   const Theme& theme = *context_.theme().get();
   const AppLocalizations& texts = context_.texts();
-  const CampaignView view = campaignViewOf(context_.catalog(), context_.progress().value());
+  const CampaignModel view = campaignModelOf(context_.catalog(), context_.progress().value());
 
   QWidget* total = starTotal(theme, texts, view.stars, view.maxStars, 22, 4, 800,
                              QStringLiteral("campaign.stars"));

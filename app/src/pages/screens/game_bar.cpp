@@ -92,9 +92,9 @@ QFont compactLabelFont(const Theme& theme, const QString& text, int room) {
   return font;
 }
 
-EndMonthView endMonthViewOf(const GameEngine& engine, const GameState* state,
-                            const AppLocalizations& texts) {
-  EndMonthView view;
+EndMonthModel endMonthModelOf(const GameEngine& engine, const GameState* state,
+                              const AppLocalizations& texts) {
+  EndMonthModel view;
   view.text = qs(texts.endMonth());
   if (!state || state->status != GameStatus::playing) return view;
   const std::vector<Violation> blockers = engine.endTurnBlockers(*state);
@@ -133,8 +133,8 @@ EndMonthButton::EndMonthButton(AppContext& context, bool compact, QWidget* paren
 
 void EndMonthButton::refresh() {
   const auto& session = context_.session().get();
-  EndMonthView next =
-      endMonthViewOf(context_.engine(), session ? session->state.get() : nullptr, context_.texts());
+  EndMonthModel next = endMonthModelOf(context_.engine(), session ? session->state.get() : nullptr,
+                                       context_.texts());
   // Most commands leave the button as it is; a new text alone asks the bar for another layout.
   const bool newText = next.text != view_.text || text().isEmpty();
   const bool same = !newText && next.tooltip == view_.tooltip && next.enabled == view_.enabled;

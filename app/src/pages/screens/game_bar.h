@@ -26,15 +26,15 @@ struct Theme;
 // playing and nothing blocks the month's end; its text names the first blocker ("Make your
 // decision first", "Cover your shortfall first"), else "End month"; the tooltip is the reason
 // or empty.
-struct EndMonthView {
+struct EndMonthModel {
   bool enabled = false;
   QString text;
   QString tooltip;
 
-  bool operator==(const EndMonthView&) const = default;
+  bool operator==(const EndMonthModel&) const = default;
 };
-EndMonthView endMonthViewOf(const GameEngine& engine, const GameState* state,
-                            const AppLocalizations& texts);
+EndMonthModel endMonthModelOf(const GameEngine& engine, const GameState* state,
+                              const AppLocalizations& texts);
 
 // The font of the rail's compact label: the strip's 12, or down to 10 where a word of the text
 // would not fit in `room` and be cut in two.
@@ -50,7 +50,7 @@ class EndMonthButton : public QAbstractButton {
   EndMonthButton(AppContext& context, bool compact, QWidget* parent = nullptr);
 
   bool compact() const { return compact_; }
-  const EndMonthView& view() const { return view_; }
+  const EndMonthModel& view() const { return view_; }
 
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
@@ -64,7 +64,7 @@ class EndMonthButton : public QAbstractButton {
 
   AppContext& context_;
   bool compact_;
-  EndMonthView view_;
+  EndMonthModel view_;
   std::vector<Subscription> watches_;
 };
 

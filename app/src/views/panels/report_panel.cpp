@@ -179,11 +179,11 @@ std::string lineLabel(const ReportLine& line, const AppLocalizations& l10n, cons
   return categoryLabel(l10n, category);
 }
 
-std::optional<ReportView> reportViewOf(const GameState& state, const Catalog& catalog,
-                                       const AppLocalizations& l10n, const Terms& terms) {
+std::optional<ReportModel> reportModelOf(const GameState& state, const Catalog& catalog,
+                                         const AppLocalizations& l10n, const Terms& terms) {
   const MonthReport* report = state.lastReport();
   if (!report) return std::nullopt;
-  ReportView view;
+  ReportModel view;
   const bool final =
       std::find(report->notes.begin(), report->notes.end(), "final") != report->notes.end();
   view.title = final ? l10n.reportFinalTitle() : l10n.reportTitle(std::to_string(report->month));
@@ -205,9 +205,9 @@ std::optional<ReportView> reportViewOf(const GameState& state, const Catalog& ca
   return view;
 }
 
-BalanceSheetView balanceSheetOf(const GameState& state, const AppLocalizations& l10n) {
+BalanceSheetModel balanceSheetOf(const GameState& state, const AppLocalizations& l10n) {
   const PlayerState& player = state.player();
-  BalanceSheetView view;
+  BalanceSheetModel view;
   view.assets = {
       {"cash", l10n.assetsCash(), player.cash},
       {"deposits", l10n.assetsDeposits(), Valuation::deposits(player)},
@@ -234,9 +234,9 @@ BalanceSheetView balanceSheetOf(const GameState& state, const AppLocalizations& 
   return view;
 }
 
-FreedomView freedomOf(const GameState& state, const Catalog& catalog) {
+FreedomModel freedomOf(const GameState& state, const Catalog& catalog) {
   const PlayerState& player = state.player();
-  FreedomView view;
+  FreedomModel view;
   view.ratio = Valuation::freedomRatio(catalog, state, player);
   view.fill = std::isfinite(view.ratio) ? std::clamp(view.ratio, 0.0, 1.0) : 0.0;
   view.reached = view.ratio >= 1;
@@ -569,8 +569,8 @@ void ReportPanel::rebuild() {
     column_->setSpacing(theme.px(12));
   }
 
-  std::optional<ReportView> report =
-      reportViewOf(state, context_.catalog(), context_.texts(), context_.terms().get());
+  std::optional<ReportModel> report =
+      reportModelOf(state, context_.catalog(), context_.texts(), context_.terms().get());
   // The report's block exists only while there is a report, so nothing finds its parts before.
   if (stale || report.has_value() != (reportTitle_ != nullptr)) {
     reportTitle_ = nullptr;
@@ -589,14 +589,14 @@ void ReportPanel::rebuild() {
              !std::equal(history.begin(), history.end(), shown.begin(), shown.end())) {
     netWorthChart_->setHistory({history.begin(), history.end()});
   }
-  BalanceSheetView balance = balanceSheetOf(state, context_.texts());
+  BalanceSheetModel balance = balanceSheetOf(state, context_.texts());
   if (stale) {
     replace(balance_, buildBalanceSheet());
     shownBalance_.reset();
   }
   if (shownBalance_ != balance) writeBalanceSheet(balance);
   shownBalance_ = std::move(balance);
-  FreedomView freedom = freedomOf(state, context_.catalog());
+  FreedomModel freedom = freedomOf(state, context_.catalog());
   if (stale || !shownFreedom_ || !freedomText_)
     replace(freedom_, buildFreedom(freedom));
   else if (!(freedom == *shownFreedom_))
@@ -648,7 +648,7 @@ QWidget* ReportPanel::buildReport() {
   return block;
 }
 
-void ReportPanel::writeReport(const ReportView& view) {
+void ReportPanel::writeReport(const ReportModel& view) {
   const Theme& theme = *context_.theme().get();
   const MoneyFormat& format = context_.moneyFormat().get();
   setTextIfChanged(reportTitle_, qs(view.title));
@@ -673,7 +673,7 @@ void ReportPanel::writeReport(const ReportView& view) {
   setRowValue(cashNow_, qs(format.format(view.cashNow)));
 }
 
-void ReportPanel::writeEvents(const ReportView& view) {
+void ReportPanel::writeEvents(const ReportModel& view) {
   std::vector<std::pair<int, QString>> lines;
   for (const ReportEvent& event : view.events)
     lines.emplace_back(event.positive ? goodEvent : badEvent,
@@ -744,7 +744,7 @@ QWidget* ReportPanel::buildBalanceSheet() {
   return sectionCard(theme, qs(texts.reportBalanceSheet()), nullptr, body, "report.balanceSheet");
 }
 
-void ReportPanel::writeBalanceSheet(const BalanceSheetView& view) {
+void ReportPanel::writeBalanceSheet(const BalanceSheetModel& view) {
   const Theme& theme = *context_.theme().get();
   const MoneyFormat& format = context_.moneyFormat().get();
   const auto write = [&](std::vector<KeyValueRow*>& rows, QVBoxLayout* layout,
@@ -766,7 +766,7 @@ void ReportPanel::writeBalanceSheet(const BalanceSheetView& view) {
   setRowValue(netWorth_, qs(format.format(view.netWorth)));
 }
 
-QWidget* ReportPanel::buildFreedom(const FreedomView& view) {
+QWidget* ReportPanel::buildFreedom(const FreedomModel& view) {
   const Theme& theme = *context_.theme().get();
   const AppLocalizations& texts = context_.texts();
   QVBoxLayout* lines = nullptr;
@@ -784,7 +784,7 @@ QWidget* ReportPanel::buildFreedom(const FreedomView& view) {
                      body, "report.freedom");
 }
 
-void ReportPanel::writeFreedom(const FreedomView& view) {
+void ReportPanel::writeFreedom(const FreedomModel& view) {
   const MoneyFormat& format = context_.moneyFormat().get();
   if (auto* meter = static_cast<FillBar*>(freedomMeter_.data()))
     meter->set(view.fill, view.reached ? kGreen : kTeal);

@@ -56,7 +56,7 @@ struct ReportEvent {
 };
 
 // The latest month report as the player reads it.
-struct ReportView {
+struct ReportModel {
   std::string title;                // "Final statement" or the month
   std::vector<ReportEvent> events;  // those the catalog knows, in report order
   std::vector<std::string> notes;   // those that have a text, in report order
@@ -65,12 +65,12 @@ struct ReportView {
   Money change;                     // cash at the end of the month less cash at its start
   Money cashNow;                    // the player's cash now
 
-  bool operator==(const ReportView&) const = default;
+  bool operator==(const ReportModel&) const = default;
 };
 
 // None before the first month has ended.
-std::optional<ReportView> reportViewOf(const GameState& state, const Catalog& catalog,
-                                       const AppLocalizations& l10n, const Terms& terms);
+std::optional<ReportModel> reportModelOf(const GameState& state, const Catalog& catalog,
+                                         const AppLocalizations& l10n, const Terms& terms);
 
 // One row of the balance sheet; `key` names the row for tests and screen readers.
 struct BalanceRow {
@@ -83,28 +83,28 @@ struct BalanceRow {
 
 // What the player owns and owes. The liabilities are every debt net worth subtracts, the card
 // balance included, so the rows add up to the net worth.
-struct BalanceSheetView {
+struct BalanceSheetModel {
   std::vector<BalanceRow> assets;
   std::vector<BalanceRow> liabilities;  // amounts owed, as positive amounts
   Money netWorth;
 
-  bool operator==(const BalanceSheetView&) const = default;
+  bool operator==(const BalanceSheetModel&) const = default;
 };
 
-BalanceSheetView balanceSheetOf(const GameState& state, const AppLocalizations& l10n);
+BalanceSheetModel balanceSheetOf(const GameState& state, const AppLocalizations& l10n);
 
 // Passive income against the monthly bills.
-struct FreedomView {
+struct FreedomModel {
   double ratio = 0;  // passive income / obligations; 1 without obligations
   double fill = 0;   // the ratio held within 0 and 1
   bool reached = false;
   Money passiveIncome;
   Money obligations;
 
-  bool operator==(const FreedomView&) const = default;
+  bool operator==(const FreedomModel&) const = default;
 };
 
-FreedomView freedomOf(const GameState& state, const Catalog& catalog);
+FreedomModel freedomOf(const GameState& state, const Catalog& catalog);
 
 // --- The net-worth chart --------------------------------------------------------------------
 
@@ -207,13 +207,13 @@ class ReportPanel : public QWidget {
   void follow();
   void replace(QWidget*& slot, QWidget* next);
   QWidget* buildReport();
-  void writeReport(const ReportView& view);
-  void writeEvents(const ReportView& view);
+  void writeReport(const ReportModel& view);
+  void writeEvents(const ReportModel& view);
   QWidget* buildChart(std::vector<Money> history);
   QWidget* buildBalanceSheet();
-  void writeBalanceSheet(const BalanceSheetView& view);
-  QWidget* buildFreedom(const FreedomView& view);
-  void writeFreedom(const FreedomView& view);
+  void writeBalanceSheet(const BalanceSheetModel& view);
+  QWidget* buildFreedom(const FreedomModel& view);
+  void writeFreedom(const FreedomModel& view);
 
   AppContext& context_;
   bool reportOnly_;
@@ -227,9 +227,9 @@ class ReportPanel : public QWidget {
   bool stale_ = true;
   // Out of sight, a change is only noted, and caught up with when the panel shows again.
   bool behind_ = false;
-  std::optional<ReportView> shownReport_;
-  std::optional<BalanceSheetView> shownBalance_;
-  std::optional<FreedomView> shownFreedom_;
+  std::optional<ReportModel> shownReport_;
+  std::optional<BalanceSheetModel> shownBalance_;
+  std::optional<FreedomModel> shownFreedom_;
   // The report's parts; null until a report has been shown.
   QPointer<QLabel> reportTitle_;
   QWidget* events_ = nullptr;
