@@ -31,7 +31,7 @@
 #include "support/player_keys.h"
 #include "support/test_app.h"
 #include "ui/router.h"
-#include "widgets/common.h"
+#include "widgets/step_slider.h"
 
 namespace morvane {
 namespace {

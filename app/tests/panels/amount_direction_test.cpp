@@ -18,7 +18,8 @@
 #include "support/played_game.h"
 #include "support/test_app.h"
 #include "texts/qs.h"
-#include "widgets/common.h"
+#include "widgets/cards.h"
+#include "widgets/tag.h"
 
 namespace morvane {
 namespace {

@@ -19,7 +19,7 @@
 #include "support/qt_printing.h"
 #include "support/test_app.h"
 #include "ui/overlay_host.h"
-#include "widgets/common.h"
+#include "widgets/cards.h"
 
 namespace morvane::testing_support {
 

@@ -11,6 +11,7 @@
 #include "panels/bank_panel_fixture.h"
 #include "texts/engine_texts.h"
 #include "ui/theme.h"
+#include "widgets/cards.h"
 #include "widgets/dialogs.h"
 
 namespace morvane {

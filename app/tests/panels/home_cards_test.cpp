@@ -29,8 +29,9 @@
 #include "texts/qs.h"
 #include "ui/overlay_host.h"
 #include "ui/theme.h"
-#include "widgets/common.h"
+#include "widgets/cards.h"
 #include "widgets/dialogs.h"
+#include "widgets/step_slider.h"
 
 namespace morvane {
 namespace {

@@ -21,7 +21,9 @@
 #include "panels/stocks_tab.h"
 #include "state/settings.h"
 #include "texts/qs.h"
-#include "widgets/common.h"
+#include "widgets/cards.h"
+#include "widgets/sparkline.h"
+#include "widgets/step_slider.h"
 
 namespace morvane {
 namespace {

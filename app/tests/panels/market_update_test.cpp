@@ -22,8 +22,10 @@
 #include "panels/stocks_tab.h"
 #include "texts/engine_texts.h"
 #include "texts/qs.h"
-#include "widgets/common.h"
+#include "widgets/cards.h"
+#include "widgets/label_helpers.h"
 #include "widgets/lesson_card.h"
+#include "widgets/sparkline.h"
 
 namespace morvane {
 namespace {

@@ -35,9 +35,11 @@
 #include "texts/engine_texts.h"
 #include "ui/overlay_host.h"
 #include "ui/theme.h"
-#include "widgets/common.h"
+#include "widgets/cards.h"
 #include "widgets/dialogs.h"
 #include "widgets/money_field.h"
+#include "widgets/step_slider.h"
+#include "widgets/tag.h"
 
 namespace morvane {
 namespace {

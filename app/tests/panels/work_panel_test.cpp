@@ -17,8 +17,9 @@
 #include "support/test_app.h"
 #include "texts/engine_texts.h"
 #include "texts/qs.h"
-#include "widgets/common.h"
+#include "widgets/cards.h"
 #include "widgets/game_view.h"
+#include "widgets/star_count.h"
 
 namespace morvane {
 namespace {

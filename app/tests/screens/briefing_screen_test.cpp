@@ -22,7 +22,7 @@
 #include "texts/terms.h"
 #include "ui/overlay_host.h"
 #include "ui/router.h"
-#include "widgets/common.h"
+#include "widgets/cards.h"
 
 namespace morvane {
 namespace {

@@ -25,7 +25,7 @@
 #include "support/virtual_pad.h"
 #include "ui/overlay_host.h"
 #include "ui/router.h"
-#include "widgets/common.h"
+#include "widgets/step_slider.h"
 
 namespace morvane {
 namespace {

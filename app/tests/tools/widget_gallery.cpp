@@ -29,11 +29,17 @@
 #include "ui/overlay_host.h"
 #include "ui/router.h"
 #include "ui/theme.h"
-#include "widgets/common.h"
+#include "widgets/cards.h"
 #include "widgets/dialogs.h"
 #include "widgets/icons.h"
+#include "widgets/info_button.h"
+#include "widgets/layouts.h"
 #include "widgets/lesson_card.h"
 #include "widgets/money_field.h"
+#include "widgets/sparkline.h"
+#include "widgets/star_count.h"
+#include "widgets/step_slider.h"
+#include "widgets/tag.h"
 
 using namespace morvane;
 

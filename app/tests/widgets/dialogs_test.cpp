@@ -20,7 +20,7 @@
 #include "support/test_app.h"
 #include "ui/overlay_host.h"
 #include "ui/theme.h"
-#include "widgets/common.h"
+#include "widgets/cards.h"
 #include "widgets/money_field.h"
 
 namespace morvane {

@@ -25,7 +25,7 @@
 #include "texts/qs.h"
 #include "ui/overlay_host.h"
 #include "ui/theme.h"
-#include "widgets/common.h"
+#include "widgets/layouts.h"
 
 namespace morvane {
 

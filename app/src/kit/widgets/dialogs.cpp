@@ -19,7 +19,8 @@
 #include "texts/qs.h"
 #include "ui/overlay_host.h"
 #include "ui/theme.h"
-#include "widgets/common.h"
+#include "widgets/label_helpers.h"
+#include "widgets/layouts.h"
 #include "widgets/money_field.h"
 
 namespace morvane {

@@ -11,7 +11,6 @@
 #include "context/app_context.h"
 #include "state/session.h"
 #include "ui/theme.h"
-#include "widgets/common.h"
 #include "widgets/dialogs.h"
 
 namespace morvane {

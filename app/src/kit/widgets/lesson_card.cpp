@@ -25,8 +25,9 @@
 #include "texts/qs.h"
 #include "tutorial/tutorial_state.h"
 #include "ui/theme.h"
-#include "widgets/common.h"
 #include "widgets/icons.h"
+#include "widgets/info_button.h"
+#include "widgets/label_helpers.h"
 
 namespace morvane {
 

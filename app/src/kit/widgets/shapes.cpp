@@ -8,7 +8,7 @@
 #include <QTextLayout>
 #include <algorithm>
 
-#include "widgets/common.h"
+#include "widgets/label_helpers.h"
 
 namespace morvane {
 

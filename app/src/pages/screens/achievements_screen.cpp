@@ -20,7 +20,7 @@
 #include "texts/qs.h"
 #include "ui/overlay_host.h"
 #include "ui/theme.h"
-#include "widgets/common.h"
+#include "widgets/cards.h"
 #include "widgets/fill_bar.h"
 #include "widgets/icons.h"
 

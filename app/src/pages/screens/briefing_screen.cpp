@@ -26,11 +26,15 @@
 #include "ui/router.h"
 #include "ui/screen_place.h"
 #include "ui/theme.h"
-#include "widgets/common.h"
+#include "widgets/cards.h"
 #include "widgets/dialogs.h"
 #include "widgets/icons.h"
+#include "widgets/label_helpers.h"
+#include "widgets/layouts.h"
 #include "widgets/notices_dialog.h"
 #include "widgets/shapes.h"
+#include "widgets/star_count.h"
+#include "widgets/tag.h"
 
 namespace morvane {
 

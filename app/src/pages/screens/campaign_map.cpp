@@ -30,8 +30,8 @@
 #include "ui/screen_layout.h"
 #include "ui/shaped_text.h"
 #include "ui/theme.h"
-#include "widgets/common.h"
 #include "widgets/icons.h"
+#include "widgets/label_helpers.h"
 
 namespace morvane {
 

@@ -23,8 +23,11 @@
 #include "ui/overlay_host.h"
 #include "ui/router.h"
 #include "ui/theme.h"
-#include "widgets/common.h"
+#include "widgets/cards.h"
 #include "widgets/icons.h"
+#include "widgets/label_helpers.h"
+#include "widgets/layouts.h"
+#include "widgets/step_slider.h"
 
 namespace morvane {
 

@@ -17,7 +17,6 @@
 #include "texts/qs.h"
 #include "ui/router.h"
 #include "ui/theme.h"
-#include "widgets/common.h"
 #include "widgets/icons.h"
 
 namespace morvane {

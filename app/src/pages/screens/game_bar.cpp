@@ -23,8 +23,8 @@
 #include "tutorial/tutorial_state.h"
 #include "ui/shaped_text.h"
 #include "ui/theme.h"
-#include "widgets/common.h"
 #include "widgets/icons.h"
+#include "widgets/label_helpers.h"
 #include "widgets/shapes.h"
 
 namespace morvane {

@@ -36,8 +36,9 @@
 #include "ui/router.h"
 #include "ui/screen_layout.h"
 #include "ui/theme.h"
-#include "widgets/common.h"
+#include "widgets/cards.h"
 #include "widgets/dialogs.h"
+#include "widgets/label_helpers.h"
 #include "widgets/shapes.h"
 
 namespace morvane {

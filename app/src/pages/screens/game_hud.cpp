@@ -29,7 +29,8 @@
 #include "texts/save_texts.h"
 #include "tutorial/tutorial_state.h"
 #include "ui/theme.h"
-#include "widgets/common.h"
+#include "widgets/label_helpers.h"
+#include "widgets/layouts.h"
 
 namespace morvane {
 

@@ -15,7 +15,6 @@
 #include "state/progress_notifier.h"
 #include "texts/qs.h"
 #include "ui/theme.h"
-#include "widgets/common.h"
 #include "widgets/icons.h"
 
 namespace morvane {

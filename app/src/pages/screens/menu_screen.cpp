@@ -20,9 +20,9 @@
 #include "ui/router.h"
 #include "ui/screen_place.h"
 #include "ui/theme.h"
-#include "widgets/common.h"
 #include "widgets/dialogs.h"
 #include "widgets/icons.h"
+#include "widgets/label_helpers.h"
 #include "widgets/notices_dialog.h"
 
 namespace morvane {

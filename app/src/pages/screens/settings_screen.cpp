@@ -27,9 +27,10 @@
 #include "ui/overlay_host.h"
 #include "ui/router.h"
 #include "ui/theme.h"
-#include "widgets/common.h"
+#include "widgets/cards.h"
 #include "widgets/dialogs.h"
 #include "widgets/icons.h"
+#include "widgets/step_slider.h"
 #include "widgets/switch_button.h"
 
 namespace morvane {

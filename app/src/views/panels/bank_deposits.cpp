@@ -17,8 +17,11 @@
 #include "texts/engine_texts.h"
 #include "texts/qs.h"
 #include "tutorial/tutorial_state.h"
-#include "widgets/common.h"
+#include "widgets/cards.h"
 #include "widgets/dialogs.h"
+#include "widgets/info_button.h"
+#include "widgets/label_helpers.h"
+#include "widgets/layouts.h"
 #include "widgets/money_field.h"
 
 namespace morvane {

@@ -13,7 +13,8 @@
 #include "panels/market_widgets.h"
 #include "texts/engine_texts.h"
 #include "texts/qs.h"
-#include "widgets/common.h"
+#include "widgets/cards.h"
+#include "widgets/info_button.h"
 
 namespace morvane {
 

@@ -14,10 +14,14 @@
 #include "finance/valuation.h"
 #include "texts/engine_texts.h"
 #include "texts/qs.h"
-#include "widgets/common.h"
+#include "widgets/cards.h"
 #include "widgets/dialogs.h"
+#include "widgets/info_button.h"
+#include "widgets/label_helpers.h"
+#include "widgets/layouts.h"
 #include "widgets/lesson_card.h"
 #include "widgets/money_field.h"
+#include "widgets/tag.h"
 
 namespace morvane {
 

@@ -13,8 +13,10 @@
 #include "finance/formulas.h"
 #include "texts/engine_texts.h"
 #include "texts/qs.h"
-#include "widgets/common.h"
+#include "widgets/cards.h"
 #include "widgets/dialogs.h"
+#include "widgets/label_helpers.h"
+#include "widgets/layouts.h"
 #include "widgets/money_field.h"
 
 namespace morvane {

@@ -23,12 +23,14 @@
 #include "texts/engine_texts.h"
 #include "texts/qs.h"
 #include "ui/theme.h"
-#include "widgets/common.h"
 #include "widgets/dialogs.h"
 #include "widgets/fill_bar.h"
 #include "widgets/icons.h"
+#include "widgets/label_helpers.h"
+#include "widgets/layouts.h"
 #include "widgets/shapes.h"
 #include "widgets/status_colors.h"
+#include "widgets/step_slider.h"
 #include "widgets/wrapped_label.h"
 
 namespace morvane {

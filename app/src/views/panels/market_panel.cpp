@@ -12,7 +12,7 @@
 #include "panels/portfolio_tab.h"
 #include "panels/stocks_tab.h"
 #include "texts/qs.h"
-#include "widgets/common.h"
+#include "widgets/label_helpers.h"
 #include "widgets/lesson_card.h"
 
 namespace morvane {

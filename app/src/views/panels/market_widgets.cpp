@@ -13,7 +13,6 @@
 
 #include "app_localizations.h"
 #include "texts/engine_texts.h"
-#include "widgets/common.h"
 #include "widgets/dialogs.h"
 
 namespace morvane {

@@ -14,7 +14,6 @@
 #include "base/observable.h"
 #include "money.h"
 #include "ui/theme.h"
-#include "widgets/common.h"
 #include "widgets/icons.h"
 #include "widgets/shapes.h"
 

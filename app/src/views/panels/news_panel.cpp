@@ -16,8 +16,10 @@
 #include "panels/stock_sheet.h"
 #include "texts/engine_texts.h"
 #include "texts/qs.h"
-#include "widgets/common.h"
 #include "widgets/icons.h"
+#include "widgets/info_button.h"
+#include "widgets/label_helpers.h"
+#include "widgets/tag.h"
 
 namespace morvane {
 

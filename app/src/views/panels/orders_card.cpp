@@ -15,8 +15,9 @@
 #include "state/session.h"
 #include "texts/engine_texts.h"
 #include "texts/qs.h"
-#include "widgets/common.h"
+#include "widgets/cards.h"
 #include "widgets/dialogs.h"
+#include "widgets/info_button.h"
 #include "widgets/money_field.h"
 
 namespace morvane {

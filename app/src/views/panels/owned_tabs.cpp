@@ -16,9 +16,12 @@
 #include "state/game_state.h"
 #include "texts/engine_texts.h"
 #include "texts/qs.h"
-#include "widgets/common.h"
+#include "widgets/cards.h"
 #include "widgets/dialogs.h"
+#include "widgets/info_button.h"
+#include "widgets/label_helpers.h"
 #include "widgets/shapes.h"
+#include "widgets/tag.h"
 
 namespace morvane {
 

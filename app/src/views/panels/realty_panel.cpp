@@ -10,7 +10,7 @@
 #include "panels/realty_listings.h"
 #include "texts/qs.h"
 #include "ui/theme.h"
-#include "widgets/common.h"
+#include "widgets/label_helpers.h"
 #include "widgets/lesson_card.h"
 
 namespace morvane {

@@ -39,8 +39,12 @@
 #include "texts/engine_texts.h"
 #include "texts/qs.h"
 #include "ui/overlay_host.h"
-#include "widgets/common.h"
+#include "widgets/cards.h"
 #include "widgets/dialogs.h"
+#include "widgets/info_button.h"
+#include "widgets/label_helpers.h"
+#include "widgets/layouts.h"
+#include "widgets/tag.h"
 
 namespace morvane {
 

@@ -19,9 +19,12 @@
 #include "texts/engine_texts.h"
 #include "texts/qs.h"
 #include "ui/theme.h"
-#include "widgets/common.h"
+#include "widgets/cards.h"
 #include "widgets/dialogs.h"
+#include "widgets/info_button.h"
+#include "widgets/label_helpers.h"
 #include "widgets/lesson_card.h"
+#include "widgets/sparkline.h"
 
 namespace morvane {
 

@@ -10,6 +10,7 @@
 
 #include "panels/market_widgets.h"
 #include "widgets/game_view.h"
+#include "widgets/sparkline.h"
 
 namespace morvane {
 

@@ -14,8 +14,10 @@
 #include "panels/row_pool.h"
 #include "state/game_state.h"
 #include "texts/qs.h"
-#include "widgets/common.h"
+#include "widgets/cards.h"
+#include "widgets/label_helpers.h"
 #include "widgets/shapes.h"
+#include "widgets/star_count.h"
 
 namespace morvane {
 
