@@ -13,6 +13,7 @@
 #include "ui/theme.h"
 #include "widgets/cards.h"
 #include "widgets/dialogs.h"
+#include "widgets/shapes.h"
 
 namespace morvane {
 namespace {

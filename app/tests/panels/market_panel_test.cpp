@@ -16,7 +16,7 @@
 #include "format/money_format.h"
 #include "market_test_support.h"
 #include "panels/funds_tab.h"
-#include "panels/market_widgets.h"
+#include "panels/market_figures.h"
 #include "panels/portfolio_tab.h"
 #include "panels/stocks_tab.h"
 #include "state/settings.h"

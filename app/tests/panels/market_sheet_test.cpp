@@ -24,6 +24,7 @@
 #include "texts/engine_texts.h"
 #include "texts/qs.h"
 #include "widgets/cards.h"
+#include "widgets/shapes.h"
 #include "widgets/tag.h"
 
 namespace morvane {

@@ -1,7 +1,10 @@
 #include "widgets/layouts.h"
 
 #include <QStyle>
+#include <QVBoxLayout>
 #include <algorithm>
+
+#include "ui/theme.h"
 
 namespace morvane {
 
@@ -223,6 +226,28 @@ int BesideLayout::arrange(const QRect& rect, bool apply) const {
   place(side, QRect(area.x() + area.width() - sideWidth, area.y() + mainHigh + gap_, sideWidth,
                     sideHigh));
   return mainHigh + gap_ + sideHigh + m.top() + m.bottom();
+}
+
+QVBoxLayout* columnOf(QWidget* host, const Theme& theme, double spacing) {
+  auto* column = new QVBoxLayout(host);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(theme.px(spacing));
+  return column;
+}
+
+QWidget* columnWidget(QVBoxLayout*& rows, int spacing) {
+  auto* body = new QWidget;
+  rows = new QVBoxLayout(body);
+  rows->setContentsMargins(0, 0, 0, 0);
+  rows->setSpacing(spacing);
+  return body;
+}
+
+QVBoxLayout* pageColumnOf(QWidget* host, const Theme& theme, double spacing) {
+  auto* column = columnOf(host, theme, spacing);
+  const int inset = theme.px(16);
+  column->setContentsMargins(inset, inset, inset, inset);
+  return column;
 }
 
 }  // namespace morvane

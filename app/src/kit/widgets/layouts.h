@@ -5,7 +5,11 @@
 #include <memory>
 #include <vector>
 
+class QVBoxLayout;
+
 namespace morvane {
+
+struct Theme;
 
 // A layout that keeps its items in a list and places them by a rule of its own. At its
 // narrowest it is as wide as its widest item's minimum; it would like them all in one row.
@@ -94,5 +98,13 @@ class BesideLayout : public ItemListLayout {
   int mainAtLeast_ = 0;
   std::shared_ptr<std::vector<const BesideLayout*>> group_;
 };
+
+// Lays the children one under another with no margins; spacing in logical pixels.
+QVBoxLayout* columnOf(QWidget* host, const Theme& theme, double spacing = 0);
+// A new widget whose rows lie one under another with no margins, for the body of a card;
+// spacing in device pixels, already scaled.
+QWidget* columnWidget(QVBoxLayout*& rows, int spacing = 0);
+// columnOf inset 16 on every side: the column of a page's content.
+QVBoxLayout* pageColumnOf(QWidget* host, const Theme& theme, double spacing = 0);
 
 }  // namespace morvane

@@ -11,7 +11,6 @@
 
 #include "app_localizations.h"
 #include "art/art_index.h"
-#include "art/art_widgets.h"
 #include "audio/game_audio.h"
 #include "content/catalog.h"
 #include "context/app_context.h"
@@ -19,6 +18,7 @@
 #include "stores/achievement_toasts.h"
 #include "texts/qs.h"
 #include "ui/theme.h"
+#include "widgets/art_images.h"
 
 namespace morvane {
 

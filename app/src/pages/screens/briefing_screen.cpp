@@ -12,7 +12,6 @@
 #include <algorithm>
 
 #include "app_localizations.h"
-#include "art/art_widgets.h"
 #include "content/catalog.h"
 #include "context/app_context.h"
 #include "goals/goals.h"
@@ -26,6 +25,7 @@
 #include "ui/router.h"
 #include "ui/screen_place.h"
 #include "ui/theme.h"
+#include "widgets/art_images.h"
 #include "widgets/cards.h"
 #include "widgets/dialogs.h"
 #include "widgets/icons.h"

@@ -18,7 +18,6 @@
 #include <numbers>
 
 #include "app_localizations.h"
-#include "art/art_widgets.h"
 #include "context/app_context.h"
 #include "input/focus_ring.h"
 #include "input/intents.h"
@@ -30,6 +29,7 @@
 #include "ui/screen_layout.h"
 #include "ui/shaped_text.h"
 #include "ui/theme.h"
+#include "widgets/art_images.h"
 #include "widgets/icons.h"
 #include "widgets/label_helpers.h"
 

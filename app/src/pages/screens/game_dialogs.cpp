@@ -19,7 +19,6 @@
 #include <tuple>
 
 #include "app_localizations.h"
-#include "art/art_widgets.h"
 #include "art/mood.h"
 #include "audio/game_audio.h"
 #include "commands/commands.h"
@@ -36,6 +35,7 @@
 #include "ui/router.h"
 #include "ui/screen_layout.h"
 #include "ui/theme.h"
+#include "widgets/art_images.h"
 #include "widgets/cards.h"
 #include "widgets/dialogs.h"
 #include "widgets/label_helpers.h"

@@ -14,7 +14,6 @@
 #include <algorithm>
 
 #include "app_localizations.h"
-#include "art/art_widgets.h"
 #include "art/mood.h"
 #include "content/catalog.h"
 #include "context/app_context.h"
@@ -23,14 +22,15 @@
 #include "engine/shortfall.h"
 #include "finance/valuation.h"
 #include "goals/goals.h"
-#include "panels/market_widgets.h"
 #include "state/session.h"
 #include "texts/qs.h"
 #include "texts/save_texts.h"
 #include "tutorial/tutorial_state.h"
 #include "ui/theme.h"
+#include "widgets/art_images.h"
 #include "widgets/label_helpers.h"
 #include "widgets/layouts.h"
+#include "widgets/shapes.h"
 
 namespace morvane {
 

@@ -20,7 +20,6 @@
 
 #include "app_localizations.h"
 #include "art/art_index.h"
-#include "art/art_widgets.h"
 #include "content/catalog.h"
 #include "context/app_context.h"
 #include "platform/futures.h"
@@ -30,6 +29,7 @@
 #include "ui/router.h"
 #include "ui/screen_place.h"
 #include "ui/theme.h"
+#include "widgets/art_images.h"
 #include "widgets/icons.h"
 #include "widgets/notices_dialog.h"
 #include "widgets/wrapped_label.h"

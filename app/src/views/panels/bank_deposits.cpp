@@ -13,7 +13,6 @@
 #include "engine/lending.h"
 #include "finance/formulas.h"
 #include "finance/valuation.h"
-#include "panels/market_widgets.h"
 #include "texts/engine_texts.h"
 #include "texts/qs.h"
 #include "tutorial/tutorial_state.h"
@@ -23,6 +22,7 @@
 #include "widgets/label_helpers.h"
 #include "widgets/layouts.h"
 #include "widgets/money_field.h"
+#include "widgets/shapes.h"
 
 namespace morvane {
 

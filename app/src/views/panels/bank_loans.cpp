@@ -22,6 +22,7 @@
 #include "widgets/label_helpers.h"
 #include "widgets/layouts.h"
 #include "widgets/money_field.h"
+#include "widgets/shapes.h"
 #include "widgets/step_slider.h"
 
 namespace morvane {

@@ -7,6 +7,8 @@
 #include "context/run_command.h"
 #include "texts/engine_texts.h"
 #include "widgets/dialogs.h"
+#include "widgets/layouts.h"
+#include "widgets/shapes.h"
 
 namespace morvane {
 

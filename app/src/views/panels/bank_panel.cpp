@@ -24,6 +24,7 @@
 #include "widgets/info_button.h"
 #include "widgets/label_helpers.h"
 #include "widgets/lesson_card.h"
+#include "widgets/shapes.h"
 
 namespace morvane {
 

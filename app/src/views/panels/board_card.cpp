@@ -10,11 +10,12 @@
 #include "context/app_context.h"
 #include "context/run_command.h"
 #include "finance/valuation.h"
-#include "panels/market_widgets.h"
 #include "texts/engine_texts.h"
 #include "texts/qs.h"
 #include "widgets/cards.h"
 #include "widgets/info_button.h"
+#include "widgets/layouts.h"
+#include "widgets/shapes.h"
 
 namespace morvane {
 

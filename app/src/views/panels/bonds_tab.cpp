@@ -21,6 +21,7 @@
 #include "widgets/layouts.h"
 #include "widgets/lesson_card.h"
 #include "widgets/money_field.h"
+#include "widgets/shapes.h"
 #include "widgets/tag.h"
 
 namespace morvane {

@@ -18,6 +18,7 @@
 #include "widgets/label_helpers.h"
 #include "widgets/layouts.h"
 #include "widgets/money_field.h"
+#include "widgets/shapes.h"
 
 namespace morvane {
 

@@ -18,7 +18,6 @@
 #include "context/run_command.h"
 #include "engine/credit.h"
 #include "engine/lending.h"
-#include "panels/market_widgets.h"
 #include "state/session.h"
 #include "texts/engine_texts.h"
 #include "texts/qs.h"

@@ -19,6 +19,7 @@
 #include "widgets/icons.h"
 #include "widgets/info_button.h"
 #include "widgets/label_helpers.h"
+#include "widgets/shapes.h"
 #include "widgets/tag.h"
 
 namespace morvane {

@@ -11,14 +11,15 @@
 #include "context/run_command.h"
 #include "finance/valuation.h"
 #include "panels/board_card.h"
-#include "panels/market_widgets.h"
 #include "state/session.h"
 #include "texts/engine_texts.h"
 #include "texts/qs.h"
 #include "widgets/cards.h"
 #include "widgets/dialogs.h"
 #include "widgets/info_button.h"
+#include "widgets/layouts.h"
 #include "widgets/money_field.h"
+#include "widgets/shapes.h"
 
 namespace morvane {
 

@@ -23,6 +23,7 @@
 #include "panels/realty_panel.h"
 #include "panels/report_panel.h"
 #include "panels/work_panel.h"
+#include "widgets/shapes.h"
 
 namespace morvane {
 

@@ -15,6 +15,7 @@
 #include "content/catalog.h"
 #include "context/app_context.h"
 #include "finance/valuation.h"
+#include "panels/market_figures.h"
 #include "panels/orders_card.h"
 #include "state/session.h"
 #include "texts/engine_texts.h"
@@ -24,6 +25,7 @@
 #include "widgets/info_button.h"
 #include "widgets/label_helpers.h"
 #include "widgets/layouts.h"
+#include "widgets/shapes.h"
 
 namespace morvane {
 

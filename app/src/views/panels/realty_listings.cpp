@@ -8,7 +8,6 @@
 #include <cmath>
 
 #include "app_localizations.h"
-#include "art/art_widgets.h"
 #include "context/app_context.h"
 #include "context/run_command.h"
 #include "engine/engine.h"
@@ -16,6 +15,7 @@
 #include "state/game_state.h"
 #include "texts/engine_texts.h"
 #include "texts/qs.h"
+#include "widgets/art_images.h"
 #include "widgets/cards.h"
 #include "widgets/dialogs.h"
 #include "widgets/info_button.h"

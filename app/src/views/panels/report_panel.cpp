@@ -36,8 +36,8 @@
 
 #include "panels/chart_curve.h"
 #include "panels/home_cards.h"
-#include "panels/market_widgets.h"
 #include "panels/row_pool.h"
+#include "widgets/layouts.h"
 
 namespace morvane {
 

@@ -25,7 +25,6 @@
 
 #include "app_localizations.h"
 #include "art/art_index.h"
-#include "art/art_widgets.h"
 #include "content/catalog.h"
 #include "context/app_context.h"
 #include "context/run_command.h"
@@ -34,16 +33,19 @@
 #include "panels/board_card.h"
 #include "panels/chart_curve.h"
 #include "panels/headline_text.h"
+#include "panels/market_figures.h"
 #include "panels/orders_card.h"
 #include "state/session.h"
 #include "texts/engine_texts.h"
 #include "texts/qs.h"
 #include "ui/overlay_host.h"
+#include "widgets/art_images.h"
 #include "widgets/cards.h"
 #include "widgets/dialogs.h"
 #include "widgets/info_button.h"
 #include "widgets/label_helpers.h"
 #include "widgets/layouts.h"
+#include "widgets/shapes.h"
 #include "widgets/tag.h"
 
 namespace morvane {

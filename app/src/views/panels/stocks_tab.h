@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "panels/market_widgets.h"
+#include "money.h"
 #include "widgets/game_view.h"
 #include "widgets/sparkline.h"
 
