@@ -11,7 +11,7 @@
 #include <QElapsedTimer>
 #include <functional>
 
-#include "state/run_command.h"
+#include "context/run_command.h"
 
 #include "late_game_screen.h"
 

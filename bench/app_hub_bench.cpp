@@ -11,12 +11,12 @@
 #include <QTemporaryDir>
 #include <memory>
 
-#include "platform/asset_bundle.h"
-#include "hub/hub_game.h"
 #include "art/hub_layout.h"
+#include "context/app_context.h"
+#include "hub/hub_game.h"
 #include "late_game.h"
 #include "persistence/prefs_store.h"
-#include "state/app_context.h"
+#include "platform/asset_bundle.h"
 
 namespace {
 
@@ -39,7 +39,7 @@ class LateCity {
     city_->load();
     city_->showState(bench::lateGameState(context_->catalog()), true, Panel::work);
     // Every mover out, whatever the late game's tier.
-    HubView view = city_->view();
+    HubModel view = city_->view();
     view.tier = 4;
     city_->applyView(view);
   }

@@ -17,10 +17,10 @@
 #include <vector>
 
 #include "content/fixture_catalog.h"
+#include "context/run_command.h"
 #include "json_util.h"
 #include "panels/market_panel.h"
 #include "panels/stocks_tab.h"
-#include "state/run_command.h"
 #include "ui/overlay_host.h"
 
 #include "late_game_screen.h"

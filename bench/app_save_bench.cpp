@@ -15,12 +15,12 @@
 #include <QTemporaryDir>
 
 #include "app/startup.h"
+#include "context/app_context.h"
 #include "engine/engine.h"
 #include "json_util.h"
 #include "persistence/file_system.h"
 #include "persistence/save_repository.h"
 #include "save/save_codec.h"
-#include "state/app_context.h"
 #include "state/session.h"
 
 namespace {

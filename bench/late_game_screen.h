@@ -14,15 +14,15 @@
 #include <utility>
 
 #include "app/morvane_app.h"
-#include "ui/router.h"
 #include "art/hub_layout.h"
+#include "context/app_context.h"
 #include "json_util.h"
 #include "persistence/prefs_store.h"
 #include "persistence/save_repository.h"
-#include "state/app_context.h"
 #include "state/session.h"
 #include "state/settings.h"
 #include "ui/fonts.h"
+#include "ui/router.h"
 
 #include "late_game.h"
 

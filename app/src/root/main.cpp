@@ -15,8 +15,8 @@
 #include "app/launch.h"
 #include "app/month_end_probe.h"
 #include "app/morvane_app.h"
+#include "context/app_context.h"
 #include "platform/futures.h"
-#include "state/app_context.h"
 #include "state/session.h"
 
 namespace morvane {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/morvane_app.h"
-#include "state/app_context.h"
+#include "context/app_context.h"
 #include "state/progress_notifier.h"
 #include "state/session.h"
 #include "state/settings.h"

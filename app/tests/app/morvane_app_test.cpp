@@ -9,8 +9,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "context/app_context.h"
 #include "persistence/prefs_store.h"
-#include "state/app_context.h"
 #include "state/settings.h"
 #include "support/fake_clock.h"
 #include "support/queued_work.h"

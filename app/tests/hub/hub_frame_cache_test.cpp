@@ -31,7 +31,7 @@ class HubFrameCacheTest : public ::testing::Test {
     drawn->setLayerCaching(false);
     both([&](HubGame& g) {
       g.showState(state_, true, std::nullopt);
-      HubView view = g.view();
+      HubModel view = g.view();
       view.tier = 4;  // every mover and prop out
       g.applyView(view);
     });
@@ -41,9 +41,9 @@ class HubFrameCacheTest : public ::testing::Test {
     step(*cached);
     step(*drawn);
   }
-  void changeView(const std::function<void(HubView&)>& edit) {
+  void changeView(const std::function<void(HubModel&)>& edit) {
     both([&](HubGame& g) {
-      HubView view = g.view();
+      HubModel view = g.view();
       edit(view);
       g.applyView(view);
     });
@@ -107,26 +107,26 @@ TEST_F(HubFrameCacheTest, HubFrame_AChangeShowsInTheNextFrame) {
   };
   const Case cases[] = {
       {"dark theme", [](HubFrameCacheTest& t) { t.world.setNight(true); }, true},
-      {"lower tier", [](HubFrameCacheTest& t) { t.changeView([](HubView& v) { v.tier = 1; }); },
+      {"lower tier", [](HubFrameCacheTest& t) { t.changeView([](HubModel& v) { v.tier = 1; }); },
        true},
       {"a lot sold",
-       [](HubFrameCacheTest& t) { t.changeView([](HubView& v) { v.lots.pop_back(); }); }, false},
+       [](HubFrameCacheTest& t) { t.changeView([](HubModel& v) { v.lots.pop_back(); }); }, false},
       {"a tenant moves in",
        [](HubFrameCacheTest& t) {
-         t.changeView([](HubView& v) {
-           for (HubLotView& lot : v.lots)
+         t.changeView([](HubModel& v) {
+           for (HubLotModel& lot : v.lots)
              lot.vacant = false;
          });
        },
        false},
       {"market locked",
        [](HubFrameCacheTest& t) {
-         t.changeView([](HubView& v) { v.locked.insert(HubBuilding::market); });
+         t.changeView([](HubModel& v) { v.locked.insert(HubBuilding::market); });
        },
        true},
       {"bank selected",
        [](HubFrameCacheTest& t) {
-         t.changeView([](HubView& v) { v.selected = HubBuilding::bank; });
+         t.changeView([](HubModel& v) { v.selected = HubBuilding::bank; });
        },
        false},
       {"office hovered",

@@ -13,12 +13,12 @@
 #include <vector>
 
 #include "art/art_index.h"
-#include "commands/commands.h"
-#include "hub/hub_game.h"
 #include "art/hub_layout.h"
+#include "commands/commands.h"
+#include "context/app_context.h"
+#include "hub/city_model.h"
+#include "hub/hub_game.h"
 #include "persistence/prefs_store.h"
-#include "hub/city_view_model.h"
-#include "state/app_context.h"
 #include "state/game_state.h"
 #include "support/fake_clock.h"
 #include "support/shipped_catalog.h"

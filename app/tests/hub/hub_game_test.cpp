@@ -300,7 +300,7 @@ TEST_F(HubGameTest, HubGame_OnlyLotsTierAndLocksMoveTheCamera) {
   auto game = shown();
   const GameState state = world.midGame();
   const QPointF centre = game->centre();
-  HubView view = game->view();
+  HubModel view = game->view();
   view.selected = HubBuilding::bank;
   view.attention = {HubBuilding::bank, HubBuilding::news};
   game->applyView(view);
@@ -452,7 +452,7 @@ class PaintWatch : public QObject {
 
 TEST_F(HubGameTest, HubGame_AFrameRepaintsOnlyAroundWhatMoves) {
   auto game = shown({1280, 800});
-  HubView view = game->view();
+  HubModel view = game->view();
   view.tier = 4;  // every car, walker and balloon out
   game->applyView(view);
   QCoreApplication::processEvents();
@@ -580,7 +580,7 @@ TEST(HubMotion, TheNextFrameComesWithTheSoonestChangeInViewAtTheSteadiestPace) {
 
 TEST_F(HubGameTest, HubGame_NothingLooksDifferentBeforeItsTimeAndTheSoonestChangesRightThen) {
   auto game = shown({1280, 800});
-  HubView view = game->view();
+  HubModel view = game->view();
   view.tier = 4;  // every car, walker and balloon out
   game->applyView(view);
   const auto byId = [](const std::vector<HubMotion>& motions) {
@@ -618,7 +618,7 @@ TEST_F(HubGameTest, HubGame_NothingLooksDifferentBeforeItsTimeAndTheSoonestChang
 
 TEST_F(HubGameTest, HubGame_FramesComeOnlyAsOftenAsWhatMovesInViewLooksDifferent) {
   auto game = shown({1280, 800});
-  HubView view = game->view();
+  HubModel view = game->view();
   view.tier = 4;
   game->applyView(view);
   QCoreApplication::processEvents();
@@ -647,7 +647,7 @@ TEST_F(HubGameTest, HubRenderer_AFinerScreenIsPacedAsAPlainOneAndACoarserByItsOw
   // densities: a step that a plain screen shows is no more frequent on a finer one.
   const ArtIndex art;
   HubScene scene(world.layout(), art);
-  HubView view;
+  HubModel view;
   view.tier = 4;
   scene.setView(view);
   scene.resizeClouds({1280, 800});

@@ -172,7 +172,7 @@ TEST(HubLabelLayout, ViewsTooSmallForLabelsGetNone) {
 
 class HubLabelsTest : public ::testing::Test {
  protected:
-  HubView view;
+  HubModel view;
   HubLabels labels;
 
   HubLabelInput input(HubBuilding building, QPointF anchor, bool highlighted = false) {

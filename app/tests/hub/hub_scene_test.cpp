@@ -37,13 +37,13 @@ HubLayout smallCity() {
 class HubSceneTest : public ::testing::Test {
  protected:
   HubSceneTest() : layout(smallCity()), scene(layout, art) {
-    HubView view;
+    HubModel view;
     view.lots = {{"property", "studio", true}};
     scene.setView(view);
   }
 
-  void edit(const std::function<void(HubView&)>& change) {
-    HubView view = scene.view();
+  void edit(const std::function<void(HubModel&)>& change) {
+    HubModel view = scene.view();
     change(view);
     scene.setView(view);
   }
@@ -68,7 +68,7 @@ TEST_F(HubSceneTest, HubScene_ItemsGoByDepthAndEqualDepthsKeepTheirOrder) {
 
   // A step moves the movers to the depth of where they stand, and the order follows them: as
   // the list as added, sorted by depth with equal depths kept in their order.
-  edit([](HubView& v) { v.tier = 4; });
+  edit([](HubModel& v) { v.tier = 4; });
   const auto asAdded = [this] {
     std::vector<HubItem> all;
     for (std::size_t i = 0; i < scene.buildings().size(); ++i)
@@ -120,7 +120,7 @@ TEST_F(HubSceneTest, HubScene_WhatMovesAndWhatShowsFollowTheView) {
   EXPECT_TRUE(scene.shows(walker));
   EXPECT_FALSE(scene.shows({0, HubItemKind::mover, 2})) << "the second car waits for tier 1";
 
-  edit([](HubView& v) {
+  edit([](HubModel& v) {
     v.tier = 2;
     v.reduceMotion = true;
   });
@@ -160,7 +160,7 @@ TEST_F(HubSceneTest, HubScene_AStepMovesTheStreetsAndSettlesWhatWasPressed) {
   EXPECT_TRUE(scene.bursts().empty());
 
   // Under reduced motion a step changes nothing that shows, and says so.
-  edit([](HubView& v) { v.reduceMotion = true; });
+  edit([](HubModel& v) { v.reduceMotion = true; });
   const double progress = scene.movers()[0].progress;
   EXPECT_FALSE(scene.advance(1.0, 800));
   EXPECT_EQ(scene.movers()[0].progress, progress);
@@ -177,11 +177,11 @@ TEST_F(HubSceneTest, HubScene_BoundsOfPaintedBuildingsAndLotsAndTheFocus) {
   EXPECT_EQ(scene.lotBounds(layout.lots[1], 0),
             QRectF(QPointF(1272, 1000 - 64 - 560), QPointF(1528, 1000)));
   // A locked bank is a construction site, as high as one.
-  edit([](HubView& v) { v.locked = {HubBuilding::bank}; });
+  edit([](HubModel& v) { v.locked = {HubBuilding::bank}; });
   EXPECT_EQ(scene.standInId(HubBuilding::bank), QStringLiteral("construction"));
   EXPECT_EQ(scene.lotBounds(layout.lots[0]).top(),
             900 - 128 - IsoPainter::buildingHeight("construction", 0, 2));
-  edit([](HubView& v) { v.locked.clear(); });
+  edit([](HubModel& v) { v.locked.clear(); });
 
   // The focus: both buildings and the owned lot, 40 around each; the empty plot is left out.
   const QRectF focus = scene.focus();

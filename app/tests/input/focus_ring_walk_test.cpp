@@ -17,14 +17,14 @@
 #include <vector>
 
 #include "app/morvane_app.h"
+#include "base/observable.h"
+#include "context/app_context.h"
 #include "input/focus_ring.h"
 #include "input/game_action.h"
 #include "input/input_test_support.h"
-#include "state/app_context.h"
 #include "state/progress_notifier.h"
 #include "state/session.h"
 #include "state/settings.h"
-#include "state/state.h"
 #include "support/app_road.h"
 #include "support/player_keys.h"
 #include "support/test_app.h"

@@ -20,18 +20,18 @@
 #include <memory>
 
 #include "app/morvane_app.h"
+#include "context/app_context.h"
 #include "input/game_action_dispatcher.h"
 #include "input/input_test_support.h"
 #include "panels/bank_deposits.h"
 #include "panels/bank_loans.h"
 #include "panels/bank_panel_fixture.h"
-#include "state/app_context.h"
 #include "state/settings.h"
 #include "support/fake_clock.h"
 #include "support/player_keys.h"
 #include "support/test_app.h"
 #include "ui/router.h"
-#include "widgets/common.h"
+#include "widgets/step_slider.h"
 
 namespace morvane {
 namespace {

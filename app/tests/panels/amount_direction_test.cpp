@@ -9,17 +9,18 @@
 #include <algorithm>
 #include <optional>
 
+#include "context/app_context.h"
 #include "panels/panel.h"
 #include "panels/panel_view.h"
 #include "panels/report_panel.h"
-#include "state/app_context.h"
 #include "state/session.h"
 #include "state/settings.h"
 #include "support/played_game.h"
 #include "support/queued_work.h"
 #include "support/test_app.h"
 #include "texts/qs.h"
-#include "widgets/common.h"
+#include "widgets/cards.h"
+#include "widgets/tag.h"
 
 namespace morvane {
 namespace {

@@ -11,6 +11,7 @@
 #include "support/shipped_catalog.h"
 #include "texts/engine_texts.h"
 #include "widgets/dialogs.h"
+#include "widgets/tag.h"
 
 namespace morvane {
 namespace {

@@ -9,12 +9,12 @@
 #include <algorithm>
 
 #include "app_localizations.h"
+#include "context/app_context.h"
 #include "panels/bank_panel.h"
 #include "panels/panel_view.h"
 #include "panels/report_panel.h"
 #include "screens/game_flow.h"
 #include "screens/game_screen.h"
-#include "state/app_context.h"
 #include "state/progress_notifier.h"
 #include "state/session.h"
 #include "support/game_window_test.h"

@@ -12,8 +12,8 @@
 #include "support/shipped_catalog.h"
 #include "texts/engine_texts.h"
 #include "texts/terms.h"
-#include "widgets/common.h"
 #include "widgets/dialogs.h"
+#include "widgets/step_slider.h"
 
 namespace morvane {
 namespace {

@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "state/app_context.h"
+#include "context/app_context.h"
 #include "state/progress_notifier.h"
 #include "state/session.h"
 #include "support/fake_clock.h"
@@ -19,7 +19,7 @@
 #include "support/qt_printing.h"
 #include "support/test_app.h"
 #include "ui/overlay_host.h"
-#include "widgets/common.h"
+#include "widgets/cards.h"
 
 namespace morvane::testing_support {
 

@@ -11,6 +11,7 @@
 #include "tutorial/tutorial_state.h"
 #include "ui/theme.h"
 #include "widgets/lesson_card.h"
+#include "widgets/shapes.h"
 
 namespace morvane {
 namespace {

@@ -12,6 +12,7 @@
 #include "panels/news_panel.h"
 #include "state/settings.h"
 #include "ui/theme.h"
+#include "widgets/shapes.h"
 
 namespace morvane {
 namespace {

@@ -11,7 +11,9 @@
 #include "panels/bank_panel_fixture.h"
 #include "texts/engine_texts.h"
 #include "ui/theme.h"
+#include "widgets/cards.h"
 #include "widgets/dialogs.h"
+#include "widgets/shapes.h"
 
 namespace morvane {
 namespace {

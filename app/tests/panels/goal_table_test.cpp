@@ -6,8 +6,8 @@
 
 #include "app_localizations.h"
 #include "content/catalog.h"
+#include "context/app_context.h"
 #include "goals/goals.h"
-#include "state/app_context.h"
 #include "state/game_state.h"
 #include "support/test_app.h"
 #include "ui/theme.h"

@@ -14,13 +14,13 @@
 #include "app_localizations.h"
 #include "art/hub_layout.h"
 #include "content/catalog.h"
+#include "context/app_context.h"
+#include "context/run_command.h"
 #include "engine/credit.h"
 #include "engine/lending.h"
 #include "persistence/prefs_store.h"
 #include "persistence/save_repository.h"
 #include "screens/game_hud.h"
-#include "state/app_context.h"
-#include "state/run_command.h"
 #include "state/session.h"
 #include "support/fake_clock.h"
 #include "support/shipped_catalog.h"
@@ -29,8 +29,9 @@
 #include "texts/qs.h"
 #include "ui/overlay_host.h"
 #include "ui/theme.h"
-#include "widgets/common.h"
+#include "widgets/cards.h"
 #include "widgets/dialogs.h"
+#include "widgets/step_slider.h"
 
 namespace morvane {
 namespace {

@@ -10,13 +10,14 @@
 #include "finance/valuation.h"
 #include "panels/board_card.h"
 #include "panels/funds_tab.h"
-#include "panels/market_widgets.h"
+#include "panels/market_figures.h"
 #include "panels/orders_card.h"
 #include "panels/portfolio_tab.h"
 #include "panels/stock_sheet.h"
 #include "panels/stocks_tab.h"
 #include "support/shipped_catalog.h"
 #include "ui/theme.h"
+#include "widgets/shapes.h"
 
 namespace morvane {
 namespace {

@@ -3,12 +3,12 @@
 #include <QTabWidget>
 
 #include "content/catalog.h"
+#include "context/run_command.h"
 #include "finance/valuation.h"
 #include "market_test_support.h"
 #include "panels/market_panel.h"
 #include "panels/portfolio_tab.h"
 #include "panels/stock_sheet.h"
-#include "state/run_command.h"
 #include "texts/qs.h"
 
 namespace morvane {

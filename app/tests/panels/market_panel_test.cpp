@@ -16,12 +16,14 @@
 #include "format/money_format.h"
 #include "market_test_support.h"
 #include "panels/funds_tab.h"
-#include "panels/market_widgets.h"
+#include "panels/market_figures.h"
 #include "panels/portfolio_tab.h"
 #include "panels/stocks_tab.h"
 #include "state/settings.h"
 #include "texts/qs.h"
-#include "widgets/common.h"
+#include "widgets/cards.h"
+#include "widgets/sparkline.h"
+#include "widgets/step_slider.h"
 
 namespace morvane {
 namespace {

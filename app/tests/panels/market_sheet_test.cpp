@@ -23,7 +23,9 @@
 #include "panels/stocks_tab.h"
 #include "texts/engine_texts.h"
 #include "texts/qs.h"
-#include "widgets/common.h"
+#include "widgets/cards.h"
+#include "widgets/shapes.h"
+#include "widgets/tag.h"
 
 namespace morvane {
 namespace {

@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "state/app_context.h"
+#include "context/app_context.h"
 #include "state/progress_notifier.h"
 #include "state/session.h"
 #include "support/fake_clock.h"

@@ -16,14 +16,17 @@
 #include "market_test_support.h"
 #include "panels/bonds_tab.h"
 #include "panels/funds_tab.h"
-#include "panels/market_widgets.h"
+#include "panels/market_figures.h"
 #include "panels/portfolio_tab.h"
 #include "panels/stock_sheet.h"
 #include "panels/stocks_tab.h"
 #include "texts/engine_texts.h"
 #include "texts/qs.h"
-#include "widgets/common.h"
+#include "widgets/cards.h"
+#include "widgets/label_helpers.h"
 #include "widgets/lesson_card.h"
+#include "widgets/shapes.h"
+#include "widgets/sparkline.h"
 
 namespace morvane {
 namespace {

@@ -10,7 +10,7 @@
 #include "panels/stock_sheet.h"
 #include "support/qt_printing.h"
 #include "support/shipped_catalog.h"
-#include "widgets/common.h"
+#include "widgets/tag.h"
 
 namespace morvane {
 namespace {

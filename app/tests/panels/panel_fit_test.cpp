@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "app_localizations.h"
+#include "context/app_context.h"
 #include "panels/panel.h"
 #include "panels/panel_view.h"
-#include "state/app_context.h"
 #include "state/settings.h"
 #include "support/queued_work.h"
 #include "support/test_app.h"

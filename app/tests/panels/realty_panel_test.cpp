@@ -14,6 +14,8 @@
 #include <memory>
 
 #include "app_localizations.h"
+#include "context/app_context.h"
+#include "context/run_command.h"
 #include "engine/engine.h"
 #include "engine/property.h"
 #include "panels/auction_tab.h"
@@ -24,9 +26,7 @@
 #include "persistence/file_system.h"
 #include "persistence/prefs_store.h"
 #include "persistence/save_repository.h"
-#include "state/app_context.h"
 #include "state/progress_notifier.h"
-#include "state/run_command.h"
 #include "state/session.h"
 #include "support/fake_clock.h"
 #include "support/game_window_test.h"
@@ -36,9 +36,11 @@
 #include "texts/engine_texts.h"
 #include "ui/overlay_host.h"
 #include "ui/theme.h"
-#include "widgets/common.h"
+#include "widgets/cards.h"
 #include "widgets/dialogs.h"
 #include "widgets/money_field.h"
+#include "widgets/step_slider.h"
+#include "widgets/tag.h"
 
 namespace morvane {
 namespace {

@@ -15,9 +15,9 @@
 #include <numeric>
 
 #include "app_localizations.h"
+#include "context/app_context.h"
 #include "finance/valuation.h"
 #include "panels/chart_curve.h"
-#include "state/app_context.h"
 #include "state/session.h"
 #include "state/settings.h"
 #include "support/played_game.h"
@@ -26,7 +26,7 @@
 #include "texts/engine_texts.h"
 #include "texts/qs.h"
 #include "ui/theme.h"
-#include "widgets/common.h"
+#include "widgets/cards.h"
 #include "widgets/wrapped_label.h"
 
 namespace morvane {
@@ -56,12 +56,12 @@ Money sum(const std::vector<ReportEntry>& entries) {
                          [](Money total, const ReportEntry& e) { return total + e.amount; });
 }
 
-TEST(ReportView, ShowsTheLastMonthOfAPlayedGameWithLinesThatAddUpToTheChangeInCash) {
+TEST(ReportModel, ShowsTheLastMonthOfAPlayedGameWithLinesThatAddUpToTheChangeInCash) {
   TestApp app;
   AppContext& context = app.context();
   const GameState state = played(context, 3);
   const MonthReport& report = *state.lastReport();
-  const auto view = reportViewOf(state, context.catalog(), context.texts(), context.terms().get());
+  const auto view = reportModelOf(state, context.catalog(), context.texts(), context.terms().get());
   ASSERT_TRUE(view);
   EXPECT_EQ(view->title, context.texts().reportTitle(std::to_string(report.month)));
   EXPECT_FALSE(view->income.empty());
@@ -79,10 +79,10 @@ TEST(ReportView, ShowsTheLastMonthOfAPlayedGameWithLinesThatAddUpToTheChangeInCa
 
   GameState none = state.clone();
   none.reports = {};
-  EXPECT_FALSE(reportViewOf(none, context.catalog(), context.texts(), context.terms().get()));
+  EXPECT_FALSE(reportModelOf(none, context.catalog(), context.texts(), context.terms().get()));
 }
 
-TEST(ReportView, TitlesEventsNotesAndZeroLines) {
+TEST(ReportModel, TitlesEventsNotesAndZeroLines) {
   TestApp app;
   AppContext& context = app.context();
   const AppLocalizations& texts = context.texts();
@@ -98,7 +98,7 @@ TEST(ReportView, TitlesEventsNotesAndZeroLines) {
                   {"expense", Money(-1500), LocalizedText(std::string("Rent"))}};
   state.addReport(report);
 
-  const auto view = reportViewOf(state, context.catalog(), texts, context.terms().get());
+  const auto view = reportModelOf(state, context.catalog(), texts, context.terms().get());
   ASSERT_TRUE(view);
   EXPECT_EQ(view->title, texts.reportFinalTitle());
   ASSERT_EQ(view->events.size(), 1u) << "the unknown event is skipped";
@@ -114,13 +114,13 @@ TEST(ReportView, TitlesEventsNotesAndZeroLines) {
   report.events.clear();
   report.notes = {"noSuchNote"};
   state.addReport(report);
-  const auto plain = reportViewOf(state, context.catalog(), texts, context.terms().get());
+  const auto plain = reportModelOf(state, context.catalog(), texts, context.terms().get());
   EXPECT_EQ(plain->title, texts.reportTitle("7"));
   EXPECT_TRUE(plain->events.empty());
   EXPECT_TRUE(plain->notes.empty());
 }
 
-TEST(ReportView, LineLabelsUseTheRegionsTermsAndTheLinesOwnLabelOnlyWhereItCounts) {
+TEST(ReportModel, LineLabelsUseTheRegionsTermsAndTheLinesOwnLabelOnlyWhereItCounts) {
   TestApp app;
   AppContext& context = app.context();
   const AppLocalizations& texts = context.texts();
@@ -167,7 +167,7 @@ TEST(BalanceSheet, ListsTheCardBalanceSoTheRowsAddUpToNetWorth) {
       sum += row.amount;
     return sum;
   };
-  BalanceSheetView view = balanceSheetOf(state, context.texts());
+  BalanceSheetModel view = balanceSheetOf(state, context.texts());
   EXPECT_EQ(view.netWorth, Valuation::netWorth(state, player));
   EXPECT_EQ(total(view.assets) - total(view.liabilities), view.netWorth);
   std::vector<std::string> keys;
@@ -204,14 +204,14 @@ TEST(Freedom, FillsTheBarAtOneAndAboveAndCountsNoBillsAsFree) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.pension);
     player.pension = Money(c.pension);
-    const FreedomView view = freedomOf(state, context.catalog());
+    const FreedomModel view = freedomOf(state, context.catalog());
     EXPECT_DOUBLE_EQ(view.fill, c.fill);
     EXPECT_EQ(view.reached, c.reached);
     EXPECT_EQ(pct(view.ratio, 0), c.percent);
     EXPECT_EQ(view.obligations, Money(100000));
   }
   player.expenses.clear();
-  const FreedomView free = freedomOf(state, context.catalog());
+  const FreedomModel free = freedomOf(state, context.catalog());
   EXPECT_DOUBLE_EQ(free.ratio, 1.0);
   EXPECT_TRUE(free.reached);
 }
@@ -476,7 +476,7 @@ TEST_F(ReportPanelTest, ChangeOfZeroIsUnsignedAndNeutralAndTheHomeSectionsFollow
   EXPECT_EQ(find<NetWorthChart>(panel, "report.netWorthChart"), chart);
   EXPECT_EQ(find<QLabel>(panel, "report.freedomText"), freedomText) << "written in place";
   EXPECT_NE(freedomText->text(), freedomBefore);
-  const FreedomView freedom = freedomOf(*context().session().get()->state, context().catalog());
+  const FreedomModel freedom = freedomOf(*context().session().get()->state, context().catalog());
   EXPECT_EQ(freedomText->text(), qs(context().texts().reportFreedomBody(
                                      format.format(freedom.passiveIncome), pct(freedom.ratio, 0),
                                      format.format(freedom.obligations))));
@@ -535,7 +535,7 @@ TEST_F(ReportPanelTest, ANewMonthWithTheSameLinesIsWrittenIntoTheReportAlreadySh
   startSession(context(), state);
 
   const auto view =
-      reportViewOf(state, context().catalog(), context().texts(), context().terms().get());
+      reportModelOf(state, context().catalog(), context().texts(), context().terms().get());
   ASSERT_TRUE(view);
   EXPECT_EQ(find<QWidget>(panel, "report.section"), section);
   EXPECT_EQ(find<QLabel>(panel, "report.title"), title);
@@ -664,7 +664,7 @@ TEST_F(ReportPanelTest, MonthsWithMoreOrFewerLinesAreWrittenIntoTheRowsAlreadySh
     startSession(context(), state);
 
     const auto view =
-        reportViewOf(state, context().catalog(), context().texts(), context().terms().get());
+        reportModelOf(state, context().catalog(), context().texts(), context().terms().get());
     ASSERT_TRUE(view);
     EXPECT_EQ(find<QWidget>(panel, "report.section"), section);
     for (const bool income : {true, false}) {

@@ -7,20 +7,21 @@
 #include <QVBoxLayout>
 
 #include "app_localizations.h"
+#include "context/app_context.h"
 #include "engine/engine.h"
 #include "finance/formulas.h"
 #include "finance/valuation.h"
 #include "goals/goals.h"
 #include "panels/goal_table.h"
-#include "state/app_context.h"
 #include "state/session.h"
 #include "support/game_window_test.h"
 #include "support/shipped_catalog.h"
 #include "support/test_app.h"
 #include "texts/engine_texts.h"
 #include "texts/qs.h"
-#include "widgets/common.h"
+#include "widgets/cards.h"
 #include "widgets/game_view.h"
+#include "widgets/star_count.h"
 
 namespace morvane {
 namespace {

@@ -13,9 +13,9 @@
 #include "app/morvane_app.h"
 #include "app_localizations.h"
 #include "art/hub_layout.h"
+#include "context/app_context.h"
 #include "persistence/prefs_store.h"
 #include "persistence/save_repository.h"
-#include "state/app_context.h"
 #include "state/session.h"
 #include "support/queued_work.h"
 #include "support/shipped_catalog.h"
@@ -23,7 +23,7 @@
 #include "texts/terms.h"
 #include "ui/overlay_host.h"
 #include "ui/router.h"
-#include "widgets/common.h"
+#include "widgets/cards.h"
 
 namespace morvane {
 namespace {

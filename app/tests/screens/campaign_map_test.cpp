@@ -14,7 +14,7 @@
 
 #include "app/morvane_app.h"
 #include "app_localizations.h"
-#include "state/app_context.h"
+#include "context/app_context.h"
 #include "state/progress_notifier.h"
 #include "state/settings.h"
 #include "support/queued_work.h"
@@ -85,7 +85,7 @@ TEST(CampaignGeometry, EveryShippedChapterHasItsOwnColourFromThePalette) {
   const std::set<QRgb> palette = {0xFF8CC084, 0xFFE76F51, 0xFFE9C46A,
                                   0xFF6FA8C9, 0xFF9C89C9, 0xFF2A9D8F};
   const auto catalog = shippedCatalog();
-  const CampaignView view = campaignViewOf(*catalog, Progress());
+  const CampaignModel view = campaignModelOf(*catalog, Progress());
   ASSERT_GE(view.chapters.size(), 2u);
   std::set<QRgb> seen;
   for (const auto& chapter : view.chapters) {
@@ -102,9 +102,9 @@ Progress withStars(std::initializer_list<std::pair<const char*, int>> stars) {
   return progress;
 }
 
-TEST(CampaignView, LocksStarsAndTheCurrentLevelFollowTheProgress) {
+TEST(CampaignModel, LocksStarsAndTheCurrentLevelFollowTheProgress) {
   const auto catalog = shippedCatalog();
-  const CampaignView empty = campaignViewOf(*catalog, Progress());
+  const CampaignModel empty = campaignModelOf(*catalog, Progress());
   ASSERT_FALSE(empty.chapters.empty());
   for (const CampaignChapter& chapter : empty.chapters)
     EXPECT_NE(chapter.chapter->id, "free");
@@ -124,8 +124,8 @@ TEST(CampaignView, LocksStarsAndTheCurrentLevelFollowTheProgress) {
     levels += chapter.levels.size();
   EXPECT_EQ(empty.maxStars, static_cast<int>(3 * levels));
 
-  const CampaignView some =
-      campaignViewOf(*catalog, withStars({{"first_tarnel", 3}, {"rainy_day", 1}}));
+  const CampaignModel some =
+      campaignModelOf(*catalog, withStars({{"first_tarnel", 3}, {"rainy_day", 1}}));
   ASSERT_NE(some.current, nullptr);
   EXPECT_EQ(some.current->id, "trim_the_budget");
   EXPECT_EQ(some.stars, 4);
@@ -138,17 +138,17 @@ TEST(CampaignView, LocksStarsAndTheCurrentLevelFollowTheProgress) {
   EXPECT_FALSE(some.chapters[0].levels[3].unlocked);
 
   // Every unlocked level has stars: nothing is current.
-  const CampaignView next = campaignViewOf(*catalog, withStars({{"first_tarnel", 2}}));
+  const CampaignModel next = campaignModelOf(*catalog, withStars({{"first_tarnel", 2}}));
   ASSERT_NE(next.current, nullptr);
   EXPECT_EQ(next.current->id, "rainy_day");
   Progress all;
   for (const CampaignChapter& chapter : empty.chapters)
     for (const CampaignLevel& level : chapter.levels)
       all = all.withStars(level.level->id, 1);
-  EXPECT_EQ(campaignViewOf(*catalog, all).current, nullptr);
+  EXPECT_EQ(campaignModelOf(*catalog, all).current, nullptr);
 }
 
-TEST(CampaignView, ALevelRequiringAnUnknownLevelStaysLockedWithAnEmptyName) {
+TEST(CampaignModel, ALevelRequiringAnUnknownLevelStaysLockedWithAnEmptyName) {
   TestApp app;
   const AppLocalizations& texts = app.context().texts();
   LevelDef level;
@@ -215,7 +215,7 @@ TEST(CampaignScreen, NodesSitOnTheirRoadPointsAndFlippedChaptersTurnTheOtherWay)
   ShownMap map(app, QSize(800, 700));
   const double scale = app.context().theme().get()->scale;
   const QPointF anchor = LevelNode::anchor(*app.context().theme().get());
-  const CampaignView view = campaignViewOf(app.context().catalog(), Progress());
+  const CampaignModel view = campaignModelOf(app.context().catalog(), Progress());
   for (std::size_t c = 0; c < 2; ++c) {
     const CampaignChapter& chapter = view.chapters[c];
     QWidget* region = map.find(("chapter:" + chapter.chapter->id).c_str());
@@ -247,8 +247,8 @@ TEST(CampaignScreen, NodesSitOnTheirRoadPointsAndFlippedChaptersTurnTheOtherWay)
 TEST(CampaignScreen, StarsAndRingsFollowTheProgressAndItsChanges) {
   TestApp app;
   ShownMap map(app, QSize(800, 700), withStars({{"first_tarnel", 3}, {"rainy_day", 1}}));
-  const CampaignView view =
-      campaignViewOf(app.context().catalog(), app.context().progress().value());
+  const CampaignModel view =
+      campaignModelOf(app.context().catalog(), app.context().progress().value());
   EXPECT_EQ(map.root.findChild<QLabel*>(QStringLiteral("campaign.stars.text"))->text(),
             QStringLiteral("4/%1").arg(view.maxStars));
   EXPECT_EQ(map.node("first_tarnel")->ringColour(), QColor::fromRgba(0xFFE9C46A));

@@ -1,4 +1,4 @@
-#include "state/run_command.h"
+#include "context/run_command.h"
 #include "widgets/money_field.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +11,7 @@
 #include <string>
 
 #include "app_localizations.h"
-#include "state/app_context.h"
+#include "context/app_context.h"
 #include "state/progress_notifier.h"
 #include "state/session.h"
 #include "state/settings.h"

@@ -13,7 +13,7 @@
 
 #include "app/morvane_app.h"
 #include "app_localizations.h"
-#include "state/app_context.h"
+#include "context/app_context.h"
 #include "state/session.h"
 #include "state/settings.h"
 #include "support/queued_work.h"
@@ -22,7 +22,8 @@
 #include "texts/qs.h"
 #include "ui/overlay_host.h"
 #include "ui/router.h"
-#include "widgets/common.h"
+#include "widgets/cards.h"
+#include "widgets/step_slider.h"
 
 namespace morvane {
 namespace {

@@ -11,8 +11,8 @@
 #include <QTest>
 
 #include "app/morvane_app.h"
+#include "context/app_context.h"
 #include "input/game_action.h"
-#include "state/app_context.h"
 #include "state/progress_notifier.h"
 #include "state/session.h"
 #include "state/settings.h"

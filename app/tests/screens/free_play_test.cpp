@@ -8,9 +8,9 @@
 
 #include "app/morvane_app.h"
 #include "app_localizations.h"
+#include "context/app_context.h"
 #include "input/input_test_support.h"
 #include "screens/free_play_screen.h"
-#include "state/app_context.h"
 #include "support/player_keys.h"
 #include "support/test_app.h"
 #include "texts/qs.h"

@@ -9,7 +9,7 @@
 #include <QTest>
 
 #include "app_localizations.h"
-#include "state/app_context.h"
+#include "context/app_context.h"
 #include "state/progress_notifier.h"
 #include "state/session.h"
 #include "state/settings.h"
@@ -38,7 +38,7 @@ PendingDecision decision() {
   return PendingDecision{"d1", "bonus", Money(0), {DecisionOption{"a", {}, std::nullopt}}};
 }
 
-TEST(EndMonthView, NamesTheFirstBlockerAndIsEnabledOnlyWhileTheMonthMayEnd) {
+TEST(EndMonthModel, NamesTheFirstBlockerAndIsEnabledOnlyWhileTheMonthMayEnd) {
   TestApp app;
   AppContext& context = app.context();
   const GameState base = context.engine().newGame("first_tarnel", 7);
@@ -47,7 +47,7 @@ TEST(EndMonthView, NamesTheFirstBlockerAndIsEnabledOnlyWhileTheMonthMayEnd) {
     const char* name;
     std::function<void(GameState&)> change;
     bool noGame;
-    EndMonthView view;
+    EndMonthModel view;
   };
   const QString endMonth = QStringLiteral("End month");
   const QString decide = QStringLiteral("Make your decision first");
@@ -83,7 +83,7 @@ TEST(EndMonthView, NamesTheFirstBlockerAndIsEnabledOnlyWhileTheMonthMayEnd) {
     SCOPED_TRACE(c.name);
     GameState state = base;
     if (c.change) c.change(state);
-    EXPECT_EQ(endMonthViewOf(context.engine(), c.noGame ? nullptr : &state, context.texts()),
+    EXPECT_EQ(endMonthModelOf(context.engine(), c.noGame ? nullptr : &state, context.texts()),
               c.view);
   }
 }

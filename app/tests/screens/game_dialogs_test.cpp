@@ -8,13 +8,12 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "ui/router.h"
 #include "app_localizations.h"
+#include "context/app_context.h"
+#include "context/run_command.h"
 #include "finance/valuation.h"
 #include "input/intents.h"
 #include "panels/report_panel.h"
-#include "state/run_command.h"
-#include "state/app_context.h"
 #include "state/session.h"
 #include "support/fake_clock.h"
 #include "support/shipped_catalog.h"
@@ -22,8 +21,9 @@
 #include "texts/qs.h"
 #include "tutorial/tutorial_state.h"
 #include "ui/overlay_host.h"
+#include "ui/router.h"
 #include "ui/theme.h"
-#include "widgets/common.h"
+#include "widgets/cards.h"
 
 namespace morvane {
 namespace {

@@ -11,23 +11,23 @@
 #include <QTest>
 #include <QVBoxLayout>
 
-#include "ui/router.h"
 #include "app_localizations.h"
-#include "events/events.h"
 #include "art/hub_layout.h"
+#include "context/app_context.h"
+#include "events/events.h"
 #include "input/intents.h"
 #include "persistence/file_system.h"
 #include "persistence/prefs_store.h"
 #include "persistence/save_repository.h"
 #include "persistence/save_test_support.h"
 #include "screens/game_screen.h"
-#include "state/app_context.h"
 #include "state/session.h"
 #include "state/session_fixture.h"
 #include "state/settings.h"
 #include "support/test_app.h"
 #include "texts/qs.h"
 #include "ui/overlay_host.h"
+#include "ui/router.h"
 
 namespace morvane {
 namespace {

@@ -13,9 +13,9 @@
 
 #include "app_localizations.h"
 #include "content/catalog.h"
+#include "context/app_context.h"
 #include "engine/shortfall.h"
 #include "finance/valuation.h"
-#include "state/app_context.h"
 #include "state/progress_notifier.h"
 #include "state/session.h"
 #include "support/fake_clock.h"
@@ -51,13 +51,13 @@ void play(AppContext& context, GameState state) {
       GameSession{"test", std::make_shared<const GameState>(std::move(state)), {}});
 }
 
-const HudChipView& chip(const HudView& view, const char* key) {
-  for (const HudChipView& c : view.chips)
+const HudChipModel& chip(const HudModel& view, const char* key) {
+  for (const HudChipModel& c : view.chips)
     if (c.key == QLatin1String(key)) return c;
   throw std::runtime_error(key);
 }
 
-TEST(HudView, ShowsFiveChipsWithWordsWhenWideAndBareNumbersWhenNarrow) {
+TEST(HudModel, ShowsFiveChipsWithWordsWhenWideAndBareNumbersWhenNarrow) {
   TestApp app;
   AppContext& context = app.context();
   const Theme& theme = *context.theme().get();
@@ -87,8 +87,8 @@ TEST(HudView, ShowsFiveChipsWithWordsWhenWideAndBareNumbersWhenNarrow) {
     state.player().cash = Money(c.cash);
     state.player().wellbeing = 70;
     state.player().creditScore = 700;
-    const HudView view =
-        hudViewOf(state, context.catalog(), context.texts(), money, theme, c.narrow);
+    const HudModel view =
+        hudModelOf(state, context.catalog(), context.texts(), money, theme, c.narrow);
     ASSERT_EQ(view.chips.size(), 5u);
     const char* keys[] = {"hud.month", "hud.cash", "hud.netWorth", "hud.wellbeing", "hud.credit"};
     for (std::size_t i = 0; i < 5; ++i)
@@ -105,7 +105,7 @@ TEST(HudView, ShowsFiveChipsWithWordsWhenWideAndBareNumbersWhenNarrow) {
   }
 }
 
-TEST(HudView, CashTurnsRedOnlyBelowZero) {
+TEST(HudModel, CashTurnsRedOnlyBelowZero) {
   TestApp app;
   AppContext& context = app.context();
   const Theme& theme = *context.theme().get();
@@ -114,13 +114,13 @@ TEST(HudView, CashTurnsRedOnlyBelowZero) {
         std::pair{Money(1), theme.primary}}) {
     GameState state = customGame(context);
     state.player().cash = cash;
-    const HudView view = hudViewOf(state, context.catalog(), context.texts(),
-                                   context.moneyFormat().get(), theme, false);
+    const HudModel view = hudModelOf(state, context.catalog(), context.texts(),
+                                     context.moneyFormat().get(), theme, false);
     EXPECT_EQ(chip(view, "hud.cash").colour, colour) << cash.value();
   }
 }
 
-TEST(HudView, NetWorthShowsTheChangeSinceTheEntryBeforeTheLast) {
+TEST(HudModel, NetWorthShowsTheChangeSinceTheEntryBeforeTheLast) {
   TestApp app;
   AppContext& context = app.context();
   const Theme& theme = *context.theme().get();
@@ -157,18 +157,18 @@ TEST(HudView, NetWorthShowsTheChangeSinceTheEntryBeforeTheLast) {
     SCOPED_TRACE(c.name);
     GameState state = base;
     state.netWorthHistory.edit() = c.history;
-    const HudChipView wide = chip(
-        hudViewOf(state, context.catalog(), context.texts(), money, theme, false), "hud.netWorth");
+    const HudChipModel wide = chip(
+        hudModelOf(state, context.catalog(), context.texts(), money, theme, false), "hud.netWorth");
     EXPECT_EQ(wide.text, c.wide);
     EXPECT_EQ(wide.spoken, c.spoken);
     EXPECT_EQ(wide.colour, c.colour);
-    const HudChipView narrow = chip(
-        hudViewOf(state, context.catalog(), context.texts(), money, theme, true), "hud.netWorth");
+    const HudChipModel narrow = chip(
+        hudModelOf(state, context.catalog(), context.texts(), money, theme, true), "hud.netWorth");
     EXPECT_EQ(narrow.text, worthText) << "no word and no change";
   }
 }
 
-TEST(HudView, WellbeingAndCreditScoreTakeTheirBandsColours) {
+TEST(HudModel, WellbeingAndCreditScoreTakeTheirBandsColours) {
   TestApp app;
   AppContext& context = app.context();
   const Theme& theme = *context.theme().get();
@@ -200,8 +200,8 @@ TEST(HudView, WellbeingAndCreditScoreTakeTheirBandsColours) {
   GameState state = customGame(context);
   state.player().wellbeing = 39;
   state.player().creditScore = 650;
-  const HudView view = hudViewOf(state, context.catalog(), context.texts(),
-                                 context.moneyFormat().get(), theme, false);
+  const HudModel view = hudModelOf(state, context.catalog(), context.texts(),
+                                   context.moneyFormat().get(), theme, false);
   EXPECT_EQ(chip(view, "hud.wellbeing").face, WellbeingBand::low);
   EXPECT_EQ(chip(view, "hud.wellbeing").colour, s.negative);
   EXPECT_EQ(chip(view, "hud.credit").colour, s.caution);

@@ -9,10 +9,10 @@
 #include <optional>
 
 #include "app/morvane_app.h"
+#include "context/app_context.h"
 #include "input/game_action.h"
 #include "input/input_test_support.h"
 #include "panels/panel_view.h"
-#include "state/app_context.h"
 #include "state/progress_notifier.h"
 #include "state/session.h"
 #include "support/app_road.h"

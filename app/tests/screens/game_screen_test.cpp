@@ -12,13 +12,13 @@
 #include <QVBoxLayout>
 
 #include "app_localizations.h"
+#include "context/app_context.h"
 #include "hub/hub_game.h"
 #include "input/game_action.h"
 #include "input/intents.h"
 #include "panels/panel_view.h"
 #include "screens/building_grid.h"
 #include "screens/game_bar.h"
-#include "state/app_context.h"
 #include "state/session.h"
 #include "state/settings.h"
 #include "support/test_app.h"

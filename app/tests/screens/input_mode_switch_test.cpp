@@ -11,9 +11,9 @@
 #include <QTest>
 
 #include "app/morvane_app.h"
+#include "context/app_context.h"
 #include "input/focus_emphasis.h"
 #include "input/game_action.h"
-#include "state/app_context.h"
 #include "state/settings.h"
 #include "support/test_app.h"
 #include "support/widgets_made.h"

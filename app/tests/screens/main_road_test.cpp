@@ -8,9 +8,9 @@
 
 #include "app/morvane_app.h"
 #include "art/hub_layout.h"
+#include "context/app_context.h"
 #include "persistence/prefs_store.h"
 #include "persistence/save_repository.h"
-#include "state/app_context.h"
 #include "state/progress_notifier.h"
 #include "state/session.h"
 #include "support/queued_work.h"

@@ -10,21 +10,21 @@
 #include <map>
 
 #include "app/morvane_app.h"
-#include "ui/router.h"
 #include "app_localizations.h"
 #include "commands/commands.h"
 #include "content/catalog.h"
+#include "context/app_context.h"
+#include "context/run_command.h"
 #include "goals/goals.h"
 #include "screens/campaign_map.h"
-#include "state/run_command.h"
-#include "state/app_context.h"
 #include "state/progress_notifier.h"
 #include "state/session.h"
 #include "support/app_road.h"
 #include "support/test_app.h"
 #include "texts/qs.h"
 #include "ui/overlay_host.h"
-#include "widgets/common.h"
+#include "ui/router.h"
+#include "widgets/step_slider.h"
 
 namespace morvane {
 namespace {

@@ -4,12 +4,12 @@
 #include <memory>
 #include <optional>
 
-#include "platform/asset_bundle.h"
 #include "art/hub_layout.h"
+#include "context/app_context.h"
 #include "persistence/file_system.h"
 #include "persistence/prefs_store.h"
 #include "persistence/save_repository.h"
-#include "state/app_context.h"
+#include "platform/asset_bundle.h"
 #include "state/session_fixture.h"
 #include "stores/achievement_platform.h"
 #include "support/fake_clock.h"

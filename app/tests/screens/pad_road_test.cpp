@@ -12,11 +12,11 @@
 #include <optional>
 
 #include "app/morvane_app.h"
+#include "context/app_context.h"
 #include "input/game_action.h"
 #include "input/input_test_support.h"
 #include "input/sdl_pad_source.h"
 #include "panels/panel_view.h"
-#include "state/app_context.h"
 #include "state/progress_notifier.h"
 #include "state/session.h"
 #include "state/settings.h"
@@ -25,7 +25,7 @@
 #include "support/virtual_pad.h"
 #include "ui/overlay_host.h"
 #include "ui/router.h"
-#include "widgets/common.h"
+#include "widgets/step_slider.h"
 
 namespace morvane {
 namespace {

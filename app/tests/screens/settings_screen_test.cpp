@@ -10,7 +10,7 @@
 #include "app/morvane_app.h"
 #include "app_localizations.h"
 #include "content/catalog.h"
-#include "state/app_context.h"
+#include "context/app_context.h"
 #include "state/progress_notifier.h"
 #include "state/settings.h"
 #include "support/queued_work.h"
@@ -18,7 +18,7 @@
 #include "texts/qs.h"
 #include "ui/overlay_host.h"
 #include "ui/router.h"
-#include "widgets/common.h"
+#include "widgets/step_slider.h"
 
 namespace morvane {
 namespace {

@@ -13,7 +13,7 @@
 
 #include "app/morvane_app.h"
 #include "art/art_index.h"
-#include "state/app_context.h"
+#include "context/app_context.h"
 #include "state/notices.h"
 #include "state/session.h"
 #include "support/queued_work.h"

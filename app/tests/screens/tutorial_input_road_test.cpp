@@ -13,10 +13,10 @@
 #include <string>
 
 #include "app/morvane_app.h"
+#include "context/app_context.h"
 #include "input/game_action.h"
 #include "input/game_action_dispatcher.h"
 #include "screens/game_screen.h"
-#include "state/app_context.h"
 #include "state/progress_notifier.h"
 #include "state/session.h"
 #include "support/app_road.h"

@@ -17,10 +17,10 @@
 #include <vector>
 
 #include "audio/game_audio.h"
+#include "context/app_context.h"
 #include "persistence/save_repository.h"
 #include "platform/futures.h"
 #include "save/save_codec.h"
-#include "state/app_context.h"
 #include "support/fake_clock.h"
 #include "support/shipped_catalog.h"
 #include "support/test_app.h"

@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "app/morvane_app.h"
-#include "state/app_context.h"
+#include "context/app_context.h"
 #include "state/session.h"
 #include "support/queued_work.h"
 #include "support/test_app.h"

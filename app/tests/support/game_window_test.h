@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "state/app_context.h"
+#include "context/app_context.h"
 #include "state/session.h"
 #include "support/fake_clock.h"
 #include "support/test_app.h"

@@ -4,8 +4,8 @@
 
 #include <memory>
 
+#include "context/app_context.h"
 #include "engine/engine.h"
-#include "state/app_context.h"
 
 namespace morvane::testing_support {
 

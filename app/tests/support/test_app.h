@@ -6,7 +6,7 @@
 #include <functional>
 #include <memory>
 
-#include "state/app_context.h"
+#include "context/app_context.h"
 
 namespace morvane {
 class ArtIndex;

@@ -26,12 +26,12 @@
 
 #include "app/morvane_app.h"
 #include "app/startup.h"
+#include "context/app_context.h"
 #include "input/game_action.h"
 #include "input/spatial_focus.h"
 #include "panels/panel.h"
 #include "persistence/prefs_store.h"
 #include "screens/game_screen.h"
-#include "state/app_context.h"
 #include "state/session.h"
 #include "state/settings.h"
 #include "support/test_app.h"

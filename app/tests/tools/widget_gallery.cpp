@@ -16,12 +16,10 @@
 #include <cstdio>
 
 #include "app/morvane_app.h"
-#include "ui/router.h"
 #include "app_localizations.h"
+#include "context/app_context.h"
+#include "context/run_command.h"
 #include "persistence/prefs_store.h"
-#include "state/run_command.h"
-#include "widgets/money_field.h"
-#include "state/app_context.h"
 #include "state/progress_notifier.h"
 #include "state/session.h"
 #include "state/settings.h"
@@ -29,11 +27,19 @@
 #include "texts/engine_texts.h"
 #include "ui/fonts.h"
 #include "ui/overlay_host.h"
+#include "ui/router.h"
 #include "ui/theme.h"
-#include "widgets/common.h"
+#include "widgets/cards.h"
 #include "widgets/dialogs.h"
 #include "widgets/icons.h"
+#include "widgets/info_button.h"
+#include "widgets/layouts.h"
 #include "widgets/lesson_card.h"
+#include "widgets/money_field.h"
+#include "widgets/sparkline.h"
+#include "widgets/star_count.h"
+#include "widgets/step_slider.h"
+#include "widgets/tag.h"
 
 using namespace morvane;
 

@@ -1,4 +1,10 @@
-#include "widgets/common.h"
+#include "widgets/cards.h"
+#include "widgets/info_button.h"
+#include "widgets/layouts.h"
+#include "widgets/sparkline.h"
+#include "widgets/star_count.h"
+#include "widgets/step_slider.h"
+#include "widgets/tag.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +21,7 @@
 #include <memory>
 
 #include "content/catalog.h"
-#include "state/app_context.h"
+#include "context/app_context.h"
 #include "support/fake_clock.h"
 #include "support/test_app.h"
 #include "ui/overlay_host.h"

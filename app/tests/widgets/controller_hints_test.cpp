@@ -9,9 +9,9 @@
 #include <memory>
 
 #include "app/morvane_app.h"
+#include "context/app_context.h"
 #include "input/game_action.h"
 #include "input/input_test_support.h"
-#include "state/app_context.h"
 #include "state/progress_notifier.h"
 #include "state/session.h"
 #include "support/test_app.h"

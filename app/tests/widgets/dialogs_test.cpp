@@ -12,15 +12,15 @@
 #include <QVBoxLayout>
 
 #include "app_localizations.h"
-#include "state/app_context.h"
+#include "context/app_context.h"
+#include "context/run_command.h"
 #include "state/progress_notifier.h"
-#include "state/run_command.h"
 #include "state/session.h"
 #include "support/fake_clock.h"
 #include "support/test_app.h"
 #include "ui/overlay_host.h"
 #include "ui/theme.h"
-#include "widgets/common.h"
+#include "widgets/cards.h"
 #include "widgets/money_field.h"
 
 namespace morvane {

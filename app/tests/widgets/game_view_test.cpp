@@ -9,7 +9,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 
-#include "state/app_context.h"
+#include "context/app_context.h"
 #include "state/session.h"
 #include "support/test_app.h"
 #include "support/widgets_made.h"

@@ -4,7 +4,7 @@
 #include <QLabel>
 
 #include "input/pad_glyph.h"
-#include "widgets/common.h"
+#include "widgets/layouts.h"
 
 namespace morvane {
 

@@ -5,9 +5,9 @@
 #include <memory>
 #include <vector>
 
+#include "base/observable.h"
 #include "input/game_action.h"
 #include "input/pad.h"
-#include "state/state.h"
 #include "ui/theme.h"
 
 namespace morvane {

@@ -18,14 +18,14 @@
 #include <memory>
 
 #include "app_localizations.h"
+#include "context/app_context.h"
 #include "input/intents.h"
 #include "input/pad_glyph.h"
 #include "input/spatial_focus.h"
-#include "state/app_context.h"
 #include "texts/qs.h"
 #include "ui/overlay_host.h"
 #include "ui/theme.h"
-#include "widgets/common.h"
+#include "widgets/layouts.h"
 
 namespace morvane {
 

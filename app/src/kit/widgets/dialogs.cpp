@@ -14,12 +14,13 @@
 #include <exception>
 
 #include "app_localizations.h"
-#include "state/app_context.h"
+#include "context/app_context.h"
 #include "state/session.h"
 #include "texts/qs.h"
 #include "ui/overlay_host.h"
 #include "ui/theme.h"
-#include "widgets/common.h"
+#include "widgets/label_helpers.h"
+#include "widgets/layouts.h"
 #include "widgets/money_field.h"
 
 namespace morvane {

@@ -8,10 +8,9 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
-#include "state/app_context.h"
+#include "context/app_context.h"
 #include "state/session.h"
 #include "ui/theme.h"
-#include "widgets/common.h"
 #include "widgets/dialogs.h"
 
 namespace morvane {

@@ -18,15 +18,16 @@
 
 #include "app_localizations.h"
 #include "content/catalog.h"
+#include "context/app_context.h"
 #include "input/spatial_focus.h"
-#include "state/app_context.h"
 #include "state/progress_notifier.h"
 #include "state/session.h"
 #include "texts/qs.h"
 #include "tutorial/tutorial_state.h"
 #include "ui/theme.h"
-#include "widgets/common.h"
 #include "widgets/icons.h"
+#include "widgets/info_button.h"
+#include "widgets/label_helpers.h"
 
 namespace morvane {
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "state/state.h"
+#include "base/observable.h"
 
 class QScrollArea;
 class QWheelEvent;

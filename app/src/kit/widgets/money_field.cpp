@@ -17,14 +17,14 @@
 #include <string>
 
 #include "app_localizations.h"
+#include "context/app_context.h"
 #include "engine/validation.h"
 #include "input/focus_ring.h"
-#include "state/app_context.h"
 #include "texts/engine_texts.h"
 #include "texts/qs.h"
 #include "ui/theme.h"
-#include "widgets/common.h"
 #include "widgets/dialogs.h"
+#include "widgets/label_helpers.h"
 #include "widgets/shapes.h"
 
 namespace morvane {

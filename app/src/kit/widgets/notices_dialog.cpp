@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "app_localizations.h"
-#include "state/app_context.h"
+#include "context/app_context.h"
 #include "texts/qs.h"
 #include "ui/overlay_host.h"
 #include "widgets/dialogs.h"

@@ -8,7 +8,7 @@
 #include <QTextLayout>
 #include <algorithm>
 
-#include "widgets/common.h"
+#include "widgets/label_helpers.h"
 
 namespace morvane {
 
@@ -169,6 +169,30 @@ class Divider final : public QWidget {
 
 QWidget* dividerLine(const Theme& theme, double height) {
   return new Divider(theme, height);
+}
+
+QPushButton* iconStepButton(const Theme& theme, IconKind icon, const QString& key,
+                            const QString& accessibleName) {
+  auto* button = lookButton(QString(), ButtonLook::tonal, key);
+  button->setIcon(paintedIcon(icon, theme.primary));
+  button->setIconSize(QSize(theme.px(18), theme.px(18)));
+  button->setAccessibleName(accessibleName);
+  const int side = theme.px(40);
+  button->setFixedSize(side, side);
+  button->setProperty("shape", "round");
+  return button;
+}
+
+QPushButton* chipButton(const Theme& theme, const QString& text, const QString& key, bool checkable,
+                        bool checked) {
+  auto* chip = new QPushButton(text);
+  chip->setObjectName(key);
+  chip->setProperty("role", "chip");
+  chip->setFont(theme.font(TextStyle::labelLarge));
+  chip->setCursor(Qt::PointingHandCursor);
+  chip->setCheckable(checkable);
+  chip->setChecked(checked);
+  return chip;
 }
 
 }  // namespace morvane

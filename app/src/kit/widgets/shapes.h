@@ -67,4 +67,11 @@ QPushButton* wrapButton(const QString& text, ButtonLook look, const QString& key
 // A thin line across, in a box `height` high.
 QWidget* dividerLine(const Theme& theme, double height);
 
+// A round tonal button with an icon; for steppers.
+QPushButton* iconStepButton(const Theme& theme, IconKind icon, const QString& key,
+                            const QString& accessibleName);
+// A chip; checkable ones show their choice.
+QPushButton* chipButton(const Theme& theme, const QString& text, const QString& key,
+                        bool checkable = false, bool checked = false);
+
 }  // namespace morvane

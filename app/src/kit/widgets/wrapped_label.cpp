@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "widgets/common.h"
+#include "widgets/label_helpers.h"
 
 namespace morvane {
 

@@ -11,14 +11,14 @@
 
 #include "app_localizations.h"
 #include "art/art_index.h"
-#include "art/art_widgets.h"
 #include "audio/game_audio.h"
 #include "content/catalog.h"
+#include "context/app_context.h"
 #include "screens/menu_screen.h"
-#include "state/app_context.h"
 #include "stores/achievement_toasts.h"
 #include "texts/qs.h"
 #include "ui/theme.h"
+#include "widgets/art_images.h"
 
 namespace morvane {
 

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/observable.h"
 #include "content/achievements.h"
-#include "state/state.h"
 #include "ui/clock.h"
 #include "widgets/icons.h"
 

@@ -11,16 +11,16 @@
 
 #include "app_localizations.h"
 #include "content/catalog.h"
+#include "context/app_context.h"
 #include "platform/futures.h"
 #include "screens/achievement_toaster.h"
-#include "state/app_context.h"
 #include "state/progress_notifier.h"
 #include "stores/achievement_platform.h"
 #include "stores/store_connection.h"
 #include "texts/qs.h"
 #include "ui/overlay_host.h"
 #include "ui/theme.h"
-#include "widgets/common.h"
+#include "widgets/cards.h"
 #include "widgets/fill_bar.h"
 #include "widgets/icons.h"
 

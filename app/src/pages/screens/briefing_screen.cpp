@@ -12,12 +12,11 @@
 #include <algorithm>
 
 #include "app_localizations.h"
-#include "art/art_widgets.h"
 #include "content/catalog.h"
+#include "context/app_context.h"
 #include "goals/goals.h"
 #include "input/intents.h"
 #include "platform/futures.h"
-#include "state/app_context.h"
 #include "state/session.h"
 #include "texts/engine_texts.h"
 #include "texts/qs.h"
@@ -26,11 +25,16 @@
 #include "ui/router.h"
 #include "ui/screen_place.h"
 #include "ui/theme.h"
-#include "widgets/common.h"
+#include "widgets/art_images.h"
+#include "widgets/cards.h"
 #include "widgets/dialogs.h"
 #include "widgets/icons.h"
+#include "widgets/label_helpers.h"
+#include "widgets/layouts.h"
 #include "widgets/notices_dialog.h"
 #include "widgets/shapes.h"
+#include "widgets/star_count.h"
+#include "widgets/tag.h"
 
 namespace morvane {
 

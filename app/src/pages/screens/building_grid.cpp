@@ -5,8 +5,8 @@
 #include <QResizeEvent>
 #include <algorithm>
 
+#include "context/app_context.h"
 #include "hub/hub_game.h"
-#include "state/app_context.h"
 #include "ui/theme.h"
 #include "widgets/icons.h"
 

@@ -18,11 +18,10 @@
 #include <numbers>
 
 #include "app_localizations.h"
-#include "art/art_widgets.h"
+#include "context/app_context.h"
 #include "input/focus_ring.h"
 #include "input/intents.h"
 #include "screens/menu_screen.h"
-#include "state/app_context.h"
 #include "state/progress_notifier.h"
 #include "texts/qs.h"
 #include "ui/overlay_host.h"
@@ -30,8 +29,9 @@
 #include "ui/screen_layout.h"
 #include "ui/shaped_text.h"
 #include "ui/theme.h"
-#include "widgets/common.h"
+#include "widgets/art_images.h"
 #include "widgets/icons.h"
+#include "widgets/label_helpers.h"
 
 namespace morvane {
 
@@ -241,13 +241,13 @@ double campaignRoadHeight(int levels) {
   return 150.0 * (levels - 1) + 190;
 }
 
-CampaignView campaignViewOf(const Catalog& catalog, const Progress& progress) {
+CampaignModel campaignModelOf(const Catalog& catalog, const Progress& progress) {
   std::vector<const ChapterDef*> chapters;
   for (const ChapterDef& chapter : catalog.chapters)
     if (chapter.id != "free") chapters.push_back(&chapter);
   std::stable_sort(chapters.begin(), chapters.end(),
                    [](const ChapterDef* a, const ChapterDef* b) { return a->order < b->order; });
-  CampaignView view;
+  CampaignModel view;
   for (std::size_t i = 0; i < chapters.size(); ++i) {
     CampaignChapter region;
     region.chapter = chapters[i];
@@ -514,7 +514,7 @@ void CampaignScreen::rebuild() {
   current_ = nullptr;
   const Theme& theme = *context_.theme().get();
   const AppLocalizations& texts = context_.texts();
-  const CampaignView view = campaignViewOf(context_.catalog(), context_.progress().value());
+  const CampaignModel view = campaignModelOf(context_.catalog(), context_.progress().value());
 
   QWidget* total = starTotal(theme, texts, view.stars, view.maxStars, 22, 4, 800,
                              QStringLiteral("campaign.stars"));

@@ -11,10 +11,10 @@
 #include <string_view>
 #include <vector>
 
+#include "base/observable.h"
 #include "content/catalog.h"
 #include "screens/menu_screen.h"
 #include "state/progress.h"
-#include "state/state.h"
 #include "ui/clock.h"
 
 class QScrollArea;
@@ -53,14 +53,14 @@ struct CampaignChapter {
 
 // The campaign as the map draws it: every chapter but free play by order, their visible levels
 // with stars and locks, the level to play next and the stars over the whole campaign.
-struct CampaignView {
+struct CampaignModel {
   std::vector<CampaignChapter> chapters;
   // The first unlocked level without stars; null when every unlocked level has some.
   const LevelDef* current = nullptr;
   int stars = 0;
   int maxStars = 0;
 };
-CampaignView campaignViewOf(const Catalog& catalog, const Progress& progress);
+CampaignModel campaignModelOf(const Catalog& catalog, const Progress& progress);
 
 // "Finish “<required level>” to unlock"; the required title is empty when the catalog lacks it.
 std::string lockedText(const AppLocalizations& texts, const Catalog& catalog, const LevelDef& level,

@@ -13,18 +13,21 @@
 
 #include "app_localizations.h"
 #include "content/catalog.h"
+#include "context/app_context.h"
 #include "finance/formulas.h"
 #include "platform/futures.h"
 #include "screens/menu_screen.h"
-#include "state/app_context.h"
 #include "state/session.h"
 #include "texts/engine_texts.h"
 #include "texts/qs.h"
 #include "ui/overlay_host.h"
 #include "ui/router.h"
 #include "ui/theme.h"
-#include "widgets/common.h"
+#include "widgets/cards.h"
 #include "widgets/icons.h"
+#include "widgets/label_helpers.h"
+#include "widgets/layouts.h"
+#include "widgets/step_slider.h"
 
 namespace morvane {
 

@@ -10,14 +10,13 @@
 
 #include "app_localizations.h"
 #include "content/catalog.h"
+#include "context/app_context.h"
 #include "input/focus_ring.h"
 #include "input/intents.h"
 #include "screens/menu_screen.h"
-#include "state/app_context.h"
 #include "texts/qs.h"
 #include "ui/router.h"
 #include "ui/theme.h"
-#include "widgets/common.h"
 #include "widgets/icons.h"
 
 namespace morvane {

@@ -12,19 +12,19 @@
 #include <cmath>
 
 #include "app_localizations.h"
+#include "context/app_context.h"
+#include "context/run_command.h"
 #include "engine/engine.h"
 #include "input/focus_emphasis.h"
 #include "input/focus_ring.h"
 #include "screens/game_hud.h"
-#include "state/app_context.h"
-#include "state/run_command.h"
 #include "state/session.h"
 #include "texts/qs.h"
 #include "tutorial/tutorial_state.h"
 #include "ui/shaped_text.h"
 #include "ui/theme.h"
-#include "widgets/common.h"
 #include "widgets/icons.h"
+#include "widgets/label_helpers.h"
 #include "widgets/shapes.h"
 
 namespace morvane {
@@ -92,9 +92,9 @@ QFont compactLabelFont(const Theme& theme, const QString& text, int room) {
   return font;
 }
 
-EndMonthView endMonthViewOf(const GameEngine& engine, const GameState* state,
-                            const AppLocalizations& texts) {
-  EndMonthView view;
+EndMonthModel endMonthModelOf(const GameEngine& engine, const GameState* state,
+                              const AppLocalizations& texts) {
+  EndMonthModel view;
   view.text = qs(texts.endMonth());
   if (!state || state->status != GameStatus::playing) return view;
   const std::vector<Violation> blockers = engine.endTurnBlockers(*state);
@@ -122,7 +122,7 @@ EndMonthButton::EndMonthButton(AppContext& context, bool compact, QWidget* paren
   connect(this, &QAbstractButton::clicked, this, [this] { send(); });
 }
 
-void EndMonthButton::setView(EndMonthView view) {
+void EndMonthButton::setView(EndMonthModel view) {
   const bool newText = view.text != view_.text || text().isEmpty();
   const bool same = !newText && view.tooltip == view_.tooltip && view.enabled == view_.enabled;
   view_ = std::move(view);
@@ -239,10 +239,10 @@ QWidget* EndMonthControl::build(const GameState* state, const Theme&) {
   button_ = new EndMonthButton(context(), compact_);
   setFocusProxy(button_);
   // Without a game, what it shows is written now, as no update follows.
-  if (!state) button_->setView(endMonthViewOf(context().engine(), nullptr, context().texts()));
+  if (!state) button_->setView(endMonthModelOf(context().engine(), nullptr, context().texts()));
   keepUpdated([this, button = button_](const GameState& game) {
     AppContext& ctx = context();
-    button->setView(endMonthViewOf(ctx.engine(), &game, ctx.texts()));
+    button->setView(endMonthModelOf(ctx.engine(), &game, ctx.texts()));
   });
   return button_;
 }

@@ -9,8 +9,8 @@
 #include <optional>
 #include <vector>
 
+#include "base/observable.h"
 #include "panels/panel.h"
-#include "state/state.h"
 #include "widgets/game_view.h"
 
 class QBoxLayout;
@@ -27,15 +27,15 @@ struct Theme;
 // playing and nothing blocks the month's end; its text names the first blocker ("Make your
 // decision first", "Cover your shortfall first"), else "End month"; the tooltip is the reason
 // or empty.
-struct EndMonthView {
+struct EndMonthModel {
   bool enabled = false;
   QString text;
   QString tooltip;
 
-  bool operator==(const EndMonthView&) const = default;
+  bool operator==(const EndMonthModel&) const = default;
 };
-EndMonthView endMonthViewOf(const GameEngine& engine, const GameState* state,
-                            const AppLocalizations& texts);
+EndMonthModel endMonthModelOf(const GameEngine& engine, const GameState* state,
+                              const AppLocalizations& texts);
 
 // The font of the rail's compact label: the strip's 12, or down to 10 where a word of the text
 // would not fit in `room` and be cut in two.
@@ -51,9 +51,9 @@ class EndMonthButton : public QAbstractButton {
   EndMonthButton(AppContext& context, bool compact, QWidget* parent = nullptr);
 
   bool compact() const { return compact_; }
-  const EndMonthView& view() const { return view_; }
+  const EndMonthModel& view() const { return view_; }
   // Most commands leave the button as it is; a new text alone asks for another layout.
-  void setView(EndMonthView view);
+  void setView(EndMonthModel view);
 
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
@@ -66,7 +66,7 @@ class EndMonthButton : public QAbstractButton {
 
   AppContext& context_;
   bool compact_;
-  EndMonthView view_;
+  EndMonthModel view_;
 };
 
 // The end-month button as it follows the session, the language and the theme: a new game is

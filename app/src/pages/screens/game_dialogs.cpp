@@ -19,16 +19,15 @@
 #include <tuple>
 
 #include "app_localizations.h"
-#include "art/art_widgets.h"
 #include "art/mood.h"
 #include "audio/game_audio.h"
 #include "commands/commands.h"
+#include "context/app_context.h"
+#include "context/run_command.h"
 #include "finance/valuation.h"
 #include "input/intents.h"
 #include "panels/report_panel.h"
 #include "platform/futures.h"
-#include "state/app_context.h"
-#include "state/run_command.h"
 #include "state/session.h"
 #include "texts/qs.h"
 #include "tutorial/tutorial_state.h"
@@ -36,8 +35,10 @@
 #include "ui/router.h"
 #include "ui/screen_layout.h"
 #include "ui/theme.h"
-#include "widgets/common.h"
+#include "widgets/art_images.h"
+#include "widgets/cards.h"
 #include "widgets/dialogs.h"
+#include "widgets/label_helpers.h"
 #include "widgets/shapes.h"
 
 namespace morvane {

@@ -10,9 +10,9 @@
 
 #include "app_localizations.h"
 #include "content/catalog.h"
+#include "context/app_context.h"
 #include "input/intents.h"
 #include "platform/futures.h"
-#include "state/app_context.h"
 #include "state/settings.h"
 #include "texts/qs.h"
 #include "texts/save_texts.h"

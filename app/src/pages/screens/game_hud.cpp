@@ -14,22 +14,23 @@
 #include <algorithm>
 
 #include "app_localizations.h"
-#include "art/art_widgets.h"
 #include "art/mood.h"
 #include "content/catalog.h"
+#include "context/app_context.h"
+#include "context/run_command.h"
 #include "engine/engine.h"
 #include "engine/shortfall.h"
 #include "finance/valuation.h"
 #include "goals/goals.h"
-#include "panels/market_widgets.h"
-#include "state/app_context.h"
-#include "state/run_command.h"
 #include "state/session.h"
 #include "texts/qs.h"
 #include "texts/save_texts.h"
 #include "tutorial/tutorial_state.h"
 #include "ui/theme.h"
-#include "widgets/common.h"
+#include "widgets/art_images.h"
+#include "widgets/label_helpers.h"
+#include "widgets/layouts.h"
+#include "widgets/shapes.h"
 
 namespace morvane {
 
@@ -96,8 +97,8 @@ QString text(const std::string& s) {
 }
 
 // The lasting mark while saves fail: what it says, and why in its tooltip.
-HudChipView notSavedView(const SaveFailure& failure, const AppLocalizations& texts,
-                         const Theme& theme) {
+HudChipModel notSavedView(const SaveFailure& failure, const AppLocalizations& texts,
+                          const Theme& theme) {
   const QString why = text(saveFailureText(texts, failure.problem));
   return {QStringLiteral("hud.notSaved"),
           IconKind::warning,
@@ -141,7 +142,7 @@ class HudChip final : public QWidget {
   }
   const QString& leadingKey() const { return leadingKey_; }
 
-  void show(const HudChipView& view) {
+  void show(const HudChipModel& view) {
     setToolTip(view.tooltip);
     if (accessibleName() != view.spoken) {
       setAccessibleName(view.spoken);
@@ -175,20 +176,20 @@ class HudChip final : public QWidget {
   QLabel* text_ = nullptr;
 };
 
-HudView hudViewOf(const GameState& state, const Catalog& catalog, const AppLocalizations& texts,
-                  const MoneyFormat& money, const Theme& theme, bool narrow) {
-  HudView view;
+HudModel hudModelOf(const GameState& state, const Catalog& catalog, const AppLocalizations& texts,
+                    const MoneyFormat& money, const Theme& theme, bool narrow) {
+  HudModel view;
   const PlayerState& player = state.player();
   const LevelDef& level = LevelOfState::levelOf(catalog, state);
   const QString month = QString::number(state.month);
 
-  HudChipView monthChip{QStringLiteral("hud.month"),
-                        IconKind::calendar,
-                        std::nullopt,
-                        {},
-                        theme.onSurfaceVariant,
-                        text(texts.monthTitle(month.toStdString())),
-                        {}};
+  HudChipModel monthChip{QStringLiteral("hud.month"),
+                         IconKind::calendar,
+                         std::nullopt,
+                         {},
+                         theme.onSurfaceVariant,
+                         text(texts.monthTitle(month.toStdString())),
+                         {}};
   QString monthWide = monthChip.tooltip;
   QString monthNarrow = month;
   if (level.monthLimit) {
@@ -301,7 +302,7 @@ void GameHud::followWindowWidth() {
   }
 }
 
-QString GameHud::leadingKeyOf(const HudChipView& chip, const GameState& state) const {
+QString GameHud::leadingKeyOf(const HudChipModel& chip, const GameState& state) const {
   const QString colour = chip.colour.name(QColor::HexArgb);
   if (!chip.face) return colour;
   return QStringLiteral("%1 %2 %3 %4")
@@ -311,7 +312,7 @@ QString GameHud::leadingKeyOf(const HudChipView& chip, const GameState& state) c
       .arg(qs(context().resolve(state.player().name)));
 }
 
-QWidget* GameHud::leadingOf(const HudChipView& chip, const GameState& state) const {
+QWidget* GameHud::leadingOf(const HudChipModel& chip, const GameState& state) const {
   const Theme& theme = *context().theme().get();
   if (!chip.face) return iconLabel(paintedIcon(*chip.icon, chip.colour), theme.px(16));
   // The player's portrait stands for the face when there is art for it.
@@ -328,7 +329,7 @@ QWidget* GameHud::leadingOf(const HudChipView& chip, const GameState& state) con
 void GameHud::write(const GameState& state) {
   for (std::size_t i = 0; i < chipWidgets_.size() && i < view_.chips.size(); ++i) {
     HudChip* chip = chipWidgets_[i];
-    const HudChipView& view = view_.chips[i];
+    const HudChipModel& view = view_.chips[i];
     // The icon is drawn in the chip's colour and the portrait shows the mood: made again only
     // when those change.
     if (const QString key = leadingKeyOf(view, state); key != chip->leadingKey())
@@ -343,11 +344,11 @@ void GameHud::write(const GameState& state) {
   }
 }
 
-int GameHud::chipsWidth(const HudView& view) const {
+int GameHud::chipsWidth(const HudModel& view) const {
   const Theme& theme = *context().theme().get();
   const QFontMetrics metrics(hudFont(theme, TextStyle::labelLarge, 700, 13));
   int width = 0;
-  for (const HudChipView& chip : view.chips) {
+  for (const HudChipModel& chip : view.chips) {
     const int leading = theme.px(chip.face ? 22 : 16);
     // A pixel more a chip: the advance is rounded, the glyphs are not.
     width += 2 * theme.px(8) + leading + theme.px(6) + metrics.horizontalAdvance(chip.text) + 1;
@@ -368,13 +369,13 @@ int GameHud::chipRoom() const {
   return room;
 }
 
-HudView GameHud::viewFor(const GameState& state) {
+HudModel GameHud::viewFor(const GameState& state) {
   const auto viewOf = [&](bool narrow) {
-    return hudViewOf(state, context().catalog(), context().texts(), context().moneyFormat().get(),
-                     *context().theme().get(), narrow);
+    return hudModelOf(state, context().catalog(), context().texts(), context().moneyFormat().get(),
+                      *context().theme().get(), narrow);
   };
   squeezed_ = false;
-  HudView view = viewOf(narrow_);
+  HudModel view = viewOf(narrow_);
   if (narrow_) return view;
   wideWidth_ = chipsWidth(view);
   if (wideWidth_ <= chipRoom()) return view;
@@ -410,7 +411,7 @@ QWidget* GameHud::build(const GameState* state, const Theme& theme) {
   // Without a game the strip keeps its margins and shows nothing.
   if (!state) return content;
   view_ =
-      hudViewOf(*state, context().catalog(), texts, context().moneyFormat().get(), theme, narrow_);
+      hudModelOf(*state, context().catalog(), texts, context().moneyFormat().get(), theme, narrow_);
 
   back_ = new QToolButton;
   back_->setObjectName(QStringLiteral("hud.back"));
@@ -438,7 +439,7 @@ QWidget* GameHud::build(const GameState* state, const Theme& theme) {
   auto* chipRow = new QHBoxLayout(chips_);
   chipRow->setContentsMargins(0, 0, 0, 0);
   chipRow->setSpacing(theme.px(6));
-  for (const HudChipView& view : view_.chips) {
+  for (const HudChipModel& view : view_.chips) {
     auto* chip = new HudChip(theme, view.key);
     if (view.key == QStringLiteral("hud.cash"))
       new TutorialTarget(context().tutorialTargetsPtr(), "hud.cash", chip);

@@ -9,8 +9,8 @@
 #include <optional>
 #include <vector>
 
+#include "base/observable.h"
 #include "commands/commands.h"
-#include "state/state.h"
 #include "widgets/game_view.h"
 #include "widgets/icons.h"
 #include "widgets/status_colors.h"
@@ -36,7 +36,7 @@ struct Theme;
 int stripTextPx(const Theme& theme, double logical);
 
 // What one chip of the HUD shows.
-struct HudChipView {
+struct HudChipModel {
   QString key;  // the chip's objectName: "hud.month", "hud.cash", ...
   std::optional<IconKind> icon;
   std::optional<WellbeingBand> face;  // the wellbeing chip draws a face instead of an icon
@@ -45,17 +45,17 @@ struct HudChipView {
   QString tooltip;
   QString spoken;  // the chip's whole label for screen readers
 
-  bool operator==(const HudChipView&) const = default;
+  bool operator==(const HudChipModel&) const = default;
 };
 
 // The HUD of the first player of a state: its five chips in order and the goals met out of
 // the level's goals (none when the level has no goals). narrow: the window is below 600 wide.
-struct HudView {
-  std::vector<HudChipView> chips;
+struct HudModel {
+  std::vector<HudChipModel> chips;
   std::optional<std::pair<int, int>> goals;  // met, total
 };
-HudView hudViewOf(const GameState& state, const Catalog& catalog, const AppLocalizations& texts,
-                  const MoneyFormat& money, const Theme& theme, bool narrow);
+HudModel hudModelOf(const GameState& state, const Catalog& catalog, const AppLocalizations& texts,
+                    const MoneyFormat& money, const Theme& theme, bool narrow);
 
 // Below this logical width the HUD shows bare numbers.
 inline constexpr double kHudNarrowWidth = 600;
@@ -83,7 +83,7 @@ class GameHud : public GameView {
   // The chips show their narrow texts: the window is narrow, or the wide texts would not all
   // fit in the row beside the buttons.
   bool showsNarrowTexts() const { return narrow_ || squeezed_; }
-  const HudView& view() const { return view_; }
+  const HudModel& view() const { return view_; }
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -94,13 +94,13 @@ class GameHud : public GameView {
 
  private:
   void followWindowWidth();
-  QWidget* leadingOf(const HudChipView& chip, const GameState& state) const;
-  QString leadingKeyOf(const HudChipView& chip, const GameState& state) const;
+  QWidget* leadingOf(const HudChipModel& chip, const GameState& state) const;
+  QString leadingKeyOf(const HudChipModel& chip, const GameState& state) const;
   void write(const GameState& state);
   // The view to show: the wide one where its chips fit the row, else the narrow one.
-  HudView viewFor(const GameState& state);
+  HudModel viewFor(const GameState& state);
   // The width the chips of a view take side by side, and the width the row leaves them.
-  int chipsWidth(const HudView& view) const;
+  int chipsWidth(const HudModel& view) const;
   int chipRoom() const;
   // Whether the room the row leaves now would turn the wide chips to narrow ones or back.
   bool fitChanges() const;
@@ -113,7 +113,7 @@ class GameHud : public GameView {
   bool squeezed_ = false;
   // The width the wide chips took when last measured.
   int wideWidth_ = 0;
-  HudView view_;
+  HudModel view_;
   QHBoxLayout* row_ = nullptr;
   QToolButton* back_ = nullptr;
   QScrollArea* scroll_ = nullptr;

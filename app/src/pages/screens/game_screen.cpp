@@ -12,11 +12,11 @@
 
 #include "app_localizations.h"
 #include "audio/game_audio.h"
+#include "context/app_context.h"
+#include "context/run_command.h"
 #include "input/intents.h"
 #include "panels/panel_view.h"
 #include "screens/building_grid.h"
-#include "state/app_context.h"
-#include "state/run_command.h"
 #include "state/session.h"
 #include "texts/qs.h"
 #include "tutorial/tutorial_state.h"

@@ -7,9 +7,9 @@
 #include <optional>
 #include <vector>
 
+#include "base/observable.h"
 #include "panels/panel.h"
 #include "screens/game_flow.h"
-#include "state/state.h"
 #include "ui/clock.h"
 #include "ui/overlay_host.h"
 #include "ui/screen_layout.h"

@@ -10,12 +10,11 @@
 
 #include "app_localizations.h"
 #include "content/catalog.h"
+#include "context/app_context.h"
 #include "screens/settings_screen.h"
-#include "state/app_context.h"
 #include "state/progress_notifier.h"
 #include "texts/qs.h"
 #include "ui/theme.h"
-#include "widgets/common.h"
 #include "widgets/icons.h"
 
 namespace morvane {

@@ -10,19 +10,19 @@
 #include <algorithm>
 
 #include "app_localizations.h"
+#include "context/app_context.h"
 #include "input/intents.h"
 #include "persistence/save_repository.h"
 #include "platform/futures.h"
-#include "state/app_context.h"
 #include "state/session.h"
 #include "texts/qs.h"
 #include "ui/overlay_host.h"
 #include "ui/router.h"
 #include "ui/screen_place.h"
 #include "ui/theme.h"
-#include "widgets/common.h"
 #include "widgets/dialogs.h"
 #include "widgets/icons.h"
+#include "widgets/label_helpers.h"
 #include "widgets/notices_dialog.h"
 
 namespace morvane {

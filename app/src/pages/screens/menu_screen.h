@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "base/observable.h"
 #include "persistence/slot_meta.h"
-#include "state/state.h"
 #include "widgets/icons.h"
 #include "widgets/shapes.h"
 

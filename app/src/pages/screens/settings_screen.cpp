@@ -15,10 +15,10 @@
 
 #include "app_localizations.h"
 #include "content/catalog.h"
+#include "context/app_context.h"
 #include "input/focus_ring.h"
 #include "persistence/save_repository.h"
 #include "platform/futures.h"
-#include "state/app_context.h"
 #include "state/progress_notifier.h"
 #include "state/session.h"
 #include "state/settings.h"
@@ -27,9 +27,10 @@
 #include "ui/overlay_host.h"
 #include "ui/router.h"
 #include "ui/theme.h"
-#include "widgets/common.h"
+#include "widgets/cards.h"
 #include "widgets/dialogs.h"
 #include "widgets/icons.h"
+#include "widgets/step_slider.h"
 #include "widgets/switch_button.h"
 
 namespace morvane {

@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
+#include "base/observable.h"
 #include "content/levels.h"
 #include "screens/menu_screen.h"
-#include "state/state.h"
 #include "widgets/switch_button.h"
 
 class QComboBox;

@@ -7,8 +7,8 @@
 #include <optional>
 #include <vector>
 
+#include "base/observable.h"
 #include "persistence/slot_meta.h"
-#include "state/state.h"
 
 class QBoxLayout;
 

@@ -4,10 +4,10 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include "app/morvane_app.h"
+#include "context/app_context.h"
 #include "persistence/prefs_store.h"
 #include "platform/desktop_portal.h"
 #include "platform/futures.h"
-#include "state/app_context.h"
 #include "ui/fonts.h"
 #include "ui/theme.h"
 

@@ -14,7 +14,7 @@
 #include <time.h>
 #endif
 
-#include "state/app_context.h"
+#include "context/app_context.h"
 #include "state/session.h"
 
 namespace morvane {

@@ -7,7 +7,7 @@
 #include <functional>
 #include <optional>
 
-#include "state/state.h"
+#include "base/observable.h"
 
 namespace morvane {
 

@@ -4,8 +4,8 @@
 #include <optional>
 #include <vector>
 
+#include "base/observable.h"
 #include "platform/desktop_portal.h"
-#include "state/state.h"
 #include "ui/clock.h"
 #include "ui/theme.h"
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app_localizations.h"
+#include "context/app_context.h"
 #include "screens/achievements_screen.h"
 #include "screens/briefing_screen.h"
 #include "screens/campaign_map.h"
@@ -15,7 +16,6 @@
 #include "screens/guide_screen.h"
 #include "screens/settings_screen.h"
 #include "screens/title_screen.h"
-#include "state/app_context.h"
 #include "ui/router.h"
 #include "ui/theme.h"
 #include "widgets/icons.h"

@@ -2,7 +2,7 @@
 
 #include <QObject>
 
-#include "state/state.h"
+#include "base/observable.h"
 
 namespace morvane {
 

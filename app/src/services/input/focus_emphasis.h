@@ -3,8 +3,8 @@
 #include <QObject>
 #include <vector>
 
+#include "base/observable.h"
 #include "input/game_action.h"
-#include "state/state.h"
 
 class QWidget;
 

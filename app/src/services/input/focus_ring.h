@@ -6,8 +6,8 @@
 #include <memory>
 #include <vector>
 
+#include "base/observable.h"
 #include "input/game_action.h"
-#include "state/state.h"
 #include "ui/theme.h"
 
 namespace morvane {

@@ -3,7 +3,7 @@
 #include <array>
 #include <string_view>
 
-#include "state/state.h"
+#include "base/observable.h"
 
 namespace morvane {
 

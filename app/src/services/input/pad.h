@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/observable.h"
 #include "input/game_action.h"
-#include "state/state.h"
 
 namespace morvane {
 

@@ -8,8 +8,8 @@
 #include <optional>
 #include <vector>
 
+#include "base/observable.h"
 #include "input/pad.h"
-#include "state/state.h"
 #include "ui/theme.h"
 
 namespace morvane {

@@ -6,7 +6,7 @@
 
 #include "app_localizations.h"
 #include "content/catalog.h"
-#include "state/app_context.h"
+#include "context/app_context.h"
 #include "texts/qs.h"
 
 namespace morvane {

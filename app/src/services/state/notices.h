@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "state/state.h"
+#include "base/observable.h"
 
 namespace morvane {
 

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/observable.h"
 #include "state/progress.h"
-#include "state/state.h"
 
 namespace morvane {
 

@@ -7,11 +7,11 @@
 #include <exception>
 #include <mutex>
 
+#include "context/app_context.h"
 #include "persistence/save_repository.h"
 #include "persistence/slot_meta.h"
 #include "platform/futures.h"
 #include "save/save_codec.h"
-#include "state/app_context.h"
 
 namespace morvane {
 

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "base/observable.h"
 #include "commands/commands.h"
 #include "json_util.h"
 #include "persistence/file_system.h"
 #include "persistence/slot_meta.h"
 #include "state/game_state.h"
-#include "state/state.h"
 
 namespace morvane {
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
+#include "base/observable.h"
 #include "content/catalog.h"
 #include "format/money_format.h"
-#include "state/state.h"
 
 namespace morvane {
 

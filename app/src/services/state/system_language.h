@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "state/state.h"
+#include "base/observable.h"
 
 namespace morvane {
 

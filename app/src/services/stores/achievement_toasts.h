@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "state/state.h"
+#include "base/observable.h"
 
 namespace morvane {
 

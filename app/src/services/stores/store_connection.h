@@ -3,7 +3,7 @@
 #include <QFuture>
 #include <memory>
 
-#include "state/state.h"
+#include "base/observable.h"
 #include "stores/achievement_platform.h"
 
 namespace morvane {

@@ -17,10 +17,10 @@
 #include <cmath>
 
 #include "app_localizations.h"
+#include "context/app_context.h"
 #include "input/game_action.h"
 #include "input/game_action_dispatcher.h"
 #include "input/spatial_focus.h"
-#include "state/app_context.h"
 #include "texts/qs.h"
 #include "tutorial/tutorial_state.h"
 #include "ui/overlay_host.h"

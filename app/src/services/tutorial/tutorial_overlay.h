@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "state/state.h"
+#include "base/observable.h"
 #include "ui/clock.h"
 
 class QLabel;

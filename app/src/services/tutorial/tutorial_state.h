@@ -12,8 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/observable.h"
 #include "commands/commands.h"
-#include "state/state.h"
 #include "ui/clock.h"
 
 namespace morvane {

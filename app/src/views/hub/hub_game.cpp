@@ -15,10 +15,10 @@
 
 #include "app_localizations.h"
 #include "art/art_index.h"
-#include "hub/city_view_model.h"
+#include "context/app_context.h"
+#include "hub/city_model.h"
 #include "hub/frame_layers.h"
 #include "platform/futures.h"
-#include "state/app_context.h"
 #include "state/session.h"
 #include "texts/qs.h"
 
@@ -45,7 +45,7 @@ QHash<QString, QImage> readSprites(const AssetBundle& bundle, const QStringList&
 
 // Whether the still world shows the two views alike: the labels' words, badges and type are
 // drawn apart from it.
-bool sameStillWorld(const HubView& a, const HubView& b) {
+bool sameStillWorld(const HubModel& a, const HubModel& b) {
   return a.lots == b.lots && a.tier == b.tier && a.locked == b.locked && a.night == b.night &&
          a.selected == b.selected && a.reduceMotion == b.reduceMotion;
 }
@@ -78,7 +78,7 @@ HubGame::HubGame(AppContext& context, std::function<void(HubBuilding)> onTap, QW
     panBy(moved);
   };
 
-  HubView first;
+  HubModel first;
   first.reduceMotion = context_.animationsOff().get();
   scene_.setView(std::move(first));
   followContext();
@@ -90,8 +90,8 @@ HubGame::~HubGame() = default;
 
 void HubGame::followContext() {
   // Theme, motion and scale reach the city between rebuilds of the screen too.
-  const CityViewInputs inputs = cityViewInputs(context_, false, std::nullopt);
-  HubView next = view();
+  const CityModelInputs inputs = cityModelInputs(context_, false, std::nullopt);
+  HubModel next = view();
   next.reduceMotion = inputs.reduceMotion;
   next.night = inputs.night;
   next.fontFamily = inputs.fontFamily;
@@ -101,11 +101,11 @@ void HubGame::followContext() {
 }
 
 void HubGame::showState(const GameState& state, bool newsUnread, std::optional<Panel> highlighted) {
-  applyView(cityView(state, context_.texts(), cityViewInputs(context_, newsUnread, highlighted)));
+  applyView(cityModel(state, context_.texts(), cityModelInputs(context_, newsUnread, highlighted)));
 }
 
-void HubGame::applyView(HubView next) {
-  const HubView old = view();
+void HubGame::applyView(HubModel next) {
+  const HubModel old = view();
   // Where owned lots change, what stood there before reaches as far as its box or picture.
   std::vector<std::size_t> lots;
   std::vector<QRectF> changed;

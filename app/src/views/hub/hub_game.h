@@ -17,16 +17,16 @@
 #include <vector>
 
 #include "art/hub_layout.h"
+#include "base/observable.h"
 #include "hub/city_area.h"
 #include "hub/hub_ambient.h"
 #include "hub/hub_camera.h"
 #include "hub/hub_gestures.h"
 #include "hub/hub_labels.h"
+#include "hub/hub_model.h"
 #include "hub/hub_renderer.h"
 #include "hub/hub_scene.h"
-#include "hub/hub_view.h"
 #include "hub/iso_painter.h"
-#include "state/state.h"
 #include "ui/clock.h"
 
 namespace morvane {
@@ -73,8 +73,8 @@ class HubGame : public CityArea {
 
   // Replaces what the city shows. Reframes (or, once the player has moved the camera, only
   // re-limits) when the lot count, the tier or the locked buildings change.
-  void applyView(HubView view);
-  const HubView& view() const { return scene_.view(); }
+  void applyView(HubModel view);
+  const HubModel& view() const { return scene_.view(); }
   const HubScene& scene() const { return scene_; }
 
   // Reads the pictures and assembles the scene; runs by itself when first shown.

@@ -199,7 +199,7 @@ const HubLabels::Text& HubLabels::text(HubBuilding building, const TextKey& key,
   return slot;
 }
 
-void HubLabels::arrange(const std::vector<HubLabelInput>& inputs, const HubView& view,
+void HubLabels::arrange(const std::vector<HubLabelInput>& inputs, const HubModel& view,
                         QSizeF viewSize, const std::vector<QRectF>& keepOut) {
   anchors_.clear();
   rects_.clear();
@@ -229,7 +229,7 @@ void HubLabels::arrange(const std::vector<HubLabelInput>& inputs, const HubView&
     rects_.emplace_back(*hubBuildingFromName(id), box);
 }
 
-void HubLabels::paint(QPainter& canvas, const HubView& view) const {
+void HubLabels::paint(QPainter& canvas, const HubModel& view) const {
   canvas.save();
   canvas.setRenderHint(QPainter::Antialiasing);
   // Drawn again around what moves, most labels lie wholly outside the clip: they are skipped.

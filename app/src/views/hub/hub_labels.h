@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "hub/hub_view.h"
+#include "hub/hub_model.h"
 
 class QPainter;
 
@@ -65,9 +65,9 @@ struct HubLabelInput {
 class HubLabels {
  public:
   // Places the labels of the buildings whose lot overlaps the view, clear of keepOut.
-  void arrange(const std::vector<HubLabelInput>& inputs, const HubView& view, QSizeF viewSize,
+  void arrange(const std::vector<HubLabelInput>& inputs, const HubModel& view, QSizeF viewSize,
                const std::vector<QRectF>& keepOut = {});
-  void paint(QPainter& canvas, const HubView& view) const;
+  void paint(QPainter& canvas, const HubModel& view) const;
   // The building of the box nearest to the point among those within 4 of it.
   std::optional<HubBuilding> hit(QPointF point) const;
 

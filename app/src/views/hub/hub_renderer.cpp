@@ -873,7 +873,7 @@ bool HubRenderer::drawGround(QPainter& canvas) {
 
 bool HubRenderer::drawBuilding(QPainter& canvas, const HubFrame& frame, std::size_t index) {
   const HubSceneBuilding& b = scene_.buildings()[index];
-  const HubView& view = scene_.view();
+  const HubModel& view = scene_.view();
   const HubLayout& layout = scene_.layout();
   // What is drawn here puts back all else it changes: only the transform is restored.
   const QTransform before = canvas.worldTransform();
@@ -928,8 +928,8 @@ bool HubRenderer::drawBuilding(QPainter& canvas, const HubFrame& frame, std::siz
 bool HubRenderer::drawLot(QPainter& canvas, std::size_t index) {
   if (!scene_.occupied(index)) return true;
   HubSceneLot& l = scene_.lots()[index];
-  const HubView& view = scene_.view();
-  const HubLotView& owned = view.lots[static_cast<std::size_t>(l.index)];
+  const HubModel& view = scene_.view();
+  const HubLotModel& owned = view.lots[static_cast<std::size_t>(l.index)];
   const double width = l.lot.size * scene_.layout().tileWidth;
   const QString id = scene_.occupantArtId(index);
   const bool hasSprite = scene_.sprite(id) != nullptr;
@@ -992,7 +992,7 @@ QRectF HubRenderer::floatExtents(std::size_t prop) {
 }
 
 void HubRenderer::drawMover(QPainter& canvas, const HubMover& mover, QPointF at, double time) {
-  const HubView& view = scene_.view();
+  const HubModel& view = scene_.view();
   const HubLayout& layout = scene_.layout();
   if (!mover.active(view.tier)) return;
   if (!mover.isCar && view.reduceMotion) return;

@@ -58,7 +58,7 @@ HubScene::HubScene(const HubLayout& layout, const ArtIndex& art) : layout_(layou
   sortItems();
 }
 
-void HubScene::setView(HubView view) {
+void HubScene::setView(HubModel view) {
   ++revision_;
   view_ = std::move(view);
   if (view_.reduceMotion)
@@ -226,7 +226,7 @@ bool HubScene::occupied(std::size_t lot) const {
 
 QString HubScene::occupantArtId(std::size_t lot) const {
   if (!occupied(lot)) return {};
-  const HubLotView& owned = view_.lots[static_cast<std::size_t>(lots_[lot].index)];
+  const HubLotModel& owned = view_.lots[static_cast<std::size_t>(lots_[lot].index)];
   return QStringLiteral("buildings/%1_%2")
       .arg(QString::fromStdString(owned.kind), QString::fromStdString(owned.typeId));
 }
@@ -258,7 +258,7 @@ QRectF HubScene::lotBounds(const HubLot& lot, std::optional<int> spare) const {
   if (building && hasMainArt_)
     id = mainArtId(*building);
   else if (spare && *spare >= 0 && static_cast<std::size_t>(*spare) < view_.lots.size()) {
-    const HubLotView& owned = view_.lots[static_cast<std::size_t>(*spare)];
+    const HubLotModel& owned = view_.lots[static_cast<std::size_t>(*spare)];
     id = QStringLiteral("buildings/%1_%2")
              .arg(QString::fromStdString(owned.kind), QString::fromStdString(owned.typeId));
   }

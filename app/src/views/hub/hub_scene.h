@@ -14,7 +14,7 @@
 
 #include "art/hub_layout.h"
 #include "hub/hub_ambient.h"
-#include "hub/hub_view.h"
+#include "hub/hub_model.h"
 
 namespace morvane {
 
@@ -79,9 +79,9 @@ class HubScene {
   HubScene(const HubLayout& layout, const ArtIndex& art);
 
   const HubLayout& layout() const { return layout_; }
-  const HubView& view() const { return view_; }
+  const HubModel& view() const { return view_; }
   // Takes the view; a view under reduced motion puts every pressed building back at rest.
-  void setView(HubView view);
+  void setView(HubModel view);
   // The loaded pictures; the main buildings use theirs only when all eleven are there.
   void setSprites(QHash<QString, QImage> sprites);
   const QImage* sprite(const QString& id) const;
@@ -156,7 +156,7 @@ class HubScene {
 
   const HubLayout& layout_;
   const ArtIndex& art_;
-  HubView view_;
+  HubModel view_;
   QHash<QString, QImage> sprites_;
   bool hasMainArt_ = false;
   HubRandom random_{7};

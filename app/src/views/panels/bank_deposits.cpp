@@ -8,18 +8,21 @@
 #include <memory>
 
 #include "app_localizations.h"
+#include "context/app_context.h"
+#include "context/run_command.h"
 #include "engine/lending.h"
 #include "finance/formulas.h"
 #include "finance/valuation.h"
-#include "panels/market_widgets.h"
-#include "state/app_context.h"
-#include "state/run_command.h"
 #include "texts/engine_texts.h"
 #include "texts/qs.h"
 #include "tutorial/tutorial_state.h"
-#include "widgets/common.h"
+#include "widgets/cards.h"
 #include "widgets/dialogs.h"
+#include "widgets/info_button.h"
+#include "widgets/label_helpers.h"
+#include "widgets/layouts.h"
 #include "widgets/money_field.h"
+#include "widgets/shapes.h"
 
 namespace morvane {
 

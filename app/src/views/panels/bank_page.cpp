@@ -3,10 +3,12 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
-#include "state/app_context.h"
-#include "state/run_command.h"
+#include "context/app_context.h"
+#include "context/run_command.h"
 #include "texts/engine_texts.h"
 #include "widgets/dialogs.h"
+#include "widgets/layouts.h"
+#include "widgets/shapes.h"
 
 namespace morvane {
 

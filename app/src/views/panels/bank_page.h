@@ -8,9 +8,8 @@
 #include <optional>
 #include <vector>
 
+#include "base/observable.h"
 #include "commands/commands.h"
-#include "panels/market_widgets.h"
-#include "state/state.h"
 #include "ui/theme.h"
 #include "widgets/fill_bar.h"
 #include "widgets/game_view.h"
@@ -23,7 +22,7 @@ namespace morvane {
 class AppContext;
 struct GameState;
 
-// What the bank's tabs, the bonds tab and the news share beyond the market's shapes.
+// What the bank's tabs, the bonds tab and the news share beyond the kit's shapes.
 
 // A page of the bank, the bonds or the news: a scrolling column inset 16 filled from the running
 // game (and left empty without one), rebuilt or updated in place as any GameView is.

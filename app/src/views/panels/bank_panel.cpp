@@ -9,19 +9,22 @@
 #include <algorithm>
 
 #include "app_localizations.h"
+#include "context/app_context.h"
+#include "context/run_command.h"
 #include "engine/lending.h"
 #include "finance/valuation.h"
 #include "panels/bank_deposits.h"
 #include "panels/bank_loans.h"
 #include "panels/card_tab.h"
-#include "state/app_context.h"
-#include "state/run_command.h"
 #include "texts/engine_texts.h"
 #include "texts/qs.h"
 #include "tutorial/tutorial_state.h"
-#include "widgets/common.h"
+#include "widgets/cards.h"
 #include "widgets/dialogs.h"
+#include "widgets/info_button.h"
+#include "widgets/label_helpers.h"
 #include "widgets/lesson_card.h"
+#include "widgets/shapes.h"
 
 namespace morvane {
 

@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/observable.h"
 #include "money.h"
 #include "panels/bank_page.h"
-#include "state/state.h"
 
 class QStackedWidget;
 

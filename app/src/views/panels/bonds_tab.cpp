@@ -7,17 +7,22 @@
 #include <cmath>
 
 #include "app_localizations.h"
+#include "context/app_context.h"
+#include "context/run_command.h"
 #include "engine/lending.h"
 #include "engine/markets.h"
 #include "finance/valuation.h"
-#include "state/run_command.h"
-#include "widgets/money_field.h"
-#include "state/app_context.h"
 #include "texts/engine_texts.h"
 #include "texts/qs.h"
-#include "widgets/common.h"
+#include "widgets/cards.h"
 #include "widgets/dialogs.h"
+#include "widgets/info_button.h"
+#include "widgets/label_helpers.h"
+#include "widgets/layouts.h"
 #include "widgets/lesson_card.h"
+#include "widgets/money_field.h"
+#include "widgets/shapes.h"
+#include "widgets/tag.h"
 
 namespace morvane {
 

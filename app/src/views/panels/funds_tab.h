@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "panels/market_widgets.h"
 #include "widgets/game_view.h"
 
 namespace morvane {

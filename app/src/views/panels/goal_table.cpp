@@ -11,7 +11,7 @@
 #include "texts/engine_texts.h"
 #include "texts/qs.h"
 #include "ui/theme.h"
-#include "widgets/common.h"
+#include "widgets/label_helpers.h"
 
 namespace morvane {
 

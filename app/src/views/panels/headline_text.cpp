@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "state/app_context.h"
+#include "context/app_context.h"
 
 namespace morvane {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "base/observable.h"
 #include "money.h"
-#include "state/state.h"
 #include "widgets/game_view.h"
 
 namespace morvane {

@@ -6,13 +6,13 @@
 #include <string>
 
 #include "app_localizations.h"
+#include "context/app_context.h"
 #include "panels/bonds_tab.h"
 #include "panels/funds_tab.h"
 #include "panels/portfolio_tab.h"
 #include "panels/stocks_tab.h"
-#include "state/app_context.h"
 #include "texts/qs.h"
-#include "widgets/common.h"
+#include "widgets/label_helpers.h"
 #include "widgets/lesson_card.h"
 
 namespace morvane {

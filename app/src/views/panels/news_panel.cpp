@@ -9,15 +9,18 @@
 #include <QVBoxLayout>
 
 #include "app_localizations.h"
+#include "context/app_context.h"
 #include "input/focus_ring.h"
 #include "input/game_action.h"
 #include "panels/headline_text.h"
 #include "panels/stock_sheet.h"
-#include "state/app_context.h"
 #include "texts/engine_texts.h"
 #include "texts/qs.h"
-#include "widgets/common.h"
 #include "widgets/icons.h"
+#include "widgets/info_button.h"
+#include "widgets/label_helpers.h"
+#include "widgets/shapes.h"
+#include "widgets/tag.h"
 
 namespace morvane {
 

@@ -7,17 +7,19 @@
 
 #include "app_localizations.h"
 #include "content/catalog.h"
+#include "context/app_context.h"
+#include "context/run_command.h"
 #include "finance/valuation.h"
 #include "panels/board_card.h"
-#include "panels/market_widgets.h"
-#include "state/run_command.h"
-#include "widgets/money_field.h"
-#include "state/app_context.h"
 #include "state/session.h"
 #include "texts/engine_texts.h"
 #include "texts/qs.h"
-#include "widgets/common.h"
+#include "widgets/cards.h"
 #include "widgets/dialogs.h"
+#include "widgets/info_button.h"
+#include "widgets/layouts.h"
+#include "widgets/money_field.h"
+#include "widgets/shapes.h"
 
 namespace morvane {
 

@@ -10,7 +10,7 @@
 #include <QVBoxLayout>
 
 #include "app_localizations.h"
-#include "state/app_context.h"
+#include "context/app_context.h"
 #include "texts/qs.h"
 #include "ui/theme.h"
 #include "widgets/game_view.h"
@@ -23,6 +23,7 @@
 #include "panels/realty_panel.h"
 #include "panels/report_panel.h"
 #include "panels/work_panel.h"
+#include "widgets/shapes.h"
 
 namespace morvane {
 

@@ -13,14 +13,19 @@
 
 #include "app_localizations.h"
 #include "content/catalog.h"
+#include "context/app_context.h"
 #include "finance/valuation.h"
+#include "panels/market_figures.h"
 #include "panels/orders_card.h"
-#include "state/app_context.h"
 #include "state/session.h"
 #include "texts/engine_texts.h"
 #include "texts/qs.h"
-#include "widgets/common.h"
+#include "widgets/cards.h"
 #include "widgets/dialogs.h"
+#include "widgets/info_button.h"
+#include "widgets/label_helpers.h"
+#include "widgets/layouts.h"
+#include "widgets/shapes.h"
 
 namespace morvane {
 

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "money.h"
-#include "panels/market_widgets.h"
 #include "widgets/game_view.h"
 
 class QPieSeries;

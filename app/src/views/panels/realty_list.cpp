@@ -7,12 +7,12 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "context/app_context.h"
 #include "engine/property.h"
-#include "state/app_context.h"
 #include "state/game_state.h"
 #include "state/session.h"
 #include "texts/engine_texts.h"
-#include "widgets/common.h"
+#include "widgets/cards.h"
 #include "widgets/lesson_card.h"
 
 namespace morvane {

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/observable.h"
 #include "money.h"
-#include "state/state.h"
 #include "ui/theme.h"
 #include "widgets/game_view.h"
 #include "widgets/icons.h"

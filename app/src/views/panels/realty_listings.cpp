@@ -8,17 +8,20 @@
 #include <cmath>
 
 #include "app_localizations.h"
-#include "art/art_widgets.h"
+#include "context/app_context.h"
+#include "context/run_command.h"
 #include "engine/engine.h"
 #include "engine/property.h"
-#include "state/app_context.h"
 #include "state/game_state.h"
-#include "state/run_command.h"
 #include "texts/engine_texts.h"
 #include "texts/qs.h"
-#include "widgets/common.h"
+#include "widgets/art_images.h"
+#include "widgets/cards.h"
 #include "widgets/dialogs.h"
+#include "widgets/info_button.h"
+#include "widgets/label_helpers.h"
 #include "widgets/shapes.h"
+#include "widgets/step_slider.h"
 
 namespace morvane {
 

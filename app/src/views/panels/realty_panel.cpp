@@ -4,13 +4,13 @@
 #include <QVBoxLayout>
 
 #include "app_localizations.h"
+#include "context/app_context.h"
 #include "panels/auction_tab.h"
 #include "panels/owned_tabs.h"
 #include "panels/realty_listings.h"
-#include "state/app_context.h"
 #include "texts/qs.h"
 #include "ui/theme.h"
-#include "widgets/common.h"
+#include "widgets/label_helpers.h"
 #include "widgets/lesson_card.h"
 
 namespace morvane {

@@ -3,7 +3,7 @@
 #include <QWidget>
 #include <vector>
 
-#include "state/state.h"
+#include "base/observable.h"
 
 class QTabWidget;
 

@@ -20,23 +20,25 @@
 #include <cmath>
 
 #include "app_localizations.h"
+#include "context/app_context.h"
 #include "finance/valuation.h"
-#include "state/app_context.h"
 #include "state/session.h"
 #include "texts/engine_texts.h"
 #include "texts/qs.h"
 #include "ui/theme.h"
-#include "widgets/common.h"
+#include "widgets/cards.h"
 #include "widgets/fill_bar.h"
 #include "widgets/icons.h"
+#include "widgets/info_button.h"
+#include "widgets/label_helpers.h"
 #include "widgets/shapes.h"
 #include "widgets/wrapped_label.h"
 
 #include "panels/chart_curve.h"
 #include "panels/home_cards.h"
-#include "panels/market_widgets.h"
 #include "panels/realty_list.h"
 #include "panels/row_pool.h"
+#include "widgets/layouts.h"
 
 namespace morvane {
 
@@ -178,11 +180,11 @@ std::string lineLabel(const ReportLine& line, const AppLocalizations& l10n, cons
   return categoryLabel(l10n, category);
 }
 
-std::optional<ReportView> reportViewOf(const GameState& state, const Catalog& catalog,
-                                       const AppLocalizations& l10n, const Terms& terms) {
+std::optional<ReportModel> reportModelOf(const GameState& state, const Catalog& catalog,
+                                         const AppLocalizations& l10n, const Terms& terms) {
   const MonthReport* report = state.lastReport();
   if (!report) return std::nullopt;
-  ReportView view;
+  ReportModel view;
   const bool final =
       std::find(report->notes.begin(), report->notes.end(), "final") != report->notes.end();
   view.title = final ? l10n.reportFinalTitle() : l10n.reportTitle(std::to_string(report->month));
@@ -204,9 +206,9 @@ std::optional<ReportView> reportViewOf(const GameState& state, const Catalog& ca
   return view;
 }
 
-BalanceSheetView balanceSheetOf(const GameState& state, const AppLocalizations& l10n) {
+BalanceSheetModel balanceSheetOf(const GameState& state, const AppLocalizations& l10n) {
   const PlayerState& player = state.player();
-  BalanceSheetView view;
+  BalanceSheetModel view;
   view.assets = {
       {"cash", l10n.assetsCash(), player.cash},
       {"deposits", l10n.assetsDeposits(), Valuation::deposits(player)},
@@ -233,9 +235,9 @@ BalanceSheetView balanceSheetOf(const GameState& state, const AppLocalizations& 
   return view;
 }
 
-FreedomView freedomOf(const GameState& state, const Catalog& catalog) {
+FreedomModel freedomOf(const GameState& state, const Catalog& catalog) {
   const PlayerState& player = state.player();
-  FreedomView view;
+  FreedomModel view;
   view.ratio = Valuation::freedomRatio(catalog, state, player);
   view.fill = std::isfinite(view.ratio) ? std::clamp(view.ratio, 0.0, 1.0) : 0.0;
   view.reached = view.ratio >= 1;
@@ -534,14 +536,14 @@ class ReportSection final : public GameView {
     moneyLines->addWidget(cashNow_);
     rows->addWidget(sectionCard(theme, QString(), nullptr, body, "report.money"));
 
-    keepUpdated(
-        [this, theme = &theme, shown = std::optional<ReportView>()](const GameState& game) mutable {
-          AppContext& ctx = context();
-          std::optional<ReportView> report =
-              reportViewOf(game, ctx.catalog(), ctx.texts(), ctx.terms().get());
-          if (report && shown != report) write(*report, *theme);
-          shown = std::move(report);
-        });
+    keepUpdated([this, theme = &theme,
+                 shown = std::optional<ReportModel>()](const GameState& game) mutable {
+      AppContext& ctx = context();
+      std::optional<ReportModel> report =
+          reportModelOf(game, ctx.catalog(), ctx.texts(), ctx.terms().get());
+      if (report && shown != report) write(*report, *theme);
+      shown = std::move(report);
+    });
     return block;
   }
 
@@ -554,7 +556,7 @@ class ReportSection final : public GameView {
     int icon = -1;  // the kind of line whose icon it shows
   };
 
-  void write(const ReportView& view, const Theme& theme) {
+  void write(const ReportModel& view, const Theme& theme) {
     const MoneyFormat& format = context().moneyFormat().get();
     setTextIfChanged(title_, qs(view.title));
     writeEvents(view, theme);
@@ -578,7 +580,7 @@ class ReportSection final : public GameView {
     setRowValue(cashNow_, qs(format.format(view.cashNow)));
   }
 
-  void writeEvents(const ReportView& view, const Theme& theme) {
+  void writeEvents(const ReportModel& view, const Theme& theme) {
     std::vector<std::pair<int, QString>> lines;
     for (const ReportEvent& event : view.events)
       lines.emplace_back(event.positive ? goodEvent : badEvent,
@@ -693,8 +695,8 @@ class BalanceSheetCard final : public GameView {
     netWorth_->setObjectName(QStringLiteral("balance:netWorth"));
     lines->addWidget(netWorth_);
     keepUpdated([this, theme = &theme,
-                 shown = std::optional<BalanceSheetView>()](const GameState& game) mutable {
-      BalanceSheetView view = balanceSheetOf(game, context().texts());
+                 shown = std::optional<BalanceSheetModel>()](const GameState& game) mutable {
+      BalanceSheetModel view = balanceSheetOf(game, context().texts());
       if (shown != view) write(view, *theme);
       shown = std::move(view);
     });
@@ -702,7 +704,7 @@ class BalanceSheetCard final : public GameView {
   }
 
  private:
-  void write(const BalanceSheetView& view, const Theme& theme) {
+  void write(const BalanceSheetModel& view, const Theme& theme) {
     const MoneyFormat& format = context().moneyFormat().get();
     const auto write = [&](std::vector<KeyValueRow*>& rows, QVBoxLayout* layout,
                            const std::vector<BalanceRow>& entries, std::optional<QColor> colour) {
@@ -751,9 +753,9 @@ class FreedomCard final : public GameView {
     text->setObjectName(QStringLiteral("report.freedomText"));
     lines->addWidget(text);
     keepUpdated(
-        [this, meter, text, shown = std::optional<FreedomView>()](const GameState& game) mutable {
+        [this, meter, text, shown = std::optional<FreedomModel>()](const GameState& game) mutable {
           AppContext& c = context();
-          FreedomView view = freedomOf(game, c.catalog());
+          FreedomModel view = freedomOf(game, c.catalog());
           if (shown == view) return;
           shown = view;
           const MoneyFormat& format = c.moneyFormat().get();

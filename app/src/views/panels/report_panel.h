@@ -7,11 +7,11 @@
 #include <optional>
 #include <vector>
 
+#include "base/observable.h"
 #include "content/catalog.h"
 #include "format/money_format.h"
 #include "money.h"
 #include "state/game_state.h"
-#include "state/state.h"
 #include "texts/terms.h"
 #include "widgets/game_view.h"
 
@@ -48,7 +48,7 @@ struct ReportEvent {
 };
 
 // The latest month report as the player reads it.
-struct ReportView {
+struct ReportModel {
   std::string title;                // "Final statement" or the month
   std::vector<ReportEvent> events;  // those the catalog knows, in report order
   std::vector<std::string> notes;   // those that have a text, in report order
@@ -57,12 +57,12 @@ struct ReportView {
   Money change;                     // cash at the end of the month less cash at its start
   Money cashNow;                    // the player's cash now
 
-  bool operator==(const ReportView&) const = default;
+  bool operator==(const ReportModel&) const = default;
 };
 
 // None before the first month has ended.
-std::optional<ReportView> reportViewOf(const GameState& state, const Catalog& catalog,
-                                       const AppLocalizations& l10n, const Terms& terms);
+std::optional<ReportModel> reportModelOf(const GameState& state, const Catalog& catalog,
+                                         const AppLocalizations& l10n, const Terms& terms);
 
 // One row of the balance sheet; `key` names the row for tests and screen readers.
 struct BalanceRow {
@@ -75,28 +75,28 @@ struct BalanceRow {
 
 // What the player owns and owes. The liabilities are every debt net worth subtracts, the card
 // balance included, so the rows add up to the net worth.
-struct BalanceSheetView {
+struct BalanceSheetModel {
   std::vector<BalanceRow> assets;
   std::vector<BalanceRow> liabilities;  // amounts owed, as positive amounts
   Money netWorth;
 
-  bool operator==(const BalanceSheetView&) const = default;
+  bool operator==(const BalanceSheetModel&) const = default;
 };
 
-BalanceSheetView balanceSheetOf(const GameState& state, const AppLocalizations& l10n);
+BalanceSheetModel balanceSheetOf(const GameState& state, const AppLocalizations& l10n);
 
 // Passive income against the monthly bills.
-struct FreedomView {
+struct FreedomModel {
   double ratio = 0;  // passive income / obligations; 1 without obligations
   double fill = 0;   // the ratio held within 0 and 1
   bool reached = false;
   Money passiveIncome;
   Money obligations;
 
-  bool operator==(const FreedomView&) const = default;
+  bool operator==(const FreedomModel&) const = default;
 };
 
-FreedomView freedomOf(const GameState& state, const Catalog& catalog);
+FreedomModel freedomOf(const GameState& state, const Catalog& catalog);
 
 // --- The net-worth chart --------------------------------------------------------------------
 

@@ -12,7 +12,6 @@
 
 #include "content/companies.h"
 #include "money.h"
-#include "panels/market_widgets.h"
 #include "state/holdings.h"
 #include "state/reports.h"
 #include "ui/clock.h"

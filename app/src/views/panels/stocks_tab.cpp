@@ -8,20 +8,26 @@
 #include <memory>
 
 #include "app_localizations.h"
-#include "art/art_widgets.h"
 #include "content/catalog.h"
+#include "context/app_context.h"
 #include "finance/valuation.h"
 #include "input/focus_ring.h"
 #include "input/game_action.h"
+#include "panels/market_figures.h"
 #include "panels/stock_sheet.h"
-#include "state/app_context.h"
 #include "state/session.h"
 #include "texts/engine_texts.h"
 #include "texts/qs.h"
 #include "ui/theme.h"
-#include "widgets/common.h"
+#include "widgets/art_images.h"
+#include "widgets/cards.h"
 #include "widgets/dialogs.h"
+#include "widgets/info_button.h"
+#include "widgets/label_helpers.h"
+#include "widgets/layouts.h"
 #include "widgets/lesson_card.h"
+#include "widgets/shapes.h"
+#include "widgets/sparkline.h"
 
 namespace morvane {
 

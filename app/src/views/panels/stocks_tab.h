@@ -8,8 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "panels/market_widgets.h"
+#include "money.h"
 #include "widgets/game_view.h"
+#include "widgets/sparkline.h"
 
 namespace morvane {
 

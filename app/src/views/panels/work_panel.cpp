@@ -5,17 +5,19 @@
 #include <algorithm>
 
 #include "app_localizations.h"
+#include "context/app_context.h"
 #include "finance/formulas.h"
 #include "finance/valuation.h"
 #include "goals/goals.h"
 #include "panels/goal_table.h"
 #include "panels/home_cards.h"
 #include "panels/row_pool.h"
-#include "state/app_context.h"
 #include "state/game_state.h"
 #include "texts/qs.h"
-#include "widgets/common.h"
+#include "widgets/cards.h"
+#include "widgets/label_helpers.h"
 #include "widgets/shapes.h"
+#include "widgets/star_count.h"
 
 namespace morvane {
 

@@ -1,12 +1,12 @@
-#include "hub/city_view_model.h"
+#include "hub/city_model.h"
 
 #include <QGuiApplication>
 #include <algorithm>
 #include <exception>
 
 #include "app_localizations.h"
+#include "context/app_context.h"
 #include "finance/valuation.h"
-#include "state/app_context.h"
 #include "state/game_state.h"
 #include "ui/theme.h"
 
@@ -60,9 +60,9 @@ Panel panelOfBuilding(HubBuilding building) {
   return Panel::work;
 }
 
-HubView cityView(const GameState& state, const AppLocalizations& texts,
-                 const CityViewInputs& inputs) {
-  HubView view;
+HubModel cityModel(const GameState& state, const AppLocalizations& texts,
+                   const CityModelInputs& inputs) {
+  HubModel view;
   view.labels = {{HubBuilding::bank, texts.bldBank()}, {HubBuilding::market, texts.bldMarket()},
                  {HubBuilding::news, texts.bldNews()}, {HubBuilding::realty, texts.bldRealty()},
                  {HubBuilding::home, texts.bldHome()}, {HubBuilding::office, texts.bldOffice()}};
@@ -109,10 +109,10 @@ HubView cityView(const GameState& state, const AppLocalizations& texts,
   return view;
 }
 
-CityViewInputs cityViewInputs(AppContext& context, bool newsUnread,
-                              std::optional<Panel> highlighted) {
+CityModelInputs cityModelInputs(AppContext& context, bool newsUnread,
+                                std::optional<Panel> highlighted) {
   const Theme& theme = *context.theme().get();
-  CityViewInputs inputs;
+  CityModelInputs inputs;
   inputs.newsUnread = newsUnread;
   inputs.highlighted = highlighted;
   inputs.reduceMotion = context.animationsOff().get();

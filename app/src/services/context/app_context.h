@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "base/observable.h"
 #include "content/catalog.h"
 #include "engine/engine.h"
 #include "format/money_format.h"
@@ -17,7 +18,6 @@
 #include "platform/asset_bundle.h"
 #include "state/notices.h"
 #include "state/progress.h"
-#include "state/state.h"
 #include "texts/terms.h"
 
 namespace morvane {

@@ -1,4 +1,4 @@
-#include "art/art_widgets.h"
+#include "widgets/art_images.h"
 
 #include <QBrush>
 #include <QFutureWatcher>

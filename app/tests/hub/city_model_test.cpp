@@ -6,14 +6,14 @@
 
 #include "../hub/hub_game_support.h"
 #include "finance/valuation.h"
-#include "hub/city_view_model.h"
+#include "hub/city_model.h"
 
 namespace morvane {
 namespace {
 
 using testing_support::HubWorld;
 
-TEST(CityViewModel, ProsperityTierFollowsMonthsOfObligationsCovered) {
+TEST(CityModel, ProsperityTierFollowsMonthsOfObligationsCovered) {
   struct Case {
     std::int64_t netWorth;
     std::int64_t obligations;
@@ -28,23 +28,23 @@ TEST(CityViewModel, ProsperityTierFollowsMonthsOfObligationsCovered) {
         << c.netWorth << " / " << c.obligations;
 }
 
-TEST(CityViewModel, PanelsAndBuildingsMapBothWays) {
+TEST(CityModel, PanelsAndBuildingsMapBothWays) {
   for (Panel panel : kPanels)
     EXPECT_EQ(panelOfBuilding(buildingOfPanel(panel)), panel);
   EXPECT_EQ(buildingOfPanel(Panel::work), HubBuilding::office);
   EXPECT_EQ(panelOfBuilding(HubBuilding::office), Panel::work);
 }
 
-class CityViewTest : public ::testing::Test {
+class CityModelTest : public ::testing::Test {
  protected:
   HubWorld world;
   GameState state = world.context->engine().newGame("sandbox", 7);
 
-  HubView view(CityViewInputs inputs = {}) {
-    return cityView(state, world.context->texts(), inputs);
+  HubModel view(CityModelInputs inputs = {}) {
+    return cityModel(state, world.context->texts(), inputs);
   }
-  static CityViewInputs highlighting(Panel panel) {
-    CityViewInputs inputs;
+  static CityModelInputs highlighting(Panel panel) {
+    CityModelInputs inputs;
     inputs.highlighted = panel;
     return inputs;
   }
@@ -54,15 +54,15 @@ class CityViewTest : public ::testing::Test {
   }
 };
 
-TEST_F(CityViewTest, LabelsAreTheBuildingWordsOfTheLanguage) {
-  const HubView v = view();
+TEST_F(CityModelTest, LabelsAreTheBuildingWordsOfTheLanguage) {
+  const HubModel v = view();
   ASSERT_EQ(v.labels.size(), 6u);
   EXPECT_EQ(v.labels.at(HubBuilding::bank), "Bank");
   EXPECT_EQ(v.labels.at(HubBuilding::office), "Work");
   EXPECT_EQ(v.labels.at(HubBuilding::realty), "Realty");
 }
 
-TEST_F(CityViewTest, BankNeedsAttentionOnceForShortCashOrOverdueBills) {
+TEST_F(CityModelTest, BankNeedsAttentionOnceForShortCashOrOverdueBills) {
   struct Case {
     std::int64_t cash;
     std::int64_t overdue;
@@ -80,13 +80,13 @@ TEST_F(CityViewTest, BankNeedsAttentionOnceForShortCashOrOverdueBills) {
   for (const Case& c : cases) {
     state.player().cash = Money(c.cash);
     state.player().overdue = Money(c.overdue);
-    CityViewInputs inputs;
+    CityModelInputs inputs;
     inputs.newsUnread = c.newsUnread;
     EXPECT_EQ(view(inputs).attention, c.attention) << c.cash << " " << c.overdue;
   }
 }
 
-TEST_F(CityViewTest, MarketAndRealtyStayLockedUntilOneOfTheirFeaturesOpens) {
+TEST_F(CityModelTest, MarketAndRealtyStayLockedUntilOneOfTheirFeaturesOpens) {
   struct Case {
     std::vector<std::string> unlocks;
     std::set<HubBuilding> locked;
@@ -104,7 +104,7 @@ TEST_F(CityViewTest, MarketAndRealtyStayLockedUntilOneOfTheirFeaturesOpens) {
   }
 }
 
-TEST_F(CityViewTest, OwnedLotsArePropertiesByIdThenBusinessesById) {
+TEST_F(CityModelTest, OwnedLotsArePropertiesByIdThenBusinessesById) {
   Property seven;
   seven.id = 7;
   seven.typeId = "one_bed";
@@ -120,28 +120,28 @@ TEST_F(CityViewTest, OwnedLotsArePropertiesByIdThenBusinessesById) {
   two.typeId = "food_cart";
   state.player().properties = {seven, three};
   state.player().businesses = {nine, two};
-  const std::vector<HubLotView> expected = {{"property", "studio", true},
-                                            {"property", "one_bed", false},
-                                            {"business", "food_cart", false},
-                                            {"business", "laundromat", false}};
+  const std::vector<HubLotModel> expected = {{"property", "studio", true},
+                                             {"property", "one_bed", false},
+                                             {"business", "food_cart", false},
+                                             {"business", "laundromat", false}};
   EXPECT_EQ(view().lots, expected);
 }
 
-TEST_F(CityViewTest, SelectedBuildingIsTheHighlightedPanels) {
+TEST_F(CityModelTest, SelectedBuildingIsTheHighlightedPanels) {
   EXPECT_EQ(view().selected, std::nullopt);
   EXPECT_EQ(view(highlighting(Panel::work)).selected, HubBuilding::office);
   EXPECT_EQ(view(highlighting(Panel::home)).selected, HubBuilding::home);
   EXPECT_EQ(view(highlighting(Panel::realty)).selected, HubBuilding::realty);
 }
 
-TEST_F(CityViewTest, TierComesFromTheValuationAndDrawingSettingsPassThrough) {
+TEST_F(CityModelTest, TierComesFromTheValuationAndDrawingSettingsPassThrough) {
   const PlayerState& player = state.player();
-  CityViewInputs inputs;
+  CityModelInputs inputs;
   inputs.reduceMotion = true;
   inputs.night = true;
   inputs.textScale = 3.5;
   inputs.textDirection = Qt::RightToLeft;
-  const HubView v = view(inputs);
+  const HubModel v = view(inputs);
   EXPECT_EQ(v.tier, prosperityTier(Valuation::netWorth(state, player),
                                    Valuation::monthlyObligations(player)));
   EXPECT_TRUE(v.reduceMotion);
@@ -152,10 +152,10 @@ TEST_F(CityViewTest, TierComesFromTheValuationAndDrawingSettingsPassThrough) {
   EXPECT_EQ(view(inputs).textScale, 1.0);
 }
 
-TEST_F(CityViewTest, ContextInputsFollowThemeAndMotion) {
+TEST_F(CityModelTest, ContextInputsFollowThemeAndMotion) {
   world.setNight(true);
   world.context->animationsOff().set(true);
-  const CityViewInputs inputs = cityViewInputs(*world.context, true, Panel::bank);
+  const CityModelInputs inputs = cityModelInputs(*world.context, true, Panel::bank);
   EXPECT_TRUE(inputs.night);
   EXPECT_TRUE(inputs.reduceMotion);
   EXPECT_TRUE(inputs.newsUnread);

@@ -1,4 +1,4 @@
-#include "state/app_context.h"
+#include "context/app_context.h"
 
 #include <QLocale>
 #include <mutex>

@@ -1,4 +1,4 @@
-#include "state/state.h"
+#include "base/observable.h"
 
 #include <gtest/gtest.h>
 

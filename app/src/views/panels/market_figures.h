@@ -1,35 +1,20 @@
 #pragma once
 
-#include <QColor>
-#include <QFrame>
-#include <QLabel>
-#include <QPushButton>
 #include <QString>
-#include <QWidget>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "money.h"
-#include "state/state.h"
-#include "ui/theme.h"
-#include "widgets/common.h"
-#include "widgets/icons.h"
-#include "widgets/shapes.h"
 
 class QChart;
 class QChartView;
-class QVBoxLayout;
+class QWidget;
 
 namespace morvane {
 
-struct GameState;
-
 // What the market's tabs, the stock sheet and their cards share: small pure figures that the
-// views show and the few label and button shapes they all use.
-
-// ---- Figures ----
+// views show, and the bare chart they draw a history in.
 
 // The return over about a year of a price or NAV history, as a fraction: the last point
 // against the one 12 before it (the first while the history is 13 points or shorter); 0 with
@@ -49,22 +34,6 @@ QString fundUnitsText(std::int64_t units);
 QString shortPercentText(double percent);
 // A whole number with the grouping of the language in use ("1,000" in English).
 QString groupedNumber(std::int64_t n, const std::string& language);
-
-// ---- Shapes ----
-
-// A round tonal button with an icon; for steppers.
-QPushButton* iconStepButton(const Theme& theme, IconKind icon, const QString& key,
-                            const QString& accessibleName);
-// A chip; checkable ones show their choice.
-QPushButton* chipButton(const Theme& theme, const QString& text, const QString& key,
-                        bool checkable = false, bool checked = false);
-// Lays the children one under another with no margins; spacing in logical pixels.
-QVBoxLayout* columnOf(QWidget* host, const Theme& theme, double spacing = 0);
-// A new widget whose rows lie one under another with no margins, for the body of a card;
-// spacing in device pixels, already scaled.
-QWidget* columnWidget(QVBoxLayout*& rows, int spacing = 0);
-// columnOf inset 16 on every side: the column of a page's content.
-QVBoxLayout* pageColumnOf(QWidget* host, const Theme& theme, double spacing = 0);
 
 // Fills `host` with a view of the chart drawn bare (no legend, background, margins or input),
 // its changes animated linearly over 150 ms when `animate`; the view takes the chart.

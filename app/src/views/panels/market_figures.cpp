@@ -1,4 +1,4 @@
-#include "panels/market_widgets.h"
+#include "panels/market_figures.h"
 
 #include <QChart>
 #include <QChartView>
@@ -11,14 +11,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "app_localizations.h"
-#include "texts/engine_texts.h"
-#include "widgets/common.h"
-#include "widgets/dialogs.h"
-
 namespace morvane {
-
-// ---- Figures -------------------------------------------------------------------------------
 
 double yearReturn(const std::vector<double>& history) {
   const std::size_t n = history.size();
@@ -70,54 +63,6 @@ QString groupedNumber(std::int64_t n, const std::string& language) {
   if (locale.zeroDigit() != QStringLiteral("0"))
     return QLocale(QLocale::English).toString(static_cast<qlonglong>(n));
   return locale.toString(static_cast<qlonglong>(n));
-}
-
-// ---- Shapes --------------------------------------------------------------------------------
-
-QPushButton* iconStepButton(const Theme& theme, IconKind icon, const QString& key,
-                            const QString& accessibleName) {
-  auto* button = lookButton(QString(), ButtonLook::tonal, key);
-  button->setIcon(paintedIcon(icon, theme.primary));
-  button->setIconSize(QSize(theme.px(18), theme.px(18)));
-  button->setAccessibleName(accessibleName);
-  const int side = theme.px(40);
-  button->setFixedSize(side, side);
-  button->setProperty("shape", "round");
-  return button;
-}
-
-QPushButton* chipButton(const Theme& theme, const QString& text, const QString& key, bool checkable,
-                        bool checked) {
-  auto* chip = new QPushButton(text);
-  chip->setObjectName(key);
-  chip->setProperty("role", "chip");
-  chip->setFont(theme.font(TextStyle::labelLarge));
-  chip->setCursor(Qt::PointingHandCursor);
-  chip->setCheckable(checkable);
-  chip->setChecked(checked);
-  return chip;
-}
-
-QVBoxLayout* columnOf(QWidget* host, const Theme& theme, double spacing) {
-  auto* column = new QVBoxLayout(host);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(theme.px(spacing));
-  return column;
-}
-
-QWidget* columnWidget(QVBoxLayout*& rows, int spacing) {
-  auto* body = new QWidget;
-  rows = new QVBoxLayout(body);
-  rows->setContentsMargins(0, 0, 0, 0);
-  rows->setSpacing(spacing);
-  return body;
-}
-
-QVBoxLayout* pageColumnOf(QWidget* host, const Theme& theme, double spacing) {
-  auto* column = columnOf(host, theme, spacing);
-  const int inset = theme.px(16);
-  column->setContentsMargins(inset, inset, inset, inset);
-  return column;
 }
 
 QChartView* bareChartView(QChart* chart, bool animate, QWidget* host) {

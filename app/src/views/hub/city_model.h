@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "hub/hub_view.h"
+#include "hub/hub_model.h"
 #include "money.h"
 #include "panels/panel.h"
 
@@ -17,7 +17,7 @@ struct GameState;
 
 // What the game screen knows beyond the state: which panel its bar highlights (work in the
 // pane layout while none is open), whether the news is unread, and how it is drawn.
-struct CityViewInputs {
+struct CityModelInputs {
   bool newsUnread = false;
   std::optional<Panel> highlighted;
   bool reduceMotion = false;
@@ -36,11 +36,11 @@ Panel panelOfBuilding(HubBuilding building);
 
 // The city's description of the first player's life: labels, badges, locked buildings, the
 // owned lots (properties by id, then businesses by id), the tier and the highlighted building.
-HubView cityView(const GameState& state, const AppLocalizations& texts,
-                 const CityViewInputs& inputs);
+HubModel cityModel(const GameState& state, const AppLocalizations& texts,
+                   const CityModelInputs& inputs);
 
 // The inputs the context gives: animations, theme, interface scale and reading direction.
-CityViewInputs cityViewInputs(AppContext& context, bool newsUnread,
-                              std::optional<Panel> highlighted);
+CityModelInputs cityModelInputs(AppContext& context, bool newsUnread,
+                                std::optional<Panel> highlighted);
 
 }  // namespace morvane

@@ -11,9 +11,9 @@
 #include <memory>
 #include <optional>
 
-#include "platform/asset_bundle.h"
 #include "art/art_index.h"
 #include "art/mood.h"
+#include "platform/asset_bundle.h"
 
 namespace morvane {
 

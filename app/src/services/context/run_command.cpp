@@ -1,10 +1,10 @@
-#include "state/run_command.h"
+#include "context/run_command.h"
 
 #include <QStringList>
 #include <exception>
 
 #include "app_localizations.h"
-#include "state/app_context.h"
+#include "context/app_context.h"
 #include "state/session.h"
 #include "texts/engine_texts.h"
 #include "texts/qs.h"

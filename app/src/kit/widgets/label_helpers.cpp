@@ -1,0 +1,147 @@
+#include "widgets/label_helpers.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QIcon>
+#include <QLabel>
+#include <QPointer>
+#include <QTabBar>
+#include <QToolButton>
+
+#include "ui/theme.h"
+#include "widgets/icons.h"
+
+namespace morvane {
+
+namespace {
+
+constexpr char kInk[] = "morvaneInk";
+
+// Every role a label may draw its text in: inside a button (a stock row) it is ButtonText.
+constexpr QPalette::ColorRole kInkRoles[] = {QPalette::WindowText, QPalette::Text,
+                                             QPalette::ButtonText};
+
+void applyInk(QWidget* widget, const QColor& colour) {
+  QPalette palette = widget->palette();
+  bool same = true;
+  for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+    for (const auto role : kInkRoles)
+      same = same && palette.isBrushSet(group, role) && palette.color(group, role) == colour;
+  if (same) return;
+  for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+    for (const auto role : kInkRoles)
+      palette.setColor(group, role, colour);
+  widget->setPalette(palette);
+}
+
+// The app's style sheet puts its palette on a widget whenever it polishes it (first show, another
+// theme); the label's own colour follows right after.
+class InkKeeper final : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::StyleChange || event->type() == QEvent::PaletteChange) {
+      if (auto* widget = qobject_cast<QWidget*>(watched)) {
+        const QVariant ink = widget->property(kInk);
+        if (ink.isValid()) applyInk(widget, ink.value<QColor>());
+      }
+    }
+    return false;
+  }
+};
+
+QObject* inkKeeper() {
+  static QPointer<InkKeeper> keeper;
+  if (!keeper) keeper = new InkKeeper(QCoreApplication::instance());
+  return keeper;
+}
+
+}  // namespace
+
+void colourLabel(QLabel* label, const QColor& colour) {
+  label->setStyleSheet(
+      QStringLiteral("color: %1; background: transparent;").arg(colour.name(QColor::HexArgb)));
+}
+
+void tint(QLabel* label, const QColor& colour) {
+  const QVariant ink = label->property(kInk);
+  if (!ink.isValid()) label->installEventFilter(inkKeeper());
+  if (!ink.isValid() || ink.value<QColor>() != colour)
+    label->setProperty(kInk, QVariant::fromValue(colour));
+  applyInk(label, colour);
+}
+
+void setTextIfChanged(QLabel* label, const QString& text) {
+  if (label->text() != text) label->setText(text);
+}
+
+QColor withAlpha(QColor colour, double alpha) {
+  colour.setAlphaF(static_cast<float>(alpha));
+  return colour;
+}
+
+QLabel* iconLabel(const QIcon& icon, int side) {
+  auto* label = new QLabel;
+  label->setFixedSize(side, side);
+  label->setPixmap(icon.pixmap(QSize(side, side), label->devicePixelRatioF()));
+  return label;
+}
+
+namespace {
+
+// Applies a label's side again whenever its layout direction changes.
+class SideKeeper final : public QObject {
+ public:
+  SideKeeper(QLabel* label, Qt::AlignmentFlag side, Qt::Alignment vertical)
+      : QObject(label), label_(label), side_(side), vertical_(vertical) {
+    label->installEventFilter(this);
+    apply();
+  }
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == label_ && event->type() == QEvent::LayoutDirectionChange) apply();
+    return false;
+  }
+
+ private:
+  void apply() {
+    const bool rtl = label_->layoutDirection() == Qt::RightToLeft;
+    const bool start = side_ != Qt::AlignTrailing;
+    const Qt::Alignment horizontal = start != rtl ? Qt::AlignLeft : Qt::AlignRight;
+    label_->setAlignment(horizontal | Qt::AlignAbsolute | vertical_);
+  }
+
+  QLabel* label_;
+  Qt::AlignmentFlag side_;
+  Qt::Alignment vertical_;
+};
+
+}  // namespace
+
+void alignToSide(QLabel* label, Qt::AlignmentFlag side, Qt::Alignment vertical) {
+  for (QObject* child : label->children())
+    if (auto* keeper = dynamic_cast<SideKeeper*>(child)) delete keeper;
+  new SideKeeper(label, side, vertical);
+}
+
+void styleScrollingTabs(QTabBar* bar, const Theme& theme) {
+  bar->setUsesScrollButtons(true);
+  bar->setExpanding(false);
+  bar->setElideMode(Qt::ElideNone);
+  // No torn edge beside the arrows: the style draws it as a stray bracket.
+  bar->setStyleSheet(QStringLiteral("QTabBar::tear { width: 0px; border: none; image: none; }"
+                                    "QTabBar::scroller { width: %2px; }"
+                                    "QTabBar QToolButton { background: %1; border: none;"
+                                    " padding: 0px; border-radius: 0px; }")
+                         .arg(theme.background.name(QColor::HexArgb))
+                         .arg(theme.px(56)));
+  for (QToolButton* arrow : bar->findChildren<QToolButton*>()) {
+    const bool back = arrow->arrowType() == Qt::LeftArrow;
+    arrow->setIcon(paintedIcon(back ? IconKind::back : IconKind::forward, theme.onSurfaceVariant));
+    arrow->setIconSize(QSize(theme.px(16), theme.px(16)));
+  }
+}
+
+}  // namespace morvane
