@@ -1,16 +1,18 @@
 # Sourced by the real-window timing scripts: writes a late custom game with morvane_late_save
 # into a fresh player folder under $out, starts Xvfb and the program on it with the timing probe
 # writing to $probe, and waits for its window ($window). The program and Xvfb end with the
-# script. Needs $program, $late_save, $months and $out.
+# script. Needs $program, $late_save, $months and $out; $XVFB_SCREEN sizes the screen (1600x1000x24),
+# $SETTINGS is the settings file.
 home="$out/player"
 rm -rf "$home"
 data="$home/data/Morvane Studio/Morvane"
 "$late_save" "$data" "$months" >"$out/late_save.txt"
-# The month's report would open over the panel after every month end.
-printf '{"autoReport": false}\n' >"$data/settings.json"
+# The month's report would open over the panel after every month end. $SETTINGS replaces these.
+default_settings='{"autoReport": false}'
+printf '%s\n' "${SETTINGS:-$default_settings}" >"$data/settings.json"
 
 for display in $(seq 60 99); do [[ -e /tmp/.X$display-lock ]] || break; done
-Xvfb ":$display" -screen 0 1600x1000x24 >/dev/null 2>&1 &
+Xvfb ":$display" -screen 0 "${XVFB_SCREEN:-1600x1000x24}" >/dev/null 2>&1 &
 xvfb=$!
 game=
 cleanup() {

@@ -35,6 +35,7 @@ class FakeAudioBackend final : public AudioBackend {
   std::vector<Play> plays;
   std::vector<std::pair<QString, int>> pools;  // the sound and the count of each addChannels
   int opens = 0;
+  int rests = 0;          // times the device was let go
   bool notReady = false;  // the device cannot be opened before makeReady()
 
   void whenReady(QObject*, std::function<void()> ready) override {
@@ -90,6 +91,12 @@ class FakeAudioBackend final : public AudioBackend {
   }
   void setMusicVolume(double volume) override {
     music.push_back("volume " + QString::number(volume, 'f', 2).toStdString());
+  }
+
+  bool rest() override {
+    if (!busy.empty() || musicPlaying()) return false;
+    ++rests;
+    return true;
   }
 
   int channelCount() const { return channels_; }

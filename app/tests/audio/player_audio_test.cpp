@@ -239,6 +239,40 @@ TEST_F(PlayerAudioTest, MusicLoopsAtSixTenthsOfItsVolumeAndPausesRatherThanStops
   EXPECT_EQ(files.reads[musicAssetPath()], 1);
 }
 
+TEST_F(PlayerAudioTest, TheDeviceIsLetGoOnlyAfterAQuietWhileWithNoMusicToPlay) {
+  const int quiet = PlayerAudio::kRestAfterMs;
+  audio->setMusic(false, 0.5);
+  audio->play(Sfx::tap);
+  ASSERT_EQ(backend->plays.size(), 1u);
+  clock->advance(quiet - 1);
+  audio->play(Sfx::coin);  // a sound puts the rest off
+  clock->advance(quiet - 1);
+  EXPECT_EQ(backend->rests, 0) << "let go while sounds come";
+  clock->advance(1);
+  EXPECT_EQ(backend->rests, 0) << "let go while a sound still plays";
+  backend->busy.clear();
+  clock->advance(quiet);
+  EXPECT_EQ(backend->rests, 1) << "kept while nothing plays";
+  clock->advance(10 * quiet);
+  EXPECT_EQ(backend->rests, 1) << "a rested device is left alone";
+
+  // The next sound takes the device back; music turned on keeps it for good.
+  audio->play(Sfx::tap);
+  EXPECT_EQ(backend->plays.size(), 3u);
+  backend->busy.clear();
+  audio->setMusic(true, 0.5);
+  clock->advance(10 * quiet);
+  EXPECT_EQ(backend->rests, 1) << "let go under the music";
+  // Turned off, the music is paused and the device let go after the quiet while.
+  audio->setMusic(false, 0.5);
+  clock->advance(quiet);
+  EXPECT_EQ(backend->rests, 2);
+  audio->resume();
+  audio->pause();  // hidden
+  clock->advance(quiet);
+  EXPECT_EQ(backend->rests, 3);
+}
+
 TEST_F(PlayerAudioTest, MusicSetWhileHiddenWaitsForTheNextResume) {
   audio->pause();
   audio->setMusic(true, 0.5);

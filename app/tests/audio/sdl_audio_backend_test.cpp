@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <functional>
 #include <memory>
@@ -59,6 +61,50 @@ TEST(SdlAudioBackend, OnTheDummyDriverPlaysGeneratedEffectsAndLoopsTheMusic) {
   EXPECT_FALSE(backend.musicPlaying());
   backend.resumeMusic();
   EXPECT_TRUE(backend.musicPlaying());
+}
+
+// SDL's threads that feed the sound device, by their names in /proc; -1 where there is none.
+int audioThreads() {
+  QDir tasks(QStringLiteral("/proc/self/task"));
+  if (!tasks.exists()) return -1;
+  int count = 0;
+  for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    QFile name(tasks.filePath(task + QStringLiteral("/comm")));
+    if (name.open(QIODevice::ReadOnly) && name.readAll().startsWith("SDLAudio")) ++count;
+  }
+  return count;
+}
+
+TEST(SdlAudioBackend, AtRestTheDeviceThreadEndsAndTheNextCallTakesItBackAsItWas) {
+  SdlAudioDriver driver("dummy");
+  if (audioThreads() < 0) GTEST_SKIP() << "no /proc to count threads in";
+  SdlAudioBackend backend(openedSdl());
+  EXPECT_TRUE(backend.rest()) << "a device never opened rests";
+  const int tap = backend.loadChunk(wavOf(synthesizeEffect(Sfx::tap)), "tap");
+  const int first = backend.addChannels(2);
+  backend.loadMusic(wavOf(synthesizeEffect(Sfx::win)), "music");
+  backend.setMusicVolume(0.3);
+  backend.playMusic(AudioBackend::kLoopForever);
+  EXPECT_TRUE(testing_support::waitUntil([] { return audioThreads() == 1; }, 2000));
+  EXPECT_FALSE(backend.rest()) << "let go under the music";
+
+  backend.pauseMusic();
+  ASSERT_TRUE(backend.rest());
+  EXPECT_EQ(audioThreads(), 0) << "the device's thread goes on waking";
+  EXPECT_FALSE(backend.musicPlaying());
+  EXPECT_FALSE(backend.channelPlaying(first));
+  backend.resumeMusic();
+  EXPECT_TRUE(backend.musicPlaying()) << "the paused track lost with the device";
+  // A new thread takes its name a moment after it starts.
+  EXPECT_TRUE(testing_support::waitUntil([] { return audioThreads() == 1; }, 2000));
+
+  backend.pauseMusic();
+  ASSERT_TRUE(backend.rest());
+  backend.playChunk(tap, first, 0.5);
+  EXPECT_TRUE(backend.channelPlaying(first)) << "the sounds and channels lost with the device";
+  EXPECT_FALSE(backend.musicPlaying()) << "the paused track started again";
+  EXPECT_FALSE(backend.rest()) << "let go under a sound";
+  EXPECT_TRUE(testing_support::waitUntil([] { return audioThreads() == 1; }, 2000));
 }
 
 TEST(SdlAudioBackend, BadInputThrowsAnAudioErrorThatSaysWhat) {

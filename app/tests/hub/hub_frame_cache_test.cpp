@@ -60,6 +60,13 @@ class HubFrameCacheTest : public ::testing::Test {
     const QImage b = HubWorld::frame(*drawn);
     return differingPixels(a, b, kTolerance);
   }
+  // What the window shows of the cached city once its paints are done.
+  QImage shownInWindow() {
+    QCoreApplication::processEvents();
+    QBackingStore* store = cached->backingStore();
+    EXPECT_TRUE(store && store->paintDevice()->devType() == QInternal::Image);
+    return static_cast<QImage*>(store->paintDevice())->copy(QRect(QPoint(0, 0), cached->size()));
+  }
   QPointF onBody(HubBuilding building) {
     for (const HubLot& lot : world.layout().mainLots())
       if (lot.hubBuilding() == building)
@@ -219,12 +226,6 @@ TEST_F(HubFrameCacheTest, HubFrame_RepaintsAroundWhatMovedAddUpToTheWholeFrameIn
   // The window keeps what it showed, and the clock's steps repaint only around what moved
   // (where it was, where it is, and the labels near it): at every moment the window must show
   // the frame drawn whole.
-  const auto shown = [this] {
-    QCoreApplication::processEvents();
-    QBackingStore* store = cached->backingStore();
-    EXPECT_TRUE(store && store->paintDevice()->devType() == QInternal::Image);
-    return static_cast<QImage*>(store->paintDevice())->copy(QRect(QPoint(0, 0), cached->size()));
-  };
   HubWorld::frame(*cached);
   cached->repaint();
   cached->payday();
@@ -233,13 +234,57 @@ TEST_F(HubFrameCacheTest, HubFrame_RepaintsAroundWhatMovedAddUpToTheWholeFrameIn
     world.clock->advance(4);
     QCoreApplication::processEvents();
     if (ms % 300 != 0) continue;
-    const QImage window = shown();
+    const QImage window = shownInWindow();
     HubWorld::frame(*cached);
     const QImage whole = HubWorld::frame(*cached);
     EXPECT_EQ(differingPixels(window, whole, kTolerance), 0) << ms << " ms";
   }
   ASSERT_GT(paints.count, 40) << "the streets move, so the window is repainted";
   EXPECT_LT(paints.pixels / paints.count, 0.2 * 800 * 450) << "each time around what moved";
+}
+
+TEST_F(HubFrameCacheTest, HubFrame_AViewChangeRepaintsOnlyWhereItChangedYetTheWindowShowsItAll) {
+  // A new highlight, badge, sale or tenant repaints its own places and the labels', not the
+  // whole city; the window must then show just what the frame drawn whole shows.
+  struct Case {
+    const char* name;
+    std::function<void(HubModel&)> edit;
+  };
+  const Case cases[] = {
+      {"bank selected", [](HubModel& v) { v.selected = HubBuilding::bank; }},
+      {"the highlight moves on", [](HubModel& v) { v.selected = HubBuilding::market; }},
+      {"the highlight goes", [](HubModel& v) { v.selected.reset(); }},
+      {"the news read", [](HubModel& v) { v.attention.erase(HubBuilding::news); }},
+      {"a label renamed", [](HubModel& v) { v.labels[HubBuilding::office] = "Head office"; }},
+      {"a tenant moves in",
+       [](HubModel& v) {
+         for (HubLotModel& lot : v.lots)
+           lot.vacant = !lot.vacant;
+       }},
+  };
+  cached->show();
+  HubWorld::frame(*cached);
+  cached->repaint();
+  const double whole = double(cached->width()) * cached->height();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QImage before = shownInWindow();
+    Paints paints(cached.get());
+    HubModel view = cached->view();
+    c.edit(view);
+    cached->applyView(view);
+    const QImage window = shownInWindow();
+    EXPECT_GT(differingPixels(before, window, kTolerance), 0) << "nothing changed on screen";
+    HubWorld::frame(*cached);
+    EXPECT_EQ(differingPixels(window, HubWorld::frame(*cached), kTolerance), 0);
+    EXPECT_GT(paints.count, 0);
+    EXPECT_LT(paints.pixels, 0.6 * whole) << "the whole city painted again";
+  }
+  // The same view again paints nothing.
+  Paints paints(cached.get());
+  cached->applyView(cached->view());
+  QCoreApplication::processEvents();
+  EXPECT_EQ(paints.count, 0);
 }
 
 }  // namespace

@@ -122,6 +122,25 @@ class LessonGateTest : public testing_support::SessionTest {
     QTest::mouseClick(shown->findChild<QPushButton*>(QStringLiteral("lessonGotIt")),
                       Qt::LeftButton);
   }
+
+  // The layout requests a widget receives over some rounds of the event loop, once those
+  // already under way have been handled.
+  static int layoutRequests(QWidget& widget) {
+    for (int round = 0; round < 10; ++round)
+      QCoreApplication::processEvents();
+    struct Counter : QObject {
+      int count = 0;
+      bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::LayoutRequest) ++count;
+        return false;
+      }
+    } counter;
+    widget.installEventFilter(&counter);
+    for (int round = 0; round < 10; ++round)
+      QCoreApplication::processEvents();
+    widget.removeEventFilter(&counter);
+    return counter.count;
+  }
 };
 
 TEST_F(LessonGateTest, ShowsEachLessonInTurnUntilAcknowledged) {
@@ -287,6 +306,9 @@ TEST_F(LessonGateTest, TheCardKeepsTheHeightItsTextNeedsAndThePageARoomOfItsOwn)
         EXPECT_FALSE(text->text().endsWith(QChar(0x2026)));
         break;
     }
+    // Placed, the gate rests: a card that cuts itself anew at every layout request it causes
+    // keeps the window's thread busy for good.
+    EXPECT_EQ(layoutRequests(*scroll->widget()), 0) << "the card and the page never settle";
 
     // Once the lesson is seen the page has the whole gate again.
     context().progress().markLessonSeen("bank.rd");

@@ -207,6 +207,39 @@ int heightAt(const QWidget* widget, int width) {
   return std::max(needed, widget->minimumSizeHint().height());
 }
 
+// Cuts the card's explanation to the lines that leave a usable height below it; returns
+// whether it did.
+bool cutCard(QWidget& card, int width, int height, int usable, const Theme& theme) {
+  auto* body = card.findChild<LessonText*>(QStringLiteral("lesson.text"));
+  auto* whole = card.findChild<QWidget*>(QStringLiteral("lesson.whole"));
+  if (!body || !whole) return false;
+  // In a short pane the card keeps to the room above the child's usable height, with at least
+  // two lines of its explanation: it must not take the pane it teaches about. Where even that
+  // leaves the child too little, the whole card scrolls away above it instead.
+  // The layouts keep the heights they measured until told: the card is measured again below.
+  const auto changed = [&card] {
+    for (QLayout* layout : card.findChildren<QLayout*>())
+      layout->invalidate();
+  };
+  body->setMaxLines(0);
+  whole->hide();
+  changed();
+  const int full = heightAt(&card, width);
+  if (height - full >= usable) return false;
+  // The explanation's width: the card's margins and padding are 60 across.
+  const int textWidth = std::max(1, width - theme.px(60));
+  const int spacing = std::max(1, body->fontMetrics().lineSpacing());
+  const int rest = full - heightAt(body, textWidth);
+  const int lines = std::max(2, (height - usable - rest) / spacing);
+  if (lines >= body->lineCount(textWidth) ||
+      height - (rest + lines * spacing) < theme.px(LessonGate::kLeastPageHeight))
+    return false;
+  body->setMaxLines(lines);
+  whole->show();
+  changed();
+  return true;
+}
+
 }  // namespace
 
 // QScrollArea reveals a control reached by Tab before the scroll areas inside it have scrolled
@@ -312,34 +345,12 @@ void LessonGate::place() {
 }
 
 bool LessonGate::clampCard(int width, int height, int usable) {
-  auto* body = card_->findChild<LessonText*>(QStringLiteral("lesson.text"));
-  auto* whole = card_->findChild<QWidget*>(QStringLiteral("lesson.whole"));
-  if (!body || !whole) return false;
-  // In a short pane the card keeps to the room above the child's usable height, with at least
-  // two lines of its explanation: it must not take the pane it teaches about. Where even that
-  // leaves the child too little, the whole card scrolls away above it instead.
-  // The layouts keep the heights they measured until told: the card is measured again below.
-  const auto changed = [this] {
-    for (QLayout* layout : card_->findChildren<QLayout*>())
-      layout->invalidate();
-  };
-  body->setMaxLines(0);
-  whole->hide();
-  changed();
-  const int full = heightAt(card_, width);
-  if (height - full >= usable) return false;
-  // The explanation's width: the card's margins and padding are 60 across.
-  const int textWidth = std::max(1, width - theme().px(60));
-  const int spacing = std::max(1, body->fontMetrics().lineSpacing());
-  const int rest = full - heightAt(body, textWidth);
-  const int lines = std::max(2, (height - usable - rest) / spacing);
-  if (lines >= body->lineCount(textWidth) ||
-      height - (rest + lines * spacing) < theme().px(kLeastPageHeight))
-    return false;
-  body->setMaxLines(lines);
-  whole->show();
-  changed();
-  return true;
+  if (lastCut_ && lastCut_->width == width && lastCut_->height == height &&
+      lastCut_->usable == usable)
+    return lastCut_->cut;
+  const bool cut = cutCard(*card_, width, height, usable, theme());
+  lastCut_ = Cut{width, height, usable, cut};
+  return cut;
 }
 
 const Theme& LessonGate::theme() const {
@@ -394,6 +405,7 @@ void LessonGate::refresh(bool force) {
     card_ = nullptr;
   }
   shown_ = next;
+  lastCut_.reset();
   if (lesson) {
     card_ = buildCard(*lesson);
     card_->setParent(sheet_);

@@ -97,6 +97,15 @@ class LessonGate : public QWidget {
   std::vector<QWidget*> childViewports_;
   std::optional<std::string> shown_;
   std::vector<Subscription> watches_;
+  // The card's last cut and the room it was cut for. Cutting posts layout requests that bring
+  // the gate back here: the same room must leave the card alone, or the two never settle.
+  struct Cut {
+    int width = 0;
+    int height = 0;
+    int usable = 0;
+    bool cut = false;
+  };
+  std::optional<Cut> lastCut_;
 };
 
 // The notice a tab shows while its feature is still locked: a lock and "Unlocks in a later

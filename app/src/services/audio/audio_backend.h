@@ -52,6 +52,12 @@ class AudioBackend {
   virtual void pauseMusic() = 0;
   virtual void resumeMusic() = 0;
   virtual void setMusicVolume(double volume) = 0;
+
+  // Lets the output device go while nothing plays, so that its thread stops waking; the next
+  // call that needs the device takes it back as it was, the paused music where it stood.
+  // Returns false, and keeps the device, while something plays or the device cannot be let go
+  // without losing the music's place.
+  virtual bool rest() { return false; }
 };
 
 // The platform's haptic feedback.

@@ -169,6 +169,22 @@ void PlayerAudio::startCopy(Pool& pool) {
   }
   pool.next = (channel - pool.firstChannel + 1) % pool.size;
   guarded([&] { backend_->playChunk(pool.chunk, channel, effectsVolume_); });
+  restLater();
+}
+
+void PlayerAudio::restLater() {
+  if (rest_)
+    rest_->restart(kRestAfterMs);
+  else
+    rest_ = clock_->singleShot(kRestAfterMs, this, [this] { restDevice(); });
+}
+
+void PlayerAudio::restDevice() {
+  // The music keeps the device busy; pausing it brings this back.
+  if (musicPlayer_ && musicWanted()) return;
+  bool rested = false;
+  // A device that fails here is tried again at the next sound, not on a timer.
+  if (guarded([&] { rested = backend_->rest(); }) && !rested) restLater();
 }
 
 void PlayerAudio::setEffects(bool on, double volume) {
@@ -190,7 +206,10 @@ void PlayerAudio::setHaptics(bool on) {
 
 void PlayerAudio::pause() {
   paused_ = true;
-  if (musicPlayer_) guarded([&] { backend_->pauseMusic(); });
+  if (musicPlayer_) {
+    guarded([&] { backend_->pauseMusic(); });
+    restLater();
+  }
 }
 
 void PlayerAudio::resume() {
@@ -205,7 +224,10 @@ void PlayerAudio::alignMusic() {
   }
   if (!musicWanted()) {
     // Paused, never stopped: the track goes on where it was when it is wanted again.
-    if (musicPlayer_) guarded([&] { backend_->pauseMusic(); });
+    if (musicPlayer_) {
+      guarded([&] { backend_->pauseMusic(); });
+      restLater();
+    }
     return;
   }
   guarded([&] {

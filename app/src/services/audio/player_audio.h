@@ -48,6 +48,8 @@ class PlayerAudio final : public QObject, public GameAudio {
  public:
   // The music plays at this share of its volume setting, beneath the effects.
   static constexpr double kMusicShare = 0.6;
+  // Quiet for this long, with no music to play, the device is let go until the next sound.
+  static constexpr int kRestAfterMs = 5000;
 
   // Throws std::invalid_argument when the backend, reader or clock is missing. `log` receives
   // each line with its prefix; the default writes a warning.
@@ -91,6 +93,9 @@ class PlayerAudio final : public QObject, public GameAudio {
   // Runs one step against the device; on failure logs and returns false.
   bool guarded(const std::function<void()>& step);
   void report(const QString& error);
+  // Lets the device go after a quiet while; again later while a sound still plays.
+  void restLater();
+  void restDevice();
 
   std::shared_ptr<AudioBackend> backend_;
   SoundReader reader_;
@@ -120,6 +125,7 @@ class PlayerAudio final : public QObject, public GameAudio {
   // Timers that have fired; dropped later, never inside their own callback.
   std::vector<std::unique_ptr<Clock::Timer>> spent_;
   std::uint64_t nextDelayed_ = 0;
+  std::unique_ptr<Clock::Timer> rest_;
   std::set<QString> reported_;
 };
 

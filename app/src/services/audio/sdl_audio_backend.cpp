@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace morvane {
 
@@ -52,24 +53,66 @@ void SdlAudioBackend::open() {
     throw AudioError(*failure_);
   }
   opened_ = true;
+  if (std::exchange(resting_, false)) restore();
+}
+
+void SdlAudioBackend::restore() {
+  for (std::size_t i = 0; i < chunkBytes_.size(); ++i) {
+    chunks_.push_back(mix_->loadWavRw(reader(chunkBytes_[i]), 1));
+    // Decoded once already, so only a device short of memory fails here: the sound is then
+    // silent, as a failed one is.
+    if (!chunks_.back()) chunkBytes_[i].clear();
+  }
+  if (channels_ > 0) mix_->allocateChannels(channels_);
+  if (!musicBytes_.isEmpty()) music_ = mix_->loadMusRw(reader(musicBytes_), 1);
+  mix_->volumeMusic(musicVolume_);
+  if (!music_ || !musicLoops_) return;
+  // Started and paused where it stood, without a sound of it in between.
+  mix_->volumeMusic(0);
+  if (mix_->playMusic(music_, *musicLoops_) == 0) {
+    mix_->pauseMusic();
+    mix_->setMusicPosition(restingAt_);
+  }
+  mix_->volumeMusic(musicVolume_);
 }
 
 sdl::RWops* SdlAudioBackend::reader(const QByteArray& bytes) const {
   return sdl_->rwFromConstMem(bytes.constData(), static_cast<int>(bytes.size()));
 }
 
-void SdlAudioBackend::close() {
-  if (!opened_) return;
+void SdlAudioBackend::release() {
   mix_->haltChannel(-1);
   for (sdl::Chunk* chunk : chunks_)
-    mix_->freeChunk(chunk);
+    if (chunk) mix_->freeChunk(chunk);
   chunks_.clear();
   if (music_) mix_->freeMusic(music_);
   music_ = nullptr;
-  musicBytes_.clear();
   mix_->closeAudio();
   sdl_->quitSubSystem(sdl::kInitAudio);
   opened_ = false;
+}
+
+void SdlAudioBackend::close() {
+  if (opened_) release();
+  resting_ = false;
+  chunkBytes_.clear();
+  musicBytes_.clear();
+}
+
+bool SdlAudioBackend::rest() {
+  if (!opened_) return true;
+  for (int channel = 0; channel < channels_; ++channel)
+    if (mix_->playing(channel) != 0) return false;
+  if (mix_->playingMusic() != 0 && mix_->pausedMusic() == 0) return false;
+  if (music_ && musicLoops_) {
+    // Without the track's place it would start over when it is wanted again.
+    if (!mix_->getMusicPosition || !mix_->setMusicPosition) return false;
+    restingAt_ = mix_->getMusicPosition(music_);
+    if (restingAt_ < 0) return false;
+  }
+  release();
+  resting_ = true;
+  return true;
 }
 
 int SdlAudioBackend::loadChunk(const QByteArray& wav, const QString& name) {
@@ -77,6 +120,7 @@ int SdlAudioBackend::loadChunk(const QByteArray& wav, const QString& name) {
   sdl::Chunk* chunk = mix_->loadWavRw(reader(wav), 1);
   if (!chunk) throw AudioError(QStringLiteral("%1: %2").arg(name, sdl_->error()));
   chunks_.push_back(chunk);
+  chunkBytes_.push_back(wav);
   return static_cast<int>(chunks_.size()) - 1;
 }
 
@@ -100,6 +144,8 @@ void SdlAudioBackend::playChunk(int chunk, int channel, double volume) {
   open();
   if (chunk < 0 || chunk >= static_cast<int>(chunks_.size()))
     throw AudioError(QStringLiteral("no sound %1").arg(chunk));
+  if (!chunks_[static_cast<std::size_t>(chunk)])
+    throw AudioError(QStringLiteral("sound %1 was lost with the device").arg(chunk));
   if (channel < 0 || channel >= channels_)
     throw AudioError(QStringLiteral("no sound channel %1").arg(channel));
   mix_->volume(channel, mixerVolume(volume));
@@ -111,6 +157,7 @@ void SdlAudioBackend::loadMusic(const QByteArray& wav, const QString& name) {
   open();
   if (music_) mix_->freeMusic(music_);
   music_ = nullptr;
+  musicLoops_.reset();
   musicBytes_ = wav;
   music_ = mix_->loadMusRw(reader(musicBytes_), 1);
   if (!music_) {
@@ -124,6 +171,7 @@ void SdlAudioBackend::playMusic(int loops) {
   if (!music_) throw AudioError(QStringLiteral("no music loaded"));
   if (mix_->playMusic(music_, loops) != 0)
     throw AudioError(QStringLiteral("cannot play the music: %1").arg(sdl_->error()));
+  musicLoops_ = loops;
 }
 
 bool SdlAudioBackend::musicPlaying() const {
@@ -135,12 +183,14 @@ void SdlAudioBackend::pauseMusic() {
 }
 
 void SdlAudioBackend::resumeMusic() {
+  if (resting_) open();
   if (opened_) mix_->resumeMusic();
 }
 
 void SdlAudioBackend::setMusicVolume(double volume) {
   open();
-  mix_->volumeMusic(mixerVolume(volume));
+  musicVolume_ = mixerVolume(volume);
+  mix_->volumeMusic(musicVolume_);
 }
 
 }  // namespace morvane

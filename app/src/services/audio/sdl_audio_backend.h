@@ -31,9 +31,14 @@ class SdlAudioBackend final : public AudioBackend {
   void pauseMusic() override;
   void resumeMusic() override;
   void setMusicVolume(double volume) override;
+  bool rest() override;
 
  private:
+  // Frees what lives on the device and closes it; the bytes to make it all again stay.
+  void release();
   void close();
+  // After a rest: the sounds, channels and music as they were before it.
+  void restore();
   sdl::RWops* reader(const QByteArray& bytes) const;
 
   SdlLoader& loader_;
@@ -43,8 +48,13 @@ class SdlAudioBackend final : public AudioBackend {
   std::optional<QString> failure_;
   int channels_ = 0;
   std::vector<sdl::Chunk*> chunks_;
+  std::vector<QByteArray> chunkBytes_;  // each sound's file, to decode it again after a rest
   sdl::Music* music_ = nullptr;
   QByteArray musicBytes_;  // SDL streams the track from this memory while it plays
+  int musicVolume_ = sdl::kMixMaxVolume;
+  std::optional<int> musicLoops_;  // since the track was started
+  bool resting_ = false;
+  double restingAt_ = 0;  // where the paused track stood when the device was let go
 };
 
 }  // namespace morvane

@@ -29,6 +29,11 @@ class Binder {
     slot = reinterpret_cast<Fn>(dlsym(handle_, name));
     if (!slot) missing_.push_back(QString::fromLatin1(name));
   }
+  // Binds an entry point that older versions of the library lack, or leaves the slot null.
+  template <typename Fn>
+  void optional(Fn& slot, const char* name) {
+    slot = reinterpret_cast<Fn>(dlsym(handle_, name));
+  }
   // Why the library cannot be used, or empty.
   QString failure(const QByteArray& library) const {
     if (missing_.isEmpty()) return {};
@@ -77,6 +82,8 @@ void bindMixer(Binder& bind, MixerApi& api) {
   bind(api.pauseMusic, "Mix_PauseMusic");
   bind(api.resumeMusic, "Mix_ResumeMusic");
   bind(api.volumeMusic, "Mix_VolumeMusic");
+  bind.optional(api.getMusicPosition, "Mix_GetMusicPosition");
+  bind.optional(api.setMusicPosition, "Mix_SetMusicPosition");
 }
 
 }  // namespace

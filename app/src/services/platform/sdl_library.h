@@ -136,6 +136,9 @@ struct MixerApi {
   void (*pauseMusic)() = nullptr;
   void (*resumeMusic)() = nullptr;
   int (*volumeMusic)(int volume) = nullptr;
+  // Since SDL2_mixer 2.6; null before it.
+  double (*getMusicPosition)(sdl::Music* music) = nullptr;
+  int (*setMusicPosition)(double position) = nullptr;
 };
 
 // The file names the system's loader is asked for.

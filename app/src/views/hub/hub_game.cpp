@@ -105,7 +105,15 @@ void HubGame::showState(const GameState& state, bool newsUnread, std::optional<P
 }
 
 void HubGame::applyView(HubModel next) {
+  if (next == view()) return;
   const HubModel old = view();
+  // Where the labels were: they may move, grow or change their look with any change.
+  QRegion repaint;
+  const auto labelsArea = [this, &repaint] {
+    for (const QRectF& extent : HubRenderer::labelExtents(labels()))
+      repaint += extent.toAlignedRect();
+  };
+  if (loaded_) labelsArea();
   // Where owned lots change, what stood there before reaches as far as its box or picture.
   std::vector<std::size_t> lots;
   std::vector<QRectF> changed;
@@ -117,9 +125,10 @@ void HubGame::applyView(HubModel next) {
   }
   scene_.setView(std::move(next));
   ++generation_;
+  bool everywhere = false;
   if (!sameStillWorld(old, view())) {
-    const bool everywhere = old.night != view().night || old.tier != view().tier ||
-                            old.reduceMotion != view().reduceMotion || old.locked != view().locked;
+    everywhere = old.night != view().night || old.tier != view().tier ||
+                 old.reduceMotion != view().reduceMotion || old.locked != view().locked;
     if (everywhere) {
       renderer_.stillChanged();
     } else {
@@ -137,9 +146,20 @@ void HubGame::applyView(HubModel next) {
   const bool lockedGrew = old.locked.size() != view().locked.size() ||
                           !std::includes(view().locked.begin(), view().locked.end(),
                                          old.locked.begin(), old.locked.end());
-  if (loaded_ && (old.lots.size() != view().lots.size() || old.tier != view().tier || lockedGrew))
-    refit(camera_.userMoved());
-  update();
+  const bool refits =
+      old.lots.size() != view().lots.size() || old.tier != view().tier || lockedGrew;
+  if (loaded_ && refits) refit(camera_.userMoved());
+  if (!loaded_ || everywhere || refits) {
+    update();
+  } else {
+    // Only where the world changed and where the labels were and now are: a new highlight
+    // must not cost a frame of the whole city.
+    const QTransform world = frame().world();
+    for (const QRectF& r : changed)
+      repaint += world.mapRect(r).toAlignedRect().adjusted(-2, -2, 2, 2);
+    labelsArea();
+    update(repaint);
+  }
   wake();
 }
 

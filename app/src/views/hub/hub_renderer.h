@@ -46,7 +46,7 @@ struct HubMotion {
   QRectF area;
   QPoint at;
   std::int64_t step = 0;
-  QPointF velocity;   // view pixels a second by which its area travels
+  QPointF velocity;  // view pixels a second by which its area travels
   // Seconds until its next step, when it looks different; infinite while it stands still. On a
   // screen finer than the view it may already differ by a device pixel before then.
   double next = 0;
@@ -107,6 +107,8 @@ class HubRenderer {
   // or after a step: the step and the paint share one measure.
   const std::vector<HubMotion>& motions(const HubFrame& frame);
   std::vector<QRectF> movingAreas(const HubFrame& frame);
+  // Where each label draws, in the view.
+  static std::vector<QRectF> labelExtents(const HubLabels& labels);
 
  private:
   // The world rectangle an element draws into: empty when it draws nothing, none when unknown.
@@ -125,8 +127,6 @@ class HubRenderer {
   HubFrame layerFrame(const HubFrame& frame) const;
   // Draws the given device rectangles of the still world (all of it when whole).
   void drawStill(const HubFrame& frame, const std::vector<QRect>& stale, bool whole);
-  // Where each label draws, in the view.
-  static std::vector<QRectF> labelExtents(const HubLabels& labels);
   void drawLabels(const HubLabels& labels);
   // The labels' picture over the canvas, within the device rectangle.
   void blendLabels(QPainter& canvas, const QRect& device);
@@ -201,15 +201,15 @@ class HubRenderer {
   using LayerKey =
       std::tuple<QSize, double, double, int, std::optional<HubBuilding>, bool, std::uint32_t>;
   bool layerCaching_ = true;
-  QImage layer_;       // sky, still world and labels: the start of every frame
-  QImage worldLayer_;  // the still world alone, on transparent pixels
+  QImage layer_;                // sky, still world and labels: the start of every frame
+  QImage worldLayer_;           // the still world alone, on transparent pixels
   QImage groundLayer_;          // the ground alone, on transparent pixels
   QImage backdrop_;             // the ground over the sky
   bool backdropFinal_ = false;  // whether both show the still world as it is
   QImage skyLayer_;
   QImage labelLayer_;    // the labels alone, on transparent pixels
   QRegion labelPixels_;  // where they reach in it
-  QImage scratch_;  // where a part around what moves is drawn before it is copied
+  QImage scratch_;       // where a part around what moves is drawn before it is copied
   // The moving and the still items in a part, by their place in the depth order.
   std::vector<std::size_t> partMoving_;
   std::vector<std::size_t> partStill_;
