@@ -87,6 +87,16 @@ class LessonGate : public QWidget {
   const Theme& theme() const;
   bool scrollFirst(QObject* watched, QWheelEvent* wheel);
 
+  // What place() sets the card and the child by.
+  struct Placing {
+    QSize room;
+    const QWidget* card = nullptr;
+    QSize childHint;
+    QSize childLeast;
+    bool operator==(const Placing&) const = default;
+  };
+  Placing placing() const;
+
   AppContext& context_;
   std::vector<std::string> features_;
   QWidget* child_;
@@ -97,6 +107,7 @@ class LessonGate : public QWidget {
   std::vector<QWidget*> childViewports_;
   std::optional<std::string> shown_;
   std::vector<Subscription> watches_;
+  std::optional<Placing> placed_;
 };
 
 // The notice a tab shows while its feature is still locked: a lock and "Unlocks in a later
