@@ -581,6 +581,8 @@ PanelView* GameScreen::viewOf(Panel panel, std::function<void()> onClose) {
   if (kept && Overlay::of(kept)) return new PanelView(context_, panel, std::move(onClose));
   if (!kept) {
     kept = new PanelView(context_, panel, std::move(onClose), paneCard_);
+    // Until asked for: a pane that opens for the first time would show every child it has.
+    kept->hide();
     return kept;
   }
   kept->setOnClose(std::move(onClose));
