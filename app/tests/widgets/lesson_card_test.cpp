@@ -318,6 +318,45 @@ TEST_F(LessonGateTest, TheCardKeepsTheHeightItsTextNeedsAndThePageARoomOfItsOwn)
   }
 }
 
+// Counts the layout requests an object receives.
+class LayoutRequests : public QObject {
+ public:
+  int count = 0;
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::LayoutRequest) ++count;
+    return false;
+  }
+};
+
+TEST_F(LessonGateTest, AShownCardComesToRestOnceLaidOut) {
+  start();
+  // Placing the card measures it; each measure must not ask for another placing, round after
+  // round, while the gate shows (a processor kept busy and the panel repainted without end).
+  for (const QSize size : {QSize(420, 800), QSize(300, 260), QSize(200, 180)}) {
+    SCOPED_TRACE(size.height());
+    Page page;
+    LessonGate gate(context(), {"bank.rd"}, page.area);
+    gate.resize(size);
+    gate.show();
+    ASSERT_TRUE(card(gate));
+    for (int i = 0; i < 5; ++i)
+      QCoreApplication::processEvents();
+    auto* sheet = gate.findChild<QWidget*>(QStringLiteral("lesson.sheet"));
+    ASSERT_TRUE(sheet);
+    LayoutRequests requests;
+    sheet->installEventFilter(&requests);
+    for (int i = 0; i < 3; ++i)
+      QCoreApplication::processEvents();
+    EXPECT_EQ(requests.count, 0);
+
+    // A page that grows is still placed anew below the card.
+    page.area->setMinimumHeight(page.area->minimumHeight() + 40);
+    for (int i = 0; i < 3; ++i)
+      QCoreApplication::processEvents();
+    EXPECT_GE(page.area->height(), page.area->minimumHeight());
+  }
+}
+
 TEST_F(LessonGateTest, TheExplanationMeasuresItselfAgainInANewFont) {
   start();
   Page page;

@@ -364,7 +364,6 @@ void GameScreen::refresh() {
 }
 
 void GameScreen::placePanels() {
-  const Theme& theme = *context_.theme().get();
   const PanelPlacement place = placement();
   if (!place.pane) {
     paneBox_->hide();
@@ -379,8 +378,8 @@ void GameScreen::placePanels() {
     // A focus inside the panel that goes moves to the new panel's button, not to whatever Qt
     // would find next (the back arrow).
     QWidget* focus = QApplication::focusWidget();
-    const bool focusGoes = paneView_ && paneView_->panel() != *place.pane && focus &&
-                           paneView_->isAncestorOf(focus);
+    const bool focusGoes =
+        paneView_ && paneView_->panel() != *place.pane && focus && paneView_->isAncestorOf(focus);
     if (focusGoes)
       if (PanelButtonStrip* strip = panelButtons())
         if (QWidget* button = strip->button(*place.pane); button && button->isVisible())
@@ -400,13 +399,33 @@ void GameScreen::placePanels() {
       paneView_->show();
     }
   }
+  sizePane();
+  paneBox_->show();
+}
+
+void GameScreen::sizePane() {
+  const Theme& theme = *context_.theme().get();
   const ScreenLayout screen(logicalSize(QSizeF(size()), context_.uiScale().get()));
   paneBox_->setFixedWidth(theme.px(screen.paneWidth()));
   // The gap is at the window's edge, on the end side in either reading direction.
   const int edge = theme.px(12);
   paneBox_->layout()->setContentsMargins(isRightToLeft() ? edge : 0, theme.px(8),
                                          isRightToLeft() ? 0 : edge, theme.px(8));
-  paneBox_->show();
+}
+
+QSize GameScreen::paneRoom() {
+  if (layout_ == GameLayout::sheet) return {};
+  if (paneBox_->isVisible()) return paneCard_->layout()->contentsRect().size();
+  // A rail with no panel open: the room the pane's card will give once it opens beside the city.
+  sizePane();
+  paneCard_->ensurePolished();
+  const QMargins box = paneBox_->layout()->contentsMargins();
+  const QMargins card = paneCard_->contentsMargins() + paneCard_->layout()->contentsMargins();
+  const int width =
+      paneBox_->minimumWidth() - box.left() - box.right() - card.left() - card.right();
+  const int height =
+      cityBox_->parentWidget()->height() - box.top() - box.bottom() - card.top() - card.bottom();
+  return QSize(std::max(0, width), std::max(0, height));
 }
 
 void GameScreen::followLayout(GameLayout layout) {
@@ -562,6 +581,8 @@ PanelView* GameScreen::viewOf(Panel panel, std::function<void()> onClose) {
   if (kept && Overlay::of(kept)) return new PanelView(context_, panel, std::move(onClose));
   if (!kept) {
     kept = new PanelView(context_, panel, std::move(onClose), paneCard_);
+    // Until asked for: a pane that opens for the first time would show every child it has.
+    kept->hide();
     return kept;
   }
   kept->setOnClose(std::move(onClose));
@@ -608,9 +629,8 @@ void GameScreen::prepareNext() {
       viewOf(panel, {});
       return prepareLater(kPrepareEveryMs);
     }
-    if (view->isHidden() &&
-        view->prepareStep(paneBox_->isVisible() ? paneCard_->contentsRect().size() : QSize()))
-      return prepareLater(kPrepareEveryMs);
+    // Out of sight: hidden, or beside a pane that has not opened yet.
+    if (!view->isVisible() && view->prepareStep(paneRoom())) return prepareLater(kPrepareEveryMs);
   }
   prepared_ = true;
 }

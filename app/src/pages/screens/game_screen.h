@@ -99,6 +99,11 @@ class GameScreen : public QWidget {
   void followLayout(GameLayout layout);
   void refresh();
   void placePanels();
+  // The side pane's width and margins for the window's size.
+  void sizePane();
+  // The room a panel shown in the side pane has, also while the pane is closed; empty where
+  // panels open in a sheet.
+  QSize paneRoom();
   void showSheet(Panel panel);
   // The panel's view, built the first time it is asked for and kept for the next, started
   // afresh when it was out of sight.

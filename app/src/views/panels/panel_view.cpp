@@ -5,9 +5,11 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStackedWidget>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app_localizations.h"
 #include "context/app_context.h"
@@ -113,20 +115,41 @@ bool PanelView::prepareStep(QSize size) {
       return true;
     }
   }
-  if (laidOut_) return false;
-  laidOut_ = true;
-  ensurePolished();
-  if (!size.isEmpty() && isHidden()) {
-    resize(size);
-    layout()->activate();
-    // A first paint matches the style's rules to every part and lays out its texts; done here,
-    // out of sight, the first showing costs what any later one does.
-    const qreal ratio = devicePixelRatioF();
-    QImage scratch((QSizeF(size) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
-    scratch.setDevicePixelRatio(ratio);
-    render(&scratch);
+  if (!laidOut_) {
+    laidOut_ = true;
+    ensurePolished();
+    if (!size.isEmpty() && !isVisible()) {
+      resize(size);
+      layout()->activate();
+      // A first paint matches the style's rules to every part and lays out its texts; done
+      // here, out of sight, the first showing costs what any later one does.
+      paintAside(this);
+    }
+    return true;
   }
-  return true;
+  if (size.isEmpty() || isVisible()) return false;
+  // Then each tab not chosen, one a step, at the size the tab's stack gives it.
+  for (QStackedWidget* stack : body_->findChildren<QStackedWidget*>()) {
+    for (int i = 0; i < stack->count(); ++i) {
+      QWidget* page = stack->widget(i);
+      if (page == stack->currentWidget() || stack->size().isEmpty() ||
+          std::find(pagesPainted_.begin(), pagesPainted_.end(), page) != pagesPainted_.end())
+        continue;
+      pagesPainted_.emplace_back(page);
+      page->resize(stack->size());
+      if (page->layout()) page->layout()->activate();
+      paintAside(page);
+      return true;
+    }
+  }
+  return false;
+}
+
+void PanelView::paintAside(QWidget* widget) {
+  const qreal ratio = devicePixelRatioF();
+  QImage scratch((QSizeF(widget->size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+  scratch.setDevicePixelRatio(ratio);
+  widget->render(&scratch);
 }
 
 void PanelView::startAfresh() {

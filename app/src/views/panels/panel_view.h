@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 #include <functional>
+#include <vector>
 
 #include "panels/panel.h"
 
@@ -32,7 +34,8 @@ class PanelView : public QWidget {
   void startAfresh();
   // Builds, while out of sight, one more piece of what showing the view (or choosing one of its
   // tabs) would build, so that it then shows at once; last, styles and lays it out for `size`,
-  // the room it is to have, when known. Returns false once nothing is left to do.
+  // the room it is to have, when known, and each of its tabs not chosen. Returns false once
+  // nothing is left to do.
   bool prepareStep(QSize size);
   QLabel* titleLabel() const { return title_; }
   // Null without onClose.
@@ -47,7 +50,11 @@ class PanelView : public QWidget {
   QHBoxLayout* header_ = nullptr;
   QToolButton* close_ = nullptr;
   QWidget* body_ = nullptr;
+  // Paints the widget once into a picture thrown away.
+  void paintAside(QWidget* widget);
+
   bool laidOut_ = false;
+  std::vector<QPointer<QWidget>> pagesPainted_;
 };
 
 // The panel's body alone, as the frame shows it: home and work behind their lessons.
