@@ -312,72 +312,6 @@ WorldState world(JsonScanner& s) {
 
 // ---- Player
 
-PlayerStats stats(JsonScanner& s) {
-  MemberReader m(s);
-  PlayerStats r;
-  r.capitalGainsTax = m.moneyOr("capitalGainsTax", Money());
-  r.claimsPaid = m.moneyOr("claimsPaid", Money());
-  r.coupons = m.moneyOr("coupons", Money());
-  r.coursesCompleted = m.integerOr("coursesCompleted", 0);
-  r.dividends = m.money("dividends");
-  r.eventCosts = m.money("eventCosts");
-  r.feesPaid = m.money("feesPaid");
-  r.interestEarned = m.money("interestEarned");
-  r.interestPaid = m.money("interestPaid");
-  r.loansRepaid = m.integerOr("loansRepaid", 0);
-  r.premiumsPaid = m.moneyOr("premiumsPaid", Money());
-  r.realizedGains = m.money("realizedGains");
-  r.salaryEarned = m.money("salaryEarned");
-  r.taxPaid = m.money("taxPaid");
-  m.end();
-  return r;
-}
-
-Expense expense(JsonScanner& s) {
-  MemberReader m(s);
-  Expense r;
-  r.amount = m.money("amount");
-  r.category = m.text("category");
-  r.id = m.text("id");
-  r.inflationIndexed = m.booleanOr("inflationIndexed", false);
-  r.label = localizedOr(m, s, "label");
-  r.monthsLeft = m.optionalInteger("monthsLeft");
-  m.end();
-  return r;
-}
-
-InsurancePolicy policy(JsonScanner& s) {
-  MemberReader m(s);
-  InsurancePolicy r;
-  r.id = m.integer("id");
-  r.policyId = m.text("policyId");
-  r.premium = m.money("premium");
-  r.startMonth = m.integer("startMonth");
-  m.end();
-  return r;
-}
-
-CashFlow cashFlow(JsonScanner& s) {
-  MemberReader m(s);
-  CashFlow r;
-  r.amount = m.money("amount");
-  r.category = m.text("category");
-  r.label = optionalLocalized(m, s, "label");
-  r.ref = m.optionalText("ref");
-  m.end();
-  return r;
-}
-
-SalaryChange salaryChange(JsonScanner& s) {
-  MemberReader m(s);
-  SalaryChange r;
-  if (const auto amount = m.optionalInteger("amount")) r.amount = Money(*amount);
-  r.monthsLeft = m.integer("monthsLeft");
-  r.pct = m.real("pct");
-  m.end();
-  return r;
-}
-
 PlayerState player(JsonScanner& s) {
   MemberReader m(s);
   PlayerState p;
@@ -390,24 +324,17 @@ PlayerState player(JsonScanner& s) {
     keyedObject(s, [&](const std::string& event) { p.choices.emplace(event, s.readString()); });
   }
   if (m.has("completedCourses")) p.completedCourses = strings(s);
-  if (m.has("course")) {
-    MemberReader c(s);
-    CourseEnrollment course;
-    course.courseId = c.text("courseId");
-    course.monthsLeft = c.integer("monthsLeft");
-    c.end();
-    p.course = std::move(course);
-  }
+  if (m.has("course")) p.course = record<CourseEnrollment>(s);
   p.creditScore = m.integer("creditScore");
   p.defaults = m.integer("defaults");
-  p.expenses = listOr<Expense>(m, s, "expenses", expense);
+  p.expenses = listOr<Expense>(m, s, "expenses", record<Expense>);
   p.fds = listOr<FixedDeposit>(m, s, "fds", record<FixedDeposit>);
   p.fundLots = listOr<FundLot>(m, s, "fundLots", record<FundLot>);
   p.gainsLongTerm = m.moneyOr("gainsLongTerm", Money());
   p.gainsShortTerm = m.moneyOr("gainsShortTerm", Money());
   p.id = m.text("id");
   p.jobTitle = localizedOr(m, s, "jobTitle");
-  p.journal = listOr<CashFlow>(m, s, "journal", cashFlow);
+  p.journal = listOr<CashFlow>(m, s, "journal", record<CashFlow>);
   p.journalStartCash = m.money("journalStartCash");
   p.layoffMonthsLeft = m.integer("layoffMonthsLeft");
   p.loans = listOr<Loan>(m, s, "loans", record<Loan>);
@@ -415,15 +342,15 @@ PlayerState player(JsonScanner& s) {
   p.orders = listOr<TradeOrder>(m, s, "orders", record<TradeOrder>);
   p.overdue = m.money("overdue");
   p.pension = m.moneyOr("pension", Money());
-  p.policies = listOr<InsurancePolicy>(m, s, "policies", policy);
+  p.policies = listOr<InsurancePolicy>(m, s, "policies", record<InsurancePolicy>);
   p.properties = listOr<Property>(m, s, "properties", record<Property>);
   p.raisePct = m.real("raisePct");
   p.rds = listOr<RecurringDeposit>(m, s, "rds", record<RecurringDeposit>);
   p.salary = m.money("salary");
-  p.salaryChanges = listOr<SalaryChange>(m, s, "salaryChanges", salaryChange);
+  p.salaryChanges = listOr<SalaryChange>(m, s, "salaryChanges", record<SalaryChange>);
   p.sips = listOr<Sip>(m, s, "sips", record<Sip>);
   m.require("stats");
-  p.stats = stats(s);
+  p.stats = record<PlayerStats>(s);
   p.stockLots = listOr<StockLot>(m, s, "stockLots", record<StockLot>);
   p.wellbeing = m.integerOr("wellbeing", 60);
   m.end();

@@ -208,57 +208,6 @@ void writeWorld(std::string& out, const WorldState& w) {
 
 // ---- Player
 
-void writeStats(std::string& out, const PlayerStats& s) {
-  MemberWriter m(out);
-  m.money("capitalGainsTax", s.capitalGainsTax);
-  m.money("claimsPaid", s.claimsPaid);
-  m.money("coupons", s.coupons);
-  m.integer("coursesCompleted", s.coursesCompleted);
-  m.money("dividends", s.dividends);
-  m.money("eventCosts", s.eventCosts);
-  m.money("feesPaid", s.feesPaid);
-  m.money("interestEarned", s.interestEarned);
-  m.money("interestPaid", s.interestPaid);
-  m.integer("loansRepaid", s.loansRepaid);
-  m.money("premiumsPaid", s.premiumsPaid);
-  m.money("realizedGains", s.realizedGains);
-  m.money("salaryEarned", s.salaryEarned);
-  m.money("taxPaid", s.taxPaid);
-}
-
-void writeExpense(std::string& out, const Expense& e) {
-  MemberWriter m(out);
-  m.money("amount", e.amount);
-  m.text("category", e.category);
-  m.text("id", e.id);
-  m.boolean("inflationIndexed", e.inflationIndexed);
-  writeText(m.key("label"), e.label);
-  if (e.monthsLeft) m.integer("monthsLeft", *e.monthsLeft);
-}
-
-void writePolicy(std::string& out, const InsurancePolicy& p) {
-  MemberWriter m(out);
-  m.integer("id", p.id);
-  m.text("policyId", p.policyId);
-  m.money("premium", p.premium);
-  m.integer("startMonth", p.startMonth);
-}
-
-void writeCashFlow(std::string& out, const CashFlow& f) {
-  MemberWriter m(out);
-  m.money("amount", f.amount);
-  m.text("category", f.category);
-  if (f.label) writeText(m.key("label"), *f.label);
-  if (f.ref) m.text("ref", *f.ref);
-}
-
-void writeSalaryChange(std::string& out, const SalaryChange& c) {
-  MemberWriter m(out);
-  if (c.amount) m.money("amount", *c.amount);
-  m.integer("monthsLeft", c.monthsLeft);
-  m.real("pct", c.pct);
-}
-
 void writePlayer(std::string& out, const PlayerState& p) {
   MemberWriter m(out);
   if (!p.boardSeats.empty()) writeList(m.key("boardSeats"), p.boardSeats, writeRecord<BoardSeat>);
@@ -271,21 +220,17 @@ void writePlayer(std::string& out, const PlayerState& p) {
              [](std::string& o, const std::string& option) { appendJsonString(o, option); });
   }
   if (!p.completedCourses.empty()) writeStrings(m.key("completedCourses"), p.completedCourses);
-  if (p.course) {
-    MemberWriter course(m.key("course"));
-    course.text("courseId", p.course->courseId);
-    course.integer("monthsLeft", p.course->monthsLeft);
-  }
+  if (p.course) writeRecord(m.key("course"), *p.course);
   m.integer("creditScore", p.creditScore);
   m.integer("defaults", p.defaults);
-  writeList(m.key("expenses"), p.expenses, writeExpense);
+  writeList(m.key("expenses"), p.expenses, writeRecord<Expense>);
   writeList(m.key("fds"), p.fds, writeRecord<FixedDeposit>);
   writeList(m.key("fundLots"), p.fundLots, writeRecord<FundLot>);
   m.money("gainsLongTerm", p.gainsLongTerm);
   m.money("gainsShortTerm", p.gainsShortTerm);
   m.text("id", p.id);
   writeText(m.key("jobTitle"), p.jobTitle);
-  writeList(m.key("journal"), p.journal, writeCashFlow);
+  writeList(m.key("journal"), p.journal, writeRecord<CashFlow>);
   m.money("journalStartCash", p.journalStartCash);
   m.integer("layoffMonthsLeft", p.layoffMonthsLeft);
   writeList(m.key("loans"), p.loans, writeRecord<Loan>);
@@ -293,16 +238,16 @@ void writePlayer(std::string& out, const PlayerState& p) {
   writeList(m.key("orders"), p.orders, writeRecord<TradeOrder>);
   m.money("overdue", p.overdue);
   if (!p.pension.isZero()) m.money("pension", p.pension);
-  writeList(m.key("policies"), p.policies, writePolicy);
+  writeList(m.key("policies"), p.policies, writeRecord<InsurancePolicy>);
   writeList(m.key("properties"), p.properties, writeRecord<Property>);
   m.real("raisePct", p.raisePct);
   writeList(m.key("rds"), p.rds, writeRecord<RecurringDeposit>);
   m.money("salary", p.salary);
   if (!p.salaryChanges.empty()) {
-    writeList(m.key("salaryChanges"), p.salaryChanges, writeSalaryChange);
+    writeList(m.key("salaryChanges"), p.salaryChanges, writeRecord<SalaryChange>);
   }
   writeList(m.key("sips"), p.sips, writeRecord<Sip>);
-  writeStats(m.key("stats"), p.stats);
+  writeRecord(m.key("stats"), p.stats);
   writeList(m.key("stockLots"), p.stockLots, writeRecord<StockLot>);
   m.integer("wellbeing", p.wellbeing);
 }

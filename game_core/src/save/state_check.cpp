@@ -97,7 +97,11 @@ void checkFields(const R& r, const std::string& record) {
 // A described record named by its noun and its number.
 template <typename R>
 std::string recordName(const R& r) {
-  return where(R::kNoun, r.id);
+  if constexpr (std::is_same_v<std::remove_cvref_t<decltype(r.id)>, std::string>) {
+    return std::string(R::kNoun) + " " + r.id;
+  } else {
+    return where(R::kNoun, r.id);
+  }
 }
 
 void checkWorld(const WorldState& w) {
@@ -153,13 +157,10 @@ void checkPlayer(const PlayerState& p, const WorldState& world) {
   count(p.creditScore, player, "creditScore");
   count(p.defaults, player, "defaults");
   count(p.wellbeing, player, "wellbeing");
-  const PlayerStats& s = p.stats;
-  count(s.loansRepaid, player, "loansRepaid");
-  count(s.coursesCompleted, player, "coursesCompleted");
+  checkFields(p.stats, player);
 
-  for (const Expense& e : p.expenses) {
-    if (e.monthsLeft) count(*e.monthsLeft, "expense " + e.id, "monthsLeft");
-  }
+  for (const Expense& e : p.expenses)
+    checkFields(e, recordName(e));
   for (const StockLot& l : p.stockLots) {
     const std::string record = recordName(l);
     // At the market's price; a lot of a security the world no longer prices at the least one.
@@ -190,10 +191,9 @@ void checkPlayer(const PlayerState& p, const WorldState& world) {
   for (const Loan& l : p.loans)
     checkFields(l, recordName(l));
   if (p.card) checkFields(*p.card, std::string(CreditCard::kNoun));
-  for (const InsurancePolicy& policy : p.policies) {
-    month(policy.startMonth, where("policy", policy.id), "startMonth");
-  }
-  if (p.course) count(p.course->monthsLeft, "course", "monthsLeft");
+  for (const InsurancePolicy& policy : p.policies)
+    checkFields(policy, recordName(policy));
+  if (p.course) checkFields(*p.course, std::string(CourseEnrollment::kNoun));
   for (const Property& property : p.properties)
     checkFields(property, recordName(property));
   for (const OwnedBusiness& b : p.businesses)

@@ -83,7 +83,6 @@ void recordAmounts(Rec& r, Visit& visit) {
 template <typename Player, typename Visit>
 void playerAmounts(Player& p, Visit& visit, const PlayerState* before) {
   const AmountRecord player{"player", p.id};
-  auto& s = p.stats;
   visit(p.cash, player, "cash");
   visit(p.salary, player, "salary");
   visit(p.overdue, player, "overdue");
@@ -91,25 +90,15 @@ void playerAmounts(Player& p, Visit& visit, const PlayerState* before) {
   visit(p.gainsLongTerm, player, "gainsLongTerm");
   visit(p.journalStartCash, player, "journalStartCash");
   visit(p.pension, player, "pension");
-  visit(s.interestEarned, player, "interestEarned");
-  visit(s.interestPaid, player, "interestPaid");
-  visit(s.feesPaid, player, "feesPaid");
-  visit(s.taxPaid, player, "taxPaid");
-  visit(s.dividends, player, "dividends");
-  visit(s.eventCosts, player, "eventCosts");
-  visit(s.realizedGains, player, "realizedGains");
-  visit(s.salaryEarned, player, "salaryEarned");
-  visit(s.premiumsPaid, player, "premiumsPaid");
-  visit(s.claimsPaid, player, "claimsPaid");
-  visit(s.capitalGainsTax, player, "capitalGainsTax");
-  visit(s.coupons, player, "coupons");
+  record_fields::forEachMoney(
+      p.stats, [&](auto& amount, std::string_view key) { visit(amount, player, key); });
   if (auto* journal = walked(p.journal, before ? &before->journal : nullptr))
     for (auto& flow : *journal)
       visit(flow.amount, player, "journal");
   for (auto& change : p.salaryChanges)
     if (change.amount) visit(*change.amount, player, "salaryChanges");
   for (auto& e : p.expenses)
-    visit(e.amount, AmountRecord{"expense", e.id}, "amount");
+    recordAmounts(e, visit);
   if (auto* lots = walked(p.stockLots, before ? &before->stockLots : nullptr))
     for (auto& l : *lots)
       recordAmounts(l, visit);
@@ -126,7 +115,7 @@ void playerAmounts(Player& p, Visit& visit, const PlayerState* before) {
     recordAmounts(l, visit);
   if (p.card) recordAmounts(*p.card, visit);
   for (auto& policy : p.policies)
-    visit(policy.premium, AmountRecord("policy", policy.id), "premium");
+    recordAmounts(policy, visit);
   for (auto& property : p.properties)
     recordAmounts(property, visit);
   for (auto& b : p.businesses)
