@@ -150,12 +150,6 @@ LocalizedText localizedOr(MemberReader& m, JsonScanner& s, std::string_view key)
   return m.has(key) ? localized(s) : LocalizedText();
 }
 
-std::optional<LocalizedText> optionalLocalized(MemberReader& m, JsonScanner& s,
-                                               std::string_view key) {
-  if (!m.has(key)) return std::nullopt;
-  return localized(s);
-}
-
 // An object keyed by data, keys strictly ascending as canonical JSON writes them (so none
 // repeats).
 template <typename Read>
@@ -181,41 +175,46 @@ R record(JsonScanner& s) {
     using M = typename std::remove_cvref_t<decltype(f)>::Member;
     using V = record_fields::ValueOfT<M>;
     M& out = r.*f.member;
-    const auto value = [&]() -> V {
-      if constexpr (std::is_same_v<V, std::int64_t>) {
-        return s.readInt();
-      } else if constexpr (std::is_same_v<V, Money> || std::is_same_v<V, Rate>) {
-        return V(s.readInt());
-      } else if constexpr (std::is_same_v<V, double>) {
-        return s.readNumber();
-      } else if constexpr (std::is_same_v<V, bool>) {
-        return s.readBool();
-      } else if constexpr (std::is_same_v<V, std::string>) {
-        return s.readString();
-      } else if constexpr (std::is_same_v<V, LocalizedText>) {
-        return localized(s);
-      } else {
-        static_assert(std::is_enum_v<V>, "a field of a kind records do not hold");
-        const std::string name = s.readString();
-        for (std::size_t i = 0; i < f.nameCount; ++i) {
-          if (f.names[i] == name) return static_cast<V>(i);
-        }
-        unexpected();
-      }
-    };
-    if constexpr (record_fields::IsOptional<M>::value) {
-      if (m.has(f.key)) out = value();
-    } else if constexpr (std::is_same_v<M, LocalizedText>) {
-      if (m.has(f.key)) out = value();
+    if constexpr (record_fields::IsRecordList<M>::value) {
+      using T = typename M::value_type;
+      if (m.has(f.key)) out = listOf<T>(s, record<T>);
+    } else if constexpr (std::is_same_v<M, std::vector<std::string>>) {
+      if (m.has(f.key)) out = strings(s);
     } else {
-      if constexpr (record_fields::kIsScalar<M>) {
-        if (f.hasFallback) {
-          out = m.has(f.key) ? value() : f.fallback;
-          return;
+      const auto value = [&]() -> V {
+        if constexpr (std::is_same_v<V, std::int64_t>) {
+          return s.readInt();
+        } else if constexpr (std::is_same_v<V, Money> || std::is_same_v<V, Rate>) {
+          return V(s.readInt());
+        } else if constexpr (std::is_same_v<V, double>) {
+          return s.readNumber();
+        } else if constexpr (std::is_same_v<V, bool>) {
+          return s.readBool();
+        } else if constexpr (std::is_same_v<V, std::string>) {
+          return s.readString();
+        } else if constexpr (std::is_same_v<V, LocalizedText>) {
+          return localized(s);
+        } else {
+          static_assert(std::is_enum_v<V>, "a field of a kind records do not hold");
+          const std::string name = s.readString();
+          for (std::size_t i = 0; i < f.nameCount; ++i) {
+            if (f.names[i] == name) return static_cast<V>(i);
+          }
+          unexpected();
         }
+      };
+      if constexpr (record_fields::IsOptional<M>::value || std::is_same_v<M, LocalizedText>) {
+        if (m.has(f.key)) out = value();
+      } else {
+        if constexpr (record_fields::kIsScalar<M>) {
+          if (f.hasFallback) {
+            out = m.has(f.key) ? value() : f.fallback;
+            return;
+          }
+        }
+        m.require(f.key);
+        out = value();
       }
-      m.require(f.key);
-      out = value();
     }
   });
   m.end();
@@ -359,60 +358,8 @@ PlayerState player(JsonScanner& s) {
 
 // ---- Decisions, news, reports
 
-DecisionOption option(JsonScanner& s) {
-  MemberReader m(s);
-  DecisionOption r;
-  r.id = m.text("id");
-  r.label = localizedOr(m, s, "label");
-  r.lesson = optionalLocalized(m, s, "lesson");
-  m.end();
-  return r;
-}
-
-PendingDecision decision(JsonScanner& s) {
-  MemberReader m(s);
-  PendingDecision r;
-  r.amount = m.money("amount");
-  r.eventId = m.text("eventId");
-  r.id = m.text("id");
-  r.options = listOr<DecisionOption>(m, s, "options", option);
-  m.end();
-  return r;
-}
-
-NewsItem news(JsonScanner& s) {
-  MemberReader m(s);
-  NewsItem r;
-  r.kind = m.text("kind");
-  r.sentiment = m.integer("sentiment");
-  r.target = m.optionalText("target");
-  r.templateId = m.text("templateId");
-  m.end();
-  return r;
-}
-
-ReportLine reportLine(JsonScanner& s) {
-  MemberReader m(s);
-  ReportLine r;
-  r.amount = m.money("amount");
-  r.category = m.text("category");
-  r.label = optionalLocalized(m, s, "label");
-  m.end();
-  return r;
-}
-
 std::shared_ptr<const MonthReport> report(JsonScanner& s) {
-  MemberReader m(s);
-  MonthReport r;
-  r.cashEnd = m.money("cashEnd");
-  r.cashStart = m.money("cashStart");
-  if (m.has("events")) r.events = strings(s);
-  r.lines = listOr<ReportLine>(m, s, "lines", reportLine);
-  r.month = m.integer("month");
-  r.netWorth = m.money("netWorth");
-  if (m.has("notes")) r.notes = strings(s);
-  m.end();
-  return std::make_shared<const MonthReport>(std::move(r));
+  return std::make_shared<const MonthReport>(record<MonthReport>(s));
 }
 
 GameState state(JsonScanner& s) {
@@ -429,14 +376,14 @@ GameState state(JsonScanner& s) {
     }
     g.customLevel = CustomLevel::make(std::move(parsed));
   }
-  g.decisions = listOr<PendingDecision>(m, s, "decisions", decision);
+  g.decisions = listOr<PendingDecision>(m, s, "decisions", record<PendingDecision>);
   g.endReason = m.optionalText("endReason");
   g.levelId = m.text("levelId");
   g.month = m.integer("month");
   if (m.has("netWorthHistory")) {
     g.netWorthHistory = listOf<Money>(s, [](JsonScanner& sc) { return Money(sc.readInt()); });
   }
-  g.news = listOr<NewsItem>(m, s, "news", news);
+  g.news = listOr<NewsItem>(m, s, "news", record<NewsItem>);
   g.nextId = m.integer("nextId");
   g.players = listOr<PlayerState>(m, s, "players", player);
   if (m.has("reports")) {

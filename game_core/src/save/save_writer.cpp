@@ -126,6 +126,10 @@ void writeRecord(std::string& out, const R& r) {
         appendJsonString(o, value);
       } else if constexpr (std::is_same_v<V, LocalizedText>) {
         writeText(o, value);
+      } else if constexpr (record_fields::IsRecordList<V>::value) {
+        writeList(o, value, writeRecord<typename V::value_type>);
+      } else if constexpr (std::is_same_v<V, std::vector<std::string>>) {
+        writeStrings(o, value);
       } else {
         static_assert(std::is_enum_v<V>, "a field of a kind records do not hold");
         appendJsonString(o, f.nameOf(value));
@@ -254,57 +258,20 @@ void writePlayer(std::string& out, const PlayerState& p) {
 
 // ---- Decisions, news, reports
 
-void writeDecision(std::string& out, const PendingDecision& d) {
-  MemberWriter m(out);
-  m.money("amount", d.amount);
-  m.text("eventId", d.eventId);
-  m.text("id", d.id);
-  writeList(m.key("options"), d.options, [](std::string& o, const DecisionOption& option) {
-    MemberWriter opt(o);
-    opt.text("id", option.id);
-    writeText(opt.key("label"), option.label);
-    if (option.lesson) writeText(opt.key("lesson"), *option.lesson);
-  });
-}
-
-void writeNews(std::string& out, const NewsItem& n) {
-  MemberWriter m(out);
-  m.text("kind", n.kind);
-  m.integer("sentiment", n.sentiment);
-  if (n.target) m.text("target", *n.target);
-  m.text("templateId", n.templateId);
-}
-
-void writeReport(std::string& out, const MonthReport& r) {
-  MemberWriter m(out);
-  m.money("cashEnd", r.cashEnd);
-  m.money("cashStart", r.cashStart);
-  writeStrings(m.key("events"), r.events);
-  writeList(m.key("lines"), r.lines, [](std::string& o, const ReportLine& line) {
-    MemberWriter l(o);
-    l.money("amount", line.amount);
-    l.text("category", line.category);
-    if (line.label) writeText(l.key("label"), *line.label);
-  });
-  m.integer("month", r.month);
-  m.money("netWorth", r.netWorth);
-  writeStrings(m.key("notes"), r.notes);
-}
-
 void writeState(std::string& out, const GameState& s) {
   MemberWriter m(out);
   if (s.customLevel) appendCanonicalJson(m.key("customLevel"), s.customLevel->map());
-  writeList(m.key("decisions"), s.decisions, writeDecision);
+  writeList(m.key("decisions"), s.decisions, writeRecord<PendingDecision>);
   if (s.endReason) m.text("endReason", *s.endReason);
   m.text("levelId", s.levelId);
   m.integer("month", s.month);
   writeMoneys(m.key("netWorthHistory"), s.netWorthHistory);
-  writeList(m.key("news"), s.news, writeNews);
+  writeList(m.key("news"), s.news, writeRecord<NewsItem>);
   m.integer("nextId", s.nextId);
   writeList(m.key("players"), s.players, writePlayer);
   writeList(
       m.key("reports"), s.reports,
-      [](std::string& o, const std::shared_ptr<const MonthReport>& r) { writeReport(o, *r); });
+      [](std::string& o, const std::shared_ptr<const MonthReport>& r) { writeRecord(o, *r); });
   m.integer("schemaVersion", s.schemaVersion);
   m.integer("seed", s.seed);
   m.integer("stars", s.stars);

@@ -129,9 +129,8 @@ void playerAmounts(Player& p, Visit& visit, const PlayerState* before) {
 template <typename Report, typename Visit>
 void reportAmounts(Report& report, Visit& visit) {
   const AmountRecord record = AmountRecord("report of month", report.month);
-  visit(report.cashStart, record, "cashStart");
-  visit(report.cashEnd, record, "cashEnd");
-  visit(report.netWorth, record, "netWorth");
+  record_fields::forEachMoney(
+      report, [&](auto& amount, std::string_view key) { visit(amount, record, key); });
   for (auto& line : report.lines)
     visit(line.amount, record, "lines");
 }
@@ -171,7 +170,7 @@ void forEachAmount(State& s, Visit&& visit, const GameState* before = nullptr) {
   }
   if (auto* decisions = walked(s.decisions, before ? &before->decisions : nullptr))
     for (auto& d : *decisions)
-      visit(d.amount, AmountRecord{"decision", d.id}, "amount");
+      amounts_detail::recordAmounts(d, visit);
   if (auto* reports = walked(s.reports, before ? &before->reports : nullptr)) {
     for (auto& report : *reports) {
       if constexpr (std::is_const_v<State>) {

@@ -13,6 +13,7 @@
 #include <tuple>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "money.h"
 
@@ -32,6 +33,15 @@ template <typename T>
 struct IsOptional : std::false_type {};
 template <typename T>
 struct IsOptional<std::optional<T>> : std::true_type {};
+
+// A list of records that describe their own fields.
+template <typename T>
+struct IsRecordList : std::false_type {};
+template <typename T>
+requires requires {
+  T::fields();
+}
+struct IsRecordList<std::vector<T>> : std::true_type {};
 
 // What a field holds once an optional is opened.
 template <typename M>

@@ -165,6 +165,10 @@ R readRecord(const Json& obj) {
       out = readIntOrNull(obj, f.key);
     } else if constexpr (std::is_same_v<M, std::optional<Money>>) {
       if (const auto amount = readIntOrNull(obj, f.key)) out = Money(*amount);
+    } else if constexpr (record_fields::IsRecordList<M>::value) {
+      out = readRecords<typename M::value_type>(obj, f.key);
+    } else if constexpr (std::is_same_v<M, std::vector<std::string>>) {
+      out = readStringList(obj, f.key);
     } else if constexpr (std::is_same_v<M, LocalizedText>) {
       out = readText(obj, f.key);
     } else if constexpr (std::is_same_v<M, std::optional<LocalizedText>>) {
@@ -198,6 +202,10 @@ Json recordToJson(const R& r) {
         slot = value.value();
       } else if constexpr (std::is_same_v<V, LocalizedText>) {
         slot = value.toJson();
+      } else if constexpr (record_fields::IsRecordList<V>::value) {
+        slot = recordsToJson(value);
+      } else if constexpr (std::is_same_v<V, std::vector<std::string>>) {
+        slot = stringListToJson(value);
       } else if constexpr (std::is_enum_v<V>) {
         slot = f.nameOf(value);
       } else {
