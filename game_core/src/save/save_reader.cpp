@@ -9,6 +9,7 @@
 #include "errors.h"
 #include "json_scan.h"
 #include "json_util.h"
+#include "state/record_fields.h"
 
 namespace morvane {
 namespace {
@@ -24,9 +25,9 @@ void need(bool condition) {
 // The members of one object, taken in the sorted order the canonical writer gives them. A
 // reader asks for each key it knows in that order; a key it does not know, or one out of
 // order, is left over and refused at the closing brace.
-class Members {
+class MemberReader {
  public:
-  explicit Members(JsonScanner& s) : s_(s) { s_.expect('{'); }
+  explicit MemberReader(JsonScanner& s) : s_(s) { s_.expect('{'); }
 
   // Whether the next member has this key; if so, the key is consumed up to its value.
   bool has(std::string_view key) {
@@ -114,7 +115,7 @@ std::vector<T> listOf(JsonScanner& s, Read read) {
 }
 
 template <typename T, typename Read>
-std::vector<T> listOr(Members& m, JsonScanner& s, std::string_view key, Read read) {
+std::vector<T> listOr(MemberReader& m, JsonScanner& s, std::string_view key, Read read) {
   return m.has(key) ? listOf<T>(s, read) : std::vector<T>();
 }
 
@@ -133,7 +134,7 @@ E enumValue(JsonScanner& s, const std::array<std::string_view, N>& names) {
 
 LocalizedText localized(JsonScanner& s) {
   if (s.peek() == '"') return LocalizedText(s.readString());
-  Members m(s);
+  MemberReader m(s);
   LocalizedText::Entries entries;
   std::string language;
   while (m.nextKey(language)) {
@@ -145,20 +146,15 @@ LocalizedText localized(JsonScanner& s) {
   return LocalizedText(std::move(entries));
 }
 
-LocalizedText localizedOr(Members& m, JsonScanner& s, std::string_view key) {
+LocalizedText localizedOr(MemberReader& m, JsonScanner& s, std::string_view key) {
   return m.has(key) ? localized(s) : LocalizedText();
-}
-
-std::optional<LocalizedText> optionalLocalized(Members& m, JsonScanner& s, std::string_view key) {
-  if (!m.has(key)) return std::nullopt;
-  return localized(s);
 }
 
 // An object keyed by data, keys strictly ascending as canonical JSON writes them (so none
 // repeats).
 template <typename Read>
 void keyedObject(JsonScanner& s, Read read) {
-  Members m(s);
+  MemberReader m(s);
   std::string key;
   std::string previous;
   bool first = true;
@@ -170,10 +166,65 @@ void keyedObject(JsonScanner& s, Read read) {
   }
 }
 
+// A described record, its members asked for in the order of their keys.
+template <typename R>
+R record(JsonScanner& s) {
+  MemberReader m(s);
+  R r;
+  record_fields::forEachFieldByKey<R>([&](const auto& f) {
+    using M = typename std::remove_cvref_t<decltype(f)>::Member;
+    using V = record_fields::ValueOfT<M>;
+    M& out = r.*f.member;
+    if constexpr (record_fields::IsRecordList<M>::value) {
+      using T = typename M::value_type;
+      if (m.has(f.key)) out = listOf<T>(s, record<T>);
+    } else if constexpr (std::is_same_v<M, std::vector<std::string>>) {
+      if (m.has(f.key)) out = strings(s);
+    } else {
+      const auto value = [&]() -> V {
+        if constexpr (std::is_same_v<V, std::int64_t>) {
+          return s.readInt();
+        } else if constexpr (std::is_same_v<V, Money> || std::is_same_v<V, Rate>) {
+          return V(s.readInt());
+        } else if constexpr (std::is_same_v<V, double>) {
+          return s.readNumber();
+        } else if constexpr (std::is_same_v<V, bool>) {
+          return s.readBool();
+        } else if constexpr (std::is_same_v<V, std::string>) {
+          return s.readString();
+        } else if constexpr (std::is_same_v<V, LocalizedText>) {
+          return localized(s);
+        } else {
+          static_assert(std::is_enum_v<V>, "a field of a kind records do not hold");
+          const std::string name = s.readString();
+          for (std::size_t i = 0; i < f.nameCount; ++i) {
+            if (f.names[i] == name) return static_cast<V>(i);
+          }
+          unexpected();
+        }
+      };
+      if constexpr (record_fields::IsOptional<M>::value || std::is_same_v<M, LocalizedText>) {
+        if (m.has(f.key)) out = value();
+      } else {
+        if constexpr (record_fields::kIsScalar<M>) {
+          if (f.hasFallback) {
+            out = m.has(f.key) ? value() : f.fallback;
+            return;
+          }
+        }
+        m.require(f.key);
+        out = value();
+      }
+    }
+  });
+  m.end();
+  return r;
+}
+
 // ---- World
 
 StockState stock(JsonScanner& s) {
-  Members m(s);
+  MemberReader m(s);
   StockState r;
   r.eps = m.real("eps");
   if (m.has("history"))
@@ -184,7 +235,7 @@ StockState stock(JsonScanner& s) {
 }
 
 FundState fund(JsonScanner& s) {
-  Members m(s);
+  MemberReader m(s);
   FundState r;
   if (m.has("history"))
     r.history = listOf<double>(s, [](JsonScanner& sc) { return sc.readNumber(); });
@@ -198,7 +249,7 @@ std::vector<double> reals(JsonScanner& s) {
 }
 
 Listing listing(JsonScanner& s) {
-  Members m(s);
+  MemberReader m(s);
   Listing r;
   r.auction = m.booleanOr("auction", false);
   if (m.has("bids")) {
@@ -215,7 +266,7 @@ Listing listing(JsonScanner& s) {
 }
 
 PendingShock shock(JsonScanner& s) {
-  Members m(s);
+  MemberReader m(s);
   PendingShock r;
   r.logReturn = m.real("logReturn");
   r.target = m.text("target");
@@ -224,7 +275,7 @@ PendingShock shock(JsonScanner& s) {
 }
 
 WorldState world(JsonScanner& s) {
-  Members m(s);
+  MemberReader m(s);
   WorldState w;
   w.cpi = m.real("cpi");
   w.cpiAtYearStart = m.real("cpiAtYearStart");
@@ -260,293 +311,46 @@ WorldState world(JsonScanner& s) {
 
 // ---- Player
 
-PlayerStats stats(JsonScanner& s) {
-  Members m(s);
-  PlayerStats r;
-  r.capitalGainsTax = m.moneyOr("capitalGainsTax", Money());
-  r.claimsPaid = m.moneyOr("claimsPaid", Money());
-  r.coupons = m.moneyOr("coupons", Money());
-  r.coursesCompleted = m.integerOr("coursesCompleted", 0);
-  r.dividends = m.money("dividends");
-  r.eventCosts = m.money("eventCosts");
-  r.feesPaid = m.money("feesPaid");
-  r.interestEarned = m.money("interestEarned");
-  r.interestPaid = m.money("interestPaid");
-  r.loansRepaid = m.integerOr("loansRepaid", 0);
-  r.premiumsPaid = m.moneyOr("premiumsPaid", Money());
-  r.realizedGains = m.money("realizedGains");
-  r.salaryEarned = m.money("salaryEarned");
-  r.taxPaid = m.money("taxPaid");
-  m.end();
-  return r;
-}
-
-Expense expense(JsonScanner& s) {
-  Members m(s);
-  Expense r;
-  r.amount = m.money("amount");
-  r.category = m.text("category");
-  r.id = m.text("id");
-  r.inflationIndexed = m.booleanOr("inflationIndexed", false);
-  r.label = localizedOr(m, s, "label");
-  r.monthsLeft = m.optionalInteger("monthsLeft");
-  m.end();
-  return r;
-}
-
-StockLot stockLot(JsonScanner& s) {
-  Members m(s);
-  StockLot r;
-  r.costPerShare = m.money("costPerShare");
-  r.id = m.integer("id");
-  r.month = m.integer("month");
-  r.shares = m.integer("shares");
-  r.stockId = m.text("stockId");
-  m.end();
-  return r;
-}
-
-FundLot fundLot(JsonScanner& s) {
-  Members m(s);
-  FundLot r;
-  r.fundId = m.text("fundId");
-  r.id = m.integer("id");
-  r.invested = m.money("invested");
-  r.month = m.integer("month");
-  r.units = m.integer("units");
-  m.end();
-  return r;
-}
-
-Sip sip(JsonScanner& s) {
-  Members m(s);
-  Sip r;
-  r.amount = m.money("amount");
-  r.fundId = m.text("fundId");
-  r.id = m.integer("id");
-  r.installments = m.integer("installments");
-  r.missed = m.integer("missed");
-  r.startMonth = m.integer("startMonth");
-  m.end();
-  return r;
-}
-
-FixedDeposit fd(JsonScanner& s) {
-  Members m(s);
-  FixedDeposit r;
-  r.compounded = m.money("compounded");
-  r.id = m.integer("id");
-  r.monthsHeld = m.integer("monthsHeld");
-  r.pending = m.money("pending");
-  r.principal = m.money("principal");
-  r.rate = m.rate("rate");
-  r.startMonth = m.integer("startMonth");
-  r.tenure = m.integer("tenure");
-  m.end();
-  return r;
-}
-
-RecurringDeposit rd(JsonScanner& s) {
-  Members m(s);
-  RecurringDeposit r;
-  r.deposited = m.money("deposited");
-  r.id = m.integer("id");
-  r.installment = m.money("installment");
-  r.interest = m.money("interest");
-  r.missed = m.integer("missed");
-  r.paid = m.integer("paid");
-  r.rate = m.rate("rate");
-  r.startMonth = m.integer("startMonth");
-  r.tenure = m.integer("tenure");
-  m.end();
-  return r;
-}
-
-Loan loan(JsonScanner& s) {
-  Members m(s);
-  Loan r;
-  r.emi = m.money("emi");
-  r.id = m.integer("id");
-  r.interestPaid = m.money("interestPaid");
-  r.kind = m.text("kind");
-  r.label = localizedOr(m, s, "label");
-  r.monthsLeft = m.integer("monthsLeft");
-  r.outstanding = m.money("outstanding");
-  r.principal = m.money("principal");
-  r.productId = m.optionalText("productId");
-  r.rate = m.rate("rate");
-  r.startMonth = m.integer("startMonth");
-  m.end();
-  return r;
-}
-
-CreditCard card(JsonScanner& s) {
-  Members m(s);
-  CreditCard r;
-  m.require("autopay");
-  r.autopay = enumValue<CardAutopay>(s, kCardAutopayNames);
-  r.balance = m.money("balance");
-  r.carried = m.money("carried");
-  r.interestPaid = m.money("interestPaid");
-  r.limit = m.money("limit");
-  r.openedMonth = m.integer("openedMonth");
-  r.rate = m.rate("rate");
-  m.end();
-  return r;
-}
-
-InsurancePolicy policy(JsonScanner& s) {
-  Members m(s);
-  InsurancePolicy r;
-  r.id = m.integer("id");
-  r.policyId = m.text("policyId");
-  r.premium = m.money("premium");
-  r.startMonth = m.integer("startMonth");
-  m.end();
-  return r;
-}
-
-Property property(JsonScanner& s) {
-  Members m(s);
-  Property r;
-  r.boughtMonth = m.integer("boughtMonth");
-  r.id = m.integer("id");
-  r.loanId = m.optionalInteger("loanId");
-  r.purchasePrice = m.money("purchasePrice");
-  r.rent = m.money("rent");
-  r.tenanted = m.booleanOr("tenanted", false);
-  r.typeId = m.text("typeId");
-  r.value = m.money("value");
-  m.end();
-  return r;
-}
-
-OwnedBusiness business(JsonScanner& s) {
-  Members m(s);
-  OwnedBusiness r;
-  r.avgProfit = m.money("avgProfit");
-  r.boughtMonth = m.integer("boughtMonth");
-  r.id = m.integer("id");
-  r.lastProfit = m.money("lastProfit");
-  r.purchasePrice = m.money("purchasePrice");
-  r.typeId = m.text("typeId");
-  r.value = m.money("value");
-  m.end();
-  return r;
-}
-
-BondHolding bond(JsonScanner& s) {
-  Members m(s);
-  BondHolding r;
-  r.bondId = m.text("bondId");
-  r.couponMonths = m.integer("couponMonths");
-  r.couponRate = m.rate("couponRate");
-  r.creditSpreadPct = m.real("creditSpreadPct");
-  r.face = m.money("face");
-  r.id = m.integer("id");
-  r.maturityMonth = m.integer("maturityMonth");
-  r.startMonth = m.integer("startMonth");
-  r.termSpreadPct = m.real("termSpreadPct");
-  m.end();
-  return r;
-}
-
-TradeOrder order(JsonScanner& s) {
-  Members m(s);
-  TradeOrder r;
-  r.expiresMonth = m.integer("expiresMonth");
-  r.id = m.integer("id");
-  m.require("kind");
-  r.kind = enumValue<OrderKind>(s, kOrderKindNames);
-  r.placedMonth = m.integer("placedMonth");
-  r.price = m.money("price");
-  r.shares = m.integer("shares");
-  m.require("side");
-  r.side = enumValue<OrderSide>(s, kOrderSideNames);
-  r.stockId = m.text("stockId");
-  m.end();
-  return r;
-}
-
-CashFlow cashFlow(JsonScanner& s) {
-  Members m(s);
-  CashFlow r;
-  r.amount = m.money("amount");
-  r.category = m.text("category");
-  r.label = optionalLocalized(m, s, "label");
-  r.ref = m.optionalText("ref");
-  m.end();
-  return r;
-}
-
-SalaryChange salaryChange(JsonScanner& s) {
-  Members m(s);
-  SalaryChange r;
-  if (const auto amount = m.optionalInteger("amount")) r.amount = Money(*amount);
-  r.monthsLeft = m.integer("monthsLeft");
-  r.pct = m.real("pct");
-  m.end();
-  return r;
-}
-
-BoardSeat seat(JsonScanner& s) {
-  Members m(s);
-  BoardSeat r;
-  r.month = m.integer("month");
-  m.require("role");
-  r.role = enumValue<BoardRole>(s, kBoardRoleNames);
-  r.stockId = m.text("stockId");
-  m.end();
-  return r;
-}
-
 PlayerState player(JsonScanner& s) {
-  Members m(s);
+  MemberReader m(s);
   PlayerState p;
-  p.boardSeats = listOr<BoardSeat>(m, s, "boardSeats", seat);
-  p.bonds = listOr<BondHolding>(m, s, "bonds", bond);
-  p.businesses = listOr<OwnedBusiness>(m, s, "businesses", business);
-  if (m.has("card")) p.card = card(s);
+  p.boardSeats = listOr<BoardSeat>(m, s, "boardSeats", record<BoardSeat>);
+  p.bonds = listOr<BondHolding>(m, s, "bonds", record<BondHolding>);
+  p.businesses = listOr<OwnedBusiness>(m, s, "businesses", record<OwnedBusiness>);
+  if (m.has("card")) p.card = record<CreditCard>(s);
   p.cash = m.money("cash");
   if (m.has("choices")) {
     keyedObject(s, [&](const std::string& event) { p.choices.emplace(event, s.readString()); });
   }
   if (m.has("completedCourses")) p.completedCourses = strings(s);
-  if (m.has("course")) {
-    Members c(s);
-    CourseEnrollment course;
-    course.courseId = c.text("courseId");
-    course.monthsLeft = c.integer("monthsLeft");
-    c.end();
-    p.course = std::move(course);
-  }
+  if (m.has("course")) p.course = record<CourseEnrollment>(s);
   p.creditScore = m.integer("creditScore");
   p.defaults = m.integer("defaults");
-  p.expenses = listOr<Expense>(m, s, "expenses", expense);
-  p.fds = listOr<FixedDeposit>(m, s, "fds", fd);
-  p.fundLots = listOr<FundLot>(m, s, "fundLots", fundLot);
+  p.expenses = listOr<Expense>(m, s, "expenses", record<Expense>);
+  p.fds = listOr<FixedDeposit>(m, s, "fds", record<FixedDeposit>);
+  p.fundLots = listOr<FundLot>(m, s, "fundLots", record<FundLot>);
   p.gainsLongTerm = m.moneyOr("gainsLongTerm", Money());
   p.gainsShortTerm = m.moneyOr("gainsShortTerm", Money());
   p.id = m.text("id");
   p.jobTitle = localizedOr(m, s, "jobTitle");
-  p.journal = listOr<CashFlow>(m, s, "journal", cashFlow);
+  p.journal = listOr<CashFlow>(m, s, "journal", record<CashFlow>);
   p.journalStartCash = m.money("journalStartCash");
   p.layoffMonthsLeft = m.integer("layoffMonthsLeft");
-  p.loans = listOr<Loan>(m, s, "loans", loan);
+  p.loans = listOr<Loan>(m, s, "loans", record<Loan>);
   p.name = localizedOr(m, s, "name");
-  p.orders = listOr<TradeOrder>(m, s, "orders", order);
+  p.orders = listOr<TradeOrder>(m, s, "orders", record<TradeOrder>);
   p.overdue = m.money("overdue");
   p.pension = m.moneyOr("pension", Money());
-  p.policies = listOr<InsurancePolicy>(m, s, "policies", policy);
-  p.properties = listOr<Property>(m, s, "properties", property);
+  p.policies = listOr<InsurancePolicy>(m, s, "policies", record<InsurancePolicy>);
+  p.properties = listOr<Property>(m, s, "properties", record<Property>);
   p.raisePct = m.real("raisePct");
-  p.rds = listOr<RecurringDeposit>(m, s, "rds", rd);
+  p.rds = listOr<RecurringDeposit>(m, s, "rds", record<RecurringDeposit>);
   p.salary = m.money("salary");
-  p.salaryChanges = listOr<SalaryChange>(m, s, "salaryChanges", salaryChange);
-  p.sips = listOr<Sip>(m, s, "sips", sip);
+  p.salaryChanges = listOr<SalaryChange>(m, s, "salaryChanges", record<SalaryChange>);
+  p.sips = listOr<Sip>(m, s, "sips", record<Sip>);
   m.require("stats");
-  p.stats = stats(s);
-  p.stockLots = listOr<StockLot>(m, s, "stockLots", stockLot);
+  p.stats = record<PlayerStats>(s);
+  p.stockLots = listOr<StockLot>(m, s, "stockLots", record<StockLot>);
   p.wellbeing = m.integerOr("wellbeing", 60);
   m.end();
   return p;
@@ -554,64 +358,12 @@ PlayerState player(JsonScanner& s) {
 
 // ---- Decisions, news, reports
 
-DecisionOption option(JsonScanner& s) {
-  Members m(s);
-  DecisionOption r;
-  r.id = m.text("id");
-  r.label = localizedOr(m, s, "label");
-  r.lesson = optionalLocalized(m, s, "lesson");
-  m.end();
-  return r;
-}
-
-PendingDecision decision(JsonScanner& s) {
-  Members m(s);
-  PendingDecision r;
-  r.amount = m.money("amount");
-  r.eventId = m.text("eventId");
-  r.id = m.text("id");
-  r.options = listOr<DecisionOption>(m, s, "options", option);
-  m.end();
-  return r;
-}
-
-NewsItem news(JsonScanner& s) {
-  Members m(s);
-  NewsItem r;
-  r.kind = m.text("kind");
-  r.sentiment = m.integer("sentiment");
-  r.target = m.optionalText("target");
-  r.templateId = m.text("templateId");
-  m.end();
-  return r;
-}
-
-ReportLine reportLine(JsonScanner& s) {
-  Members m(s);
-  ReportLine r;
-  r.amount = m.money("amount");
-  r.category = m.text("category");
-  r.label = optionalLocalized(m, s, "label");
-  m.end();
-  return r;
-}
-
 std::shared_ptr<const MonthReport> report(JsonScanner& s) {
-  Members m(s);
-  MonthReport r;
-  r.cashEnd = m.money("cashEnd");
-  r.cashStart = m.money("cashStart");
-  if (m.has("events")) r.events = strings(s);
-  r.lines = listOr<ReportLine>(m, s, "lines", reportLine);
-  r.month = m.integer("month");
-  r.netWorth = m.money("netWorth");
-  if (m.has("notes")) r.notes = strings(s);
-  m.end();
-  return std::make_shared<const MonthReport>(std::move(r));
+  return std::make_shared<const MonthReport>(record<MonthReport>(s));
 }
 
 GameState state(JsonScanner& s) {
-  Members m(s);
+  MemberReader m(s);
   GameState g;
   if (m.has("customLevel")) {
     need(s.peek() == '{');
@@ -624,14 +376,14 @@ GameState state(JsonScanner& s) {
     }
     g.customLevel = CustomLevel::make(std::move(parsed));
   }
-  g.decisions = listOr<PendingDecision>(m, s, "decisions", decision);
+  g.decisions = listOr<PendingDecision>(m, s, "decisions", record<PendingDecision>);
   g.endReason = m.optionalText("endReason");
   g.levelId = m.text("levelId");
   g.month = m.integer("month");
   if (m.has("netWorthHistory")) {
     g.netWorthHistory = listOf<Money>(s, [](JsonScanner& sc) { return Money(sc.readInt()); });
   }
-  g.news = listOr<NewsItem>(m, s, "news", news);
+  g.news = listOr<NewsItem>(m, s, "news", record<NewsItem>);
   g.nextId = m.integer("nextId");
   g.players = listOr<PlayerState>(m, s, "players", player);
   if (m.has("reports")) {
@@ -720,7 +472,7 @@ constexpr auto kKindReaders = kindReaders(std::make_index_sequence<kCommandKindC
 Command command(JsonScanner& s) {
   std::vector<Scalar> members;
   {
-    Members m(s);
+    MemberReader m(s);
     std::string key;
     while (m.nextKey(key)) {
       Scalar value;
@@ -759,7 +511,7 @@ Command command(JsonScanner& s) {
 }
 
 SaveGame save(JsonScanner& s) {
-  Members m(s);
+  MemberReader m(s);
   SaveGame out;
   std::vector<Command> commands;
   if (m.has("commands")) {

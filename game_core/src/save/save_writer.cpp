@@ -6,18 +6,19 @@
 #include <vector>
 
 #include "json_util.h"
+#include "state/record_fields.h"
 
 namespace morvane {
 namespace {
 
 // Writes one object's members. Keys written with `key` are the records' own field names,
 // plain ASCII given here in their sorted order; keys from data go through `textKey`.
-class Members {
+class MemberWriter {
  public:
-  explicit Members(std::string& out) : out_(out) { out_ += '{'; }
-  ~Members() { out_ += '}'; }
-  Members(const Members&) = delete;
-  Members& operator=(const Members&) = delete;
+  explicit MemberWriter(std::string& out) : out_(out) { out_ += '{'; }
+  ~MemberWriter() { out_ += '}'; }
+  MemberWriter(const MemberWriter&) = delete;
+  MemberWriter& operator=(const MemberWriter&) = delete;
 
   std::string& key(std::string_view name) {
     if (!first_) out_ += ',';
@@ -74,7 +75,7 @@ void writeText(std::string& out, const LocalizedText& text) {
     }
   }
   sortByKey(entries);
-  Members m(out);
+  MemberWriter m(out);
   for (const auto& [language, value] : entries)
     appendJsonString(m.textKey(language), *value);
 }
@@ -103,17 +104,56 @@ void writeReals(std::string& out, const std::vector<double>& list) {
   writeList(out, list, [](std::string& o, double d) { appendReal(o, d); });
 }
 
+// A described record, its members in the order of their keys; an absent optional is left out.
+template <typename R>
+void writeRecord(std::string& out, const R& r) {
+  MemberWriter m(out);
+  record_fields::forEachFieldByKey<R>([&](const auto& f) {
+    using M = typename std::remove_cvref_t<decltype(f)>::Member;
+    const M& v = r.*f.member;
+    const auto put = [&](const auto& value) {
+      using V = std::remove_cvref_t<decltype(value)>;
+      std::string& o = m.key(f.key);
+      if constexpr (std::is_same_v<V, Money> || std::is_same_v<V, Rate>) {
+        appendInt(o, value.value());
+      } else if constexpr (std::is_same_v<V, std::int64_t>) {
+        appendInt(o, value);
+      } else if constexpr (std::is_same_v<V, double>) {
+        appendReal(o, value);
+      } else if constexpr (std::is_same_v<V, bool>) {
+        o += value ? "true" : "false";
+      } else if constexpr (std::is_same_v<V, std::string>) {
+        appendJsonString(o, value);
+      } else if constexpr (std::is_same_v<V, LocalizedText>) {
+        writeText(o, value);
+      } else if constexpr (record_fields::IsRecordList<V>::value) {
+        writeList(o, value, writeRecord<typename V::value_type>);
+      } else if constexpr (std::is_same_v<V, std::vector<std::string>>) {
+        writeStrings(o, value);
+      } else {
+        static_assert(std::is_enum_v<V>, "a field of a kind records do not hold");
+        appendJsonString(o, f.nameOf(value));
+      }
+    };
+    if constexpr (record_fields::IsOptional<M>::value) {
+      if (v) put(*v);
+    } else {
+      put(v);
+    }
+  });
+}
+
 // ---- World
 
 void writeStock(std::string& out, const StockState& s) {
-  Members m(out);
+  MemberWriter m(out);
   m.real("eps", s.eps);
   writeMoneys(m.key("history"), s.history);
   m.money("price", s.price);
 }
 
 void writeFund(std::string& out, const FundState& s) {
-  Members m(out);
+  MemberWriter m(out);
   writeReals(m.key("history"), s.history);
   m.real("nav", s.nav);
 }
@@ -125,13 +165,13 @@ void writeMap(std::string& out, const std::map<std::string, V, std::less<>>& map
   for (const auto& [id, value] : map)
     entries.emplace_back(id, &value);
   sortByKey(entries);
-  Members m(out);
+  MemberWriter m(out);
   for (const auto& [id, value] : entries)
     write(m.textKey(id), *value);
 }
 
 void writeListing(std::string& out, const Listing& l) {
-  Members m(out);
+  MemberWriter m(out);
   if (l.auction) m.boolean("auction", true);
   if (!l.bids.empty()) {
     writeMap(m.key("bids"), l.bids, [](std::string& o, Money bid) { appendInt(o, bid.value()); });
@@ -145,7 +185,7 @@ void writeListing(std::string& out, const Listing& l) {
 }
 
 void writeWorld(std::string& out, const WorldState& w) {
-  Members m(out);
+  MemberWriter m(out);
   m.real("cpi", w.cpi);
   m.real("cpiAtYearStart", w.cpiAtYearStart);
   m.real("creditStress", w.creditStress);
@@ -163,7 +203,7 @@ void writeWorld(std::string& out, const WorldState& w) {
   m.integer("regimeAge", w.regimeAge);
   m.text("regimeId", w.regimeId);
   writeList(m.key("shocks"), w.shocks, [](std::string& o, const PendingShock& s) {
-    Members shock(o);
+    MemberWriter shock(o);
     shock.real("logReturn", s.logReturn);
     shock.text("target", s.target);
   });
@@ -172,292 +212,66 @@ void writeWorld(std::string& out, const WorldState& w) {
 
 // ---- Player
 
-void writeStats(std::string& out, const PlayerStats& s) {
-  Members m(out);
-  m.money("capitalGainsTax", s.capitalGainsTax);
-  m.money("claimsPaid", s.claimsPaid);
-  m.money("coupons", s.coupons);
-  m.integer("coursesCompleted", s.coursesCompleted);
-  m.money("dividends", s.dividends);
-  m.money("eventCosts", s.eventCosts);
-  m.money("feesPaid", s.feesPaid);
-  m.money("interestEarned", s.interestEarned);
-  m.money("interestPaid", s.interestPaid);
-  m.integer("loansRepaid", s.loansRepaid);
-  m.money("premiumsPaid", s.premiumsPaid);
-  m.money("realizedGains", s.realizedGains);
-  m.money("salaryEarned", s.salaryEarned);
-  m.money("taxPaid", s.taxPaid);
-}
-
-void writeExpense(std::string& out, const Expense& e) {
-  Members m(out);
-  m.money("amount", e.amount);
-  m.text("category", e.category);
-  m.text("id", e.id);
-  m.boolean("inflationIndexed", e.inflationIndexed);
-  writeText(m.key("label"), e.label);
-  if (e.monthsLeft) m.integer("monthsLeft", *e.monthsLeft);
-}
-
-void writeStockLot(std::string& out, const StockLot& l) {
-  Members m(out);
-  m.money("costPerShare", l.costPerShare);
-  m.integer("id", l.id);
-  m.integer("month", l.month);
-  m.integer("shares", l.shares);
-  m.text("stockId", l.stockId);
-}
-
-void writeFundLot(std::string& out, const FundLot& l) {
-  Members m(out);
-  m.text("fundId", l.fundId);
-  m.integer("id", l.id);
-  m.money("invested", l.invested);
-  m.integer("month", l.month);
-  m.integer("units", l.units);
-}
-
-void writeSip(std::string& out, const Sip& s) {
-  Members m(out);
-  m.money("amount", s.amount);
-  m.text("fundId", s.fundId);
-  m.integer("id", s.id);
-  m.integer("installments", s.installments);
-  m.integer("missed", s.missed);
-  m.integer("startMonth", s.startMonth);
-}
-
-void writeFd(std::string& out, const FixedDeposit& d) {
-  Members m(out);
-  m.money("compounded", d.compounded);
-  m.integer("id", d.id);
-  m.integer("monthsHeld", d.monthsHeld);
-  m.money("pending", d.pending);
-  m.money("principal", d.principal);
-  m.integer("rate", d.rate.value());
-  m.integer("startMonth", d.startMonth);
-  m.integer("tenure", d.tenure);
-}
-
-void writeRd(std::string& out, const RecurringDeposit& d) {
-  Members m(out);
-  m.money("deposited", d.deposited);
-  m.integer("id", d.id);
-  m.money("installment", d.installment);
-  m.money("interest", d.interest);
-  m.integer("missed", d.missed);
-  m.integer("paid", d.paid);
-  m.integer("rate", d.rate.value());
-  m.integer("startMonth", d.startMonth);
-  m.integer("tenure", d.tenure);
-}
-
-void writeLoan(std::string& out, const Loan& l) {
-  Members m(out);
-  m.money("emi", l.emi);
-  m.integer("id", l.id);
-  m.money("interestPaid", l.interestPaid);
-  m.text("kind", l.kind);
-  writeText(m.key("label"), l.label);
-  m.integer("monthsLeft", l.monthsLeft);
-  m.money("outstanding", l.outstanding);
-  m.money("principal", l.principal);
-  if (l.productId) m.text("productId", *l.productId);
-  m.integer("rate", l.rate.value());
-  m.integer("startMonth", l.startMonth);
-}
-
-void writeCard(std::string& out, const CreditCard& c) {
-  Members m(out);
-  m.text("autopay", nameOf(c.autopay));
-  m.money("balance", c.balance);
-  m.money("carried", c.carried);
-  m.money("interestPaid", c.interestPaid);
-  m.money("limit", c.limit);
-  m.integer("openedMonth", c.openedMonth);
-  m.integer("rate", c.rate.value());
-}
-
-void writePolicy(std::string& out, const InsurancePolicy& p) {
-  Members m(out);
-  m.integer("id", p.id);
-  m.text("policyId", p.policyId);
-  m.money("premium", p.premium);
-  m.integer("startMonth", p.startMonth);
-}
-
-void writeProperty(std::string& out, const Property& p) {
-  Members m(out);
-  m.integer("boughtMonth", p.boughtMonth);
-  m.integer("id", p.id);
-  if (p.loanId) m.integer("loanId", *p.loanId);
-  m.money("purchasePrice", p.purchasePrice);
-  m.money("rent", p.rent);
-  m.boolean("tenanted", p.tenanted);
-  m.text("typeId", p.typeId);
-  m.money("value", p.value);
-}
-
-void writeBusiness(std::string& out, const OwnedBusiness& b) {
-  Members m(out);
-  m.money("avgProfit", b.avgProfit);
-  m.integer("boughtMonth", b.boughtMonth);
-  m.integer("id", b.id);
-  m.money("lastProfit", b.lastProfit);
-  m.money("purchasePrice", b.purchasePrice);
-  m.text("typeId", b.typeId);
-  m.money("value", b.value);
-}
-
-void writeBond(std::string& out, const BondHolding& b) {
-  Members m(out);
-  m.text("bondId", b.bondId);
-  m.integer("couponMonths", b.couponMonths);
-  m.integer("couponRate", b.couponRate.value());
-  m.real("creditSpreadPct", b.creditSpreadPct);
-  m.money("face", b.face);
-  m.integer("id", b.id);
-  m.integer("maturityMonth", b.maturityMonth);
-  m.integer("startMonth", b.startMonth);
-  m.real("termSpreadPct", b.termSpreadPct);
-}
-
-void writeOrder(std::string& out, const TradeOrder& o) {
-  Members m(out);
-  m.integer("expiresMonth", o.expiresMonth);
-  m.integer("id", o.id);
-  m.text("kind", nameOf(o.kind));
-  m.integer("placedMonth", o.placedMonth);
-  m.money("price", o.price);
-  m.integer("shares", o.shares);
-  m.text("side", nameOf(o.side));
-  m.text("stockId", o.stockId);
-}
-
-void writeCashFlow(std::string& out, const CashFlow& f) {
-  Members m(out);
-  m.money("amount", f.amount);
-  m.text("category", f.category);
-  if (f.label) writeText(m.key("label"), *f.label);
-  if (f.ref) m.text("ref", *f.ref);
-}
-
-void writeSalaryChange(std::string& out, const SalaryChange& c) {
-  Members m(out);
-  if (c.amount) m.money("amount", *c.amount);
-  m.integer("monthsLeft", c.monthsLeft);
-  m.real("pct", c.pct);
-}
-
-void writeSeat(std::string& out, const BoardSeat& s) {
-  Members m(out);
-  m.integer("month", s.month);
-  m.text("role", nameOf(s.role));
-  m.text("stockId", s.stockId);
-}
-
 void writePlayer(std::string& out, const PlayerState& p) {
-  Members m(out);
-  if (!p.boardSeats.empty()) writeList(m.key("boardSeats"), p.boardSeats, writeSeat);
-  writeList(m.key("bonds"), p.bonds, writeBond);
-  writeList(m.key("businesses"), p.businesses, writeBusiness);
-  if (p.card) writeCard(m.key("card"), *p.card);
+  MemberWriter m(out);
+  if (!p.boardSeats.empty()) writeList(m.key("boardSeats"), p.boardSeats, writeRecord<BoardSeat>);
+  writeList(m.key("bonds"), p.bonds, writeRecord<BondHolding>);
+  writeList(m.key("businesses"), p.businesses, writeRecord<OwnedBusiness>);
+  if (p.card) writeRecord(m.key("card"), *p.card);
   m.money("cash", p.cash);
   if (!p.choices.empty()) {
     writeMap(m.key("choices"), p.choices,
              [](std::string& o, const std::string& option) { appendJsonString(o, option); });
   }
   if (!p.completedCourses.empty()) writeStrings(m.key("completedCourses"), p.completedCourses);
-  if (p.course) {
-    Members course(m.key("course"));
-    course.text("courseId", p.course->courseId);
-    course.integer("monthsLeft", p.course->monthsLeft);
-  }
+  if (p.course) writeRecord(m.key("course"), *p.course);
   m.integer("creditScore", p.creditScore);
   m.integer("defaults", p.defaults);
-  writeList(m.key("expenses"), p.expenses, writeExpense);
-  writeList(m.key("fds"), p.fds, writeFd);
-  writeList(m.key("fundLots"), p.fundLots, writeFundLot);
+  writeList(m.key("expenses"), p.expenses, writeRecord<Expense>);
+  writeList(m.key("fds"), p.fds, writeRecord<FixedDeposit>);
+  writeList(m.key("fundLots"), p.fundLots, writeRecord<FundLot>);
   m.money("gainsLongTerm", p.gainsLongTerm);
   m.money("gainsShortTerm", p.gainsShortTerm);
   m.text("id", p.id);
   writeText(m.key("jobTitle"), p.jobTitle);
-  writeList(m.key("journal"), p.journal, writeCashFlow);
+  writeList(m.key("journal"), p.journal, writeRecord<CashFlow>);
   m.money("journalStartCash", p.journalStartCash);
   m.integer("layoffMonthsLeft", p.layoffMonthsLeft);
-  writeList(m.key("loans"), p.loans, writeLoan);
+  writeList(m.key("loans"), p.loans, writeRecord<Loan>);
   writeText(m.key("name"), p.name);
-  writeList(m.key("orders"), p.orders, writeOrder);
+  writeList(m.key("orders"), p.orders, writeRecord<TradeOrder>);
   m.money("overdue", p.overdue);
   if (!p.pension.isZero()) m.money("pension", p.pension);
-  writeList(m.key("policies"), p.policies, writePolicy);
-  writeList(m.key("properties"), p.properties, writeProperty);
+  writeList(m.key("policies"), p.policies, writeRecord<InsurancePolicy>);
+  writeList(m.key("properties"), p.properties, writeRecord<Property>);
   m.real("raisePct", p.raisePct);
-  writeList(m.key("rds"), p.rds, writeRd);
+  writeList(m.key("rds"), p.rds, writeRecord<RecurringDeposit>);
   m.money("salary", p.salary);
   if (!p.salaryChanges.empty()) {
-    writeList(m.key("salaryChanges"), p.salaryChanges, writeSalaryChange);
+    writeList(m.key("salaryChanges"), p.salaryChanges, writeRecord<SalaryChange>);
   }
-  writeList(m.key("sips"), p.sips, writeSip);
-  writeStats(m.key("stats"), p.stats);
-  writeList(m.key("stockLots"), p.stockLots, writeStockLot);
+  writeList(m.key("sips"), p.sips, writeRecord<Sip>);
+  writeRecord(m.key("stats"), p.stats);
+  writeList(m.key("stockLots"), p.stockLots, writeRecord<StockLot>);
   m.integer("wellbeing", p.wellbeing);
 }
 
 // ---- Decisions, news, reports
 
-void writeDecision(std::string& out, const PendingDecision& d) {
-  Members m(out);
-  m.money("amount", d.amount);
-  m.text("eventId", d.eventId);
-  m.text("id", d.id);
-  writeList(m.key("options"), d.options, [](std::string& o, const DecisionOption& option) {
-    Members opt(o);
-    opt.text("id", option.id);
-    writeText(opt.key("label"), option.label);
-    if (option.lesson) writeText(opt.key("lesson"), *option.lesson);
-  });
-}
-
-void writeNews(std::string& out, const NewsItem& n) {
-  Members m(out);
-  m.text("kind", n.kind);
-  m.integer("sentiment", n.sentiment);
-  if (n.target) m.text("target", *n.target);
-  m.text("templateId", n.templateId);
-}
-
-void writeReport(std::string& out, const MonthReport& r) {
-  Members m(out);
-  m.money("cashEnd", r.cashEnd);
-  m.money("cashStart", r.cashStart);
-  writeStrings(m.key("events"), r.events);
-  writeList(m.key("lines"), r.lines, [](std::string& o, const ReportLine& line) {
-    Members l(o);
-    l.money("amount", line.amount);
-    l.text("category", line.category);
-    if (line.label) writeText(l.key("label"), *line.label);
-  });
-  m.integer("month", r.month);
-  m.money("netWorth", r.netWorth);
-  writeStrings(m.key("notes"), r.notes);
-}
-
 void writeState(std::string& out, const GameState& s) {
-  Members m(out);
+  MemberWriter m(out);
   if (s.customLevel) appendCanonicalJson(m.key("customLevel"), s.customLevel->map());
-  writeList(m.key("decisions"), s.decisions, writeDecision);
+  writeList(m.key("decisions"), s.decisions, writeRecord<PendingDecision>);
   if (s.endReason) m.text("endReason", *s.endReason);
   m.text("levelId", s.levelId);
   m.integer("month", s.month);
   writeMoneys(m.key("netWorthHistory"), s.netWorthHistory);
-  writeList(m.key("news"), s.news, writeNews);
+  writeList(m.key("news"), s.news, writeRecord<NewsItem>);
   m.integer("nextId", s.nextId);
   writeList(m.key("players"), s.players, writePlayer);
   writeList(
       m.key("reports"), s.reports,
-      [](std::string& o, const std::shared_ptr<const MonthReport>& r) { writeReport(o, *r); });
+      [](std::string& o, const std::shared_ptr<const MonthReport>& r) { writeRecord(o, *r); });
   m.integer("schemaVersion", s.schemaVersion);
   m.integer("seed", s.seed);
   m.integer("stars", s.stars);
@@ -497,7 +311,7 @@ void writeCommand(std::string& out, const Command& command) {
           keys[count++] = key;
         });
         std::sort(keys.begin(), keys.begin() + static_cast<std::ptrdiff_t>(count));
-        Members m(out);
+        MemberWriter m(out);
         for (std::size_t i = 0; i < count; ++i) {
           const std::string_view key = keys[i];
           if (key == "type") {
@@ -518,7 +332,7 @@ void writeCommand(std::string& out, const Command& command) {
 }  // namespace
 
 void writeSave(std::string& out, const SaveGame& save) {
-  Members m(out);
+  MemberWriter m(out);
   writeList(m.key("commands"), save.commands, writeCommand);
   m.text("format", SaveCodec::kFormat);
   if (save.savedAt) m.text("savedAt", *save.savedAt);

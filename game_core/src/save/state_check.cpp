@@ -12,6 +12,7 @@
 #include "json_util.h"
 #include "market/market.h"
 #include "state/amounts.h"
+#include "state/record_fields.h"
 
 namespace morvane {
 namespace {
@@ -42,10 +43,6 @@ void month(std::int64_t v, const std::string& record, std::string_view key) {
 void count(std::int64_t v, const std::string& record, std::string_view key) {
   inRange(v, -StateCheck::kMaxCount, StateCheck::kMaxCount, record, key);
 }
-// Rates in millionths a year: within 1,000 %.
-void rate(Rate v, const std::string& record, std::string_view key) {
-  inRange(v.value(), -10000000, 10000000, record, key);
-}
 
 // A real that must be finite and, where a rule divides by it or takes its logarithm, within
 // the bounds that keep a month's results finite.
@@ -75,6 +72,35 @@ void holding(std::int64_t count, double worthOfOne, const std::string& record,
   const double worth = static_cast<double>(count) * worthOfOne;
   if (count < 0 || !(worth <= static_cast<double>(StateCheck::kMaxMoney))) {
     refuse(record + ": " + std::string(key) + " " + std::to_string(count) + " is out of range");
+  }
+}
+
+// The bounds a described record's fields are held to, in the order they are listed.
+template <typename R>
+void checkFields(const R& r, const std::string& record) {
+  record_fields::forEachField<R>([&](const auto& f) {
+    using M = typename std::remove_cvref_t<decltype(f)>::Member;
+    if (!f.bounded) return;
+    const M& v = r.*f.member;
+    if constexpr (std::is_same_v<M, std::int64_t>) {
+      inRange(v, f.low, f.high, record, f.key);
+    } else if constexpr (std::is_same_v<M, std::optional<std::int64_t>>) {
+      if (v) inRange(*v, f.low, f.high, record, f.key);
+    } else if constexpr (std::is_same_v<M, Rate>) {
+      inRange(v.value(), f.low, f.high, record, f.key);
+    } else if constexpr (std::is_same_v<M, double>) {
+      real(v, f.realLow, f.realHigh, record, f.key);
+    }
+  });
+}
+
+// A described record named by its noun and its number.
+template <typename R>
+std::string recordName(const R& r) {
+  if constexpr (std::is_same_v<std::remove_cvref_t<decltype(r.id)>, std::string>) {
+    return std::string(R::kNoun) + " " + r.id;
+  } else {
+    return where(R::kNoun, r.id);
   }
 }
 
@@ -131,24 +157,21 @@ void checkPlayer(const PlayerState& p, const WorldState& world) {
   count(p.creditScore, player, "creditScore");
   count(p.defaults, player, "defaults");
   count(p.wellbeing, player, "wellbeing");
-  const PlayerStats& s = p.stats;
-  count(s.loansRepaid, player, "loansRepaid");
-  count(s.coursesCompleted, player, "coursesCompleted");
+  checkFields(p.stats, player);
 
-  for (const Expense& e : p.expenses) {
-    if (e.monthsLeft) count(*e.monthsLeft, "expense " + e.id, "monthsLeft");
-  }
+  for (const Expense& e : p.expenses)
+    checkFields(e, recordName(e));
   for (const StockLot& l : p.stockLots) {
-    const std::string record = where("stock lot", l.id);
+    const std::string record = recordName(l);
     // At the market's price; a lot of a security the world no longer prices at the least one.
     const auto stock = world.stocks.find(l.stockId);
     const std::int64_t price = stock == world.stocks.end() ? 1 : stock->second.price.value();
     holding(l.shares, static_cast<double>(std::max<std::int64_t>(price, 1)), record, "shares");
-    month(l.month, record, "month");
+    checkFields(l, record);
   }
   for (const FundLot& l : p.fundLots) {
-    const std::string record = where("fund lot", l.id);
-    month(l.month, record, "month");
+    const std::string record = recordName(l);
+    checkFields(l, record);
     // Units are ten-thousandths, a value is units × NAV / 100 in hundredths.
     const auto fund = world.funds.find(l.fundId);
     const double nav = fund == world.funds.end() ? PlayBounds::kMinNav : fund->second.nav;
@@ -157,70 +180,32 @@ void checkPlayer(const PlayerState& p, const WorldState& world) {
     if (l.units != 0 && !world.funds.contains(l.fundId)) refuse(record + " names no fund");
   }
   for (const Sip& sip : p.sips) {
-    const std::string record = where("plan", sip.id);
-    count(sip.installments, record, "installments");
-    count(sip.missed, record, "missed");
-    month(sip.startMonth, record, "startMonth");
+    const std::string record = recordName(sip);
+    checkFields(sip, record);
     if (!world.funds.contains(sip.fundId)) refuse(record + " names no fund");
   }
-  for (const FixedDeposit& d : p.fds) {
-    const std::string record = where("deposit", d.id);
-    rate(d.rate, record, "rate");
-    count(d.tenure, record, "tenure");
-    month(d.startMonth, record, "startMonth");
-    count(d.monthsHeld, record, "monthsHeld");
-  }
-  for (const RecurringDeposit& d : p.rds) {
-    const std::string record = where("deposit", d.id);
-    rate(d.rate, record, "rate");
-    count(d.tenure, record, "tenure");
-    month(d.startMonth, record, "startMonth");
-    count(d.paid, record, "paid");
-    count(d.missed, record, "missed");
-  }
-  for (const Loan& l : p.loans) {
-    const std::string record = where("loan", l.id);
-    // An instalment compounds the rate over the months left: up to 300 % a year it stays
-    // finite, and no content makes a loan dearer.
-    inRange(l.rate.value(), -1000000, 3000000, record, "rate");
-    // A held loan has a month left to pay; the last one closes it.
-    inRange(l.monthsLeft, 1, PlayBounds::kMaxMonths, record, "monthsLeft");
-    month(l.startMonth, record, "startMonth");
-  }
-  if (p.card) {
-    const CreditCard& c = *p.card;
-    rate(c.rate, "card", "rate");
-    month(c.openedMonth, "card", "openedMonth");
-  }
-  for (const InsurancePolicy& policy : p.policies) {
-    month(policy.startMonth, where("policy", policy.id), "startMonth");
-  }
-  if (p.course) count(p.course->monthsLeft, "course", "monthsLeft");
-  for (const Property& property : p.properties) {
-    const std::string record = where("property", property.id);
-    month(property.boughtMonth, record, "boughtMonth");
-  }
-  for (const OwnedBusiness& b : p.businesses) {
-    const std::string record = where("business", b.id);
-    month(b.boughtMonth, record, "boughtMonth");
-  }
+  for (const FixedDeposit& d : p.fds)
+    checkFields(d, recordName(d));
+  for (const RecurringDeposit& d : p.rds)
+    checkFields(d, recordName(d));
+  for (const Loan& l : p.loans)
+    checkFields(l, recordName(l));
+  if (p.card) checkFields(*p.card, std::string(CreditCard::kNoun));
+  for (const InsurancePolicy& policy : p.policies)
+    checkFields(policy, recordName(policy));
+  if (p.course) checkFields(*p.course, std::string(CourseEnrollment::kNoun));
+  for (const Property& property : p.properties)
+    checkFields(property, recordName(property));
+  for (const OwnedBusiness& b : p.businesses)
+    checkFields(b, recordName(b));
   for (const BondHolding& b : p.bonds) {
-    const std::string record = where("bond", b.id);
-    rate(b.couponRate, record, "couponRate");
-    real(b.termSpreadPct, -1000, 1000, record, "termSpreadPct");
-    real(b.creditSpreadPct, -1000, 1000, record, "creditSpreadPct");
-    inRange(b.couponMonths, 0, StateCheck::kMaxTermMonths, record, "couponMonths");
-    month(b.startMonth, record, "startMonth");
-    month(b.maturityMonth, record, "maturityMonth");
+    const std::string record = recordName(b);
+    checkFields(b, record);
     // Its price walks the months to maturity.
     inRange(b.maturityMonth - b.startMonth, 0, StateCheck::kMaxTermMonths, record, "maturityMonth");
   }
-  for (const TradeOrder& o : p.orders) {
-    const std::string record = where("order", o.id);
-    inRange(o.shares, 0, StateCheck::kMaxCount, record, "shares");
-    month(o.placedMonth, record, "placedMonth");
-    month(o.expiresMonth, record, "expiresMonth");
-  }
+  for (const TradeOrder& o : p.orders)
+    checkFields(o, recordName(o));
   for (const SalaryChange& c : p.salaryChanges) {
     // Taking a change back divides by 1 + pct / 100.
     if (!(c.pct > -100)) refuse(player + ": a salary change of " + formatNumber(c.pct) + " %");
@@ -228,7 +213,7 @@ void checkPlayer(const PlayerState& p, const WorldState& world) {
     count(c.monthsLeft, player, "salaryChanges");
   }
   for (const BoardSeat& seat : p.boardSeats)
-    month(seat.month, "seat " + seat.stockId, "month");
+    checkFields(seat, std::string(BoardSeat::kNoun) + " " + seat.stockId);
 }
 
 // Every numbered record takes its id from the one counter, so no id repeats and none is at

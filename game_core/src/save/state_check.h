@@ -6,6 +6,7 @@
 #include "content/play_bounds.h"
 #include "market/market.h"
 #include "state/game_state.h"
+#include "state/record_fields.h"
 
 namespace morvane {
 
@@ -18,11 +19,11 @@ namespace morvane {
 struct StateCheck {
   // Months of a bond's term, of a deposit's tenure and of other spans that rules walk one
   // month at a time.
-  static constexpr std::int64_t kMaxTermMonths = 1200;
+  static constexpr std::int64_t kMaxTermMonths = record_fields::kMaxTermMonths;
   // Month numbers (the game's, and the months records were made or end in).
-  static constexpr std::int64_t kMaxMonth = 10000000;
+  static constexpr std::int64_t kMaxMonth = record_fields::kMaxMonth;
   // Counters: instalments, missed payments, months left, defaults, credit score, wellbeing.
-  static constexpr std::int64_t kMaxCount = 1000000000;
+  static constexpr std::int64_t kMaxCount = record_fields::kMaxCount;
   // Shares of a lot and the id counter, far below the 64-bit limit.
   static constexpr std::int64_t kMaxUnits = 1000000000000000000;
   // Amounts of money in hundredths, either sign: where play stops them.

@@ -7,6 +7,7 @@
 #include <type_traits>
 
 #include "state/game_state.h"
+#include "state/record_fields.h"
 
 namespace morvane {
 
@@ -61,10 +62,27 @@ auto* walked(List& list, const std::remove_const_t<List>* before) {
   return before && list.sharesWith(*before) ? static_cast<Container*>(nullptr) : &open(list);
 }
 
+// The record a described record's amounts belong to: its noun and, where it has one, its id.
+template <typename Rec>
+AmountRecord recordOf(const Rec& r) {
+  if constexpr (requires { r.id; }) {
+    return AmountRecord(Rec::kNoun, r.id);
+  } else {
+    return AmountRecord(Rec::kNoun);
+  }
+}
+
+// Every amount of money of a described record, in the order its fields are listed.
+template <typename Rec, typename Visit>
+void recordAmounts(Rec& r, Visit& visit) {
+  const AmountRecord record = recordOf(r);
+  record_fields::forEachMoney(
+      r, [&](auto& amount, std::string_view key) { visit(amount, record, key); });
+}
+
 template <typename Player, typename Visit>
 void playerAmounts(Player& p, Visit& visit, const PlayerState* before) {
   const AmountRecord player{"player", p.id};
-  auto& s = p.stats;
   visit(p.cash, player, "cash");
   visit(p.salary, player, "salary");
   visit(p.overdue, player, "overdue");
@@ -72,86 +90,47 @@ void playerAmounts(Player& p, Visit& visit, const PlayerState* before) {
   visit(p.gainsLongTerm, player, "gainsLongTerm");
   visit(p.journalStartCash, player, "journalStartCash");
   visit(p.pension, player, "pension");
-  visit(s.interestEarned, player, "interestEarned");
-  visit(s.interestPaid, player, "interestPaid");
-  visit(s.feesPaid, player, "feesPaid");
-  visit(s.taxPaid, player, "taxPaid");
-  visit(s.dividends, player, "dividends");
-  visit(s.eventCosts, player, "eventCosts");
-  visit(s.realizedGains, player, "realizedGains");
-  visit(s.salaryEarned, player, "salaryEarned");
-  visit(s.premiumsPaid, player, "premiumsPaid");
-  visit(s.claimsPaid, player, "claimsPaid");
-  visit(s.capitalGainsTax, player, "capitalGainsTax");
-  visit(s.coupons, player, "coupons");
+  record_fields::forEachMoney(
+      p.stats, [&](auto& amount, std::string_view key) { visit(amount, player, key); });
   if (auto* journal = walked(p.journal, before ? &before->journal : nullptr))
     for (auto& flow : *journal)
       visit(flow.amount, player, "journal");
   for (auto& change : p.salaryChanges)
     if (change.amount) visit(*change.amount, player, "salaryChanges");
   for (auto& e : p.expenses)
-    visit(e.amount, AmountRecord{"expense", e.id}, "amount");
+    recordAmounts(e, visit);
   if (auto* lots = walked(p.stockLots, before ? &before->stockLots : nullptr))
     for (auto& l : *lots)
-      visit(l.costPerShare, AmountRecord("stock lot", l.id), "costPerShare");
+      recordAmounts(l, visit);
   if (auto* lots = walked(p.fundLots, before ? &before->fundLots : nullptr))
     for (auto& l : *lots)
-      visit(l.invested, AmountRecord("fund lot", l.id), "invested");
+      recordAmounts(l, visit);
   for (auto& sip : p.sips)
-    visit(sip.amount, AmountRecord("plan", sip.id), "amount");
-  for (auto& d : p.fds) {
-    const AmountRecord record = AmountRecord("deposit", d.id);
-    visit(d.principal, record, "principal");
-    visit(d.compounded, record, "compounded");
-    visit(d.pending, record, "pending");
-  }
-  for (auto& d : p.rds) {
-    const AmountRecord record = AmountRecord("deposit", d.id);
-    visit(d.installment, record, "installment");
-    visit(d.deposited, record, "deposited");
-    visit(d.interest, record, "interest");
-  }
-  for (auto& l : p.loans) {
-    const AmountRecord record = AmountRecord("loan", l.id);
-    visit(l.principal, record, "principal");
-    visit(l.outstanding, record, "outstanding");
-    visit(l.emi, record, "emi");
-    visit(l.interestPaid, record, "interestPaid");
-  }
-  if (p.card) {
-    const AmountRecord card{"card"};
-    visit(p.card->limit, card, "limit");
-    visit(p.card->balance, card, "balance");
-    visit(p.card->carried, card, "carried");
-    visit(p.card->interestPaid, card, "interestPaid");
-  }
+    recordAmounts(sip, visit);
+  for (auto& d : p.fds)
+    recordAmounts(d, visit);
+  for (auto& d : p.rds)
+    recordAmounts(d, visit);
+  for (auto& l : p.loans)
+    recordAmounts(l, visit);
+  if (p.card) recordAmounts(*p.card, visit);
   for (auto& policy : p.policies)
-    visit(policy.premium, AmountRecord("policy", policy.id), "premium");
-  for (auto& property : p.properties) {
-    const AmountRecord record = AmountRecord("property", property.id);
-    visit(property.purchasePrice, record, "purchasePrice");
-    visit(property.value, record, "value");
-    visit(property.rent, record, "rent");
-  }
-  for (auto& b : p.businesses) {
-    const AmountRecord record = AmountRecord("business", b.id);
-    visit(b.purchasePrice, record, "purchasePrice");
-    visit(b.avgProfit, record, "avgProfit");
-    visit(b.lastProfit, record, "lastProfit");
-    visit(b.value, record, "value");
-  }
+    recordAmounts(policy, visit);
+  for (auto& property : p.properties)
+    recordAmounts(property, visit);
+  for (auto& b : p.businesses)
+    recordAmounts(b, visit);
   for (auto& b : p.bonds)
-    visit(b.face, AmountRecord("bond", b.id), "face");
+    recordAmounts(b, visit);
   for (auto& o : p.orders)
-    visit(o.price, AmountRecord("order", o.id), "price");
+    recordAmounts(o, visit);
 }
 
 template <typename Report, typename Visit>
 void reportAmounts(Report& report, Visit& visit) {
   const AmountRecord record = AmountRecord("report of month", report.month);
-  visit(report.cashStart, record, "cashStart");
-  visit(report.cashEnd, record, "cashEnd");
-  visit(report.netWorth, record, "netWorth");
+  record_fields::forEachMoney(
+      report, [&](auto& amount, std::string_view key) { visit(amount, record, key); });
   for (auto& line : report.lines)
     visit(line.amount, record, "lines");
 }
@@ -191,7 +170,7 @@ void forEachAmount(State& s, Visit&& visit, const GameState* before = nullptr) {
   }
   if (auto* decisions = walked(s.decisions, before ? &before->decisions : nullptr))
     for (auto& d : *decisions)
-      visit(d.amount, AmountRecord{"decision", d.id}, "amount");
+      amounts_detail::recordAmounts(d, visit);
   if (auto* reports = walked(s.reports, before ? &before->reports : nullptr)) {
     for (auto& report : *reports) {
       if constexpr (std::is_const_v<State>) {

@@ -5,11 +5,14 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 
 #include "content/companies.h"
 #include "content/localized_text.h"
+#include "content/play_bounds.h"
 #include "json_util.h"
 #include "money.h"
+#include "state/record_fields.h"
 
 namespace morvane {
 
@@ -37,6 +40,15 @@ struct StockLot {
   Money costPerShare;
   std::int64_t month = 0;
 
+  // Names the record in messages.
+  static constexpr std::string_view kNoun = "stock lot";
+  static constexpr auto fields() {
+    using namespace record_fields;
+    return std::tuple{field("id", &StockLot::id), field("stockId", &StockLot::stockId),
+                      field("shares", &StockLot::shares),
+                      field("costPerShare", &StockLot::costPerShare),
+                      monthField("month", &StockLot::month)};
+  }
   static StockLot fromJson(const Json& obj);
   Json toJson() const;
   bool operator==(const StockLot&) const = default;
@@ -50,6 +62,14 @@ struct FundLot {
   Money invested;
   std::int64_t month = 0;
 
+  // Names the record in messages.
+  static constexpr std::string_view kNoun = "fund lot";
+  static constexpr auto fields() {
+    using namespace record_fields;
+    return std::tuple{field("id", &FundLot::id), field("fundId", &FundLot::fundId),
+                      field("units", &FundLot::units), field("invested", &FundLot::invested),
+                      monthField("month", &FundLot::month)};
+  }
   static FundLot fromJson(const Json& obj);
   Json toJson() const;
   bool operator==(const FundLot&) const = default;
@@ -64,6 +84,17 @@ struct Sip {
   std::int64_t installments = 0;
   std::int64_t missed = 0;
 
+  // Names the record in messages.
+  static constexpr std::string_view kNoun = "plan";
+  static constexpr auto fields() {
+    using namespace record_fields;
+    return std::tuple{field("id", &Sip::id),
+                      field("fundId", &Sip::fundId),
+                      field("amount", &Sip::amount),
+                      monthField("startMonth", &Sip::startMonth),
+                      countField("installments", &Sip::installments),
+                      countField("missed", &Sip::missed)};
+  }
   static Sip fromJson(const Json& obj);
   Json toJson() const;
   bool operator==(const Sip&) const = default;
@@ -81,6 +112,19 @@ struct FixedDeposit {
 
   Money value() const { return principal + compounded + pending; }
 
+  // Names the record in messages.
+  static constexpr std::string_view kNoun = "deposit";
+  static constexpr auto fields() {
+    using namespace record_fields;
+    return std::tuple{field("id", &FixedDeposit::id),
+                      field("principal", &FixedDeposit::principal),
+                      rateField("rate", &FixedDeposit::rate),
+                      countField("tenure", &FixedDeposit::tenure),
+                      monthField("startMonth", &FixedDeposit::startMonth),
+                      field("compounded", &FixedDeposit::compounded),
+                      field("pending", &FixedDeposit::pending),
+                      countField("monthsHeld", &FixedDeposit::monthsHeld)};
+  }
   static FixedDeposit fromJson(const Json& obj);
   Json toJson() const;
   bool operator==(const FixedDeposit&) const = default;
@@ -99,6 +143,20 @@ struct RecurringDeposit {
 
   Money value() const { return deposited + interest; }
 
+  // Names the record in messages.
+  static constexpr std::string_view kNoun = "deposit";
+  static constexpr auto fields() {
+    using namespace record_fields;
+    return std::tuple{field("id", &RecurringDeposit::id),
+                      field("installment", &RecurringDeposit::installment),
+                      rateField("rate", &RecurringDeposit::rate),
+                      countField("tenure", &RecurringDeposit::tenure),
+                      monthField("startMonth", &RecurringDeposit::startMonth),
+                      field("deposited", &RecurringDeposit::deposited),
+                      field("interest", &RecurringDeposit::interest),
+                      countField("paid", &RecurringDeposit::paid),
+                      countField("missed", &RecurringDeposit::missed)};
+  }
   static RecurringDeposit fromJson(const Json& obj);
   Json toJson() const;
   bool operator==(const RecurringDeposit&) const = default;
@@ -117,6 +175,21 @@ struct Loan {
   std::int64_t startMonth = 0;
   Money interestPaid;
 
+  // Names the record in messages.
+  static constexpr std::string_view kNoun = "loan";
+  static constexpr auto fields() {
+    using namespace record_fields;
+    return std::tuple{
+        field("id", &Loan::id), field("kind", &Loan::kind), field("label", &Loan::label),
+        field("productId", &Loan::productId), field("principal", &Loan::principal),
+        field("outstanding", &Loan::outstanding),
+        // An instalment compounds the rate over the months left: up to 300 % a year it stays
+        // finite, and no content makes a loan dearer.
+        field("rate", &Loan::rate).within(-1000000, 3000000), field("emi", &Loan::emi),
+        // A held loan has a month left to pay; the last one closes it.
+        field("monthsLeft", &Loan::monthsLeft).within(1, PlayBounds::kMaxMonths),
+        monthField("startMonth", &Loan::startMonth), field("interestPaid", &Loan::interestPaid)};
+  }
   static Loan fromJson(const Json& obj);
   Json toJson() const;
   bool operator==(const Loan&) const = default;
@@ -134,6 +207,18 @@ struct CreditCard {
   // Negative once interest has pushed the balance past the limit.
   Money available() const { return limit - balance; }
 
+  // Names the record in messages.
+  static constexpr std::string_view kNoun = "card";
+  static constexpr auto fields() {
+    using namespace record_fields;
+    return std::tuple{field("limit", &CreditCard::limit),
+                      rateField("rate", &CreditCard::rate),
+                      monthField("openedMonth", &CreditCard::openedMonth),
+                      field("balance", &CreditCard::balance),
+                      field("carried", &CreditCard::carried),
+                      field("autopay", &CreditCard::autopay, kCardAutopayNames),
+                      field("interestPaid", &CreditCard::interestPaid)};
+  }
   static CreditCard fromJson(const Json& obj);
   Json toJson() const;
   bool operator==(const CreditCard&) const = default;
@@ -153,6 +238,21 @@ struct BondHolding {
   // The amount paid on each coupon date.
   Money coupon() const;
 
+  // Names the record in messages.
+  static constexpr std::string_view kNoun = "bond";
+  static constexpr auto fields() {
+    using namespace record_fields;
+    return std::tuple{
+        field("id", &BondHolding::id),
+        field("bondId", &BondHolding::bondId),
+        field("face", &BondHolding::face),
+        rateField("couponRate", &BondHolding::couponRate),
+        field("termSpreadPct", &BondHolding::termSpreadPct).withinReal(-1000, 1000),
+        field("creditSpreadPct", &BondHolding::creditSpreadPct).withinReal(-1000, 1000),
+        field("couponMonths", &BondHolding::couponMonths).within(0, kMaxTermMonths),
+        monthField("startMonth", &BondHolding::startMonth),
+        monthField("maturityMonth", &BondHolding::maturityMonth)};
+  }
   static BondHolding fromJson(const Json& obj);
   Json toJson() const;
   bool operator==(const BondHolding&) const = default;
@@ -172,6 +272,19 @@ struct TradeOrder {
   // Whether the order fills at the market price; equality always fills.
   bool triggers(Money marketPrice) const;
 
+  // Names the record in messages.
+  static constexpr std::string_view kNoun = "order";
+  static constexpr auto fields() {
+    using namespace record_fields;
+    return std::tuple{field("id", &TradeOrder::id),
+                      field("stockId", &TradeOrder::stockId),
+                      field("side", &TradeOrder::side, kOrderSideNames),
+                      field("kind", &TradeOrder::kind, kOrderKindNames),
+                      field("shares", &TradeOrder::shares).within(0, kMaxCount),
+                      field("price", &TradeOrder::price),
+                      monthField("placedMonth", &TradeOrder::placedMonth),
+                      monthField("expiresMonth", &TradeOrder::expiresMonth)};
+  }
   static TradeOrder fromJson(const Json& obj);
   Json toJson() const;
   bool operator==(const TradeOrder&) const = default;
@@ -182,6 +295,14 @@ struct BoardSeat {
   BoardRole role = BoardRole::director;
   std::int64_t month = 0;
 
+  // Names the record in messages.
+  static constexpr std::string_view kNoun = "seat";
+  static constexpr auto fields() {
+    using namespace record_fields;
+    return std::tuple{field("stockId", &BoardSeat::stockId),
+                      field("role", &BoardSeat::role, kBoardRoleNames),
+                      monthField("month", &BoardSeat::month)};
+  }
   static BoardSeat fromJson(const Json& obj);
   Json toJson() const;
   bool operator==(const BoardSeat&) const = default;
@@ -198,6 +319,19 @@ struct Property {
   bool tenanted = false;
   std::optional<std::int64_t> loanId;  // none: bought without a loan
 
+  // Names the record in messages.
+  static constexpr std::string_view kNoun = "property";
+  static constexpr auto fields() {
+    using namespace record_fields;
+    return std::tuple{field("id", &Property::id),
+                      field("typeId", &Property::typeId),
+                      field("purchasePrice", &Property::purchasePrice),
+                      field("value", &Property::value),
+                      field("rent", &Property::rent),
+                      monthField("boughtMonth", &Property::boughtMonth),
+                      flagField("tenanted", &Property::tenanted),
+                      field("loanId", &Property::loanId)};
+  }
   static Property fromJson(const Json& obj);
   Json toJson() const;
   bool operator==(const Property&) const = default;
@@ -212,6 +346,18 @@ struct OwnedBusiness {
   Money value;
   std::int64_t boughtMonth = 0;
 
+  // Names the record in messages.
+  static constexpr std::string_view kNoun = "business";
+  static constexpr auto fields() {
+    using namespace record_fields;
+    return std::tuple{field("id", &OwnedBusiness::id),
+                      field("typeId", &OwnedBusiness::typeId),
+                      field("purchasePrice", &OwnedBusiness::purchasePrice),
+                      field("avgProfit", &OwnedBusiness::avgProfit),
+                      field("lastProfit", &OwnedBusiness::lastProfit),
+                      field("value", &OwnedBusiness::value),
+                      monthField("boughtMonth", &OwnedBusiness::boughtMonth)};
+  }
   static OwnedBusiness fromJson(const Json& obj);
   Json toJson() const;
   bool operator==(const OwnedBusiness&) const = default;

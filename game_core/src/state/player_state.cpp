@@ -10,129 +10,51 @@ namespace morvane {
 using namespace record_json;
 
 PlayerStats PlayerStats::fromJson(const Json& obj) {
-  PlayerStats r;
-  r.interestEarned = readMoney(obj, "interestEarned");
-  r.interestPaid = readMoney(obj, "interestPaid");
-  r.feesPaid = readMoney(obj, "feesPaid");
-  r.taxPaid = readMoney(obj, "taxPaid");
-  r.dividends = readMoney(obj, "dividends");
-  r.eventCosts = readMoney(obj, "eventCosts");
-  r.realizedGains = readMoney(obj, "realizedGains");
-  r.salaryEarned = readMoney(obj, "salaryEarned");
-  r.premiumsPaid = readMoney(obj, "premiumsPaid", Money());
-  r.claimsPaid = readMoney(obj, "claimsPaid", Money());
-  r.capitalGainsTax = readMoney(obj, "capitalGainsTax", Money());
-  r.coupons = readMoney(obj, "coupons", Money());
-  r.loansRepaid = readInt(obj, "loansRepaid", 0);
-  r.coursesCompleted = readInt(obj, "coursesCompleted", 0);
-  return r;
+  return readRecord<PlayerStats>(obj);
 }
 
 Json PlayerStats::toJson() const {
-  Json j = objectOfSize(14);
-  j["interestEarned"] = interestEarned.value();
-  j["interestPaid"] = interestPaid.value();
-  j["feesPaid"] = feesPaid.value();
-  j["taxPaid"] = taxPaid.value();
-  j["dividends"] = dividends.value();
-  j["eventCosts"] = eventCosts.value();
-  j["realizedGains"] = realizedGains.value();
-  j["salaryEarned"] = salaryEarned.value();
-  j["premiumsPaid"] = premiumsPaid.value();
-  j["claimsPaid"] = claimsPaid.value();
-  j["capitalGainsTax"] = capitalGainsTax.value();
-  j["coupons"] = coupons.value();
-  j["loansRepaid"] = loansRepaid;
-  j["coursesCompleted"] = coursesCompleted;
-  return j;
+  return recordToJson(*this);
 }
 
 Expense Expense::fromJson(const Json& obj) {
-  Expense r;
-  r.id = readString(obj, "id");
-  r.label = readText(obj, "label");
-  r.amount = readMoney(obj, "amount");
-  r.monthsLeft = readIntOrNull(obj, "monthsLeft");
-  r.inflationIndexed = readBool(obj, "inflationIndexed", false);
-  r.category = readString(obj, "category");
-  return r;
+  return readRecord<Expense>(obj);
 }
 
 Json Expense::toJson() const {
-  Json j = objectOfSize(6);
-  j["id"] = id;
-  j["label"] = label.toJson();
-  j["amount"] = amount.value();
-  if (monthsLeft) j["monthsLeft"] = *monthsLeft;
-  j["inflationIndexed"] = inflationIndexed;
-  j["category"] = category;
-  return j;
+  return recordToJson(*this);
 }
 
 SalaryChange SalaryChange::fromJson(const Json& obj) {
-  SalaryChange r;
-  r.pct = readDouble(obj, "pct");
-  r.monthsLeft = readInt(obj, "monthsLeft");
-  if (const auto amount = readIntOrNull(obj, "amount")) r.amount = Money(*amount);
-  return r;
+  return readRecord<SalaryChange>(obj);
 }
 
 Json SalaryChange::toJson() const {
-  Json j = objectOfSize(3);
-  j["pct"] = pct;
-  j["monthsLeft"] = monthsLeft;
-  if (amount) j["amount"] = amount->value();
-  return j;
+  return recordToJson(*this);
 }
 
 CashFlow CashFlow::fromJson(const Json& obj) {
-  CashFlow r;
-  r.amount = readMoney(obj, "amount");
-  r.category = readString(obj, "category");
-  r.label = readOptionalText(obj, "label");
-  r.ref = readStringOrNull(obj, "ref");
-  return r;
+  return readRecord<CashFlow>(obj);
 }
 
 Json CashFlow::toJson() const {
-  Json j = objectOfSize(4);
-  j["amount"] = amount.value();
-  j["category"] = category;
-  if (label) j["label"] = label->toJson();
-  if (ref) j["ref"] = *ref;
-  return j;
+  return recordToJson(*this);
 }
 
 CourseEnrollment CourseEnrollment::fromJson(const Json& obj) {
-  CourseEnrollment r;
-  r.courseId = readString(obj, "courseId");
-  r.monthsLeft = readInt(obj, "monthsLeft");
-  return r;
+  return readRecord<CourseEnrollment>(obj);
 }
 
 Json CourseEnrollment::toJson() const {
-  Json j = objectOfSize(2);
-  j["courseId"] = courseId;
-  j["monthsLeft"] = monthsLeft;
-  return j;
+  return recordToJson(*this);
 }
 
 InsurancePolicy InsurancePolicy::fromJson(const Json& obj) {
-  InsurancePolicy r;
-  r.id = readInt(obj, "id");
-  r.policyId = readString(obj, "policyId");
-  r.premium = readMoney(obj, "premium");
-  r.startMonth = readInt(obj, "startMonth");
-  return r;
+  return readRecord<InsurancePolicy>(obj);
 }
 
 Json InsurancePolicy::toJson() const {
-  Json j = objectOfSize(4);
-  j["id"] = id;
-  j["policyId"] = policyId;
-  j["premium"] = premium.value();
-  j["startMonth"] = startMonth;
-  return j;
+  return recordToJson(*this);
 }
 
 PlayerState::PlayerState(LocalizedText name, LocalizedText jobTitle, Money cash, Money salary,

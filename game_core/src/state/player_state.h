@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "content/companies.h"
@@ -14,6 +15,7 @@
 #include "money.h"
 #include "state/holdings.h"
 #include "state/player_id.h"
+#include "state/record_fields.h"
 #include "state/shared.h"
 
 namespace morvane {
@@ -35,6 +37,23 @@ struct PlayerStats {
   std::int64_t loansRepaid = 0;
   std::int64_t coursesCompleted = 0;
 
+  static constexpr auto fields() {
+    using namespace record_fields;
+    return std::tuple{field("interestEarned", &PlayerStats::interestEarned),
+                      field("interestPaid", &PlayerStats::interestPaid),
+                      field("feesPaid", &PlayerStats::feesPaid),
+                      field("taxPaid", &PlayerStats::taxPaid),
+                      field("dividends", &PlayerStats::dividends),
+                      field("eventCosts", &PlayerStats::eventCosts),
+                      field("realizedGains", &PlayerStats::realizedGains),
+                      field("salaryEarned", &PlayerStats::salaryEarned),
+                      field("premiumsPaid", &PlayerStats::premiumsPaid).orElse(Money()),
+                      field("claimsPaid", &PlayerStats::claimsPaid).orElse(Money()),
+                      field("capitalGainsTax", &PlayerStats::capitalGainsTax).orElse(Money()),
+                      field("coupons", &PlayerStats::coupons).orElse(Money()),
+                      countField("loansRepaid", &PlayerStats::loansRepaid).orElse(0),
+                      countField("coursesCompleted", &PlayerStats::coursesCompleted).orElse(0)};
+  }
   static PlayerStats fromJson(const Json& obj);
   Json toJson() const;
   bool operator==(const PlayerStats&) const = default;
@@ -49,6 +68,17 @@ struct Expense {
   bool inflationIndexed = false;
   std::string category;
 
+  // Names the record in messages.
+  static constexpr std::string_view kNoun = "expense";
+  static constexpr auto fields() {
+    using namespace record_fields;
+    return std::tuple{field("id", &Expense::id),
+                      field("label", &Expense::label),
+                      field("amount", &Expense::amount),
+                      countField("monthsLeft", &Expense::monthsLeft),
+                      flagField("inflationIndexed", &Expense::inflationIndexed),
+                      field("category", &Expense::category)};
+  }
   static Expense fromJson(const Json& obj);
   Json toJson() const;
   bool operator==(const Expense&) const = default;
@@ -62,6 +92,12 @@ struct SalaryChange {
   // the salary to the hundredth. None in saves written before it was kept.
   std::optional<Money> amount;
 
+  static constexpr auto fields() {
+    using namespace record_fields;
+    return std::tuple{field("pct", &SalaryChange::pct),
+                      field("monthsLeft", &SalaryChange::monthsLeft),
+                      field("amount", &SalaryChange::amount)};
+  }
   static SalaryChange fromJson(const Json& obj);
   Json toJson() const;
   bool operator==(const SalaryChange&) const = default;
@@ -74,6 +110,11 @@ struct CashFlow {
   std::optional<LocalizedText> label;
   std::optional<std::string> ref;
 
+  static constexpr auto fields() {
+    using namespace record_fields;
+    return std::tuple{field("amount", &CashFlow::amount), field("category", &CashFlow::category),
+                      field("label", &CashFlow::label), field("ref", &CashFlow::ref)};
+  }
   static CashFlow fromJson(const Json& obj);
   Json toJson() const;
   bool operator==(const CashFlow&) const = default;
@@ -83,6 +124,13 @@ struct CourseEnrollment {
   std::string courseId;
   std::int64_t monthsLeft = 0;
 
+  // Names the record in messages.
+  static constexpr std::string_view kNoun = "course";
+  static constexpr auto fields() {
+    using namespace record_fields;
+    return std::tuple{field("courseId", &CourseEnrollment::courseId),
+                      countField("monthsLeft", &CourseEnrollment::monthsLeft)};
+  }
   static CourseEnrollment fromJson(const Json& obj);
   Json toJson() const;
   bool operator==(const CourseEnrollment&) const = default;
@@ -94,6 +142,15 @@ struct InsurancePolicy {
   Money premium;
   std::int64_t startMonth = 0;
 
+  // Names the record in messages.
+  static constexpr std::string_view kNoun = "policy";
+  static constexpr auto fields() {
+    using namespace record_fields;
+    return std::tuple{field("id", &InsurancePolicy::id),
+                      field("policyId", &InsurancePolicy::policyId),
+                      field("premium", &InsurancePolicy::premium),
+                      monthField("startMonth", &InsurancePolicy::startMonth)};
+  }
   static InsurancePolicy fromJson(const Json& obj);
   Json toJson() const;
   bool operator==(const InsurancePolicy&) const = default;

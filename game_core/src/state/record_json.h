@@ -15,6 +15,7 @@
 #include "errors.h"
 #include "json_util.h"
 #include "money.h"
+#include "state/record_fields.h"
 
 namespace morvane::record_json {
 
@@ -137,6 +138,87 @@ inline Json stringListToJson(const std::vector<std::string>& list) {
   for (const std::string& s : list)
     out.push_back(s);
   return out;
+}
+
+// A record read from its described fields, in the order they are listed.
+template <typename R>
+R readRecord(const Json& obj) {
+  R r;
+  record_fields::forEachField<R>([&](const auto& f) {
+    using M = typename std::remove_cvref_t<decltype(f)>::Member;
+    M& out = r.*f.member;
+    if constexpr (std::is_same_v<M, std::int64_t>) {
+      out = f.hasFallback ? readInt(obj, f.key, f.fallback) : readInt(obj, f.key);
+    } else if constexpr (std::is_same_v<M, Money>) {
+      out = f.hasFallback ? readMoney(obj, f.key, f.fallback) : readMoney(obj, f.key);
+    } else if constexpr (std::is_same_v<M, Rate>) {
+      out = f.hasFallback ? readRate(obj, f.key, f.fallback) : readRate(obj, f.key);
+    } else if constexpr (std::is_same_v<M, double>) {
+      out = f.hasFallback ? readDouble(obj, f.key, f.fallback) : readDouble(obj, f.key);
+    } else if constexpr (std::is_same_v<M, bool>) {
+      out = readBool(obj, f.key, f.fallback);
+    } else if constexpr (std::is_same_v<M, std::string>) {
+      out = readString(obj, f.key);
+    } else if constexpr (std::is_same_v<M, std::optional<std::string>>) {
+      out = readStringOrNull(obj, f.key);
+    } else if constexpr (std::is_same_v<M, std::optional<std::int64_t>>) {
+      out = readIntOrNull(obj, f.key);
+    } else if constexpr (std::is_same_v<M, std::optional<Money>>) {
+      if (const auto amount = readIntOrNull(obj, f.key)) out = Money(*amount);
+    } else if constexpr (record_fields::IsRecordList<M>::value) {
+      out = readRecords<typename M::value_type>(obj, f.key);
+    } else if constexpr (std::is_same_v<M, std::vector<std::string>>) {
+      out = readStringList(obj, f.key);
+    } else if constexpr (std::is_same_v<M, LocalizedText>) {
+      out = readText(obj, f.key);
+    } else if constexpr (std::is_same_v<M, std::optional<LocalizedText>>) {
+      out = readOptionalText(obj, f.key);
+    } else {
+      static_assert(std::is_enum_v<M>, "a field of a kind records do not hold");
+      const std::string name = readString(obj, f.key);
+      for (std::size_t i = 0; i < f.nameCount; ++i) {
+        if (f.names[i] == name) {
+          out = static_cast<M>(i);
+          return;
+        }
+      }
+      throw ArgumentError("No enum value with that name", "name", name);
+    }
+  });
+  return r;
+}
+
+// A record as a tree, its fields in the order they are listed; an absent optional is left out.
+template <typename R>
+Json recordToJson(const R& r) {
+  Json j = objectOfSize(record_fields::kFieldCount<R>);
+  record_fields::forEachField<R>([&](const auto& f) {
+    using M = typename std::remove_cvref_t<decltype(f)>::Member;
+    const M& v = r.*f.member;
+    const auto put = [&](const auto& value) {
+      using V = std::remove_cvref_t<decltype(value)>;
+      Json& slot = j[std::string(f.key)];
+      if constexpr (std::is_same_v<V, Money> || std::is_same_v<V, Rate>) {
+        slot = value.value();
+      } else if constexpr (std::is_same_v<V, LocalizedText>) {
+        slot = value.toJson();
+      } else if constexpr (record_fields::IsRecordList<V>::value) {
+        slot = recordsToJson(value);
+      } else if constexpr (std::is_same_v<V, std::vector<std::string>>) {
+        slot = stringListToJson(value);
+      } else if constexpr (std::is_enum_v<V>) {
+        slot = f.nameOf(value);
+      } else {
+        slot = value;
+      }
+    };
+    if constexpr (record_fields::IsOptional<M>::value) {
+      if (v) put(*v);
+    } else {
+      put(v);
+    }
+  });
+  return j;
 }
 
 }  // namespace morvane::record_json

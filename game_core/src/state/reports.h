@@ -3,11 +3,14 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "content/localized_text.h"
 #include "json_util.h"
 #include "money.h"
+#include "state/record_fields.h"
 
 namespace morvane {
 
@@ -17,6 +20,11 @@ struct ReportLine {
   Money amount;
   std::optional<LocalizedText> label;
 
+  static constexpr auto fields() {
+    using namespace record_fields;
+    return std::tuple{field("category", &ReportLine::category),
+                      field("amount", &ReportLine::amount), field("label", &ReportLine::label)};
+  }
   static ReportLine fromJson(const Json& obj);
   Json toJson() const;
   bool operator==(const ReportLine&) const = default;
@@ -32,6 +40,14 @@ struct MonthReport {
   std::vector<std::string> events;
   std::vector<std::string> notes;
 
+  static constexpr auto fields() {
+    using namespace record_fields;
+    return std::tuple{
+        field("month", &MonthReport::month),         field("lines", &MonthReport::lines),
+        field("cashStart", &MonthReport::cashStart), field("cashEnd", &MonthReport::cashEnd),
+        field("netWorth", &MonthReport::netWorth),   field("events", &MonthReport::events),
+        field("notes", &MonthReport::notes)};
+  }
   static MonthReport fromJson(const Json& obj);
   Json toJson() const;
   bool operator==(const MonthReport&) const = default;
@@ -43,6 +59,11 @@ struct NewsItem {
   std::optional<std::string> target;  // none for macro news and tips
   std::int64_t sentiment = 0;
 
+  static constexpr auto fields() {
+    using namespace record_fields;
+    return std::tuple{field("kind", &NewsItem::kind), field("templateId", &NewsItem::templateId),
+                      field("target", &NewsItem::target), field("sentiment", &NewsItem::sentiment)};
+  }
   static NewsItem fromJson(const Json& obj);
   Json toJson() const;
   bool operator==(const NewsItem&) const = default;
@@ -53,6 +74,11 @@ struct DecisionOption {
   LocalizedText label;
   std::optional<LocalizedText> lesson;
 
+  static constexpr auto fields() {
+    using namespace record_fields;
+    return std::tuple{field("id", &DecisionOption::id), field("label", &DecisionOption::label),
+                      field("lesson", &DecisionOption::lesson)};
+  }
   static DecisionOption fromJson(const Json& obj);
   Json toJson() const;
   bool operator==(const DecisionOption&) const = default;
@@ -65,6 +91,14 @@ struct PendingDecision {
   Money amount;
   std::vector<DecisionOption> options;
 
+  // Names the record in messages.
+  static constexpr std::string_view kNoun = "decision";
+  static constexpr auto fields() {
+    using namespace record_fields;
+    return std::tuple{
+        field("id", &PendingDecision::id), field("eventId", &PendingDecision::eventId),
+        field("amount", &PendingDecision::amount), field("options", &PendingDecision::options)};
+  }
   static PendingDecision fromJson(const Json& obj);
   Json toJson() const;
   bool operator==(const PendingDecision&) const = default;
