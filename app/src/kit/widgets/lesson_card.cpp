@@ -342,18 +342,6 @@ void LessonGate::place() {
   sheet_->resize(width, placedCard + childHeight);
   if (card_) card_->setGeometry(0, 0, width, placedCard);
   if (child_) child_->setGeometry(0, placedCard, width, childHeight);
-  placed_ = placing();
-}
-
-LessonGate::Placing LessonGate::placing() const {
-  Placing now;
-  now.room = scroll_->size();
-  now.card = card_;
-  if (child_) {
-    now.childHint = child_->sizeHint();
-    now.childLeast = child_->minimumSizeHint();
-  }
-  return now;
 }
 
 bool LessonGate::clampCard(int width, int height, int usable) {
@@ -373,9 +361,6 @@ bool LessonGate::eventFilter(QObject* watched, QEvent* event) {
   if (watched == scroll_ && event->type() == QEvent::Resize) {
     place();
   } else if (watched == sheet_ && event->type() == QEvent::LayoutRequest) {
-    // Measuring the card asks for a layout of its own; placing again for that alone would
-    // never end.
-    if (placed_ == placing()) return QWidget::eventFilter(watched, event);
     place();
     updateGeometry();
   } else if (event->type() == QEvent::Wheel) {
