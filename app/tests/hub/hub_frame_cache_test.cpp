@@ -63,9 +63,10 @@ class HubFrameCacheTest : public ::testing::Test {
   // What the window shows of the cached city once its paints are done.
   QImage shownInWindow() {
     QCoreApplication::processEvents();
-    QBackingStore* store = cached->backingStore();
+    QBackingStore* store = cached->window()->backingStore();
     EXPECT_TRUE(store && store->paintDevice()->devType() == QInternal::Image);
-    return static_cast<QImage*>(store->paintDevice())->copy(QRect(QPoint(0, 0), cached->size()));
+    return static_cast<QImage*>(store->paintDevice())
+        ->copy(QRect(cached->mapTo(cached->window(), QPoint(0, 0)), cached->size()));
   }
   QPointF onBody(HubBuilding building) {
     for (const HubLot& lot : world.layout().mainLots())
@@ -222,25 +223,41 @@ class Paints : public QObject {
   double pixels = 0;
 };
 
-TEST_F(HubFrameCacheTest, HubFrame_RepaintsAroundWhatMovedAddUpToTheWholeFrameInTheWindow) {
-  // The window keeps what it showed, and the clock's steps repaint only around what moved
-  // (where it was, where it is, and the labels near it): at every moment the window must show
-  // the frame drawn whole.
-  HubWorld::frame(*cached);
-  cached->repaint();
-  cached->payday();
-  Paints paints(cached.get());
+// The window keeps what it showed, and the clock's steps repaint only around what moved (where
+// it was, where it is, and the labels near it): at every moment the window must show the frame
+// drawn whole.
+void expectRepaintsAddUpToWholeFrames(HubFrameCacheTest& t) {
+  HubWorld::frame(*t.cached);
+  t.cached->repaint();
+  t.cached->payday();
+  Paints paints(t.cached.get());
   for (int ms = 4; ms <= 3000; ms += 4) {
-    world.clock->advance(4);
+    t.world.clock->advance(4);
     QCoreApplication::processEvents();
     if (ms % 300 != 0) continue;
-    const QImage window = shownInWindow();
-    HubWorld::frame(*cached);
-    const QImage whole = HubWorld::frame(*cached);
+    const QImage window = t.shownInWindow();
+    HubWorld::frame(*t.cached);
+    const QImage whole = HubWorld::frame(*t.cached);
     EXPECT_EQ(differingPixels(window, whole, kTolerance), 0) << ms << " ms";
   }
   ASSERT_GT(paints.count, 40) << "the streets move, so the window is repainted";
   EXPECT_LT(paints.pixels / paints.count, 0.2 * 800 * 450) << "each time around what moved";
+}
+
+TEST_F(HubFrameCacheTest, HubFrame_RepaintsAroundWhatMovedAddUpToTheWholeFrameInTheWindow) {
+  expectRepaintsAddUpToWholeFrames(*this);
+}
+
+TEST_F(HubFrameCacheTest, HubFrame_RepaintsAddUpToWholeFramesAwayFromTheWindowsCorner) {
+  // Inside a larger window, as in the game: what moves is drawn where the city lies in it.
+  auto host = std::make_unique<QWidget>();
+  host->resize(900, 520);
+  cached->setParent(host.get());
+  cached->move(37, 23);
+  host->show();
+  QCoreApplication::processEvents();
+  expectRepaintsAddUpToWholeFrames(*this);
+  cached->setParent(nullptr);
 }
 
 TEST_F(HubFrameCacheTest, HubFrame_AViewChangeRepaintsOnlyWhereItChangedYetTheWindowShowsItAll) {

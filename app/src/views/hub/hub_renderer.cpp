@@ -537,6 +537,61 @@ std::vector<HubRenderer::MovingPart> HubRenderer::movingParts(const HubFrame& fr
   return parts;
 }
 
+namespace {
+
+// The raster picture a canvas draws on, where the view's device pixels lie in it, and what of
+// it the canvas may change.
+struct WindowPixels {
+  QImage* image = nullptr;
+  QPoint offset;    // of the view's device pixels
+  QRegion allowed;  // in the picture's pixels; empty when all of it
+
+  // Whether the canvas would let all of the device rectangle through.
+  bool takes(const QRect& device, const QRegion& clip, double ratio) const {
+    QRegion through;
+    for (const QRect& r : clip)
+      through += devicePixels(QRectF(r), ratio);
+    if (!(QRegion(device) - through).isEmpty()) return false;
+    const QRect target = device.translated(offset);
+    if (!image->rect().contains(target)) return false;
+    return allowed.isEmpty() || (QRegion(target) - allowed).isEmpty();
+  }
+  // The device rectangle as an image of its own over the same pixels.
+  QImage part(const QRect& device) const {
+    const QRect target = device.translated(offset);
+    // Not through bits(), which could copy the canvas's picture away from under its painter.
+    auto* bits = const_cast<uchar*>(image->constBits()) + target.y() * image->bytesPerLine() +
+                 target.x() * 4;
+    QImage part(bits, target.width(), target.height(), image->bytesPerLine(), QImage::Format_RGB32);
+    part.setDevicePixelRatio(image->devicePixelRatio());
+    return part;
+  }
+};
+
+// The canvas's own pixels when it draws plainly onto an opaque raster picture at a whole ratio,
+// so that drawing straight there gives just what drawing elsewhere and copying would.
+std::optional<WindowPixels> windowPixels(QPainter& canvas, double ratio) {
+  QPaintEngine* engine = canvas.paintEngine();
+  if (!engine || engine->type() != QPaintEngine::Raster) return std::nullopt;
+  QPaintDevice* device = engine->paintDevice();
+  if (!device || device->devType() != QInternal::Image) return std::nullopt;
+  auto* image = static_cast<QImage*>(device);
+  if (image->format() != QImage::Format_RGB32 || !image->isDetached() ||
+      image->devicePixelRatio() != ratio || ratio != std::floor(ratio))
+    return std::nullopt;
+  if (canvas.hasClipping() || canvas.opacity() != 1 ||
+      canvas.compositionMode() != QPainter::CompositionMode_SourceOver)
+    return std::nullopt;
+  const QTransform to = canvas.deviceTransform();
+  if (to.type() > QTransform::TxScale || to.m11() != ratio || to.m22() != ratio ||
+      to.dx() != std::floor(to.dx()) || to.dy() != std::floor(to.dy()))
+    return std::nullopt;
+  return WindowPixels{image, QPoint(static_cast<int>(to.dx()), static_cast<int>(to.dy())),
+                      engine->systemClip()};
+}
+
+}  // namespace
+
 void HubRenderer::redrawMoving(QPainter& canvas, const HubFrame& frame, const QTransform& world,
                                const std::vector<MovingPart>& parts) {
   const double ratio = layer_.devicePixelRatio();
@@ -553,6 +608,9 @@ void HubRenderer::redrawMoving(QPainter& canvas, const HubFrame& frame, const QT
   // Each part is drawn on a scratch picture little larger than the largest part, then copied:
   // Qt rasterises a shape across as many rows as the picture it draws on holds, and shares a
   // fill of many rows out among its threads. One painter serves every part of the frame.
+  // A part the canvas lets through whole is drawn straight into the window's picture, through
+  // an image of just the part's rows, which spares copying it there afterwards.
+  const std::optional<WindowPixels> window = windowPixels(canvas, ratio);
   QSize largest;
   for (const MovingPart& part : parts)
     largest = largest.expandedTo(part.device.size());
@@ -563,6 +621,16 @@ void HubRenderer::redrawMoving(QPainter& canvas, const HubFrame& frame, const QT
   for (const auto& [clip, device] : parts) {
     const QRectF area = logical(device, ratio);
     const QRectF drawn = logical(QRect(QPoint(0, 0), device.size()), ratio);
+    if (window && window->takes(device, clip, ratio)) {
+      QImage part = window->part(device);
+      QPainter direct(&part);
+      direct.setClipRect(drawn);
+      direct.translate(-area.topLeft());
+      tileView_ = all.translated(-device.topLeft());
+      redrawPart(direct, frame, world, items, worldBounds, device);
+      tileView_ = QRect();
+      continue;
+    }
     p.save();
     p.setClipRect(drawn);
     // A whole number of device pixels, so that what moves lands on the same pixels as ever.
