@@ -16,6 +16,7 @@
 #include "input/spatial_focus.h"
 #include "state/progress_notifier.h"
 #include "state/session.h"
+#include "state/settings.h"
 #include "support/game_window_test.h"
 #include "support/test_app.h"
 #include "tutorial/tutorial_state.h"
@@ -240,6 +241,37 @@ void wheel(QWidget* target, int delta) {
   QWheelEvent event(at, target->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
                     Qt::NoModifier, Qt::NoScrollPhase, false);
   QApplication::sendEvent(target, &event);
+}
+
+// The explanation's height as the label paints its text.
+int paintedHeight(const QLabel& label) {
+  const QMargins margins = label.contentsMargins();
+  return label.fontMetrics()
+             .boundingRect(QRect(0, 0, label.contentsRect().width(), 1 << 20), Qt::TextWordWrap,
+                           label.text())
+             .height() +
+         margins.top() + margins.bottom();
+}
+
+TEST_F(LessonGateTest, TheExplanationHasRoomForEveryLineItPaintsInEachScript) {
+  start();
+  // Urdu's and Arabic's lines stand taller than the interface font's line spacing: measured
+  // by that spacing, the last line was cut off and the first lost its dots.
+  for (const char* language : {"en", "ar", "ur"})
+    for (const QSize size : {QSize(420, 800), QSize(300, 260)}) {
+      SCOPED_TRACE(std::string(language) + " " + std::to_string(size.height()));
+      context().settings().setLanguage(language);
+      Page page;
+      LessonGate gate(context(), {"bank.rd"}, page.area);
+      gate.resize(size);
+      gate.show();
+      QWidget* shown = card(gate);
+      ASSERT_TRUE(shown);
+      ASSERT_TRUE(waitUntil([&] { return shown->width() > 0; }, 500));
+      const auto* text = shown->findChild<QLabel*>(QStringLiteral("lesson.text"));
+      ASSERT_TRUE(text);
+      EXPECT_GE(text->height(), paintedHeight(*text)) << text->text().toStdString();
+    }
 }
 
 TEST_F(LessonGateTest, TheCardKeepsTheHeightItsTextNeedsAndThePageARoomOfItsOwn) {

@@ -94,21 +94,21 @@ class LessonText final : public QLabel {
     relayout(width());
     updateGeometry();
   }
-  int lineCount(int width) const {
-    // The layouts ask again and again at the same few widths while the card is placed, and
-    // shaping the whole text is the dearest part of opening a pane that holds it.
-    for (const auto& [at, lines] : counted_)
-      if (at == width) return lines;
-    const int lines = countLines(width);
-    if (counted_.size() >= kCountedWidths) counted_.erase(counted_.begin());
-    counted_.emplace_back(width, lines);
-    return lines;
-  }
+  int lineCount(int width) const { return measured(width).lines; }
 
   int heightForWidth(int width) const override {
-    const int lines = std::min(lineCount(width), maxLines_ > 0 ? maxLines_ : INT_MAX);
-    return lines * fontMetrics().lineSpacing() + contentsMargins().top() +
-           contentsMargins().bottom();
+    const Measure& at = measured(width);
+    // Measured as the label paints: lines in another script's font (Arabic, Urdu) stand taller
+    // than the label's own font's line spacing.
+    int textHeight = at.height;
+    if (maxLines_ > 0 && at.lines > maxLines_) {
+      if (at.cutTo != maxLines_) {
+        at.cutHeight = paintedHeight(cutText(width), width);
+        at.cutTo = maxLines_;
+      }
+      textHeight = at.cutHeight;
+    }
+    return textHeight + contentsMargins().top() + contentsMargins().bottom();
   }
 
  protected:
@@ -118,7 +118,7 @@ class LessonText final : public QLabel {
   }
   void changeEvent(QEvent* event) override {
     if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
-      counted_.clear();
+      measured_.clear();
     QLabel::changeEvent(event);
   }
 
@@ -138,13 +138,34 @@ class LessonText final : public QLabel {
     return lines;
   }
 
-  void relayout(int width) {
-    if (width <= 0 || (shown_ == width)) return;
-    shown_ = width;
-    if (maxLines_ <= 0 || lineCount(width) <= maxLines_) {
-      setText(whole_);
-      return;
-    }
+  int paintedHeight(const QString& text, int width) const {
+    return fontMetrics()
+        .boundingRect(QRect(0, 0, std::max(1, width), kTallest), Qt::TextWordWrap, text)
+        .height();
+  }
+
+  struct Measure {
+    int width;
+    int lines;
+    int height;
+    // The height of the text cut to cutTo lines, once asked for.
+    mutable int cutTo = 0;
+    mutable int cutHeight = 0;
+  };
+  // The layouts ask again and again at the same few widths while the card is placed, and
+  // shaping the whole text is the dearest part of opening a pane that holds it.
+  const Measure& measured(int width) const {
+    for (const Measure& known : measured_)
+      if (known.width == width) return known;
+    if (measured_.size() >= kMeasuredWidths) measured_.erase(measured_.begin());
+    measured_.push_back({width, countLines(width), paintedHeight(whole_, width), 0, 0});
+    return measured_.back();
+  }
+
+  // The text shown at a width: every line, or maxLines_ of them with the last cut by an
+  // ellipsis.
+  QString cutText(int width) const {
+    if (maxLines_ <= 0 || lineCount(width) <= maxLines_) return whole_;
     QTextLayout layout(whole_, font());
     QTextOption option;
     option.setWrapMode(QTextOption::WordWrap);
@@ -161,15 +182,22 @@ class LessonText final : public QLabel {
       lines << whole_.mid(line.textStart(), line.textLength()).trimmed();
     }
     layout.endLayout();
-    setText(lines.join(u'\n'));
+    return lines.join(u'\n');
   }
 
-  static constexpr std::size_t kCountedWidths = 8;
+  void relayout(int width) {
+    if (width <= 0 || (shown_ == width)) return;
+    shown_ = width;
+    setText(cutText(width));
+  }
+
+  static constexpr std::size_t kMeasuredWidths = 8;
+  static constexpr int kTallest = 1 << 20;
 
   QString whole_;
   int maxLines_ = 0;
   int shown_ = -1;
-  mutable std::vector<std::pair<int, int>> counted_;  // width, lines
+  mutable std::vector<Measure> measured_;
 };
 
 }  // namespace
@@ -228,10 +256,14 @@ bool cutCard(QWidget& card, int width, int height, int usable, const Theme& them
   if (height - full >= usable) return false;
   // The explanation's width: the card's margins and padding are 60 across.
   const int textWidth = std::max(1, width - theme.px(60));
-  const int spacing = std::max(1, body->fontMetrics().lineSpacing());
-  const int rest = full - heightAt(body, textWidth);
+  const int bodyHeight = heightAt(body, textWidth);
+  const int rest = full - bodyHeight;
+  // A line as the text paints it: Urdu's and Arabic's stand taller than the font's spacing.
+  const int count = std::max(1, body->lineCount(textWidth));
+  const int spacing =
+      std::max({1, body->fontMetrics().lineSpacing(), (bodyHeight + count - 1) / count});
   const int lines = std::max(2, (height - usable - rest) / spacing);
-  if (lines >= body->lineCount(textWidth) ||
+  if (lines >= count ||
       height - (rest + lines * spacing) < theme.px(LessonGate::kLeastPageHeight))
     return false;
   body->setMaxLines(lines);
