@@ -65,8 +65,10 @@ class HubFrameCacheTest : public ::testing::Test {
     QCoreApplication::processEvents();
     QBackingStore* store = cached->window()->backingStore();
     EXPECT_TRUE(store && store->paintDevice()->devType() == QInternal::Image);
+    const double ratio = cached->devicePixelRatioF();
     return static_cast<QImage*>(store->paintDevice())
-        ->copy(QRect(cached->mapTo(cached->window(), QPoint(0, 0)), cached->size()));
+        ->copy(
+            QRect(cached->mapTo(cached->window(), QPoint(0, 0)) * ratio, cached->size() * ratio));
   }
   QPointF onBody(HubBuilding building) {
     for (const HubLot& lot : world.layout().mainLots())
@@ -206,6 +208,52 @@ TEST_F(HubFrameCacheTest, HubFrame_APressedBuildingGrowsAndSettlesBackIntoThePic
   advance(0.1);
   EXPECT_EQ(mismatch(), 0);
   EXPECT_EQ(cached->layerRenders(), settled) << "and stays there";
+}
+
+TEST_F(HubFrameCacheTest, HubFrame_WhatStandsAroundAMoverFollowsAChangeOfTheStillWorld) {
+  // Around a car or walker the still world behind it and in front of it is kept from step to
+  // step; a change of what stands there, or a pan, must show in the very next frame.
+  struct Case {
+    const char* name;
+    std::function<void(HubFrameCacheTest&)> change;
+  };
+  const Case cases[] = {
+      {"tenants come and go",
+       [](HubFrameCacheTest& t) {
+         t.changeView([](HubModel& v) {
+           for (HubLotModel& lot : v.lots)
+             lot.vacant = !lot.vacant;
+         });
+       }},
+      {"a lot sold",
+       [](HubFrameCacheTest& t) { t.changeView([](HubModel& v) { v.lots.pop_back(); }); }},
+      {"the market selected",
+       [](HubFrameCacheTest& t) {
+         t.changeView([](HubModel& v) { v.selected = HubBuilding::market; });
+       }},
+      {"panned a little",
+       [](HubFrameCacheTest& t) { t.both([](HubGame& g) {
+                                    g.panBy({-3, 2});
+                                  }); }},
+      {"dark theme", [](HubFrameCacheTest& t) { t.world.setNight(true); }},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    world.setNight(false);
+    HubWorld::frame(*cached);
+    const int before = cached->splitRenders();
+    for (int step = 0; step < 10; ++step) {
+      advance(1.0 / 30);
+      HubWorld::frame(*cached);
+    }
+    ASSERT_GT(cached->splitRenders(), before) << c.name << ": nothing passed behind anything";
+    c.change(*this);
+    EXPECT_EQ(mismatch(), 0) << c.name;
+    for (int step = 1; step <= 3; ++step) {
+      advance(1.0 / 30);
+      EXPECT_EQ(mismatch(), 0) << c.name << ", " << step << " steps on";
+    }
+  }
 }
 
 // Paint events of a widget and the pixels they asked for.

@@ -83,8 +83,11 @@ struct HubWorld {
     return game;
   }
 
+  // At the screen's density, as the window draws it.
   static QImage frame(HubGame& game) {
-    QImage image(game.size(), QImage::Format_ARGB32_Premultiplied);
+    const double ratio = game.devicePixelRatioF();
+    QImage image(game.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
     image.fill(Qt::black);
     QPainter canvas(&image);
     game.paintFrame(canvas);

@@ -74,7 +74,7 @@ std::vector<QRect> scrollPixels(QImage& image, QPoint by) {
   return uncovered;
 }
 
-void copyInBands(QPainter& canvas, const QImage& layer, const QRect& source) {
+void copyInBands(QPainter& canvas, const QImage& layer, const QRect& source, QPoint origin) {
   // Qt's raster engine shares out a copy of 96 rows or more.
   constexpr int kRows = 64;
   const double ratio = layer.devicePixelRatio();
@@ -82,7 +82,7 @@ void copyInBands(QPainter& canvas, const QImage& layer, const QRect& source) {
     const QRect band(source.left(), y, source.width(), std::min(kRows, source.bottom() + 1 - y));
     canvas.drawImage(
         QRectF(band.x() / ratio, band.y() / ratio, band.width() / ratio, band.height() / ratio),
-        layer, QRectF(band));
+        layer, QRectF(band.translated(-origin)));
   }
 }
 

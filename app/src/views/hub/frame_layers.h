@@ -23,9 +23,11 @@ std::vector<QRect> boxedByParts(const std::vector<QRect>& dirty, const std::vect
 // the image uncovers all of it.
 std::vector<QRect> scrollPixels(QImage& image, QPoint by);
 
-// Draws the device pixels `source` of a layer the size of the canvas onto the same place of the
-// canvas, a band of a few rows at a time: Qt hands a taller copy to its pool of threads, and
-// waking them costs more than the copy of a small area.
-void copyInBands(QPainter& canvas, const QImage& layer, const QRect& source);
+// Draws the device pixels `source` of the canvas from a layer whose top left lies at `origin`
+// (device pixels of the canvas; a layer the size of the canvas lies at its origin), a band of a
+// few rows at a time: Qt hands a taller copy to its pool of threads, and waking them costs more
+// than the copy of a small area.
+void copyInBands(QPainter& canvas, const QImage& layer, const QRect& source,
+                 QPoint origin = QPoint(0, 0));
 
 }  // namespace morvane

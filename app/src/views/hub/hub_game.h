@@ -135,6 +135,8 @@ class HubGame : public CityArea {
   int layerRenders() const { return renderer_.layerRenders(); }
   // How often the labels were drawn into the still picture.
   int labelRenders() const { return renderer_.labelRenders(); }
+  // How often the still world around what moves was drawn anew behind and in front of it.
+  int splitRenders() const { return renderer_.splitRenders(); }
   double time() const { return scene_.time(); }
   const std::vector<HubMover>& movers() const { return scene_.movers(); }
   const std::array<HubCloud, 3>& clouds() const { return scene_.clouds(); }

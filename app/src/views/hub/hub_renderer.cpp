@@ -37,13 +37,22 @@ constexpr double kStrideSeconds = 2 * std::numbers::pi / kStrides / 9;
 // each (four pixels), and a pixel's step further, so that where it was last frame lies within
 // too: slivers left to copy each cost a clip.
 constexpr double kPartMargin = 5;
+// How far a box of the still world split around what moves reaches beyond its part, in view
+// pixels: a car on the streets crosses it in some thirty steps before it is drawn anew.
+constexpr int kSplitMargin = 24;
+// The most such boxes kept, and the most device pixels one may hold: a part larger than that
+// is drawn in depth order each time.
+constexpr std::size_t kMaxSplits = 16;
+constexpr qint64 kMaxSplitPixels = 512 * 512;
 // What changes on every step is drawn this often.
 constexpr double kFrameSeconds = kHubFrameMs / 1000.0;
 
 // What moves is paced by the view's pixels, not the device's: a finer screen shows each step
 // sharper but no more of them, so a high-density laptop draws the city no more often than any
 // other screen.
-double pacing(const HubFrame& frame) { return std::min(frame.ratio, 1.0); }
+double pacing(const HubFrame& frame) {
+  return std::min(frame.ratio, 1.0);
+}
 
 // Which of its strides a walker shows at this time; a car has one look.
 std::int64_t walkerStride(const HubMover& mover, double time) {
@@ -261,9 +270,10 @@ QRegion HubRenderer::paintCached(QPainter& canvas, const HubFrame& frame, const 
   if (!recompose.isEmpty()) compose(recompose);
   // The ground over the sky is kept only while the still world rests: drawn again, whole, by
   // the first frame that changes nothing of it.
-  if (whole || scrolled || !stale.empty())
+  if (whole || scrolled || !stale.empty()) {
     backdropFinal_ = false;
-  else if (!backdropFinal_)
+    splits_.clear();
+  } else if (!backdropFinal_)
     backdropFinal_ = drawBackdrop(frame);
 
   const QRect view(QPoint(0, 0), frame.size);
@@ -678,6 +688,23 @@ void HubRenderer::redrawPart(QPainter& canvas, const HubFrame& frame, const QTra
     clouds = clouds || area.intersects(cloud.shape().boundingRect().translated(cloud.position));
   const bool ground = inOrder && backdropFinal_;
   const bool labelled = labelPixels_.intersects(device);
+  if (inOrder && ground && !clouds && layerFinal_) {
+    // What stands behind and in front of what moves here, each drawn once for many steps.
+    if (const DepthSplit* split = depthSplit(frame, world, items, worldBounds, device)) {
+      copyInBands(canvas, split->behind, device, split->box.topLeft());
+      canvas.save();
+      canvas.setRenderHint(QPainter::Antialiasing);
+      canvas.setWorldTransform(world, true);
+      for (const std::size_t m : moving)
+        drawItem(canvas, frame, items[m]);
+      canvas.restore();
+      copyInBands(canvas, split->front, device, split->box.topLeft());
+      for (const HubBurst& burst : scene_.bursts())
+        if (burst.bounds().intersects(area)) burst.paint(canvas);
+      if (labelled) blendLabels(canvas, device);
+      return;
+    }
+  }
   if (!inOrder && !clouds && !labelled) {
     // Then the frame's still picture is all that lies under what moves here.
     copyInBands(canvas, layer_, device);
@@ -706,6 +733,83 @@ void HubRenderer::redrawPart(QPainter& canvas, const HubFrame& frame, const QTra
   for (const HubBurst& burst : scene_.bursts())
     if (burst.bounds().intersects(area)) burst.paint(canvas);
   if (labelled) blendLabels(canvas, device);
+}
+
+const HubRenderer::DepthSplit* HubRenderer::depthSplit(const HubFrame& frame,
+                                                       const QTransform& world,
+                                                       const std::vector<HubItem>& items,
+                                                       const std::vector<QRectF>& worldBounds,
+                                                       const QRect& device) {
+  const std::vector<std::size_t>& moving = partMoving_;
+  const std::vector<std::size_t>& still = partStill_;
+  const std::size_t first = moving.front();
+  const std::size_t last = moving.back();
+  // Only a still thing between two that move here would need a third layer.
+  for (const std::size_t s : still)
+    if (s > first && s < last) return nullptr;
+  for (DepthSplit& split : splits_) {
+    if (!split.box.contains(device)) continue;
+    // What reaches the part stands on the same side of what moves as when the box was drawn;
+    // what does not reach it changes none of its pixels, on whichever side.
+    const bool fits = std::all_of(still.begin(), still.end(), [&](std::size_t s) {
+      const auto found = std::find_if(
+          split.still.begin(), split.still.end(), [&](const std::pair<HubItem, bool>& kept) {
+            return kept.first.kind == items[s].kind && kept.first.index == items[s].index;
+          });
+      return found != split.still.end() && found->second == (s > first);
+    });
+    if (fits) {
+      split.used = ++splitUses_;
+      return &split;
+    }
+  }
+
+  const double ratio = layer_.devicePixelRatio();
+  const int margin = static_cast<int>(std::ceil(kSplitMargin * ratio));
+  const QRect box = device.adjusted(-margin, -margin, margin, margin) & layer_.rect();
+  if (qint64(box.width()) * box.height() > kMaxSplitPixels) return nullptr;
+  if (splits_.size() >= kMaxSplits)
+    splits_.erase(
+        std::min_element(splits_.begin(), splits_.end(),
+                         [](const DepthSplit& a, const DepthSplit& b) { return a.used < b.used; }));
+  DepthSplit split;
+  split.box = box;
+  split.behind = QImage(box.size(), QImage::Format_RGB32);
+  split.behind.setDevicePixelRatio(ratio);
+  split.front = QImage(box.size(), QImage::Format_ARGB32_Premultiplied);
+  split.front.setDevicePixelRatio(ratio);
+  split.front.fill(Qt::transparent);
+  const QRectF area = logical(box, ratio);
+  const QRectF drawn = logical(QRect(QPoint(0, 0), box.size()), ratio);
+  // Both drawn as a part is, on the same device pixels, so each shows what a part would.
+  const QRect view = std::exchange(tileView_, layer_.rect().translated(-box.topLeft()));
+  bool final = true;
+  {
+    QPainter behind(&split.behind);
+    QPainter front(&split.front);
+    for (QPainter* p : {&behind, &front}) {
+      p->setClipRect(drawn);
+      p->translate(-area.topLeft());
+    }
+    copyInBands(behind, backdrop_, box);
+    for (QPainter* p : {&behind, &front}) {
+      p->setRenderHint(QPainter::Antialiasing);
+      p->setWorldTransform(world, true);
+    }
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      if (scene_.moves(items[i]) || !worldBounds[i].intersects(area)) continue;
+      const bool inFront = i > first;
+      split.still.emplace_back(items[i], inFront);
+      final = drawItem(inFront ? front : behind, frame, items[i]) && final;
+    }
+  }
+  tileView_ = view;
+  ++splitRenders_;
+  // Stretched tiles are not kept: the next frame draws them anew.
+  if (!final) return nullptr;
+  split.used = ++splitUses_;
+  splits_.push_back(std::move(split));
+  return &splits_.back();
 }
 
 bool HubRenderer::drawScene(QPainter& canvas, const HubFrame& frame, const QTransform& world,

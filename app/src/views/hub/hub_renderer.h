@@ -81,6 +81,8 @@ class HubRenderer {
   int layerRenders() const { return layerRenders_; }
   // How often the labels were drawn anew.
   int labelRenders() const { return labelRenders_; }
+  // How often the still world around what moves was split and drawn anew for a part.
+  int splitRenders() const { return splitRenders_; }
   // How often the ground, the buildings and the lots were recorded.
   int recordings() const;
 
@@ -147,6 +149,25 @@ class HubRenderer {
   void redrawPart(QPainter& canvas, const HubFrame& frame, const QTransform& world,
                   const std::vector<HubItem>& items, const std::vector<QRectF>& worldBounds,
                   const QRect& device);
+  // The still world around a part, split where what moves there stands in the depth order,
+  // for a box a little larger than the part: what lies behind over the sky and the ground, and
+  // what stands in front on transparent pixels. Each is drawn once and serves every step while
+  // the box holds the part, nothing still changes, and what moves stays on the same side of
+  // each still thing it reaches.
+  struct DepthSplit {
+    QRect box;  // device pixels of the view
+    // The still items the box reaches, and whether each lies in front.
+    std::vector<std::pair<HubItem, bool>> still;
+    QImage behind;  // opaque
+    QImage front;   // on transparent pixels
+    std::uint64_t used = 0;
+  };
+  // The split that draws a part whose moving items `moving` (places in the depth order) follow
+  // all still items in `still` that lie before the first of them, made when none serves; null
+  // when the part takes the scene drawn in depth order.
+  const DepthSplit* depthSplit(const HubFrame& frame, const QTransform& world,
+                               const std::vector<HubItem>& items,
+                               const std::vector<QRectF>& worldBounds, const QRect& device);
   bool drawItem(QPainter& canvas, const HubFrame& frame, const HubItem& item);
   bool drawGround(QPainter& canvas);
   bool drawBuilding(QPainter& canvas, const HubFrame& frame, std::size_t index);
@@ -214,6 +235,9 @@ class HubRenderer {
   std::vector<std::size_t> partMoving_;
   std::vector<std::size_t> partStill_;
   QRect tileView_;  // the whole view in the device pixels of the scratch picture, while drawn
+  std::vector<DepthSplit> splits_;  // let go whenever the still world is drawn again
+  std::uint64_t splitUses_ = 0;
+  int splitRenders_ = 0;
   std::tuple<QSize, double, bool, bool> skyKey_;
   std::optional<LayerKey> layerKey_;
   std::optional<std::tuple<QSize, double, int>> labelKey_;
