@@ -578,16 +578,19 @@ struct WindowPixels {
   }
 };
 
-// The canvas's own pixels when it draws plainly onto an opaque raster picture at a whole ratio,
-// so that drawing straight there gives just what drawing elsewhere and copying would.
+// The canvas's own pixels when it draws plainly onto a raster picture at a whole ratio, so that
+// drawing straight there gives just what drawing elsewhere and copying would. A window's picture
+// may keep an alpha channel (as on X11); a part first covers all its pixels with an opaque copy,
+// so it is drawn there as on an opaque picture.
 std::optional<WindowPixels> windowPixels(QPainter& canvas, double ratio) {
   QPaintEngine* engine = canvas.paintEngine();
   if (!engine || engine->type() != QPaintEngine::Raster) return std::nullopt;
   QPaintDevice* device = engine->paintDevice();
   if (!device || device->devType() != QInternal::Image) return std::nullopt;
   auto* image = static_cast<QImage*>(device);
-  if (image->format() != QImage::Format_RGB32 || !image->isDetached() ||
-      image->devicePixelRatio() != ratio || ratio != std::floor(ratio))
+  const QImage::Format format = image->format();
+  if ((format != QImage::Format_RGB32 && format != QImage::Format_ARGB32_Premultiplied) ||
+      !image->isDetached() || image->devicePixelRatio() != ratio || ratio != std::floor(ratio))
     return std::nullopt;
   if (canvas.hasClipping() || canvas.opacity() != 1 ||
       canvas.compositionMode() != QPainter::CompositionMode_SourceOver)
