@@ -691,17 +691,25 @@ void HubRenderer::redrawPart(QPainter& canvas, const HubFrame& frame, const QTra
     clouds = clouds || area.intersects(cloud.shape().boundingRect().translated(cloud.position));
   const bool ground = inOrder && backdropFinal_;
   const bool labelled = labelPixels_.intersects(device);
-  if (inOrder && ground && !clouds && layerFinal_) {
-    // What stands behind and in front of what moves here, each drawn once for many steps.
-    if (const DepthSplit* split = depthSplit(frame, world, items, worldBounds, device)) {
-      copyInBands(canvas, split->behind, device, split->box.topLeft());
-      canvas.save();
-      canvas.setRenderHint(QPainter::Antialiasing);
-      canvas.setWorldTransform(world, true);
-      for (const std::size_t m : moving)
-        drawItem(canvas, frame, items[m]);
-      canvas.restore();
-      copyInBands(canvas, split->front, device, split->box.topLeft());
+  if (ground && layerFinal_) {
+    // What stands behind, between and in front of what moves here, drawn once for many steps.
+    if (const DepthSplit* split = depthSplit(frame, world, items, worldBounds, device, clouds)) {
+      if (clouds) {
+        copyInBands(canvas, skyLayer_, device);
+        for (const HubCloud& cloud : scene_.clouds())
+          if (area.intersects(cloud.shape().boundingRect().translated(cloud.position)))
+            cloud.paint(canvas, scene_.view().night);
+      }
+      copyInBands(canvas, clouds ? split->under : split->behind, device, split->box.topLeft());
+      for (std::size_t j = 0; j < moving.size(); ++j) {
+        canvas.save();
+        canvas.setRenderHint(QPainter::Antialiasing);
+        canvas.setWorldTransform(world, true);
+        drawItem(canvas, frame, items[moving[j]]);
+        canvas.restore();
+        if (j + 1 < split->layers.size() && !split->layers[j + 1].isNull())
+          copyInBands(canvas, split->layers[j + 1], device, split->box.topLeft());
+      }
       for (const HubBurst& burst : scene_.bursts())
         if (burst.bounds().intersects(area)) burst.paint(canvas);
       if (labelled) blendLabels(canvas, device);
@@ -742,77 +750,106 @@ const HubRenderer::DepthSplit* HubRenderer::depthSplit(const HubFrame& frame,
                                                        const QTransform& world,
                                                        const std::vector<HubItem>& items,
                                                        const std::vector<QRectF>& worldBounds,
-                                                       const QRect& device) {
+                                                       const QRect& device, bool clouds) {
   const std::vector<std::size_t>& moving = partMoving_;
   const std::vector<std::size_t>& still = partStill_;
-  const std::size_t first = moving.front();
-  const std::size_t last = moving.back();
-  // Only a still thing between two that move here would need a third layer.
-  for (const std::size_t s : still)
-    if (s > first && s < last) return nullptr;
+  // The layer of a still item: after how many of what moves here it is drawn.
+  const auto layerOf = [&moving](std::size_t i) {
+    return static_cast<std::size_t>(std::lower_bound(moving.begin(), moving.end(), i) -
+                                    moving.begin());
+  };
+  DepthSplit* found = nullptr;
   for (DepthSplit& split : splits_) {
     if (!split.box.contains(device)) continue;
-    // What reaches the part stands on the same side of what moves as when the box was drawn;
-    // what does not reach it changes none of its pixels, on whichever side.
+    // What reaches the part lies in the layer it lay in when the box was drawn; what does not
+    // reach it changes none of its pixels, in whichever layer.
     const bool fits = std::all_of(still.begin(), still.end(), [&](std::size_t s) {
-      const auto found = std::find_if(
-          split.still.begin(), split.still.end(), [&](const std::pair<HubItem, bool>& kept) {
-            return kept.first.kind == items[s].kind && kept.first.index == items[s].index;
+      const auto kept = std::find_if(
+          split.still.begin(), split.still.end(), [&](const std::pair<HubItem, std::size_t>& k) {
+            return k.first.kind == items[s].kind && k.first.index == items[s].index;
           });
-      return found != split.still.end() && found->second == (s > first);
+      return kept != split.still.end() && kept->second == layerOf(s);
     });
     if (fits) {
-      split.used = ++splitUses_;
-      return &split;
+      found = &split;
+      break;
     }
   }
-
-  const double ratio = layer_.devicePixelRatio();
-  const int margin = static_cast<int>(std::ceil(kSplitMargin * ratio));
-  const QRect box = device.adjusted(-margin, -margin, margin, margin) & layer_.rect();
-  if (qint64(box.width()) * box.height() > kMaxSplitPixels) return nullptr;
-  if (splits_.size() >= kMaxSplits)
-    splits_.erase(
-        std::min_element(splits_.begin(), splits_.end(),
-                         [](const DepthSplit& a, const DepthSplit& b) { return a.used < b.used; }));
-  DepthSplit split;
-  split.box = box;
-  split.behind = QImage(box.size(), QImage::Format_RGB32);
-  split.behind.setDevicePixelRatio(ratio);
-  split.front = QImage(box.size(), QImage::Format_ARGB32_Premultiplied);
-  split.front.setDevicePixelRatio(ratio);
-  split.front.fill(Qt::transparent);
-  const QRectF area = logical(box, ratio);
-  const QRectF drawn = logical(QRect(QPoint(0, 0), box.size()), ratio);
-  // Both drawn as a part is, on the same device pixels, so each shows what a part would.
-  const QRect view = std::exchange(tileView_, layer_.rect().translated(-box.topLeft()));
-  bool final = true;
-  {
-    QPainter behind(&split.behind);
-    QPainter front(&split.front);
-    for (QPainter* p : {&behind, &front}) {
-      p->setClipRect(drawn);
-      p->translate(-area.topLeft());
-    }
-    copyInBands(behind, backdrop_, box);
-    for (QPainter* p : {&behind, &front}) {
-      p->setRenderHint(QPainter::Antialiasing);
-      p->setWorldTransform(world, true);
-    }
+  if (!found) {
+    const double ratio = layer_.devicePixelRatio();
+    const int margin = static_cast<int>(std::ceil(kSplitMargin * ratio));
+    const QRect box = device.adjusted(-margin, -margin, margin, margin) & layer_.rect();
+    if (qint64(box.width()) * box.height() > kMaxSplitPixels) return nullptr;
+    if (splits_.size() >= kMaxSplits)
+      splits_.erase(std::min_element(
+          splits_.begin(), splits_.end(),
+          [](const DepthSplit& a, const DepthSplit& b) { return a.used < b.used; }));
+    DepthSplit split;
+    split.box = box;
+    split.layers.resize(moving.size() + 1);
+    const QRectF area = logical(box, ratio);
+    const QRectF drawn = logical(QRect(QPoint(0, 0), box.size()), ratio);
+    // Drawn as a part is, on the same device pixels, so each shows what a part would.
+    const QRect view = std::exchange(tileView_, layer_.rect().translated(-box.topLeft()));
+    bool final = true;
     for (std::size_t i = 0; i < items.size(); ++i) {
       if (scene_.moves(items[i]) || !worldBounds[i].intersects(area)) continue;
-      const bool inFront = i > first;
-      split.still.emplace_back(items[i], inFront);
-      final = drawItem(inFront ? front : behind, frame, items[i]) && final;
+      const std::size_t layer = layerOf(i);
+      split.still.emplace_back(items[i], layer);
+      if (layer == 0) continue;
+      QImage& image = split.layers[layer];
+      if (image.isNull()) {
+        image = QImage(box.size(), QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+        image.fill(Qt::transparent);
+      }
+      QPainter p(&image);
+      p.setClipRect(drawn);
+      p.translate(-area.topLeft());
+      p.setRenderHint(QPainter::Antialiasing);
+      p.setWorldTransform(world, true);
+      final = drawItem(p, frame, items[i]) && final;
     }
+    tileView_ = view;
+    ++splitRenders_;
+    // Stretched tiles are not kept: the next frame draws them anew.
+    if (!final) return nullptr;
+    splits_.push_back(std::move(split));
+    found = &splits_.back();
+  }
+  found->used = ++splitUses_;
+  if ((clouds ? found->under : found->behind).isNull() &&
+      !drawSplitBase(*found, frame, world, !clouds)) {
+    splits_.erase(splits_.begin() + (found - splits_.data()));
+    return nullptr;
+  }
+  return found;
+}
+
+bool HubRenderer::drawSplitBase(DepthSplit& split, const HubFrame& frame, const QTransform& world,
+                                bool overSky) {
+  const double ratio = layer_.devicePixelRatio();
+  QImage& image = overSky ? split.behind : split.under;
+  image = QImage(split.box.size(),
+                 overSky ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
+  image.setDevicePixelRatio(ratio);
+  if (!overSky) image.fill(Qt::transparent);
+  const QRectF area = logical(split.box, ratio);
+  const QRect view = std::exchange(tileView_, layer_.rect().translated(-split.box.topLeft()));
+  bool final = true;
+  {
+    QPainter p(&image);
+    p.setClipRect(logical(QRect(QPoint(0, 0), split.box.size()), ratio));
+    p.translate(-area.topLeft());
+    copyInBands(p, overSky ? backdrop_ : groundLayer_, split.box);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setWorldTransform(world, true);
+    for (const auto& [item, layer] : split.still)
+      if (layer == 0) final = drawItem(p, frame, item) && final;
   }
   tileView_ = view;
-  ++splitRenders_;
-  // Stretched tiles are not kept: the next frame draws them anew.
-  if (!final) return nullptr;
-  split.used = ++splitUses_;
-  splits_.push_back(std::move(split));
-  return &splits_.back();
+  if (!final) image = QImage();
+  return final;
 }
 
 bool HubRenderer::drawScene(QPainter& canvas, const HubFrame& frame, const QTransform& world,

@@ -150,24 +150,29 @@ class HubRenderer {
                   const std::vector<HubItem>& items, const std::vector<QRectF>& worldBounds,
                   const QRect& device);
   // The still world around a part, split where what moves there stands in the depth order,
-  // for a box a little larger than the part: what lies behind over the sky and the ground, and
-  // what stands in front on transparent pixels. Each is drawn once and serves every step while
-  // the box holds the part, nothing still changes, and what moves stays on the same side of
-  // each still thing it reaches.
+  // for a box a little larger than the part: what lies behind all of it, and what stands after
+  // each thing that moves, each drawn once and serving every step while the box holds the part,
+  // nothing still changes, and what moves stays on the same side of each still thing it
+  // reaches.
   struct DepthSplit {
     QRect box;  // device pixels of the view
-    // The still items the box reaches, and whether each lies in front.
-    std::vector<std::pair<HubItem, bool>> still;
-    QImage behind;  // opaque
-    QImage front;   // on transparent pixels
+    // The still items the box reaches, each with how many of what moves lie before it: the
+    // layer it is drawn into.
+    std::vector<std::pair<HubItem, std::size_t>> still;
+    QImage behind;  // layer 0 over the sky and the ground; null until a part without clouds
+    QImage under;   // layer 0 over the ground alone, on transparent pixels, for the clouds
+    std::vector<QImage> layers;  // from 1, on transparent pixels; null where nothing stands
     std::uint64_t used = 0;
   };
-  // The split that draws a part whose moving items `moving` (places in the depth order) follow
-  // all still items in `still` that lie before the first of them, made when none serves; null
-  // when the part takes the scene drawn in depth order.
+  // The split that draws the part of the moving and still items `partMoving_` and `partStill_`
+  // (places in the depth order), made when none serves; null when the part is too large to keep.
   const DepthSplit* depthSplit(const HubFrame& frame, const QTransform& world,
                                const std::vector<HubItem>& items,
-                               const std::vector<QRectF>& worldBounds, const QRect& device);
+                               const std::vector<QRectF>& worldBounds, const QRect& device,
+                               bool clouds);
+  // Draws layer 0 of the split over the sky and the ground, or over the ground alone.
+  bool drawSplitBase(DepthSplit& split, const HubFrame& frame, const QTransform& world,
+                     bool overSky);
   bool drawItem(QPainter& canvas, const HubFrame& frame, const HubItem& item);
   bool drawGround(QPainter& canvas);
   bool drawBuilding(QPainter& canvas, const HubFrame& frame, std::size_t index);
