@@ -130,6 +130,38 @@ BENCHMARK(BM_Panel_FirstOpen)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
+// The first panel key on a fresh screen, after the player has looked at the city for five
+// seconds: the side pane opens beside the city for the first time, and the city narrows.
+void BM_Panel_FirstKey(benchmark::State& state) {
+  if (skipWithoutWidgets(state)) return;
+  const int panel = static_cast<int>(state.range(0));
+  const QSize size = kSizes[state.range(1)];
+  double spent = 0, cpu = 0, after = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto screen = std::make_unique<bench::LateGameScreen>(bench::benchCatalog(), size);
+    bench::settle(5000);
+    state.ResumeTiming();
+    spent += timed([&] { pressPanel(*screen, panel); }, cpu);
+    state.PauseTiming();
+    // The frame after: a city first drawn from stretched pictures draws itself exactly here.
+    double unused = 0;
+    after += timed([] {}, unused);
+    closeOverlays(*screen);
+    screen.reset();
+    state.ResumeTiming();
+  }
+  state.counters["open_ms"] = perIteration(state, spent);
+  state.counters["cpu_ms"] = perIteration(state, cpu);
+  state.counters["next_frame_ms"] = perIteration(state, after);
+  state.SetLabel(std::string(kPanelNames[panel]) + (state.range(1) ? " 800x450" : " 1280x800"));
+}
+BENCHMARK(BM_Panel_FirstKey)
+    ->ArgsProduct({{0, 1, 2, 3, 4, 5}, {0, 1}})
+    ->Iterations(2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
 // A panel opened again by its key after another one: the month has not changed meanwhile.
 void BM_Panel_Reopen(benchmark::State& state) {
   if (skipWithoutWidgets(state)) return;

@@ -352,5 +352,40 @@ TEST_F(HubFrameCacheTest, HubFrame_AViewChangeRepaintsOnlyWhereItChangedYetTheWi
   EXPECT_EQ(paints.count, 0);
 }
 
+TEST_F(HubFrameCacheTest, HubFrame_ACityMadeReadyForANarrowerViewShowsItExactlyAtOnce) {
+  // A side pane opening beside the city narrows it and changes its zoom. Made ready while the
+  // city rested, the first frame at the new width only copies pixels; the first one back at the
+  // old width finds what it showed before still held, but for what the narrow view left out.
+  // Both show what a frame drawn whole shows.
+  cached->show();
+  cached->repaint();
+  HubWorld::frame(*cached);
+  const int wideView = cached->rasterPasses();
+  const QSize wide = cached->size();
+  const QSize narrow(460, 450);
+  const double wideZoom = cached->zoom();
+  int steps = 0;
+  while (cached->prepareStep(narrow))
+    ++steps;
+  EXPECT_GT(steps, 4) << "made ready in small steps";
+  EXPECT_FALSE(cached->prepareStep(narrow)) << "and then nothing is left to do";
+  const int ready = cached->rasterPasses();
+
+  both([narrow](HubGame& g) { g.resize(narrow); });
+  QImage window = shownInWindow();
+  ASSERT_EQ(window.size(), narrow);
+  EXPECT_NE(cached->zoom(), wideZoom);
+  EXPECT_EQ(cached->rasterPasses(), ready) << "the frame rasterised pictures itself";
+  HubWorld::frame(*drawn);
+  EXPECT_EQ(differingPixels(window, HubWorld::frame(*drawn), kTolerance), 0);
+
+  both([wide](HubGame& g) { g.resize(wide); });
+  window = shownInWindow();
+  EXPECT_EQ(cached->zoom(), wideZoom);
+  EXPECT_LT(cached->rasterPasses() - ready, wideView / 4);
+  HubWorld::frame(*drawn);
+  EXPECT_EQ(differingPixels(window, HubWorld::frame(*drawn), kTolerance), 0);
+}
+
 }  // namespace
 }  // namespace morvane

@@ -229,6 +229,45 @@ TEST_F(PictureCache_Replay, ReportsWhetherItsPixelsAreFinalForTheScale) {
   EXPECT_TRUE(drawAt(0.6));   // settled: rasterised at the new scale
 }
 
+TEST_F(PictureCache_Replay, TilesMadeAheadOrLeftBehindAreDrawnExactlyWhenTheirScaleComes) {
+  RecordedPicture picture;
+  picture.record([&](QPainter& canvas) { drawMarket(canvas); });
+  view(0.5, {320, 440}, &picture);
+  const int shown = picture.tileCount();
+  ASSERT_EQ(picture.rasterPasses(), 1);
+
+  // Made ahead: nothing is drawn, and the tiles shown stay as they are.
+  QImage blank(640, 480, QImage::Format_ARGB32_Premultiplied);
+  blank.fill(Qt::white);
+  {
+    const RecordedPicture::Ahead ahead;
+    EXPECT_EQ(differingPixels(view(0.37, {300, 420}, &picture), blank), 0);
+  }
+  EXPECT_EQ(picture.rasterPasses(), 2);
+  EXPECT_EQ(picture.tileCount(), shown);
+
+  // The first frame at that scale is final and exact, and rasterises nothing; the same for the
+  // first frame back at the scale it left.
+  for (const double zoom : {0.37, 0.5, 0.37}) {
+    SCOPED_TRACE(zoom);
+    QImage image(640, 480, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    {
+      QPainter canvas(&image);
+      canvas.translate(300, 420);
+      canvas.scale(zoom, zoom);
+      EXPECT_TRUE(picture.draw(canvas));
+    }
+    EXPECT_EQ(picture.rasterPasses(), 2);
+    EXPECT_EQ(differingPixels(image, view(zoom, {300, 420}, nullptr), 1), 0);
+  }
+
+  // A new recording lets every tile go, those held aside too.
+  picture.record([&](QPainter& canvas) { drawMarket(canvas); });
+  view(0.5, {320, 440}, &picture);
+  EXPECT_EQ(picture.rasterPasses(), 3);
+}
+
 TEST_F(PictureCache_Replay, ReplaysAsVectorsIntoAnotherRecording) {
   // A recording replayed while another one is made keeps its vector form, and the outer one
   // still draws the same picture.

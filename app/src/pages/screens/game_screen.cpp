@@ -482,6 +482,9 @@ void GameScreen::resizeEvent(QResizeEvent* event) {
   followLayout(measure());
   if (paneBox_ && paneBox_->isVisible()) placePanels();
   fitHint();
+  // The city beside the pane is made ready again at the window's new size.
+  prepared_ = false;
+  prepareLater(kPrepareAfterMs);
 }
 
 void GameScreen::showHint() {
@@ -631,6 +634,12 @@ void GameScreen::prepareNext() {
     }
     // Out of sight: hidden, or beside a pane that has not opened yet.
     if (!view->isVisible() && view->prepareStep(paneRoom())) return prepareLater(kPrepareEveryMs);
+  }
+  // The city as it will be beside the pane, once that opens.
+  if (layout_ != GameLayout::sheet && !paneBox_->isVisible()) {
+    sizePane();
+    const QSize narrowed(city_->width() - paneBox_->minimumWidth(), city_->height());
+    if (city_->prepareStep(narrowed)) return prepareLater(kPrepareEveryMs);
   }
   prepared_ = true;
 }

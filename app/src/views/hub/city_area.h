@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPointF>
+#include <QSize>
 #include <QWidget>
 #include <optional>
 
@@ -33,6 +34,9 @@ class CityArea : public QWidget {
   virtual void clearHover() {}
   // Something drawn over the area (a hint) that what the area draws should stay clear of.
   virtual void keepClearOf(QWidget* /*cover*/) {}
+  // Does one small piece of the work the area will need once it is resized to `size` (a side
+  // pane opening beside it), while the player only looks; false when none is left.
+  virtual bool prepareStep(QSize /*size*/) { return false; }
 };
 
 }  // namespace morvane

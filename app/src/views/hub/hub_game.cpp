@@ -259,12 +259,22 @@ void HubGame::zoomBy(double factor) {
 
 // ---- Frames ----
 
-HubFrame HubGame::frame() const {
+HubFrame HubGame::frameOf(const HubCameraState& camera, QSize view) const {
   // The world lies on whole device pixels, so what moves over it is drawn where it is judged.
   const double ratio = devicePixelRatioF();
-  const QPointF offset = QPointF(width() / 2.0, height() / 2.0) - centre() * zoom();
-  return {size(), zoom(), QPointF(nearestDevicePixel(offset * ratio)) / ratio, hoveredBuilding(),
-          ratio};
+  const QPointF offset =
+      QPointF(view.width() / 2.0, view.height() / 2.0) - camera.centre() * camera.zoom();
+  return {view, camera.zoom(), QPointF(nearestDevicePixel(offset * ratio)) / ratio,
+          hoveredBuilding(), ratio};
+}
+
+bool HubGame::prepareStep(QSize size) {
+  if (!loaded_ || !isVisible() || size.isEmpty() || size == this->size()) return false;
+  // The camera as a resize to that size would leave it.
+  HubCameraState ahead = camera_;
+  ahead.setView(QSizeF(size));
+  ahead.refit(bounds(), focus(), ahead.userMoved());
+  return renderer_.prepareStep(frameOf(ahead, size));
 }
 
 void HubGame::stop() {

@@ -70,6 +70,9 @@ class HubGame : public CityArea {
   void clearHover() override;
   // The labels keep clear of the cover wherever it lies over the city.
   void keepClearOf(QWidget* cover) override;
+  // Rasterises a part of what the city would show at that size, so the frame after a resize
+  // to it only copies pixels.
+  bool prepareStep(QSize size) override;
 
   // Replaces what the city shows. Reframes (or, once the player has moved the camera, only
   // re-limits) when the lot count, the tier or the locked buildings change.
@@ -144,6 +147,8 @@ class HubGame : public CityArea {
   const HubLabels& labels();
   // How often the recorded pictures were recorded: the ground, the buildings and the lots.
   int recordings() const { return renderer_.recordings(); }
+  // How often their tiles were rasterised.
+  int rasterPasses() const { return renderer_.rasterPasses(); }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -175,7 +180,9 @@ class HubGame : public CityArea {
   // Marks for repainting where things moved from and to.
   void updateMoving(const std::vector<HubMotion>& motions);
   void updateMoving();
-  HubFrame frame() const;
+  HubFrame frame() const { return frameOf(camera_, size()); }
+  // How the city is looked at through a camera in a view of that size.
+  HubFrame frameOf(const HubCameraState& camera, QSize view) const;
   void arrangeLabels();
   // The camera moved: the hover is found again where the pointer rests.
   void cameraMoved();

@@ -117,8 +117,22 @@ int HubRenderer::recordings() const {
   return n;
 }
 
+int HubRenderer::rasterPasses() const {
+  int n = ground_.picture().rasterPasses();
+  const auto add = [&n](const auto& pictures) {
+    for (const auto& p : pictures)
+      n += p.picture().rasterPasses();
+  };
+  add(buildings_);
+  add(highlights_);
+  add(lots_);
+  add(props_);
+  return n;
+}
+
 void HubRenderer::stillChangedAt(const std::vector<QRectF>& world) {
   staleWorld_.insert(staleWorld_.end(), world.begin(), world.end());
+  ++aheadVersion_;
 }
 
 QRectF HubRenderer::lotPictureBounds(std::size_t lot) const {
@@ -128,6 +142,7 @@ QRectF HubRenderer::lotPictureBounds(std::size_t lot) const {
 
 void HubRenderer::spritesChanged() {
   ++stillVersion_;
+  ++aheadVersion_;
   nightSprites_.clear();
   looks_.clear();
   lookBytes_ = 0;
@@ -296,6 +311,39 @@ QRegion HubRenderer::paintCached(QPainter& canvas, const HubFrame& frame, const 
   // shows where it is painted.
   if (!layerFinal_) return QRegion(view) - area;
   return QRegion(logical(recompose, ratio).toAlignedRect()) - area;
+}
+
+bool HubRenderer::prepareStep(const HubFrame& frame) {
+  if (!layerCaching_ || frame.size.isEmpty()) return false;
+  const QSize pixels = (QSizeF(frame.size) * frame.ratio).toSize();
+  const AheadKey key{pixels, frame.ratio, frame.zoom, frame.offset, frame.hovered, aheadVersion_};
+  if (aheadKey_ != key) {
+    aheadKey_ = key;
+    aheadCell_ = 0;
+  }
+  const int columns = (pixels.width() + kAheadCell - 1) / kAheadCell;
+  const int rows = (pixels.height() + kAheadCell - 1) / kAheadCell;
+  if (aheadCell_ >= columns * rows) return false;
+  const QRect cell = QRect((aheadCell_ % columns) * kAheadCell, (aheadCell_ / columns) * kAheadCell,
+                           kAheadCell, kAheadCell) &
+                     QRect(QPoint(0, 0), pixels);
+  ++aheadCell_;
+  // The part is drawn as a frame would draw it, on a picture of its own size that nobody sees:
+  // the pictures only rasterise what it shows, each at the scale it would be drawn at.
+  QImage part(cell.size(), QImage::Format_ARGB32_Premultiplied);
+  part.fill(Qt::transparent);
+  part.setDevicePixelRatio(frame.ratio);
+  const QRectF area = logical(cell, frame.ratio);
+  QPainter canvas(&part);
+  canvas.setClipRect(QRectF(QPointF(0, 0), area.size()));
+  canvas.translate(-area.topLeft());
+  tileView_ = QRect(QPoint(0, 0), pixels).translated(-cell.topLeft());
+  {
+    const RecordedPicture::Ahead ahead;
+    drawScene(canvas, frame, frame.world(), true, area, nullptr, false);
+  }
+  tileView_ = QRect();
+  return true;
 }
 
 HubFrame HubRenderer::layerFrame(const HubFrame& frame) const {

@@ -85,9 +85,14 @@ class HubRenderer {
   int splitRenders() const { return splitRenders_; }
   // How often the ground, the buildings and the lots were recorded.
   int recordings() const;
+  // How often the recorded pictures' tiles were rasterised.
+  int rasterPasses() const;
 
   // What the still world shows changed (owned lots, tier, locks, theme, the highlight).
-  void stillChanged() { ++stillVersion_; }
+  void stillChanged() {
+    ++stillVersion_;
+    ++aheadVersion_;
+  }
   // Only these world rectangles of the still world changed: drawn again there alone.
   void stillChangedAt(const std::vector<QRectF>& world);
   // The world rectangle the recorded picture of spare lot i covers, or empty.
@@ -111,6 +116,13 @@ class HubRenderer {
   std::vector<QRectF> movingAreas(const HubFrame& frame);
   // Where each label draws, in the view.
   static std::vector<QRectF> labelExtents(const HubLabels& labels);
+
+  // Device pixels along each side of the part of a view made ready in one step.
+  static constexpr int kAheadCell = 128;
+  // Makes one part of the still world ready to be drawn for a frame the view may show next (as
+  // when a side pane opens beside it): its recorded pictures rasterised at that frame's scale,
+  // held beside the ones shown. False once nothing is left to do for that frame.
+  bool prepareStep(const HubFrame& frame);
 
  private:
   // The world rectangle an element draws into: empty when it draws nothing, none when unknown.
@@ -258,6 +270,11 @@ class HubRenderer {
   int stillVersion_ = 0;
   std::vector<QRectF> staleWorld_;  // world rectangles to draw again in the still world
   int labelsVersion_ = 0;
+  // The frame made ready ahead and what of the still world it was made for, and the next part.
+  using AheadKey = std::tuple<QSize, double, double, QPointF, std::optional<HubBuilding>, int>;
+  std::optional<AheadKey> aheadKey_;
+  int aheadVersion_ = 0;
+  int aheadCell_ = 0;
 };
 
 }  // namespace morvane

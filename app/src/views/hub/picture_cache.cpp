@@ -65,8 +65,8 @@ void RecordedPicture::record(const std::function<void(QPainter&)>& step) {
 void RecordedPicture::release() {
   picture_.reset();
   bounds_ = QRectF();
-  tiles_.clear();
-  tileScale_ = 0;
+  shown_ = {};
+  aside_ = {};
   lastScale_ = 0;
 }
 
@@ -74,23 +74,73 @@ void RecordedPicture::drawVectors(QPainter& canvas) const {
   if (picture_) picture_->play(canvas);
 }
 
-void RecordedPicture::rasterise(const QRect& range) {
-  const QSize size(range.width() * tileSize_, range.height() * tileSize_);
+QRect RecordedPicture::tileRange(const TileSet& set, const QRectF& area) const {
+  return QRect(QPoint(floorDiv(area.left() * set.scale, tileSize_),
+                      floorDiv(area.top() * set.scale, tileSize_)),
+               QPoint(floorDiv(area.right() * set.scale, tileSize_),
+                      floorDiv(area.bottom() * set.scale, tileSize_)));
+}
+
+std::vector<std::pair<QPoint, RecordedPicture::Tile*>> RecordedPicture::rasterised(
+    TileSet& set, const QRect& range) {
+  // The tiles in range, each looked up once: a frame replays many pictures in many parts.
+  QRect missing;
+  std::vector<std::pair<QPoint, Tile*>> shown;
+  shown.reserve(static_cast<std::size_t>(range.width()) * range.height());
+  const auto lookUp = [&] {
+    shown.clear();
+    for (int row = range.top(); row <= range.bottom(); ++row)
+      for (int col = range.left(); col <= range.right(); ++col) {
+        const auto found = set.tiles.find({col, row});
+        if (found == set.tiles.end())
+          missing |= QRect(col, row, 1, 1);
+        else if (!found->second.pixels.isNull())
+          shown.emplace_back(QPoint(col, row), &found->second);
+      }
+  };
+  lookUp();
+  if (missing.isEmpty()) return shown;
+
+  const QSize size(missing.width() * tileSize_, missing.height() * tileSize_);
   QImage sheet(size, QImage::Format_ARGB32_Premultiplied);
   sheet.fill(Qt::transparent);
   {
     QPainter canvas(&sheet);
-    canvas.translate(-range.left() * tileSize_, -range.top() * tileSize_);
-    canvas.scale(tileScale_, tileScale_);
+    canvas.translate(-missing.left() * tileSize_, -missing.top() * tileSize_);
+    canvas.scale(set.scale, set.scale);
     picture_->play(canvas);
   }
   ++rasterPasses_;
-  for (int row = range.top(); row <= range.bottom(); ++row)
-    for (int col = range.left(); col <= range.right(); ++col)
-      if (!tiles_.contains({col, row}))
-        tiles_[{col, row}] =
-            trimmed(sheet, QRect((col - range.left()) * tileSize_, (row - range.top()) * tileSize_,
-                                 tileSize_, tileSize_));
+  for (int row = missing.top(); row <= missing.bottom(); ++row)
+    for (int col = missing.left(); col <= missing.right(); ++col)
+      if (!set.tiles.contains({col, row}))
+        set.tiles[{col, row}] =
+            trimmed(sheet, QRect((col - missing.left()) * tileSize_,
+                                 (row - missing.top()) * tileSize_, tileSize_, tileSize_));
+  lookUp();
+  return shown;
+}
+
+void RecordedPicture::keepAround(TileSet& set, const QRectF& area) const {
+  // One ring of tiles around the view for small pans; the rest go. Tiles are only made within
+  // the ring, so while it stays, none lies outside.
+  const QRect keep = tileRange(set, area).adjusted(-1, -1, 1, 1);
+  if (keep == set.kept) return;
+  std::erase_if(set.tiles, [&](const auto& entry) {
+    return !keep.contains(entry.first.first, entry.first.second);
+  });
+  set.kept = keep;
+}
+
+void RecordedPicture::prepareAhead(double scale, const QRectF& visible, const QRectF& inView) {
+  // Added to the shown tiles when the scale is theirs, the ring they keep left as it is.
+  if (scale == shown_.scale) {
+    rasterised(shown_, tileRange(shown_, visible));
+    return;
+  }
+  if (aside_.scale != scale) aside_ = {{}, {}, scale};
+  rasterised(aside_, tileRange(aside_, visible));
+  keepAround(aside_, inView);
 }
 
 bool RecordedPicture::draw(QPainter& canvas, const QRect& view) {
@@ -101,7 +151,7 @@ bool RecordedPicture::draw(QPainter& canvas, const QRect& view) {
                      !canvas.viewTransformEnabled() && world.type() <= QTransform::TxScale &&
                      world.m11() > 0 && world.m11() == world.m22();
   if (!plain || bounds_.isEmpty()) {
-    drawVectors(canvas);
+    if (depth_ == 0) drawVectors(canvas);
     return true;
   }
   const double ratio = canvas.device()->devicePixelRatio();
@@ -111,8 +161,9 @@ bool RecordedPicture::draw(QPainter& canvas, const QRect& view) {
   const QRectF inView =
       toPicture.mapRect(QRectF(view.isEmpty() ? canvas.viewport() : view)) & bounds_;
   if (inView.isEmpty()) {
+    if (depth_ > 0) return true;
     // Nothing of it shows: hold no pixels for it.
-    tiles_.clear();
+    shown_.tiles.clear();
     lastScale_ = scale;
     return true;
   }
@@ -121,46 +172,27 @@ bool RecordedPicture::draw(QPainter& canvas, const QRect& view) {
   QRectF visible = inView & toPicture.mapRect(QRectF(canvas.viewport()));
   if (canvas.hasClipping()) visible &= canvas.clipBoundingRect();
   if (visible.isEmpty()) return true;
+  if (depth_ > 0) {
+    prepareAhead(scale, visible, inView);
+    return true;
+  }
 
   const bool settled = scale == lastScale_;
   lastScale_ = scale;
-  if (scale != tileScale_) {
-    const double stretch = scale / tileScale_;
-    if (tiles_.empty() || settled || stretch > kMaxStretch || stretch < 1 / kMaxStretch) {
-      tiles_.clear();
-      tileScale_ = scale;
+  if (scale != shown_.scale) {
+    const double stretch = scale / shown_.scale;
+    if (aside_.scale == scale) {
+      std::swap(shown_, aside_);
+    } else if (shown_.tiles.empty() || settled || stretch > kMaxStretch ||
+               stretch < 1 / kMaxStretch) {
+      if (!shown_.tiles.empty()) aside_ = std::move(shown_);
+      shown_ = {{}, {}, scale};
     }
   }
 
-  const auto tileRange = [this](const QRectF& area) {
-    return QRect(QPoint(floorDiv(area.left() * tileScale_, tileSize_),
-                        floorDiv(area.top() * tileScale_, tileSize_)),
-                 QPoint(floorDiv(area.right() * tileScale_, tileSize_),
-                        floorDiv(area.bottom() * tileScale_, tileSize_)));
-  };
-  const QRect range = tileRange(visible);
-  // The tiles in range, each looked up once: a frame replays many pictures in many parts.
-  QRect missing;
-  std::vector<std::pair<QPoint, Tile*>> shown;
-  shown.reserve(static_cast<std::size_t>(range.width()) * range.height());
-  const auto lookUp = [&] {
-    shown.clear();
-    for (int row = range.top(); row <= range.bottom(); ++row)
-      for (int col = range.left(); col <= range.right(); ++col) {
-        const auto found = tiles_.find({col, row});
-        if (found == tiles_.end())
-          missing |= QRect(col, row, 1, 1);
-        else if (!found->second.pixels.isNull())
-          shown.emplace_back(QPoint(col, row), &found->second);
-      }
-  };
-  lookUp();
-  if (!missing.isEmpty()) {
-    rasterise(missing);
-    lookUp();
-  }
-
-  const bool exact = tileScale_ == scale;
+  const std::vector<std::pair<QPoint, Tile*>> shown =
+      rasterised(shown_, tileRange(shown_, visible));
+  const bool exact = shown_.scale == scale;
   if (exact) {
     // Whole device pixels: the tiles are copied, never resampled.
     const QPointF origin = world.map(QPointF(0, 0)) * ratio;
@@ -184,21 +216,12 @@ bool RecordedPicture::draw(QPainter& canvas, const QRect& view) {
     for (const auto& [index, tile] : shown) {
       tile->pixels.setDevicePixelRatio(1);
       const QPointF at(index * tileSize_ + tile->at);
-      canvas.drawImage(QRectF(at / tileScale_, QSizeF(tile->pixels.size()) / tileScale_),
+      canvas.drawImage(QRectF(at / shown_.scale, QSizeF(tile->pixels.size()) / shown_.scale),
                        tile->pixels);
     }
     canvas.restore();
   }
-
-  // Keep one ring of tiles around the view for small pans; let the rest go. Tiles are only
-  // made within the ring, so while it stays, none lies outside.
-  const QRect keep = tileRange(inView).adjusted(-1, -1, 1, 1);
-  if (keep != kept_) {
-    std::erase_if(tiles_, [&](const auto& entry) {
-      return !keep.contains(entry.first.first, entry.first.second);
-    });
-    kept_ = keep;
-  }
+  keepAround(shown_, inView);
   return exact;
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 #include "hub/recording.h"
 
@@ -21,11 +22,24 @@ namespace morvane {
 // under a plain scale and translation, the replay goes through tiles rasterised at the
 // canvas's own pixel scale, so a frame only copies pixels and stays sharp at every zoom:
 // tiles are rasterised again when the scale settles on a new value (one frame after a zoom
-// step; in between the old tiles are stretched) and when a pan uncovers new ones.
+// step; in between the old tiles are stretched) and when a pan uncovers new ones. The tiles of
+// the scale last left are held aside, so a view met again (a side pane closed and opened) or
+// made ahead (see Ahead) is drawn exactly at once.
 class RecordedPicture {
  public:
   // Device pixels along each side of a tile.
   static constexpr int kTileSize = 256;
+
+  // While one lives, a replay draws nothing: it rasterises the tiles the canvas would show and
+  // holds them aside for the frame that asks for their scale, leaving the shown tiles and the
+  // pace of a zoom under way as they are. For work done ahead, while the view rests.
+  class Ahead {
+   public:
+    Ahead() { ++depth_; }
+    ~Ahead() { --depth_; }
+    Ahead(const Ahead&) = delete;
+    Ahead& operator=(const Ahead&) = delete;
+  };
 
   // Small drawings take small tiles, so that few pixels are held for them.
   explicit RecordedPicture(int tileSize = kTileSize) : tileSize_(tileSize) {}
@@ -44,9 +58,10 @@ class RecordedPicture {
   // The area the recording covers, in the coordinates it was recorded in.
   QRectF bounds() const { return bounds_; }
 
-  // How often tiles were rasterised, and how many are held: for tests and measurements.
+  // How often tiles were rasterised, and how many are held for the scale shown: for tests and
+  // measurements.
   int rasterPasses() const { return rasterPasses_; }
-  int tileCount() const { return static_cast<int>(tiles_.size()); }
+  int tileCount() const { return static_cast<int>(shown_.tiles.size()); }
 
   // The drawn part of a tile, and where it lies in the tile, in device pixels.
   struct Tile {
@@ -55,17 +70,30 @@ class RecordedPicture {
   };
 
  private:
-  using TileIndex = std::pair<int, int>;  // column, row of the tile grid at tileScale_
+  using TileIndex = std::pair<int, int>;  // column, row of the tile grid at the set's scale
 
-  void rasterise(const QRect& range);
+  // The tiles held for one scale.
+  struct TileSet {
+    std::map<TileIndex, Tile> tiles;
+    QRect kept;        // the tiles last kept: none lies outside
+    double scale = 0;  // device pixels per unit of the recording
+  };
+
+  QRect tileRange(const TileSet& set, const QRectF& area) const;
+  // Rasterises the tiles of the range the set lacks; returns where they lie in the set.
+  std::vector<std::pair<QPoint, Tile*>> rasterised(TileSet& set, const QRect& range);
+  // Lets go of the tiles outside one ring around the area (in the recording's coordinates).
+  void keepAround(TileSet& set, const QRectF& area) const;
+  void prepareAhead(double scale, const QRectF& visible, const QRectF& inView);
+
+  static inline int depth_ = 0;  // of live Ahead guards: UI thread only
 
   int tileSize_ = kTileSize;
   // Shared by copies: once recorded it never changes.
   std::shared_ptr<Recording> picture_;
   QRectF bounds_;
-  std::map<TileIndex, Tile> tiles_;
-  QRect kept_;            // the tiles last kept: none lies outside
-  double tileScale_ = 0;  // device pixels per unit of the recording, of the tiles held
+  TileSet shown_;         // of the scale frames draw at
+  TileSet aside_;         // of the scale last left, or made ahead
   double lastScale_ = 0;  // the scale the previous frame asked for
   int rasterPasses_ = 0;
 };
