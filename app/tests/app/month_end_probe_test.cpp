@@ -130,7 +130,7 @@ TEST_F(MonthEndProbeTest, TheEnvironmentTurnsItOnAndNamesTheFileOfItsLines) {
   static const QRegularExpression shape(
       QStringLiteral(R"(^month-end month=2 step_ms=\d+\.\d\d first_paint_ms=\d+\.\d\d )"
                      R"(first_paint_cpu_ms=-?\d+\.\d\d paint_ms=\d+\.\d\d )"
-                     R"(later_paints=\d+ later_worst_ms=\d+\.\d\d$)"));
+                     R"(later_paints=\d+ later_worst_ms=\d+\.\d\d dialogs=0$)"));
   EXPECT_TRUE(shape.match(monthEnds.front()).hasMatch()) << monthEnds.front().toStdString();
   const QStringList keys = lines.filter(QRegularExpression(QStringLiteral("^key ")));
   ASSERT_EQ(keys.size(), 1) << lines.join(u'\n').toStdString();

@@ -1,10 +1,11 @@
 #include "app/month_end_probe.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QEvent>
 #include <QFile>
 #include <QKeyEvent>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
 #include <cstdio>
 #include <memory>
@@ -16,6 +17,7 @@
 
 #include "context/app_context.h"
 #include "state/session.h"
+#include "ui/overlay_host.h"
 
 namespace morvane {
 namespace {
@@ -39,6 +41,16 @@ bool isWindowRepaint(QObject* watched, QEvent* event) {
   if (watched->isWindowType()) return true;
   const auto* widget = qobject_cast<QWidget*>(watched);
   return widget && widget->isWindow();
+}
+
+// The dialogs open over the window being repainted.
+int dialogsOver(QObject* repainted) {
+  auto* widget = qobject_cast<QWidget*>(repainted);
+  if (auto* window = qobject_cast<QWindow*>(repainted))
+    for (QWidget* top : QApplication::topLevelWidgets())
+      if (top->windowHandle() == window) widget = top;
+  const OverlayHost* host = widget ? OverlayHost::of(widget) : nullptr;
+  return host ? host->dialogCount() : 0;
 }
 
 }  // namespace
@@ -96,14 +108,15 @@ MonthEndProbe* MonthEndProbe::fromEnvironment(AppContext& context, QObject* pare
 QString MonthEndProbe::line(const MonthEndTiming& t) {
   return QStringLiteral(
              "month-end month=%1 step_ms=%2 first_paint_ms=%3 first_paint_cpu_ms=%4 "
-             "paint_ms=%5 later_paints=%6 later_worst_ms=%7")
+             "paint_ms=%5 later_paints=%6 later_worst_ms=%7 dialogs=%8")
       .arg(t.month)
       .arg(t.stepMs, 0, 'f', 2)
       .arg(t.firstPaintMs, 0, 'f', 2)
       .arg(t.firstPaintCpuMs, 0, 'f', 2)
       .arg(t.paintMs, 0, 'f', 2)
       .arg(t.laterPaints)
-      .arg(t.laterWorstMs, 0, 'f', 2);
+      .arg(t.laterWorstMs, 0, 'f', 2)
+      .arg(t.dialogs);
 }
 
 QString MonthEndProbe::line(const KeyTiming& t) {
@@ -149,6 +162,11 @@ bool MonthEndProbe::eventFilter(QObject* watched, QEvent* event) {
                                                            : press->text()};
         keyAt_ = lastInput_;
         keyAtCpu_ = lastInputCpu_;
+      } else if (keySink_ && event->type() == QEvent::MouseButtonRelease) {
+        // A button acts when it is let go: the click is timed from there.
+        key_ = KeyTiming{QStringLiteral("click")};
+        keyAt_ = lastInput_;
+        keyAtCpu_ = lastInputCpu_;
       }
     }
     return false;
@@ -173,6 +191,7 @@ bool MonthEndProbe::eventFilter(QObject* watched, QEvent* event) {
     key_.reset();
   }
   if (!open_) return true;
+  open_->dialogs = std::max(open_->dialogs, dialogsOver(watched));
   if (open_->firstPaintMs > 0) {
     ++open_->laterPaints;
     open_->laterWorstMs = std::max(open_->laterWorstMs, end - start);
