@@ -26,6 +26,8 @@ namespace {
 constexpr double kWindowMs = 1000;
 // The same event offered again this soon is the same input going up to a parent.
 constexpr double kSameInputMs = 50;
+// What a click's line names instead of a key.
+constexpr char kClick[] = "click";
 // Repaints this long after the month end still belong to it: work it put off to a later frame.
 constexpr double kLaterMs = 500;
 
@@ -156,17 +158,21 @@ bool MonthEndProbe::eventFilter(QObject* watched, QEvent* event) {
       lastInput_ = at;
       lastInputCpu_ = threadCpu();
       if (open_ && lastInput_ - stepAt_ > kWindowMs) flush();
-      if (keySink_ && event->type() == QEvent::KeyPress) {
-        const auto* press = static_cast<const QKeyEvent*>(event);
-        key_ = KeyTiming{press->text().trimmed().isEmpty() ? QString::number(press->key())
-                                                           : press->text()};
-        keyAt_ = lastInput_;
-        keyAtCpu_ = lastInputCpu_;
-      } else if (keySink_ && event->type() == QEvent::MouseButtonRelease) {
+      const bool press = event->type() == QEvent::KeyPress;
+      const bool click = event->type() == QEvent::MouseButtonRelease;
+      if (keySink_ && (press || click)) {
+        // A click still waiting for its dialog goes out with the repaint it had.
+        if (key_ && key_->firstPaintMs > 0) keySink_(*key_);
         // A button acts when it is let go: the click is timed from there.
-        key_ = KeyTiming{QStringLiteral("click")};
+        QString name = QString::fromLatin1(kClick);
+        if (press) {
+          const auto* key = static_cast<const QKeyEvent*>(event);
+          name = key->text().trimmed().isEmpty() ? QString::number(key->key()) : key->text();
+        }
+        key_ = KeyTiming{name};
         keyAt_ = lastInput_;
         keyAtCpu_ = lastInputCpu_;
+        keyDialogs_ = dialogsOver(watched);
       }
     }
     return false;
@@ -183,12 +189,19 @@ bool MonthEndProbe::eventFilter(QObject* watched, QEvent* event) {
   inRepaint_ = false;
   const double end = now();
   if (key_) {
-    key_->firstPaintMs = end - keyAt_;
-    key_->paintMs = end - start;
-    if (const double cpu = threadCpu(); cpu >= 0 && keyAtCpu_ >= 0)
-      key_->firstPaintCpuMs = cpu - keyAtCpu_;
-    keySink_(*key_);
-    key_.reset();
+    const bool dialogChanged = dialogsOver(watched) != keyDialogs_;
+    if (key_->firstPaintMs <= 0 || dialogChanged) {
+      key_->firstPaintMs = end - keyAt_;
+      key_->paintMs = end - start;
+      if (const double cpu = threadCpu(); cpu >= 0 && keyAtCpu_ >= 0)
+        key_->firstPaintCpuMs = cpu - keyAtCpu_;
+    }
+    // The button's own repaint may come before the dialog its click opens or closes: a click
+    // is timed to the repaint that shows the dialog, if one comes within the window.
+    if (key_->key != QLatin1String(kClick) || dialogChanged || end - keyAt_ >= kWindowMs) {
+      keySink_(*key_);
+      key_.reset();
+    }
   }
   if (!open_) return true;
   open_->dialogs = std::max(open_->dialogs, dialogsOver(watched));

@@ -28,7 +28,8 @@ struct MonthEndTiming {
   int dialogs = 0;          // the most dialogs open over the window in those repaints
 };
 
-// One key press or click, from the input to the end of the first repaint of a window after it.
+// One key press or click, from the input to the end of the first repaint of a window after it;
+// for a click that opens or closes a dialog, to the repaint that shows that.
 struct KeyTiming {
   QString key;              // the key's text, its code where it has none, or "click"
   double firstPaintMs = 0;  // until that repaint had finished
@@ -80,6 +81,7 @@ class MonthEndProbe final : public QObject {
   std::optional<KeyTiming> key_;
   double keyAt_ = 0;
   double keyAtCpu_ = -1;
+  int keyDialogs_ = 0;
   Subscription steps_;
   QElapsedTimer clock_;
   double lastInput_ = -1;
