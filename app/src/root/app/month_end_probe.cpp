@@ -45,6 +45,11 @@ bool isWindowRepaint(QObject* watched, QEvent* event) {
   return widget && widget->isWindow();
 }
 
+bool isModifier(int key) {
+  return key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt ||
+         key == Qt::Key_AltGr || key == Qt::Key_Meta;
+}
+
 // The dialogs open over the window being repainted.
 int dialogsOver(QObject* repainted) {
   auto* widget = qobject_cast<QWidget*>(repainted);
@@ -153,12 +158,20 @@ bool MonthEndProbe::eventFilter(QObject* watched, QEvent* event) {
   if (isInput(event->type()) && event->spontaneous()) {
     // One input is offered to a widget and then to its parents; it starts at its first offer.
     const double at = now();
-    if (event != lastInputEvent_ || at - lastInput_ > kSameInputMs) {
+    // A button's press and release, or a Shift and the key it shifts, are two inputs, wherever
+    // their events lie.
+    const int key =
+        event->type() == QEvent::KeyPress ? static_cast<const QKeyEvent*>(event)->key() : 0;
+    if (event != lastInputEvent_ || event->type() != lastInputType_ || key != lastInputKey_ ||
+        at - lastInput_ > kSameInputMs) {
       lastInputEvent_ = event;
+      lastInputType_ = event->type();
+      lastInputKey_ = key;
       lastInput_ = at;
       lastInputCpu_ = threadCpu();
       if (open_ && lastInput_ - stepAt_ > kWindowMs) flush();
-      const bool press = event->type() == QEvent::KeyPress;
+      // A modifier alone does nothing: the key it goes with is timed.
+      const bool press = event->type() == QEvent::KeyPress && !isModifier(key);
       const bool click = event->type() == QEvent::MouseButtonRelease;
       if (keySink_ && (press || click)) {
         // A click still waiting for its dialog goes out with the repaint it had.
@@ -166,8 +179,8 @@ bool MonthEndProbe::eventFilter(QObject* watched, QEvent* event) {
         // A button acts when it is let go: the click is timed from there.
         QString name = QString::fromLatin1(kClick);
         if (press) {
-          const auto* key = static_cast<const QKeyEvent*>(event);
-          name = key->text().trimmed().isEmpty() ? QString::number(key->key()) : key->text();
+          const auto* pressed = static_cast<const QKeyEvent*>(event);
+          name = pressed->text().trimmed().isEmpty() ? QString::number(key) : pressed->text();
         }
         key_ = KeyTiming{name};
         keyAt_ = lastInput_;

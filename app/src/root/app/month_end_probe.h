@@ -87,6 +87,8 @@ class MonthEndProbe final : public QObject {
   double lastInput_ = -1;
   double lastInputCpu_ = -1;
   const void* lastInputEvent_ = nullptr;
+  int lastInputType_ = 0;
+  int lastInputKey_ = 0;
   // The month end being timed, from its input; its step.
   std::optional<MonthEndTiming> open_;
   double openedAt_ = 0;
