@@ -25,6 +25,7 @@
 #include "ui/screen_place.h"
 #include "ui/theme.h"
 #include "widgets/controller_hints.h"
+#include "widgets/controls_help.h"
 #include "widgets/icons.h"
 #include "widgets/still_label.h"
 
@@ -632,6 +633,8 @@ void GameScreen::prepareNext() {
     // Out of sight: hidden, or beside a pane that has not opened yet.
     if (!view->isVisible() && view->prepareStep(paneRoom())) return prepareLater(kPrepareEveryMs);
   }
+  if (prepareControlsHelp(this, context_, context_.padFamily().state()))
+    return prepareLater(kPrepareEveryMs);
   prepared_ = true;
 }
 
