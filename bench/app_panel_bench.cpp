@@ -270,6 +270,12 @@ void BM_Panel_Dialog(benchmark::State& state) {
           break;
         }
     if (invest && !button) return state.SkipWithError("no fund to invest in");
+    // What the screen builds ahead while the player looks at the city.
+    if (!invest)
+      while (prepareControlsHelp(&screen.root(), screen.context(),
+                                 screen.context().padFamily().state())) {
+      }
+    toRepaint();
     state.ResumeTiming();
     spent += timed(
         [&] {

@@ -43,18 +43,7 @@ kill "$game"
 wait "$game" 2>/dev/null || true
 game=
 
-awk '
-  function value(key,   i, kv) {
-    for (i = 2; i <= NF; ++i) { split($i, kv, "="); if (kv[1] == key) return kv[2] }
-    return ""
-  }
-  function median(list, n,   sorted, i, j, t) {
-    for (i = 1; i <= n; ++i) sorted[i] = list[i]
-    for (i = 2; i <= n; ++i) for (j = i; j > 1 && sorted[j - 1] > sorted[j]; --j) {
-      t = sorted[j]; sorted[j] = sorted[j - 1]; sorted[j - 1] = t
-    }
-    return n % 2 ? sorted[(n + 1) / 2] : (sorted[n / 2] + sorted[n / 2 + 1]) / 2
-  }
+awk -f "$(dirname "$0")/probe_lines.awk" -f /dev/stdin "$probe" <<'AWK' | tee "$out/summary.txt"
   $1 == "round" { round = $2; next }
   $1 == "key" {
     k = value("key"); ms = value("first_paint_ms") + 0; cpu = value("first_paint_cpu_ms") + 0
@@ -72,6 +61,6 @@ awk '
              worst[k], m ? median(c, m) : 0
     }
   }
-' "$probe" | tee "$out/summary.txt"
+AWK
 echo "game: $(cat "$out/late_save.txt")"
 echo "lines: $probe"

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
 #include <memory>
@@ -14,8 +15,11 @@
 #include "state/progress_notifier.h"
 #include "state/session.h"
 #include "state/settings.h"
+#include "support/queued_work.h"
 #include "support/test_app.h"
+#include "ui/overlay_host.h"
 #include "ui/router.h"
+#include "widgets/dialogs.h"
 
 namespace morvane {
 namespace {
@@ -30,6 +34,19 @@ class PaintCounter : public QObject {
   ~PaintCounter() override { qApp->removeEventFilter(this); }
   bool eventFilter(QObject*, QEvent* event) override {
     if (event->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+  int paints = 0;
+};
+
+// Paint events of what lies in a dialog or sheet.
+class OverlayPaintCounter : public QObject {
+ public:
+  OverlayPaintCounter() { qApp->installEventFilter(this); }
+  ~OverlayPaintCounter() override { qApp->removeEventFilter(this); }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (event->type() == QEvent::Paint && widget && Overlay::of(widget)) ++paints;
     return false;
   }
   int paints = 0;
@@ -130,7 +147,7 @@ TEST_F(MonthEndProbeTest, TheEnvironmentTurnsItOnAndNamesTheFileOfItsLines) {
   static const QRegularExpression shape(
       QStringLiteral(R"(^month-end month=2 step_ms=\d+\.\d\d first_paint_ms=\d+\.\d\d )"
                      R"(first_paint_cpu_ms=-?\d+\.\d\d paint_ms=\d+\.\d\d )"
-                     R"(later_paints=\d+ later_worst_ms=\d+\.\d\d$)"));
+                     R"(later_paints=\d+ later_worst_ms=\d+\.\d\d dialogs=0$)"));
   EXPECT_TRUE(shape.match(monthEnds.front()).hasMatch()) << monthEnds.front().toStdString();
   const QStringList keys = lines.filter(QRegularExpression(QStringLiteral("^key ")));
   ASSERT_EQ(keys.size(), 1) << lines.join(u'\n').toStdString();
@@ -141,6 +158,49 @@ TEST_F(MonthEndProbeTest, TheEnvironmentTurnsItOnAndNamesTheFileOfItsLines) {
   ASSERT_TRUE(key.hasMatch()) << keys.front().toStdString();
   EXPECT_LE(key.captured(2).toDouble(), key.captured(1).toDouble())
       << "the repaint lies inside the time from the key";
+}
+
+TEST_F(MonthEndProbeTest, TimesAClickThatOpensADialogToTheRepaintThatShowsIt) {
+  MonthEndProbe probe(context(), [](const MonthEndTiming&) {});
+  OverlayPaintCounter overlayPaints;
+  std::vector<std::pair<KeyTiming, int>> clicks;  // with the dialog's paints by then
+  probe.setKeySink([&](const KeyTiming& t) { clicks.emplace_back(t, overlayPaints.paints); });
+  // As a panel's button does, the dialog opens from work the click queued, after the button's
+  // own repaint.
+  auto* button = new QPushButton(QStringLiteral("open"), root_.get());
+  button->setGeometry(10, 60, 120, 40);
+  button->show();
+  button->raise();
+  QObject::connect(button, &QPushButton::clicked, button, [this, button] {
+    QMetaObject::invokeMethod(
+        button, [this, button] { showConfirm(context(), button, QStringLiteral("Sure?"), {}); },
+        Qt::QueuedConnection);
+  });
+  ASSERT_TRUE(testing_support::afterQueuedWork());
+
+  QTest::mouseClick(button, Qt::LeftButton);
+  ASSERT_TRUE(waitUntil([&] { return !clicks.empty(); }));
+  ASSERT_EQ(clicks.size(), 1u);
+  EXPECT_EQ(clicks.front().first.key, QStringLiteral("click"));
+  EXPECT_GT(clicks.front().second, 0) << "the line waits for the repaint that shows the dialog";
+  EXPECT_GT(clicks.front().first.paintMs, 0);
+  EXPECT_LE(clicks.front().first.paintMs, clicks.front().first.firstPaintMs);
+  ASSERT_NE(OverlayHost::of(root_.get())->top(), nullptr);
+  OverlayHost::of(root_.get())->top()->close();
+}
+
+TEST_F(MonthEndProbeTest, TimesAShiftedKeyFromItsOwnPressNotFromTheShift) {
+  MonthEndProbe probe(context(), [](const MonthEndTiming&) {});
+  QStringList keys;
+  probe.setKeySink([&](const KeyTiming& t) { keys << t.key; });
+  auto* end = root_->findChild<QWidget*>(QStringLiteral("endMonth"));
+  ASSERT_TRUE(end);
+  end->setFocus(Qt::OtherFocusReason);
+  QTest::keyPress(end, Qt::Key_Shift);
+  QTest::keyClick(end, Qt::Key_Question, Qt::ShiftModifier);
+  QTest::keyRelease(end, Qt::Key_Shift);
+  ASSERT_TRUE(waitUntil([&] { return !keys.isEmpty(); }));
+  EXPECT_EQ(keys, QStringList{QStringLiteral("?")});
 }
 
 }  // namespace

@@ -221,6 +221,40 @@ TEST(OverlayHost, APageUnderALayerShowsDimmedAsItWasAndPaintsOnlyOnceUncovered) 
   EXPECT_TRUE(near(w.pixel({5, 5}), QColor(Qt::blue)));
 }
 
+TEST(OverlayHost, ADialogOpenedOverTheWindowTakesItsPictureFromTheScreenAndPaintsNothingBeneath) {
+  PaintedWindow w;
+  ASSERT_TRUE(testing_support::afterQueuedWork());
+  // A change beneath that has not reached the screen yet reaches it before the picture.
+  w.page->setColour(Qt::blue);
+  w.page->paints = 0;
+  Painted* body = w.content(Qt::red);
+  Overlay* dialog = w.host.openDialog(body, true, true);
+  ASSERT_TRUE(waitUntil([&] { return body->paints > 0; }, 500));
+  ASSERT_TRUE(testing_support::afterQueuedWork());
+  EXPECT_EQ(w.page->paints, 1) << "painted once, for its change, and not again under the layer";
+  EXPECT_TRUE(near(w.pixel({5, 5}), dimmed(Qt::blue)));
+  EXPECT_TRUE(near(w.pixel(body->mapTo(&w.root, QPoint(2, 2))), QColor(Qt::red)));
+  dialog->close();
+  ASSERT_TRUE(testing_support::afterQueuedWork());
+
+  // A message showing would stay in the picture and outlast itself there: the layer paints the
+  // pages beneath as usual, and the message, once gone, leaves them dimmed as they are.
+  w.host.showMessage(QStringLiteral("Saved"));
+  ASSERT_TRUE(testing_support::afterQueuedWork());
+  auto* message = w.root.findChild<QWidget*>(QStringLiteral("overlay.message"));
+  ASSERT_NE(message, nullptr);
+  const QPoint underMessage = message->geometry().center();
+  w.page->paints = 0;
+  Painted* second = w.content(Qt::green);
+  dialog = w.host.openDialog(second, true, true);
+  ASSERT_TRUE(waitUntil([&] { return second->paints > 0; }, 500));
+  EXPECT_GT(w.page->paints, 0);
+  w.clock.advance(OverlayHost::kMessageMs + 10);
+  ASSERT_TRUE(testing_support::afterQueuedWork());
+  EXPECT_TRUE(near(w.pixel(underMessage), dimmed(Qt::blue)));
+  dialog->close();
+}
+
 TEST(OverlayHost, ALayerFollowsTheWindowsSizeAndALayerAboveItDimsItInTurn) {
   PaintedWindow w;
   Painted* sheetBody = w.content(Qt::red);

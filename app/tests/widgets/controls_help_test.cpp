@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
@@ -13,6 +14,7 @@
 #include "input/input_test_support.h"
 #include "input/pad_glyph.h"
 #include "support/fake_clock.h"
+#include "support/queued_work.h"
 #include "support/test_app.h"
 #include "ui/router.h"
 #include "ui/theme.h"
@@ -26,8 +28,11 @@ using testing_support::TestApp;
 using testing_support::TestAppOptions;
 using testing_support::waitUntil;
 
+// The help showing; a closed one stays in the window, hidden.
 QWidget* layerOf(QWidget& root) {
-  return root.findChild<QWidget*>(QStringLiteral("controlsHelp"));
+  for (QWidget* layer : root.findChildren<QWidget*>(QStringLiteral("controlsHelp")))
+    if (layer->isVisible()) return layer;
+  return nullptr;
 }
 
 QString textOf(QWidget* layer, const QString& key) {
@@ -239,6 +244,67 @@ TEST(ControlsHelp, DoneOrAClickBesideTheCardClosesItAndFinishesItsFuture) {
     }
     EXPECT_TRUE(closed.isFinished());
     EXPECT_TRUE(waitUntil([&] { return layerOf(root) == nullptr; }));
+  }
+}
+
+// A page of one colour, which it can change.
+class ColourPage final : public QWidget {
+ public:
+  QColor colour = Qt::white;
+
+ protected:
+  void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), colour); }
+};
+
+TEST(ControlsHelp, BuiltAheadItOpensAsBuiltAndDimsTheWindowAsItIsEachTime) {
+  TestApp app;
+  QWidget root;
+  auto* page = new ColourPage;
+  page->setParent(&root);
+  root.resize(900, 700);
+  page->resize(root.size());
+  ASSERT_TRUE(showActive(root));
+  PadFamilyNotifier family;
+  const auto pixel = [&] { return root.grab().toImage().pixelColor(5, 5); };
+  // The scrim lets 117 of 255 through.
+  const auto dimmed = [](QColor c) {
+    return QColor(c.red() * 117 / 255, c.green() * 117 / 255, c.blue() * 117 / 255);
+  };
+  const auto near = [](QColor a, QColor b) {
+    return std::abs(a.red() - b.red()) <= 2 && std::abs(a.green() - b.green()) <= 2 &&
+           std::abs(a.blue() - b.blue()) <= 2;
+  };
+
+  int steps = 0;
+  while (prepareControlsHelp(page, app.context(), family.state()))
+    ASSERT_LT(++steps, 10) << "preparing ends";
+  EXPECT_GT(steps, 1) << "built in more than one piece";
+  auto* layer = root.findChild<QWidget*>(QStringLiteral("controlsHelp"));
+  ASSERT_NE(layer, nullptr);
+  EXPECT_FALSE(layer->isVisible()) << "built ahead, it stays hidden";
+  QPointer<QWidget> card = layer->findChild<QWidget*>(QStringLiteral("controlsHelp.card"));
+  ASSERT_NE(card, nullptr);
+  const QRect placed = card->geometry();
+  EXPECT_TRUE(root.rect().contains(placed) && placed.height() > 100) << "laid out while hidden";
+
+  for (const QColor colour : {QColor(Qt::white), QColor(Qt::blue)}) {
+    SCOPED_TRACE(colour.name().toStdString());
+    page->colour = colour;
+    page->update();
+    ASSERT_TRUE(testing_support::afterQueuedWork());
+    QFuture<void> closed = showControlsHelp(page, app.context(), family.state());
+    ASSERT_EQ(layerOf(root), layer) << "the help built ahead opens";
+    EXPECT_EQ(layer->findChild<QWidget*>(QStringLiteral("controlsHelp.card")), card.data());
+    EXPECT_EQ(card->geometry(), placed);
+    EXPECT_FALSE(closed.isFinished());
+    ASSERT_TRUE(testing_support::afterQueuedWork());
+    EXPECT_TRUE(near(pixel(), dimmed(colour))) << pixel().name().toStdString();
+    QTest::keyClick(layer->findChild<QPushButton*>(QStringLiteral("controlsHelp.done")),
+                    Qt::Key_Escape);
+    EXPECT_TRUE(closed.isFinished());
+    EXPECT_EQ(layerOf(root), nullptr);
+    EXPECT_FALSE(prepareControlsHelp(page, app.context(), family.state()))
+        << "nothing is left to build after it closes";
   }
 }
 

@@ -37,7 +37,8 @@ constexpr int kWindowMargin = 24;
 constexpr double kGlyphSize = 26;
 
 // The help as a layer over the whole window: a scrim that takes every click, with the dialog's
-// card in the middle. Focus moves stay inside it.
+// card in the middle. Focus moves stay inside it. Closing hides it: the window keeps it, built and
+// laid out, for the next time it opens.
 class ControlsHelpLayer : public ScrimLayer {
  public:
   ControlsHelpLayer(QWidget* host, AppContext& app, State<PadFamily>& family)
@@ -45,39 +46,59 @@ class ControlsHelpLayer : public ScrimLayer {
     setObjectName(QStringLiteral("controlsHelp"));
     setProperty(kFocusScopeProperty, true);
     setAttribute(Qt::WA_NoMousePropagation);
-    previousFocus_ = QApplication::focusWidget();
+    hide();
     host_->installEventFilter(this);
     IntentHandlers::of(this).on<DismissIntent>([this](const DismissIntent&) { close(); });
     watches_.push_back(app_.l10n().watch([this](const auto&) { rebuild(); }));
     watches_.push_back(app_.theme().watch([this](const auto&) { rebuild(); }));
-    promise_.start();
     rebuild();
-    setGeometry(host_->rect());
-    show();
-    raise();
-    focusDone();
   }
 
   ~ControlsHelpLayer() override {
     if (host_) host_->removeEventFilter(this);
-    promise_.finish();
+    if (isVisible()) promise_.finish();
   }
 
   QFuture<void> future() { return promise_.future(); }
+
+  void open() {
+    previousFocus_ = QApplication::focusWidget();
+    closing_ = false;
+    promise_ = QPromise<void>();
+    promise_.start();
+    while (prepare()) {
+    }
+    showOverWindow();
+    raise();
+    focusDone();
+  }
+
+  // Polishes the help, then lays its card out for the window's size, one step a call, while it
+  // is hidden, so that opening it only shows it. Returns whether it did a step.
+  bool prepare() {
+    if (geometry() != host_->rect()) setGeometry(host_->rect());
+    if (!polished_) {
+      ensurePolished();
+      polished_ = true;
+      return true;
+    }
+    if (placedFor_ == size()) return false;
+    placeCard();
+    return true;
+  }
 
   void focusDone() {
     if (done_) done_->setFocus(Qt::OtherFocusReason);
   }
 
   void close() {
-    if (closing_) return;
+    if (closing_ || !isVisible()) return;
     closing_ = true;
     // Back where it was before the help hides, so that hiding does not pick a focus of its own.
     if (previousFocus_ && previousFocus_->isVisible())
       previousFocus_->setFocus(Qt::OtherFocusReason);
     hide();
     promise_.finish();
-    deleteLater();
   }
 
  protected:
@@ -88,7 +109,7 @@ class ControlsHelpLayer : public ScrimLayer {
 
   void resizeEvent(QResizeEvent* event) override {
     ScrimLayer::resizeEvent(event);
-    placeCard();
+    if (placedFor_ != size()) placeCard();
   }
 
   void mousePressEvent(QMouseEvent* event) override {
@@ -127,6 +148,8 @@ class ControlsHelpLayer : public ScrimLayer {
   void rebuild() {
     const bool hadFocus = done_ && done_->hasFocus();
     delete card_;
+    polished_ = false;
+    placedFor_ = QSize();
     const auto theme = themeOrDefault(app_.theme().get());
     const AppLocalizations& texts = app_.texts();
 
@@ -168,7 +191,8 @@ class ControlsHelpLayer : public ScrimLayer {
     column->addLayout(actions);
 
     card_->show();
-    placeCard();
+    // A hidden help is laid out when it is prepared or opened.
+    if (isVisible()) placeCard();
     if (hadFocus) focusDone();
   }
 
@@ -249,6 +273,9 @@ class ControlsHelpLayer : public ScrimLayer {
     const int height = std::min(rest + tableHeight, available.height());
     card_->setGeometry(QRect(available.left() + (available.width() - width) / 2,
                              available.top() + (available.height() - height) / 2, width, height));
+    // Laid out now, not when it shows.
+    if (QLayout* layout = card_->layout()) layout->activate();
+    placedFor_ = size();
   }
 
   QPointer<QWidget> host_;
@@ -257,6 +284,8 @@ class ControlsHelpLayer : public ScrimLayer {
   QPointer<QWidget> previousFocus_;
   QPromise<void> promise_;
   bool closing_ = false;
+  bool polished_ = false;
+  QSize placedFor_;
   QFrame* card_ = nullptr;
   QLabel* title_ = nullptr;
   QScrollArea* scroll_ = nullptr;
@@ -265,10 +294,9 @@ class ControlsHelpLayer : public ScrimLayer {
   std::vector<Subscription> watches_;
 };
 
-ControlsHelpLayer* openLayer(QWidget* host) {
+ControlsHelpLayer* layerOf(QWidget* host) {
   for (QObject* child : host->children())
-    if (auto* layer = dynamic_cast<ControlsHelpLayer*>(child); layer && layer->isVisible())
-      return layer;
+    if (auto* layer = dynamic_cast<ControlsHelpLayer*>(child)) return layer;
   return nullptr;
 }
 
@@ -304,13 +332,26 @@ QFuture<void> showControlsHelp(QWidget* context, AppContext& app, State<PadFamil
     none.finish();
     return none.future();
   }
-  if (ControlsHelpLayer* open = openLayer(host)) {
-    open->raise();
-    open->focusDone();
-    return open->future();
+  ControlsHelpLayer* layer = layerOf(host);
+  if (layer && layer->isVisible()) {
+    layer->raise();
+    layer->focusDone();
+    return layer->future();
   }
-  auto* layer = new ControlsHelpLayer(host, app, family);
+  if (!layer) layer = new ControlsHelpLayer(host, app, family);
+  layer->open();
   return layer->future();
+}
+
+bool prepareControlsHelp(QWidget* context, AppContext& app, State<PadFamily>& family) {
+  QWidget* host = context ? context->window() : nullptr;
+  if (!host) return false;
+  ControlsHelpLayer* layer = layerOf(host);
+  if (!layer) {
+    new ControlsHelpLayer(host, app, family);
+    return true;
+  }
+  return !layer->isVisible() && layer->prepare();
 }
 
 void installControlsHelpAction(QWidget* root, AppContext& app, State<PadFamily>& family) {

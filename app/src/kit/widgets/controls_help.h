@@ -31,6 +31,10 @@ const std::vector<ControlsHelpRow>& controlsHelpRows();
 // instead of stacking a second one.
 QFuture<void> showControlsHelp(QWidget* context, AppContext& app, State<PadFamily>& family);
 
+// Builds the controls help of the window `context` is in ahead, hidden, one piece a call, so that
+// opening it later only shows it. Returns whether a piece was left to do.
+bool prepareControlsHelp(QWidget* context, AppContext& app, State<PadFamily>& family);
+
 // Lets the help action open the controls help from anywhere below root.
 void installControlsHelpAction(QWidget* root, AppContext& app, State<PadFamily>& family);
 

@@ -312,7 +312,7 @@ QFuture<void> showFormDialog(AppContext& context, QWidget* origin, const QString
   QPushButton* confirm = content->addAction(qs(texts.confirm()), QStringLiteral("confirm"), true);
   content->finish(*theme);
 
-  Overlay* overlay = host->openDialog(content);
+  Overlay* overlay = host->openDialog(content, true, true);
   QObject::connect(cancel, &QPushButton::clicked, overlay, [overlay] { overlay->close(0); });
   QObject::connect(confirm, &QPushButton::clicked, overlay, [overlay, body, host, onConfirm] {
     if (overlay->isClosing()) return;
@@ -349,7 +349,7 @@ QFuture<void> showConfirm(AppContext& context, QWidget* origin, const QString& m
   QPushButton* confirm = content->addAction(qs(texts.confirm()), QStringLiteral("confirm"), true);
   content->finish(*theme);
 
-  Overlay* overlay = host->openDialog(content);
+  Overlay* overlay = host->openDialog(content, true, true);
   QObject::connect(cancel, &QPushButton::clicked, overlay, [overlay] { overlay->close(0); });
   QObject::connect(confirm, &QPushButton::clicked, overlay, [overlay] { overlay->close(1); });
   return whenClosed(overlay, [onConfirm](int result) {
@@ -374,7 +374,7 @@ void showAlert(AppContext& context, QWidget* origin, const QString& title, const
   QPushButton* close =
       content->addAction(qs(context.texts().close()), QStringLiteral("close"), false);
   content->finish(*theme);
-  Overlay* overlay = host->openDialog(content);
+  Overlay* overlay = host->openDialog(content, true, true);
   QObject::connect(close, &QPushButton::clicked, overlay, [overlay] { overlay->close(0); });
 }
 

@@ -25,6 +25,7 @@
 #include "ui/screen_place.h"
 #include "ui/theme.h"
 #include "widgets/controller_hints.h"
+#include "widgets/controls_help.h"
 #include "widgets/icons.h"
 #include "widgets/still_label.h"
 
@@ -641,6 +642,8 @@ void GameScreen::prepareNext() {
     const QSize narrowed(city_->width() - paneBox_->minimumWidth(), city_->height());
     if (city_->prepareStep(narrowed)) return prepareLater(kPrepareEveryMs);
   }
+  if (prepareControlsHelp(this, context_, context_.padFamily().state()))
+    return prepareLater(kPrepareEveryMs);
   prepared_ = true;
 }
 

@@ -1,10 +1,11 @@
 #include "app/month_end_probe.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QEvent>
 #include <QFile>
 #include <QKeyEvent>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
 #include <cstdio>
 #include <memory>
@@ -16,6 +17,7 @@
 
 #include "context/app_context.h"
 #include "state/session.h"
+#include "ui/overlay_host.h"
 
 namespace morvane {
 namespace {
@@ -24,6 +26,8 @@ namespace {
 constexpr double kWindowMs = 1000;
 // The same event offered again this soon is the same input going up to a parent.
 constexpr double kSameInputMs = 50;
+// What a click's line names instead of a key.
+constexpr char kClick[] = "click";
 // Repaints this long after the month end still belong to it: work it put off to a later frame.
 constexpr double kLaterMs = 500;
 
@@ -39,6 +43,21 @@ bool isWindowRepaint(QObject* watched, QEvent* event) {
   if (watched->isWindowType()) return true;
   const auto* widget = qobject_cast<QWidget*>(watched);
   return widget && widget->isWindow();
+}
+
+bool isModifier(int key) {
+  return key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt ||
+         key == Qt::Key_AltGr || key == Qt::Key_Meta;
+}
+
+// The dialogs open over the window being repainted.
+int dialogsOver(QObject* repainted) {
+  auto* widget = qobject_cast<QWidget*>(repainted);
+  if (auto* window = qobject_cast<QWindow*>(repainted))
+    for (QWidget* top : QApplication::topLevelWidgets())
+      if (top->windowHandle() == window) widget = top;
+  const OverlayHost* host = widget ? OverlayHost::of(widget) : nullptr;
+  return host ? host->dialogCount() : 0;
 }
 
 }  // namespace
@@ -96,14 +115,15 @@ MonthEndProbe* MonthEndProbe::fromEnvironment(AppContext& context, QObject* pare
 QString MonthEndProbe::line(const MonthEndTiming& t) {
   return QStringLiteral(
              "month-end month=%1 step_ms=%2 first_paint_ms=%3 first_paint_cpu_ms=%4 "
-             "paint_ms=%5 later_paints=%6 later_worst_ms=%7")
+             "paint_ms=%5 later_paints=%6 later_worst_ms=%7 dialogs=%8")
       .arg(t.month)
       .arg(t.stepMs, 0, 'f', 2)
       .arg(t.firstPaintMs, 0, 'f', 2)
       .arg(t.firstPaintCpuMs, 0, 'f', 2)
       .arg(t.paintMs, 0, 'f', 2)
       .arg(t.laterPaints)
-      .arg(t.laterWorstMs, 0, 'f', 2);
+      .arg(t.laterWorstMs, 0, 'f', 2)
+      .arg(t.dialogs);
 }
 
 QString MonthEndProbe::line(const KeyTiming& t) {
@@ -138,17 +158,34 @@ bool MonthEndProbe::eventFilter(QObject* watched, QEvent* event) {
   if (isInput(event->type()) && event->spontaneous()) {
     // One input is offered to a widget and then to its parents; it starts at its first offer.
     const double at = now();
-    if (event != lastInputEvent_ || at - lastInput_ > kSameInputMs) {
+    // A button's press and release, or a Shift and the key it shifts, are two inputs, wherever
+    // their events lie.
+    const int key =
+        event->type() == QEvent::KeyPress ? static_cast<const QKeyEvent*>(event)->key() : 0;
+    if (event != lastInputEvent_ || event->type() != lastInputType_ || key != lastInputKey_ ||
+        at - lastInput_ > kSameInputMs) {
       lastInputEvent_ = event;
+      lastInputType_ = event->type();
+      lastInputKey_ = key;
       lastInput_ = at;
       lastInputCpu_ = threadCpu();
       if (open_ && lastInput_ - stepAt_ > kWindowMs) flush();
-      if (keySink_ && event->type() == QEvent::KeyPress) {
-        const auto* press = static_cast<const QKeyEvent*>(event);
-        key_ = KeyTiming{press->text().trimmed().isEmpty() ? QString::number(press->key())
-                                                           : press->text()};
+      // A modifier alone does nothing: the key it goes with is timed.
+      const bool press = event->type() == QEvent::KeyPress && !isModifier(key);
+      const bool click = event->type() == QEvent::MouseButtonRelease;
+      if (keySink_ && (press || click)) {
+        // A click still waiting for its dialog goes out with the repaint it had.
+        if (key_ && key_->firstPaintMs > 0) keySink_(*key_);
+        // A button acts when it is let go: the click is timed from there.
+        QString name = QString::fromLatin1(kClick);
+        if (press) {
+          const auto* pressed = static_cast<const QKeyEvent*>(event);
+          name = pressed->text().trimmed().isEmpty() ? QString::number(key) : pressed->text();
+        }
+        key_ = KeyTiming{name};
         keyAt_ = lastInput_;
         keyAtCpu_ = lastInputCpu_;
+        keyDialogs_ = dialogsOver(watched);
       }
     }
     return false;
@@ -165,14 +202,22 @@ bool MonthEndProbe::eventFilter(QObject* watched, QEvent* event) {
   inRepaint_ = false;
   const double end = now();
   if (key_) {
-    key_->firstPaintMs = end - keyAt_;
-    key_->paintMs = end - start;
-    if (const double cpu = threadCpu(); cpu >= 0 && keyAtCpu_ >= 0)
-      key_->firstPaintCpuMs = cpu - keyAtCpu_;
-    keySink_(*key_);
-    key_.reset();
+    const bool dialogChanged = dialogsOver(watched) != keyDialogs_;
+    if (key_->firstPaintMs <= 0 || dialogChanged) {
+      key_->firstPaintMs = end - keyAt_;
+      key_->paintMs = end - start;
+      if (const double cpu = threadCpu(); cpu >= 0 && keyAtCpu_ >= 0)
+        key_->firstPaintCpuMs = cpu - keyAtCpu_;
+    }
+    // The button's own repaint may come before the dialog its click opens or closes: a click
+    // is timed to the repaint that shows the dialog, if one comes within the window.
+    if (key_->key != QLatin1String(kClick) || dialogChanged || end - keyAt_ >= kWindowMs) {
+      keySink_(*key_);
+      key_.reset();
+    }
   }
   if (!open_) return true;
+  open_->dialogs = std::max(open_->dialogs, dialogsOver(watched));
   if (open_->firstPaintMs > 0) {
     ++open_->laterPaints;
     open_->laterWorstMs = std::max(open_->laterWorstMs, end - start);

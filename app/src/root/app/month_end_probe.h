@@ -25,11 +25,13 @@ struct MonthEndTiming {
   double paintMs = 0;       // that repaint alone
   int laterPaints = 0;      // repaints of a window in the half second after it
   double laterWorstMs = 0;  // the longest of those
+  int dialogs = 0;          // the most dialogs open over the window in those repaints
 };
 
-// One key press, from the input to the end of the first repaint of a window after it.
+// One key press or click, from the input to the end of the first repaint of a window after it;
+// for a click that opens or closes a dialog, to the repaint that shows that.
 struct KeyTiming {
-  QString key;              // the key's text, or its code where it has none
+  QString key;              // the key's text, its code where it has none, or "click"
   double firstPaintMs = 0;  // until that repaint had finished
   double firstPaintCpuMs = -1;
   double paintMs = 0;  // that repaint alone
@@ -53,12 +55,13 @@ class MonthEndProbe final : public QObject {
   // The probe the environment asks for, owned by `parent`; none when it asks for none.
   static MonthEndProbe* fromEnvironment(AppContext& context, QObject* parent);
   // "month-end month=… step_ms=… first_paint_ms=… first_paint_cpu_ms=… paint_ms=… later_paints=…
-  // later_worst_ms=…"
+  // later_worst_ms=… dialogs=…"
   static QString line(const MonthEndTiming& timing);
   // "key key=… first_paint_ms=… first_paint_cpu_ms=… paint_ms=…"
   static QString line(const KeyTiming& timing);
 
-  // Also times every key press to the repaint after it: what opening a panel or a dialog costs.
+  // Also times every key press and click to the repaint after it: what opening a panel or a
+  // dialog costs.
   void setKeySink(KeySink sink) { keySink_ = std::move(sink); }
 
   // Reports the month end still open, if any.
@@ -78,11 +81,14 @@ class MonthEndProbe final : public QObject {
   std::optional<KeyTiming> key_;
   double keyAt_ = 0;
   double keyAtCpu_ = -1;
+  int keyDialogs_ = 0;
   Subscription steps_;
   QElapsedTimer clock_;
   double lastInput_ = -1;
   double lastInputCpu_ = -1;
   const void* lastInputEvent_ = nullptr;
+  int lastInputType_ = 0;
+  int lastInputKey_ = 0;
   // The month end being timed, from its input; its step.
   std::optional<MonthEndTiming> open_;
   double openedAt_ = 0;

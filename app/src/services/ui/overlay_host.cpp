@@ -1,7 +1,9 @@
 #include "ui/overlay_host.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QBackingStore>
+#include <QCursor>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -9,6 +11,7 @@
 #include <QPainter>
 #include <QResizeEvent>
 #include <QStyle>
+#include <QTabBar>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -71,6 +74,18 @@ class Backdrop final : public QWidget {
   QPalette::ColorRole colour_;
 };
 
+// The button or tab bar under the mouse, whose look changes as the layer comes over it.
+QWidget* hoveredControl(QWidget* win) {
+  QWidget* under = QApplication::widgetAt(QCursor::pos());
+  if (!under || under->window() != win) return nullptr;
+  for (QWidget* w = under; w && w != win; w = w->parentWidget())
+    if (qobject_cast<QAbstractButton*>(w) || qobject_cast<QTabBar*>(w)) return w;
+  // Anything else that follows the mouse may change too.
+  for (QWidget* w = under; w && w != win; w = w->parentWidget())
+    if (w->hasMouseTracking()) return win;
+  return nullptr;
+}
+
 }  // namespace
 
 ScrimLayer::ScrimLayer(QWidget* window, QColor scrim) : QWidget(window), scrim_(scrim) {}
@@ -102,14 +117,77 @@ void ScrimLayer::takePicture(const QPaintEvent& event) {
   QImage picture = buffer->copy(QRect((QPointF(mapTo(window(), QPoint())) * ratio).toPoint(),
                                       (QSizeF(size()) * ratio).toSize()));
   picture.setDevicePixelRatio(ratio);
-  QPainter(&picture).fillRect(rect(), scrim_);
-  beneath_ = QPixmap::fromImage(std::move(picture));
+  keepPicture(std::move(picture));
+}
+
+void ScrimLayer::keepPicture(QImage beneath) {
+  QPainter(&beneath).fillRect(rect(), scrim_);
+  beneath_ = std::move(beneath);
   // Now it paints every pixel it covers itself, so Qt paints nothing beneath it.
   setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
+QImage ScrimLayer::windowAsShown() {
+  QWidget* win = parentWidget();
+  if (!win || !win->isWindow() || !win->isVisible() || !win->testAttribute(Qt::WA_Mapped) ||
+      geometry() != win->rect())
+    return {};
+  // The focus leaves what the layer covers now, as it would once the layer takes it.
+  if (QWidget* focus = QApplication::focusWidget();
+      focus && focus->window() == win && !isAncestorOf(focus))
+    focus->clearFocus();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  QCoreApplication::sendPostedEvents(win, QEvent::UpdateRequest);
+  // What shows beside the pages (a message, a ring around the focus, the tutorial) lies above
+  // the layer once it shows, so it must not be in the picture.
+  for (QObject* child : win->children()) {
+    auto* sibling = qobject_cast<QWidget*>(child);
+    if (!sibling || sibling == this || !sibling->isVisible() || qobject_cast<ScrimLayer*>(sibling))
+      continue;
+    if (!win->layout() || win->layout()->indexOf(sibling) < 0) return {};
+  }
+  QBackingStore* store = win->backingStore();
+  QPaintDevice* device = store ? store->paintDevice() : nullptr;
+  if (!device || device->devType() != QInternal::Image) return {};
+  const auto* buffer = static_cast<const QImage*>(device);
+  const qreal ratio = buffer->devicePixelRatio();
+  const QSize pixels = (QSizeF(size()) * ratio).toSize();
+  if (buffer->width() < pixels.width() || buffer->height() < pixels.height()) return {};
+  QImage picture = buffer->copy(QRect(QPoint(), pixels));
+  picture.setDevicePixelRatio(ratio);
+  return picture;
+}
+
+void ScrimLayer::showOverWindow() {
+  QWidget* win = parentWidget();
+  QImage picture = windowAsShown();
+  QWidget* hovered = picture.isNull() ? nullptr : hoveredControl(win);
+  if (hovered == win) picture = QImage();
+  if (picture.isNull()) {
+    show();
+    return;
+  }
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  show();
+  if (hovered) {
+    // The control under the mouse lost it to the layer as it showed: it is drawn again, with
+    // what lies beneath it, as it looks now.
+    const QRect area = QRect(hovered->mapTo(win, QPoint()), hovered->size()) & rect();
+    QPainter painter(&picture);
+    for (QObject* child : win->children()) {
+      auto* page = qobject_cast<QWidget*>(child);
+      if (!page || page == this || !page->isVisible() || !page->geometry().intersects(area))
+        continue;
+      const QRect part = area & page->geometry();
+      page->render(&painter, part.topLeft(), QRegion(part.translated(-page->pos())),
+                   QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    }
+  }
+  keepPicture(std::move(picture));
+}
+
 void ScrimLayer::dropPicture() {
-  beneath_ = QPixmap();
+  beneath_ = QImage();
   setAttribute(Qt::WA_OpaquePaintEvent, false);
   update();
 }
@@ -124,13 +202,24 @@ void ScrimLayer::paintEvent(QPaintEvent* event) {
     return;
   }
   p.setCompositionMode(QPainter::CompositionMode_Source);
-  p.drawPixmap(0, 0, beneath_);
+  const QRect area = event->rect();
+  const qreal ratio = beneath_.devicePixelRatio();
+  p.drawImage(area, beneath_, QRectF(QPointF(area.topLeft()) * ratio, QSizeF(area.size()) * ratio));
 }
 
 void ScrimLayer::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   // Taken again in the next paint, once the pages beneath have their layout for the new size.
-  dropPicture();
+  // A layer sized while hidden hears of its size only as it shows, over its picture of that size.
+  const QSize pictured = (QSizeF(beneath_.size()) / beneath_.devicePixelRatio()).toSize();
+  if (beneath_.isNull() || pictured != size()) dropPicture();
+}
+
+void ScrimLayer::hideEvent(QHideEvent* event) {
+  QWidget::hideEvent(event);
+  // A layer shown again covers the window as it will be then.
+  beneath_ = QImage();
+  setAttribute(Qt::WA_OpaquePaintEvent, false);
 }
 
 void ScrimLayer::changeEvent(QEvent* event) {
@@ -150,7 +239,7 @@ void ScrimLayer::changeEvent(QEvent* event) {
 }
 
 Overlay::Overlay(OverlayHost& host, QWidget* window, QWidget* content, Kind kind, bool dismissible,
-                 double heightFraction)
+                 double heightFraction, bool overWindow)
     : ScrimLayer(window, kScrim),
       host_(host),
       kind_(kind),
@@ -185,7 +274,10 @@ Overlay::Overlay(OverlayHost& host, QWidget* window, QWidget* content, Kind kind
     if (dismissible_) close();
   });
   place();
-  show();
+  if (overWindow)
+    showOverWindow();
+  else
+    show();
   raise();
 }
 
@@ -296,8 +388,8 @@ OverlayHost* OverlayHost::of(const QWidget* widget) {
   return widget->window()->findChild<OverlayHost*>(QString(), Qt::FindDirectChildrenOnly);
 }
 
-Overlay* OverlayHost::openDialog(QWidget* content, bool dismissible) {
-  return open(content, Overlay::Kind::dialog, dismissible, 1.0);
+Overlay* OverlayHost::openDialog(QWidget* content, bool dismissible, bool overWindow) {
+  return open(content, Overlay::Kind::dialog, dismissible, 1.0, overWindow);
 }
 
 Overlay* OverlayHost::openSheet(QWidget* content, double heightFraction, bool dismissible) {
@@ -305,8 +397,9 @@ Overlay* OverlayHost::openSheet(QWidget* content, double heightFraction, bool di
 }
 
 Overlay* OverlayHost::open(QWidget* content, Overlay::Kind kind, bool dismissible,
-                           double heightFraction) {
-  auto* overlay = new Overlay(*this, window_, content, kind, dismissible, heightFraction);
+                           double heightFraction, bool overWindow) {
+  auto* overlay =
+      new Overlay(*this, window_, content, kind, dismissible, heightFraction, overWindow);
   stack_.emplace_back(overlay);
   if (message_) message_->raise();
   // The first control of the new layer takes the focus, so keys act inside it.

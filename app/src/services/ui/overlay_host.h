@@ -1,8 +1,8 @@
 #pragma once
 
 #include <QFrame>
+#include <QImage>
 #include <QLabel>
-#include <QPixmap>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -25,9 +25,15 @@ class ScrimLayer : public QWidget {
  protected:
   ScrimLayer(QWidget* window, QColor scrim);
 
+  // Shows the layer over the window as it is on screen now: its picture comes from the window's
+  // buffer, so showing it repaints nothing beneath it. Where the buffer cannot give it (nothing
+  // shown yet, a message or another layer kept above), the first paint takes it as usual.
+  void showOverWindow();
+
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void changeEvent(QEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
 
  private:
   // Keeps what lies beneath the layer, dimmed, in `beneath_`, when this paint has just drawn all
@@ -35,9 +41,14 @@ class ScrimLayer : public QWidget {
   void takePicture(const QPaintEvent& event);
   // Forgets the picture: the pages beneath show through the scrim again until the next paint.
   void dropPicture();
+  // Dims what lies beneath and keeps it; the layer then paints every pixel it covers itself.
+  void keepPicture(QImage beneath);
+  // The window's buffer where the layer will lie, once what waits to be laid out or painted has
+  // reached it; null where it would not show what lies beneath the layer alone.
+  QImage windowAsShown();
 
   QColor scrim_;
-  QPixmap beneath_;
+  QImage beneath_;
 };
 
 // One modal layer above the pages: a scrim over the whole window and, on it, a card in the
@@ -72,7 +83,7 @@ class Overlay : public ScrimLayer {
  private:
   friend class OverlayHost;
   Overlay(OverlayHost& host, QWidget* window, QWidget* content, Kind kind, bool dismissible,
-          double heightFraction);
+          double heightFraction, bool overWindow);
   void place();
 
   // Brings the focus back into this layer when it strayed below, for the reason it left.
@@ -104,7 +115,10 @@ class OverlayHost : public QObject {
 
   // A dialog: the content on a card in the middle, between 320 and 440 wide unless the
   // content asks for another width. Dismissible ones close on a tap outside or Escape.
-  Overlay* openDialog(QWidget* content, bool dismissible = true);
+  // overWindow: the player opens it over the window as it is on screen, which opening it leaves
+  // as it is (a form, a confirmation), so its scrim takes the window's picture from the screen
+  // instead of painting the pages beneath once more.
+  Overlay* openDialog(QWidget* content, bool dismissible = true, bool overWindow = false);
   // A sheet: the content along the bottom, at most heightFraction of the window high.
   Overlay* openSheet(QWidget* content, double heightFraction = 0.9, bool dismissible = true);
 
@@ -136,7 +150,8 @@ class OverlayHost : public QObject {
 
  private:
   friend class Overlay;
-  Overlay* open(QWidget* content, Overlay::Kind kind, bool dismissible, double heightFraction);
+  Overlay* open(QWidget* content, Overlay::Kind kind, bool dismissible, double heightFraction,
+                bool overWindow = false);
   void removed(Overlay* overlay);
   void placeMessage();
   void hideMessage();
