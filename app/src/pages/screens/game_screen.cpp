@@ -683,8 +683,10 @@ void GameScreen::prepareNext() {
       viewOf(panel, {});
       return prepareLater(kPrepareEveryMs);
     }
-    // Out of sight: hidden, or beside a pane that has not opened yet.
-    if (!view->isVisible() && view->prepareStep(paneRoom())) return prepareLater(kPrepareEveryMs);
+    // Out of sight (hidden, or beside a pane that has not opened yet) at the pane's room; the
+    // one in sight for its tabs not chosen: at 1280 x 800 the pane shows one from the start.
+    if (view->prepareStep(view->isVisible() ? QSize() : paneRoom()))
+      return prepareLater(kPrepareEveryMs);
   }
   prepared_ = true;
 }
