@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QStackedWidget>
+#include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -439,6 +441,26 @@ TEST_F(GameScreenTest, TheHintOverTheCityIsPaintedFromItsPictureAsTheCityMovesBe
   }
   EXPECT_GE(paints.count, 5);
   EXPECT_EQ(hint->drawings(), drawings);
+}
+
+TEST_F(GameScreenTest, APanelInSightLaysOutItsOtherTabsAhead) {
+  // The wide layout's pane shows a panel from the start, so the one prepared at rest may be
+  // in sight: its tabs not chosen are laid out at the room they will have all the same.
+  GameScreen& screen = open(QSize(1280, 800));
+  press(Qt::Key_2);
+  PanelView* market = screen.paneView();
+  ASSERT_TRUE(market && market->isVisible());
+  auto* tabs = market->findChild<QTabWidget*>(QStringLiteral("market.tabs"));
+  ASSERT_TRUE(tabs && tabs->count() > 1);
+  auto* stack = tabs->findChild<QStackedWidget*>();
+  ASSERT_TRUE(stack && !stack->size().isEmpty());
+  int steps = 0;
+  while (steps < 100 && market->prepareStep(QSize()))
+    ++steps;
+  EXPECT_LT(steps, 100) << "the steps come to an end";
+  for (int i = 0; i < stack->count(); ++i)
+    EXPECT_EQ(stack->widget(i)->size(), stack->size()) << "tab " << i;
+  EXPECT_EQ(tabs->currentIndex(), 0) << "the chosen tab stays";
 }
 
 TEST(GameScreenWithoutGame, OffersOnlyTheWayBack) {

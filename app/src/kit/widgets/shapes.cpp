@@ -9,11 +9,13 @@
 #include <algorithm>
 
 #include "widgets/label_helpers.h"
+#include "widgets/wrapped_label.h"
 
 namespace morvane {
 
 QLabel* inkedLabel(const QString& text, const QFont& font, const QColor& colour, bool wrap) {
-  auto* label = new QLabel(text);
+  // Remembers its heights: a panel shown again asks every label of it for them anew.
+  auto* label = new WrappedLabel(text);
   label->setFont(font);
   label->setWordWrap(wrap);
   colourLabel(label, colour);
@@ -28,7 +30,7 @@ QLabel* textLabel(const Theme& theme, const QString& text, TextStyle style,
 
 QLabel* tintedLabel(const Theme& theme, const QString& text, TextStyle style,
                     std::optional<int> weight, std::optional<QColor> colour, bool wrap) {
-  auto* label = new QLabel(text);
+  auto* label = new WrappedLabel(text);
   label->setFont(theme.font(style, weight));
   label->setWordWrap(wrap);
   alignToSide(label, Qt::AlignLeading);

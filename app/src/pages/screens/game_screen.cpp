@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <utility>
 
 #include "app_localizations.h"
 #include "audio/game_audio.h"
@@ -44,6 +45,54 @@ class SheetPanel final : public QWidget {
     const QWidget* top = window();
     return QSize(QWidget::sizeHint().width(), top ? top->height() : 800);
   }
+};
+
+// Holds the side pane's panels, one in sight, each filling it. Without a layout of its own: a
+// panel shown again asks the layouts above for room only when its size hints differ from the
+// last one's, where a layout would lay out the whole window anew on every showing.
+class PaneStack final : public QWidget {
+ public:
+  using QWidget::QWidget;
+
+  void hold(QWidget* view) {
+    if (view->parentWidget() != this) view->setParent(this);
+    view->setGeometry(rect());
+  }
+
+  QSize sizeHint() const override {
+    const QWidget* view = shown();
+    return view ? view->sizeHint() : QSize();
+  }
+  QSize minimumSizeHint() const override {
+    const QWidget* view = shown();
+    return view ? view->minimumSizeHint() : QSize(0, 0);
+  }
+
+ protected:
+  bool event(QEvent* event) override {
+    if (event->type() == QEvent::LayoutRequest) {
+      const std::pair<QSize, QSize> hints{sizeHint(), minimumSizeHint()};
+      if (hints != hints_) {
+        hints_ = hints;
+        updateGeometry();
+      }
+    }
+    return QWidget::event(event);
+  }
+  void resizeEvent(QResizeEvent* event) override {
+    QWidget::resizeEvent(event);
+    for (QWidget* view : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+      view->setGeometry(rect());
+  }
+
+ private:
+  const QWidget* shown() const {
+    for (const QWidget* view : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+      if (!view->isHidden()) return view;
+    return nullptr;
+  }
+
+  std::pair<QSize, QSize> hints_;
 };
 
 constexpr double kSheetShare = 0.92;
@@ -171,6 +220,7 @@ void GameScreen::buildNoGame() {
   hint_ = nullptr;
   cityBox_ = paneBox_ = nullptr;
   paneCard_ = nullptr;
+  paneStack_ = nullptr;
   hints_ = nullptr;
   outer_ = column_ = body_ = nullptr;
   layout_.reset();
@@ -249,6 +299,9 @@ void GameScreen::buildGame() {
   paneCard_->setProperty("role", "card");
   auto* cardLayout = new QVBoxLayout(paneCard_);
   cardLayout->setContentsMargins(theme.px(2), theme.px(6), theme.px(2), theme.px(6));
+  paneStack_ = new PaneStack;
+  paneStack_->setObjectName(QStringLiteral("sidePane.panels"));
+  cardLayout->addWidget(paneStack_);
   paneLayout->addWidget(paneCard_);
   paneBox_->hide();
   body_->addWidget(paneBox_);
@@ -396,7 +449,7 @@ void GameScreen::placePanels() {
     } else {
       if (paneView_) paneView_->hide();
       paneView_ = viewOf(*place.pane, std::move(onClose));
-      if (paneCard_->layout()->indexOf(paneView_) < 0) paneCard_->layout()->addWidget(paneView_);
+      static_cast<PaneStack*>(paneStack_)->hold(paneView_);
       paneView_->show();
     }
   }
@@ -584,7 +637,8 @@ PanelView* GameScreen::viewOf(Panel panel, std::function<void()> onClose) {
   // Still in a sheet that shows it: this one is made for once.
   if (kept && Overlay::of(kept)) return new PanelView(context_, panel, std::move(onClose));
   if (!kept) {
-    kept = new PanelView(context_, panel, std::move(onClose), paneCard_);
+    kept = new PanelView(context_, panel, std::move(onClose), paneStack_);
+    static_cast<PaneStack*>(paneStack_)->hold(kept);
     // Until asked for: a pane that opens for the first time would show every child it has.
     kept->hide();
     return kept;
@@ -595,9 +649,9 @@ PanelView* GameScreen::viewOf(Panel panel, std::function<void()> onClose) {
 }
 
 void GameScreen::shelve(PanelView* view) {
-  if (!view || !paneCard_ || views_[static_cast<std::size_t>(view->panel())] != view) return;
+  if (!view || !paneStack_ || views_[static_cast<std::size_t>(view->panel())] != view) return;
   view->hide();
-  view->setParent(paneCard_);
+  static_cast<PaneStack*>(paneStack_)->hold(view);
 }
 
 void GameScreen::dropViews() {
@@ -633,8 +687,10 @@ void GameScreen::prepareNext() {
       viewOf(panel, {});
       return prepareLater(kPrepareEveryMs);
     }
-    // Out of sight: hidden, or beside a pane that has not opened yet.
-    if (!view->isVisible() && view->prepareStep(paneRoom())) return prepareLater(kPrepareEveryMs);
+    // Out of sight (hidden, or beside a pane that has not opened yet) at the pane's room; the
+    // one in sight for its tabs not chosen: at 1280 x 800 the pane shows one from the start.
+    if (view->prepareStep(view->isVisible() ? QSize() : paneRoom()))
+      return prepareLater(kPrepareEveryMs);
   }
   // The city as it will be beside the pane, once that opens.
   if (layout_ != GameLayout::sheet && !paneBox_->isVisible()) {

@@ -144,6 +144,8 @@ class GameScreen : public QWidget {
   QWidget* cityBox_ = nullptr;
   QWidget* paneBox_ = nullptr;
   QFrame* paneCard_ = nullptr;
+  // The pane's panels, within the card.
+  QWidget* paneStack_ = nullptr;
   PanelView* paneView_ = nullptr;
   // Every panel's view once built, one at most in sight: in the pane, or in the sheet.
   std::array<QPointer<PanelView>, kPanels.size()> views_;

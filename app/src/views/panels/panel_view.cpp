@@ -127,7 +127,9 @@ bool PanelView::prepareStep(QSize size) {
     }
     return true;
   }
-  if (size.isEmpty() || isVisible()) return false;
+  // Also in sight, where the view has its room: a hidden one without a room to be laid out at
+  // keeps its tabs for later.
+  if (!isVisible() && size.isEmpty()) return false;
   // Then each tab not chosen, one a step, at the size the tab's stack gives it.
   for (QStackedWidget* stack : body_->findChildren<QStackedWidget*>()) {
     for (int i = 0; i < stack->count(); ++i) {
