@@ -13,6 +13,7 @@
 #include "state/system_language.h"
 #include "support/shipped_catalog.h"
 #include "support/test_app.h"
+#include "widgets/notices_dialog.h"
 
 namespace morvane {
 namespace {

@@ -18,11 +18,11 @@
 #include "state/settings.h"
 #include "support/app_road.h"
 #include "support/test_app.h"
-#include "tutorial/tutorial_overlay.h"
 #include "tutorial/tutorial_state.h"
 #include "ui/overlay_host.h"
 #include "ui/router.h"
 #include "widgets/money_field.h"
+#include "widgets/tutorial_overlay.h"
 
 namespace morvane {
 namespace {
