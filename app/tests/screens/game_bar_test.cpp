@@ -14,6 +14,7 @@
 #include "state/session.h"
 #include "state/settings.h"
 #include "support/fake_clock.h"
+#include "support/game_window_test.h"
 #include "support/test_app.h"
 #include "texts/qs.h"
 #include "tutorial/tutorial_state.h"
@@ -26,13 +27,9 @@ namespace {
 
 using testing_support::closeGame;
 using testing_support::FakeClock;
+using testing_support::putInSession;
 using testing_support::TestApp;
 using testing_support::waitUntil;
-
-void play(AppContext& context, GameState state) {
-  context.session().state().set(
-      GameSession{"first_tarnel", std::make_shared<const GameState>(std::move(state)), {}});
-}
 
 PendingDecision decision() {
   return PendingDecision{"d1", "bonus", Money(0), {DecisionOption{"a", {}, std::nullopt}}};
@@ -93,7 +90,7 @@ TEST(EndMonthButton, EndsTheMonthItselfAndFollowsWhatBlocksIt) {
   AppContext& context = app.context();
   GameState state = context.engine().newGame("first_tarnel", 7);
   state.player().cash = Money(-100);
-  play(context, state);
+  putInSession(context, state);
   FakeClock clock;
   QWidget window;
   OverlayHost host(&window, clock);
@@ -113,7 +110,7 @@ TEST(EndMonthButton, EndsTheMonthItselfAndFollowsWhatBlocksIt) {
   EXPECT_EQ(context.session().get()->state->month, 1) << "a blocked button sends nothing";
 
   state.player().cash = Money(100);
-  play(context, state);
+  putInSession(context, state);
   EXPECT_TRUE(button->isEnabled());
   EXPECT_EQ(button->text(), QStringLiteral("End month"));
   EXPECT_EQ(button->toolTip(), QString());
@@ -142,7 +139,7 @@ TEST(EndMonthButton, EndsTheMonthItselfAndFollowsWhatBlocksIt) {
 TEST(EndMonthButton, CompactFormKeepsItsMinimumAndTwoLines) {
   TestApp app;
   AppContext& context = app.context();
-  play(context, context.engine().newGame("first_tarnel", 7));
+  putInSession(context, context.engine().newGame("first_tarnel", 7));
   EndMonthControl control(context, true);
   EndMonthButton& button = *control.button();
   EXPECT_TRUE(button.compact());
@@ -171,7 +168,7 @@ TEST(EndMonthButton, TheRailsLabelShrinksALongWordRatherThanCuttingIt) {
 TEST(GameBottomBar, OrdersThePanelsAndReportsTapsWithoutChangingTheSelection) {
   TestApp app;
   AppContext& context = app.context();
-  play(context, context.engine().newGame("first_tarnel", 7));
+  putInSession(context, context.engine().newGame("first_tarnel", 7));
   GameBottomBar bar(context);
   std::vector<Panel> opened;
   bar.setOnOpen([&](Panel p) { opened.push_back(p); });
@@ -209,7 +206,7 @@ TEST(GameBottomBar, OrdersThePanelsAndReportsTapsWithoutChangingTheSelection) {
 TEST(GameBottomBar, PutsTheEndMonthButtonBelowWhenTheContentIsNarrowerThan640) {
   TestApp app;
   AppContext& context = app.context();
-  play(context, context.engine().newGame("first_tarnel", 7));
+  putInSession(context, context.engine().newGame("first_tarnel", 7));
   GameBottomBar bar(context);
   bar.show();
   struct Case {
@@ -241,7 +238,7 @@ TEST(GameBottomBar, KeepsItsHeightWhileADecisionBlocksTheMonth) {
   TestApp app;
   AppContext& context = app.context();
   GameState state = context.engine().newGame("first_tarnel", 7);
-  play(context, state);
+  putInSession(context, state);
   for (const char* language : {"en", "de", "ru"}) {
     SCOPED_TRACE(language);
     context.settings().setLanguage(language);
@@ -254,11 +251,11 @@ TEST(GameBottomBar, KeepsItsHeightWhileADecisionBlocksTheMonth) {
       const int free = bar.sizeHint().height();
       GameState blocked = state;
       blocked.decisions.push_back(decision());
-      play(context, blocked);
+      putInSession(context, blocked);
       QTest::qWait(0);
       EXPECT_EQ(bar.sizeHint().height(), free);
       EXPECT_FALSE(bar.endMonthButton()->isEnabled());
-      play(context, state);
+      putInSession(context, state);
       QTest::qWait(0);
     }
   }
@@ -281,7 +278,7 @@ TEST(PanelButton, ReadsTheBadgeToScreenReaders) {
 TEST(GameRail, ScrollsItsButtonsAndKeepsTheEndMonthButtonInView) {
   TestApp app;
   AppContext& context = app.context();
-  play(context, context.engine().newGame("first_tarnel", 7));
+  putInSession(context, context.engine().newGame("first_tarnel", 7));
   GameRail rail(context);
   std::vector<Panel> opened;
   rail.setOnOpen([&](Panel p) { opened.push_back(p); });
