@@ -14,12 +14,14 @@
 #include "state/progress_notifier.h"
 #include "state/session.h"
 #include "state/settings.h"
+#include "support/queued_work.h"
 #include "support/test_app.h"
 #include "ui/router.h"
 
 namespace morvane {
 namespace {
 
+using testing_support::afterQueuedWork;
 using testing_support::TestApp;
 using testing_support::waitUntil;
 
@@ -80,7 +82,7 @@ TEST_F(MonthEndProbeTest, TimesAMonthEndFromItsKeyToTheRepaintAndLetsTheRepaintT
 
   // A refused command is no month end.
   context().session().dispatch(Command("p1", SellStock{"no_such_stock", 1}));
-  QTest::qWait(50);
+  ASSERT_TRUE(afterQueuedWork());
   probe.flush();
   EXPECT_TRUE(seen.empty());
 

@@ -15,6 +15,7 @@
 #include "state/settings.h"
 #include "support/fake_clock.h"
 #include "support/game_window_test.h"
+#include "support/queued_work.h"
 #include "support/test_app.h"
 #include "texts/qs.h"
 #include "tutorial/tutorial_state.h"
@@ -25,6 +26,7 @@
 namespace morvane {
 namespace {
 
+using testing_support::afterQueuedWork;
 using testing_support::closeGame;
 using testing_support::FakeClock;
 using testing_support::putInSession;
@@ -216,7 +218,7 @@ TEST(GameBottomBar, PutsTheEndMonthButtonBelowWhenTheContentIsNarrowerThan640) {
   for (const Case c : {Case{655, true}, Case{656, false}, Case{1400, false}, Case{360, true}}) {
     SCOPED_TRACE(c.width);
     bar.resize(c.width, 160);
-    QTest::qWait(0);
+    ASSERT_TRUE(afterQueuedWork());
     EXPECT_EQ(bar.twoRows(), c.twoRows);
     ASSERT_EQ(bar.width(), c.width) << "no minimum holds the bar wide";
     bar.layout()->activate();
@@ -247,16 +249,16 @@ TEST(GameBottomBar, KeepsItsHeightWhileADecisionBlocksTheMonth) {
       GameBottomBar bar(context);
       bar.resize(width, 200);
       bar.show();
-      QTest::qWait(0);
+      ASSERT_TRUE(afterQueuedWork());
       const int free = bar.sizeHint().height();
       GameState blocked = state;
       blocked.decisions.push_back(decision());
       putInSession(context, blocked);
-      QTest::qWait(0);
+      ASSERT_TRUE(afterQueuedWork());
       EXPECT_EQ(bar.sizeHint().height(), free);
       EXPECT_FALSE(bar.endMonthButton()->isEnabled());
       putInSession(context, state);
-      QTest::qWait(0);
+      ASSERT_TRUE(afterQueuedWork());
     }
   }
 }
@@ -296,7 +298,7 @@ TEST(GameRail, ScrollsItsButtonsAndKeepsTheEndMonthButtonInView) {
   EXPECT_LE(end.bottom(), rail.height() - 6);
 
   rail.resize(GameRail::kWidth, 800);
-  QTest::qWait(0);
+  ASSERT_TRUE(afterQueuedWork());
   EXPECT_EQ(scroll->verticalScrollBar()->maximum(), 0);
   QTest::mouseClick(rail.button(Panel::realty), Qt::LeftButton);
   EXPECT_EQ(opened, std::vector<Panel>{Panel::realty});
