@@ -24,6 +24,7 @@
 namespace morvane {
 namespace {
 
+using testing_support::afterQueuedWork;
 using testing_support::TestApp;
 using testing_support::waitUntil;
 
@@ -97,7 +98,7 @@ TEST_F(MonthEndProbeTest, TimesAMonthEndFromItsKeyToTheRepaintAndLetsTheRepaintT
 
   // A refused command is no month end.
   context().session().dispatch(Command("p1", SellStock{"no_such_stock", 1}));
-  QTest::qWait(50);
+  ASSERT_TRUE(afterQueuedWork());
   probe.flush();
   EXPECT_TRUE(seen.empty());
 

@@ -25,6 +25,7 @@
 #include "support/test_app.h"
 #include "ui/overlay_host.h"
 #include "ui/router.h"
+#include "widgets/notices_dialog.h"
 
 namespace morvane {
 namespace {

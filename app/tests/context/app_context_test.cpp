@@ -13,6 +13,7 @@
 #include "state/system_language.h"
 #include "support/shipped_catalog.h"
 #include "support/test_app.h"
+#include "widgets/notices_dialog.h"
 
 namespace morvane {
 namespace {
@@ -166,7 +167,8 @@ TEST(AppContext, ASlotThatCannotBeReadIsToldOnce) {
   EXPECT_FALSE(noticeText(context, expected.front()).isEmpty());
   context.notices().dismiss(expected);
   context.invalidateSlots();
-  testing_support::settleFor(200);
+  ASSERT_TRUE(testing_support::waitUntil(
+      [&] { return context.slots().get().status == SlotList::Status::ready; }));
   EXPECT_TRUE(context.notices().pending().empty());
 }
 

@@ -30,12 +30,13 @@
 #include "support/test_app.h"
 #include "ui/router.h"
 #include "ui/theme.h"
+#include "ui/theme_fade.h"
 
 namespace morvane {
 namespace {
 
+using testing_support::afterQueuedWork;
 using testing_support::pressKey;
-using testing_support::settleFor;
 using testing_support::showActive;
 using testing_support::waitUntil;
 
@@ -87,7 +88,7 @@ class FocusWalk : public testing_support::AppRoad {
     std::vector<QWidget*> seen;
     for (int step = 0; step < 160; ++step) {
       pressKey(root_.get(), Qt::Key_Tab);
-      settleFor(5);
+      EXPECT_TRUE(afterQueuedWork());
       QWidget* focus = QApplication::focusWidget();
       if (!focus) {
         ADD_FAILURE() << where << ": Tab left nothing focused after " << seen.size() << " stops";
@@ -111,10 +112,10 @@ class FocusWalk : public testing_support::AppRoad {
       // The same screen with the focus taken away is what the ring is measured against.
       const QImage now = root_->grab().toImage();
       focus->clearFocus();
-      settleFor(5);
+      EXPECT_TRUE(afterQueuedWork());
       const QImage before = root_->grab().toImage();
       focus->setFocus(Qt::TabFocusReason);
-      settleFor(5);
+      EXPECT_TRUE(afterQueuedWork());
       const QRect box(focus->mapTo(root_.get(), QPoint(0, 0)), focus->size());
       const int perimeter = box.width() * 2 + box.height() * 2;
       const int drawn = ringPixels(now, before, box, ring);
@@ -147,8 +148,10 @@ TEST_F(FocusWalk, EveryTabStopOnEveryScreenIsAControlWithItsRing) {
     context().settings().setThemeMode(look.theme);
     root_->resize(look.size);
     ASSERT_TRUE(showActive(*root_));
-    // A new brightness fades in over the old look; the rings are measured on the new one.
-    settleFor(300);
+    // A new brightness fades in over the old look, which goes once the fade is over; the rings
+    // are measured on the new one.
+    ASSERT_TRUE(waitUntil([&] { return !root_->findChild<ThemeFade*>(); }));
+    ASSERT_TRUE(afterQueuedWork());
     for (const Screen& screen : screens) {
       const QString where = QStringLiteral("%1 at %2x%3")
                                 .arg(QLatin1String(screen.route))
@@ -157,12 +160,12 @@ TEST_F(FocusWalk, EveryTabStopOnEveryScreenIsAControlWithItsRing) {
       SCOPED_TRACE(where.toStdString());
       if (screen.before) screen.before(context());
       context().router().go(QLatin1String(screen.route));
-      settleFor(60);
+      ASSERT_TRUE(afterQueuedWork());
       EXPECT_GE(walk(where), 1);
       if (QString::fromLatin1(screen.route) == QStringLiteral("/play")) {
         // With a panel open its controls are stops too, its scroll area none.
         pressKey(root_.get(), Qt::Key_1);
-        settleFor(60);
+        ASSERT_TRUE(afterQueuedWork());
         EXPECT_GE(walk(where + QStringLiteral(" with the bank open")), 4);
         context().session().closeAndFlush().waitForFinished();
       }

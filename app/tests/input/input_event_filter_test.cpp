@@ -29,6 +29,7 @@
 #include "state/settings.h"
 #include "support/fake_clock.h"
 #include "support/player_keys.h"
+#include "support/queued_work.h"
 #include "support/test_app.h"
 #include "ui/router.h"
 #include "widgets/step_slider.h"
@@ -36,9 +37,9 @@
 namespace morvane {
 namespace {
 
+using testing_support::afterQueuedWork;
 using testing_support::FakeClock;
 using testing_support::pressKey;
-using testing_support::settleFor;
 using testing_support::showActive;
 using testing_support::TestApp;
 
@@ -90,7 +91,7 @@ void expectWheelPolicy(QWidget* control, const std::string& what, bool pageScrol
   }
   // The control in sight with room to scroll both ways where there is any.
   if (auto* scroll = qobject_cast<QScrollArea*>(page)) scroll->ensureWidgetVisible(control, 0, 60);
-  settleFor(5);
+  ASSERT_TRUE(afterQueuedWork());
   const int down = bar->value() < bar->maximum() ? -120 : 120;
   if (QWidget* focus = QApplication::focusWidget(); focus == control) control->clearFocus();
 
@@ -144,7 +145,7 @@ TEST(WheelPolicy, AWheelOverAnUnchosenValueControlScrollsThePageInstead) {
   };
   for (const WheelCase& c : cases) {
     app.context().router().go(QLatin1String(c.where));
-    settleFor(40);
+    ASSERT_TRUE(afterQueuedWork());
     QWidget* control = root.findChild<QWidget*>(QLatin1String(c.key));
     ASSERT_NE(control, nullptr) << c.key;
     const Settings stored = app.context().settings().get();
@@ -226,7 +227,7 @@ TEST(ScrollKeys, PageDownFromAboveTheListScrollsTheListBeneath) {
   root.resize(800, 450);
   ASSERT_TRUE(showActive(root));
   app.context().router().go(QStringLiteral("/settings"));
-  settleFor(40);
+  ASSERT_TRUE(afterQueuedWork());
   QWidget* back = root.findChild<QWidget*>(QStringLiteral("settingsBack"));
   ASSERT_NE(back, nullptr);
   back->setFocus(Qt::TabFocusReason);

@@ -15,6 +15,7 @@
 #include "panels/report_panel.h"
 #include "state/session.h"
 #include "state/settings.h"
+#include "support/game_window_test.h"
 #include "support/played_game.h"
 #include "support/queued_work.h"
 #include "support/test_app.h"
@@ -26,6 +27,7 @@ namespace morvane {
 namespace {
 
 using testing_support::played;
+using testing_support::putInSession;
 using testing_support::TestApp;
 
 // The ends of a rendered one-line amount. A sign is a short bar about halfway up the digits,
@@ -104,8 +106,7 @@ std::string describe(const std::optional<InkEnds>& ends) {
 TEST(AmountDirection, AnArabicReportRowKeepsItsSignOnTheLeft) {
   TestApp app;
   AppContext& context = app.context();
-  context.session().state().set(
-      GameSession{"first_tarnel", std::make_shared<const GameState>(played(context, 3)), {}});
+  putInSession(context, played(context, 3));
   ReportPanel panel(context, true);
   panel.resize(420, 900);
   panel.show();
@@ -145,8 +146,7 @@ TEST(AmountDirection, AnArabicSentenceEndingInANegativeRateKeepsItsSignOnTheLeft
   GameState state = played(context, 3);
   state.world.policyRatePct = -0.5;
   state.world.inflationPct = -1.5;
-  context.session().state().set(
-      GameSession{"first_tarnel", std::make_shared<const GameState>(std::move(state)), {}});
+  putInSession(context, std::move(state));
   PanelView view(context, Panel::news);
   view.resize(900, 900);
   view.show();

@@ -23,6 +23,7 @@
 #include "screens/game_hud.h"
 #include "state/session.h"
 #include "support/fake_clock.h"
+#include "support/game_window_test.h"
 #include "support/shipped_catalog.h"
 #include "support/test_app.h"
 #include "support/widgets_made.h"
@@ -37,6 +38,7 @@ namespace morvane {
 namespace {
 
 using testing_support::FakeClock;
+using testing_support::putInSession;
 using testing_support::TestApp;
 using testing_support::waitUntil;
 
@@ -47,11 +49,6 @@ GameState customGame(AppContext& context) {
         {"id": "rent", "amount": 900},
         {"id": "outings", "label": "Going out", "amount": 10, "category": "fun"}]}})");
   return context.engine().newCustomGame(map, 7);
-}
-
-void play(AppContext& context, GameState state) {
-  context.session().state().set(
-      GameSession{"test", std::make_shared<const GameState>(std::move(state)), {}});
 }
 
 const GameState& now(AppContext& context) {
@@ -117,7 +114,7 @@ TEST(WellbeingCard, ShowsTheBandsFaceWordAndColourInTheSameWidgets) {
   for (const Case& c : cases) {
     GameState state = customGame(context);
     state.player().wellbeing = c.wellbeing;
-    play(context, state);
+    putInSession(context, state);
     EXPECT_FALSE(card.isHidden());
     auto* value = byKey<QLabel>(card, QStringLiteral("wellbeing.value"));
     ASSERT_TRUE(value);
@@ -136,7 +133,7 @@ TEST(WellbeingCard, ShowsTheBandsFaceWordAndColourInTheSameWidgets) {
 TEST(BudgetCard, StepsAFunExpenseThroughTheEngine) {
   TestApp app;
   AppContext& context = app.context();
-  play(context, customGame(context));
+  putInSession(context, customGame(context));
   Window w;
   auto* card = w.place(new BudgetCard(context));
   const MoneyFormat& money = context.moneyFormat().get();
@@ -167,7 +164,7 @@ TEST(BudgetCard, StepsAFunExpenseThroughTheEngine) {
 
   GameState plain = customGame(context);
   plain.player().expenses.pop_back();
-  play(context, plain);
+  putInSession(context, plain);
   EXPECT_TRUE(card->isHidden()) << "no fun expense, no card";
 }
 
@@ -177,7 +174,7 @@ TEST(InsuranceCard, BuysAndCancelsAndARefusalChangesNothing) {
   const MoneyFormat& money = context.moneyFormat().get();
   GameState poor = customGame(context);
   poor.player().cash = Money(100);
-  play(context, poor);
+  putInSession(context, poor);
   Window w;
   auto* card = w.place(new InsuranceCard(context));
   for (const std::string& id : context.catalog().insuranceIds())
@@ -201,7 +198,7 @@ TEST(InsuranceCard, BuysAndCancelsAndARefusalChangesNothing) {
   EXPECT_TRUE(byKey(*card, QStringLiteral("insure:health_basic")));
 
   const int builds = card->builds();
-  play(context, customGame(context));
+  putInSession(context, customGame(context));
   EXPECT_EQ(card->builds(), builds) << "more cash changes nothing the card shows";
   QTest::mouseClick(byKey<QPushButton>(*card, QStringLiteral("insure:health_basic")),
                     Qt::LeftButton);
@@ -232,7 +229,7 @@ TEST(InsuranceCard, ANewYearsPremiumsAreWrittenIntoTheRowsShown) {
   GameState state = customGame(context);
   state.month = 20;
   state.player().policies = {InsurancePolicy{1, "health_basic", Money::units(35), 13}};
-  play(context, state);
+  putInSession(context, state);
   Window w;
   auto* card = w.place(new InsuranceCard(context));
   auto* cancel = byKey<QPushButton>(*card, QStringLiteral("cancelInsurance:health_basic"));
@@ -250,7 +247,7 @@ TEST(InsuranceCard, ANewYearsPremiumsAreWrittenIntoTheRowsShown) {
   state.month = 21;
   state.player().salary = Money::units(6000);
   state.player().policies[0].premium = Money::units(38);
-  play(context, state);
+  putInSession(context, state);
   EXPECT_EQ(made.count, 0);
   EXPECT_EQ(card->builds(), builds);
   EXPECT_EQ(byKey<QPushButton>(*card, QStringLiteral("cancelInsurance:health_basic")), cancel);
@@ -263,7 +260,7 @@ TEST(InsuranceCard, ANewYearsPremiumsAreWrittenIntoTheRowsShown) {
       << "1.5 % of the new salary";
 
   state.player().policies.clear();
-  play(context, state);
+  putInSession(context, state);
   EXPECT_GT(card->builds(), builds) << "a policy dropped shows Buy in place of Cancel";
   EXPECT_TRUE(byKey(*card, QStringLiteral("insure:health_basic")));
   EXPECT_FALSE(byKey(*card, QStringLiteral("cancelInsurance:health_basic")));
@@ -274,7 +271,7 @@ TEST(InsuranceCard, ShowsOnlyTheLockedLineBeforeInsuranceUnlocks) {
   AppContext& context = app.context();
   const GameState first = context.engine().newGame("first_tarnel", 7);
   ASSERT_FALSE(first.isUnlocked("insurance"));
-  play(context, first);
+  putInSession(context, first);
   InsuranceCard card(context);
   auto* locked = byKey<QLabel>(card, QStringLiteral("insurance.locked"));
   ASSERT_TRUE(locked);
@@ -287,12 +284,12 @@ TEST(InsuranceCard, ShowsOnlyTheLockedLineBeforeInsuranceUnlocks) {
 TEST(CoursesCard, HidesWhileLockedAndHidesEnrolmentWhileACourseRuns) {
   TestApp app;
   AppContext& context = app.context();
-  play(context, context.engine().newGame("first_tarnel", 7));
+  putInSession(context, context.engine().newGame("first_tarnel", 7));
   Window w;
   auto* card = w.place(new CoursesCard(context));
   EXPECT_TRUE(card->isHidden()) << "education is locked";
 
-  play(context, customGame(context));
+  putInSession(context, customGame(context));
   ASSERT_FALSE(card->isHidden());
   for (const std::string& id : context.catalog().courseIds()) {
     EXPECT_TRUE(byKey(*card, QStringLiteral("enrollCash:") + qs(id))) << id;
@@ -312,7 +309,7 @@ TEST(CoursesCard, HidesWhileLockedAndHidesEnrolmentWhileACourseRuns) {
 
   GameState jobless = customGame(context);
   jobless.player().salary = Money(0);
-  play(context, jobless);
+  putInSession(context, jobless);
   EXPECT_FALSE(byKey(*card, QStringLiteral("payback:spreadsheets"))) << "no salary, no payback";
 }
 
@@ -327,12 +324,12 @@ TEST(CoursesCard, ACompletedCourseSaysItRaisesNoMoreAndCanBeTakenAgain) {
   auto* card = new CoursesCard(context, &w.root);
   GameState state = customGame(context);
   state.player().salary = Money::units(3996);
-  play(context, state);
+  putInSession(context, state);
   EXPECT_TRUE(byKey(*card, QStringLiteral("payback:language")));
   EXPECT_FALSE(byKey(*card, QStringLiteral("courseDone:language")));
 
   state.player().completedCourses = {"language"};
-  play(context, state);
+  putInSession(context, state);
   const CourseDef& language = context.catalog().courses.at("language");
   auto* done = byKey<QLabel>(*card, QStringLiteral("courseDone:language"));
   ASSERT_TRUE(done);
@@ -363,13 +360,13 @@ TEST(CoursesCard, MonthsLeftAndPaybackChangeInPlace) {
   Window w;
   auto* card = w.place(new CoursesCard(context));
   GameState state = customGame(context);
-  play(context, state);
+  putInSession(context, state);
   auto* cash = byKey<QPushButton>(*card, QStringLiteral("enrollCash:language"));
   ASSERT_TRUE(cash);
   cash->setFocus();
   const int builds = card->builds();
   state.player().salary = Money::units(3996);
-  play(context, state);
+  putInSession(context, state);
   EXPECT_EQ(card->builds(), builds);
   EXPECT_EQ(byKey<QPushButton>(*card, QStringLiteral("enrollCash:language")), cash);
   EXPECT_TRUE(cash->hasFocus());
@@ -377,13 +374,13 @@ TEST(CoursesCard, MonthsLeftAndPaybackChangeInPlace) {
             qs(context.texts().coursePayback(7)));
 
   state.player().course = CourseEnrollment{"spreadsheets", 2};
-  play(context, state);
+  putInSession(context, state);
   auto* running = byKey<QLabel>(*card, QStringLiteral("course.inProgress"));
   ASSERT_TRUE(running);
   const int enrolled = card->builds();
   EXPECT_GT(enrolled, builds) << "a course starting takes the enrol buttons away";
   state.player().course->monthsLeft = 1;
-  play(context, state);
+  putInSession(context, state);
   EXPECT_EQ(card->builds(), enrolled);
   EXPECT_EQ(byKey<QLabel>(*card, QStringLiteral("course.inProgress")), running);
   const CourseDef& spreadsheets = context.catalog().courses.at("spreadsheets");
@@ -405,7 +402,7 @@ struct LoanForm {
 TEST(FinanceCourse, QuotesTheChosenTermAndEnrolsOnConfirm) {
   TestApp app;
   AppContext& context = app.context();
-  play(context, customGame(context));
+  putInSession(context, customGame(context));
   LoanForm form(context, "language");
   StepSlider* slider = form.slider();
   ASSERT_TRUE(slider);
@@ -453,7 +450,7 @@ TEST(FinanceCourse, TheFormShowsTheWholeQuoteWhileTheWindowHasRoom) {
     const auto theme = std::make_shared<const Theme>(buildTheme(brightness, false));
     applyTheme(*theme);
     context.theme().set(theme);
-    play(context, customGame(context));
+    putInSession(context, customGame(context));
     for (const char* course : {"spreadsheets", "mba"}) {
       SCOPED_TRACE(course);
       LoanForm form(context, course);
@@ -481,7 +478,7 @@ TEST(FinanceCourse, StaysOpenWithTheQuotesProblemsWhenRefused) {
   AppContext& context = app.context();
   GameState state = customGame(context);
   state.player().creditScore = 300;  // no band of the product fits
-  play(context, state);
+  putInSession(context, state);
   LoanForm form(context, "mba");
   const auto problems = form.w.root.findChildren<PreviewLine*>(QStringLiteral("quote.violation"));
   ASSERT_FALSE(problems.isEmpty());
@@ -502,7 +499,7 @@ TEST(FinanceCourse, AProductWithOneTermGivesASliderFixedAtIt) {
   catalog->loanProducts.put("education", product);
   AppContext context(testing_support::shippedOverrides(folder.path(), catalog));
 
-  play(context, customGame(context));
+  putInSession(context, customGame(context));
   {
     LoanForm form(context, "language");
     StepSlider* slider = form.slider();

@@ -62,10 +62,6 @@ class RealtyPanelTest : public testing_support::GameWindowTest {
   }
 
   GameState game(const std::string& level) { return context().engine().newGame(level, 5); }
-  void use(GameState state) {
-    context().session().state().set(
-        GameSession{state.levelId, std::make_shared<const GameState>(std::move(state)), {}});
-  }
   const GameState& now() { return *context().session().get()->state; }
   std::size_t sent() { return context().session().get()->commands.size(); }
   const Command& lastSent() { return context().session().get()->commands.back(); }

@@ -20,6 +20,7 @@
 #include "panels/chart_curve.h"
 #include "state/session.h"
 #include "state/settings.h"
+#include "support/game_window_test.h"
 #include "support/played_game.h"
 #include "support/test_app.h"
 #include "support/widgets_made.h"
@@ -33,13 +34,9 @@ namespace morvane {
 namespace {
 
 using testing_support::played;
+using testing_support::putInSession;
 using testing_support::TestApp;
 using testing_support::WidgetsMade;
-
-void startSession(AppContext& context, GameState state) {
-  context.session().state().set(
-      GameSession{state.levelId, std::make_shared<const GameState>(std::move(state)), {}});
-}
 
 // The player's only bill is a rent of 1,000.00 a month.
 PlayerState& withRentOnly(GameState& state) {
@@ -408,7 +405,7 @@ class ReportPanelTest : public ::testing::Test {
 TEST_F(ReportPanelTest, ReportOnlyShowsNothingWithoutAReportAndTheNewReportAfterAMonth) {
   GameState fresh = context().engine().newGame("first_tarnel", 5);
   fresh.reports = {};
-  startSession(context(), std::move(fresh));
+  putInSession(context(), std::move(fresh));
   ReportPanel panel(context(), true);
   panel.resize(420, 700);
   panel.show();
@@ -446,7 +443,7 @@ TEST_F(ReportPanelTest, ChangeOfZeroIsUnsignedAndNeutralAndTheHomeSectionsFollow
   state.addReport(report);
   state.player().card = CreditCard{};
   state.player().card->balance = Money(4200);
-  startSession(context(), state);
+  putInSession(context(), state);
   ReportPanel panel(context(), false);
   panel.resize(420, 900);
   panel.show();
@@ -485,7 +482,7 @@ TEST_F(ReportPanelTest, ChangeOfZeroIsUnsignedAndNeutralAndTheHomeSectionsFollow
   GameState richer = context().session().get()->state->clone();
   richer.player().cash += Money(12345);
   auto* section = find<QWidget>(panel, "report.section");
-  startSession(context(), richer);
+  putInSession(context(), richer);
   EXPECT_EQ(find<QWidget>(panel, "report.section"), section);
   EXPECT_EQ(find<KeyValueRow>(panel, "report.cashNow")->valueWidget()->text(),
             qs(format.format(richer.player().cash)));
@@ -509,7 +506,7 @@ TEST_F(ReportPanelTest, ANewMonthWithTheSameLinesIsWrittenIntoTheReportAlreadySh
   MonthReport shownFirst = *state.lastReport();
   shownFirst.events = {"tax_refund"};
   state.addReport(shownFirst);
-  startSession(context(), state);
+  putInSession(context(), state);
   ReportPanel panel(context(), true);
   panel.resize(420, 900);
   panel.show();
@@ -532,7 +529,7 @@ TEST_F(ReportPanelTest, ANewMonthWithTheSameLinesIsWrittenIntoTheReportAlreadySh
   next.events = {"car_repair", "tax_refund"};
   state.addReport(next);
   state.month += 1;
-  startSession(context(), state);
+  putInSession(context(), state);
 
   const auto view =
       reportModelOf(state, context().catalog(), context().texts(), context().terms().get());
@@ -570,7 +567,7 @@ TEST_F(ReportPanelTest, TheNetChangeTakesTheColourOfItsSideOfZeroInTheRowShown) 
     next.cashEnd = next.cashStart + change;
     state.addReport(next);
     state.month += 1;
-    startSession(context(), state);
+    putInSession(context(), state);
   };
   monthOf(Money(12000));
   ReportPanel panel(context(), true);
@@ -608,7 +605,7 @@ TEST_F(ReportPanelTest, MonthsWithMoreOrFewerLinesAreWrittenIntoTheRowsAlreadySh
   GameState state = played(context(), 2);
   const MonthReport base = *state.lastReport();
   ASSERT_GE(base.lines.size(), 2u);
-  startSession(context(), state);
+  putInSession(context(), state);
   ReportPanel panel(context(), false);
   panel.resize(420, 900);
   panel.show();
@@ -661,7 +658,7 @@ TEST_F(ReportPanelTest, MonthsWithMoreOrFewerLinesAreWrittenIntoTheRowsAlreadySh
       state.player().card = CreditCard{};
       state.player().card->balance = Money(4200);
     }
-    startSession(context(), state);
+    putInSession(context(), state);
 
     const auto view =
         reportModelOf(state, context().catalog(), context().texts(), context().terms().get());
@@ -728,7 +725,7 @@ TEST_F(ReportPanelTest, EveryLineOfTheEventsCardHasTheHeightItsTextNeeds) {
       month.notes = these;
       state.addReport(month);
       state.month += 1;
-      startSession(context(), state);
+      putInSession(context(), state);
       if (!panel) {
         panel = new ReportPanel(context(), true);
         panel->show();
@@ -766,7 +763,7 @@ double lastMonthDrawn(NetWorthChart& chart) {
 
 TEST_F(ReportPanelTest, AMonthEndMakesNoWidgetMeasuresOnlyChangedTextsAndChartsOnlyWhenSeen) {
   GameState state = played(context(), 3);
-  startSession(context(), state);
+  putInSession(context(), state);
   ReportPanel panel(context(), false);
   panel.resize(420, 500);
   panel.show();
@@ -792,7 +789,7 @@ TEST_F(ReportPanelTest, AMonthEndMakesNoWidgetMeasuresOnlyChangedTextsAndChartsO
     state.addReport(next);
     state.month += 1;
     state.netWorthHistory.push_back(state.netWorthHistory.get().back() + Money(50000));
-    startSession(context(), state);
+    putInSession(context(), state);
     settle();
   };
   const int titleLayouts = title->layouts();
@@ -837,7 +834,7 @@ TEST_F(ReportPanelTest, FreedomBarIsFullAndGreenFromARatioOfOneAndTealBelow) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.pension);
     player.pension = Money(c.pension);
-    startSession(context(), state);
+    putInSession(context(), state);
     ReportPanel panel(context(), false);
     panel.resize(420, 1600);
     panel.show();

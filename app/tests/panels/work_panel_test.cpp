@@ -78,10 +78,6 @@ TEST(WorkFigures, MonthsLeftNeverBelowZero) {
 
 class WorkPanelTest : public testing_support::SessionTest {
  protected:
-  void use(GameState state) {
-    context().session().state().set(
-        GameSession{state.levelId, std::make_shared<const GameState>(std::move(state)), {}});
-  }
   WorkPanel& open() {
     panel_ = std::make_unique<WorkPanel>(context());
     panel_->resize(420, 1400);

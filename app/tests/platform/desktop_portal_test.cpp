@@ -4,11 +4,14 @@
 
 #include <QDBusConnection>
 #include <QDBusContext>
+#include <QDBusPendingCallWatcher>
 #include <QDBusVariant>
 #include <QProcess>
+#include <QStringList>
 #include <map>
 #include <memory>
 
+#include "support/queued_work.h"
 #include "support/test_app.h"
 #include "support/warning_log.h"
 
@@ -41,6 +44,18 @@ class FakeSettingsPortal : public QObject, protected QDBusContext {
 
  Q_SIGNALS:
   void SettingChanged(const QString& nameSpace, const QString& key, const QDBusVariant& value);
+};
+
+// Hears the portal's changes on the client's own connection: a change heard here has been
+// handed to the client too, at worst as work queued beside this.
+class SettingHeard : public QObject {
+  Q_OBJECT
+
+ public:
+  QStringList keys;
+
+ public Q_SLOTS:
+  void heard(const QString&, const QString& key, const QDBusVariant&) { keys.push_back(key); }
 };
 
 namespace {
@@ -162,9 +177,17 @@ TEST(DesktopPortal, ReadsThePortalOnTheBusAndFollowsItsChanges) {
   ASSERT_TRUE(waitUntil([&] { return !portal.preferences().highContrast; }));
   EXPECT_TRUE(portal.preferences().reduceMotion);
   // A key that says nothing about the look changes nothing and is not announced.
+  SettingHeard heard;
+  ASSERT_TRUE(QDBusConnection(QStringLiteral("portal-client"))
+                  .connect(QString::fromLatin1(DesktopPortal::kService),
+                           QString::fromLatin1(DesktopPortal::kPath),
+                           QString::fromLatin1(DesktopPortal::kInterface),
+                           QStringLiteral("SettingChanged"), &heard,
+                           SLOT(heard(QString, QString, QDBusVariant))));
   const std::size_t before = seen.size();
   fake.change(kAppearance, QStringLiteral("accent-color"), 3u);
-  testing_support::settleFor(100);
+  ASSERT_TRUE(waitUntil([&] { return heard.keys.contains(QStringLiteral("accent-color")); }));
+  ASSERT_TRUE(testing_support::afterQueuedWork());
   EXPECT_EQ(seen.size(), before);
 
   ASSERT_EQ(seen.size(), 3u);
@@ -181,7 +204,11 @@ TEST(DesktopPortal, WithoutAPortalOrABusThePreferencesStayAtTheirDefaults) {
   DesktopPortal noPortal(bus.connect(QStringLiteral("lonely-client")));
   DesktopPortal noBus(QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/bus"),
                                                     QStringLiteral("no-bus")));
-  testing_support::settleFor(200);
+  // Every read has had its answer, an error, once its watcher is gone.
+  ASSERT_TRUE(waitUntil([&] {
+    return noPortal.findChildren<QDBusPendingCallWatcher*>().isEmpty() &&
+           noBus.findChildren<QDBusPendingCallWatcher*>().isEmpty();
+  }));
   EXPECT_TRUE((noPortal.preferences() == DesktopPreferences{}));
   EXPECT_TRUE((noBus.preferences() == DesktopPreferences{}));
   EXPECT_TRUE(warnings.lines().isEmpty()) << warnings.lines().join(u'\n').toStdString();

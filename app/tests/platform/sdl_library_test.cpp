@@ -17,6 +17,7 @@
 #include "input/sdl_pad_source.h"
 #include "platform/asset_bundle.h"
 #include "support/fake_clock.h"
+#include "support/queued_work.h"
 #include "support/sdl_audio_driver.h"
 #include "support/test_app.h"
 #include "support/virtual_pad.h"
@@ -68,7 +69,6 @@ static_assert(std::string_view(sdl::kHintBackgroundEvents) ==
 using testing_support::FakeClock;
 using testing_support::FakeSoundFiles;
 using testing_support::SdlAudioDriver;
-using testing_support::settleFor;
 using testing_support::VirtualPad;
 using testing_support::waitUntil;
 
@@ -154,7 +154,7 @@ TEST(SdlLoader, OpensAfterTheFirstFrameThenFindsThePadsAlreadyThereAndPlaysWhatW
     QWidget window;
     window.resize(200, 100);
     loader.startAfterFirstFrame(&window);
-    settleFor(100);
+    ASSERT_TRUE(testing_support::afterQueuedWork());
     EXPECT_EQ(loader.library(), nullptr) << "opened before the window was painted";
     EXPECT_FALSE(source.available());
     EXPECT_FALSE(backend->musicPlaying());

@@ -350,7 +350,7 @@ TEST(CustomGameScreen, StartAsksBeforeReplacingTheCustomLifeInTheSlot) {
         QTest::mouseClick(overlays->top()->findChild<QPushButton*>(QStringLiteral("cancel")),
                           Qt::LeftButton);
       ASSERT_TRUE(waitUntil([&] { return overlays->depth() == 0; }));
-      testing_support::settleFor(100);
+      ASSERT_TRUE(testing_support::afterQueuedWork());
       EXPECT_FALSE(app.context().session().get());
       EXPECT_EQ(app.context().router().location(), QStringLiteral("/free/custom"));
       EXPECT_EQ(customStates(app), before);

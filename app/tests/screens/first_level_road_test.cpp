@@ -18,16 +18,15 @@
 #include "state/settings.h"
 #include "support/app_road.h"
 #include "support/test_app.h"
-#include "tutorial/tutorial_overlay.h"
 #include "tutorial/tutorial_state.h"
 #include "ui/overlay_host.h"
 #include "ui/router.h"
 #include "widgets/money_field.h"
+#include "widgets/tutorial_overlay.h"
 
 namespace morvane {
 namespace {
 
-using testing_support::settleFor;
 using testing_support::TestApp;
 using testing_support::waitUntil;
 
@@ -54,13 +53,13 @@ class FirstLevelRoad : public testing_support::AppRoad {
   // One key, sent where the keyboard sends it: to the focused widget, else to the window.
   void key(Qt::Key which) {
     QTest::keyClick(focus() ? focus() : root_.get(), which, Qt::NoModifier);
-    settleFor(40);
+    ASSERT_TRUE(settled());
   }
   void type(const QString& text) {
     for (const QChar c : text) {
       QTest::keyClicks(focus() ? focus() : root_.get(), QString(c));
-      // The tutorial checks its step after every frame; let it run between the keys.
-      settleFor(60);
+      // The tutorial checks its step after every frame; it does between the keys.
+      ASSERT_TRUE(settled());
     }
   }
   void click(const QString& control) {
@@ -68,7 +67,7 @@ class FirstLevelRoad : public testing_support::AppRoad {
     ASSERT_TRUE(waitUntil([&] { return (button = shown(control)) != nullptr; }))
         << control.toStdString();
     QTest::mouseClick(button, Qt::LeftButton);
-    settleFor(40);
+    ASSERT_TRUE(settled());
   }
   // Waits until the control under the key has the focus, then presses Enter on it.
   void enterOn(const QString& control) {
@@ -96,7 +95,7 @@ class FirstLevelRoad : public testing_support::AppRoad {
   // Enter on its first option, until the level's result shows.
   void endMonthsByKeys() {
     for (int turn = 0; turn < 200 && !shown(QStringLiteral("resultMap")); ++turn) {
-      settleFor(20);
+      ASSERT_TRUE(settled());
       if (shown(QStringLiteral("reportDone")) ||
           (state() && !state()->decisions.empty() && topOverlay())) {
         // Whatever opened holds the focus on its main button.
@@ -191,7 +190,7 @@ TEST_F(FirstLevelRoad, ThePointerOpensTheDepositAndTheKeysTypeItsAmount) {
   auto* amount = shown<MoneyField>(QStringLiteral("amount"));
   ASSERT_TRUE(amount);
   QTest::mouseClick(amount->editor(), Qt::LeftButton);
-  settleFor(40);
+  ASSERT_TRUE(settled());
   ASSERT_EQ(context().inputMode().get(), InputMode::pointer);
   ASSERT_EQ(focus(), amount->editor());
 
@@ -216,7 +215,7 @@ TEST_F(FirstLevelRoad, ThePointerOpensTheDepositAndTheKeysTypeItsAmount) {
   click(QStringLiteral("tutorialNext"));
   ASSERT_FALSE(step());
   for (int turn = 0; turn < 200 && !shown(QStringLiteral("resultMap")); ++turn) {
-    settleFor(20);
+    ASSERT_TRUE(settled());
     if (auto* done = shown(QStringLiteral("reportDone")))
       QTest::mouseClick(done, Qt::LeftButton);
     else if (state() && !state()->decisions.empty() && topOverlay())

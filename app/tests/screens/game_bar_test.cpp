@@ -14,6 +14,8 @@
 #include "state/session.h"
 #include "state/settings.h"
 #include "support/fake_clock.h"
+#include "support/game_window_test.h"
+#include "support/queued_work.h"
 #include "support/test_app.h"
 #include "texts/qs.h"
 #include "tutorial/tutorial_state.h"
@@ -24,15 +26,12 @@
 namespace morvane {
 namespace {
 
+using testing_support::afterQueuedWork;
 using testing_support::closeGame;
 using testing_support::FakeClock;
+using testing_support::putInSession;
 using testing_support::TestApp;
 using testing_support::waitUntil;
-
-void play(AppContext& context, GameState state) {
-  context.session().state().set(
-      GameSession{"first_tarnel", std::make_shared<const GameState>(std::move(state)), {}});
-}
 
 PendingDecision decision() {
   return PendingDecision{"d1", "bonus", Money(0), {DecisionOption{"a", {}, std::nullopt}}};
@@ -93,7 +92,7 @@ TEST(EndMonthButton, EndsTheMonthItselfAndFollowsWhatBlocksIt) {
   AppContext& context = app.context();
   GameState state = context.engine().newGame("first_tarnel", 7);
   state.player().cash = Money(-100);
-  play(context, state);
+  putInSession(context, state);
   FakeClock clock;
   QWidget window;
   OverlayHost host(&window, clock);
@@ -113,7 +112,7 @@ TEST(EndMonthButton, EndsTheMonthItselfAndFollowsWhatBlocksIt) {
   EXPECT_EQ(context.session().get()->state->month, 1) << "a blocked button sends nothing";
 
   state.player().cash = Money(100);
-  play(context, state);
+  putInSession(context, state);
   EXPECT_TRUE(button->isEnabled());
   EXPECT_EQ(button->text(), QStringLiteral("End month"));
   EXPECT_EQ(button->toolTip(), QString());
@@ -142,7 +141,7 @@ TEST(EndMonthButton, EndsTheMonthItselfAndFollowsWhatBlocksIt) {
 TEST(EndMonthButton, CompactFormKeepsItsMinimumAndTwoLines) {
   TestApp app;
   AppContext& context = app.context();
-  play(context, context.engine().newGame("first_tarnel", 7));
+  putInSession(context, context.engine().newGame("first_tarnel", 7));
   EndMonthControl control(context, true);
   EndMonthButton& button = *control.button();
   EXPECT_TRUE(button.compact());
@@ -171,7 +170,7 @@ TEST(EndMonthButton, TheRailsLabelShrinksALongWordRatherThanCuttingIt) {
 TEST(GameBottomBar, OrdersThePanelsAndReportsTapsWithoutChangingTheSelection) {
   TestApp app;
   AppContext& context = app.context();
-  play(context, context.engine().newGame("first_tarnel", 7));
+  putInSession(context, context.engine().newGame("first_tarnel", 7));
   GameBottomBar bar(context);
   std::vector<Panel> opened;
   bar.setOnOpen([&](Panel p) { opened.push_back(p); });
@@ -209,7 +208,7 @@ TEST(GameBottomBar, OrdersThePanelsAndReportsTapsWithoutChangingTheSelection) {
 TEST(GameBottomBar, PutsTheEndMonthButtonBelowWhenTheContentIsNarrowerThan640) {
   TestApp app;
   AppContext& context = app.context();
-  play(context, context.engine().newGame("first_tarnel", 7));
+  putInSession(context, context.engine().newGame("first_tarnel", 7));
   GameBottomBar bar(context);
   bar.show();
   struct Case {
@@ -219,7 +218,7 @@ TEST(GameBottomBar, PutsTheEndMonthButtonBelowWhenTheContentIsNarrowerThan640) {
   for (const Case c : {Case{655, true}, Case{656, false}, Case{1400, false}, Case{360, true}}) {
     SCOPED_TRACE(c.width);
     bar.resize(c.width, 160);
-    QTest::qWait(0);
+    ASSERT_TRUE(afterQueuedWork());
     EXPECT_EQ(bar.twoRows(), c.twoRows);
     ASSERT_EQ(bar.width(), c.width) << "no minimum holds the bar wide";
     bar.layout()->activate();
@@ -241,7 +240,7 @@ TEST(GameBottomBar, KeepsItsHeightWhileADecisionBlocksTheMonth) {
   TestApp app;
   AppContext& context = app.context();
   GameState state = context.engine().newGame("first_tarnel", 7);
-  play(context, state);
+  putInSession(context, state);
   for (const char* language : {"en", "de", "ru"}) {
     SCOPED_TRACE(language);
     context.settings().setLanguage(language);
@@ -250,16 +249,16 @@ TEST(GameBottomBar, KeepsItsHeightWhileADecisionBlocksTheMonth) {
       GameBottomBar bar(context);
       bar.resize(width, 200);
       bar.show();
-      QTest::qWait(0);
+      ASSERT_TRUE(afterQueuedWork());
       const int free = bar.sizeHint().height();
       GameState blocked = state;
       blocked.decisions.push_back(decision());
-      play(context, blocked);
-      QTest::qWait(0);
+      putInSession(context, blocked);
+      ASSERT_TRUE(afterQueuedWork());
       EXPECT_EQ(bar.sizeHint().height(), free);
       EXPECT_FALSE(bar.endMonthButton()->isEnabled());
-      play(context, state);
-      QTest::qWait(0);
+      putInSession(context, state);
+      ASSERT_TRUE(afterQueuedWork());
     }
   }
 }
@@ -281,7 +280,7 @@ TEST(PanelButton, ReadsTheBadgeToScreenReaders) {
 TEST(GameRail, ScrollsItsButtonsAndKeepsTheEndMonthButtonInView) {
   TestApp app;
   AppContext& context = app.context();
-  play(context, context.engine().newGame("first_tarnel", 7));
+  putInSession(context, context.engine().newGame("first_tarnel", 7));
   GameRail rail(context);
   std::vector<Panel> opened;
   rail.setOnOpen([&](Panel p) { opened.push_back(p); });
@@ -299,7 +298,7 @@ TEST(GameRail, ScrollsItsButtonsAndKeepsTheEndMonthButtonInView) {
   EXPECT_LE(end.bottom(), rail.height() - 6);
 
   rail.resize(GameRail::kWidth, 800);
-  QTest::qWait(0);
+  ASSERT_TRUE(afterQueuedWork());
   EXPECT_EQ(scroll->verticalScrollBar()->maximum(), 0);
   QTest::mouseClick(rail.button(Panel::realty), Qt::LeftButton);
   EXPECT_EQ(opened, std::vector<Panel>{Panel::realty});

@@ -16,6 +16,7 @@
 #include "panels/report_panel.h"
 #include "state/session.h"
 #include "support/fake_clock.h"
+#include "support/game_window_test.h"
 #include "support/shipped_catalog.h"
 #include "support/test_app.h"
 #include "texts/qs.h"
@@ -91,10 +92,7 @@ class GameDialogsTest : public ::testing::Test {
   const AppLocalizations& texts() { return context().texts(); }
   const GameState& state() { return *context().session().get()->state; }
 
-  void useState(GameState state) {
-    context().session().state().set(
-        GameSession{state.levelId, std::make_shared<const GameState>(std::move(state)), {}});
-  }
+  void useState(GameState state) { testing_support::putInSession(context(), std::move(state)); }
   // The current game with a decision waiting for the event.
   PendingDecision pendingFor(const std::string& eventId, Money amount = Money()) {
     GameState next = state().clone();

@@ -19,6 +19,7 @@
 #include "state/progress_notifier.h"
 #include "state/session.h"
 #include "support/fake_clock.h"
+#include "support/game_window_test.h"
 #include "support/test_app.h"
 #include "texts/qs.h"
 #include "tutorial/tutorial_state.h"
@@ -29,6 +30,7 @@ namespace morvane {
 namespace {
 
 using testing_support::FakeClock;
+using testing_support::putInSession;
 using testing_support::TestApp;
 using testing_support::waitUntil;
 
@@ -44,11 +46,6 @@ GameState customGame(AppContext& context, const Json& extras = Json::object()) {
 Json withLimit(int months) {
   return {{"monthLimit", months},
           {"goals", {{{"metric", "cash"}, {"op", ">="}, {"value", 1000000}}}}};
-}
-
-void play(AppContext& context, GameState state) {
-  context.session().state().set(
-      GameSession{"test", std::make_shared<const GameState>(std::move(state)), {}});
 }
 
 const HudChipModel& chip(const HudModel& view, const char* key) {
@@ -212,7 +209,7 @@ TEST(GameHud, SwitchesToTheNarrowFormBelow600AndBack) {
   AppContext& context = app.context();
   GameState state = customGame(context, withLimit(24));
   state.month = 3;
-  play(context, state);
+  putInSession(context, state);
   GameHud hud(context);
   hud.resize(599, 60);
   hud.show();
@@ -247,7 +244,7 @@ TEST(GameHud, ChipsGiveUpTheirWordsRatherThanRunOutOfTheRow) {
   GameState state = customGame(context, goals);
   state.month = 3;
   state.player().cash = Money::units(22065);
-  play(context, state);
+  putInSession(context, state);
   QWidget window;
   auto* column = new QVBoxLayout(&window);
   column->setContentsMargins(0, 0, 0, 0);
@@ -299,7 +296,7 @@ TEST(GameHud, FollowsTheSessionAndOffersBackAndGoals) {
                        {{{"metric", "cash"}, {"op", ">="}, {"value", 0}},
                         {{"metric", "cash"}, {"op", ">="}, {"value", 1000000000}},
                         {{"metric", "creditScore"}, {"op", ">="}, {"value", 2000}}}}};
-  play(context, customGame(context, goals));
+  putInSession(context, customGame(context, goals));
   GameHud hud(context);
   int exits = 0, opened = 0;
   hud.setOnExit([&] { ++exits; });
@@ -331,7 +328,7 @@ TEST(GameHud, FollowsTheSessionAndOffersBackAndGoals) {
   ASSERT_TRUE(button->hasFocus());
   GameState later = customGame(context, {{"goals", Json::array()}});
   later.month = 5;
-  play(context, later);
+  putInSession(context, later);
   EXPECT_TRUE(waitUntil([&] { return !hud.findChild<QPushButton*>(QStringLiteral("hud.goals")); }));
   back = hud.findChild<QToolButton*>(QStringLiteral("hud.back"));
   ASSERT_TRUE(back);
@@ -354,7 +351,7 @@ TEST(GameHud, WritesANewGameIntoTheChipsAlreadyShown) {
                        {{{"metric", "cash"}, {"op", ">="}, {"value", 0}},
                         {{"metric", "creditScore"}, {"op", ">="}, {"value", 800}}}}};
   GameState state = customGame(context, goals);
-  play(context, state);
+  putInSession(context, state);
   GameHud hud(context);
   hud.resize(900, 60);
   hud.show();
@@ -382,7 +379,7 @@ TEST(GameHud, WritesANewGameIntoTheChipsAlreadyShown) {
     state.player().cash = Money(c.cash);
     state.player().wellbeing = c.wellbeing;
     state.player().creditScore = c.score;
-    play(context, state);
+    putInSession(context, state);
     EXPECT_EQ(label("hud.cash"), cash);
     EXPECT_EQ(hud.findChild<QWidget*>(QStringLiteral("hud.cash")), cashChip);
     EXPECT_EQ(cash->text(), "Cash " + qs(money.format(Money(c.cash), false)));
@@ -405,7 +402,7 @@ TEST(GameHud, ChipColoursHoldUnderTheAppStyleSheet) {
   const Theme& theme = *context.theme().get();
   applyTheme(theme);
   GameState state = customGame(context);
-  play(context, state);
+  putInSession(context, state);
   QWidget window;
   auto* hud = new GameHud(context, &window);
   window.resize(900, 80);
@@ -417,7 +414,7 @@ TEST(GameHud, ChipColoursHoldUnderTheAppStyleSheet) {
   };
   EXPECT_EQ(ink(), theme.primary) << "polished with the colour it was built with";
   state.player().cash = Money(-100);
-  play(context, state);
+  putInSession(context, state);
   QCoreApplication::processEvents();
   EXPECT_EQ(ink(), theme.status.negative) << "written in place";
   // The app's sheet set again (as a switch to keys does) polishes every widget anew.
@@ -494,7 +491,7 @@ TEST(ShortfallBanner, OffersEachCoverOnlyWhenTheEngineWouldAcceptIt) {
     GameState state = base;
     state.player().cash = Money(-short_);
     if (c.change) c.change(state.player());
-    play(context, state);
+    putInSession(context, state);
     EXPECT_FALSE(banner->isHidden());
     EXPECT_EQ(shownCovers(*banner), c.covers);
     // One card for every shortfall, its title written anew.
@@ -523,7 +520,7 @@ TEST(ShortfallBanner, ItsTonalAndOutlinedCoversAreOfOneHeight) {
   fd.startMonth = 1;
   state.player().fds.push_back(fd);
   state.player().cash = Money(-5000);
-  play(context, state);
+  putInSession(context, state);
   Window w;
   auto* banner = new ShortfallBanner(context, &w.root);
   banner->resize(780, 300);
@@ -548,16 +545,16 @@ TEST(ShortfallBanner, ShowsOnlyWhilePlayingBelowZeroAndSendsTheCoverPressed) {
   EXPECT_TRUE(banner->isHidden()) << "no game";
 
   state.player().cash = Money(0);
-  play(context, state);
+  putInSession(context, state);
   EXPECT_TRUE(banner->isHidden()) << "exactly zero";
   state.status = GameStatus::lost;
   state.player().cash = Money(-1);
-  play(context, state);
+  putInSession(context, state);
   EXPECT_TRUE(banner->isHidden()) << "the game is over";
 
   state.status = GameStatus::playing;
   state.player().cash = Money(-123456);
-  play(context, state);
+  putInSession(context, state);
   ASSERT_FALSE(banner->isHidden());
   const MoneyFormat& money = context.moneyFormat().get();
   auto* title = banner->findChild<QLabel*>(QStringLiteral("shortfall.title"));

@@ -15,6 +15,7 @@
 #include "input/focus_emphasis.h"
 #include "input/game_action.h"
 #include "state/settings.h"
+#include "support/queued_work.h"
 #include "support/test_app.h"
 #include "support/widgets_made.h"
 #include "ui/router.h"
@@ -22,7 +23,7 @@
 namespace morvane {
 namespace {
 
-using testing_support::settleFor;
+using testing_support::afterQueuedWork;
 using testing_support::TestApp;
 using testing_support::waitUntil;
 using testing_support::WidgetsMade;
@@ -58,14 +59,14 @@ class MenuScreenPlace : public ::testing::TestWithParam<MenuCase> {
     QApplication::setActiveWindow(root_.get());
     ASSERT_TRUE(QTest::qWaitForWindowActive(root_.get()));
     app_.context().router().go(QString::fromLatin1(GetParam().location));
-    settleFor(120);
+    ASSERT_TRUE(afterQueuedWork());
     page_ = app_.context().router().currentPage();
     ASSERT_TRUE(page_);
     ASSERT_EQ(page_->objectName(), QString::fromLatin1(GetParam().page));
   }
   void TearDown() override {
     root_.reset();
-    settleFor(20);
+    EXPECT_TRUE(afterQueuedWork());
   }
 
   // The page's scroll area that scrolls furthest.
@@ -91,7 +92,7 @@ class MenuScreenPlace : public ::testing::TestWithParam<MenuCase> {
       QTest::mouseClick(field, Qt::LeftButton);
     } else {
       bar->setValue(bar->maximum() / 2);
-      settleFor(20);
+      ASSERT_TRUE(afterQueuedWork());
       const QRect sight(area->viewport()->mapToGlobal(QPoint(0, 0)), area->viewport()->size());
       QWidget* control = nullptr;
       for (QWidget* w : area->findChildren<QWidget*>()) {
@@ -116,7 +117,7 @@ class MenuScreenPlace : public ::testing::TestWithParam<MenuCase> {
       pointer();
     }
     bar->setValue(bar->maximum() / 2);
-    settleFor(40);
+    ASSERT_TRUE(afterQueuedWork());
     ASSERT_EQ(app_.context().inputMode().get(), InputMode::pointer);
     focus_ = QApplication::focusWidget();
     ASSERT_TRUE(focus_ && page_->isAncestorOf(focus_));
@@ -127,12 +128,12 @@ class MenuScreenPlace : public ::testing::TestWithParam<MenuCase> {
   // A press of the pointer on the page's background, which takes no focus.
   void pointer() {
     QTest::mouseClick(page_, Qt::LeftButton, Qt::NoModifier, QPoint(2, 2));
-    settleFor(40);
+    ASSERT_TRUE(afterQueuedWork());
   }
   // A key that goes to the focused control and changes nothing there.
   void keys() {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Shift);
-    settleFor(40);
+    ASSERT_TRUE(afterQueuedWork());
   }
 
   TestApp app_;
@@ -149,7 +150,7 @@ TEST_P(MenuScreenPlace, PointerKeysPointerKeepsThePlaceAndMakesNoWidget) {
   if (GetParam().field) {
     // Typed fast right after the click that focused it: the first key is the switch.
     QTest::keyClicks(focus_, QStringLiteral("XYZ"));
-    settleFor(60);
+    ASSERT_TRUE(afterQueuedWork());
   } else {
     keys();
   }
@@ -180,11 +181,13 @@ TEST_P(MenuScreenPlace, ANewThemeBuildsThePageAnewInThePlayersPlace) {
   const QString className = QString::fromLatin1(focus_->metaObject()->className());
   if (GetParam().field) {
     QTest::keyClicks(focus_, QStringLiteral("XYZ"));
-    settleFor(40);
+    ASSERT_TRUE(afterQueuedWork());
   }
   const auto before = app_.context().theme().get();
   app_.context().settings().setThemeMode(ThemeMode::dark);
-  settleFor(150);
+  // The page is built anew: the old one's widgets are gone, and what the new one queued has run.
+  ASSERT_TRUE(waitUntil([&] { return !area_; }));
+  ASSERT_TRUE(afterQueuedWork());
   ASSERT_NE(app_.context().theme().get(), before);
 
   QAbstractScrollArea* area = scroller();

@@ -29,7 +29,7 @@
 namespace morvane {
 namespace {
 
-using testing_support::settleFor;
+using testing_support::afterQueuedWork;
 using testing_support::TestApp;
 using testing_support::waitUntil;
 
@@ -95,7 +95,7 @@ class MenuRoad : public testing_support::AppRoad {
     context().progress().setTutorialDone(true).waitForFinished();
     open();
     root_->show();
-    settleFor(50);
+    ASSERT_TRUE(afterQueuedWork());
   }
 
   // The widget under the key that a player can use now, if any: not one under a dialog.
@@ -111,7 +111,7 @@ class MenuRoad : public testing_support::AppRoad {
     QAbstractButton* button = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (button = shown(key)) != nullptr; })) << key;
     button->click();
-    settleFor(20);
+    ASSERT_TRUE(afterQueuedWork());
   }
 
   // The first level of the campaign and the level that waits for it.
@@ -145,7 +145,7 @@ class MenuRoad : public testing_support::AppRoad {
     const Catalog& catalog = context().catalog();
     std::int64_t planned = 0;
     for (int turn = 0; turn < 600 && !shown(QStringLiteral("resultMap")); ++turn) {
-      settleFor(5);
+      ASSERT_TRUE(afterQueuedWork());
       if (auto* done = shown(QStringLiteral("reportDone"))) {
         done->click();
       } else if (state() && !state()->decisions.empty()) {

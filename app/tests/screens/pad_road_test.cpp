@@ -30,18 +30,10 @@
 namespace morvane {
 namespace {
 
-using testing_support::settleFor;
+using testing_support::afterQueuedWork;
 using testing_support::showActive;
 using testing_support::TestApp;
 using testing_support::waitUntil;
-
-// A press and a release, each left long enough for the source's poll to see it.
-void tap(testing_support::VirtualPad& pad, SDL_GameControllerButton button) {
-  pad.button(button, true);
-  settleFor(4 * SdlPadSource::kPollMs);
-  pad.button(button, false);
-  settleFor(4 * SdlPadSource::kPollMs);
-}
 
 // Counts the keys and clicks that reach the application.
 class KeysAndClicks : public QObject {
@@ -72,15 +64,30 @@ class PadRoad : public testing_support::AppRoad {
     open();
     ASSERT_TRUE(showActive(*root_));
     qApp->installEventFilter(&inputs_);
-    settleFor(50);
+    ASSERT_TRUE(afterQueuedWork());
     // SDL opens after the title's first frame, as in the game.
-    auto* source = root_->findChild<SdlPadSource*>();
-    ASSERT_NE(source, nullptr);
-    ASSERT_TRUE(waitUntil([&] { return source->available(); }));
+    source_ = root_->findChild<SdlPadSource*>();
+    ASSERT_NE(source_, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return source_->available(); }));
   }
   void TearDown() override {
     qApp->removeEventFilter(&inputs_);
     AppRoad::TearDown();
+  }
+
+  // The pad is seen once the source has read SDL's news of it.
+  bool connected() {
+    source_->poll();
+    return !source_->list().empty();
+  }
+  // A press and a release: the source reads each at once, as its timer's poll would, and what
+  // it sets going runs.
+  void tap(testing_support::VirtualPad& pad, SDL_GameControllerButton button) {
+    for (const bool down : {true, false}) {
+      pad.button(button, down);
+      source_->poll();
+      ASSERT_TRUE(settled());
+    }
   }
 
   QString focused() {
@@ -110,12 +117,13 @@ class PadRoad : public testing_support::AppRoad {
   }
 
   KeysAndClicks inputs_;
+  SdlPadSource* source_ = nullptr;
 };
 
 TEST_F(PadRoad, FromTheTitleIntoAFreeGameAPanelAndBackOutByPadAlone) {
   testing_support::VirtualPad pad("Virtual Controller", 0x1209);
   ASSERT_TRUE(pad.ok()) << SDL_GetError();
-  settleFor(SdlPadSource::kWatchMs + 5 * SdlPadSource::kPollMs);  // the source sees it connect
+  ASSERT_TRUE(connected());
 
   // The title: down to Free play, then A.
   ASSERT_EQ(location(), QStringLiteral("/"));
@@ -136,7 +144,7 @@ TEST_F(PadRoad, FromTheTitleIntoAFreeGameAPanelAndBackOutByPadAlone) {
   ASSERT_TRUE(waitUntil([&] { return location() == QStringLiteral("/play"); }));
   ASSERT_TRUE(context().session().get());
   EXPECT_EQ(context().session().get()->state->levelId, level.toStdString());
-  settleFor(100);
+  ASSERT_TRUE(afterQueuedWork());
 
   // On the offscreen platform the window is no longer the active one once the game screen is
   // up (nothing else is open); a pad is rightly ignored then, so the window is made active again
@@ -149,8 +157,9 @@ TEST_F(PadRoad, FromTheTitleIntoAFreeGameAPanelAndBackOutByPadAlone) {
 
   // Whatever the first month opens over the city (a report, a decision) is answered with A.
   for (int i = 0; i < 6 && topOverlay(); ++i) {
+    QWidget* answered = topOverlay();
     tap(pad, SDL_CONTROLLER_BUTTON_A);
-    settleFor(100);
+    ASSERT_TRUE(waitUntil([&] { return topOverlay() != answered; }));
   }
   ASSERT_FALSE(topOverlay());
 
@@ -173,7 +182,7 @@ TEST_F(PadRoad, FromTheTitleIntoAFreeGameAPanelAndBackOutByPadAlone) {
   EXPECT_FALSE(context().session().get());
 
   // B goes back one screen at a time, to the title.
-  settleFor(50);
+  ASSERT_TRUE(afterQueuedWork());
   tap(pad, SDL_CONTROLLER_BUTTON_B);
   ASSERT_TRUE(waitUntil([&] { return location() == QStringLiteral("/"); }));
 
@@ -184,7 +193,7 @@ TEST_F(PadRoad, FromTheTitleIntoAFreeGameAPanelAndBackOutByPadAlone) {
 TEST_F(PadRoad, TheDpadSetsEverySliderOfACustomGameAndTheVolumes) {
   testing_support::VirtualPad pad("Virtual Controller", 0x1209);
   ASSERT_TRUE(pad.ok()) << SDL_GetError();
-  settleFor(SdlPadSource::kWatchMs + 5 * SdlPadSource::kPollMs);
+  ASSERT_TRUE(connected());
   const auto valueOf = [&](const QString& key) {
     auto* slider = root_->findChild<StepSlider*>(key);
     return slider ? slider->current() : -1.0;
@@ -203,7 +212,7 @@ TEST_F(PadRoad, TheDpadSetsEverySliderOfACustomGameAndTheVolumes) {
     const QString key = QLatin1String(s.key);
     if (location() != QLatin1String(s.route)) {
       context().router().go(QLatin1String(s.route));
-      settleFor(60);
+      ASSERT_TRUE(afterQueuedWork());
       tap(pad, SDL_CONTROLLER_BUTTON_DPAD_DOWN);  // the pad's first move takes the page's focus
     }
     ASSERT_TRUE(reach(pad, key)) << focused().toStdString();

@@ -21,6 +21,7 @@
 #include "ui/overlay_host.h"
 #include "ui/router.h"
 #include "ui/theme.h"
+#include "widgets/notices_dialog.h"
 
 namespace morvane {
 namespace {

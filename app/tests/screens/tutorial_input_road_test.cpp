@@ -21,15 +21,14 @@
 #include "state/session.h"
 #include "support/app_road.h"
 #include "support/test_app.h"
-#include "tutorial/tutorial_overlay.h"
 #include "tutorial/tutorial_state.h"
 #include "ui/overlay_host.h"
 #include "ui/router.h"
+#include "widgets/tutorial_overlay.h"
 
 namespace morvane {
 namespace {
 
-using testing_support::settleFor;
 using testing_support::waitUntil;
 
 struct KeyCase {
@@ -67,7 +66,7 @@ class TutorialRoad : public testing_support::AppRoad {
   void SetUp() override {
     openActive();
     context().router().go(QStringLiteral("/level/first_tarnel"));
-    settleFor(40);
+    ASSERT_TRUE(settled());
     auto* start = root_->findChild<QAbstractButton*>(QStringLiteral("briefing.start"));
     ASSERT_TRUE(start);
     QTest::mouseClick(start, Qt::LeftButton);
@@ -120,7 +119,7 @@ class TutorialRoad : public testing_support::AppRoad {
   void press(const KeyCase& c) {
     QWidget* to = focus() ? focus() : root_.get();
     QTest::keyClick(to, c.key, c.modifiers);
-    settleFor(30);
+    ASSERT_TRUE(settled());
   }
 
   void goTo(const char* id) {
@@ -168,14 +167,14 @@ TEST_F(TutorialRoad, ADimmedStepTakesNoKeyAndNoPadButtonForTheGameBeneath) {
           underTheScrim()->setFocus(Qt::MouseFocusReason);
         const Seen before = seen();
         context().gameActionDispatcher().fromPad(action);
-        settleFor(30);
+        ASSERT_TRUE(settled());
         EXPECT_EQ(seen(), before);
       }
       // Select from under the scrim only brings the focus to Next.
       underTheScrim()->setFocus(Qt::MouseFocusReason);
       const Seen before = seen();
       context().gameActionDispatcher().fromPad(GameAction::select);
-      settleFor(30);
+      ASSERT_TRUE(settled());
       EXPECT_EQ(seen(), before);
       EXPECT_EQ(focus(), bubbleButton("tutorialNext"));
     }
@@ -189,7 +188,7 @@ TEST_F(TutorialRoad, TabComesRoundInsideTheBubbleAndReturnPressesItsButton) {
   QAbstractButton* skip = bubbleButton("tutorialSkip");
   // The step puts the focus on Next for a player on keys, once.
   ASSERT_TRUE(waitUntil([&] { return focus() == next; }));
-  settleFor(50);
+  ASSERT_TRUE(settled());
   const struct {
     KeyCase key;
     QAbstractButton* lands;
@@ -206,7 +205,7 @@ TEST_F(TutorialRoad, TabComesRoundInsideTheBubbleAndReturnPressesItsButton) {
   EXPECT_EQ(step(), "goals");
   ASSERT_TRUE(waitUntil([&] { return focus() == bubbleButton("tutorialNext"); }));
   context().gameActionDispatcher().fromPad(GameAction::select);
-  settleFor(30);
+  ASSERT_TRUE(settled());
   EXPECT_EQ(step(), "bank");
   EXPECT_EQ(state()->month, 1);
 
@@ -238,7 +237,9 @@ TEST_F(TutorialRoad, EachStepLeavesOnTheCityOnlyWhatItDraws) {
   ASSERT_TRUE(city);
   const auto check = [&](const std::string& when) {
     SCOPED_TRACE(when);
-    settleFor(400);  // the bubble at rest, the city's frames drawn
+    // The bubble at rest and what its last move queued drawn.
+    ASSERT_TRUE(waitUntil([&] { return bubble()->geometry() == overlay_->bubbleRest(); }));
+    ASSERT_TRUE(settled());
     // What the window shows is its backing store; a fresh render of every widget is what it
     // should show. Only the movers differ between the two.
     const QImage shown =

@@ -14,6 +14,7 @@
 #include "persistence/save_repository.h"
 #include "persistence/save_test_support.h"
 #include "state/progress_notifier.h"
+#include "support/queued_work.h"
 #include "support/shipped_catalog.h"
 
 namespace morvane {
@@ -315,7 +316,7 @@ TEST_F(ProgressNotifierTest, ProgressNotifier_ALessonAlreadySeenWritesNothing) {
   const auto write = notifier.markLessonSeen("budget");
   EXPECT_TRUE(write.isFinished());
   settle(notifier.flushed());
-  QTest::qWait(10);
+  ASSERT_TRUE(testing_support::afterQueuedWork());
   EXPECT_TRUE(repository_->written().empty());
 }
 
@@ -327,7 +328,7 @@ TEST_F(ProgressNotifierTest, ProgressNotifier_WritesOneAfterAnotherAndGoesOnAfte
   const auto second = notifier.addMonth();
   const auto third = notifier.unlock({"saver"});
   ASSERT_TRUE(QTest::qWaitFor([&] { return repository_->waiting() == 1; }, 5000));
-  QTest::qWait(20);
+  ASSERT_TRUE(testing_support::afterQueuedWork());
   EXPECT_EQ(repository_->written().size(), 1u);  // the second waits for the first
 
   repository_->complete(false);

@@ -16,6 +16,7 @@
 #include "support/test_app.h"
 #include "ui/overlay_host.h"
 #include "ui/router.h"
+#include "widgets/tutorial_overlay.h"
 
 namespace morvane::testing_support {
 
@@ -40,6 +41,14 @@ class AppRoad : public ::testing::Test {
     QApplication::setActiveWindow(root_.get());
     ASSERT_TRUE(QTest::qWaitForWindowActive(root_.get()));
     ASSERT_TRUE(afterQueuedWork());
+  }
+
+  // What a key, click or pad button set going has run, and the tutorial has checked its step
+  // once, as it does after each frame it draws.
+  bool settled() {
+    if (!afterQueuedWork()) return false;
+    if (auto* overlay = root_ ? root_->findChild<TutorialOverlay*>() : nullptr) overlay->tick();
+    return afterQueuedWork();
   }
 
   AppContext& context() { return app_.context(); }

@@ -14,6 +14,14 @@
 
 namespace morvane::testing_support {
 
+// Puts a game in the session as a resumed one is, with no command sent yet, under the slot of
+// its level id unless another is given.
+inline void putInSession(AppContext& context, GameState state, std::string slotId = {}) {
+  if (slotId.empty()) slotId = state.levelId;
+  context.session().state().set(
+      GameSession{std::move(slotId), std::make_shared<const GameState>(std::move(state)), {}});
+}
+
 // A context of its own for tests that play a game in its session. The teardown closes the game
 // and waits for its last writes.
 class SessionTest : public ::testing::Test {
@@ -28,6 +36,8 @@ class SessionTest : public ::testing::Test {
     ASSERT_TRUE(waitUntil([&] { return started.isFinished(); }, 10000));
     ASSERT_TRUE(context().session().get().has_value());
   }
+  // Puts the game in the session, as putInSession does.
+  void use(GameState state) { putInSession(context(), std::move(state)); }
 
   TestApp app_;
 };

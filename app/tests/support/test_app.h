@@ -66,6 +66,8 @@ void closeGame(AppContext& context);
 bool waitUntil(const std::function<bool()>& pred, int timeoutMs = 3000);
 
 // Runs the event loop for the whole time, deleting what was queued for deletion on the way.
+// For the picture tools, which let a screen's animations play out on the real clock; a test
+// waits on what it expects instead.
 void settleFor(int ms);
 
 }  // namespace morvane::testing_support

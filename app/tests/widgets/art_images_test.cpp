@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QImageReader>
 #include <QLabel>
@@ -292,7 +293,9 @@ TEST_F(ArtWidgets, ArtImageKeepsThePreviousPictureUntilTheNextIsReady) {
   image.setKey(QStringLiteral("events/red"));
   image.setKey(QStringLiteral("events/none"));
   EXPECT_FALSE(image.isLoading());
-  QTest::qWait(100);
+  // The superseded decode has finished once its watcher is gone.
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return image.findChildren<QFutureWatcherBase*>().isEmpty(); }, 5000));
   EXPECT_FALSE(image.showsPicture());
   EXPECT_TRUE(fallback->isVisible());
 }

@@ -14,6 +14,7 @@
 #include "input/input_test_support.h"
 #include "state/progress_notifier.h"
 #include "state/session.h"
+#include "support/queued_work.h"
 #include "support/test_app.h"
 #include "support/warning_log.h"
 #include "ui/router.h"
@@ -21,7 +22,7 @@
 namespace morvane {
 namespace {
 
-using testing_support::settleFor;
+using testing_support::afterQueuedWork;
 using testing_support::showActive;
 using testing_support::TestApp;
 using testing_support::WarningLog;
@@ -34,7 +35,7 @@ TEST(ControllerHints, SwitchingToThePadAndBackLogsNothing) {
   root.resize(1280, 800);
   ASSERT_TRUE(showActive(root));
   app.context().router().go(QStringLiteral("/play"));
-  settleFor(60);
+  ASSERT_TRUE(afterQueuedWork());
   auto* hints = root.findChild<ControllerHints*>(QStringLiteral("controllerHints"));
   ASSERT_NE(hints, nullptr);
 
@@ -42,7 +43,7 @@ TEST(ControllerHints, SwitchingToThePadAndBackLogsNothing) {
   for (const InputMode mode :
        {InputMode::pad, InputMode::pointer, InputMode::pad, InputMode::keys, InputMode::pad}) {
     app.context().inputMode().set(mode);
-    settleFor(20);
+    ASSERT_TRUE(afterQueuedWork());
     EXPECT_EQ(hints->isVisible(), mode == InputMode::pad);
   }
   // The offscreen platform's own notice about window hints aside, nothing is logged.

@@ -1,4 +1,5 @@
 #include "widgets/game_view.h"
+#include "support/game_window_test.h"
 
 #include <gtest/gtest.h>
 
@@ -92,10 +93,7 @@ class GameViewTest : public ::testing::Test {
 
   AppContext& context() { return app_.context(); }
   GameState game() const { return *app_.context().session().get()->state; }
-  void play(GameState state) {
-    context().session().state().set(
-        GameSession{"test", std::make_shared<const GameState>(std::move(state)), {}});
-  }
+  void play(GameState state) { testing_support::putInSession(context(), std::move(state)); }
   void setCash(std::int64_t units) {
     GameState next = game();
     next.player().cash = Money::units(units);

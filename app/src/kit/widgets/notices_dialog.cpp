@@ -6,12 +6,50 @@
 #include <utility>
 
 #include "app_localizations.h"
+#include "content/catalog.h"
 #include "context/app_context.h"
 #include "texts/qs.h"
 #include "ui/overlay_host.h"
 #include "widgets/dialogs.h"
 
 namespace morvane {
+
+namespace {
+
+// A path reads left to right whatever the language around it; without the isolate a
+// right-to-left text would reorder its slashes.
+std::string isolatedPath(const std::string& path) {
+  return "\u2066" + path + "\u2069";
+}
+
+std::string levelTitle(AppContext& context, const std::string& slotId) {
+  if (const LevelDef* level = context.catalog().levels.find(slotId))
+    return context.resolve(level->title);
+  return context.texts().customGameTitle();
+}
+
+}  // namespace
+
+QString noticeText(AppContext& context, const Notice& notice) {
+  const AppLocalizations& texts = context.texts();
+  switch (notice.kind) {
+    case NoticeKind::progressReset:
+      return qs(texts.noticeProgressReset(isolatedPath(notice.subject)));
+    case NoticeKind::progressFromBackup:
+      return qs(texts.noticeProgressFromBackup(isolatedPath(notice.subject)));
+    case NoticeKind::settingsReset:
+      return qs(texts.noticeSettingsReset(isolatedPath(notice.subject)));
+    case NoticeKind::notSaving:
+      return qs(texts.noticeNotSaving(isolatedPath(notice.subject)));
+    case NoticeKind::slotFromBackup:
+      return qs(texts.noticeSlotFromBackup(levelTitle(context, notice.subject)));
+    case NoticeKind::slotUnreadable:
+      return qs(texts.noticeSlotUnreadable(levelTitle(context, notice.subject)));
+    case NoticeKind::slotsUnreadable:
+      return qs(texts.noticeSlotsUnreadable());
+  }
+  return {};
+}
 
 void showNotices(AppContext& context, QWidget* origin, std::function<void()> then) {
   Notices& notices = context.notices();

@@ -24,7 +24,6 @@
 #include "state/settings.h"
 #include "state/system_language.h"
 #include "stores/store_connection.h"
-#include "tutorial/tutorial_overlay.h"
 #include "tutorial/tutorial_state.h"
 #include "ui/overlay_host.h"
 #include "ui/router.h"
@@ -33,6 +32,7 @@
 #include "ui/tv_safe_area.h"
 #include "widgets/controls_help.h"
 #include "widgets/icons.h"
+#include "widgets/tutorial_overlay.h"
 
 namespace morvane {
 

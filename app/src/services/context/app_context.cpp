@@ -127,7 +127,13 @@ ProgressNotifier& AppContext::progress() {
 
 SessionNotifier& AppContext::session() {
   if (!session_) {
-    session_ = std::make_unique<SessionNotifier>(*this);
+    session_ = std::make_unique<SessionNotifier>(SessionServices{
+        .engine = [this]() -> const GameEngine& { return engine(); },
+        .newSeed = [this] { return newSeed(); },
+        .saves = [this] { return saveRepositoryPtr(); },
+        .notices = [this]() -> Notices& { return notices(); },
+        .slotWritten = [this](const SlotMeta& meta) { slotWritten(meta); },
+    });
     // Sound first, as the step is felt; then what the step earned; the tutorial last, as it
     // may move on to a step that reads the progress.
     links_.push_back(session_->steps().listen([this](const SessionStep& step) {

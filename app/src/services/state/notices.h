@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QPointer>
-#include <QString>
 #include <functional>
 #include <string>
 #include <utility>
@@ -10,8 +9,6 @@
 #include "base/observable.h"
 
 namespace morvane {
-
-class AppContext;
 
 // Something that happened to the player's files that they must hear of once, in words: start-up
 // found it, or a game was resumed from what was left.
@@ -56,14 +53,10 @@ class Notices {
   std::vector<std::function<void()>> takeAfterClose() { return std::exchange(waiting_, {}); }
 
  private:
-
   State<std::vector<Notice>> pending_;
   std::vector<Notice> posted_;
   QPointer<QObject> showing_;                   // the open dialog
   std::vector<std::function<void()>> waiting_;  // to run once it has closed
 };
-
-// A notice in the language in use.
-QString noticeText(AppContext& context, const Notice& notice);
 
 }  // namespace morvane

@@ -7,11 +7,12 @@
 #include <exception>
 #include <mutex>
 
-#include "context/app_context.h"
+#include "engine/engine.h"
 #include "persistence/save_repository.h"
 #include "persistence/slot_meta.h"
 #include "platform/futures.h"
 #include "save/save_codec.h"
+#include "state/notices.h"
 
 namespace morvane {
 
@@ -28,12 +29,12 @@ std::optional<SaveFailure> saveFailureOf(const QFuture<void>& finished) {
   return std::nullopt;
 }
 
-SessionNotifier::SessionNotifier(AppContext& context)
-    : context_(context), chain_(QtFuture::makeReadyFuture()) {}
+SessionNotifier::SessionNotifier(SessionServices services)
+    : services_(std::move(services)), chain_(QtFuture::makeReadyFuture()) {}
 
 QFuture<void> SessionNotifier::start(const std::string& levelId) {
   try {
-    GameState state = context_.engine().newGame(levelId, context_.newSeed());
+    GameState state = services_.engine().newGame(levelId, services_.newSeed());
     return begin(levelId, std::move(state));
   } catch (const std::exception& e) {
     return failedFuture<void>(e.what());
@@ -42,7 +43,7 @@ QFuture<void> SessionNotifier::start(const std::string& levelId) {
 
 QFuture<void> SessionNotifier::startCustom(const Json& levelMap) {
   try {
-    GameState state = context_.engine().newCustomGame(levelMap, context_.newSeed());
+    GameState state = services_.engine().newCustomGame(levelMap, services_.newSeed());
     std::string slotId = state.levelId;
     return begin(std::move(slotId), std::move(state));
   } catch (const std::exception& e) {
@@ -61,7 +62,7 @@ QFuture<bool> SessionNotifier::resume(const std::string& slotId) {
   auto promise = std::make_shared<QPromise<bool>>();
   promise->start();
   whenFinished<SlotLoad>(
-      context_.saveRepository().loadSlot(slotId), this,
+      services_.saves()->loadSlot(slotId), this,
       [this, slotId, promise](const QFuture<SlotLoad>& loaded) {
         if (const auto error = failureOf(loaded)) {
           promise->setException(qtError(*error));
@@ -69,9 +70,9 @@ QFuture<bool> SessionNotifier::resume(const std::string& slotId) {
           SlotLoad load = loaded.result();
           // The player hears of a game that came back older than they left it, or not at all.
           if (load.fromBackup())
-            context_.notices().post(Notice{NoticeKind::slotFromBackup, slotId});
+            services_.notices().post(Notice{NoticeKind::slotFromBackup, slotId});
           else if (!load.save && load.exists)
-            context_.notices().post(Notice{NoticeKind::slotUnreadable, slotId});
+            services_.notices().post(Notice{NoticeKind::slotUnreadable, slotId});
           if (load.save)
             state_.set(GameSession{slotId,
                                    std::make_shared<const GameState>(std::move(load.save->state)),
@@ -86,7 +87,7 @@ QFuture<bool> SessionNotifier::resume(const std::string& slotId) {
 std::vector<Violation> SessionNotifier::dispatch(const Command& command) {
   if (!get()) return {Violation("noGame")};
   const GameSession current = *get();
-  const CommandResult result = context_.engine().apply(current.state, command);
+  const CommandResult result = services_.engine().apply(current.state, command);
   if (!result.accepted()) {
     steps_.publish(SessionStep{current.state.get(), *current.state, &command, &result.violations});
     return result.violations;
@@ -148,7 +149,7 @@ QFuture<void> SessionNotifier::save() {
 
   // The state is never changed in place, so encoding it can leave the window's thread: a late
   // game takes longer to encode than a frame lasts.
-  std::shared_ptr<SaveRepository> repository = context_.saveRepositoryPtr();
+  std::shared_ptr<SaveRepository> repository = services_.saves();
   auto write = [repository, pending] {
     std::shared_ptr<const GameState> state;
     std::vector<Command> commands;
@@ -222,7 +223,7 @@ QFuture<void> SessionNotifier::closeAndFlush() {
 void SessionNotifier::saveSucceeded(const SlotMeta& written) {
   if (saveFailure_.get()) saveFailure_.set(std::nullopt);
   // The list learns of the save without reading every slot again.
-  context_.slotWritten(written);
+  services_.slotWritten(written);
 }
 
 void SessionNotifier::saveFailed(const std::string& slotId, const SaveFailure& failure) {

@@ -3,6 +3,7 @@
 #include <QException>
 #include <QFuture>
 #include <QObject>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,7 +18,19 @@
 
 namespace morvane {
 
-class AppContext;
+class GameEngine;
+class Notices;
+class SaveRepository;
+
+// What the session asks of the app around it, each read when it is needed.
+struct SessionServices {
+  std::function<const GameEngine&()> engine;
+  std::function<int()> newSeed;  // for a new game
+  std::function<std::shared_ptr<SaveRepository>()> saves;
+  std::function<Notices&()> notices;
+  // A slot was just written with this summary.
+  std::function<void(const SlotMeta&)> slotWritten;
+};
 
 // The running game: its save slot, the current state (never changed in place) and every
 // command accepted since the game began.
@@ -78,7 +91,7 @@ class SessionNotifier : public QObject {
   Q_OBJECT
 
  public:
-  explicit SessionNotifier(AppContext& context);
+  explicit SessionNotifier(SessionServices services);
 
   State<std::optional<GameSession>>& state() { return state_; }
   const std::optional<GameSession>& get() const { return state_.get(); }
@@ -119,7 +132,7 @@ class SessionNotifier : public QObject {
 
   struct PendingSave;
 
-  AppContext& context_;
+  SessionServices services_;
   State<std::optional<GameSession>> state_;
   QFuture<void> chain_;
   std::shared_ptr<PendingSave> pending_;  // the last save requested

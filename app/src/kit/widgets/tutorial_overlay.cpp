@@ -1,4 +1,4 @@
-#include "tutorial/tutorial_overlay.h"
+#include "widgets/tutorial_overlay.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -47,13 +47,13 @@ QRegion regionOf(const QPainterPath& path) {
   return QRegion(path.toFillPolygon().toPolygon());
 }
 
-int mix(int a, int b, double t) {
+int between(int a, int b, double t) {
   return static_cast<int>(std::lround(a + (b - a) * t));
 }
 
-QColor mix(const QColor& a, const QColor& b, double t) {
-  return QColor(mix(a.red(), b.red(), t), mix(a.green(), b.green(), t), mix(a.blue(), b.blue(), t),
-                mix(a.alpha(), b.alpha(), t));
+QColor between(const QColor& a, const QColor& b, double t) {
+  return QColor(between(a.red(), b.red(), t), between(a.green(), b.green(), t),
+                between(a.blue(), b.blue(), t), between(a.alpha(), b.alpha(), t));
 }
 
 }  // namespace
@@ -288,11 +288,11 @@ void TutorialOverlay::surfaceStep() {
           : 1.0;
   const QRect& a = surfaceFrom_.place;
   const QRect& b = surfaceTo_.place;
-  const QRect place(mix(a.x(), b.x(), t), mix(a.y(), b.y(), t), mix(a.width(), b.width(), t),
-                    mix(a.height(), b.height(), t));
+  const QRect place(between(a.x(), b.x(), t), between(a.y(), b.y(), t),
+                    between(a.width(), b.width(), t), between(a.height(), b.height(), t));
   bubble_->setFixedSize(place.size());
   bubble_->move(place.topLeft());
-  bubble_->setColour(mix(surfaceFrom_.colour, surfaceTo_.colour, t));
+  bubble_->setColour(between(surfaceFrom_.colour, surfaceTo_.colour, t));
   // Only the bubble moved: Qt repaints where it was and where it is, and no more, so each of
   // its frames is drawn in time (a whole-window repaint a frame left the move unseen).
   updateMask(false);

@@ -1,4 +1,4 @@
-#include "tutorial/tutorial_overlay.h"
+#include "widgets/tutorial_overlay.h"
 
 #include <gtest/gtest.h>
 
