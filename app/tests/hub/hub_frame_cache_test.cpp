@@ -373,7 +373,7 @@ TEST_F(HubFrameCacheTest, HubFrame_ACityMadeReadyForANarrowerViewShowsItExactlyA
 
   both([narrow](HubGame& g) { g.resize(narrow); });
   QImage window = shownInWindow();
-  ASSERT_EQ(window.size(), narrow);
+  ASSERT_EQ(window.size(), narrow * cached->devicePixelRatio());
   EXPECT_NE(cached->zoom(), wideZoom);
   EXPECT_EQ(cached->rasterPasses(), ready) << "the frame rasterised pictures itself";
   HubWorld::frame(*drawn);
