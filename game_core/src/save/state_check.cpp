@@ -54,17 +54,6 @@ void history(std::size_t length, std::size_t limit, const std::string& record,
   }
 }
 
-// What a holding is worth at a price, in hundredths, must be an amount of money: a count
-// beyond that (or below zero) is none that play makes, and its value would leave the bounds
-// every sum of the game is held to.
-void holding(std::int64_t count, double worthOfOne, const std::string& record,
-             std::string_view key) {
-  const double worth = static_cast<double>(count) * worthOfOne;
-  if (count < 0 || !(worth <= static_cast<double>(StateCheck::kMaxMoney))) {
-    refuse(record + ": " + std::string(key) + " " + std::to_string(count) + " is out of range");
-  }
-}
-
 // A named record's name: its noun and what names it.
 template <typename R>
 std::string recordName(const R& r) {
@@ -75,6 +64,18 @@ std::string recordName(const R& r) {
     return std::string(R::kNoun) + " " + r.*by;
   } else {
     return where(R::kNoun, r.*by);
+  }
+}
+
+// What a holding is worth at a price, in hundredths, must be an amount of money: a count
+// beyond that (or below zero) is none that play makes, and its value would leave the bounds
+// every sum of the game is held to.
+template <typename R>
+void holding(const R& r, std::int64_t count, double worthOfOne, std::string_view key) {
+  const double worth = static_cast<double>(count) * worthOfOne;
+  if (count < 0 || !(worth <= static_cast<double>(StateCheck::kMaxMoney))) {
+    refuse(recordName(r) + ": " + std::string(key) + " " + std::to_string(count) +
+           " is out of range");
   }
 }
 
@@ -143,31 +144,31 @@ void checkFields(const R& r, const std::string& record, std::string_view listKey
   });
 }
 
-// What a player's records must agree on with the world and with each other.
+// What a player's records must agree on with the world and with each other. Records are
+// named only for a message, as there are many.
 void checkPlayer(const PlayerState& p, const WorldState& world) {
   for (const StockLot& l : p.stockLots) {
     // At the market's price; a lot of a security the world no longer prices at the least one.
     const auto stock = world.stocks.find(l.stockId);
     const std::int64_t price = stock == world.stocks.end() ? 1 : stock->second.price.value();
-    holding(l.shares, static_cast<double>(std::max<std::int64_t>(price, 1)), recordName(l),
-            "shares");
+    holding(l, l.shares, static_cast<double>(std::max<std::int64_t>(price, 1)), "shares");
   }
   for (const FundLot& l : p.fundLots) {
-    const std::string record = recordName(l);
     // Units are ten-thousandths, a value is units × NAV / 100 in hundredths.
     const auto fund = world.funds.find(l.fundId);
     const double nav = fund == world.funds.end() ? PlayBounds::kMinNav : fund->second.nav;
-    holding(l.units, nav / 100, record, "units");
+    holding(l, l.units, nav / 100, "units");
     // A lot of units has a value only where the world prices its fund.
-    if (l.units != 0 && !world.funds.contains(l.fundId)) refuse(record + " names no fund");
+    if (l.units != 0 && fund == world.funds.end()) refuse(recordName(l) + " names no fund");
   }
   for (const Sip& sip : p.sips) {
     if (!world.funds.contains(sip.fundId)) refuse(recordName(sip) + " names no fund");
   }
   for (const BondHolding& b : p.bonds) {
     // Its price walks the months to maturity.
-    inRange(b.maturityMonth - b.startMonth, 0, StateCheck::kMaxTermMonths, recordName(b),
-            "maturityMonth");
+    const std::int64_t term = b.maturityMonth - b.startMonth;
+    if (term < 0 || term > StateCheck::kMaxTermMonths)
+      inRange(term, 0, StateCheck::kMaxTermMonths, recordName(b), "maturityMonth");
   }
 }
 
