@@ -21,6 +21,10 @@ struct PlayBounds {
   static constexpr std::int64_t kMaxMonths = 1200;
   // A share's price in hundredths: ten billion a share.
   static constexpr std::int64_t kMaxPrice = 1000000000000;
+  // Share and ETF prices never fall below this many hundredths.
+  static constexpr std::int64_t kMinPrice = 10;
+  // Histories of prices and values keep at most this many months.
+  static constexpr std::size_t kHistoryLength = 60;
   static constexpr double kMinNav = 0.01;
   static constexpr double kMaxNav = 1e9;
   // The price level and the housing index.

@@ -19,10 +19,8 @@ namespace morvane {
 // named after its purpose and seeded with the month, and the order of draws is fixed by the
 // sorted id lists of the catalog.
 struct MarketEngine {
-  // Histories of prices and values keep at most this many months.
-  static constexpr std::size_t kHistoryLength = 60;
-  // Share and ETF prices never fall below this many hundredths.
-  static constexpr std::int64_t kMinPrice = 10;
+  static constexpr std::size_t kHistoryLength = PlayBounds::kHistoryLength;
+  static constexpr std::int64_t kMinPrice = PlayBounds::kMinPrice;
   static constexpr double kMinNav = PlayBounds::kMinNav;
 
   // The world of a new game under the given start regime (StateError "No element" for an

@@ -61,25 +61,6 @@ class MemberReader {
     require(key);
     return s_.readInt();
   }
-  std::int64_t integerOr(std::string_view key, std::int64_t fallback) {
-    return has(key) ? s_.readInt() : fallback;
-  }
-  std::optional<std::int64_t> optionalInteger(std::string_view key) {
-    if (!has(key)) return std::nullopt;
-    return s_.readInt();
-  }
-  Money money(std::string_view key) { return Money(integer(key)); }
-  Money moneyOr(std::string_view key, Money fallback) {
-    return Money(integerOr(key, fallback.value()));
-  }
-  Rate rate(std::string_view key) { return Rate(integer(key)); }
-  double real(std::string_view key) {
-    require(key);
-    return s_.readNumber();
-  }
-  double realOr(std::string_view key, double fallback) {
-    return has(key) ? s_.readNumber() : fallback;
-  }
   std::string text(std::string_view key) {
     require(key);
     return s_.readString();
@@ -87,9 +68,6 @@ class MemberReader {
   std::optional<std::string> optionalText(std::string_view key) {
     if (!has(key)) return std::nullopt;
     return s_.readString();
-  }
-  bool booleanOr(std::string_view key, bool fallback) {
-    return has(key) ? s_.readBool() : fallback;
   }
 
  private:
@@ -114,22 +92,8 @@ std::vector<T> listOf(JsonScanner& s, Read read) {
   return out;
 }
 
-template <typename T, typename Read>
-std::vector<T> listOr(MemberReader& m, JsonScanner& s, std::string_view key, Read read) {
-  return m.has(key) ? listOf<T>(s, read) : std::vector<T>();
-}
-
 std::vector<std::string> strings(JsonScanner& s) {
   return listOf<std::string>(s, [](JsonScanner& sc) { return sc.readString(); });
-}
-
-template <typename E, std::size_t N>
-E enumValue(JsonScanner& s, const std::array<std::string_view, N>& names) {
-  const std::string name = s.readString();
-  for (std::size_t i = 0; i < N; ++i) {
-    if (names[i] == name) return static_cast<E>(i);
-  }
-  unexpected();
 }
 
 LocalizedText localized(JsonScanner& s) {
@@ -144,10 +108,6 @@ LocalizedText localized(JsonScanner& s) {
     entries.emplace_back(language, s.readString());
   }
   return LocalizedText(std::move(entries));
-}
-
-LocalizedText localizedOr(MemberReader& m, JsonScanner& s, std::string_view key) {
-  return m.has(key) ? localized(s) : LocalizedText();
 }
 
 // An object keyed by data, keys strictly ascending as canonical JSON writes them (so none
@@ -166,6 +126,32 @@ void keyedObject(JsonScanner& s, Read read) {
   }
 }
 
+template <typename R>
+R record(JsonScanner& s);
+
+// A value of an object keyed by data.
+template <typename V>
+V keyedValue(JsonScanner& s) {
+  if constexpr (std::is_same_v<V, Money>) {
+    return Money(s.readInt());
+  } else if constexpr (std::is_same_v<V, std::string>) {
+    return s.readString();
+  } else {
+    return record<V>(s);
+  }
+}
+
+// A JSON object kept as it was read: the general parser makes its tree.
+Json keptTree(JsonScanner& s) {
+  need(s.peek() == '{');
+  const std::string_view text = s.skipValue();
+  try {
+    return parseJson(text);
+  } catch (const CoreError&) {
+    unexpected();
+  }
+}
+
 // A described record, its members asked for in the order of their keys.
 template <typename R>
 R record(JsonScanner& s) {
@@ -173,13 +159,39 @@ R record(JsonScanner& s) {
   R r;
   record_fields::forEachFieldByKey<R>([&](const auto& f) {
     using M = typename std::remove_cvref_t<decltype(f)>::Member;
+    using P = record_fields::PlainOfT<M>;
     using V = record_fields::ValueOfT<M>;
     M& out = r.*f.member;
-    if constexpr (record_fields::IsRecordList<M>::value) {
-      using T = typename M::value_type;
+    if constexpr (record_fields::IsRecordList<P>::value) {
+      using T = typename P::value_type;
       if (m.has(f.key)) out = listOf<T>(s, record<T>);
-    } else if constexpr (std::is_same_v<M, std::vector<std::string>>) {
+    } else if constexpr (record_fields::IsHeldList<P>::value) {
+      using T = typename record_fields::IsHeldList<P>::Element;
+      if (m.has(f.key)) {
+        out = listOf<typename P::value_type>(
+            s, [](JsonScanner& sc) { return std::make_shared<const T>(record<T>(sc)); });
+      }
+    } else if constexpr (std::is_same_v<P, std::vector<std::string>>) {
       if (m.has(f.key)) out = strings(s);
+    } else if constexpr (std::is_same_v<P, std::vector<Money>>) {
+      if (m.has(f.key)) out = listOf<Money>(s, [](JsonScanner& sc) { return Money(sc.readInt()); });
+    } else if constexpr (std::is_same_v<P, std::vector<double>>) {
+      if (m.has(f.key)) out = listOf<double>(s, [](JsonScanner& sc) { return sc.readNumber(); });
+    } else if constexpr (record_fields::IsKeyed<P>::value) {
+      using Value = typename record_fields::IsKeyed<P>::Value;
+      if (f.required) {
+        m.require(f.key);
+      } else if (!m.has(f.key)) {
+        return;
+      }
+      P map;
+      keyedObject(s, [&](const std::string& key) { map.emplace(key, keyedValue<Value>(s)); });
+      out = std::move(map);
+    } else if constexpr (record_fields::IsKeptTree<M>::value) {
+      if (m.has(f.key)) out = M::element_type::make(keptTree(s));
+    } else if constexpr (record_fields::Described<M>) {
+      m.require(f.key);
+      out = record<M>(s);
     } else {
       const auto value = [&]() -> V {
         if constexpr (std::is_same_v<V, std::int64_t>) {
@@ -194,6 +206,8 @@ R record(JsonScanner& s) {
           return s.readString();
         } else if constexpr (std::is_same_v<V, LocalizedText>) {
           return localized(s);
+        } else if constexpr (record_fields::Described<V>) {
+          return record<V>(s);
         } else {
           static_assert(std::is_enum_v<V>, "a field of a kind records do not hold");
           const std::string name = s.readString();
@@ -221,185 +235,10 @@ R record(JsonScanner& s) {
   return r;
 }
 
-// ---- World
-
-StockState stock(JsonScanner& s) {
-  MemberReader m(s);
-  StockState r;
-  r.eps = m.real("eps");
-  if (m.has("history"))
-    r.history = listOf<Money>(s, [](JsonScanner& sc) { return Money(sc.readInt()); });
-  r.price = m.money("price");
-  m.end();
-  return r;
-}
-
-FundState fund(JsonScanner& s) {
-  MemberReader m(s);
-  FundState r;
-  if (m.has("history"))
-    r.history = listOf<double>(s, [](JsonScanner& sc) { return sc.readNumber(); });
-  r.nav = m.real("nav");
-  m.end();
-  return r;
-}
-
-std::vector<double> reals(JsonScanner& s) {
-  return listOf<double>(s, [](JsonScanner& sc) { return sc.readNumber(); });
-}
-
-Listing listing(JsonScanner& s) {
-  MemberReader m(s);
-  Listing r;
-  r.auction = m.booleanOr("auction", false);
-  if (m.has("bids")) {
-    keyedObject(s, [&](const std::string& bidder) { r.bids.emplace(bidder, Money(s.readInt())); });
-  }
-  r.closesMonth = m.integerOr("closesMonth", 0);
-  r.id = m.integer("id");
-  r.listedMonth = m.integer("listedMonth");
-  r.price = m.money("price");
-  r.rent = m.money("rent");
-  r.typeId = m.text("typeId");
-  m.end();
-  return r;
-}
-
-PendingShock shock(JsonScanner& s) {
-  MemberReader m(s);
-  PendingShock r;
-  r.logReturn = m.real("logReturn");
-  r.target = m.text("target");
-  m.end();
-  return r;
-}
-
-WorldState world(JsonScanner& s) {
-  MemberReader m(s);
-  WorldState w;
-  w.cpi = m.real("cpi");
-  w.cpiAtYearStart = m.real("cpiAtYearStart");
-  w.creditStress = m.realOr("creditStress", 1.0);
-  m.require("funds");
-  {
-    std::map<std::string, FundState, std::less<>> funds;
-    keyedObject(s, [&](const std::string& id) { funds.emplace(id, fund(s)); });
-    w.funds = std::move(funds);
-  }
-  if (m.has("goldHistory")) w.goldHistory = reals(s);
-  w.goldPrice = m.realOr("goldPrice", 0.0);
-  w.housingIndex = m.realOr("housingIndex", 1.0);
-  if (m.has("indexHistory")) w.indexHistory = reals(s);
-  w.indexLevel = m.real("indexLevel");
-  w.inflationPct = m.real("inflationPct");
-  w.lastIndexReturn = m.real("lastIndexReturn");
-  w.listings = listOr<Listing>(m, s, "listings", listing);
-  w.nextRegimeId = m.text("nextRegimeId");
-  w.policyRatePct = m.real("policyRatePct");
-  w.regimeAge = m.integer("regimeAge");
-  w.regimeId = m.text("regimeId");
-  w.shocks = listOr<PendingShock>(m, s, "shocks", shock);
-  m.require("stocks");
-  {
-    std::map<std::string, StockState, std::less<>> stocks;
-    keyedObject(s, [&](const std::string& id) { stocks.emplace(id, stock(s)); });
-    w.stocks = std::move(stocks);
-  }
-  m.end();
-  return w;
-}
-
-// ---- Player
-
-PlayerState player(JsonScanner& s) {
-  MemberReader m(s);
-  PlayerState p;
-  p.boardSeats = listOr<BoardSeat>(m, s, "boardSeats", record<BoardSeat>);
-  p.bonds = listOr<BondHolding>(m, s, "bonds", record<BondHolding>);
-  p.businesses = listOr<OwnedBusiness>(m, s, "businesses", record<OwnedBusiness>);
-  if (m.has("card")) p.card = record<CreditCard>(s);
-  p.cash = m.money("cash");
-  if (m.has("choices")) {
-    keyedObject(s, [&](const std::string& event) { p.choices.emplace(event, s.readString()); });
-  }
-  if (m.has("completedCourses")) p.completedCourses = strings(s);
-  if (m.has("course")) p.course = record<CourseEnrollment>(s);
-  p.creditScore = m.integer("creditScore");
-  p.defaults = m.integer("defaults");
-  p.expenses = listOr<Expense>(m, s, "expenses", record<Expense>);
-  p.fds = listOr<FixedDeposit>(m, s, "fds", record<FixedDeposit>);
-  p.fundLots = listOr<FundLot>(m, s, "fundLots", record<FundLot>);
-  p.gainsLongTerm = m.moneyOr("gainsLongTerm", Money());
-  p.gainsShortTerm = m.moneyOr("gainsShortTerm", Money());
-  p.id = m.text("id");
-  p.jobTitle = localizedOr(m, s, "jobTitle");
-  p.journal = listOr<CashFlow>(m, s, "journal", record<CashFlow>);
-  p.journalStartCash = m.money("journalStartCash");
-  p.layoffMonthsLeft = m.integer("layoffMonthsLeft");
-  p.loans = listOr<Loan>(m, s, "loans", record<Loan>);
-  p.name = localizedOr(m, s, "name");
-  p.orders = listOr<TradeOrder>(m, s, "orders", record<TradeOrder>);
-  p.overdue = m.money("overdue");
-  p.pension = m.moneyOr("pension", Money());
-  p.policies = listOr<InsurancePolicy>(m, s, "policies", record<InsurancePolicy>);
-  p.properties = listOr<Property>(m, s, "properties", record<Property>);
-  p.raisePct = m.real("raisePct");
-  p.rds = listOr<RecurringDeposit>(m, s, "rds", record<RecurringDeposit>);
-  p.salary = m.money("salary");
-  p.salaryChanges = listOr<SalaryChange>(m, s, "salaryChanges", record<SalaryChange>);
-  p.sips = listOr<Sip>(m, s, "sips", record<Sip>);
-  m.require("stats");
-  p.stats = record<PlayerStats>(s);
-  p.stockLots = listOr<StockLot>(m, s, "stockLots", record<StockLot>);
-  p.wellbeing = m.integerOr("wellbeing", 60);
-  m.end();
-  return p;
-}
-
-// ---- Decisions, news, reports
-
-std::shared_ptr<const MonthReport> report(JsonScanner& s) {
-  return std::make_shared<const MonthReport>(record<MonthReport>(s));
-}
-
 GameState state(JsonScanner& s) {
-  MemberReader m(s);
-  GameState g;
-  if (m.has("customLevel")) {
-    need(s.peek() == '{');
-    const std::string_view map = s.skipValue();
-    Json parsed;
-    try {
-      parsed = parseJson(map);
-    } catch (const CoreError&) {
-      unexpected();
-    }
-    g.customLevel = CustomLevel::make(std::move(parsed));
-  }
-  g.decisions = listOr<PendingDecision>(m, s, "decisions", record<PendingDecision>);
-  g.endReason = m.optionalText("endReason");
-  g.levelId = m.text("levelId");
-  g.month = m.integer("month");
-  if (m.has("netWorthHistory")) {
-    g.netWorthHistory = listOf<Money>(s, [](JsonScanner& sc) { return Money(sc.readInt()); });
-  }
-  g.news = listOr<NewsItem>(m, s, "news", record<NewsItem>);
-  g.nextId = m.integer("nextId");
-  g.players = listOr<PlayerState>(m, s, "players", player);
-  if (m.has("reports")) {
-    g.reports = listOf<std::shared_ptr<const MonthReport>>(s, report);
-  }
-  g.schemaVersion = m.integer("schemaVersion");
+  GameState g = record<GameState>(s);
   // An older layout goes through the migrations of the general reader.
   need(g.schemaVersion == GameState::kSchemaVersion);
-  g.seed = m.integer("seed");
-  g.stars = m.integer("stars");
-  m.require("status");
-  g.status = enumValue<GameStatus>(s, kGameStatusNames);
-  if (m.has("unlocks")) g.unlocks = strings(s);
-  m.require("world");
-  g.world = world(s);
-  m.end();
   return g;
 }
 

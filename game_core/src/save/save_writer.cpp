@@ -37,10 +37,7 @@ class MemberWriter {
   }
 
   void integer(std::string_view name, std::int64_t v) { appendInt(key(name), v); }
-  void money(std::string_view name, Money v) { appendInt(key(name), v.value()); }
-  void real(std::string_view name, double v) { appendReal(key(name), v); }
   void text(std::string_view name, std::string_view v) { appendJsonString(key(name), v); }
-  void boolean(std::string_view name, bool v) { key(name) += v ? "true" : "false"; }
 
  private:
   std::string& out_;
@@ -104,59 +101,8 @@ void writeReals(std::string& out, const std::vector<double>& list) {
   writeList(out, list, [](std::string& o, double d) { appendReal(o, d); });
 }
 
-// A described record, its members in the order of their keys; an absent optional is left out.
-template <typename R>
-void writeRecord(std::string& out, const R& r) {
-  MemberWriter m(out);
-  record_fields::forEachFieldByKey<R>([&](const auto& f) {
-    using M = typename std::remove_cvref_t<decltype(f)>::Member;
-    const M& v = r.*f.member;
-    const auto put = [&](const auto& value) {
-      using V = std::remove_cvref_t<decltype(value)>;
-      std::string& o = m.key(f.key);
-      if constexpr (std::is_same_v<V, Money> || std::is_same_v<V, Rate>) {
-        appendInt(o, value.value());
-      } else if constexpr (std::is_same_v<V, std::int64_t>) {
-        appendInt(o, value);
-      } else if constexpr (std::is_same_v<V, double>) {
-        appendReal(o, value);
-      } else if constexpr (std::is_same_v<V, bool>) {
-        o += value ? "true" : "false";
-      } else if constexpr (std::is_same_v<V, std::string>) {
-        appendJsonString(o, value);
-      } else if constexpr (std::is_same_v<V, LocalizedText>) {
-        writeText(o, value);
-      } else if constexpr (record_fields::IsRecordList<V>::value) {
-        writeList(o, value, writeRecord<typename V::value_type>);
-      } else if constexpr (std::is_same_v<V, std::vector<std::string>>) {
-        writeStrings(o, value);
-      } else {
-        static_assert(std::is_enum_v<V>, "a field of a kind records do not hold");
-        appendJsonString(o, f.nameOf(value));
-      }
-    };
-    if constexpr (record_fields::IsOptional<M>::value) {
-      if (v) put(*v);
-    } else {
-      put(v);
-    }
-  });
-}
-
-// ---- World
-
-void writeStock(std::string& out, const StockState& s) {
-  MemberWriter m(out);
-  m.real("eps", s.eps);
-  writeMoneys(m.key("history"), s.history);
-  m.money("price", s.price);
-}
-
-void writeFund(std::string& out, const FundState& s) {
-  MemberWriter m(out);
-  writeReals(m.key("history"), s.history);
-  m.real("nav", s.nav);
-}
+template <typename V>
+void writeKeyedValue(std::string& out, const V& value);
 
 template <typename V, typename Write>
 void writeMap(std::string& out, const std::map<std::string, V, std::less<>>& map, Write write) {
@@ -170,114 +116,71 @@ void writeMap(std::string& out, const std::map<std::string, V, std::less<>>& map
     write(m.textKey(id), *value);
 }
 
-void writeListing(std::string& out, const Listing& l) {
+// A described record, its members in the order of their keys; an absent optional, and a field
+// written only when it holds something, are left out.
+template <typename R>
+void writeRecord(std::string& out, const R& r) {
   MemberWriter m(out);
-  if (l.auction) m.boolean("auction", true);
-  if (!l.bids.empty()) {
-    writeMap(m.key("bids"), l.bids, [](std::string& o, Money bid) { appendInt(o, bid.value()); });
-  }
-  if (l.auction) m.integer("closesMonth", l.closesMonth);
-  m.integer("id", l.id);
-  m.integer("listedMonth", l.listedMonth);
-  m.money("price", l.price);
-  m.money("rent", l.rent);
-  m.text("typeId", l.typeId);
-}
-
-void writeWorld(std::string& out, const WorldState& w) {
-  MemberWriter m(out);
-  m.real("cpi", w.cpi);
-  m.real("cpiAtYearStart", w.cpiAtYearStart);
-  m.real("creditStress", w.creditStress);
-  writeMap(m.key("funds"), w.funds.get(), writeFund);
-  writeReals(m.key("goldHistory"), w.goldHistory);
-  m.real("goldPrice", w.goldPrice);
-  m.real("housingIndex", w.housingIndex);
-  writeReals(m.key("indexHistory"), w.indexHistory);
-  m.real("indexLevel", w.indexLevel);
-  m.real("inflationPct", w.inflationPct);
-  m.real("lastIndexReturn", w.lastIndexReturn);
-  writeList(m.key("listings"), w.listings, writeListing);
-  m.text("nextRegimeId", w.nextRegimeId);
-  m.real("policyRatePct", w.policyRatePct);
-  m.integer("regimeAge", w.regimeAge);
-  m.text("regimeId", w.regimeId);
-  writeList(m.key("shocks"), w.shocks, [](std::string& o, const PendingShock& s) {
-    MemberWriter shock(o);
-    shock.real("logReturn", s.logReturn);
-    shock.text("target", s.target);
+  record_fields::forEachFieldByKey<R>([&](const auto& f) {
+    using M = typename std::remove_cvref_t<decltype(f)>::Member;
+    if (!f.writtenFor(r)) return;
+    const M& v = r.*f.member;
+    const auto put = [&](const auto& value) {
+      using V = record_fields::PlainOfT<std::remove_cvref_t<decltype(value)>>;
+      const V& plain = value;
+      std::string& o = m.key(f.key);
+      if constexpr (std::is_same_v<V, Money> || std::is_same_v<V, Rate>) {
+        appendInt(o, plain.value());
+      } else if constexpr (std::is_same_v<V, std::int64_t>) {
+        appendInt(o, plain);
+      } else if constexpr (std::is_same_v<V, double>) {
+        appendReal(o, plain);
+      } else if constexpr (std::is_same_v<V, bool>) {
+        o += plain ? "true" : "false";
+      } else if constexpr (std::is_same_v<V, std::string>) {
+        appendJsonString(o, plain);
+      } else if constexpr (std::is_same_v<V, LocalizedText>) {
+        writeText(o, plain);
+      } else if constexpr (record_fields::Described<V>) {
+        writeRecord(o, plain);
+      } else if constexpr (record_fields::IsRecordList<V>::value) {
+        writeList(o, plain, writeRecord<typename V::value_type>);
+      } else if constexpr (record_fields::IsHeldList<V>::value) {
+        writeList(o, plain, [](std::string& to, const auto& held) { writeRecord(to, *held); });
+      } else if constexpr (std::is_same_v<V, std::vector<std::string>>) {
+        writeStrings(o, plain);
+      } else if constexpr (std::is_same_v<V, std::vector<Money>>) {
+        writeMoneys(o, plain);
+      } else if constexpr (std::is_same_v<V, std::vector<double>>) {
+        writeReals(o, plain);
+      } else if constexpr (record_fields::IsKeyed<V>::value) {
+        writeMap(o, plain, writeKeyedValue<typename record_fields::IsKeyed<V>::Value>);
+      } else if constexpr (record_fields::IsKeptTree<V>::value) {
+        appendCanonicalJson(o, plain->map());
+      } else {
+        static_assert(std::is_enum_v<V>, "a field of a kind records do not hold");
+        appendJsonString(o, f.nameOf(plain));
+      }
+    };
+    if constexpr (record_fields::IsKeptTree<M>::value) {
+      if (v) put(v);
+    } else if constexpr (record_fields::IsOptional<M>::value) {
+      if (v) put(*v);
+    } else {
+      put(v);
+    }
   });
-  writeMap(m.key("stocks"), w.stocks.get(), writeStock);
 }
 
-// ---- Player
-
-void writePlayer(std::string& out, const PlayerState& p) {
-  MemberWriter m(out);
-  if (!p.boardSeats.empty()) writeList(m.key("boardSeats"), p.boardSeats, writeRecord<BoardSeat>);
-  writeList(m.key("bonds"), p.bonds, writeRecord<BondHolding>);
-  writeList(m.key("businesses"), p.businesses, writeRecord<OwnedBusiness>);
-  if (p.card) writeRecord(m.key("card"), *p.card);
-  m.money("cash", p.cash);
-  if (!p.choices.empty()) {
-    writeMap(m.key("choices"), p.choices,
-             [](std::string& o, const std::string& option) { appendJsonString(o, option); });
+template <typename V>
+void writeKeyedValue(std::string& out, const V& value) {
+  if constexpr (std::is_same_v<V, Money>) {
+    appendInt(out, value.value());
+  } else if constexpr (std::is_same_v<V, std::string>) {
+    appendJsonString(out, value);
+  } else {
+    writeRecord(out, value);
   }
-  if (!p.completedCourses.empty()) writeStrings(m.key("completedCourses"), p.completedCourses);
-  if (p.course) writeRecord(m.key("course"), *p.course);
-  m.integer("creditScore", p.creditScore);
-  m.integer("defaults", p.defaults);
-  writeList(m.key("expenses"), p.expenses, writeRecord<Expense>);
-  writeList(m.key("fds"), p.fds, writeRecord<FixedDeposit>);
-  writeList(m.key("fundLots"), p.fundLots, writeRecord<FundLot>);
-  m.money("gainsLongTerm", p.gainsLongTerm);
-  m.money("gainsShortTerm", p.gainsShortTerm);
-  m.text("id", p.id);
-  writeText(m.key("jobTitle"), p.jobTitle);
-  writeList(m.key("journal"), p.journal, writeRecord<CashFlow>);
-  m.money("journalStartCash", p.journalStartCash);
-  m.integer("layoffMonthsLeft", p.layoffMonthsLeft);
-  writeList(m.key("loans"), p.loans, writeRecord<Loan>);
-  writeText(m.key("name"), p.name);
-  writeList(m.key("orders"), p.orders, writeRecord<TradeOrder>);
-  m.money("overdue", p.overdue);
-  if (!p.pension.isZero()) m.money("pension", p.pension);
-  writeList(m.key("policies"), p.policies, writeRecord<InsurancePolicy>);
-  writeList(m.key("properties"), p.properties, writeRecord<Property>);
-  m.real("raisePct", p.raisePct);
-  writeList(m.key("rds"), p.rds, writeRecord<RecurringDeposit>);
-  m.money("salary", p.salary);
-  if (!p.salaryChanges.empty()) {
-    writeList(m.key("salaryChanges"), p.salaryChanges, writeRecord<SalaryChange>);
-  }
-  writeList(m.key("sips"), p.sips, writeRecord<Sip>);
-  writeRecord(m.key("stats"), p.stats);
-  writeList(m.key("stockLots"), p.stockLots, writeRecord<StockLot>);
-  m.integer("wellbeing", p.wellbeing);
-}
-
-// ---- Decisions, news, reports
-
-void writeState(std::string& out, const GameState& s) {
-  MemberWriter m(out);
-  if (s.customLevel) appendCanonicalJson(m.key("customLevel"), s.customLevel->map());
-  writeList(m.key("decisions"), s.decisions, writeRecord<PendingDecision>);
-  if (s.endReason) m.text("endReason", *s.endReason);
-  m.text("levelId", s.levelId);
-  m.integer("month", s.month);
-  writeMoneys(m.key("netWorthHistory"), s.netWorthHistory);
-  writeList(m.key("news"), s.news, writeRecord<NewsItem>);
-  m.integer("nextId", s.nextId);
-  writeList(m.key("players"), s.players, writePlayer);
-  writeList(
-      m.key("reports"), s.reports,
-      [](std::string& o, const std::shared_ptr<const MonthReport>& r) { writeRecord(o, *r); });
-  m.integer("schemaVersion", s.schemaVersion);
-  m.integer("seed", s.seed);
-  m.integer("stars", s.stars);
-  m.text("status", nameOf(s.status));
-  writeStrings(m.key("unlocks"), s.unlocks);
-  writeWorld(m.key("world"), s.world);
 }
 
 // ---- Commands
@@ -337,7 +240,7 @@ void writeSave(std::string& out, const SaveGame& save) {
   m.text("format", SaveCodec::kFormat);
   if (save.savedAt) m.text("savedAt", *save.savedAt);
   m.integer("schemaVersion", SaveCodec::kSchemaVersion);
-  writeState(m.key("state"), save.state);
+  writeRecord(m.key("state"), save.state);
 }
 
 }  // namespace morvane

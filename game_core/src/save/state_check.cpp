@@ -37,13 +37,6 @@ void inRange(std::int64_t v, std::int64_t low, std::int64_t high, const std::str
   }
 }
 
-void month(std::int64_t v, const std::string& record, std::string_view key) {
-  inRange(v, -StateCheck::kMaxMonth, StateCheck::kMaxMonth, record, key);
-}
-void count(std::int64_t v, const std::string& record, std::string_view key) {
-  inRange(v, -StateCheck::kMaxCount, StateCheck::kMaxCount, record, key);
-}
-
 // A real that must be finite and, where a rule divides by it or takes its logarithm, within
 // the bounds that keep a month's results finite.
 void real(double v, double low, double high, const std::string& record, std::string_view key) {
@@ -52,168 +45,131 @@ void real(double v, double low, double high, const std::string& record, std::str
   }
 }
 
-void finite(double v, const std::string& record, std::string_view key) {
-  real(v, -1e300, 1e300, record, key);
-}
-
-// The market keeps a fixed number of months of every history.
-void history(std::size_t length, const std::string& record, std::string_view key) {
-  if (length > MarketEngine::kHistoryLength) {
+// Play keeps a fixed number of months of every history, and of reports.
+void history(std::size_t length, std::size_t limit, const std::string& record,
+             std::string_view key) {
+  if (length > limit) {
     refuse(record + ": " + std::string(key) + " holds " + std::to_string(length) +
            " entries, more than play keeps");
+  }
+}
+
+// A named record's name: its noun and what names it.
+template <typename R>
+std::string recordName(const R& r) {
+  constexpr auto by = record_fields::namingMember<R>();
+  if constexpr (std::is_null_pointer_v<std::remove_const_t<decltype(by)>>) {
+    return std::string(R::kNoun);
+  } else if constexpr (std::is_same_v<std::remove_cvref_t<decltype(r.*by)>, std::string>) {
+    return std::string(R::kNoun) + " " + r.*by;
+  } else {
+    return where(R::kNoun, r.*by);
   }
 }
 
 // What a holding is worth at a price, in hundredths, must be an amount of money: a count
 // beyond that (or below zero) is none that play makes, and its value would leave the bounds
 // every sum of the game is held to.
-void holding(std::int64_t count, double worthOfOne, const std::string& record,
-             std::string_view key) {
+template <typename R>
+void holding(const R& r, std::int64_t count, double worthOfOne, std::string_view key) {
   const double worth = static_cast<double>(count) * worthOfOne;
   if (count < 0 || !(worth <= static_cast<double>(StateCheck::kMaxMoney))) {
-    refuse(record + ": " + std::string(key) + " " + std::to_string(count) + " is out of range");
+    refuse(recordName(r) + ": " + std::string(key) + " " + std::to_string(count) +
+           " is out of range");
   }
 }
 
-// The bounds a described record's fields are held to, in the order they are listed.
 template <typename R>
-void checkFields(const R& r, const std::string& record) {
+void checkFields(const R& r, const std::string& record, std::string_view listKey = {});
+
+// A record inside another: a named one under its own name, else as part of its holder.
+template <typename R>
+void checkInner(const R& r, const std::string& holder, std::string_view listKey) {
+  if constexpr (!record_fields::holdsBounds<R>()) {
+    return;
+  } else if constexpr (record_fields::Named<R>) {
+    checkFields(r, recordName(r));
+  } else {
+    checkFields(r, holder, listKey);
+  }
+}
+
+// The bounds a described record's fields are held to, in the order they are listed, and those
+// of the records it holds. The entries of a list of records without a noun of their own are
+// named for the holder, under the list's key.
+template <typename R>
+void checkFields(const R& r, const std::string& record, std::string_view listKey) {
   record_fields::forEachField<R>([&](const auto& f) {
     using M = typename std::remove_cvref_t<decltype(f)>::Member;
-    if (!f.bounded) return;
+    using P = record_fields::PlainOfT<M>;
+    const std::string_view key = listKey.empty() ? f.key : listKey;
     const M& v = r.*f.member;
     if constexpr (std::is_same_v<M, std::int64_t>) {
-      inRange(v, f.low, f.high, record, f.key);
+      if (f.bounded) inRange(v, f.low, f.high, record, key);
     } else if constexpr (std::is_same_v<M, std::optional<std::int64_t>>) {
-      if (v) inRange(*v, f.low, f.high, record, f.key);
-    } else if constexpr (std::is_same_v<M, Rate>) {
-      inRange(v.value(), f.low, f.high, record, f.key);
+      if (f.bounded && v) inRange(*v, f.low, f.high, record, key);
+    } else if constexpr (std::is_same_v<M, Rate> || std::is_same_v<M, Money>) {
+      if (f.bounded) inRange(v.value(), f.low, f.high, record, key);
     } else if constexpr (std::is_same_v<M, double>) {
-      real(v, f.realLow, f.realHigh, record, f.key);
+      if (f.bounded) real(v, f.realLow, f.realHigh, record, key);
+    } else if constexpr (record_fields::Described<M>) {
+      checkInner(v, record, {});
+    } else if constexpr (record_fields::IsOptional<M>::value &&
+                         record_fields::Described<record_fields::ValueOfT<M>>) {
+      if (v) checkInner(*v, record, {});
+    } else if constexpr (record_fields::IsList<P>::value) {
+      const P& list = v;
+      if (f.maxLength != 0) history(list.size(), f.maxLength, record, key);
+      if constexpr (std::is_same_v<P, std::vector<double>>) {
+        if (f.bounded) {
+          for (const double x : list)
+            real(x, f.realLow, f.realHigh, record, key);
+        }
+      } else if constexpr (record_fields::IsRecordList<P>::value) {
+        for (const auto& e : list)
+          checkInner(e, record, f.key);
+      } else if constexpr (record_fields::IsHeldList<P>::value) {
+        for (const auto& held : list)
+          checkInner(*held, record, f.key);
+      }
+    } else if constexpr (record_fields::IsKeyed<P>::value) {
+      using V = typename record_fields::IsKeyed<P>::Value;
+      if constexpr (record_fields::Described<V>) {
+        if constexpr (record_fields::holdsBounds<V>()) {
+          for (const auto& [id, entry] : static_cast<const P&>(v))
+            checkFields(entry, std::string(V::kNoun) + " " + id);
+        }
+      }
     }
   });
 }
 
-// A described record named by its noun and its number.
-template <typename R>
-std::string recordName(const R& r) {
-  if constexpr (std::is_same_v<std::remove_cvref_t<decltype(r.id)>, std::string>) {
-    return std::string(R::kNoun) + " " + r.id;
-  } else {
-    return where(R::kNoun, r.id);
-  }
-}
-
-void checkWorld(const WorldState& w) {
-  const std::string world = "world";
-  // Rates and inflation beyond these would let the price level or a yield leave the reals.
-  real(w.policyRatePct, -100, 1000, world, "policyRatePct");
-  real(w.inflationPct, -100, 1000, world, "inflationPct");
-  // Play keeps the price level, the housing index, gold, prices, earnings and fund values
-  // within its bounds; a save beyond them is not one that play made.
-  real(w.cpi, PlayBounds::kMinLevel, PlayBounds::kMaxLevel, world, "cpi");
-  real(w.cpiAtYearStart, PlayBounds::kMinLevel, PlayBounds::kMaxLevel, world, "cpiAtYearStart");
-  // Whether the level agrees with the prices needs the content (playableWith).
-  real(w.indexLevel, StateCheck::kMinIndexLevel, 1e15, world, "indexLevel");
-  real(w.lastIndexReturn, -1e30, 1e30, world, "lastIndexReturn");
-  real(w.housingIndex, PlayBounds::kMinLevel, PlayBounds::kMaxLevel, world, "housingIndex");
-  // 0 is a world whose gold is not yet priced.
-  real(w.goldPrice, 0, PlayBounds::kMaxGold, world, "goldPrice");
-  real(w.creditStress, 0, 1e6, world, "creditStress");
-  count(w.regimeAge, world, "regimeAge");
-  history(w.indexHistory.size(), world, "indexHistory");
-  for (double v : w.indexHistory)
-    finite(v, world, "indexHistory");
-  history(w.goldHistory.size(), world, "goldHistory");
-  for (double v : w.goldHistory)
-    finite(v, world, "goldHistory");
-  for (const auto& [id, s] : w.stocks) {
-    const std::string record = "stock " + id;
-    history(s.history.size(), record, "history");
-    // A price at or below zero has no logarithm for the next month's move.
-    inRange(s.price.value(), 1, PlayBounds::kMaxPrice, record, "price");
-    real(s.eps, -PlayBounds::kMaxEps, PlayBounds::kMaxEps, record, "eps");
-  }
-  for (const auto& [id, f] : w.funds) {
-    const std::string record = "fund " + id;
-    real(f.nav, PlayBounds::kMinNav, PlayBounds::kMaxNav, record, "nav");
-    history(f.history.size(), record, "history");
-    for (double v : f.history)
-      finite(v, record, "history");
-  }
-  for (const PendingShock& shock : w.shocks)
-    real(shock.logReturn, -5, 5, "shock " + shock.target, "logReturn");
-  for (const Listing& l : w.listings) {
-    const std::string record = where("listing", l.id);
-    month(l.listedMonth, record, "listedMonth");
-    month(l.closesMonth, record, "closesMonth");
-  }
-}
-
+// What a player's records must agree on with the world and with each other. Records are
+// named only for a message, as there are many.
 void checkPlayer(const PlayerState& p, const WorldState& world) {
-  const std::string player = "player " + p.id;
-  real(p.raisePct, -100, 1000, player, "raisePct");
-  count(p.layoffMonthsLeft, player, "layoffMonthsLeft");
-  count(p.creditScore, player, "creditScore");
-  count(p.defaults, player, "defaults");
-  count(p.wellbeing, player, "wellbeing");
-  checkFields(p.stats, player);
-
-  for (const Expense& e : p.expenses)
-    checkFields(e, recordName(e));
   for (const StockLot& l : p.stockLots) {
-    const std::string record = recordName(l);
     // At the market's price; a lot of a security the world no longer prices at the least one.
     const auto stock = world.stocks.find(l.stockId);
     const std::int64_t price = stock == world.stocks.end() ? 1 : stock->second.price.value();
-    holding(l.shares, static_cast<double>(std::max<std::int64_t>(price, 1)), record, "shares");
-    checkFields(l, record);
+    holding(l, l.shares, static_cast<double>(std::max<std::int64_t>(price, 1)), "shares");
   }
   for (const FundLot& l : p.fundLots) {
-    const std::string record = recordName(l);
-    checkFields(l, record);
     // Units are ten-thousandths, a value is units × NAV / 100 in hundredths.
     const auto fund = world.funds.find(l.fundId);
     const double nav = fund == world.funds.end() ? PlayBounds::kMinNav : fund->second.nav;
-    holding(l.units, nav / 100, record, "units");
+    holding(l, l.units, nav / 100, "units");
     // A lot of units has a value only where the world prices its fund.
-    if (l.units != 0 && !world.funds.contains(l.fundId)) refuse(record + " names no fund");
+    if (l.units != 0 && fund == world.funds.end()) refuse(recordName(l) + " names no fund");
   }
   for (const Sip& sip : p.sips) {
-    const std::string record = recordName(sip);
-    checkFields(sip, record);
-    if (!world.funds.contains(sip.fundId)) refuse(record + " names no fund");
+    if (!world.funds.contains(sip.fundId)) refuse(recordName(sip) + " names no fund");
   }
-  for (const FixedDeposit& d : p.fds)
-    checkFields(d, recordName(d));
-  for (const RecurringDeposit& d : p.rds)
-    checkFields(d, recordName(d));
-  for (const Loan& l : p.loans)
-    checkFields(l, recordName(l));
-  if (p.card) checkFields(*p.card, std::string(CreditCard::kNoun));
-  for (const InsurancePolicy& policy : p.policies)
-    checkFields(policy, recordName(policy));
-  if (p.course) checkFields(*p.course, std::string(CourseEnrollment::kNoun));
-  for (const Property& property : p.properties)
-    checkFields(property, recordName(property));
-  for (const OwnedBusiness& b : p.businesses)
-    checkFields(b, recordName(b));
   for (const BondHolding& b : p.bonds) {
-    const std::string record = recordName(b);
-    checkFields(b, record);
     // Its price walks the months to maturity.
-    inRange(b.maturityMonth - b.startMonth, 0, StateCheck::kMaxTermMonths, record, "maturityMonth");
+    const std::int64_t term = b.maturityMonth - b.startMonth;
+    if (term < 0 || term > StateCheck::kMaxTermMonths)
+      inRange(term, 0, StateCheck::kMaxTermMonths, recordName(b), "maturityMonth");
   }
-  for (const TradeOrder& o : p.orders)
-    checkFields(o, recordName(o));
-  for (const SalaryChange& c : p.salaryChanges) {
-    // Taking a change back divides by 1 + pct / 100.
-    if (!(c.pct > -100)) refuse(player + ": a salary change of " + formatNumber(c.pct) + " %");
-    real(c.pct, -100, 1000, player, "salaryChanges");
-    count(c.monthsLeft, player, "salaryChanges");
-  }
-  for (const BoardSeat& seat : p.boardSeats)
-    checkFields(seat, std::string(BoardSeat::kNoun) + " " + seat.stockId);
 }
 
 // Every numbered record takes its id from the one counter, so no id repeats and none is at
@@ -316,20 +272,21 @@ void StateCheck::playable(const GameState& s) {
   if (!hasP1) throw FormatError("Save has no player \"p1\"");
   if (s.customLevel) s.customLevel->level();
 
-  inRange(s.month, 1, kMaxMonth, "state", "month");
-  inRange(s.nextId, 1, kMaxUnits, "state", "nextId");
-  inRange(s.stars, 0, 3, "state", "stars");
-  // One report a month, the oldest dropped beyond those kept; one net worth a month.
-  if (s.reports.size() > PlayBounds::kReportsKept) {
-    refuse("state: reports holds " + std::to_string(s.reports.size()) +
-           " entries, more than play keeps");
+  // Taking a salary change back divides by 1 + pct / 100: a change that cannot be taken back
+  // is named as such before the bounds of its fields.
+  for (const PlayerState& p : s.players) {
+    for (const SalaryChange& c : p.salaryChanges) {
+      if (!(c.pct > -100))
+        refuse(recordName(p) + ": a salary change of " + formatNumber(c.pct) + " %");
+    }
   }
+  checkFields(s, recordName(s));
+  // One net worth a month.
   if (s.netWorthHistory.size() > static_cast<std::size_t>(s.month) + 1) {
     refuse("state: netWorthHistory holds " + std::to_string(s.netWorthHistory.size()) +
            " entries for month " + std::to_string(s.month));
   }
   checkIds(s);
-  checkWorld(s.world);
   for (const PlayerState& p : s.players)
     checkPlayer(p, s.world);
   amounts(s);

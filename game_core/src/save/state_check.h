@@ -25,17 +25,15 @@ struct StateCheck {
   // Counters: instalments, missed payments, months left, defaults, credit score, wellbeing.
   static constexpr std::int64_t kMaxCount = record_fields::kMaxCount;
   // Shares of a lot and the id counter, far below the 64-bit limit.
-  static constexpr std::int64_t kMaxUnits = 1000000000000000000;
+  static constexpr std::int64_t kMaxUnits = record_fields::kMaxUnits;
   // Amounts of money in hundredths, either sign: where play stops them.
   static constexpr std::int64_t kMaxMoney = PlayBounds::kMaxMoney;
   // How far, as a log return, the news of the month that begins may have moved a company's
   // price since the market set the index level from it (at most 0.06 for the company's own
   // item and 0.025 for its sector's).
   static constexpr double kNewsMove = 0.1;
-  // The lowest index level content can reach: one company held at the floor price after
-  // starting at the highest (half of it, for the rounding of the mean).
-  static constexpr double kMinIndexLevel =
-      1000.0 * MarketEngine::kMinPrice / PlayBounds::kMaxPrice / 2;
+  // The lowest index level content can reach.
+  static constexpr double kMinIndexLevel = WorldState::kMinIndexLevel;
 
   // What needs no content: the player "p1", ids, numbers, and the references within the state
   // that rules follow (fund lots and plans name funds the world prices); a custom game's level

@@ -62,77 +62,111 @@ auto* walked(List& list, const std::remove_const_t<List>* before) {
   return before && list.sharesWith(*before) ? static_cast<Container*>(nullptr) : &open(list);
 }
 
-// The record a described record's amounts belong to: its noun and, where it has one, its id.
-template <typename Rec>
-AmountRecord recordOf(const Rec& r) {
-  if constexpr (requires { r.id; }) {
-    return AmountRecord(Rec::kNoun, r.id);
+// The container of a member to walk: a shared one unless still the very one of `before`.
+template <typename M>
+auto* opened(M& member, const std::remove_const_t<M>* before) {
+  if constexpr (requires { member.sharesWith(member); }) {
+    return walked(member, before);
   } else {
-    return AmountRecord(Rec::kNoun);
+    return &member;
   }
 }
 
-// Every amount of money of a described record, in the order its fields are listed.
+// A named record's name: its noun and, where it has one, what names it.
+template <typename Rec>
+AmountRecord nameOf(const Rec& r) {
+  constexpr auto by = record_fields::namingMember<Rec>();
+  if constexpr (std::is_null_pointer_v<std::remove_const_t<decltype(by)>>) {
+    return AmountRecord(Rec::kNoun);
+  } else {
+    return AmountRecord(Rec::kNoun, r.*by);
+  }
+}
+
 template <typename Rec, typename Visit>
-void recordAmounts(Rec& r, Visit& visit) {
-  const AmountRecord record = recordOf(r);
-  record_fields::forEachMoney(
-      r, [&](auto& amount, std::string_view key) { visit(amount, record, key); });
+void walk(Rec& r, const AmountRecord& name, std::string_view listKey, Visit& visit,
+          const std::remove_const_t<Rec>* before);
+
+// A record inside another: a named one under its own name, else as part of its holder.
+template <typename Rec, typename Visit>
+void walkInner(Rec& r, const AmountRecord& holder, std::string_view listKey, Visit& visit,
+               const std::remove_const_t<Rec>* before) {
+  if constexpr (record_fields::Named<std::remove_const_t<Rec>>) {
+    walk(r, nameOf(r), {}, visit, before);
+  } else {
+    walk(r, holder, listKey, visit, before);
+  }
 }
 
-template <typename Player, typename Visit>
-void playerAmounts(Player& p, Visit& visit, const PlayerState* before) {
-  const AmountRecord player{"player", p.id};
-  visit(p.cash, player, "cash");
-  visit(p.salary, player, "salary");
-  visit(p.overdue, player, "overdue");
-  visit(p.gainsShortTerm, player, "gainsShortTerm");
-  visit(p.gainsLongTerm, player, "gainsLongTerm");
-  visit(p.journalStartCash, player, "journalStartCash");
-  visit(p.pension, player, "pension");
-  record_fields::forEachMoney(
-      p.stats, [&](auto& amount, std::string_view key) { visit(amount, player, key); });
-  if (auto* journal = walked(p.journal, before ? &before->journal : nullptr))
-    for (auto& flow : *journal)
-      visit(flow.amount, player, "journal");
-  for (auto& change : p.salaryChanges)
-    if (change.amount) visit(*change.amount, player, "salaryChanges");
-  for (auto& e : p.expenses)
-    recordAmounts(e, visit);
-  if (auto* lots = walked(p.stockLots, before ? &before->stockLots : nullptr))
-    for (auto& l : *lots)
-      recordAmounts(l, visit);
-  if (auto* lots = walked(p.fundLots, before ? &before->fundLots : nullptr))
-    for (auto& l : *lots)
-      recordAmounts(l, visit);
-  for (auto& sip : p.sips)
-    recordAmounts(sip, visit);
-  for (auto& d : p.fds)
-    recordAmounts(d, visit);
-  for (auto& d : p.rds)
-    recordAmounts(d, visit);
-  for (auto& l : p.loans)
-    recordAmounts(l, visit);
-  if (p.card) recordAmounts(*p.card, visit);
-  for (auto& policy : p.policies)
-    recordAmounts(policy, visit);
-  for (auto& property : p.properties)
-    recordAmounts(property, visit);
-  for (auto& b : p.businesses)
-    recordAmounts(b, visit);
-  for (auto& b : p.bonds)
-    recordAmounts(b, visit);
-  for (auto& o : p.orders)
-    recordAmounts(o, visit);
-}
-
-template <typename Report, typename Visit>
-void reportAmounts(Report& report, Visit& visit) {
-  const AmountRecord record = AmountRecord("report of month", report.month);
-  record_fields::forEachMoney(
-      report, [&](auto& amount, std::string_view key) { visit(amount, record, key); });
-  for (auto& line : report.lines)
-    visit(line.amount, record, "lines");
+// Every amount of a described record, in the order its fields are listed. The entries of a
+// list of records without a noun of their own count as the holder's, under the list's key.
+template <typename Rec, typename Visit>
+void walk(Rec& r, const AmountRecord& name, std::string_view listKey, Visit& visit,
+          const std::remove_const_t<Rec>* before) {
+  using R = std::remove_const_t<Rec>;
+  record_fields::forEachField<R>([&](const auto& f) {
+    using M = typename std::remove_cvref_t<decltype(f)>::Member;
+    using P = record_fields::PlainOfT<M>;
+    if constexpr (record_fields::memberHoldsMoney<M>()) {
+      const std::string_view key = listKey.empty() ? f.key : listKey;
+      auto& v = r.*f.member;
+      const M* was = before ? &(before->*f.member) : nullptr;
+      if constexpr (std::is_same_v<M, Money>) {
+        // A price held to bounds of its own is not one of the amounts.
+        if (!f.bounded) visit(v, name, key);
+      } else if constexpr (std::is_same_v<M, std::optional<Money>>) {
+        if (v) visit(*v, name, key);
+      } else if constexpr (record_fields::Described<M>) {
+        walkInner(v, name, {}, visit, was);
+      } else if constexpr (record_fields::IsOptional<M>::value) {
+        if (v) walkInner(*v, name, {}, visit, nullptr);
+      } else if constexpr (record_fields::IsRecordList<P>::value) {
+        if (auto* list = opened(v, was)) {
+          const P* wasList = was ? &static_cast<const P&>(*was) : nullptr;
+          for (std::size_t i = 0; i < list->size(); ++i) {
+            auto& e = (*list)[i];
+            // Entries are paired with those of `before` by their place and id.
+            const auto* pair = wasList && i < wasList->size() ? &(*wasList)[i] : nullptr;
+            if constexpr (requires { e.id; }) {
+              if (pair && pair->id != e.id) pair = nullptr;
+            }
+            walkInner(e, name, f.key, visit, pair);
+          }
+        }
+      } else if constexpr (record_fields::IsHeldList<P>::value) {
+        using T = typename record_fields::IsHeldList<P>::Element;
+        if (auto* list = opened(v, was)) {
+          for (auto& held : *list) {
+            if constexpr (std::is_const_v<Rec>) {
+              walkInner(*held, name, f.key, visit, nullptr);
+            } else {
+              // Finished records are shared between states: the state gets its own copy.
+              auto copy = std::make_shared<T>(*held);
+              walkInner(*copy, name, f.key, visit, nullptr);
+              held = std::move(copy);
+            }
+          }
+        }
+      } else if constexpr (record_fields::IsKeyed<P>::value) {
+        using V = typename record_fields::IsKeyed<P>::Value;
+        if (auto* map = opened(v, was)) {
+          for (auto& [id, entry] : *map) {
+            if constexpr (std::is_same_v<V, Money>) {
+              visit(entry, name, key);
+            } else {
+              walk(entry, AmountRecord(V::kNoun, id), {}, visit, nullptr);
+            }
+          }
+        }
+      } else {
+        static_assert(std::is_same_v<P, std::vector<Money>>,
+                      "amounts of a kind records do not hold");
+        if (auto* list = opened(v, was))
+          for (auto& amount : *list)
+            visit(amount, name, key);
+      }
+    }
+  });
 }
 
 }  // namespace amounts_detail
@@ -146,46 +180,7 @@ void reportAmounts(Report& report, Visit& visit) {
 template <typename State, typename Visit>
 requires std::is_same_v<std::remove_const_t<State>, GameState>
 void forEachAmount(State& s, Visit&& visit, const GameState* before = nullptr) {
-  using amounts_detail::walked;
-  if (auto* stocks = walked(s.world.stocks, before ? &before->world.stocks : nullptr)) {
-    for (auto& [id, stock] : *stocks) {
-      const AmountRecord record{"stock", id};
-      for (auto& price : stock.history)
-        visit(price, record, "history");
-    }
-  }
-  if (auto* listings = walked(s.world.listings, before ? &before->world.listings : nullptr)) {
-    for (auto& l : *listings) {
-      const AmountRecord record = AmountRecord("listing", l.id);
-      visit(l.price, record, "price");
-      visit(l.rent, record, "rent");
-      for (auto& [bidder, bid] : l.bids)
-        visit(bid, record, "bids");
-    }
-  }
-  for (std::size_t i = 0; i < s.players.size(); ++i) {
-    const bool paired =
-        before && i < before->players.size() && before->players[i].id == s.players[i].id;
-    amounts_detail::playerAmounts(s.players[i], visit, paired ? &before->players[i] : nullptr);
-  }
-  if (auto* decisions = walked(s.decisions, before ? &before->decisions : nullptr))
-    for (auto& d : *decisions)
-      amounts_detail::recordAmounts(d, visit);
-  if (auto* reports = walked(s.reports, before ? &before->reports : nullptr)) {
-    for (auto& report : *reports) {
-      if constexpr (std::is_const_v<State>) {
-        amounts_detail::reportAmounts(*report, visit);
-      } else {
-        // Finished reports are shared between states: the state gets its own copy.
-        auto copy = std::make_shared<MonthReport>(*report);
-        amounts_detail::reportAmounts(*copy, visit);
-        report = std::move(copy);
-      }
-    }
-  }
-  if (auto* history = walked(s.netWorthHistory, before ? &before->netWorthHistory : nullptr))
-    for (auto& worth : *history)
-      visit(worth, AmountRecord{"state"}, "netWorthHistory");
+  amounts_detail::walk(s, amounts_detail::nameOf(s), {}, visit, before);
 }
 
 }  // namespace morvane

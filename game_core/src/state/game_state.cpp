@@ -34,56 +34,11 @@ GameState::GameState(std::int64_t seed, std::string levelId, WorldState world,
       customLevel(std::move(customLevel)) {}
 
 GameState GameState::fromJson(const Json& obj) {
-  GameState s;
-  s.schemaVersion = readInt(obj, "schemaVersion");
-  s.seed = readInt(obj, "seed");
-  s.levelId = readString(obj, "levelId");
-  s.month = readInt(obj, "month");
-  s.status = readEnum<GameStatus>(obj, "status", kGameStatusNames);
-  s.endReason = readStringOrNull(obj, "endReason");
-  s.stars = readInt(obj, "stars");
-  s.nextId = readInt(obj, "nextId");
-  s.unlocks = readStringList(obj, "unlocks");
-  s.world = WorldState::fromJson(readObject(obj, "world"));
-  s.players = readRecords<PlayerState>(obj, "players");
-  s.decisions = readRecords<PendingDecision>(obj, "decisions");
-  s.news = readRecords<NewsItem>(obj, "news");
-  if (const Json* reports = field(obj, "reports")) {
-    const auto elems = asMapList(*reports);
-    auto& list = s.reports.edit();
-    list.reserve(elems.size());
-    for (const Json* e : elems)
-      list.push_back(std::make_shared<const MonthReport>(MonthReport::fromJson(*e)));
-  }
-  s.netWorthHistory = readMoneyList(obj, "netWorthHistory");
-  if (const Json* custom = field(obj, "customLevel"))
-    s.customLevel = CustomLevel::make(asMap(*custom));
-  return s;
+  return readRecord<GameState>(obj);
 }
 
 Json GameState::toJson() const {
-  Json j = objectOfSize(16);
-  j["schemaVersion"] = schemaVersion;
-  j["seed"] = seed;
-  j["levelId"] = levelId;
-  j["month"] = month;
-  j["status"] = nameOf(status);
-  if (endReason) j["endReason"] = *endReason;
-  j["stars"] = stars;
-  j["nextId"] = nextId;
-  j["unlocks"] = stringListToJson(unlocks.get());
-  j["world"] = world.toJson();
-  j["players"] = recordsToJson(players);
-  j["decisions"] = recordsToJson(decisions.get());
-  j["news"] = recordsToJson(news.get());
-  Json reportList = Json::array();
-  reportList.get_ref<Json::array_t&>().reserve(reports.size());
-  for (const auto& r : reports)
-    reportList.push_back(r->toJson());
-  j["reports"] = std::move(reportList);
-  j["netWorthHistory"] = moneyListToJson(netWorthHistory.get());
-  if (customLevel) j["customLevel"] = customLevel->map();
-  return j;
+  return recordToJson(*this);
 }
 
 std::int64_t GameState::takeId() {

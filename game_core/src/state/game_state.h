@@ -70,6 +70,30 @@ struct GameState {
   SharedList<Money> netWorthHistory;
   std::shared_ptr<const CustomLevel> customLevel;  // only in a custom game
 
+  // Names the record in messages.
+  static constexpr std::string_view kNoun = "state";
+  static constexpr auto fields() {
+    using namespace record_fields;
+    using G = GameState;
+    // One report a month, the oldest dropped beyond those kept.
+    return std::tuple{field("schemaVersion", &G::schemaVersion),
+                      field("seed", &G::seed),
+                      field("levelId", &G::levelId),
+                      field("month", &G::month).within(1, kMaxMonth),
+                      field("status", &G::status, kGameStatusNames),
+                      field("endReason", &G::endReason),
+                      field("stars", &G::stars).within(0, 3),
+                      field("nextId", &G::nextId).within(1, kMaxUnits),
+                      field("unlocks", &G::unlocks),
+                      field("world", &G::world),
+                      field("players", &G::players),
+                      field("decisions", &G::decisions),
+                      field("news", &G::news),
+                      field("reports", &G::reports).atMost(PlayBounds::kReportsKept),
+                      field("netWorthHistory", &G::netWorthHistory),
+                      field("customLevel", &G::customLevel)};
+  }
+
   GameState() = default;
   GameState(std::int64_t seed, std::string levelId, WorldState world,
             std::vector<PlayerState> players, std::vector<std::string> unlocks,

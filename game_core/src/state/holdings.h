@@ -297,6 +297,7 @@ struct BoardSeat {
 
   // Names the record in messages.
   static constexpr std::string_view kNoun = "seat";
+  static constexpr auto kNamedBy = &BoardSeat::stockId;
   static constexpr auto fields() {
     using namespace record_fields;
     return std::tuple{field("stockId", &BoardSeat::stockId),

@@ -94,8 +94,8 @@ struct SalaryChange {
 
   static constexpr auto fields() {
     using namespace record_fields;
-    return std::tuple{field("pct", &SalaryChange::pct),
-                      field("monthsLeft", &SalaryChange::monthsLeft),
+    return std::tuple{field("pct", &SalaryChange::pct).withinReal(-100, 1000),
+                      countField("monthsLeft", &SalaryChange::monthsLeft),
                       field("amount", &SalaryChange::amount)};
   }
   static SalaryChange fromJson(const Json& obj);
@@ -195,6 +195,48 @@ struct PlayerState {
   std::vector<SalaryChange> salaryChanges;
   Money pension;
   std::vector<BoardSeat> boardSeats;
+
+  // Names the record in messages, with its id.
+  static constexpr std::string_view kNoun = "player";
+  static constexpr auto fields() {
+    using namespace record_fields;
+    using P = PlayerState;
+    return std::tuple{field("id", &P::id),
+                      field("name", &P::name),
+                      field("jobTitle", &P::jobTitle),
+                      field("cash", &P::cash),
+                      field("salary", &P::salary),
+                      field("raisePct", &P::raisePct).withinReal(-100, 1000),
+                      countField("layoffMonthsLeft", &P::layoffMonthsLeft),
+                      countField("creditScore", &P::creditScore),
+                      countField("defaults", &P::defaults),
+                      field("overdue", &P::overdue),
+                      field("expenses", &P::expenses),
+                      field("stockLots", &P::stockLots),
+                      field("fundLots", &P::fundLots),
+                      field("sips", &P::sips),
+                      field("fds", &P::fds),
+                      field("rds", &P::rds),
+                      field("loans", &P::loans),
+                      field("stats", &P::stats),
+                      field("card", &P::card),
+                      field("policies", &P::policies),
+                      field("course", &P::course),
+                      countField("wellbeing", &P::wellbeing).orElse(60),
+                      field("properties", &P::properties),
+                      field("businesses", &P::businesses),
+                      field("bonds", &P::bonds),
+                      field("orders", &P::orders),
+                      field("gainsShortTerm", &P::gainsShortTerm).orElse(Money()),
+                      field("gainsLongTerm", &P::gainsLongTerm).orElse(Money()),
+                      field("journal", &P::journal),
+                      field("journalStartCash", &P::journalStartCash),
+                      field("choices", &P::choices).whenNotEmpty(),
+                      field("salaryChanges", &P::salaryChanges).whenNotEmpty(),
+                      field("pension", &P::pension).orElse(Money()).whenNotEmpty(),
+                      field("boardSeats", &P::boardSeats).whenNotEmpty(),
+                      field("completedCourses", &P::completedCourses).whenNotEmpty()};
+  }
 
   PlayerState() = default;
   PlayerState(LocalizedText name, LocalizedText jobTitle, Money cash, Money salary, double raisePct,

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "money.h"
+#include "state/shared.h"
 
 namespace morvane::record_fields {
 
@@ -28,20 +29,71 @@ inline constexpr std::int64_t kMaxRate = 10000000;
 // Months of a bond's term, of a deposit's tenure and of other spans that rules walk one month
 // at a time.
 inline constexpr std::int64_t kMaxTermMonths = 1200;
+// Shares of a lot and the id counter, far below the 64-bit limit.
+inline constexpr std::int64_t kMaxUnits = 1000000000000000000;
+// The widest span a finite real of a save may hold.
+inline constexpr double kMaxReal = 1e300;
 
 template <typename T>
 struct IsOptional : std::false_type {};
 template <typename T>
 struct IsOptional<std::optional<T>> : std::true_type {};
 
+// A record that lists its own fields.
+template <typename T>
+concept Described = requires {
+  T::fields();
+};
+
+// What a member holds once a shared container is opened.
+template <typename M>
+struct PlainOf {
+  using type = M;
+};
+template <typename C>
+struct PlainOf<Shared<C>> {
+  using type = C;
+};
+template <typename M>
+using PlainOfT = typename PlainOf<M>::type;
+
+template <typename T>
+struct IsList : std::false_type {};
+template <typename T>
+struct IsList<std::vector<T>> : std::true_type {
+  using Element = T;
+};
+
 // A list of records that describe their own fields.
 template <typename T>
 struct IsRecordList : std::false_type {};
-template <typename T>
-requires requires {
-  T::fields();
-}
+template <Described T>
 struct IsRecordList<std::vector<T>> : std::true_type {};
+
+// Finished records that states share, each held once.
+template <typename T>
+struct IsHeldList : std::false_type {};
+template <Described T>
+struct IsHeldList<std::vector<std::shared_ptr<const T>>> : std::true_type {
+  using Element = T;
+};
+
+// An object keyed by data (ids, bidders, events), its values of one kind.
+template <typename T>
+struct IsKeyed : std::false_type {};
+template <typename V>
+struct IsKeyed<std::map<std::string, V, std::less<>>> : std::true_type {
+  using Value = V;
+};
+
+// A JSON object kept as it was read, beside what is made of it (`T::make`, `map()`).
+template <typename T>
+struct IsKeptTree : std::false_type {};
+template <typename T>
+requires requires(const T& t) {
+  T::make(t.map());
+}
+struct IsKeptTree<std::shared_ptr<const T>> : std::true_type {};
 
 // What a field holds once an optional is opened.
 template <typename M>
@@ -54,6 +106,18 @@ struct ValueOf<std::optional<T>> {
 };
 template <typename M>
 using ValueOfT = typename ValueOf<M>::type;
+
+// What a bound applies to: the value, or each entry of a list.
+template <typename M>
+struct BoundOf {
+  using type = ValueOfT<PlainOfT<M>>;
+};
+template <typename M>
+requires IsList<PlainOfT<M>>::value struct BoundOf<M> {
+  using type = typename IsList<PlainOfT<M>>::Element;
+};
+template <typename M>
+using BoundOfT = typename BoundOf<M>::type;
 
 template <typename V>
 inline constexpr bool kIsScalar = std::is_arithmetic_v<V> || std::is_enum_v<V> ||
@@ -83,6 +147,14 @@ struct Field {
   // An enumeration is saved by name, the value indexing the names.
   const std::string_view* names = nullptr;
   std::size_t nameCount = 0;
+  // A list holding more entries than play keeps is refused; 0: no limit.
+  std::size_t maxLength = 0;
+  // Written only when it holds something (not false, 0 or empty), and only while the flag is
+  // set when there is one; read as its fallback (or empty) when missing.
+  bool skipEmpty = false;
+  bool R::*onlyWhile = nullptr;
+  // A map keyed by data that a save must hold.
+  bool required = false;
 
   constexpr Field orElse(M value) const {
     Field f = *this;
@@ -91,21 +163,63 @@ struct Field {
     return f;
   }
   constexpr Field within(std::int64_t lo, std::int64_t hi) const
-      requires(std::is_same_v<Value, std::int64_t> || std::is_same_v<Value, Rate>) {
+      requires(std::is_same_v<BoundOfT<M>, std::int64_t> || std::is_same_v<BoundOfT<M>, Rate> ||
+               std::is_same_v<BoundOfT<M>, Money>) {
     Field f = *this;
     f.bounded = true;
     f.low = lo;
     f.high = hi;
     return f;
   }
-  constexpr Field withinReal(double lo, double hi) const requires std::is_same_v<Value, double> {
+  constexpr Field withinReal(double lo, double hi) const requires std::is_same_v < BoundOfT<M>,
+  double > {
     Field f = *this;
     f.bounded = true;
     f.realLow = lo;
     f.realHigh = hi;
     return f;
   }
+  // Each entry finite.
+  constexpr Field finite() const { return withinReal(-kMaxReal, kMaxReal); }
+  constexpr Field atMost(std::size_t n) const {
+    Field f = *this;
+    f.maxLength = n;
+    return f;
+  }
+  constexpr Field whenNotEmpty() const {
+    Field f = *this;
+    f.skipEmpty = true;
+    return f;
+  }
+  constexpr Field onlyWhen(bool R::*flag) const {
+    Field f = *this;
+    f.onlyWhile = flag;
+    return f;
+  }
+  constexpr Field mustBeThere() const {
+    Field f = *this;
+    f.required = true;
+    return f;
+  }
   std::string_view nameOf(Value v) const { return names[static_cast<std::size_t>(v)]; }
+
+  // Whether the record holds this field in a save.
+  bool writtenFor(const R& r) const {
+    if (onlyWhile != nullptr && !(r.*onlyWhile)) return false;
+    if (!skipEmpty) return true;
+    const M& v = r.*member;
+    if constexpr (std::is_same_v<M, bool>) {
+      return v;
+    } else if constexpr (std::is_same_v<M, Money>) {
+      return !v.isZero();
+    } else if constexpr (std::is_arithmetic_v<M>) {
+      return v != M{};
+    } else if constexpr (requires { v.empty(); }) {
+      return !v.empty();
+    } else {
+      return true;
+    }
+  }
 };
 
 template <typename R, typename M>
@@ -189,19 +303,87 @@ constexpr void forEachFieldByKey(Visit&& visit) {
   (std::make_index_sequence<kFieldCount<R>>{});
 }
 
-// Calls visit(amount, key) for each amount of money the record holds, amount a Money& (const
-// for a const record).
-template <typename Rec, typename Visit>
-void forEachMoney(Rec& record, Visit&& visit) {
-  using R = std::remove_const_t<Rec>;
-  forEachField<R>([&](const auto& f) {
-    using M = typename std::remove_cvref_t<decltype(f)>::Member;
-    if constexpr (std::is_same_v<M, Money>) {
-      visit(record.*f.member, f.key);
-    } else if constexpr (std::is_same_v<M, std::optional<Money>>) {
-      if (auto& amount = record.*f.member) visit(*amount, f.key);
+// Whether a record holds an amount of money anywhere, or a bound a save is held to anywhere,
+// so that walks pass over lists that hold none.
+template <typename T>
+constexpr bool holdsMoney();
+template <typename T>
+constexpr bool holdsBounds();
+
+template <typename M>
+constexpr bool memberHoldsMoney() {
+  using P = ValueOfT<PlainOfT<M>>;
+  if constexpr (std::is_same_v<P, Money>) {
+    return true;
+  } else if constexpr (Described<P>) {
+    return holdsMoney<P>();
+  } else if constexpr (IsList<P>::value) {
+    using E = typename IsList<P>::Element;
+    if constexpr (IsHeldList<P>::value) {
+      return holdsMoney<typename IsHeldList<P>::Element>();
+    } else {
+      return memberHoldsMoney<E>();
     }
-  });
+  } else if constexpr (IsKeyed<P>::value) {
+    return memberHoldsMoney<typename IsKeyed<P>::Value>();
+  } else {
+    return false;
+  }
+}
+
+template <typename M>
+constexpr bool memberHoldsBounds() {
+  using P = ValueOfT<PlainOfT<M>>;
+  if constexpr (Described<P>) {
+    return holdsBounds<P>();
+  } else if constexpr (IsHeldList<P>::value) {
+    return holdsBounds<typename IsHeldList<P>::Element>();
+  } else if constexpr (IsRecordList<P>::value) {
+    return holdsBounds<typename P::value_type>();
+  } else if constexpr (IsKeyed<P>::value) {
+    return memberHoldsBounds<typename IsKeyed<P>::Value>();
+  } else {
+    return false;
+  }
+}
+
+template <typename T>
+constexpr bool holdsMoney() {
+  return std::apply(
+      [](const auto&... f) {
+        return (memberHoldsMoney<typename std::remove_cvref_t<decltype(f)>::Member>() || ...);
+      },
+      kFieldsOf<T>);
+}
+
+template <typename T>
+constexpr bool holdsBounds() {
+  return std::apply(
+      [](const auto&... f) {
+        return ((f.bounded || f.maxLength != 0 ||
+                 memberHoldsBounds<typename std::remove_cvref_t<decltype(f)>::Member>()) ||
+                ...);
+      },
+      kFieldsOf<T>);
+}
+
+// A record's noun for messages, when it has one: "listing", "player".
+template <typename T>
+concept Named = requires {
+  T::kNoun;
+};
+
+// What names one record of a kind beside its noun: its `kNamedBy` member, else its id; none
+// for a record that is one of its kind.
+template <typename T>
+constexpr auto namingMember() {
+  if constexpr (requires { T::kNamedBy; }) {
+    return T::kNamedBy;
+  } else if constexpr (requires { &T::id; }) {
+    return &T::id;
+  } else {
+    return nullptr;
+  }
 }
 
 }  // namespace morvane::record_fields

@@ -140,12 +140,38 @@ inline Json stringListToJson(const std::vector<std::string>& list) {
   return out;
 }
 
+// A value of an object keyed by data.
+template <typename V>
+V readKeyedValue(const Json& value, std::string_view key) {
+  if constexpr (std::is_same_v<V, Money>) {
+    return Money(jsonToInt(value));
+  } else if constexpr (std::is_same_v<V, std::string>) {
+    if (!value.is_string()) throw TypeError("Expected a string in \"" + std::string(key) + "\"");
+    return value.get<std::string>();
+  } else {
+    static_assert(record_fields::Described<V>, "a keyed value of a kind records do not hold");
+    return V::fromJson(asMap(value));
+  }
+}
+
+template <typename V>
+Json keyedValueToJson(const V& value) {
+  if constexpr (std::is_same_v<V, Money>) {
+    return value.value();
+  } else if constexpr (std::is_same_v<V, std::string>) {
+    return value;
+  } else {
+    return value.toJson();
+  }
+}
+
 // A record read from its described fields, in the order they are listed.
 template <typename R>
 R readRecord(const Json& obj) {
   R r;
   record_fields::forEachField<R>([&](const auto& f) {
     using M = typename std::remove_cvref_t<decltype(f)>::Member;
+    using P = record_fields::PlainOfT<M>;
     M& out = r.*f.member;
     if constexpr (std::is_same_v<M, std::int64_t>) {
       out = f.hasFallback ? readInt(obj, f.key, f.fallback) : readInt(obj, f.key);
@@ -165,10 +191,40 @@ R readRecord(const Json& obj) {
       out = readIntOrNull(obj, f.key);
     } else if constexpr (std::is_same_v<M, std::optional<Money>>) {
       if (const auto amount = readIntOrNull(obj, f.key)) out = Money(*amount);
-    } else if constexpr (record_fields::IsRecordList<M>::value) {
-      out = readRecords<typename M::value_type>(obj, f.key);
-    } else if constexpr (std::is_same_v<M, std::vector<std::string>>) {
+    } else if constexpr (record_fields::Described<M>) {
+      out = M::fromJson(readObject(obj, f.key));
+    } else if constexpr (record_fields::IsOptional<M>::value &&
+                         record_fields::Described<record_fields::ValueOfT<M>>) {
+      if (const Json* v = field(obj, f.key)) out = record_fields::ValueOfT<M>::fromJson(asMap(*v));
+    } else if constexpr (record_fields::IsRecordList<P>::value) {
+      out = readRecords<typename P::value_type>(obj, f.key);
+    } else if constexpr (record_fields::IsHeldList<P>::value) {
+      using T = typename record_fields::IsHeldList<P>::Element;
+      P list;
+      if (const Json* v = field(obj, f.key)) {
+        const auto elems = asMapList(*v);
+        list.reserve(elems.size());
+        for (const Json* e : elems)
+          list.push_back(std::make_shared<const T>(T::fromJson(*e)));
+      }
+      out = std::move(list);
+    } else if constexpr (std::is_same_v<P, std::vector<std::string>>) {
       out = readStringList(obj, f.key);
+    } else if constexpr (std::is_same_v<P, std::vector<Money>>) {
+      out = readMoneyList(obj, f.key);
+    } else if constexpr (std::is_same_v<P, std::vector<double>>) {
+      out = readDoubleList(obj, f.key);
+    } else if constexpr (record_fields::IsKeyed<P>::value) {
+      using V = typename record_fields::IsKeyed<P>::Value;
+      const Json* v = f.required ? &readObject(obj, f.key) : field(obj, f.key);
+      P map;
+      if (v) {
+        for (const auto& [key, value] : asMap(*v).items())
+          map.insert_or_assign(key, readKeyedValue<V>(value, f.key));
+      }
+      out = std::move(map);
+    } else if constexpr (record_fields::IsKeptTree<M>::value) {
+      if (const Json* v = field(obj, f.key)) out = M::element_type::make(asMap(*v));
     } else if constexpr (std::is_same_v<M, LocalizedText>) {
       out = readText(obj, f.key);
     } else if constexpr (std::is_same_v<M, std::optional<LocalizedText>>) {
@@ -188,31 +244,51 @@ R readRecord(const Json& obj) {
   return r;
 }
 
-// A record as a tree, its fields in the order they are listed; an absent optional is left out.
+// A record as a tree, its fields in the order they are listed; an absent optional, and a
+// field written only when it holds something, are left out.
 template <typename R>
 Json recordToJson(const R& r) {
   Json j = objectOfSize(record_fields::kFieldCount<R>);
   record_fields::forEachField<R>([&](const auto& f) {
     using M = typename std::remove_cvref_t<decltype(f)>::Member;
+    if (!f.writtenFor(r)) return;
     const M& v = r.*f.member;
     const auto put = [&](const auto& value) {
-      using V = std::remove_cvref_t<decltype(value)>;
+      using V = record_fields::PlainOfT<std::remove_cvref_t<decltype(value)>>;
+      const V& plain = value;
       Json& slot = j[std::string(f.key)];
       if constexpr (std::is_same_v<V, Money> || std::is_same_v<V, Rate>) {
-        slot = value.value();
-      } else if constexpr (std::is_same_v<V, LocalizedText>) {
-        slot = value.toJson();
+        slot = plain.value();
+      } else if constexpr (std::is_same_v<V, LocalizedText> || record_fields::Described<V>) {
+        slot = plain.toJson();
       } else if constexpr (record_fields::IsRecordList<V>::value) {
-        slot = recordsToJson(value);
+        slot = recordsToJson(plain);
+      } else if constexpr (record_fields::IsHeldList<V>::value) {
+        Json list = Json::array();
+        list.get_ref<Json::array_t&>().reserve(plain.size());
+        for (const auto& held : plain)
+          list.push_back(held->toJson());
+        slot = std::move(list);
       } else if constexpr (std::is_same_v<V, std::vector<std::string>>) {
-        slot = stringListToJson(value);
+        slot = stringListToJson(plain);
+      } else if constexpr (std::is_same_v<V, std::vector<Money>>) {
+        slot = moneyListToJson(plain);
+      } else if constexpr (std::is_same_v<V, std::vector<double>>) {
+        slot = doubleListToJson(plain);
+      } else if constexpr (record_fields::IsKeyed<V>::value) {
+        Json map = objectOfSize(plain.size());
+        for (const auto& [key, entry] : plain)
+          map[key] = keyedValueToJson(entry);
+        slot = std::move(map);
       } else if constexpr (std::is_enum_v<V>) {
-        slot = f.nameOf(value);
+        slot = f.nameOf(plain);
       } else {
-        slot = value;
+        slot = plain;
       }
     };
-    if constexpr (record_fields::IsOptional<M>::value) {
+    if constexpr (record_fields::IsKeptTree<M>::value) {
+      if (v) j[std::string(f.key)] = v->map();
+    } else if constexpr (record_fields::IsOptional<M>::value) {
       if (v) put(*v);
     } else {
       put(v);

@@ -40,6 +40,9 @@ struct MonthReport {
   std::vector<std::string> events;
   std::vector<std::string> notes;
 
+  // Names the record in messages, with its month.
+  static constexpr std::string_view kNoun = "report of month";
+  static constexpr auto kNamedBy = &MonthReport::month;
   static constexpr auto fields() {
     using namespace record_fields;
     return std::tuple{
