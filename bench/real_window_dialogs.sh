@@ -92,15 +92,9 @@ wait "$game" 2>/dev/null || true
 game=
 
 awk -f "$(dirname "$0")/probe_lines.awk" -f /dev/stdin "$probe" <<'AWK' | tee "$out/summary.txt"
-  function add(k, ms, cpu) {
-    if (!(k in seen)) { order[++keys] = k; seen[k] = 1 }
-    if (round == 1 && !(k in first)) { first[k] = ms; return }
-    n[k]++; times[k, n[k]] = ms; cpus[k, n[k]] = cpu
-    if (ms > worst[k]) worst[k] = ms
-  }
   $1 == "round" { round = $2; next }
   $1 == "step" { step = $2; taken = 0; next }
-  # The first key or click after a step is its own (the help is timed from the Shift of "?").
+  # The first key or click after a step is that step's.
   $1 == "key" && step != "" && step != "month_end" && !taken {
     taken = 1
     add(step, value("first_paint_ms") + 0, value("first_paint_cpu_ms") + 0)
@@ -109,15 +103,7 @@ awk -f "$(dirname "$0")/probe_lines.awk" -f /dev/stdin "$probe" <<'AWK' | tee "$
     add(value("dialogs") + 0 > 0 ? "month_end+decision" : "month_end",
         value("first_paint_ms") + 0, value("first_paint_cpu_ms") + 0)
   }
-  END {
-    printf "%-20s %9s %6s %9s %9s %9s\n", "step", "first_ms", "again", "med_ms", "max_ms", "cpu_med"
-    for (i = 1; i <= keys; ++i) {
-      k = order[i]; m = n[k]
-      for (j = 1; j <= m; ++j) { a[j] = times[k, j]; c[j] = cpus[k, j] }
-      printf "%-20s %9.1f %6d %9.1f %9.1f %9.1f\n", k, first[k], m, m ? median(a, m) : 0,
-             worst[k], m ? median(c, m) : 0
-    }
-  }
+  END { table("step") }
 AWK
 echo "game: $(cat "$out/late_save.txt")"
 echo "lines: $probe"

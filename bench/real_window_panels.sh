@@ -5,7 +5,7 @@
 # the later ones show them again), and the controls' help ("?") is opened and closed between
 # them. The program's probe times each key from its press to the end of the first repaint of
 # the window after it; the table gives, per key, the first time, the median and the worst of
-# the later ones (key_), and the median of the time the window's thread ran in it (cpu_).
+# the later ones (med_, max_), and the median of the time the window's thread ran in it (cpu_).
 #   bench/real_window_panels.sh PROGRAM LATE_SAVE [rounds] [months played] [WxH]
 # e.g. taskset -c 2-7 bench/real_window_panels.sh build/release/runner/morvane \
 #        build/release/bench/morvane_late_save 10 463 1280x800
@@ -45,22 +45,8 @@ game=
 
 awk -f "$(dirname "$0")/probe_lines.awk" -f /dev/stdin "$probe" <<'AWK' | tee "$out/summary.txt"
   $1 == "round" { round = $2; next }
-  $1 == "key" {
-    k = value("key"); ms = value("first_paint_ms") + 0; cpu = value("first_paint_cpu_ms") + 0
-    if (!(k in seen)) { order[++keys] = k; seen[k] = 1 }
-    if (round == 1 && !(k in first)) { first[k] = ms; next }
-    n[k]++; times[k, n[k]] = ms; cpus[k, n[k]] = cpu
-    if (ms > worst[k]) worst[k] = ms
-  }
-  END {
-    printf "%-8s %9s %6s %9s %9s %9s\n", "key", "first_ms", "again", "key_med", "key_max", "cpu_med"
-    for (i = 1; i <= keys; ++i) {
-      k = order[i]; m = n[k]
-      for (j = 1; j <= m; ++j) { a[j] = times[k, j]; c[j] = cpus[k, j] }
-      printf "%-8s %9.1f %6d %9.1f %9.1f %9.1f\n", k, first[k], m, m ? median(a, m) : 0,
-             worst[k], m ? median(c, m) : 0
-    }
-  }
+  $1 == "key" { add(value("key"), value("first_paint_ms") + 0, value("first_paint_cpu_ms") + 0) }
+  END { table("key") }
 AWK
 echo "game: $(cat "$out/late_save.txt")"
 echo "lines: $probe"
