@@ -202,6 +202,10 @@ TEST_F(MonthEndProbeTest, TimesAShiftedKeyFromItsOwnPressNotFromTheShift) {
   QTest::keyRelease(end, Qt::Key_Shift);
   ASSERT_TRUE(waitUntil([&] { return !keys.isEmpty(); }));
   EXPECT_EQ(keys, QStringList{QStringLiteral("?")});
+  // A key that types a control character goes by its code, so a table of them stays readable.
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+  ASSERT_TRUE(waitUntil([&] { return keys.size() == 2; }));
+  EXPECT_EQ(keys.last(), QString::number(Qt::Key_Escape));
 }
 
 }  // namespace

@@ -179,8 +179,12 @@ bool MonthEndProbe::eventFilter(QObject* watched, QEvent* event) {
         // A button acts when it is let go: the click is timed from there.
         QString name = QString::fromLatin1(kClick);
         if (press) {
-          const auto* pressed = static_cast<const QKeyEvent*>(event);
-          name = pressed->text().trimmed().isEmpty() ? QString::number(key) : pressed->text();
+          // A key that types nothing readable (Escape types a control character) goes by its code.
+          const QString typed = static_cast<const QKeyEvent*>(event)->text();
+          const bool readable =
+              !typed.trimmed().isEmpty() &&
+              std::all_of(typed.begin(), typed.end(), [](QChar c) { return c.isPrint(); });
+          name = readable ? typed : QString::number(key);
         }
         key_ = KeyTiming{name};
         keyAt_ = lastInput_;
