@@ -60,11 +60,6 @@ std::int64_t walkerStride(const HubMover& mover, double time) {
   return static_cast<std::int64_t>(std::floor(time / kStrideSeconds));
 }
 
-QRectF logical(const QRect& device, double ratio) {
-  return QRectF(device.x() / ratio, device.y() / ratio, device.width() / ratio,
-                device.height() / ratio);
-}
-
 // The logical pixels wholly within device pixels.
 QRect inside(const QRect& device, double ratio) {
   const QRectF r = logical(device, ratio);

@@ -46,7 +46,19 @@ RecordedPicture::Tile trimmed(const QImage& sheet, const QRect& area) {
   return {sheet.copy(drawn), drawn.topLeft() - area.topLeft()};
 }
 
+// A picture counts its painter's viewport in device pixels, a widget in its own coordinates.
+QRectF logicalViewport(const QPainter& canvas, double ratio) {
+  const int type = canvas.device()->devType();
+  const bool pixels = type == QInternal::Image || type == QInternal::Pixmap;
+  return pixels ? logical(canvas.viewport(), ratio) : QRectF(canvas.viewport());
+}
+
 }  // namespace
+
+QRectF logical(const QRect& device, double ratio) {
+  return QRectF(device.x() / ratio, device.y() / ratio, device.width() / ratio,
+                device.height() / ratio);
+}
 
 void RecordedPicture::record(const std::function<void(QPainter&)>& step) {
   release();
@@ -158,8 +170,9 @@ bool RecordedPicture::draw(QPainter& canvas, const QRect& view) {
   const double scale = world.m11() * ratio;
 
   const QTransform toPicture = world.inverted();
+  const QRectF viewport = logicalViewport(canvas, ratio);
   const QRectF inView =
-      toPicture.mapRect(QRectF(view.isEmpty() ? canvas.viewport() : view)) & bounds_;
+      toPicture.mapRect(view.isEmpty() ? viewport : logical(view, ratio)) & bounds_;
   if (inView.isEmpty()) {
     if (depth_ > 0) return true;
     // Nothing of it shows: hold no pixels for it.
@@ -169,7 +182,7 @@ bool RecordedPicture::draw(QPainter& canvas, const QRect& view) {
   }
   // A clipped replay (a few pixels of a frame redrawn) draws and rasterises only what the clip
   // shows, but keeps the tiles the whole view needs.
-  QRectF visible = inView & toPicture.mapRect(QRectF(canvas.viewport()));
+  QRectF visible = inView & toPicture.mapRect(viewport);
   if (canvas.hasClipping()) visible &= canvas.clipBoundingRect();
   if (visible.isEmpty()) return true;
   if (depth_ > 0) {

@@ -98,6 +98,9 @@ class RecordedPicture {
   int rasterPasses_ = 0;
 };
 
+// Device pixels in logical coordinates at that device pixel ratio.
+QRectF logical(const QRect& device, double ratio);
+
 // The recorded picture of one element of the city and the key it was recorded for. The key
 // holds everything the drawing depends on; a frame drawn with the same key only replays.
 template <typename Key>
