@@ -3,6 +3,8 @@
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
+#include <QLayout>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
@@ -10,6 +12,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <vector>
 
 #include "app_localizations.h"
 #include "context/app_context.h"
@@ -148,10 +151,22 @@ bool PanelView::prepareStep(QSize size) {
 }
 
 void PanelView::paintAside(QWidget* widget) {
+  // To paint one out of sight, Qt shows its hidden ancestors to the layouts around them for the
+  // while: a side pane not open would take its room beside the city and give it back, resizing
+  // the city twice. Those layouts sit the painting out.
+  std::vector<QPointer<QLayout>> held;
+  for (QWidget* w = widget; w && !w->isWindow(); w = w->parentWidget()) {
+    QLayout* around = w->parentWidget() ? w->parentWidget()->layout() : nullptr;
+    if (!w->isHidden() || !around || !around->isEnabled()) continue;
+    around->setEnabled(false);
+    held.emplace_back(around);
+  }
   const qreal ratio = devicePixelRatioF();
   QImage scratch((QSizeF(widget->size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
   scratch.setDevicePixelRatio(ratio);
   widget->render(&scratch);
+  for (const QPointer<QLayout>& layout : held)
+    if (layout) layout->setEnabled(true);
 }
 
 void PanelView::startAfresh() {
