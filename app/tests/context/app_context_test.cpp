@@ -63,10 +63,13 @@ TEST(AppContext, TheLanguageFollowsTheSystemOnlyWhileTheSettingIsEmpty) {
 }
 
 TEST(AppContext, UnknownRegionAndCurrencyFallBackToGenericAndTheFirstCurrency) {
-  TestApp app(TestAppOptions{{QStringLiteral("en")}, nullptr, [](PrefsStore& prefs) {
+  TestApp app(TestAppOptions{{QStringLiteral("en")},
+                             nullptr,
+                             [](PrefsStore& prefs) {
                                prefs.setString("region", "atlantis");
                                prefs.setString("currency", "doubloon");
-                             }});
+                             },
+                             nullptr});
   AppContext& context = app.context();
   const Catalog& catalog = context.catalog();
   EXPECT_EQ(context.region().get().id, "generic");

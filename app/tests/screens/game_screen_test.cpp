@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <optional>
 
 #include <QApplication>
@@ -12,6 +14,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include "app_localizations.h"
 #include "context/app_context.h"
@@ -23,16 +26,20 @@
 #include "screens/game_bar.h"
 #include "state/session.h"
 #include "state/settings.h"
+#include "support/fake_clock.h"
 #include "support/test_app.h"
 #include "ui/overlay_host.h"
 #include "ui/router.h"
 #include "ui/theme.h"
+#include "widgets/controls_help.h"
 #include "widgets/still_label.h"
 
 namespace morvane {
 namespace {
 
+using testing_support::FakeClock;
 using testing_support::TestApp;
+using testing_support::TestAppOptions;
 using testing_support::waitUntil;
 
 TEST(GamePanels, PlacementFollowsTheLayout) {
@@ -97,6 +104,8 @@ void settle() {
 // A window with the overlay layer and the game screen filling it, over a running first level.
 class GameScreenTest : public ::testing::Test {
  protected:
+  explicit GameScreenTest(TestAppOptions options = {}) : app_(std::move(options)) {}
+
   void SetUp() override {
     auto started = context().session().start("first_tarnel");
     ASSERT_TRUE(waitUntil([&] { return started.isFinished(); }));
@@ -461,6 +470,99 @@ TEST_F(GameScreenTest, APanelInSightLaysOutItsOtherTabsAhead) {
   for (int i = 0; i < stack->count(); ++i)
     EXPECT_EQ(stack->widget(i)->size(), stack->size()) << "tab " << i;
   EXPECT_EQ(tabs->currentIndex(), 0) << "the chosen tab stays";
+}
+
+struct HandDrivenClock {
+  std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
+
+  TestAppOptions options() const {
+    TestAppOptions o;
+    o.clock = clock;
+    return o;
+  }
+};
+
+// The screen on a clock the test moves, so that it rests as long as the test says.
+class GameScreenAtRest : protected HandDrivenClock, public GameScreenTest {
+ protected:
+  GameScreenAtRest() : GameScreenTest(options()) {}
+
+  // Time passes in small steps until all that is built ahead is ready; the steps it took.
+  int restUntilPrepared() {
+    int steps = 0;
+    while (!screen_->preparedAhead() && steps < 2000) {
+      clock->advance(40);
+      settle();
+      ++steps;
+    }
+    EXPECT_TRUE(screen_->preparedAhead()) << "the building ahead comes to an end";
+    return steps;
+  }
+};
+
+TEST_F(GameScreenAtRest, TheHelpIsReadyFirstAndTheCityBesideThePaneAgainAfterTheCameraMoves) {
+  // A short window: panels open in a pane beside the city, which is closed at first.
+  GameScreen& screen = open(QSize(800, 450));
+  auto* city = dynamic_cast<HubGame*>(screen.cityArea());
+  ASSERT_TRUE(city);
+  ASSERT_TRUE(waitUntil([&] { return city->ready(); }, 10000));
+  QWidget* pane = screen.findChild<QWidget*>(QStringLiteral("sidePane"));
+  ASSERT_TRUE(pane && !pane->isVisible());
+  struct Resizes : QObject {
+    bool eventFilter(QObject*, QEvent* event) override {
+      count += event->type() == QEvent::Resize;
+      return false;
+    }
+    int count = 0;
+  } resizes;
+  city->installEventFilter(&resizes);
+
+  // The help is a new player's likeliest first key: it is ready before any panel is built.
+  clock->advance(1500);
+  settle();
+  for (int step = 0; step < 2; ++step) {
+    clock->advance(40);
+    settle();
+  }
+  EXPECT_NE(window_->findChild<QWidget*>(QStringLiteral("controlsHelp")), nullptr);
+  EXPECT_FALSE(prepareControlsHelp(&screen, context(), context().padFamily().state()))
+      << "the help is ready";
+  EXPECT_TRUE(screen.findChildren<PanelView*>().isEmpty()) << "before any panel";
+
+  restUntilPrepared();
+  EXPECT_EQ(resizes.count, 0) << "panels painted out of sight resized the city beside them";
+  const QSize narrowed(city->width() - pane->minimumWidth(), city->height());
+  EXPECT_FALSE(city->prepareStep(narrowed)) << "the city is ready for the pane";
+
+  // The player zooms and pans with the pane closed: once the screen rests again, the city is
+  // ready for the pane at the new camera.
+  struct Move {
+    const char* name;
+    std::function<void()> make;
+  };
+  const Move moves[] = {
+      {"a wheel turn over the city",
+       [&] {
+         const QPointF at(200, 200);
+         QWheelEvent wheel(at, city->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
+                           Qt::NoModifier, Qt::NoScrollPhase, false);
+         QCoreApplication::sendEvent(city, &wheel);
+       }},
+      {"the zoom key", [&] { intent(ZoomCityIntent{0.9}); }},
+      {"the pan keys", [&] { intent(PanCityIntent{QPointF(30, -20)}); }},
+  };
+  for (const Move& move : moves) {
+    SCOPED_TRACE(move.name);
+    const double zoom = city->zoom();
+    const QPointF centre = city->centre();
+    move.make();
+    ASSERT_TRUE(city->zoom() != zoom || city->centre() != centre) << "the camera moved";
+    city->repaint();
+    settle();
+    EXPECT_GT(restUntilPrepared(), 0) << "made ready again";
+    EXPECT_FALSE(city->prepareStep(narrowed)) << "the city is ready for the pane again";
+  }
+  EXPECT_EQ(resizes.count, 0);
 }
 
 TEST(GameScreenWithoutGame, OffersOnlyTheWayBack) {

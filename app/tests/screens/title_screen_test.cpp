@@ -204,7 +204,7 @@ TEST(TitleScreen, MenuEntriesPushTheirPagesSoBackReturnsToTheTitle) {
 }
 
 TEST(TitleScreen, ArrangesCompactlyInAShortWideWindowAndShowsKeyArtWhenItExists) {
-  TestApp app(TestAppOptions{{QStringLiteral("en")}, keyArt(), nullptr});
+  TestApp app(TestAppOptions{{QStringLiteral("en")}, keyArt(), nullptr, nullptr});
   ShownTitle title(app, QSize(1024, 480));
   auto* screen = qobject_cast<TitleScreen*>(app.context().router().currentPage());
   ASSERT_NE(screen, nullptr);

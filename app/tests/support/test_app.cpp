@@ -33,6 +33,7 @@ TestApp::TestApp(TestAppOptions options) {
   AppOverrides o = shippedOverrides(folder_.path());
   if (options.preferences) options.preferences(*o.prefs);
   o.artIndex = std::move(options.artIndex);
+  if (options.clock) o.clock = std::move(options.clock);
   o.systemLocales = [locales = options.systemLocales] { return locales; };
   context_ = std::make_unique<AppContext>(std::move(o));
 }

@@ -26,6 +26,7 @@ struct TestAppOptions {
   QStringList systemLocales{QStringLiteral("en-US")};
   std::shared_ptr<const ArtIndex> artIndex;      // default: the empty index
   std::function<void(PrefsStore&)> preferences;  // stored before the context reads them
+  std::shared_ptr<Clock> clock;                  // default: the system clock
 };
 
 // A whole context over the shipped content, the shipped city layout and an empty

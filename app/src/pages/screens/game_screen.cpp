@@ -279,7 +279,7 @@ void GameScreen::buildGame() {
   cityBox_->installEventFilter(this);
   auto* stack = new QGridLayout(cityBox_);
   stack->setContentsMargins(0, 0, 0, 0);
-  city_ = makeCityArea(context_, [this](Panel panel) { openPanel(panel); });
+  city_ = makeCity();
   stack->addWidget(city_, 0, 0);
   // Placed by hand over the city, outside the layout: its one-line width must never hold the
   // city, and with it the window, wider than the room there is. The clouds pass beneath it, so
@@ -346,7 +346,7 @@ void GameScreen::retheme() {
   const Panel panePanel = paneView_ ? paneView_->panel() : Panel::bank;
   dropViews();
   if (city_ && qobject_cast<BuildingGrid*>(city_)) {
-    auto* grid = makeCityArea(context_, [this](Panel panel) { openPanel(panel); });
+    auto* grid = makeCity();
     static_cast<QGridLayout*>(cityBox_->layout())->replaceWidget(city_, grid);
     city_->deleteLater();
     city_ = grid;
@@ -668,6 +668,16 @@ void GameScreen::dropViews() {
   prepareLater(kPrepareAfterMs);
 }
 
+CityArea* GameScreen::makeCity() {
+  CityArea* city = makeCityArea(context_, [this](Panel panel) { openPanel(panel); });
+  // What the city made ready for the pane was for the camera it had: made again at the next rest.
+  connect(city, &CityArea::viewMoved, this, [this] {
+    prepared_ = false;
+    prepareLater(kPrepareAfterMs);
+  });
+  return city;
+}
+
 void GameScreen::prepareLater(int ms) {
   // One timer, restarted: it is never dropped while it runs.
   if (prepare_)
@@ -681,6 +691,9 @@ void GameScreen::prepareNext() {
   // Not while the player is away from the screen or busy in a dialog: the next change of the
   // screen starts again.
   if (!isVisible() || (OverlayHost::of(this) && OverlayHost::of(this)->dialogCount() > 0)) return;
+  // The help first: a new player's likeliest first key, and the cheapest to make ready.
+  if (prepareControlsHelp(this, context_, context_.padFamily().state()))
+    return prepareLater(kPrepareEveryMs);
   for (Panel panel : kPanels) {
     PanelView* view = views_[static_cast<std::size_t>(panel)];
     if (!view) {
@@ -698,8 +711,6 @@ void GameScreen::prepareNext() {
     const QSize narrowed(city_->width() - paneBox_->minimumWidth(), city_->height());
     if (city_->prepareStep(narrowed)) return prepareLater(kPrepareEveryMs);
   }
-  if (prepareControlsHelp(this, context_, context_.padFamily().state()))
-    return prepareLater(kPrepareEveryMs);
   prepared_ = true;
 }
 

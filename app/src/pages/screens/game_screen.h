@@ -83,6 +83,8 @@ class GameScreen : public QWidget {
   // The sheet showing a panel, if any.
   Overlay* sheet() const { return sheet_; }
   PanelView* sheetView() const;
+  // Whether all that is built ahead at rest is ready, the city beside the pane with it.
+  bool preparedAhead() const { return prepared_; }
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -116,6 +118,8 @@ class GameScreen : public QWidget {
   // Builds the next panel not yet built, out of sight, once the screen has been left alone a
   // while: opening it later only shows it.
   void prepareLater(int ms);
+  // The city area, made ready again beside the pane whenever the player moves its camera.
+  CityArea* makeCity();
   void prepareNext();
   void closeSheetForLayout();
   // entering: the screen has just opened, and a focus the page stack handed it (its first

@@ -37,6 +37,10 @@ class CityArea : public QWidget {
   // Does one small piece of the work the area will need once it is resized to `size` (a side
   // pane opening beside it), while the player only looks; false when none is left.
   virtual bool prepareStep(QSize /*size*/) { return false; }
+
+ Q_SIGNALS:
+  // The player panned or zoomed: what was made ready for another size no longer fits.
+  void viewMoved();
 };
 
 }  // namespace morvane

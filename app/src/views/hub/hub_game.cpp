@@ -250,6 +250,7 @@ void HubGame::zoomTo(QPointF point, double zoom) {
 void HubGame::cameraMoved() {
   update();
   wake();
+  Q_EMIT viewMoved();
   if (pointer_) hoverAt(*pointer_);
 }
 
