@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QTabWidget>
+#include <QWheelEvent>
 #include <functional>
 #include <memory>
 
@@ -130,17 +131,36 @@ BENCHMARK(BM_Panel_FirstOpen)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
+// Turns the mouse wheel over the middle of the city, zooming in a notch a turn.
+void turnWheel(bench::LateGameScreen& screen, int notches) {
+  QWidget* city = screen.root().findChild<QWidget*>(QStringLiteral("hub.city"));
+  if (!city) return;
+  const QPointF at(city->width() / 2.0, city->height() / 2.0);
+  for (int i = 0; i < notches; ++i) {
+    QWheelEvent wheel(at, city->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(city, &wheel);
+    bench::settle(120);
+  }
+}
+
 // The first panel key on a fresh screen, after the player has looked at the city for five
-// seconds: the side pane opens beside the city for the first time, and the city narrows.
+// seconds: the side pane opens beside the city for the first time, and the city narrows. The
+// third argument is the wheel's notches the player zoomed in by before a second rest.
 void BM_Panel_FirstKey(benchmark::State& state) {
   if (skipWithoutWidgets(state)) return;
   const int panel = static_cast<int>(state.range(0));
   const QSize size = kSizes[state.range(1)];
+  const int notches = static_cast<int>(state.range(2));
   double spent = 0, cpu = 0, after = 0;
   for (auto _ : state) {
     state.PauseTiming();
     auto screen = std::make_unique<bench::LateGameScreen>(bench::benchCatalog(), size);
     bench::settle(5000);
+    if (notches > 0) {
+      turnWheel(*screen, notches);
+      bench::settle(5000);
+    }
     state.ResumeTiming();
     spent += timed([&] { pressPanel(*screen, panel); }, cpu);
     state.PauseTiming();
@@ -154,10 +174,11 @@ void BM_Panel_FirstKey(benchmark::State& state) {
   state.counters["open_ms"] = perIteration(state, spent);
   state.counters["cpu_ms"] = perIteration(state, cpu);
   state.counters["next_frame_ms"] = perIteration(state, after);
-  state.SetLabel(std::string(kPanelNames[panel]) + (state.range(1) ? " 800x450" : " 1280x800"));
+  state.SetLabel(std::string(kPanelNames[panel]) + (state.range(1) ? " 800x450" : " 1280x800") +
+                 (notches > 0 ? " zoomed" : ""));
 }
 BENCHMARK(BM_Panel_FirstKey)
-    ->ArgsProduct({{0, 1, 2, 3, 4, 5}, {0, 1}})
+    ->ArgsProduct({{0, 1, 2, 3, 4, 5}, {0, 1}, {0, 3}})
     ->Iterations(2)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

@@ -9,7 +9,9 @@
 #   bench/real_window_panels.sh PROGRAM LATE_SAVE [rounds] [months played] [WxH]
 # e.g. taskset -c 2-7 bench/real_window_panels.sh build/release/runner/morvane \
 #        build/release/bench/morvane_late_save 10 463 1280x800
-# Needs Xvfb and xdotool. Every line of the probe is kept in $OUT (default: a fresh folder).
+# WHEEL=n turns the mouse wheel n notches over the city after that rest, and rests again before
+# the first key. Needs Xvfb and xdotool. Every line of the probe is kept in $OUT (default: a
+# fresh folder).
 set -euo pipefail
 program=$(realpath "$1")
 late_save=$(realpath "$2")
@@ -25,6 +27,11 @@ key() { xdotool windowfocus --sync "$window" key "$@"; }
 key Return
 # The player looks at the city a while first ($REST seconds): the game builds its panels ahead.
 sleep "${REST:-5}"
+if [[ ${WHEEL:-0} -gt 0 ]]; then
+  xdotool mousemove --window "$window" $((${size%x*} / 2)) $((${size#*x} / 2))
+  xdotool click --repeat "$WHEEL" --delay 120 4
+  sleep "${REST:-5}"
+fi
 # A first round's lines are the first opens.
 for round in $(seq 1 "$rounds"); do
   echo "round $round" >>"$probe"
