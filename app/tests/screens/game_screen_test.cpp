@@ -563,6 +563,15 @@ TEST_F(GameScreenAtRest, TheHelpIsReadyFirstAndTheCityBesideThePaneAgainAfterThe
     EXPECT_FALSE(city->prepareStep(narrowed)) << "the city is ready for the pane again";
   }
   EXPECT_EQ(resizes.count, 0);
+
+  // Laid out and painted out of sight at the size the pane gives them, the panels keep it when
+  // the pane first opens.
+  Resizes views;
+  for (PanelView* view : screen.findChildren<PanelView*>())
+    view->installEventFilter(&views);
+  press(Qt::Key_1);
+  ASSERT_TRUE(pane->isVisible());
+  EXPECT_EQ(views.count, 0);
 }
 
 TEST(GameScreenWithoutGame, OffersOnlyTheWayBack) {

@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <utility>
@@ -472,6 +473,12 @@ QSize GameScreen::paneRoom() {
   if (paneBox_->isVisible()) return paneCard_->layout()->contentsRect().size();
   // A rail with no panel open: the room the pane's card will give once it opens beside the city.
   sizePane();
+  // Placed where the body's layout will put it, so that what it holds is laid out at its own size
+  // when it is painted out of sight.
+  QWidget* body = paneBox_->parentWidget();
+  const int paneWidth = paneBox_->minimumWidth();
+  const QRect end(body->width() - paneWidth, 0, paneWidth, body->height());
+  paneBox_->setGeometry(QStyle::visualRect(body->layoutDirection(), body->rect(), end));
   paneCard_->ensurePolished();
   const QMargins box = paneBox_->layout()->contentsMargins();
   const QMargins card = paneCard_->contentsMargins() + paneCard_->layout()->contentsMargins();
