@@ -403,6 +403,29 @@ TEST_F(GameScreenTest, TheCityTakesZoomOnceLoadedAndTheGridOpensPanelsInItsPlace
   EXPECT_FALSE(grid.ready());
 }
 
+TEST_F(GameScreenTest, APanelShowsInItsOwnFrameAndTheCityHighlightsItsBuildingInTheNext) {
+  GameScreen& screen = open(QSize(1280, 800));
+  auto* city = dynamic_cast<HubGame*>(screen.cityArea());
+  ASSERT_TRUE(city);
+  ASSERT_TRUE(waitUntil([&] { return city->ready(); }, 10000));
+  settle();
+  ASSERT_EQ(city->view().selected, HubBuilding::office) << "the pane shows work from the start";
+
+  screen.openPanel(Panel::home);
+  ASSERT_TRUE(screen.paneView());
+  EXPECT_EQ(screen.paneView()->panel(), Panel::home);
+  // Redrawing the highlight and the labels would double the cost of the panel's frame.
+  EXPECT_EQ(city->view().selected, HubBuilding::office);
+  EXPECT_TRUE(waitUntil([&] { return city->view().selected == HubBuilding::home; }));
+
+  // Two keys within a frame: the city follows the last.
+  screen.openPanel(Panel::market);
+  screen.openPanel(Panel::news);
+  EXPECT_TRUE(waitUntil([&] { return city->view().selected == HubBuilding::news; }));
+  settle();
+  EXPECT_EQ(city->view().selected, HubBuilding::news);
+}
+
 TEST_F(GameScreenTest, SwitchingToKeysChangesTheHintAndKeepsTheOpenPanel) {
   GameScreen& screen = open(QSize(1280, 800));
   press(Qt::Key_2);
