@@ -27,6 +27,7 @@
 #include "ui/overlay_host.h"
 #include "ui/router.h"
 #include "ui/theme.h"
+#include "widgets/game_view.h"
 #include "widgets/still_label.h"
 
 namespace morvane {
@@ -484,6 +485,34 @@ TEST_F(GameScreenTest, APanelInSightLaysOutItsOtherTabsAhead) {
   for (int i = 0; i < stack->count(); ++i)
     EXPECT_EQ(stack->widget(i)->size(), stack->size()) << "tab " << i;
   EXPECT_EQ(tabs->currentIndex(), 0) << "the chosen tab stays";
+}
+
+TEST_F(GameScreenTest, EveryPanelPreparedOutOfSightShowsWithoutBuildingAnything) {
+  open(QSize(1280, 800));
+  for (Panel panel : kPanels) {
+    SCOPED_TRACE(panelName(panel).toStdString());
+    PanelView view(context(), panel);
+    int steps = 0;
+    while (steps < 100 && view.prepareStep(QSize(420, 640)))
+      ++steps;
+    ASSERT_LT(steps, 100) << "the steps come to an end";
+    // The body itself too: the news panel is one piece.
+    std::vector<GameView*> pieces;
+    if (auto* whole = qobject_cast<GameView*>(view.body())) pieces.push_back(whole);
+    for (GameView* piece : view.body()->findChildren<GameView*>())
+      pieces.push_back(piece);
+    ASSERT_FALSE(pieces.empty());
+    std::vector<int> builds;
+    for (GameView* piece : pieces) {
+      EXPECT_FALSE(piece->behind()) << piece->metaObject()->className();
+      builds.push_back(piece->builds());
+    }
+    view.resize(420, 640);
+    view.show();
+    settle();
+    for (std::size_t i = 0; i < pieces.size(); ++i)
+      EXPECT_EQ(pieces[i]->builds(), builds[i]) << pieces[i]->metaObject()->className();
+  }
 }
 
 TEST(GameScreenWithoutGame, OffersOnlyTheWayBack) {
