@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
@@ -125,6 +126,22 @@ TEST_F(MonthEndProbeTest, TimesAMonthEndFromItsKeyToTheRepaintAndLetsTheRepaintT
   probe.flush();
   ASSERT_EQ(seen.size(), 2u);
   EXPECT_EQ(seen.back().month, 3);
+}
+
+TEST_F(MonthEndProbeTest, CountsTheDialogsOpenOverTheWindowItTimes) {
+  std::vector<MonthEndTiming> seen;
+  MonthEndProbe probe(context(), [&](const MonthEndTiming& t) { seen.push_back(t); });
+  OverlayHost* host = OverlayHost::of(root_->findChild<QWidget*>(QStringLiteral("endMonth")));
+  ASSERT_TRUE(host);
+  host->openDialog(new QLabel(QStringLiteral("open")));
+  ASSERT_TRUE(afterQueuedWork());
+
+  const int before = painted_.paints;
+  context().session().dispatch(Command("p1", EndTurn{}));
+  ASSERT_TRUE(waitUntil([&] { return month() == 2 && painted_.paints > before; }));
+  probe.flush();
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen.front().dialogs, 1);
 }
 
 TEST_F(MonthEndProbeTest, TheEnvironmentTurnsItOnAndNamesTheFileOfItsLines) {

@@ -32,6 +32,7 @@
 #include "ui/router.h"
 #include "ui/theme.h"
 #include "widgets/controls_help.h"
+#include "widgets/game_view.h"
 #include "widgets/still_label.h"
 
 namespace morvane {
@@ -412,6 +413,29 @@ TEST_F(GameScreenTest, TheCityTakesZoomOnceLoadedAndTheGridOpensPanelsInItsPlace
   EXPECT_FALSE(grid.ready());
 }
 
+TEST_F(GameScreenTest, APanelShowsInItsOwnFrameAndTheCityHighlightsItsBuildingInTheNext) {
+  GameScreen& screen = open(QSize(1280, 800));
+  auto* city = dynamic_cast<HubGame*>(screen.cityArea());
+  ASSERT_TRUE(city);
+  ASSERT_TRUE(waitUntil([&] { return city->ready(); }, 10000));
+  settle();
+  ASSERT_EQ(city->view().selected, HubBuilding::office) << "the pane shows work from the start";
+
+  screen.openPanel(Panel::home);
+  ASSERT_TRUE(screen.paneView());
+  EXPECT_EQ(screen.paneView()->panel(), Panel::home);
+  // Redrawing the highlight and the labels would double the cost of the panel's frame.
+  EXPECT_EQ(city->view().selected, HubBuilding::office);
+  EXPECT_TRUE(waitUntil([&] { return city->view().selected == HubBuilding::home; }));
+
+  // Two keys within a frame: the city follows the last.
+  screen.openPanel(Panel::market);
+  screen.openPanel(Panel::news);
+  EXPECT_TRUE(waitUntil([&] { return city->view().selected == HubBuilding::news; }));
+  settle();
+  EXPECT_EQ(city->view().selected, HubBuilding::news);
+}
+
 TEST_F(GameScreenTest, SwitchingToKeysChangesTheHintAndKeepsTheOpenPanel) {
   GameScreen& screen = open(QSize(1280, 800));
   press(Qt::Key_2);
@@ -572,6 +596,34 @@ TEST_F(GameScreenAtRest, TheHelpIsReadyFirstAndTheCityBesideThePaneAgainAfterThe
   press(Qt::Key_1);
   ASSERT_TRUE(pane->isVisible());
   EXPECT_EQ(views.count, 0);
+}
+
+TEST_F(GameScreenTest, EveryPanelPreparedOutOfSightShowsWithoutBuildingAnything) {
+  open(QSize(1280, 800));
+  for (Panel panel : kPanels) {
+    SCOPED_TRACE(panelName(panel).toStdString());
+    PanelView view(context(), panel);
+    int steps = 0;
+    while (steps < 100 && view.prepareStep(QSize(420, 640)))
+      ++steps;
+    ASSERT_LT(steps, 100) << "the steps come to an end";
+    // The body itself too: the news panel is one piece.
+    std::vector<GameView*> pieces;
+    if (auto* whole = qobject_cast<GameView*>(view.body())) pieces.push_back(whole);
+    for (GameView* piece : view.body()->findChildren<GameView*>())
+      pieces.push_back(piece);
+    ASSERT_FALSE(pieces.empty());
+    std::vector<int> builds;
+    for (GameView* piece : pieces) {
+      EXPECT_FALSE(piece->behind()) << piece->metaObject()->className();
+      builds.push_back(piece->builds());
+    }
+    view.resize(420, 640);
+    view.show();
+    settle();
+    for (std::size_t i = 0; i < pieces.size(); ++i)
+      EXPECT_EQ(pieces[i]->builds(), builds[i]) << pieces[i]->metaObject()->className();
+  }
 }
 
 TEST(GameScreenWithoutGame, OffersOnlyTheWayBack) {

@@ -87,6 +87,28 @@ TEST(Sparkline, FillsItsBoxFromFirstToLastAndLowestToHighest) {
   }
 }
 
+// A sparkline keeps its picture between paints: a new size, or a series too short to draw,
+// must not show the picture kept.
+TEST(Sparkline, APictureKeptGivesWayToANewSizeAndToNothingToDraw) {
+  const Theme theme = buildTheme(Brightness::light, false, false, 1.0);
+  const auto drawnAt = [](Sparkline& line, QSize size) {
+    line.resize(size);
+    QImage canvas(size, QImage::Format_ARGB32_Premultiplied);
+    canvas.fill(Qt::white);
+    line.render(&canvas);
+    return canvas;
+  };
+  const auto fresh = [&](std::vector<double> values, QSize size) {
+    Sparkline line(theme, std::move(values), 120, 44);
+    return drawnAt(line, size);
+  };
+  Sparkline line(theme, {3, 1, 2}, 120, 44);
+  EXPECT_EQ(drawnAt(line, QSize(120, 44)), fresh({3, 1, 2}, QSize(120, 44)));
+  EXPECT_EQ(drawnAt(line, QSize(80, 44)), fresh({3, 1, 2}, QSize(80, 44)));
+  line.setValues({5});
+  EXPECT_EQ(drawnAt(line, QSize(80, 44)), fresh({}, QSize(80, 44)));
+}
+
 TEST(Sparkline, TakesItsSizeWhereThereIsRoomAndGivesWayFirstInANarrowRow) {
   for (const double scale : {1.0, 1.5}) {
     SCOPED_TRACE(scale);

@@ -76,6 +76,40 @@ TEST(PaintedIcon, ADisabledIconIsFaded) {
   }
 }
 
+// One icon painted again and again keeps its picture: the next painting at another size, at a
+// fraction of a pixel, faded or under an opacity must still look as a fresh icon does there.
+TEST(PaintedIcon, AnIconPaintedAgainLooksAsAFreshOneWhereverItGoes) {
+  const QColor colour = QColor::fromRgba(0xFF2A9D8F);
+  struct Case {
+    QRectF at;
+    QIcon::Mode mode;
+    qreal opacity;
+  };
+  const Case cases[] = {{QRectF(8, 8, 24, 24), QIcon::Normal, 1.0},
+                        {QRectF(4, 4, 48, 48), QIcon::Normal, 1.0},
+                        {QRectF(8.5, 8.25, 24, 24), QIcon::Normal, 1.0},
+                        {QRectF(8, 8, 32, 32), QIcon::Disabled, 1.0},
+                        {QRectF(8, 8, 24, 24), QIcon::Normal, 0.5}};
+  const auto painted = [](const QIcon& icon, const Case& c) {
+    QImage canvas(64, 64, QImage::Format_ARGB32_Premultiplied);
+    canvas.fill(Qt::white);
+    QPainter painter(&canvas);
+    painter.setOpacity(c.opacity);
+    painter.translate(c.at.topLeft() - c.at.toRect().topLeft());
+    icon.paint(&painter, c.at.toRect(), Qt::AlignCenter, c.mode);
+    painter.end();
+    return canvas;
+  };
+  const QIcon kept = paintedIcon(IconKind::piggyBank, colour);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.at.x() << "," << c.at.y() << " side " << c.at.width()
+                                    << " mode " << c.mode << " opacity " << c.opacity);
+    const QImage fresh = painted(paintedIcon(IconKind::piggyBank, colour), c);
+    EXPECT_EQ(painted(kept, c), fresh);
+    EXPECT_EQ(painted(kept, c), fresh) << "painted a second time";
+  }
+}
+
 // The title paints its icons into images on a worker; they must be the very pixels the icon's
 // own pixmap has, at any size and screen ratio, or the menu would change with the thread.
 TEST(PaintedIcon, AnImagePaintedOnAWorkerIsTheIconsPixmap) {

@@ -692,26 +692,33 @@ class PaintedIconEngine final : public QIconEngine {
   PaintedIconEngine(IconKind kind, QColor colour) : kind_(kind), colour_(std::move(colour)) {}
 
   void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override {
-    if (mode == QIcon::Disabled) {
-      // Faded as a whole: strokes faded one by one would darken where they cross.
-      const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
-      QImage layer(rect.size() * ratio, QImage::Format_ARGB32_Premultiplied);
-      layer.setDevicePixelRatio(ratio);
-      layer.fill(Qt::transparent);
-      QPainter inner(&layer);
-      paint(&inner, QRect(QPoint(0, 0), rect.size()), QIcon::Normal, QIcon::Off);
-      inner.end();
+    const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+    const QTransform& world = painter->worldTransform();
+    const QPointF at = world.map(QPointF(rect.topLeft())) * ratio;
+    // Drawn on whole device pixels at full opacity, the picture kept from the last time is the
+    // same: a panel shown again paints many icons at once. A faded one fades as a whole.
+    const bool disabled = mode == QIcon::Disabled;
+    const bool kept = world.type() <= QTransform::TxTranslate && at == at.toPoint() &&
+                      (disabled || painter->opacity() == 1.0);
+    if (!kept && !disabled) {
       painter->save();
-      painter->setOpacity(painter->opacity() * 0.38);
-      painter->drawImage(rect.topLeft(), layer);
+      painter->setRenderHint(QPainter::Antialiasing);
+      painter->translate(rect.topLeft());
+      painter->scale(rect.width() / 24.0, rect.height() / 24.0);
+      draw(*painter, kind_, colour_);
       painter->restore();
       return;
     }
+    QImage fresh;
+    if (!kept) fresh = pictureOf(rect.size(), ratio);
+    const QImage& picture = kept ? drawn(rect.size(), ratio) : fresh;
+    if (!disabled) {
+      painter->drawImage(rect.topLeft(), picture);
+      return;
+    }
     painter->save();
-    painter->setRenderHint(QPainter::Antialiasing);
-    painter->translate(rect.topLeft());
-    painter->scale(rect.width() / 24.0, rect.height() / 24.0);
-    draw(*painter, kind_, colour_);
+    painter->setOpacity(painter->opacity() * 0.38);
+    painter->drawImage(rect.topLeft(), picture);
     painter->restore();
   }
 
@@ -728,8 +735,26 @@ class PaintedIconEngine final : public QIconEngine {
   QIconEngine* clone() const override { return new PaintedIconEngine(kind_, colour_); }
 
  private:
+  QImage pictureOf(QSize size, qreal ratio) const {
+    QImage picture(size * ratio, QImage::Format_ARGB32_Premultiplied);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(Qt::transparent);
+    QPainter inner(&picture);
+    inner.setRenderHint(QPainter::Antialiasing);
+    inner.scale(size.width() / 24.0, size.height() / 24.0);
+    draw(inner, kind_, colour_);
+    return picture;
+  }
+  const QImage& drawn(QSize size, qreal ratio) {
+    if (picture_.size() != size * ratio || picture_.devicePixelRatio() != ratio)
+      picture_ = pictureOf(size, ratio);
+    return picture_;
+  }
+
   IconKind kind_;
   QColor colour_;
+  // The last size drawn: an icon shows at one size nearly always.
+  QImage picture_;
 };
 
 }  // namespace

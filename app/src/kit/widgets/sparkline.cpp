@@ -60,18 +60,29 @@ Sparkline::Sparkline(const Theme& theme, std::vector<double> values, double widt
 void Sparkline::setValues(std::vector<double> values) {
   if (values == values_) return;
   values_ = std::move(values);
+  picture_ = QPixmap();
   update();
 }
 
 void Sparkline::paintEvent(QPaintEvent*) {
-  const std::vector<QPointF> points = sparklinePoints(values_, logical_);
-  if (points.size() < 2) return;
-  QPainter p(this);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.scale(width() / logical_.width(), height() / logical_.height());
-  // A polyline strokes faster than the same path, and lists draw dozens of these at once.
-  p.setPen(QPen(colour(), 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-  p.drawPolyline(points.data(), static_cast<int>(points.size()));
+  // A panel shown again paints dozens of these at once: each keeps its picture until its series
+  // or its size changes.
+  const qreal ratio = devicePixelRatioF();
+  const QSize device = (QSizeF(size()) * ratio).toSize();
+  if (picture_.size() != device || picture_.devicePixelRatio() != ratio) {
+    const std::vector<QPointF> points = sparklinePoints(values_, logical_);
+    if (points.size() < 2 || device.isEmpty()) return;
+    picture_ = QPixmap(device);
+    picture_.setDevicePixelRatio(ratio);
+    picture_.fill(Qt::transparent);
+    QPainter p(&picture_);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(width() / logical_.width(), height() / logical_.height());
+    // A polyline strokes faster than the same path.
+    p.setPen(QPen(colour(), 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.drawPolyline(points.data(), static_cast<int>(points.size()));
+  }
+  QPainter(this).drawPixmap(0, 0, picture_);
 }
 
 }  // namespace morvane

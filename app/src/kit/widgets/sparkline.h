@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QPixmap>
 #include <QPointF>
 #include <QSizeF>
 #include <QWidget>
@@ -44,6 +45,7 @@ class Sparkline : public QWidget {
   QSizeF logical_;
   std::optional<QColor> fixed_;
   QSize hint_;
+  QPixmap picture_;
 };
 
 }  // namespace morvane

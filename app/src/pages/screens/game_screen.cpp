@@ -101,6 +101,8 @@ constexpr double kSheetShare = 0.92;
 // apart, so that the city's frames and the player's keys come in between.
 constexpr int kPrepareAfterMs = 1500;
 constexpr int kPrepareEveryMs = 40;
+// A frame of the city after the panel's.
+constexpr int kCityAfterPaneMs = 16;
 
 }  // namespace
 
@@ -387,6 +389,11 @@ void GameScreen::sessionChanged(const std::optional<GameSession>& previous,
   refresh();
 }
 
+void GameScreen::showCity() {
+  if (const GameState* now = state(); hasGame_ && now)
+    city_->showState(*now, newsBadge(), placement().highlighted);
+}
+
 PanelPlacement GameScreen::placement() const {
   return panelPlacement(layout_.value_or(GameLayout::sheet), panel_);
 }
@@ -405,11 +412,19 @@ PanelView* GameScreen::sheetView() const {
   return sheet_ ? sheet_->content()->findChild<PanelView*>() : nullptr;
 }
 
-void GameScreen::refresh() {
+void GameScreen::refresh(bool cityNextFrame) {
   if (!hasGame_) return;
   if (!prepared_) prepareLater(kPrepareAfterMs);
-  const GameState* now = state();
-  if (now) city_->showState(*now, newsBadge(), placement().highlighted);
+  if (cityNextFrame) {
+    // The panel's frame draws the panel alone: the city's highlight and labels redraw much of
+    // it, and follow in its next frame.
+    if (cityLater_)
+      cityLater_->restart(kCityAfterPaneMs);
+    else
+      cityLater_ = context_.clock().singleShot(kCityAfterPaneMs, this, [this] { showCity(); });
+  } else {
+    showCity();
+  }
   const PanelPlacement place = placement();
   if (PanelButtonStrip* strip = panelButtons()) {
     strip->setSelected(place.highlighted);
@@ -583,7 +598,7 @@ void GameScreen::openPanel(Panel panel) {
   } else {
     panel_ = panel;
   }
-  refresh();
+  refresh(true);
 }
 
 void GameScreen::cycle(int delta) {

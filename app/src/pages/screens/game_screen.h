@@ -99,7 +99,9 @@ class GameScreen : public QWidget {
   void sessionChanged(const std::optional<GameSession>& previous,
                       const std::optional<GameSession>& next);
   void followLayout(GameLayout layout);
-  void refresh();
+  // cityNextFrame: the city shows the change a frame later, not in the frame that shows it.
+  void refresh(bool cityNextFrame = false);
+  void showCity();
   void placePanels();
   // The side pane's width and margins for the window's size.
   void sizePane();
@@ -154,6 +156,7 @@ class GameScreen : public QWidget {
   // Every panel's view once built, one at most in sight: in the pane, or in the sheet.
   std::array<QPointer<PanelView>, kPanels.size()> views_;
   std::unique_ptr<Clock::Timer> prepare_;
+  std::unique_ptr<Clock::Timer> cityLater_;
   bool prepared_ = false;
   QWidget* bar_ = nullptr;  // the bottom bar and the rail, made when first needed
   QWidget* rail_ = nullptr;

@@ -53,9 +53,9 @@ bool isModifier(int key) {
 // The dialogs open over the window being repainted.
 int dialogsOver(QObject* repainted) {
   auto* widget = qobject_cast<QWidget*>(repainted);
-  if (auto* window = qobject_cast<QWindow*>(repainted))
-    for (QWidget* top : QApplication::topLevelWidgets())
-      if (top->windowHandle() == window) widget = top;
+  // Found through its handle: a walk through the top levels visits every widget of the game,
+  // and this runs with each key and each repaint that is timed.
+  if (auto* window = qobject_cast<QWindow*>(repainted)) widget = QWidget::find(window->winId());
   const OverlayHost* host = widget ? OverlayHost::of(widget) : nullptr;
   return host ? host->dialogCount() : 0;
 }

@@ -112,7 +112,10 @@ void PanelView::setOnClose(std::function<void()> onClose) {
 }
 
 bool PanelView::prepareStep(QSize size) {
-  for (GameView* piece : body_->findChildren<GameView*>()) {
+  // The body may be a piece itself (the news): it comes first, and its parts with its content.
+  QList<GameView*> pieces = body_->findChildren<GameView*>();
+  if (auto* whole = qobject_cast<GameView*>(body_)) pieces.prepend(whole);
+  for (GameView* piece : pieces) {
     if (piece->behind()) {
       piece->catchUp();
       return true;
