@@ -222,6 +222,10 @@ TEST_F(NewsPanelTest, EachMonthsNewsIsWrittenIntoTheCardsAlreadyThere) {
   EXPECT_EQ(find("news:0"), first);
   EXPECT_EQ(find("news:1"), second);
   ASSERT_TRUE(find("news:2"));
+  // The card shown for the month has its place in the column at once, below the one before.
+  const auto top = [panel](QWidget* card) { return card->mapTo(panel, QPoint()).y(); };
+  EXPECT_GE(top(find("news:2")), top(second) + second->height());
+  EXPECT_GT(find("news:2")->height(), 0);
   EXPECT_TRUE(find("tip:3"));
   EXPECT_FALSE(find("tip:2"));
   EXPECT_EQ(first->window()->focusWidget(), first) << "still a company's card: it keeps the focus";
