@@ -306,6 +306,13 @@ void NewsPanel::fill(QVBoxLayout& column, const Theme& theme, const GameState& s
     for (; tip < tips.size(); ++tip)
       tips[tip].place->setVisible(false);
     if (laidOut) {
+      // A card that grew tells the column only through a chain of posted requests, one level a
+      // pass, and a frame painted between them shows it squeezed (a dialog opening now would
+      // keep that picture beneath it): the cards are laid out first, the innermost first, then
+      // the column.
+      const QList<QWidget*> parts = laidOut->parentWidget()->findChildren<QWidget*>();
+      for (auto it = parts.rbegin(); it != parts.rend(); ++it)
+        if (QLayout* inner = (*it)->layout(); inner && (*it)->isVisible()) inner->activate();
       laidOut->setEnabled(true);
       laidOut->activate();
     }
