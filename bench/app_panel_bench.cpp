@@ -82,15 +82,6 @@ double timed(const std::function<void()>& input, double& cpu) {
   return double(clock.nsecsElapsed());
 }
 
-void closeOverlays(bench::LateGameScreen& screen) {
-  for (int i = 0; i < 5; ++i) {
-    OverlayHost* host = OverlayHost::of(&screen.root());
-    if (!host || !host->top()) return;
-    host->top()->close();
-    bench::settle(30);
-  }
-}
-
 bool skipWithoutWidgets(benchmark::State& state) {
   if (qobject_cast<QApplication*>(QCoreApplication::instance())) return false;
   state.SkipWithError("the program's application object has no widgets");
@@ -112,11 +103,11 @@ void BM_Panel_FirstOpen(benchmark::State& state) {
     // Another panel first, so that the one measured is not already the pane's.
     pressPanel(*screen, panel == 5 ? 0 : 5);
     bench::settle(rest);
-    closeOverlays(*screen);
+    bench::closeOverlays(*screen);
     state.ResumeTiming();
     spent += timed([&] { pressPanel(*screen, panel); }, cpu);
     state.PauseTiming();
-    closeOverlays(*screen);
+    bench::closeOverlays(*screen);
     screen.reset();
     state.ResumeTiming();
   }
@@ -167,7 +158,7 @@ void BM_Panel_FirstKey(benchmark::State& state) {
     // The frame after: a city first drawn from stretched pictures draws itself exactly here.
     double unused = 0;
     after += timed([] {}, unused);
-    closeOverlays(*screen);
+    bench::closeOverlays(*screen);
     screen.reset();
     state.ResumeTiming();
   }
@@ -193,15 +184,15 @@ void BM_Panel_Reopen(benchmark::State& state) {
   for (int each : {panel, other}) {
     pressPanel(screen, each);
     bench::settle(100);
-    closeOverlays(screen);
+    bench::closeOverlays(screen);
   }
   double spent = 0, cpu = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    closeOverlays(screen);
+    bench::closeOverlays(screen);
     pressPanel(screen, other);
     toRepaint();
-    closeOverlays(screen);
+    bench::closeOverlays(screen);
     toRepaint();
     state.ResumeTiming();
     spent += timed([&] { pressPanel(screen, panel); }, cpu);
@@ -310,7 +301,7 @@ void BM_Panel_Dialog(benchmark::State& state) {
     state.PauseTiming();
     if (auto* done = screen.root().findChild<QAbstractButton*>(QStringLiteral("controlsHelp.done")))
       done->click();
-    closeOverlays(screen);
+    bench::closeOverlays(screen);
     bench::settle(50);
     state.ResumeTiming();
   }

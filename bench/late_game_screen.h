@@ -22,6 +22,7 @@
 #include "state/session.h"
 #include "state/settings.h"
 #include "ui/fonts.h"
+#include "ui/overlay_host.h"
 #include "ui/router.h"
 
 #include "late_game.h"
@@ -81,6 +82,11 @@ class LateGameScreen {
 
   // Puts the late game back as the session's game.
   void reset() { context_->session().state().set(GameSession{"late", late_, {}}); }
+  // Plays `game` from now on in place of the late game, and puts it in the session.
+  void replaceGame(std::shared_ptr<const GameState> game) {
+    late_ = std::move(game);
+    reset();
+  }
   AppContext& context() { return *context_; }
   QWidget& root() { return *root_; }
   QAbstractButton* control(const QString& key) { return root_->findChild<QAbstractButton*>(key); }
@@ -99,5 +105,15 @@ class LateGameScreen {
   std::shared_ptr<const GameState> late_;
   std::unique_ptr<MorvaneApp> root_;
 };
+
+// Closes every dialog and sheet open over the screen, the top one first.
+inline void closeOverlays(LateGameScreen& screen) {
+  for (int i = 0; i < 5; ++i) {
+    OverlayHost* host = OverlayHost::of(&screen.root());
+    if (!host || !host->top()) return;
+    host->top()->close();
+    settle(30);
+  }
+}
 
 }  // namespace morvane::bench

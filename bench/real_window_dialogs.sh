@@ -13,8 +13,10 @@
 # $STEPS replaces the steps, one a line: "key NAME KEYS…" (xdotool key names), "click NAME X Y"
 # (window coordinates), "wheel X Y N" (scrolls down N notches there, untimed) or "wait SECONDS".
 # The default steps know where the market's and the bank's buttons lie at 1280x800; at other
-# sizes they time the help and the month ends alone. Needs Xvfb and xdotool. Every line of the
-# probe is kept in $OUT (default: a fresh folder).
+# sizes they time the help and the month ends alone. A decision comes with about one month end
+# in ten: $DECISIONS=N ends more months after the rounds, with the panel the window shows, until
+# N of them brought one (each answered by Return); N=0 (the default) ends none. Needs Xvfb and
+# xdotool. Every line of the probe is kept in $OUT (default: a fresh folder).
 set -euo pipefail
 program=$(realpath "$1")
 late_save=$(realpath "$2")
@@ -86,6 +88,20 @@ for round in $(seq 1 "$rounds"); do
     esac
     sleep 1.2
   done <<<"$steps"
+done
+decisions=0
+echo "round decisions" >>"$probe"
+for _ in $(seq 1 $((${DECISIONS:-0} * 40))); do
+  ((decisions < ${DECISIONS:-0})) || break
+  echo "step month_end" >>"$probe"
+  key n
+  sleep 1.2
+  last=$(grep '^month-end' "$probe" | tail -1 || true)
+  [[ $last == *dialogs=0 || -z $last ]] && continue
+  decisions=$((decisions + 1))
+  echo "step decision" >>"$probe"
+  key Return
+  sleep 1.2
 done
 kill "$game"
 wait "$game" 2>/dev/null || true

@@ -190,6 +190,18 @@ TEST_F(NewsPanelTest, TheSameNewsKeepsItsCardsWhileTheMonthAndTheEconomyAreWritt
   EXPECT_FALSE(find("news:1"));
 }
 
+TEST_F(NewsPanelTest, AHeadlineThatGrowsIsLaidOutInFullBeforeTheNextFrame) {
+  publish({item("macro", "m_expansion_hiring", std::nullopt)}, true);
+  show(new NewsPanel(context()), 300);
+  // A longer headline in the same card, and nothing run since: what paints next sees it whole.
+  publish({item("rumor", "rp_takeover", "arbor_soft")}, true);
+  auto* headline = find("news:0")->findChild<QLabel*>(QStringLiteral("headline"));
+  ASSERT_TRUE(headline);
+  ASSERT_GT(headline->heightForWidth(headline->width()), headline->fontMetrics().height())
+      << "the headline wraps at this width";
+  EXPECT_GE(headline->height(), headline->heightForWidth(headline->width()));
+}
+
 TEST_F(NewsPanelTest, EachMonthsNewsIsWrittenIntoTheCardsAlreadyThere) {
   publish({item("company", "cp_record_profit", "arbor_soft"),
            item("macro", "m_expansion_hiring", std::nullopt),
@@ -222,6 +234,10 @@ TEST_F(NewsPanelTest, EachMonthsNewsIsWrittenIntoTheCardsAlreadyThere) {
   EXPECT_EQ(find("news:0"), first);
   EXPECT_EQ(find("news:1"), second);
   ASSERT_TRUE(find("news:2"));
+  // The card shown for the month has its place in the column at once, below the one before.
+  const auto top = [panel](QWidget* card) { return card->mapTo(panel, QPoint()).y(); };
+  EXPECT_GE(top(find("news:2")), top(second) + second->height());
+  EXPECT_GT(find("news:2")->height(), 0);
   EXPECT_TRUE(find("tip:3"));
   EXPECT_FALSE(find("tip:2"));
   EXPECT_EQ(first->window()->focusWidget(), first) << "still a company's card: it keeps the focus";

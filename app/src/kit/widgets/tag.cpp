@@ -47,14 +47,17 @@ void Tag::setColour(const Theme& theme, std::optional<QColor> colour) {
 void Tag::setText(const QString& text) {
   if (text == text_) return;
   text_ = text;
+  hint_ = QSize();
   setAccessibleName(text);
   updateGeometry();
   update();
 }
 
 QSize Tag::sizeHint() const {
+  if (hint_.isValid()) return hint_;
   const QFontMetrics metrics(font_);
-  return QSize(metrics.horizontalAdvance(text_) + 2 * padX_, metrics.height() + 2 * padY_);
+  hint_ = QSize(metrics.horizontalAdvance(text_) + 2 * padX_, metrics.height() + 2 * padY_);
+  return hint_;
 }
 
 QSize Tag::minimumSizeHint() const {

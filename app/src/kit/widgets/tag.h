@@ -36,6 +36,8 @@ class Tag : public QWidget {
 
  private:
   QString text_;
+  // The one-line size of text_, measured once: layouts ask for it over and over.
+  mutable QSize hint_;
   QColor fill_;
   QColor ink_;
   QFont font_;

@@ -40,6 +40,7 @@
 #include "widgets/dialogs.h"
 #include "widgets/label_helpers.h"
 #include "widgets/shapes.h"
+#include "widgets/wrapped_label.h"
 
 namespace morvane {
 
@@ -56,24 +57,25 @@ QFuture<void> whenClosed(Overlay* overlay) {
   return promise->future();
 }
 
+// The dialogs' texts wrap, and are measured once rather than at every question of the layouts
+// around them; their colour lies in their palette, so moving them into the dialog restyles
+// nothing of their own.
 QLabel* startText(const Theme& theme, const QString& text, TextStyle style,
-                  std::optional<int> weight, const char* key) {
-  auto* label = new QLabel(text);
+                  std::optional<int> weight, const char* key, QWidget* parent = nullptr) {
+  auto* label = new WrappedLabel(text, parent);
   label->setObjectName(QString::fromLatin1(key));
   label->setFont(theme.font(style, weight));
-  label->setWordWrap(true);
   alignToSide(label, Qt::AlignLeading);
-  colourLabel(label, theme.onSurface);
+  tint(label, theme.onSurface);
   return label;
 }
 
 QLabel* centredText(const Theme& theme, const QString& text, TextStyle style, const QColor& colour,
                     std::optional<int> weight = std::nullopt) {
-  auto* label = new QLabel(text);
+  auto* label = new WrappedLabel(text);
   label->setFont(theme.font(style, weight));
-  label->setWordWrap(true);
   label->setAlignment(Qt::AlignCenter);
-  colourLabel(label, colour);
+  tint(label, colour);
   return label;
 }
 
@@ -110,13 +112,12 @@ class DialogBody final : public QWidget {
 // Scrolls what it holds when the window is too short for it, and is otherwise as tall as it.
 class FittedScroll final : public QScrollArea {
  public:
-  explicit FittedScroll(QWidget* body) {
+  explicit FittedScroll(QWidget* body, QWidget* parent = nullptr) : QScrollArea(parent) {
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setFocusPolicy(Qt::NoFocus);
-    setStyleSheet(QStringLiteral(
-        "QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    // The app's style sheet already leaves a scroll area and what it holds see-through.
     setWidget(body);
   }
 
@@ -134,16 +135,16 @@ class FittedScroll final : public QScrollArea {
 // An outlined button whose text wraps and starts at the start side, in either direction.
 class OptionButton final : public QPushButton {
  public:
-  OptionButton(const Theme& theme, const QString& text) : padX_(theme.px(16)), padY_(theme.px(10)) {
+  OptionButton(const Theme& theme, const QString& text, QWidget* parent)
+      : QPushButton(parent), padX_(theme.px(16)), padY_(theme.px(10)) {
     setProperty("variant", "outlined");
     setCursor(Qt::PointingHandCursor);
     setAccessibleName(text);
-    label_ = new QLabel(text, this);
+    label_ = new WrappedLabel(text, this);
     label_->setFont(theme.font(TextStyle::labelLarge, 600));
-    label_->setWordWrap(true);
     label_->setAttribute(Qt::WA_TransparentForMouseEvents);
     alignToSide(label_, Qt::AlignLeading);
-    colourLabel(label_, theme.primary);
+    tint(label_, theme.primary);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(padX_, padY_, padX_, padY_);
     row->addWidget(label_);
@@ -285,47 +286,49 @@ QFuture<void> showDecisionDialog(AppContext& context, QWidget* origin,
   const EventDef* event = context.catalog().events.find(decision.eventId);
   context.audio().play(Sfx::decision);
 
+  // Each part is made where it stays: a part moved after it is made is restyled, all it holds
+  // with it.
   auto* content = new DialogBody(QStringLiteral("decisionDialog"), false);
   auto* outer = new QVBoxLayout(content);
   outer->setContentsMargins(0, 0, 0, 0);
   outer->setSpacing(0);
   if (event) {
     outer->addWidget(startText(theme, qs(context.resolve(event->title)), TextStyle::titleLarge, 700,
-                               "decision.title"));
+                               "decision.title", content));
     outer->addSpacing(theme.px(14));
   }
 
   auto* body = new QWidget;
   body->setMaximumWidth(theme.px(480));
+  outer->addWidget(new FittedScroll(body, content), 1);
   auto* rows = new QVBoxLayout(body);
   rows->setContentsMargins(0, 0, 0, 0);
   rows->setSpacing(0);
   if (event) {
-    auto* art =
-        new EventArt(context.artIndexPtr(), context.bundle(), QString::fromStdString(event->id));
+    auto* art = new EventArt(context.artIndexPtr(), context.bundle(),
+                             QString::fromStdString(event->id), body);
     if (art->hasArt())
       rows->addWidget(art, 0, Qt::AlignHCenter);
     else
       delete art;
     rows->addWidget(startText(theme, qs(context.resolve(event->text)), TextStyle::bodyLarge,
-                              std::nullopt, "decision.text"));
+                              std::nullopt, "decision.text", body));
   }
   if (decision.amount.isPositive()) {
     rows->addSpacing(theme.px(8));
     rows->addWidget(startText(theme, qs(texts.decisionCost(format.format(decision.amount, false))),
-                              TextStyle::titleMedium, 800, "decision.amount"));
+                              TextStyle::titleMedium, 800, "decision.amount", body));
   }
   rows->addSpacing(theme.px(16));
   std::vector<std::pair<OptionButton*, DecisionOption>> options;
   for (std::size_t i = 0; i < decision.options.size(); ++i) {
     const DecisionOption& option = decision.options[i];
     if (i > 0) rows->addSpacing(theme.px(8));
-    auto* button = new OptionButton(theme, qs(context.resolve(option.label)));
+    auto* button = new OptionButton(theme, qs(context.resolve(option.label)), body);
     button->setObjectName(QStringLiteral("option:") + qs(option.id));
     rows->addWidget(button);
     options.emplace_back(button, option);
   }
-  outer->addWidget(new FittedScroll(body), 1);
 
   Overlay* overlay = host->openDialog(content, false);
   content->setOverlay(overlay);

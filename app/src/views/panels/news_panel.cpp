@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QVBoxLayout>
 
 #include "app_localizations.h"
@@ -259,7 +260,11 @@ void NewsPanel::fill(QVBoxLayout& column, const Theme& theme, const GameState& s
 
   AppContext* c = &ctx;
   const Theme* look = &theme;
-  StateUpdate update = [c, look, month, economy, cards, tips](const GameState& now) {
+  const QPointer<QLayout> laidOut = &column;
+  StateUpdate update = [c, look, month, economy, cards, tips, laidOut](const GameState& now) {
+    // Each card shown lays out the whole column there and then: the column waits until every
+    // card has its month, and is laid out once.
+    if (laidOut) laidOut->setEnabled(false);
     const AppLocalizations& t = c->texts();
     const WorldState& world = now.world;
     const std::string& language = c->language().get();
@@ -300,6 +305,17 @@ void NewsPanel::fill(QVBoxLayout& column, const Theme& theme, const GameState& s
       cards[card].place->setVisible(false);
     for (; tip < tips.size(); ++tip)
       tips[tip].place->setVisible(false);
+    if (laidOut) {
+      // A card that grew tells the column only through a chain of posted requests, one level a
+      // pass, and a frame painted between them shows it squeezed (a dialog opening now would
+      // keep that picture beneath it): the cards are laid out first, the innermost first, then
+      // the column.
+      const QList<QWidget*> parts = laidOut->parentWidget()->findChildren<QWidget*>();
+      for (auto it = parts.rbegin(); it != parts.rend(); ++it)
+        if (QLayout* inner = (*it)->layout(); inner && (*it)->isVisible()) inner->activate();
+      laidOut->setEnabled(true);
+      laidOut->activate();
+    }
   };
   keepUpdated(std::move(update));
 }
