@@ -329,10 +329,10 @@ void HubGame::updateMoving(const std::vector<HubMotion>& motions) {
     update(dirty.front());
     return;
   }
-  // Each part around what moves is drawn whole: the box around the changes in it costs no more
-  // to draw, and far less to clip against.
+  // Each box on its own: a walker's step beside a cloud draws the walker's box alone, not one
+  // around both.
   QRegion region;
-  for (const QRect& r : boxedByParts(dirty, movingPartRects(motions)))
+  for (const QRect& r : dirty)
     region += r;
   update(region);
 }
