@@ -530,8 +530,9 @@ const std::vector<HubMotion>& HubRenderer::motions(const HubFrame& frame) {
           next = std::min(next, double(stride + 1) * kStrideSeconds - time);
           period = std::min(period, kStrideSeconds);
         }
+        // Its look is copied whole onto the nearest device pixel, within a pixel of its area.
         motions.push_back(
-            {id, area, nearestDevicePixel(device), stride, velocity, next, period, jump});
+            {id, area, nearestDevicePixel(device), stride, velocity, next, period, jump, 2});
         break;
       }
       case HubItemKind::prop: {

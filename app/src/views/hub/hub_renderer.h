@@ -52,6 +52,9 @@ struct HubMotion {
   double next = 0;
   double period = 0;  // seconds between its changes at its steadiest pace
   double jump = 0;    // seconds until it leaps to another place without passing between
+  // View pixels beyond its area a frame may draw it: its edges' anti-aliasing, and its shift
+  // onto a whole device pixel.
+  int reach = 4;
 
   bool differsFrom(const HubMotion& before) const { return at != before.at || step != before.step; }
 };
