@@ -47,37 +47,38 @@ TEST(FrameLayers_MergeOverlapping, LeavesDisjointRectanglesCoveringEveryInput) {
   }
 }
 
-TEST(FrameLayers_BoxedByParts, BoxesTheChangesInEachPartAndKeepsTheRestAsTheyAre) {
-  const std::vector<QRect> parts = {QRect(0, 0, 100, 60), QRect(200, 0, 50, 50)};
+TEST(FrameLayers_SnugBoxes, JoinsTouchingRectanglesOnlyWhereTheBoxWastesLittle) {
   struct Case {
     std::string name;
-    std::vector<QRect> dirty;
+    std::vector<QRect> rects;
     std::vector<QRect> boxes;  // in any order
   };
   const Case cases[] = {
       {"nothing", {}, {}},
-      {"empties dropped", {QRect(), QRect(3, 3, 0, 5)}, {}},
-      {"one change", {QRect(10, 10, 8, 8)}, {QRect(10, 10, 8, 8)}},
-      // A walker's old and new places, and a car's, far apart in one part: one box.
-      {"changes in one part",
+      {"one", {QRect(10, 10, 8, 8)}, {QRect(10, 10, 8, 8)}},
+      // A walker's step and a car's far apart: two boxes, not one around both.
+      {"apart",
        {QRect(10, 10, 8, 8), QRect(60, 40, 10, 10)},
-       {QRect(10, 10, 60, 40)}},
-      {"changes in two parts",
-       {QRect(10, 10, 8, 8), QRect(210, 5, 4, 4), QRect(20, 30, 5, 5), QRect(230, 40, 5, 5)},
-       {QRect(10, 10, 15, 25), QRect(210, 5, 25, 40)}},
-      // Where something was, leapt away from any part: repainted exactly there.
-      {"outside every part", {QRect(120, 100, 6, 6)}, {QRect(120, 100, 6, 6)}},
-      {"across a part's edge",
-       {QRect(95, 10, 10, 10), QRect(10, 10, 5, 5)},
-       {QRect(10, 10, 5, 5), QRect(95, 10, 10, 10)}},
+       {QRect(10, 10, 8, 8), QRect(60, 40, 10, 10)}},
+      {"a pixel between stays apart",
+       {QRect(0, 0, 10, 10), QRect(11, 0, 10, 10)},
+       {QRect(0, 0, 10, 10), QRect(11, 0, 10, 10)}},
+      {"side by side", {QRect(0, 0, 10, 10), QRect(10, 0, 10, 10)}, {QRect(0, 0, 20, 10)}},
+      // Two steps of one mover: the region cuts them into bands, joined again into one box.
+      {"a step down and right", {QRect(0, 0, 40, 30), QRect(1, 1, 40, 30)}, {QRect(0, 0, 41, 31)}},
+      // A small box touching a long one: the box around both would be mostly empty.
+      {"an L stays two",
+       {QRect(0, 0, 100, 10), QRect(0, 10, 10, 100)},
+       {QRect(0, 0, 100, 10), QRect(0, 10, 10, 100)}},
   };
   for (const Case& c : cases) {
-    const std::vector<QRect> boxes = boxedByParts(c.dirty, parts);
+    QRegion region;
+    for (const QRect& r : c.rects)
+      region += r;
+    const std::vector<QRect> boxes = snugBoxes(region);
     EXPECT_EQ(covered(boxes), covered(c.boxes)) << c.name;
     EXPECT_EQ(boxes.size(), c.boxes.size()) << c.name;
-    // Every change is repainted, and nothing beyond the parts and the changes themselves.
-    EXPECT_TRUE((covered(c.dirty) - covered(boxes)).isEmpty()) << c.name;
-    EXPECT_TRUE((covered(boxes) - covered(parts) - covered(c.dirty)).isEmpty()) << c.name;
+    EXPECT_TRUE((region - covered(boxes)).isEmpty()) << c.name;
   }
 }
 

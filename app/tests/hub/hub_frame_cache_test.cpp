@@ -256,6 +256,24 @@ TEST_F(HubFrameCacheTest, HubFrame_WhatStandsAroundAMoverFollowsAChangeOfTheStil
   }
 }
 
+TEST_F(HubFrameCacheTest, HubFrame_WhatPassesBehindAHighlightedBuildingLeavesItsOutlineWhole) {
+  // In front of a car or walker the kept still things are laid over it only where they draw:
+  // a highlight's outline reaches beyond its building's picture, and must show whole.
+  for (const HubBuilding building : {HubBuilding::bank, HubBuilding::market, HubBuilding::home}) {
+    SetUp();
+    changeView([building](HubModel& v) { v.selected = building; });
+    HubWorld::frame(*cached);
+    const int before = cached->splitRenders();
+    for (int frame = 1; frame <= 45; ++frame) {
+      advance(1.0 / 30);
+      if (frame % 5 == 0) {
+        EXPECT_EQ(mismatch(), 0) << static_cast<int>(building) << ", frame " << frame;
+      }
+    }
+    EXPECT_GT(cached->splitRenders(), before) << "something passed behind something";
+  }
+}
+
 // Paint events of a widget and the pixels they asked for.
 class Paints : public QObject {
  public:

@@ -23,20 +23,25 @@ std::vector<QRect> mergeOverlapping(std::vector<QRect> rects) {
   return rects;
 }
 
-std::vector<QRect> boxedByParts(const std::vector<QRect>& dirty, const std::vector<QRect>& parts) {
-  std::vector<QRect> boxes(parts.size());
-  std::vector<QRect> loose;
-  for (const QRect& r : dirty) {
-    if (r.isEmpty()) continue;
-    const auto part =
-        std::find_if(parts.begin(), parts.end(), [&r](const QRect& p) { return p.contains(r); });
-    if (part == parts.end())
-      loose.push_back(r);
-    else
-      boxes[static_cast<std::size_t>(part - parts.begin())] |= r;
+std::vector<QRect> snugBoxes(const QRegion& region) {
+  std::vector<QRect> boxes(region.begin(), region.end());
+  const auto area = [](const QRect& r) { return qint64(r.width()) * r.height(); };
+  bool joined = true;
+  while (joined) {
+    joined = false;
+    for (std::size_t i = 0; i < boxes.size() && !joined; ++i)
+      for (std::size_t j = i + 1; j < boxes.size(); ++j) {
+        // Grown by a pixel to the right and down, rectangles that touch overlap.
+        if (!boxes[i].adjusted(0, 0, 1, 1).intersects(boxes[j].adjusted(0, 0, 1, 1))) continue;
+        const QRect both = boxes[i] | boxes[j];
+        const qint64 apart = area(boxes[i]) + area(boxes[j]) - area(boxes[i] & boxes[j]);
+        if (area(both) - apart > apart / 8) continue;
+        boxes[i] = both;
+        boxes.erase(boxes.begin() + static_cast<std::ptrdiff_t>(j));
+        joined = true;  // the grown one may now join an earlier one: start again
+        break;
+      }
   }
-  std::erase_if(boxes, [](const QRect& r) { return r.isEmpty(); });
-  boxes.insert(boxes.end(), loose.begin(), loose.end());
   return boxes;
 }
 

@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QRect>
+#include <QRegion>
 #include <vector>
 
 namespace morvane {
@@ -12,11 +13,9 @@ namespace morvane {
 // Redrawing each result once, clipped to it, then never draws a pixel twice.
 std::vector<QRect> mergeOverlapping(std::vector<QRect> rects);
 
-// What to repaint for the `dirty` rectangles when each of `parts` (which overlap none other)
-// is drawn whole anyway: one box around the dirty rectangles that lie within each part, and
-// those that lie within none as they are. A region of a few boxes costs less to build and to
-// clip against than one of many overlapping rectangles.
-std::vector<QRect> boxedByParts(const std::vector<QRect>& dirty, const std::vector<QRect>& parts);
+// Boxes that cover the region, few and snug: rectangles of it that touch or overlap are joined
+// while the box around both covers little more than the two. Boxes may overlap.
+std::vector<QRect> snugBoxes(const QRegion& region);
 
 // Moves the image's pixels by whole pixels, in place, and returns the strips the move
 // uncovered (at most two, in device pixels), which still hold stale pixels. A move as large as

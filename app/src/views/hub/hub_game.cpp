@@ -330,10 +330,10 @@ void HubGame::updateMoving(const std::vector<HubMotion>& motions) {
     update(dirty.front());
     return;
   }
-  // Each part around what moves is drawn whole: the box around the changes in it costs no more
-  // to draw, and far less to clip against.
+  // Each box on its own: a walker's step beside a cloud draws the walker's box alone, not one
+  // around both.
   QRegion region;
-  for (const QRect& r : boxedByParts(dirty, movingPartRects(motions)))
+  for (const QRect& r : dirty)
     region += r;
   update(region);
 }
@@ -658,8 +658,9 @@ bool HubGame::event(QEvent* event) {
 namespace {
 
 // What a frame repaints around something that moves: a whole pixel and a margin beyond it.
-QRect movedArea(const QRectF& area) {
-  return area.toAlignedRect().adjusted(-4, -4, 4, 4);
+QRect movedArea(const HubMotion& motion) {
+  const int r = motion.reach;
+  return motion.area.toAlignedRect().adjusted(-r, -r, r, r);
 }
 
 // Where one thing was and where it is. A step usually moves it a pixel or two: one box around
@@ -687,16 +688,16 @@ std::vector<QRect> changedAreas(const std::vector<HubMotion>& drawn, std::vector
   auto before = drawn.cbegin();
   const auto gone = [&](int until) {
     for (; before != drawn.cend() && before->id < until; ++before)
-      dirty.push_back(movedArea(before->area));
+      dirty.push_back(movedArea(*before));
   };
   for (HubMotion& motion : now) {
     gone(motion.id);
     if (before == drawn.cend() || before->id != motion.id) {
-      dirty.push_back(movedArea(motion.area));
+      dirty.push_back(movedArea(motion));
       continue;
     }
     if (motion.differsFrom(*before))
-      addMove(dirty, movedArea(before->area), movedArea(motion.area));
+      addMove(dirty, movedArea(*before), movedArea(motion));
     else
       motion = *before;
     ++before;

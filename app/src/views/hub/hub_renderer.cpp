@@ -471,15 +471,6 @@ double untilVisibleChange(const std::vector<HubMotion>& motions, const QRegion& 
   return pace == kNever ? soonest : std::max(soonest, pace);
 }
 
-std::vector<QRect> movingPartRects(const std::vector<HubMotion>& motions) {
-  std::vector<QRect> areas;
-  areas.reserve(motions.size());
-  for (const HubMotion& m : motions)
-    areas.push_back(
-        m.area.adjusted(-kPartMargin, -kPartMargin, kPartMargin, kPartMargin).toAlignedRect());
-  return mergeOverlapping(std::move(areas));
-}
-
 double HubRenderer::propRate(std::size_t prop, const HubFrame& frame) const {
   return scene_.propSpeed(prop) * frame.zoom * pacing(frame);
 }
@@ -534,8 +525,9 @@ const std::vector<HubMotion>& HubRenderer::motions(const HubFrame& frame) {
           next = std::min(next, double(stride + 1) * kStrideSeconds - time);
           period = std::min(period, kStrideSeconds);
         }
+        // Its look is copied whole onto the nearest device pixel, within a pixel of its area.
         motions.push_back(
-            {id, area, nearestDevicePixel(device), stride, velocity, next, period, jump});
+            {id, area, nearestDevicePixel(device), stride, velocity, next, period, jump, 2});
         break;
       }
       case HubItemKind::prop: {
@@ -584,8 +576,12 @@ std::vector<HubRenderer::MovingPart> HubRenderer::movingParts(const HubFrame& fr
   for (const QRect& r : mergeOverlapping(std::move(moving))) {
     const QRegion clip = region.intersected(logical(r, ratio).toAlignedRect());
     if (clip.isEmpty()) continue;
-    const QRect device = devicePixels(QRectF(clip.boundingRect()), ratio) & r;
-    if (!device.isEmpty()) parts.push_back({clip, device});
+    // Each patch of the region apart: a walker's step under a cloud that stands still is drawn
+    // in the walker's box alone, not in one around everything of the part.
+    for (const QRect& patch : snugBoxes(clip)) {
+      const QRect device = devicePixels(QRectF(patch), ratio) & r;
+      if (!device.isEmpty()) parts.push_back({clip.intersected(patch), device});
+    }
   }
   return parts;
 }
@@ -750,8 +746,10 @@ void HubRenderer::redrawPart(QPainter& canvas, const HubFrame& frame, const QTra
         canvas.setWorldTransform(world, true);
         drawItem(canvas, frame, items[moving[j]]);
         canvas.restore();
+        // Only where its items draw: the rest of the layer is transparent.
         if (j + 1 < split->layers.size() && !split->layers[j + 1].isNull())
-          copyInBands(canvas, split->layers[j + 1], device, split->box.topLeft());
+          copyInBands(canvas, split->layers[j + 1], device & split->reach[j + 1],
+                      split->box.topLeft());
       }
       for (const HubBurst& burst : scene_.bursts())
         if (burst.bounds().intersects(area)) burst.paint(canvas);
@@ -830,6 +828,7 @@ const HubRenderer::DepthSplit* HubRenderer::depthSplit(const HubFrame& frame,
     DepthSplit split;
     split.box = box;
     split.layers.resize(moving.size() + 1);
+    split.reach.resize(moving.size() + 1);
     const QRectF area = logical(box, ratio);
     const QRectF drawn = logical(QRect(QPoint(0, 0), box.size()), ratio);
     // Drawn as a part is, on the same device pixels, so each shows what a part would.
@@ -840,6 +839,8 @@ const HubRenderer::DepthSplit* HubRenderer::depthSplit(const HubFrame& frame,
       const std::size_t layer = layerOf(i);
       split.still.emplace_back(items[i], layer);
       if (layer == 0) continue;
+      // A pixel more for the anti-aliased edges.
+      split.reach[layer] |= devicePixels(worldBounds[i], ratio).adjusted(-1, -1, 1, 1) & box;
       QImage& image = split.layers[layer];
       if (image.isNull()) {
         image = QImage(box.size(), QImage::Format_ARGB32_Premultiplied);

@@ -52,6 +52,9 @@ struct HubMotion {
   double next = 0;
   double period = 0;  // seconds between its changes at its steadiest pace
   double jump = 0;    // seconds until it leaps to another place without passing between
+  // View pixels beyond its area a frame may draw it: its edges' anti-aliasing, and its shift
+  // onto a whole device pixel.
+  int reach = 4;
 
   bool differsFrom(const HubMotion& before) const { return at != before.at || step != before.step; }
 };
@@ -61,10 +64,6 @@ struct HubMotion {
 // in; never sooner than the steadiest pace of what lies there, so that things moving at once
 // share frames. Infinite when nothing there or on its way will change.
 double untilVisibleChange(const std::vector<HubMotion>& motions, const QRegion& visible);
-
-// The view rectangles a frame draws whole around what moves: each motion's area with the
-// margin a frame repaints around it, merged where they overlap.
-std::vector<QRect> movingPartRects(const std::vector<HubMotion>& motions);
 
 // Draws a scene. On a raster canvas it keeps the frame's still part (sky, ground, buildings,
 // owned lots, props that do not move, and the labels) as one picture between frames, and draws
@@ -174,6 +173,7 @@ class HubRenderer {
     QImage behind;  // layer 0 over the sky and the ground; null until a part without clouds
     QImage under;   // layer 0 over the ground alone, on transparent pixels, for the clouds
     std::vector<QImage> layers;  // from 1, on transparent pixels; null where nothing stands
+    std::vector<QRect> reach;    // where each layer's items draw, device pixels of the view
     std::uint64_t used = 0;
   };
   // The split that draws the part of the moving and still items `partMoving_` and `partStill_`
