@@ -10,6 +10,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
+#include <map>
 
 #include "app_localizations.h"
 #include "context/app_context.h"
@@ -279,6 +280,46 @@ TEST_F(DialogTest, RebuildsFollowTheInputAndKeepTheFieldWithItsFocus) {
   });
   EXPECT_EQ(host().top()->findChild<PreviewLine*>(QStringLiteral("preview"))->text(),
             editor->text());
+}
+
+// Counts, per widget, the times one already styled is styled again.
+class Restyles : public QObject {
+ public:
+  std::map<const QObject*, int> counts;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::StyleChange)
+      if (auto* widget = qobject_cast<QWidget*>(watched);
+          widget && widget->testAttribute(Qt::WA_WState_Polished))
+        ++counts[watched];
+    return false;
+  }
+};
+
+// Under the game's style sheet a widget moved to another parent is styled anew with all it
+// holds: each piece of a form is styled once, where it stays, also as the input changes.
+TEST_F(DialogTest, AFormStylesEachPieceOnceWhereItStays) {
+  const QString sheet = qApp->styleSheet();
+  const QFont font = QApplication::font();
+  const QPalette palette = QApplication::palette();
+  applyTheme(*context().theme().get());
+  Restyles restyles;
+  qApp->installEventFilter(&restyles);
+  openDepositForm();
+  QTest::keyClicks(amountEditor(), QStringLiteral("12"));
+  qApp->removeEventFilter(&restyles);
+  Overlay* dialog = host().top();
+  ASSERT_TRUE(dialog);
+  const auto pieces = dialog->findChildren<QWidget*>();
+  EXPECT_GT(pieces.size(), 20) << "the card, its actions and the form's pieces";
+  for (const QWidget* piece : pieces)
+    EXPECT_EQ(restyles.counts[piece], 0)
+        << piece->metaObject()->className() << " " << piece->objectName().toStdString();
+  QTest::keyClick(amountEditor(), Qt::Key_Escape);
+  qApp->setStyleSheet(sheet);
+  QApplication::setFont(font);
+  QApplication::setPalette(palette);
 }
 
 TEST_F(DialogTest, TheDialogGrowsAndShrinksWithItsBody) {

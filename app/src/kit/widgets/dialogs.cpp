@@ -32,10 +32,11 @@ bool contains(const QWidget* ancestor, const QWidget* widget) {
 }
 
 // A dialog's content: what it shows above, its actions below. Return or Enter presses the
-// focused action, or the confirming one when the focus is in a field.
+// focused action, or the confirming one when the focus is in a field. Its pieces are made on it,
+// and it on its card, so each is styled once.
 class DialogContent final : public QWidget {
  public:
-  DialogContent(const Theme& theme, const QString& key) {
+  DialogContent(const Theme& theme, const QString& key, QWidget* card = nullptr) : QWidget(card) {
     setObjectName(key);
     column_ = new QVBoxLayout(this);
     column_->setContentsMargins(0, 0, 0, 0);
@@ -49,7 +50,7 @@ class DialogContent final : public QWidget {
   QVBoxLayout* column() const { return column_; }
 
   void addTitle(const Theme& theme, const QString& text) {
-    auto* title = new QLabel(text);
+    auto* title = new WrappedLabel(text, this);
     title->setObjectName(QStringLiteral("dialog.title"));
     title->setFont(theme.font(TextStyle::titleLarge, 700));
     title->setWordWrap(true);
@@ -60,7 +61,7 @@ class DialogContent final : public QWidget {
   }
 
   void addMessage(const Theme& theme, const QString& text, const QColor& colour) {
-    auto* message = new QLabel(text);
+    auto* message = new WrappedLabel(text, this);
     message->setObjectName(QStringLiteral("dialog.message"));
     message->setFont(theme.font(TextStyle::bodyMedium));
     message->setWordWrap(true);
@@ -70,7 +71,7 @@ class DialogContent final : public QWidget {
   }
 
   QPushButton* addAction(const QString& text, const QString& key, bool filled) {
-    auto* button = new QPushButton(text);
+    auto* button = new QPushButton(text, this);
     button->setObjectName(key);
     button->setProperty("variant", filled ? "filled" : "text");
     button->setCursor(Qt::PointingHandCursor);
@@ -109,7 +110,8 @@ class DialogContent final : public QWidget {
 // the body, so the dialog is. While it scrolls, a gap keeps the bar off the body's values.
 class FormScroll final : public QScrollArea {
  public:
-  FormScroll(int minWidth, int gap) : minWidth_(minWidth), gap_(gap) {
+  FormScroll(int minWidth, int gap, QWidget* parent)
+      : QScrollArea(parent), minWidth_(minWidth), gap_(gap) {
     setObjectName(QStringLiteral("formDialog.scroll"));
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(true);
@@ -206,7 +208,6 @@ FormBody::FormBody(AppContext& context, Builder builder, QWidget* parent)
   column_ = new QVBoxLayout(this);
   column_->setContentsMargins(0, 0, 0, 0);
   column_->setSpacing(0);
-  rebuild();
 }
 
 void FormBody::add(QWidget* piece) {
@@ -227,7 +228,7 @@ QWidget* FormBody::keptWidget(const QString& id) const {
 
 void FormBody::adopt(const QString& id, QWidget* control) {
   if (!control) return;
-  control->setParent(this);
+  if (control->parentWidget() != this) control->setParent(this);
   control->hide();
   kept_[id] = control;
 }
@@ -283,7 +284,7 @@ void FormBody::rebuild() {
 MoneyField* keptAmountField(FormBody& body, const QString& key, const QString& label,
                             const QString& start, bool autofocus) {
   return body.keep(key, [&] {
-    auto* field = new MoneyField(body.context(), key, label, autofocus);
+    auto* field = new MoneyField(body.context(), key, label, autofocus, &body);
     if (!start.isEmpty()) field->setAmountText(start);
     QObject::connect(field, &MoneyField::changed, &body, &FormBody::rebuild);
     return field;
@@ -302,17 +303,27 @@ QFuture<void> showFormDialog(AppContext& context, QWidget* origin, const QString
   }
   const auto theme = context.theme().get();
   const AppLocalizations& texts = context.texts();
-  auto* content = new DialogContent(*theme, QStringLiteral("formDialog"));
-  content->addTitle(*theme, title);
-  auto* body = new FormBody(context, std::move(builder));
-  auto* scroll = new FormScroll(theme->px(400), theme->px(8));
-  scroll->setWidget(body);
-  content->column()->addWidget(scroll, 1);
-  QPushButton* cancel = content->addAction(qs(texts.cancel()), QStringLiteral("cancel"), false);
-  QPushButton* confirm = content->addAction(qs(texts.confirm()), QStringLiteral("confirm"), true);
-  content->finish(*theme);
-
-  Overlay* overlay = host->openDialog(content, true, true);
+  FormBody* body = nullptr;
+  FormScroll* scroll = nullptr;
+  QPushButton* cancel = nullptr;
+  QPushButton* confirm = nullptr;
+  // Every piece is made where it stays, the body's too: the first build runs once the body
+  // lies in the card, so nothing is styled a second time on its way there.
+  Overlay* overlay = host->openDialog(
+      [&](QWidget* card) {
+        auto* content = new DialogContent(*theme, QStringLiteral("formDialog"), card);
+        content->addTitle(*theme, title);
+        scroll = new FormScroll(theme->px(400), theme->px(8), content);
+        body = new FormBody(context, std::move(builder));
+        scroll->setWidget(body);
+        body->rebuild();
+        content->column()->addWidget(scroll, 1);
+        cancel = content->addAction(qs(texts.cancel()), QStringLiteral("cancel"), false);
+        confirm = content->addAction(qs(texts.confirm()), QStringLiteral("confirm"), true);
+        content->finish(*theme);
+        return content;
+      },
+      true, true);
   QObject::connect(cancel, &QPushButton::clicked, overlay, [overlay] { overlay->close(0); });
   QObject::connect(confirm, &QPushButton::clicked, overlay, [overlay, body, host, onConfirm] {
     if (overlay->isClosing()) return;
@@ -343,13 +354,18 @@ QFuture<void> showConfirm(AppContext& context, QWidget* origin, const QString& m
   }
   const auto theme = context.theme().get();
   const AppLocalizations& texts = context.texts();
-  auto* content = new DialogContent(*theme, QStringLiteral("confirmDialog"));
-  content->addMessage(*theme, message, theme->onSurface);
-  QPushButton* cancel = content->addAction(qs(texts.cancel()), QStringLiteral("cancel"), false);
-  QPushButton* confirm = content->addAction(qs(texts.confirm()), QStringLiteral("confirm"), true);
-  content->finish(*theme);
-
-  Overlay* overlay = host->openDialog(content, true, true);
+  QPushButton* cancel = nullptr;
+  QPushButton* confirm = nullptr;
+  Overlay* overlay = host->openDialog(
+      [&](QWidget* card) {
+        auto* content = new DialogContent(*theme, QStringLiteral("confirmDialog"), card);
+        content->addMessage(*theme, message, theme->onSurface);
+        cancel = content->addAction(qs(texts.cancel()), QStringLiteral("cancel"), false);
+        confirm = content->addAction(qs(texts.confirm()), QStringLiteral("confirm"), true);
+        content->finish(*theme);
+        return content;
+      },
+      true, true);
   QObject::connect(cancel, &QPushButton::clicked, overlay, [overlay] { overlay->close(0); });
   QObject::connect(confirm, &QPushButton::clicked, overlay, [overlay] { overlay->close(1); });
   return whenClosed(overlay, [onConfirm](int result) {
@@ -368,13 +384,17 @@ void showAlert(AppContext& context, QWidget* origin, const QString& title, const
     return;
   }
   const auto theme = context.theme().get();
-  auto* content = new DialogContent(*theme, QStringLiteral("alertDialog"));
-  content->addTitle(*theme, title);
-  content->addMessage(*theme, text, theme->onSurfaceVariant);
-  QPushButton* close =
-      content->addAction(qs(context.texts().close()), QStringLiteral("close"), false);
-  content->finish(*theme);
-  Overlay* overlay = host->openDialog(content, true, true);
+  QPushButton* close = nullptr;
+  Overlay* overlay = host->openDialog(
+      [&](QWidget* card) {
+        auto* content = new DialogContent(*theme, QStringLiteral("alertDialog"), card);
+        content->addTitle(*theme, title);
+        content->addMessage(*theme, text, theme->onSurfaceVariant);
+        close = content->addAction(qs(context.texts().close()), QStringLiteral("close"), false);
+        content->finish(*theme);
+        return content;
+      },
+      true, true);
   QObject::connect(close, &QPushButton::clicked, overlay, [overlay] { overlay->close(0); });
 }
 
@@ -422,7 +442,7 @@ QuickAmounts::QuickAmounts(const Theme& theme, const AppLocalizations& texts, Mo
 
 PreviewLine::PreviewLine(const Theme& theme, const QString& text, std::optional<QColor> colour,
                          QWidget* parent)
-    : QLabel(text, parent), colour_(colour.value_or(theme.primary)) {
+    : WrappedLabel(text, parent), colour_(colour.value_or(theme.primary)) {
   setWordWrap(true);
   setFont(theme.font(TextStyle::bodyMedium, 700));
   setContentsMargins(0, theme.px(6), 0, 0);

@@ -13,6 +13,7 @@
 
 #include "format/money_format.h"
 #include "money.h"
+#include "widgets/wrapped_label.h"
 
 class QVBoxLayout;
 
@@ -47,6 +48,7 @@ class FormBody : public QWidget {
  public:
   using Builder = std::function<void(FormBody& body)>;
 
+  // Builds nothing yet: the dialog runs the first build once the body lies where it shows.
   FormBody(AppContext& context, Builder builder, QWidget* parent = nullptr);
 
   AppContext& context() const { return context_; }
@@ -136,7 +138,7 @@ class QuickAmounts : public QWidget {
 
 // A preview or warning under a form's inputs: bold, in the colour given or the theme's
 // primary colour, 6 logical pixels below what is above it.
-class PreviewLine : public QLabel {
+class PreviewLine : public WrappedLabel {
   Q_OBJECT
 
  public:

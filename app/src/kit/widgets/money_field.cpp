@@ -175,8 +175,12 @@ class AmountFilter final : public QValidator {
 // The filled, rounded box around the symbol and the digits, outlined while it has the focus.
 class FieldBox final : public QWidget {
  public:
-  FieldBox(QColor fill, QColor ring, int radius, int ringWidth)
-      : fill_(std::move(fill)), ring_(std::move(ring)), radius_(radius), ringWidth_(ringWidth) {}
+  FieldBox(QColor fill, QColor ring, int radius, int ringWidth, QWidget* parent)
+      : QWidget(parent),
+        fill_(std::move(fill)),
+        ring_(std::move(ring)),
+        radius_(radius),
+        ringWidth_(ringWidth) {}
 
   void setFocused(bool focused) {
     if (focused_ == focused) return;
@@ -258,7 +262,7 @@ MoneyField::MoneyField(AppContext& context, const QString& key, const QString& l
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(theme.px(6));
 
-  caption_ = new QLabel(label);
+  caption_ = new QLabel(label, this);
   caption_->setObjectName(key + QStringLiteral(".label"));
   caption_->setFont(theme.font(TextStyle::labelLarge));
   alignToSide(caption_, Qt::AlignLeading);
@@ -266,7 +270,7 @@ MoneyField::MoneyField(AppContext& context, const QString& key, const QString& l
       QStringLiteral("color: %1; background: transparent;").arg(theme.onSurfaceVariant.name()));
   column->addWidget(caption_);
 
-  box_ = new FieldBox(theme.inputFill, theme.primary, theme.px(12), theme.px(2));
+  box_ = new FieldBox(theme.inputFill, theme.primary, theme.px(12), theme.px(2), this);
   box_->setObjectName(key + QStringLiteral(".box"));
   auto* row = new QHBoxLayout(box_);
   const int inset = theme.px(12);
@@ -274,14 +278,14 @@ MoneyField::MoneyField(AppContext& context, const QString& key, const QString& l
   row->setSpacing(0);
 
   const QString symbol = qs(context.moneyFormat().get().symbol()).trimmed();
-  prefix_ = new QLabel(symbol + u' ');
+  prefix_ = new QLabel(symbol + u' ', box_);
   prefix_->setObjectName(key + QStringLiteral(".prefix"));
   prefix_->setFont(theme.font(TextStyle::bodyLarge));
   prefix_->setStyleSheet(
       QStringLiteral("color: %1; background: transparent;").arg(theme.onSurfaceVariant.name()));
   row->addWidget(prefix_);
 
-  editor_ = new QLineEdit;
+  editor_ = new QLineEdit(box_);
   editor_->setObjectName(key + QStringLiteral(".input"));
   editor_->setAccessibleName(label);
   editor_->setFont(theme.font(TextStyle::bodyLarge));

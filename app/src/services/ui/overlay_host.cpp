@@ -238,14 +238,13 @@ void ScrimLayer::changeEvent(QEvent* event) {
   }
 }
 
-Overlay::Overlay(OverlayHost& host, QWidget* window, QWidget* content, Kind kind, bool dismissible,
-                 double heightFraction, bool overWindow)
+Overlay::Overlay(OverlayHost& host, QWidget* window, const std::function<QWidget*(QWidget*)>& make,
+                 Kind kind, bool dismissible, double heightFraction, bool overWindow)
     : ScrimLayer(window, kScrim),
       host_(host),
       kind_(kind),
       dismissible_(dismissible),
       heightFraction_(std::clamp(heightFraction, 0.2, 1.0)),
-      content_(content),
       focusBefore_(QApplication::focusWidget()) {
   setObjectName(kind == Kind::dialog ? QStringLiteral("overlay.dialog")
                                      : QStringLiteral("overlay.sheet"));
@@ -266,6 +265,7 @@ Overlay::Overlay(OverlayHost& host, QWidget* window, QWidget* content, Kind kind
     layout->addWidget(handle, 0, Qt::AlignHCenter);
     layout->addSpacing(12);
   }
+  content_ = make(frame_);
   layout->addWidget(content_);
   new Backdrop(frame_, content_, kind == Kind::dialog ? QPalette::Base : QPalette::Window);
   // Escape and the pad's back come as a dismiss, found from the focus upward: the overlay takes
@@ -389,17 +389,24 @@ OverlayHost* OverlayHost::of(const QWidget* widget) {
 }
 
 Overlay* OverlayHost::openDialog(QWidget* content, bool dismissible, bool overWindow) {
-  return open(content, Overlay::Kind::dialog, dismissible, 1.0, overWindow);
+  return open([content](QWidget*) { return content; }, Overlay::Kind::dialog, dismissible, 1.0,
+              overWindow);
+}
+
+Overlay* OverlayHost::openDialog(const std::function<QWidget*(QWidget* card)>& make,
+                                 bool dismissible, bool overWindow) {
+  return open(make, Overlay::Kind::dialog, dismissible, 1.0, overWindow);
 }
 
 Overlay* OverlayHost::openSheet(QWidget* content, double heightFraction, bool dismissible) {
-  return open(content, Overlay::Kind::sheet, dismissible, heightFraction);
+  return open([content](QWidget*) { return content; }, Overlay::Kind::sheet, dismissible,
+              heightFraction);
 }
 
-Overlay* OverlayHost::open(QWidget* content, Overlay::Kind kind, bool dismissible,
-                           double heightFraction, bool overWindow) {
-  auto* overlay =
-      new Overlay(*this, window_, content, kind, dismissible, heightFraction, overWindow);
+Overlay* OverlayHost::open(const std::function<QWidget*(QWidget*)>& make, Overlay::Kind kind,
+                           bool dismissible, double heightFraction, bool overWindow) {
+  auto* overlay = new Overlay(*this, window_, make, kind, dismissible, heightFraction, overWindow);
+  QWidget* content = overlay->content();
   stack_.emplace_back(overlay);
   if (message_) message_->raise();
   // The first control of the new layer takes the focus, so keys act inside it.

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -82,8 +83,8 @@ class Overlay : public ScrimLayer {
 
  private:
   friend class OverlayHost;
-  Overlay(OverlayHost& host, QWidget* window, QWidget* content, Kind kind, bool dismissible,
-          double heightFraction, bool overWindow);
+  Overlay(OverlayHost& host, QWidget* window, const std::function<QWidget*(QWidget*)>& make,
+          Kind kind, bool dismissible, double heightFraction, bool overWindow);
   void place();
 
   // Brings the focus back into this layer when it strayed below, for the reason it left.
@@ -119,6 +120,10 @@ class OverlayHost : public QObject {
   // as it is (a form, a confirmation), so its scrim takes the window's picture from the screen
   // instead of painting the pages beneath once more.
   Overlay* openDialog(QWidget* content, bool dismissible = true, bool overWindow = false);
+  // The same, with the content made by `make` on the card, its parent from the start: a content
+  // made apart and moved onto the card would be styled again, all of it, as it moved.
+  Overlay* openDialog(const std::function<QWidget*(QWidget* card)>& make, bool dismissible,
+                      bool overWindow);
   // A sheet: the content along the bottom, at most heightFraction of the window high.
   Overlay* openSheet(QWidget* content, double heightFraction = 0.9, bool dismissible = true);
 
@@ -150,8 +155,8 @@ class OverlayHost : public QObject {
 
  private:
   friend class Overlay;
-  Overlay* open(QWidget* content, Overlay::Kind kind, bool dismissible, double heightFraction,
-                bool overWindow = false);
+  Overlay* open(const std::function<QWidget*(QWidget*)>& make, Overlay::Kind kind, bool dismissible,
+                double heightFraction, bool overWindow = false);
   void removed(Overlay* overlay);
   void placeMessage();
   void hideMessage();
