@@ -158,7 +158,7 @@ class BeneathWatch final : public QObject {
     QRegion changed =
         (std::exchange(layer.changed_, QRegion()) + layer.opaqueWithin()).translated(layer.pos());
     const QRect area = layer.geometry();
-    QImage picture = std::move(layer.shown_);
+    QImage picture = std::move(layer.beneath_);
     // Hiding the layer may move the focus or the mouse's hover onto a page beneath: that is
     // painted at once, and the picture leaves it be.
     hideWithoutRepaint(&layer);
@@ -214,9 +214,18 @@ class BeneathWatch final : public QObject {
       if (auto* layer = qobject_cast<ScrimLayer*>(children.at(i));
           layer && layer->isVisible() && !layer->beneath_.isNull())
         layers_.push_back({layer, i});
-    if (layers_.empty() && !late_) return false;
+    const bool anyKept = std::any_of(layers_.begin(), layers_.end(),
+                                     [](const Covering& each) { return !each.layer->fresh_; });
+    if (!anyKept && !late_) {
+      // A layer's first paint covers all of it and tells nothing of the pages beneath.
+      for (const Covering& each : layers_)
+        each.layer->fresh_ = false;
+      layers_.clear();
+      return false;
+    }
+    // A layer's first paint covers all of it: the pages beneath stay out of it, as Qt leaves them.
     for (const Covering& each : layers_)
-      each.layer->setAttribute(Qt::WA_OpaquePaintEvent, false);
+      if (!each.layer->fresh_) each.layer->setAttribute(Qt::WA_OpaquePaintEvent, false);
     inRepaint_ = true;
     qApp->installEventFilter(this);
     if (alone)
@@ -291,9 +300,9 @@ void ScrimLayer::tellUncovered(QWidget* widget) {
 
 void ScrimLayer::hideOverWindow() {
   const QWidget* win = parentWidget();
-  const bool kept = !beneath_.isNull() && !shown_.isNull() && isVisible() && win &&
-                    win->isVisible() && geometry() == win->rect() &&
-                    (QSizeF(shown_.size()) / shown_.devicePixelRatio()).toSize() == size();
+  const bool kept = !beneath_.isNull() && isVisible() && win && win->isVisible() &&
+                    geometry() == win->rect() &&
+                    (QSizeF(beneath_.size()) / beneath_.devicePixelRatio()).toSize() == size();
   if (!kept) {
     hide();
     return;
@@ -339,9 +348,7 @@ QRegion ScrimLayer::opaqueWithin() const {
 }
 
 void ScrimLayer::keepPicture(QImage beneath) {
-  shown_ = beneath;
   changed_ = QRegion();
-  QPainter(&beneath).fillRect(rect(), scrim_);
   beneath_ = std::move(beneath);
   BeneathWatch::of(parentWidget()).watchWindow();
   // Now it paints every pixel it covers itself, so Qt paints nothing beneath it.
@@ -410,7 +417,6 @@ void ScrimLayer::showOverWindow() {
 
 void ScrimLayer::dropPicture() {
   beneath_ = QImage();
-  shown_ = QImage();
   changed_ = QRegion();
   fresh_ = false;
   setAttribute(Qt::WA_OpaquePaintEvent, false);
@@ -430,6 +436,9 @@ void ScrimLayer::paintEvent(QPaintEvent* event) {
   const QRect area = event->rect();
   const qreal ratio = beneath_.devicePixelRatio();
   p.drawImage(area, beneath_, QRectF(QPointF(area.topLeft()) * ratio, QSizeF(area.size()) * ratio));
+  // Dimmed as it is drawn, so that the picture stays as the pages look, to be put back.
+  p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+  p.fillRect(area, scrim_);
 }
 
 void ScrimLayer::resizeEvent(QResizeEvent* event) {
@@ -444,7 +453,6 @@ void ScrimLayer::hideEvent(QHideEvent* event) {
   QWidget::hideEvent(event);
   // A layer shown again covers the window as it will be then.
   beneath_ = QImage();
-  shown_ = QImage();
   changed_ = QRegion();
   fresh_ = false;
   setAttribute(Qt::WA_OpaquePaintEvent, false);

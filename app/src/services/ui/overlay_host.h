@@ -49,14 +49,14 @@ class ScrimLayer : public QWidget {
 
  private:
   friend class BeneathWatch;
-  // Keeps what lies beneath the layer, dimmed, in `beneath_`, when this paint has just drawn all
-  // of it into the window's buffer.
+  // Keeps what lies beneath the layer in `beneath_`, when this paint has just drawn all of it
+  // into the window's buffer.
   void takePicture(const QPaintEvent& event);
   // Forgets the picture: the pages beneath show through the scrim again until the next paint.
   void dropPicture();
   // Where the layer's own children paint every pixel they cover.
   QRegion opaqueWithin() const;
-  // Dims what lies beneath and keeps it; the layer then paints every pixel it covers itself.
+  // Keeps what lies beneath; the layer then paints every pixel it covers itself, dimmed.
   void keepPicture(QImage beneath);
   // The window's buffer where the layer will lie, once what waits to be laid out or painted has
   // reached it; null where it would not show what lies beneath the layer alone.
@@ -64,8 +64,7 @@ class ScrimLayer : public QWidget {
 
   QColor scrim_;
   QImage beneath_;
-  // What lay beneath as it was shown, undimmed, and where the pages beneath painted since.
-  QImage shown_;
+  // Where the pages beneath painted since the picture was taken.
   QRegion changed_;
   // Shown over the window and not yet painted: its first paint repaints all it covers, which
   // tells nothing of what changed beneath.
