@@ -264,23 +264,26 @@ BENCHMARK(BM_Panel_Tab)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
-// The controls' help (what "?" opens) and a fund's invest form over the late game.
-void BM_Panel_Dialog(benchmark::State& state) {
+// The market's first fund's invest button on screen, or null.
+QAbstractButton* investButton(bench::LateGameScreen& screen) {
+  for (auto* each : screen.root().findChildren<QAbstractButton*>())
+    if (each->objectName().startsWith(QStringLiteral("invest:")) && each->isVisible()) return each;
+  return nullptr;
+}
+
+// The controls' help (what "?" opens) and a fund's invest form over the late game, opened
+// (BM_Panel_Dialog), or opened a moment before and closed by Escape (BM_Panel_DialogClose),
+// until the screen has repainted.
+void dialogBench(benchmark::State& state, QSize size, bool close) {
   if (skipWithoutWidgets(state)) return;
   const bool invest = state.range(0) == 1;
-  bench::LateGameScreen screen(bench::benchCatalog(), kSizes[0]);
+  bench::LateGameScreen screen(bench::benchCatalog(), size);
   pressPanel(screen, 1);
   bench::settle(200);
   double spent = 0, cpu = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    QAbstractButton* button = nullptr;
-    if (invest)
-      for (auto* each : screen.root().findChildren<QAbstractButton*>())
-        if (each->objectName().startsWith(QStringLiteral("invest:")) && each->isVisible()) {
-          button = each;
-          break;
-        }
+    QAbstractButton* button = invest ? investButton(screen) : nullptr;
     if (invest && !button) return state.SkipWithError("no fund to invest in");
     // What the screen builds ahead while the player looks at the city.
     if (!invest)
@@ -288,29 +291,59 @@ void BM_Panel_Dialog(benchmark::State& state) {
                                  screen.context().padFamily().state())) {
       }
     toRepaint();
+    const auto open = [&] {
+      if (invest)
+        button->click();
+      else
+        showControlsHelp(&screen.root(), screen.context(), screen.context().padFamily().state());
+    };
+    if (close) {
+      open();
+      bench::settle(50);
+    }
+    // Escape where the dialog's focus is, as the keyboard gives it.
+    QWidget* focus = QApplication::focusWidget();
+    if (close && !focus) return state.SkipWithError("the dialog took no focus");
+    const auto escape = [focus] {
+      QKeyEvent down(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+      QCoreApplication::sendEvent(focus, &down);
+      QKeyEvent up(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+      QCoreApplication::sendEvent(focus, &up);
+    };
     state.ResumeTiming();
-    spent += timed(
-        [&] {
-          if (invest)
-            button->click();
-          else
-            showControlsHelp(&screen.root(), screen.context(),
-                             screen.context().padFamily().state());
-        },
-        cpu);
+    if (close)
+      spent += timed(escape, cpu);
+    else
+      spent += timed(open, cpu);
     state.PauseTiming();
+    const OverlayHost* host = OverlayHost::of(&screen.root());
+    if (close && host && host->top()) return state.SkipWithError("Escape left the form open");
     if (auto* done = screen.root().findChild<QAbstractButton*>(QStringLiteral("controlsHelp.done")))
       done->click();
     bench::closeOverlays(screen);
     bench::settle(50);
     state.ResumeTiming();
   }
-  state.counters["open_ms"] = perIteration(state, spent);
+  state.counters[close ? "close_ms" : "open_ms"] = perIteration(state, spent);
   state.counters["cpu_ms"] = perIteration(state, cpu);
-  state.SetLabel(invest ? "invest form" : "controls help");
+  state.SetLabel(std::string(invest ? "invest form" : "controls help") +
+                 (size == kSizes[1] ? " 800x450" : " 1280x800"));
+}
+
+void BM_Panel_Dialog(benchmark::State& state) {
+  dialogBench(state, kSizes[0], false);
 }
 BENCHMARK(BM_Panel_Dialog)
     ->DenseRange(0, 1)
+    ->Iterations(20)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+void BM_Panel_DialogClose(benchmark::State& state) {
+  dialogBench(state, kSizes[state.range(1)], true);
+}
+BENCHMARK(BM_Panel_DialogClose)
+    ->ArgsProduct({{0, 1}, {0, 1}})
     ->Iterations(20)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

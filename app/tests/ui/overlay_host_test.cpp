@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QBackingStore>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
@@ -10,6 +12,8 @@
 #include <QTest>
 #include <QVBoxLayout>
 #include <cstdlib>
+#include <functional>
+#include <string>
 
 #include "support/fake_clock.h"
 #include "support/queued_work.h"
@@ -136,10 +140,12 @@ class Painted final : public QWidget {
     update();
   }
   int paints = 0;
+  QRegion painted;
 
  protected:
-  void paintEvent(QPaintEvent*) override {
+  void paintEvent(QPaintEvent* event) override {
     ++paints;
+    painted += event->region();
     QPainter(this).fillRect(rect(), colour_);
   }
 
@@ -188,7 +194,14 @@ testing::AssertionResult near(QColor actual, QColor expected) {
          << actual.name().toStdString() << " is not near " << expected.name().toStdString();
 }
 
-TEST(OverlayHost, APageUnderALayerShowsDimmedAsItWasAndPaintsOnlyOnceUncovered) {
+// What the window's buffer holds: what the screen shows of it.
+QImage onScreen(QWidget& window) {
+  QBackingStore* store = window.backingStore();
+  if (!store || store->paintDevice()->devType() != QInternal::Image) return {};
+  return static_cast<const QImage*>(store->paintDevice())->copy();
+}
+
+TEST(OverlayHost, APageUnderALayerShowsDimmedAsItWasAndAsItIsOnceUncovered) {
   PaintedWindow w;
   Painted* body = w.content(Qt::red);
   Overlay* sheet = w.host.openSheet(body, 0.5);
@@ -215,10 +228,9 @@ TEST(OverlayHost, APageUnderALayerShowsDimmedAsItWasAndPaintsOnlyOnceUncovered) 
   qApp->setStyleSheet(styleSheet);
 
   // Closed, the sheet uncovers the page as it is now.
-  w.page->paints = 0;
   sheet->close();
-  EXPECT_TRUE(waitUntil([&] { return w.page->paints > 0; }, 500));
-  EXPECT_TRUE(near(w.pixel({5, 5}), QColor(Qt::blue)));
+  ASSERT_TRUE(testing_support::afterQueuedWork());
+  EXPECT_TRUE(near(onScreen(w.root).pixelColor(5, 5), QColor(Qt::blue)));
 }
 
 TEST(OverlayHost, ADialogOpenedOverTheWindowTakesItsPictureFromTheScreenAndPaintsNothingBeneath) {
@@ -253,6 +265,87 @@ TEST(OverlayHost, ADialogOpenedOverTheWindowTakesItsPictureFromTheScreenAndPaint
   ASSERT_TRUE(testing_support::afterQueuedWork());
   EXPECT_TRUE(near(w.pixel(underMessage), dimmed(Qt::blue)));
   dialog->close();
+}
+
+// Counts what tells it that a layer over it went without repainting it.
+class Uncovered final : public QWidget {
+ public:
+  int told = 0;
+
+ protected:
+  bool event(QEvent* event) override {
+    if (event->type() == ScrimLayer::uncoveredEvent()) ++told;
+    return QWidget::event(event);
+  }
+};
+
+TEST(OverlayHost, AClosedDialogLeavesTheWindowAsAWholeRepaintWouldAndRepaintsOnlyWhatChanged) {
+  struct Case {
+    const char* name;
+    std::function<void(QWidget& root, Painted& page, QLabel& label)> change;
+    // A new look drops the dialog's picture: the pages beneath paint under its scrim again.
+    bool paintsUnder;
+    // Closing repaints the page beyond what the dialog's card hid.
+    bool paintsBeyondCard;
+  };
+  const Case cases[] = {
+      {"nothing beneath changes", [](QWidget&, Painted&, QLabel&) {}, false, false},
+      {"the page repaints in a new colour",
+       [](QWidget&, Painted& page, QLabel&) { page.setColour(Qt::blue); }, false, true},
+      {"a label beside it takes a longer text",
+       [](QWidget&, Painted&, QLabel& label) {
+         label.setText(QStringLiteral("a longer line than before, laid out anew"));
+       },
+       false, false},
+      {"a new look reaches the whole window",
+       [](QWidget& root, Painted&, QLabel&) {
+         QPalette palette = root.palette();
+         palette.setColor(QPalette::Window, QColor(0x20, 0x30, 0x40));
+         palette.setColor(QPalette::WindowText, Qt::yellow);
+         root.setPalette(palette);
+       },
+       true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PaintedWindow w;
+    auto* label = new QLabel(QStringLiteral("short"));
+    w.root.layout()->addWidget(label);
+    auto* told = new Uncovered;
+    told->setFixedHeight(20);
+    w.root.layout()->addWidget(told);
+    ScrimLayer::tellUncovered(told);
+    ASSERT_TRUE(testing_support::afterQueuedWork());
+    const QImage before = onScreen(w.root);
+    ASSERT_FALSE(before.isNull());
+
+    Painted* body = w.content(Qt::red);
+    auto* field = new QLineEdit;
+    field->setParent(body);
+    Overlay* dialog = w.host.openDialog(body, true, true);
+    ASSERT_TRUE(waitUntil([&] { return body->paints > 0; }, 500));
+    ASSERT_TRUE(testing_support::afterQueuedWork());
+    w.page->paints = 0;
+    c.change(w.root, *w.page, *label);
+    // The dialog's own repaints meanwhile: its field takes a text.
+    field->setText(QStringLiteral("12"));
+    ASSERT_TRUE(testing_support::afterQueuedWork());
+    EXPECT_EQ(w.page->paints > 0, c.paintsUnder);
+
+    const QRect card(w.page->mapFrom(&w.root, body->mapTo(&w.root, QPoint())), body->size());
+    w.page->painted = QRegion();
+    dialog->close();
+    const QImage closed = onScreen(w.root);
+    EXPECT_EQ(!(w.page->painted - card).isEmpty(), c.paintsBeyondCard);
+    ASSERT_TRUE(testing_support::afterQueuedWork());
+    EXPECT_EQ(onScreen(w.root), closed) << "nothing repaints after the close";
+    w.root.repaint();
+    EXPECT_TRUE(onScreen(w.root) == closed) << "as the whole window repainted shows it";
+    if (std::string(c.name) == "nothing beneath changes") {
+      EXPECT_TRUE(closed == before) << "the window comes back as it was";
+      EXPECT_EQ(told->told, 1);
+    }
+  }
 }
 
 TEST(OverlayHost, ALayerFollowsTheWindowsSizeAndALayerAboveItDimsItInTurn) {

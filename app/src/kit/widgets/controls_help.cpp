@@ -97,7 +97,7 @@ class ControlsHelpLayer : public ScrimLayer {
     // Back where it was before the help hides, so that hiding does not pick a focus of its own.
     if (previousFocus_ && previousFocus_->isVisible())
       previousFocus_->setFocus(Qt::OtherFocusReason);
-    hide();
+    hideOverWindow();
     promise_.finish();
   }
 

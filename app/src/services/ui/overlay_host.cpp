@@ -13,6 +13,7 @@
 #include <QStyle>
 #include <QTabBar>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <algorithm>
 
 #include "input/intents.h"
@@ -86,9 +87,228 @@ QWidget* hoveredControl(QWidget* win) {
   return nullptr;
 }
 
+// Hidden without marking what it covered for repainting: what the window's buffer holds there
+// is already what the pages beneath would paint.
+void hideWithoutRepaint(QWidget* widget) {
+  const bool enabled = widget->updatesEnabled();
+  widget->setUpdatesEnabled(false);
+  widget->hide();
+  widget->setUpdatesEnabled(enabled);
+}
+
+std::vector<QPointer<QWidget>>& toldWhenUncovered() {
+  static std::vector<QPointer<QWidget>> widgets;
+  return widgets;
+}
+
 }  // namespace
 
+// The picture a layer kept of the window, put back in one paint as the layer goes: opaque
+// where the pages beneath are as pictured, and let through (masked out) where they changed, so
+// that they paint there themselves.
+class LayerPictureBack final : public QWidget {
+ public:
+  explicit LayerPictureBack(QWidget* window) : QWidget(window) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setFocusPolicy(Qt::NoFocus);
+    hide();
+  }
+  QImage picture;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    QPainter p(this);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    const qreal ratio = picture.devicePixelRatio();
+    for (const QRect& area : event->region())
+      p.drawImage(area, picture,
+                  QRectF(QPointF(area.topLeft()) * ratio, QSizeF(area.size()) * ratio));
+  }
+};
+
+// Tells the layers over one window what the pages beneath them paint while they cover them.
+// A layer that keeps its picture is opaque, so Qt would drop the pages' repaints beneath it
+// unseen; for the length of each repaint of the window the layers let them through, and the
+// pages' paints beneath a layer are caught and noted in its `changed_` instead of drawn (the
+// layer draws its picture over them anyway).
+class BeneathWatch final : public QObject {
+ public:
+  static BeneathWatch& of(QWidget* window) {
+    for (QObject* child : window->children())
+      if (auto* watch = dynamic_cast<BeneathWatch*>(child)) return *watch;
+    return *new BeneathWatch(window);
+  }
+
+  // Watches the window's own repaints too, once it has one.
+  void watchWindow() {
+    QWindow* handle = window_->windowHandle();
+    if (handle && handle != handle_) {
+      if (handle_) handle_->removeEventFilter(this);
+      handle_ = handle;
+      handle_->installEventFilter(this);
+    }
+  }
+
+  // Puts the layer's picture back over the window in one repaint and hides the layer.
+  void putBack(ScrimLayer& layer) {
+    // What still waits to be painted beneath the layer is noted first, as the layer covers it.
+    paintWaiting();
+    // Qt drops the pages' repaints beneath the layer's own opaque children unseen, in any repaint.
+    QRegion changed =
+        (std::exchange(layer.changed_, QRegion()) + layer.opaqueWithin()).translated(layer.pos());
+    const QRect area = layer.geometry();
+    QImage picture = std::move(layer.beneath_);
+    // Hiding the layer may move the focus or the mouse's hover onto a page beneath: that is
+    // painted at once, and the picture leaves it be.
+    hideWithoutRepaint(&layer);
+    late_ = &changed;
+    paintWaiting();
+    late_ = nullptr;
+    if (!back_) back_ = new LayerPictureBack(window_);
+    back_->picture = std::move(picture);
+    back_->setGeometry(area);
+    changed &= area;
+    if (changed.isEmpty())
+      back_->clearMask();
+    else
+      back_->setMask(QRegion(back_->rect()) - changed.translated(-area.topLeft()));
+    back_->stackUnder(&layer);
+    back_->show();
+    if (!changed.isEmpty()) window_->update(changed);
+    back_->repaint();
+    hideWithoutRepaint(back_);
+    back_->picture = QImage();
+    QPointer<QWidget> window = window_;
+    for (const QPointer<QWidget>& widget : std::vector(toldWhenUncovered())) {
+      if (!window) return;
+      if (widget && widget->window() == window && widget->isVisible()) {
+        QEvent uncovered(ScrimLayer::uncoveredEvent());
+        QCoreApplication::sendEvent(widget, &uncovered);
+      }
+    }
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint) return inRepaint_ && caught(watched, event);
+    const bool repaint =
+        (event->type() == QEvent::UpdateRequest && (watched == window_ || watched == handle_)) ||
+        (event->type() == QEvent::Expose && watched == handle_);
+    if (!repaint || inRepaint_) return false;
+    return repaintWatched(watched, event);
+  }
+
+ private:
+  struct Covering {
+    QPointer<ScrimLayer> layer;
+    qsizetype index;
+  };
+
+  // Runs the repaint the event asks for, with the layers that keep a picture let through and
+  // the paints beneath them caught. False when there is nothing to watch.
+  bool repaintWatched(QObject* target, QEvent* event, bool alone = false) {
+    layers_.clear();
+    const QObjectList& children = window_->children();
+    for (qsizetype i = 0; i < children.size(); ++i)
+      if (auto* layer = qobject_cast<ScrimLayer*>(children.at(i));
+          layer && layer->isVisible() && !layer->beneath_.isNull())
+        layers_.push_back({layer, i});
+    const bool anyKept = std::any_of(layers_.begin(), layers_.end(),
+                                     [](const Covering& each) { return !each.layer->fresh_; });
+    if (!anyKept && !late_) {
+      // A layer's first paint covers all of it and tells nothing of the pages beneath.
+      for (const Covering& each : layers_)
+        each.layer->fresh_ = false;
+      layers_.clear();
+      return false;
+    }
+    // A layer's first paint covers all of it: the pages beneath stay out of it, as Qt leaves them.
+    for (const Covering& each : layers_)
+      if (!each.layer->fresh_) each.layer->setAttribute(Qt::WA_OpaquePaintEvent, false);
+    inRepaint_ = true;
+    qApp->installEventFilter(this);
+    if (alone)
+      static_cast<QObject*>(target)->event(event);
+    else
+      QCoreApplication::sendEvent(target, event);
+    qApp->removeEventFilter(this);
+    inRepaint_ = false;
+    for (const Covering& each : layers_) {
+      if (!each.layer) continue;
+      each.layer->fresh_ = false;
+      if (each.layer->isVisible() && !each.layer->beneath_.isNull())
+        each.layer->setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+    layers_.clear();
+    return true;
+  }
+
+  // Paints what waits to be painted in the window now, on the way to the picture put back: not
+  // the repaint that shows the player the window again, so it goes to the window alone.
+  void paintWaiting() {
+    QEvent request(QEvent::UpdateRequest);
+    repaintWatched(window_, &request, true);
+  }
+
+  explicit BeneathWatch(QWidget* window) : QObject(window), window_(window) {
+    window_->installEventFilter(this);
+    watchWindow();
+  }
+
+  // A paint of a widget in the window beneath a layer: noted, and left undrawn.
+  bool caught(QObject* watched, QEvent* event) {
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget || widget->window() != window_) return false;
+    QWidget* page = widget;
+    while (page != window_ && page->parentWidget() != window_)
+      page = page->parentWidget();
+    const qsizetype at = page == window_ ? -1 : window_->children().indexOf(page);
+    const QRegion painted =
+        static_cast<QPaintEvent*>(event)->region().translated(widget->mapTo(window_, QPoint()));
+    bool covered = false;
+    for (const Covering& each : layers_) {
+      if (!each.layer || each.index <= at) continue;
+      if (!each.layer->fresh_) each.layer->changed_ += painted.translated(-each.layer->pos());
+      covered = true;
+    }
+    if (!covered && late_) *late_ += painted;
+    return covered;
+  }
+
+  QWidget* window_;
+  QPointer<QWindow> handle_;
+  QPointer<LayerPictureBack> back_;
+  std::vector<Covering> layers_;
+  // Where the pages paint while a layer's picture is being put back.
+  QRegion* late_ = nullptr;
+  bool inRepaint_ = false;
+};
+
 ScrimLayer::ScrimLayer(QWidget* window, QColor scrim) : QWidget(window), scrim_(scrim) {}
+
+QEvent::Type ScrimLayer::uncoveredEvent() {
+  static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+  return type;
+}
+
+void ScrimLayer::tellUncovered(QWidget* widget) {
+  auto& widgets = toldWhenUncovered();
+  std::erase_if(widgets, [](const QPointer<QWidget>& w) { return !w; });
+  widgets.emplace_back(widget);
+}
+
+void ScrimLayer::hideOverWindow() {
+  const QWidget* win = parentWidget();
+  const bool kept = !beneath_.isNull() && isVisible() && win && win->isVisible() &&
+                    geometry() == win->rect() &&
+                    (QSizeF(beneath_.size()) / beneath_.devicePixelRatio()).toSize() == size();
+  if (!kept) {
+    hide();
+    return;
+  }
+  BeneathWatch::of(parentWidget()).putBack(*this);
+}
 
 void ScrimLayer::takePicture(const QPaintEvent& event) {
   // Qt paints everything beneath a layer that is not opaque before the layer itself: in a paint
@@ -100,10 +320,7 @@ void ScrimLayer::takePicture(const QPaintEvent& event) {
   QPoint offset;
   if (!device || device->devType() != QInternal::Image || redirected(&offset) != device) return;
   // Qt leaves the layer's opaque children out of its own paint, not out of what it paints beneath.
-  QRegion painted = event.region();
-  for (const QWidget* child : findChildren<QWidget*>())
-    if (child->isVisible() && child->testAttribute(Qt::WA_OpaquePaintEvent))
-      painted += QRect(child->mapTo(this, QPoint()), child->size());
+  const QRegion painted = event.region() + opaqueWithin();
   if (!(QRegion(rect()) - painted).isEmpty()) return;
   const QObjectList& siblings = parentWidget()->children();
   for (qsizetype i = siblings.indexOf(this) + 1; i < siblings.size(); ++i) {
@@ -118,11 +335,22 @@ void ScrimLayer::takePicture(const QPaintEvent& event) {
                                       (QSizeF(size()) * ratio).toSize()));
   picture.setDevicePixelRatio(ratio);
   keepPicture(std::move(picture));
+  // Nor does it paint the pages beneath them: there the picture is not of the pages.
+  changed_ = painted - event.region();
+}
+
+QRegion ScrimLayer::opaqueWithin() const {
+  QRegion opaque;
+  for (const QWidget* child : findChildren<QWidget*>())
+    if (child->isVisible() && child->testAttribute(Qt::WA_OpaquePaintEvent))
+      opaque += QRect(child->mapTo(this, QPoint()), child->size());
+  return opaque;
 }
 
 void ScrimLayer::keepPicture(QImage beneath) {
-  QPainter(&beneath).fillRect(rect(), scrim_);
+  changed_ = QRegion();
   beneath_ = std::move(beneath);
+  BeneathWatch::of(parentWidget()).watchWindow();
   // Now it paints every pixel it covers itself, so Qt paints nothing beneath it.
   setAttribute(Qt::WA_OpaquePaintEvent);
 }
@@ -184,10 +412,13 @@ void ScrimLayer::showOverWindow() {
     }
   }
   keepPicture(std::move(picture));
+  fresh_ = true;
 }
 
 void ScrimLayer::dropPicture() {
   beneath_ = QImage();
+  changed_ = QRegion();
+  fresh_ = false;
   setAttribute(Qt::WA_OpaquePaintEvent, false);
   update();
 }
@@ -205,6 +436,9 @@ void ScrimLayer::paintEvent(QPaintEvent* event) {
   const QRect area = event->rect();
   const qreal ratio = beneath_.devicePixelRatio();
   p.drawImage(area, beneath_, QRectF(QPointF(area.topLeft()) * ratio, QSizeF(area.size()) * ratio));
+  // Dimmed as it is drawn, so that the picture stays as the pages look, to be put back.
+  p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+  p.fillRect(area, scrim_);
 }
 
 void ScrimLayer::resizeEvent(QResizeEvent* event) {
@@ -219,6 +453,8 @@ void ScrimLayer::hideEvent(QHideEvent* event) {
   QWidget::hideEvent(event);
   // A layer shown again covers the window as it will be then.
   beneath_ = QImage();
+  changed_ = QRegion();
+  fresh_ = false;
   setAttribute(Qt::WA_OpaquePaintEvent, false);
 }
 
@@ -290,7 +526,7 @@ Overlay* Overlay::of(const QWidget* widget) {
 void Overlay::close(int result) {
   if (closing_) return;
   closing_ = true;
-  hide();
+  hideOverWindow();
   host_.removed(this);
   if (focusBefore_ && focusBefore_->isVisible()) focusBefore_->setFocus(Qt::OtherFocusReason);
   Q_EMIT closed(result);

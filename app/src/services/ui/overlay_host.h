@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QEvent>
 #include <QFrame>
 #include <QImage>
 #include <QLabel>
 #include <QPointer>
+#include <QRegion>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -15,6 +17,7 @@
 namespace morvane {
 
 class OverlayHost;
+class BeneathWatch;
 
 // A layer over a whole window, dimmed by a scrim. What it covers shows as it looked when the
 // layer first painted: the layer keeps that picture and paints it itself, so the live pages
@@ -30,19 +33,31 @@ class ScrimLayer : public QWidget {
   // buffer, so showing it repaints nothing beneath it. Where the buffer cannot give it (nothing
   // shown yet, a message or another layer kept above), the first paint takes it as usual.
   void showOverWindow();
+  // Hides the layer. Where it keeps its picture, the window shows again as that picture, with
+  // only what changed beneath the layer since painted anew, instead of repainting every page.
+  void hideOverWindow();
 
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void changeEvent(QEvent* event) override;
   void hideEvent(QHideEvent* event) override;
 
+ public:
+  // Sent to a widget that asked with `tellUncovered` when a layer over it goes without repainting
+  // it: something that stops while nothing of it can be seen may start again.
+  static QEvent::Type uncoveredEvent();
+  static void tellUncovered(QWidget* widget);
+
  private:
-  // Keeps what lies beneath the layer, dimmed, in `beneath_`, when this paint has just drawn all
-  // of it into the window's buffer.
+  friend class BeneathWatch;
+  // Keeps what lies beneath the layer in `beneath_`, when this paint has just drawn all of it
+  // into the window's buffer.
   void takePicture(const QPaintEvent& event);
   // Forgets the picture: the pages beneath show through the scrim again until the next paint.
   void dropPicture();
-  // Dims what lies beneath and keeps it; the layer then paints every pixel it covers itself.
+  // Where the layer's own children paint every pixel they cover.
+  QRegion opaqueWithin() const;
+  // Keeps what lies beneath; the layer then paints every pixel it covers itself, dimmed.
   void keepPicture(QImage beneath);
   // The window's buffer where the layer will lie, once what waits to be laid out or painted has
   // reached it; null where it would not show what lies beneath the layer alone.
@@ -50,6 +65,11 @@ class ScrimLayer : public QWidget {
 
   QColor scrim_;
   QImage beneath_;
+  // Where the pages beneath painted since the picture was taken.
+  QRegion changed_;
+  // Shown over the window and not yet painted: its first paint repaints all it covers, which
+  // tells nothing of what changed beneath.
+  bool fresh_ = false;
 };
 
 // One modal layer above the pages: a scrim over the whole window and, on it, a card in the

@@ -21,6 +21,7 @@
 #include "platform/futures.h"
 #include "state/session.h"
 #include "texts/qs.h"
+#include "ui/overlay_host.h"
 
 namespace morvane {
 
@@ -65,6 +66,7 @@ HubGame::HubGame(AppContext& context, std::function<void(HubBuilding)> onTap, QW
   setMouseTracking(true);
   setAttribute(Qt::WA_AcceptTouchEvents);
   setAttribute(Qt::WA_OpaquePaintEvent);
+  ScrimLayer::tellUncovered(this);
   setAccessibleName(qs(context_.texts().hubSemantics()));
   setMinimumSize(1, 1);
 
@@ -650,6 +652,8 @@ bool HubGame::event(QEvent* event) {
       break;
     }
     default:
+      // A layer that covered the city went without repainting it: time runs on again.
+      if (event->type() == ScrimLayer::uncoveredEvent() && pace_ == Pace::stopped) wake();
       break;
   }
   return CityArea::event(event);
