@@ -38,6 +38,17 @@
 namespace morvane {
 namespace {
 
+// Counts the events of one type that reach the objects it filters.
+struct EventCount : QObject {
+  explicit EventCount(QEvent::Type type) : type(type) {}
+  bool eventFilter(QObject*, QEvent* event) override {
+    count += event->type() == type;
+    return false;
+  }
+  QEvent::Type type;
+  int count = 0;
+};
+
 using testing_support::FakeClock;
 using testing_support::TestApp;
 using testing_support::TestAppOptions;
@@ -456,13 +467,7 @@ TEST_F(GameScreenTest, TheHintOverTheCityIsPaintedFromItsPictureAsTheCityMovesBe
   QWidget* city = screen.cityArea();
   ASSERT_TRUE(city);
   settle();
-  struct Paints : QObject {
-    bool eventFilter(QObject*, QEvent* event) override {
-      count += event->type() == QEvent::Paint;
-      return false;
-    }
-    int count = 0;
-  } paints;
+  EventCount paints(QEvent::Paint);
   hint->installEventFilter(&paints);
   const int drawings = hint->drawings();
   // A cloud passing beneath the hint, frame by frame.
@@ -532,13 +537,7 @@ TEST_F(GameScreenAtRest, TheHelpIsReadyFirstAndTheCityBesideThePaneAgainAfterThe
   ASSERT_TRUE(waitUntil([&] { return city->ready(); }, 10000));
   QWidget* pane = screen.findChild<QWidget*>(QStringLiteral("sidePane"));
   ASSERT_TRUE(pane && !pane->isVisible());
-  struct Resizes : QObject {
-    bool eventFilter(QObject*, QEvent* event) override {
-      count += event->type() == QEvent::Resize;
-      return false;
-    }
-    int count = 0;
-  } resizes;
+  EventCount resizes(QEvent::Resize);
   city->installEventFilter(&resizes);
 
   // The help is a new player's likeliest first key: it is ready before any panel is built.
@@ -590,7 +589,7 @@ TEST_F(GameScreenAtRest, TheHelpIsReadyFirstAndTheCityBesideThePaneAgainAfterThe
 
   // Laid out and painted out of sight at the size the pane gives them, the panels keep it when
   // the pane first opens.
-  Resizes views;
+  EventCount views(QEvent::Resize);
   for (PanelView* view : screen.findChildren<PanelView*>())
     view->installEventFilter(&views);
   press(Qt::Key_1);
