@@ -354,6 +354,27 @@ TEST(MoneyField, ReadsWhatThePlayerTypesOrPastesAsTheGameWritesAmounts) {
   }
 }
 
+TEST(MoneyField, AStrayKeyOverASelectedAmountLeavesIt) {
+  TestApp app;
+  MoneyField field(app.context(), QStringLiteral("amount"), QStringLiteral("Amount"));
+  QTest::keyClicks(field.editor(), QStringLiteral("1500"));
+  QSignalSpy changed(&field, &MoneyField::changed);
+  for (const QString& stray : {QStringLiteral("?"), QStringLiteral("a"), QStringLiteral(" ")}) {
+    SCOPED_TRACE(stray.toStdString());
+    field.editor()->selectAll();
+    QTest::keyClicks(field.editor(), stray);
+    EXPECT_EQ(field.editor()->text(), QStringLiteral("1500"));
+  }
+  EXPECT_TRUE(changed.isEmpty());
+  // What an amount can hold still replaces the selection, and so does deleting it.
+  field.editor()->selectAll();
+  QTest::keyClicks(field.editor(), QStringLiteral("7"));
+  EXPECT_EQ(field.editor()->text(), QStringLiteral("7"));
+  field.editor()->selectAll();
+  QTest::keyClick(field.editor(), Qt::Key_Backspace);
+  EXPECT_EQ(field.editor()->text(), QString());
+}
+
 TEST(MoneyField, ShowsTheSymbolInFrontAndTakesTheFocusWhenAsked) {
   TestApp app;
   AppContext& context = app.context();

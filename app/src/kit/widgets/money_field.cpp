@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -131,19 +132,27 @@ QString withPlainSeparators(const QString& text, QChar decimalSeparator) {
 // a language that writes its decimals after one, there only until a point shows that they
 // group, and in any language once they and a point make a text the game cannot read: that
 // text stays as typed, to be corrected rather than read as another amount.
+bool isGrouping(QChar c) {
+  return c == kComma || c == kArabicGrouping;
+}
+
+// Whether an amount typed where `separator` marks decimals can hold c at all.
+bool amountCanHold(QChar c, QChar separator) {
+  return c.isDigit() || c == u'.' || c == separator || isGrouping(c);
+}
+
 class AmountFilter final : public QValidator {
  public:
   AmountFilter(QChar separator, QObject* parent) : QValidator(parent), separator_(separator) {}
 
   State validate(QString& input, int& pos) const override {
     const bool decimalComma = separator_ == kComma;
-    const auto isGrouping = [](QChar c) { return c == kComma || c == kArabicGrouping; };
     QString kept;
     kept.reserve(input.size());
     int cursor = pos;
     for (int i = 0; i < input.size(); ++i) {
       const QChar c = input.at(i);
-      if (c.isDigit() || c == u'.' || (c == separator_ && !decimalComma) || isGrouping(c))
+      if (amountCanHold(c, separator_))
         kept.append(c);
       else if (i < pos)
         --cursor;
@@ -356,6 +365,17 @@ bool MoneyField::eventFilter(QObject* watched, QEvent* event) {
   if (watched == editor_) {
     if (event->type() == QEvent::FocusIn) restyle(true);
     if (event->type() == QEvent::FocusOut) restyle(false);
+    // A key that types nothing an amount can hold would still replace the selection with
+    // nothing: the player's amount would vanish for a stray key.
+    if (event->type() == QEvent::KeyPress && editor_->hasSelectedText()) {
+      const auto* key = static_cast<const QKeyEvent*>(event);
+      const QString typed = key->text();
+      const bool command = key->modifiers() & (Qt::ControlModifier | Qt::MetaModifier);
+      if (!command && !typed.isEmpty() && typed.at(0).isPrint() &&
+          std::none_of(typed.begin(), typed.end(),
+                       [this](QChar c) { return amountCanHold(c, separator_); }))
+        return true;
+    }
   }
   return QWidget::eventFilter(watched, event);
 }
