@@ -90,7 +90,9 @@ TEST(SdlAudioBackend, AtRestTheDeviceThreadEndsAndTheNextCallTakesItBackAsItWas)
 
   backend.pauseMusic();
   ASSERT_TRUE(backend.rest());
-  EXPECT_EQ(audioThreads(), 0) << "the device's thread goes on waking";
+  // Joined already, but the kernel takes a moment longer to drop a finished thread from /proc.
+  EXPECT_TRUE(testing_support::waitUntil([] { return audioThreads() == 0; }, 2000))
+      << "the device's thread goes on waking";
   EXPECT_FALSE(backend.musicPlaying());
   EXPECT_FALSE(backend.channelPlaying(first));
   backend.resumeMusic();
