@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QPainter>
 #include <QRegion>
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -107,6 +110,90 @@ TEST(FrameLayers_ScrollPixels, MovesEveryPixelAndReportsWhatItUncovered) {
           ++wrong;
     EXPECT_EQ(wrong, 0) << by.x() << "," << by.y();
   }
+}
+
+// A background blended with the layer through the given rectangles only.
+QImage blendedThrough(const QImage& layer, const std::vector<QRect>& rects) {
+  QImage out(layer.size(), QImage::Format_RGB32);
+  for (int y = 0; y < out.height(); ++y)
+    for (int x = 0; x < out.width(); ++x)
+      out.setPixel(x, y, qRgb(x * 3 & 0xFF, y * 7 & 0xFF, 90));
+  QPainter p(&out);
+  for (const QRect& r : rects)
+    p.drawImage(r.topLeft(), layer, r);
+  return out;
+}
+
+TEST(FrameLayers_LayerCover, BlendingOnlyWhereItHoldsAnythingGivesTheWholeBlend) {
+  const QSize size(150, 110);  // not whole tiles
+  struct Case {
+    const char* name;
+    std::function<void(QPainter&)> draw;
+    QRect asked;
+  };
+  const Case cases[] = {
+      {"nothing", [](QPainter&) {}, QRect(0, 0, 150, 110)},
+      {"a dot in a far tile", [](QPainter& p) { p.fillRect(QRect(141, 101, 1, 1), Qt::red); },
+       QRect(0, 0, 150, 110)},
+      // A pixel without alpha still adds its colour where it is blended.
+      {"colour without alpha",
+       [](QPainter& p) {
+         p.setCompositionMode(QPainter::CompositionMode_Source);
+         p.fillRect(QRect(40, 70, 1, 1), QColor::fromRgba(0x00102030));
+       },
+       QRect(0, 0, 150, 110)},
+      {"scattered shapes, asked across tile edges",
+       [](QPainter& p) {
+         p.setRenderHint(QPainter::Antialiasing);
+         p.setBrush(QColor(20, 200, 40, 160));
+         p.drawEllipse(QRectF(10.5, 5.5, 20, 14));
+         p.drawEllipse(QRectF(95.5, 60.5, 40, 30));
+         p.fillRect(QRect(64, 33, 2, 60), QColor(0, 0, 255, 90));
+       },
+       QRect(7, 3, 131, 95)},
+  };
+  for (const Case& c : cases) {
+    QImage layer(size, QImage::Format_ARGB32_Premultiplied);
+    layer.fill(Qt::transparent);
+    {
+      QPainter p(&layer);
+      c.draw(p);
+    }
+    LayerCover cover;
+    const std::vector<QRect> parts = cover.content(layer, c.asked);
+    for (const QRect& r : parts)
+      EXPECT_TRUE(c.asked.contains(r)) << c.name;
+    EXPECT_EQ(blendedThrough(layer, parts), blendedThrough(layer, {c.asked})) << c.name;
+    if (std::string(c.name) == "nothing") {
+      EXPECT_TRUE(parts.empty());
+    } else {
+      std::int64_t blended = 0;
+      for (const QRect& r : parts)
+        blended += std::int64_t(r.width()) * r.height();
+      EXPECT_LT(blended, std::int64_t(c.asked.width()) * c.asked.height() / 2)
+          << c.name << ": the empty tiles are left out";
+    }
+  }
+}
+
+TEST(FrameLayers_LayerCover, SeesWhatWasDrawnWhereTheLayerWasSaidToChange) {
+  QImage layer(128, 96, QImage::Format_ARGB32_Premultiplied);
+  layer.fill(Qt::transparent);
+  LayerCover cover;
+  ASSERT_TRUE(cover.content(layer, layer.rect()).empty());
+  // Drawn into tiles already found empty: only a change said there lets them be looked at again.
+  layer.setPixel(70, 50, qRgba(10, 20, 30, 40));
+  cover.changed(QRect(69, 49, 3, 3));
+  EXPECT_EQ(blendedThrough(layer, cover.content(layer, layer.rect())),
+            blendedThrough(layer, {layer.rect()}));
+  // Moved pixels: every tile is looked at again.
+  layer.fill(Qt::transparent);
+  layer.setPixel(5, 90, qRgba(0, 0, 0, 255));
+  cover.reset(layer.size());
+  const std::vector<QRect> parts = cover.content(layer, layer.rect());
+  ASSERT_EQ(parts.size(), 1u);
+  EXPECT_TRUE(parts.front().contains(QPoint(5, 90)));
+  EXPECT_FALSE(parts.front().contains(QPoint(70, 50)));
 }
 
 }  // namespace

@@ -91,4 +91,63 @@ void copyInBands(QPainter& canvas, const QImage& layer, const QRect& source, QPo
   }
 }
 
+void LayerCover::reset(QSize size) {
+  size_ = size;
+  columns_ = (size.width() + kTile - 1) / kTile;
+  const int rows = (size.height() + kTile - 1) / kTile;
+  tiles_.assign(std::size_t(columns_) * std::max(0, rows), kUnknown);
+}
+
+void LayerCover::changed(const QRect& pixels) {
+  const QRect r = pixels & QRect(QPoint(0, 0), size_);
+  if (r.isEmpty()) return;
+  for (int y = r.top() / kTile; y <= r.bottom() / kTile; ++y)
+    for (int x = r.left() / kTile; x <= r.right() / kTile; ++x)
+      tile(x, y) = kUnknown;
+}
+
+std::vector<QRect> LayerCover::content(const QImage& layer, const QRect& pixels) {
+  std::vector<QRect> parts;
+  if (layer.size() != size_) reset(layer.size());
+  const QRect r = pixels & layer.rect();
+  if (r.isEmpty()) return parts;
+  if (layer.depth() != 32) return {r};
+  const auto holds = [&](int x, int y) {
+    unsigned char& t = tile(x, y);
+    if (t == kUnknown) {
+      // Any bit set: a pixel without alpha may still add colour where it is blended.
+      const QRect area = QRect(x * kTile, y * kTile, kTile, kTile) & layer.rect();
+      t = kEmpty;
+      for (int row = area.top(); row <= area.bottom() && t == kEmpty; ++row) {
+        const auto* line = reinterpret_cast<const quint32*>(layer.constScanLine(row));
+        for (int column = area.left(); column <= area.right(); ++column)
+          if (line[column] != 0) {
+            t = kFull;
+            break;
+          }
+      }
+    }
+    return t == kFull;
+  };
+  for (int y = r.top() / kTile; y <= r.bottom() / kTile; ++y) {
+    int first = -1;
+    int last = -1;
+    for (int x = r.left() / kTile; x <= r.right() / kTile; ++x)
+      if (holds(x, y)) {
+        if (first < 0) first = x;
+        last = x;
+      }
+    if (first < 0) continue;
+    const QRect band = QRect(QPoint(first * kTile, y * kTile),
+                             QPoint((last + 1) * kTile - 1, (y + 1) * kTile - 1)) &
+                       r;
+    if (!parts.empty() && parts.back().left() == band.left() &&
+        parts.back().right() == band.right() && parts.back().bottom() + 1 == band.top())
+      parts.back().setBottom(band.bottom());
+    else
+      parts.push_back(band);
+  }
+  return parts;
+}
+
 }  // namespace morvane

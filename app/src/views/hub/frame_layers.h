@@ -29,4 +29,27 @@ std::vector<QRect> scrollPixels(QImage& image, QPoint by);
 void copyInBands(QPainter& canvas, const QImage& layer, const QRect& source,
                  QPoint origin = QPoint(0, 0));
 
+// Which tiles of a layer on transparent pixels hold anything, each found out when first asked
+// after the layer last changed there. Blending the layer only over those gives the same pixels
+// (an empty pixel changes nothing it is blended over) and spares passes over the empty sky.
+class LayerCover {
+ public:
+  static constexpr int kTile = 32;  // device pixels along each side
+
+  // Every tile unknown, for a layer of that size (a new picture, or its pixels moved).
+  void reset(QSize size);
+  // The layer changed within the rectangle.
+  void changed(const QRect& pixels);
+  // The parts of `pixels` (of the layer) that may hold anything, few and apart: in each band of
+  // tiles, from the first tile with anything to the last; bands alike are joined.
+  std::vector<QRect> content(const QImage& layer, const QRect& pixels);
+
+ private:
+  enum : unsigned char { kUnknown, kEmpty, kFull };
+  unsigned char& tile(int x, int y) { return tiles_[std::size_t(y) * columns_ + x]; }
+  QSize size_;
+  int columns_ = 0;
+  std::vector<unsigned char> tiles_;
+};
+
 }  // namespace morvane

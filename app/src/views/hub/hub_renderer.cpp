@@ -219,6 +219,7 @@ QRegion HubRenderer::paintCached(QPainter& canvas, const HubFrame& frame, const 
       layer_ = QImage(pixels, QImage::Format_RGB32);
       skyLayer_ = QImage();
       worldLayer_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+      worldCover_.reset(pixels);
       groundLayer_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
       backdrop_ = QImage(pixels, QImage::Format_RGB32);
       labelLayer_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
@@ -242,6 +243,7 @@ QRegion HubRenderer::paintCached(QPainter& canvas, const HubFrame& frame, const 
                     static_cast<int>(std::lround(moved.y())));
     if (!by.isNull()) {
       stale = scrollPixels(worldLayer_, by);
+      worldCover_.reset(worldLayer_.size());
       layerOffset_ += QPointF(by) / ratio;
       // The sky stays where it is: the world moved over all of it.
       scrolled = true;
@@ -353,6 +355,7 @@ void HubRenderer::drawStill(const HubFrame& frame, const std::vector<QRect>& sta
     // The world apart from the sky, which stays where it is while the world pans.
     QPainter still(&worldLayer_);
     for (const QRect& r : stale) {
+      worldCover_.changed(r);
       const QRectF area = logical(r, ratio);
       still.save();
       still.setCompositionMode(QPainter::CompositionMode_Source);
@@ -771,7 +774,9 @@ void HubRenderer::redrawPart(QPainter& canvas, const HubFrame& frame, const QTra
   }
   if (!inOrder) {
     // The still picture without its labels, which go on top of what moves.
-    if (clouds || labelled) copyInBands(canvas, worldLayer_, device);
+    if (clouds || labelled)
+      for (const QRect& r : worldCover_.content(worldLayer_, device))
+        copyInBands(canvas, worldLayer_, r);
     canvas.save();
     canvas.setRenderHint(QPainter::Antialiasing);
     canvas.setWorldTransform(world, true);

@@ -14,6 +14,7 @@
 #include <tuple>
 #include <vector>
 
+#include "hub/frame_layers.h"
 #include "hub/hub_scene.h"
 #include "hub/iso_painter.h"
 #include "hub/picture_cache.h"
@@ -241,6 +242,7 @@ class HubRenderer {
   bool layerCaching_ = true;
   QImage layer_;                // sky, still world and labels: the start of every frame
   QImage worldLayer_;           // the still world alone, on transparent pixels
+  LayerCover worldCover_;       // where it holds anything
   QImage groundLayer_;          // the ground alone, on transparent pixels
   QImage backdrop_;             // the ground over the sky
   bool backdropFinal_ = false;  // whether both show the still world as it is
