@@ -109,6 +109,26 @@ TEST_F(HubFrameCacheTest, HubFrame_MatchesWholeFramesWhileEverythingMoves) {
   EXPECT_EQ(cached->labelRenders(), labelRenders) << "the labels stay in the still picture";
 }
 
+TEST_F(HubFrameCacheTest, HubFrame_CloudsCopiedWithTheirSkyMatchWholeFramesPastTheSunDayAndNight) {
+  // A cloud's step is copied from one picture of it over the rows of sky it lies on, where the
+  // sky is one colour along them: it must match as the clouds pass the sun, leave on the right
+  // and come back on the left, and after the night falls.
+  HubWorld::frame(*cached);
+  const int copies = cached->cloudCopies();
+  const QPointF start = cached->clouds()[2].position;
+  bool wrapped = false;
+  for (int step = 1; step <= 80; ++step) {
+    advance(0.5);
+    wrapped = wrapped || cached->clouds()[2].position.x() < start.x();
+    if (step == 40) world.setNight(true);
+    if (step % 4 == 0) {
+      EXPECT_EQ(mismatch(), 0) << "step " << step;
+    }
+  }
+  EXPECT_TRUE(wrapped) << "a cloud went round";
+  EXPECT_GT(cached->cloudCopies(), copies) << "clouds were copied with their sky";
+}
+
 TEST_F(HubFrameCacheTest, HubFrame_AChangeShowsInTheNextFrame) {
   struct Case {
     std::string name;

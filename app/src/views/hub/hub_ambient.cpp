@@ -155,34 +155,37 @@ QPainterPath HubCloud::shape() const {
   return shape_;
 }
 
-void HubCloud::paint(QPainter& canvas, bool night) const {
-  if (size.isEmpty()) return;
+bool HubCloud::drawnAsPicture(const QPainter& canvas) {
+  const QTransform world = canvas.worldTransform();
+  return canvas.paintEngine() != nullptr && canvas.paintEngine()->type() == QPaintEngine::Raster &&
+         world.type() <= QTransform::TxScale && world.m11() > 0 && world.m11() == world.m22() &&
+         !canvas.viewTransformEnabled();
+}
+
+namespace {
+
+QColor cloudWhite(bool night) {
   QColor white(Qt::white);
   white.setAlphaF(night ? 0.25f : 0.9f);
-  const QTransform world = canvas.worldTransform();
-  const bool raster = canvas.paintEngine() != nullptr &&
-                      canvas.paintEngine()->type() == QPaintEngine::Raster &&
-                      world.type() <= QTransform::TxScale && world.m11() > 0 &&
-                      world.m11() == world.m22() && !canvas.viewTransformEnabled();
-  if (!raster) {
-    canvas.save();
-    canvas.setRenderHint(QPainter::Antialiasing);
-    canvas.translate(position);
-    canvas.setPen(Qt::NoPen);
-    canvas.setBrush(white);
-    canvas.drawPath(shape());
-    canvas.restore();
-    return;
-  }
-  const double scale = world.m11() * canvas.device()->devicePixelRatio();
+  return white;
+}
+
+// Where the cloud's outline lies in its picture, at a scale of device pixels to view pixels.
+constexpr int kCloudMargin = 2;
+QRect cloudPixels(const QRectF& outline, double scale) {
+  return QRectF(outline.topLeft() * scale, outline.size() * scale)
+      .toAlignedRect()
+      .adjusted(-kCloudMargin, -kCloudMargin, kCloudMargin + 1, kCloudMargin + 1);
+}
+
+}  // namespace
+
+const QImage& HubCloud::picture(const QPainter& canvas, bool night) const {
   const double ratio = canvas.device()->devicePixelRatio();
-  constexpr int kMargin = 2;
-  const QRectF outline = shape().boundingRect();
-  const QRect pixels = QRectF(outline.topLeft() * scale, outline.size() * scale)
-                           .toAlignedRect()
-                           .adjusted(-kMargin, -kMargin, kMargin + 1, kMargin + 1);
+  const double scale = canvas.worldTransform().m11() * ratio;
   if (filled_.isNull() || filledFor_ != std::make_tuple(size, night, scale)) {
     filledFor_ = {size, night, scale};
+    const QRect pixels = cloudPixels(shape().boundingRect(), scale);
     filled_ = QImage(pixels.size(), QImage::Format_ARGB32_Premultiplied);
     filled_.fill(Qt::transparent);
     {
@@ -191,15 +194,39 @@ void HubCloud::paint(QPainter& canvas, bool night) const {
       fill.translate(-QPointF(pixels.topLeft()));
       fill.scale(scale, scale);
       fill.setPen(Qt::NoPen);
-      fill.setBrush(white);
+      fill.setBrush(cloudWhite(night));
       fill.drawPath(shape());
     }
     filled_.setDevicePixelRatio(ratio);
   }
-  const QPoint whole = nearestDevicePixel(world.map(position) * ratio);
+  return filled_;
+}
+
+QPoint HubCloud::pictureAt(const QPainter& canvas) const {
+  const double ratio = canvas.device()->devicePixelRatio();
+  const QTransform world = canvas.worldTransform();
+  const QRect pixels = cloudPixels(shape().boundingRect(), world.m11() * ratio);
+  return nearestDevicePixel(world.map(position) * ratio) + pixels.topLeft();
+}
+
+void HubCloud::paint(QPainter& canvas, bool night) const {
+  if (size.isEmpty()) return;
+  if (!drawnAsPicture(canvas)) {
+    canvas.save();
+    canvas.setRenderHint(QPainter::Antialiasing);
+    canvas.translate(position);
+    canvas.setPen(Qt::NoPen);
+    canvas.setBrush(cloudWhite(night));
+    canvas.drawPath(shape());
+    canvas.restore();
+    return;
+  }
+  const double ratio = canvas.device()->devicePixelRatio();
+  const QImage& filled = picture(canvas, night);
+  const QPoint at = pictureAt(canvas);
   canvas.save();
   canvas.resetTransform();
-  canvas.drawImage(QPointF(whole + pixels.topLeft()) / ratio, filled_);
+  canvas.drawImage(QPointF(at) / ratio, filled);
   canvas.restore();
 }
 

@@ -79,6 +79,12 @@ struct HubCloud {
   double untilWrap(double viewWidth, bool reduceMotion) const;
   // Drawn at the device pixel nearest its place.
   void paint(QPainter& canvas, bool night) const;
+  // On a raster canvas that only moves or scales alike both ways, the cloud is its picture
+  // copied whole: the picture, and where paint() puts its top left (device pixels of the
+  // canvas's picture).
+  static bool drawnAsPicture(const QPainter& canvas);
+  const QImage& picture(const QPainter& canvas, bool night) const;
+  QPoint pictureAt(const QPainter& canvas) const;
   // Its outline at the origin: a rounded base and two puffs as one path.
   QPainterPath shape() const;
 

@@ -140,6 +140,8 @@ class HubGame : public CityArea {
   int labelRenders() const { return renderer_.labelRenders(); }
   // How often the still world around what moves was drawn anew behind and in front of it.
   int splitRenders() const { return renderer_.splitRenders(); }
+  // How often a cloud's step was copied with the sky it lies on from one picture of the two.
+  int cloudCopies() const { return renderer_.cloudCopies(); }
   double time() const { return scene_.time(); }
   const std::vector<HubMover>& movers() const { return scene_.movers(); }
   const std::array<HubCloud, 3>& clouds() const { return scene_.clouds(); }

@@ -429,6 +429,94 @@ void HubRenderer::compose(const QRect& area) {
   blendLabels(composed, area);
 }
 
+void HubRenderer::drawSkyAndClouds(QPainter& canvas, const QRect& device, const QRectF& area) {
+  const std::array<HubCloud, 3>& clouds = scene_.clouds();
+  std::size_t count = 0;
+  std::size_t only = 0;
+  for (std::size_t i = 0; i < clouds.size(); ++i)
+    if (area.intersects(clouds[i].shape().boundingRect().translated(clouds[i].position))) {
+      ++count;
+      only = i;
+    }
+  if (count == 1 && copyCloudOverSky(canvas, device, area, only)) return;
+  copyInBands(canvas, skyLayer_, device);
+  for (const HubCloud& cloud : clouds)
+    if (area.intersects(cloud.shape().boundingRect().translated(cloud.position)))
+      cloud.paint(canvas, scene_.view().night);
+}
+
+bool HubRenderer::skyRowPlain(int row, int left, int right) {
+  constexpr int kUnknown = -2;
+  if (skyOddFor_ != skyLayer_.cacheKey() || skyOdd_.size() != std::size_t(skyLayer_.height())) {
+    skyOdd_.assign(std::size_t(skyLayer_.height()), {kUnknown, kUnknown});
+    skyOddFor_ = skyLayer_.cacheKey();
+  }
+  std::pair<int, int>& odd = skyOdd_[std::size_t(row)];
+  if (odd.first == kUnknown) {
+    const auto* line = reinterpret_cast<const quint32*>(skyLayer_.constScanLine(row));
+    odd = {skyLayer_.width(), -1};
+    for (int x = 1; x < skyLayer_.width(); ++x)
+      if (line[x] != line[0]) {
+        odd.first = std::min(odd.first, x);
+        odd.second = x;
+      }
+  }
+  return right < odd.first || left > odd.second;
+}
+
+bool HubRenderer::copyCloudOverSky(QPainter& canvas, const QRect& device, const QRectF& area,
+                                   std::size_t index) {
+  const HubCloud& cloud = scene_.clouds()[index];
+  const double ratio = layer_.devicePixelRatio();
+  if (cloud.size.isEmpty() || !HubCloud::drawnAsPicture(canvas) ||
+      canvas.device()->devicePixelRatio() != ratio || skyLayer_.format() != QImage::Format_RGB32)
+    return false;
+  // The canvas shows the device rectangle's top left where it shows the area's.
+  const QPointF origin = canvas.deviceTransform().map(area.topLeft());
+  if (QPointF(origin.toPoint()) != origin) return false;
+  const QPoint toView = device.topLeft() - origin.toPoint();
+  const QImage& picture = cloud.picture(canvas, scene_.view().night);
+  const QRect drawn(cloud.pictureAt(canvas) + toView, picture.size());
+  // As wide as a repaint around the cloud's step reaches beside it.
+  const int margin = static_cast<int>(std::ceil(16 * ratio));
+  const QRect rows = device & drawn.adjusted(-margin, 0, margin, 0);
+  if (rows.isEmpty()) {
+    copyInBands(canvas, skyLayer_, device);
+    return true;
+  }
+  if (rows.left() != device.left() || rows.right() != device.right() || drawn.top() < 0 ||
+      drawn.bottom() >= skyLayer_.height())
+    return false;
+  for (int row = rows.top(); row <= rows.bottom(); ++row)
+    if (!skyRowPlain(row, device.left(), device.right())) return false;
+  CloudOverSky& kept = cloudsOverSky_[index];
+  if (kept.image.isNull() || kept.cloud != picture.cacheKey() || kept.sky != skyLayer_.cacheKey() ||
+      kept.at.y() != drawn.top()) {
+    // Each row the colour of the sky's row, then the cloud drawn over it as on the sky.
+    kept.image = QImage(picture.width() + 2 * margin, picture.height(), QImage::Format_RGB32);
+    for (int y = 0; y < kept.image.height(); ++y) {
+      auto* line = reinterpret_cast<quint32*>(kept.image.scanLine(y));
+      std::fill(line, line + kept.image.width(),
+                reinterpret_cast<const quint32*>(skyLayer_.constScanLine(drawn.top() + y))[0]);
+    }
+    kept.image.setDevicePixelRatio(ratio);
+    QPainter over(&kept.image);
+    over.drawImage(QPointF(margin, 0) / ratio, picture);
+    kept.cloud = picture.cacheKey();
+    kept.sky = skyLayer_.cacheKey();
+  }
+  kept.at = QPoint(drawn.left() - margin, drawn.top());
+  ++cloudCopies_;
+  if (rows.top() > device.top())
+    copyInBands(canvas, skyLayer_,
+                QRect(device.left(), device.top(), device.width(), rows.top() - device.top()));
+  copyInBands(canvas, kept.image, rows, kept.at);
+  if (rows.bottom() < device.bottom())
+    copyInBands(canvas, skyLayer_,
+                QRect(QPoint(device.left(), rows.bottom() + 1), device.bottomRight()));
+  return true;
+}
+
 bool HubRenderer::drawBackdrop(const HubFrame& frame) {
   groundLayer_.fill(Qt::transparent);
   bool final = true;
@@ -736,12 +824,7 @@ void HubRenderer::redrawPart(QPainter& canvas, const HubFrame& frame, const QTra
   if (ground && layerFinal_) {
     // What stands behind, between and in front of what moves here, drawn once for many steps.
     if (const DepthSplit* split = depthSplit(frame, world, items, worldBounds, device, clouds)) {
-      if (clouds) {
-        copyInBands(canvas, skyLayer_, device);
-        for (const HubCloud& cloud : scene_.clouds())
-          if (area.intersects(cloud.shape().boundingRect().translated(cloud.position)))
-            cloud.paint(canvas, scene_.view().night);
-      }
+      if (clouds) drawSkyAndClouds(canvas, device, area);
       copyInBands(canvas, clouds ? split->under : split->behind, device, split->box.topLeft());
       for (std::size_t j = 0; j < moving.size(); ++j) {
         canvas.save();
@@ -766,10 +849,7 @@ void HubRenderer::redrawPart(QPainter& canvas, const HubFrame& frame, const QTra
   } else if (ground && !clouds) {
     copyInBands(canvas, backdrop_, device);
   } else {
-    copyInBands(canvas, skyLayer_, device);
-    for (const HubCloud& cloud : scene_.clouds())
-      if (area.intersects(cloud.shape().boundingRect().translated(cloud.position)))
-        cloud.paint(canvas, scene_.view().night);
+    drawSkyAndClouds(canvas, device, area);
     if (ground) copyInBands(canvas, groundLayer_, device);
   }
   if (!inOrder) {

@@ -7,6 +7,7 @@
 #include <QSize>
 #include <QString>
 #include <QTransform>
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -83,6 +84,8 @@ class HubRenderer {
   int labelRenders() const { return labelRenders_; }
   // How often the still world around what moves was split and drawn anew for a part.
   int splitRenders() const { return splitRenders_; }
+  // How often a cloud's step was copied with the sky it lies on from one picture of the two.
+  int cloudCopies() const { return cloudCopies_; }
   // How often the ground, the buildings and the lots were recorded.
   int recordings() const;
   // How often the recorded pictures' tiles were rasterised.
@@ -145,6 +148,14 @@ class HubRenderer {
   // The labels' picture over the canvas, within the device rectangle.
   void blendLabels(QPainter& canvas, const QRect& device);
   void compose(const QRect& area);
+  // The sky and the clouds in a device rectangle of the view, on a canvas that shows it.
+  void drawSkyAndClouds(QPainter& canvas, const QRect& device, const QRectF& area);
+  // Copies the cloud over the sky from one picture of the two where the sky's rows are one
+  // colour across the rectangle, as one cloud alone there is; false where they are not.
+  bool copyCloudOverSky(QPainter& canvas, const QRect& device, const QRectF& area,
+                        std::size_t cloud);
+  // Whether the sky's row is one colour across the device columns.
+  bool skyRowPlain(int row, int left, int right);
   // The ground, and the backdrop; false when a recorded picture was stretched.
   bool drawBackdrop(const HubFrame& frame);
   // A part of the view around what moves: what of the region it lets through (view
@@ -247,6 +258,19 @@ class HubRenderer {
   QImage backdrop_;             // the ground over the sky
   bool backdropFinal_ = false;  // whether both show the still world as it is
   QImage skyLayer_;
+  // Of each row of the sky, the first and last pixel unlike its first, found when first asked.
+  std::vector<std::pair<int, int>> skyOdd_;
+  qint64 skyOddFor_ = 0;  // the sky picture they were found in
+  // Each cloud over the rows of sky it lies on, a little wider than the cloud: while the sky is
+  // one colour along those rows, a cloud's step is a copy of its own pixels.
+  struct CloudOverSky {
+    QImage image;
+    QPoint at;  // device pixels of the view
+    qint64 cloud = 0;
+    qint64 sky = 0;
+  };
+  std::array<CloudOverSky, 3> cloudsOverSky_;
+  int cloudCopies_ = 0;
   QImage labelLayer_;    // the labels alone, on transparent pixels
   QRegion labelPixels_;  // where they reach in it
   QImage scratch_;       // where a part around what moves is drawn before it is copied
