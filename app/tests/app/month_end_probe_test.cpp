@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 #include <memory>
 #include <vector>
@@ -205,6 +207,47 @@ TEST_F(MonthEndProbeTest, TimesAClickThatOpensADialogToTheRepaintThatShowsIt) {
   EXPECT_LE(clicks.front().first.paintMs, clicks.front().first.firstPaintMs);
   ASSERT_NE(OverlayHost::of(root_.get())->top(), nullptr);
   OverlayHost::of(root_.get())->top()->close();
+}
+
+TEST_F(MonthEndProbeTest, TimesATabFromThePressThatSwitchesItAndNotAgainFromItsRelease) {
+  MonthEndProbe probe(context(), [](const MonthEndTiming&) {});
+  QStringList lines;
+  probe.setKeySink([&](const KeyTiming& t) { lines << t.key; });
+  auto* tabs = new QTabWidget(root_.get());
+  tabs->addTab(new QLabel(QStringLiteral("one")), QStringLiteral("One"));
+  tabs->addTab(new QLabel(QStringLiteral("two")), QStringLiteral("Two"));
+  tabs->setGeometry(10, 60, 300, 200);
+  tabs->show();
+  tabs->raise();
+  ASSERT_TRUE(afterQueuedWork());
+  QTabBar* bar = tabs->tabBar();
+  const QPoint second = bar->tabRect(1).center();
+
+  // The player still holds the button when the switched tab is on screen.
+  QTest::mousePress(bar, Qt::LeftButton, {}, second);
+  ASSERT_EQ(tabs->currentIndex(), 1);
+  ASSERT_TRUE(waitUntil([&] { return !lines.isEmpty(); })) << "the press is the tab's input";
+  EXPECT_EQ(lines, QStringList{QStringLiteral("click")});
+  QTest::mouseRelease(bar, Qt::LeftButton, {}, second);
+  // A key after it, to a repaint of its own, shows whether the release was timed as well.
+  QTest::keyClick(root_.get(), Qt::Key_F13);
+  root_->update();
+  ASSERT_TRUE(waitUntil([&] { return lines.size() >= 2; }));
+  EXPECT_EQ(lines, (QStringList{QStringLiteral("click"), QString::number(Qt::Key_F13)}));
+
+  // A button still counts from its release: the press alone times nothing.
+  auto* button = new QPushButton(QStringLiteral("push"), root_.get());
+  button->setGeometry(10, 300, 120, 40);
+  button->show();
+  button->raise();
+  ASSERT_TRUE(afterQueuedWork());
+  QTest::mousePress(button, Qt::LeftButton);
+  button->update();
+  const int before = painted_.paints;
+  ASSERT_TRUE(waitUntil([&] { return painted_.paints > before; }));
+  ASSERT_TRUE(afterQueuedWork());
+  EXPECT_EQ(lines.size(), 2);
+  QTest::mouseRelease(button, Qt::LeftButton);
 }
 
 TEST_F(MonthEndProbeTest, TimesAShiftedKeyFromItsOwnPressNotFromTheShift) {

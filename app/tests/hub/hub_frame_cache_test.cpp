@@ -408,12 +408,16 @@ TEST_F(HubFrameCacheTest, HubFrame_ACityMadeReadyForANarrowerViewShowsItExactlyA
   EXPECT_GT(steps, 4) << "made ready in small steps";
   EXPECT_FALSE(cached->prepareStep(narrow)) << "and then nothing is left to do";
   const int ready = cached->rasterPasses();
+  const int layouts = cached->labels().layouts();
+  const int skies = cached->skyRenders();
 
   both([narrow](HubGame& g) { g.resize(narrow); });
   QImage window = shownInWindow();
   ASSERT_EQ(window.size(), narrow * cached->devicePixelRatio());
   EXPECT_NE(cached->zoom(), wideZoom);
   EXPECT_EQ(cached->rasterPasses(), ready) << "the frame rasterised pictures itself";
+  EXPECT_EQ(cached->labels().layouts(), layouts) << "the frame shaped the labels' texts itself";
+  EXPECT_EQ(cached->skyRenders(), skies) << "the frame painted the sky itself";
   HubWorld::frame(*drawn);
   EXPECT_EQ(differingPixels(window, HubWorld::frame(*drawn), kTolerance), 0);
 
@@ -421,6 +425,8 @@ TEST_F(HubFrameCacheTest, HubFrame_ACityMadeReadyForANarrowerViewShowsItExactlyA
   window = shownInWindow();
   EXPECT_EQ(cached->zoom(), wideZoom);
   EXPECT_LT(cached->rasterPasses() - ready, wideView / 4);
+  EXPECT_EQ(cached->labels().layouts(), layouts) << "the wide view's texts were let go";
+  EXPECT_EQ(cached->skyRenders(), skies) << "the wide view's sky was let go";
   HubWorld::frame(*drawn);
   EXPECT_EQ(differingPixels(window, HubWorld::frame(*drawn), kTolerance), 0);
 }

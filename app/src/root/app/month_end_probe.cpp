@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QFile>
 #include <QKeyEvent>
+#include <QTabBar>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
@@ -43,6 +44,11 @@ bool isWindowRepaint(QObject* watched, QEvent* event) {
   if (watched->isWindowType()) return true;
   const auto* widget = qobject_cast<QWidget*>(watched);
   return widget && widget->isWindow();
+}
+
+// A control that acts as the button goes down: a tab switches on the press, not on the release.
+bool actsOnPress(const QObject* pressed) {
+  return qobject_cast<const QTabBar*>(pressed) != nullptr;
 }
 
 bool isModifier(int key) {
@@ -172,11 +178,15 @@ bool MonthEndProbe::eventFilter(QObject* watched, QEvent* event) {
       if (open_ && lastInput_ - stepAt_ > kWindowMs) flush();
       // A modifier alone does nothing: the key it goes with is timed.
       const bool press = event->type() == QEvent::KeyPress && !isModifier(key);
-      const bool click = event->type() == QEvent::MouseButtonRelease;
+      // A button acts when it is let go, a tab when it is pressed: the click is timed from there.
+      const bool pressActs = event->type() == QEvent::MouseButtonPress && actsOnPress(watched);
+      // The window and then the widget under the pointer are offered a copy each; the last
+      // press offered decides.
+      if (event->type() == QEvent::MouseButtonPress) pressTimed_ = pressActs;
+      const bool click = pressActs || (event->type() == QEvent::MouseButtonRelease && !pressTimed_);
       if (keySink_ && (press || click)) {
         // A click still waiting for its dialog goes out with the repaint it had.
         if (key_ && key_->firstPaintMs > 0) keySink_(*key_);
-        // A button acts when it is let go: the click is timed from there.
         QString name = QString::fromLatin1(kClick);
         if (press) {
           // A key that types nothing readable (Escape types a control character) goes by its code.
@@ -187,6 +197,7 @@ bool MonthEndProbe::eventFilter(QObject* watched, QEvent* event) {
           name = readable ? typed : QString::number(key);
         }
         key_ = KeyTiming{name};
+        keyAwaitsDialog_ = click && !pressActs;
         keyAt_ = lastInput_;
         keyAtCpu_ = lastInputCpu_;
         keyDialogs_ = dialogsOver(watched);
@@ -215,7 +226,7 @@ bool MonthEndProbe::eventFilter(QObject* watched, QEvent* event) {
     }
     // The button's own repaint may come before the dialog its click opens or closes: a click
     // is timed to the repaint that shows the dialog, if one comes within the window.
-    if (key_->key != QLatin1String(kClick) || dialogChanged || end - keyAt_ >= kWindowMs) {
+    if (!keyAwaitsDialog_ || dialogChanged || end - keyAt_ >= kWindowMs) {
       keySink_(*key_);
       key_.reset();
     }

@@ -29,7 +29,8 @@ struct MonthEndTiming {
 };
 
 // One key press or click, from the input to the end of the first repaint of a window after it;
-// for a click that opens or closes a dialog, to the repaint that shows that.
+// for a click that opens or closes a dialog, to the repaint that shows that. A click counts from
+// the release of the button, or from its press on a control that acts then (a tab).
 struct KeyTiming {
   QString key;              // the key's text, its code where it has none, or "click"
   double firstPaintMs = 0;  // until that repaint had finished
@@ -82,6 +83,10 @@ class MonthEndProbe final : public QObject {
   double keyAt_ = 0;
   double keyAtCpu_ = -1;
   int keyDialogs_ = 0;
+  // A button's click may open a dialog a little after its own repaint: its line waits for it.
+  bool keyAwaitsDialog_ = false;
+  // The last button press was timed as the click, so its release starts nothing.
+  bool pressTimed_ = false;
   Subscription steps_;
   QElapsedTimer clock_;
   double lastInput_ = -1;

@@ -277,7 +277,15 @@ bool HubGame::prepareStep(QSize size) {
   HubCameraState ahead = camera_;
   ahead.setView(QSizeF(size));
   ahead.refit(bounds(), focus(), ahead.userMoved());
-  return renderer_.prepareStep(frameOf(ahead, size));
+  if (renderer_.prepareStep(frameOf(ahead, size))) return true;
+  // Then its labels, once: at a width of their own their texts are shaped anew, and a smaller
+  // font's letters and the boxes' shadows drawn for the first time.
+  const auto key =
+      std::make_tuple(size, ahead.zoom(), ahead.centre(), generation_, devicePixelRatioF());
+  if (labelsAhead_ == key) return false;
+  labelsAhead_ = key;
+  labels_.prepare(labelInputs(ahead), view(), QSizeF(size), devicePixelRatioF());
+  return true;
 }
 
 void HubGame::stop() {
@@ -446,16 +454,22 @@ void HubGame::arrangeLabels() {
                      keepOut()};
   if (labelKey_ && *labelKey_ == key) return;
   labelKey_ = key;
+  labels_.arrange(labelInputs(camera_), view(), QSizeF(size()), std::get<6>(key));
+  renderer_.labelsChanged();
+}
+
+std::vector<HubLabelInput> HubGame::labelInputs(const HubCameraState& camera) const {
   std::vector<HubLabelInput> inputs;
   const std::optional<HubBuilding> hover = hoveredBuilding();
   for (const HubSceneBuilding& b : scene_.buildings()) {
     const QRectF world = lotBounds(b.lot);
-    const QRectF screen(worldToScreen(world.topLeft()), worldToScreen(world.bottomRight()));
-    inputs.push_back({b.building, screen, worldToScreen(QPointF(world.center().x(), world.top())),
+    const QRectF screen(camera.worldToScreen(world.topLeft()),
+                        camera.worldToScreen(world.bottomRight()));
+    inputs.push_back({b.building, screen,
+                      camera.worldToScreen(QPointF(world.center().x(), world.top())),
                       view().selected == b.building, hover == b.building});
   }
-  labels_.arrange(inputs, view(), QSizeF(size()), std::get<6>(key));
-  renderer_.labelsChanged();
+  return inputs;
 }
 
 const HubLabels& HubGame::labels() {

@@ -138,6 +138,8 @@ class HubGame : public CityArea {
   int layerRenders() const { return renderer_.layerRenders(); }
   // How often the labels were drawn into the still picture.
   int labelRenders() const { return renderer_.labelRenders(); }
+  // How often a frame painted the sky, which a resize needs at the new size.
+  int skyRenders() const { return renderer_.skyRenders(); }
   // How often the still world around what moves was drawn anew behind and in front of it.
   int splitRenders() const { return renderer_.splitRenders(); }
   // How often a cloud's step was copied with the sky it lies on from one picture of the two.
@@ -186,6 +188,7 @@ class HubGame : public CityArea {
   // How the city is looked at through a camera in a view of that size.
   HubFrame frameOf(const HubCameraState& camera, QSize view) const;
   void arrangeLabels();
+  std::vector<HubLabelInput> labelInputs(const HubCameraState& camera) const;
   // The camera moved: the hover is found again where the pointer rests.
   void cameraMoved();
   std::vector<QRectF> keepOut() const;
@@ -208,6 +211,8 @@ class HubGame : public CityArea {
   using LabelKey = std::tuple<double, QPointF, QSizeF, int, std::optional<HubBuilding>, bool,
                               std::vector<QRectF>>;
   std::optional<LabelKey> labelKey_;
+  // The labels last made ready beside a pane: for what size, camera, view and density.
+  std::optional<std::tuple<QSize, double, QPointF, int, double>> labelsAhead_;
   std::set<std::size_t> hovered_;   // indexes into the scene's buildings
   std::optional<QPointF> pointer_;  // where the pointer rests over the view
   QPointer<QWidget> cover_;

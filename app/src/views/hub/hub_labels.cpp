@@ -1,6 +1,7 @@
 #include "hub/hub_labels.h"
 
 #include <QFontMetricsF>
+#include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTextLayout>
@@ -152,8 +153,13 @@ std::vector<std::pair<std::string, QRectF>> arrange(const std::vector<HubLabelSp
 }  // namespace HubLabelLayout
 
 const HubLabels::Text& HubLabels::text(HubBuilding building, const TextKey& key, double fontSize) {
-  auto found = texts_.find(building);
-  if (found != texts_.end() && found->second.key == key) return found->second;
+  std::vector<Text>& kept = texts_[building];
+  for (std::size_t i = 0; i < kept.size(); ++i)
+    if (kept[i].key == key) {
+      std::rotate(kept.begin(), kept.begin() + static_cast<std::ptrdiff_t>(i),
+                  kept.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+      return kept.front();
+    }
   ++layouts_;
   Text t;
   t.key = key;
@@ -194,9 +200,18 @@ const HubLabels::Text& HubLabels::text(HubBuilding building, const TextKey& key,
     t.lines.push_back(shapedLine(part, font, direction));
   }
   t.size = QSizeF(textWidth, metrics.height() * static_cast<double>(t.plain.size()));
-  auto& slot = texts_[building];
-  slot = std::move(t);
-  return slot;
+  if (kept.size() >= 2) kept.pop_back();
+  kept.insert(kept.begin(), std::move(t));
+  return kept.front();
+}
+
+const HubLabels::Text* HubLabels::placedText(HubBuilding building) const {
+  const auto placed = placedKeys_.find(building);
+  const auto kept = texts_.find(building);
+  if (placed == placedKeys_.end() || kept == texts_.end()) return nullptr;
+  for (const Text& t : kept->second)
+    if (t.key == placed->second) return &t;
+  return nullptr;
 }
 
 void HubLabels::arrange(const std::vector<HubLabelInput>& inputs, const HubModel& view,
@@ -204,6 +219,7 @@ void HubLabels::arrange(const std::vector<HubLabelInput>& inputs, const HubModel
   anchors_.clear();
   rects_.clear();
   highlighted_.clear();
+  placedKeys_.clear();
   const double w = viewSize.width();
   const double m = HubLabelLayout::maxWidth(w);
   if (m < 40) return;
@@ -216,9 +232,9 @@ void HubLabels::arrange(const std::vector<HubLabelInput>& inputs, const HubModel
         named != view.labels.end() ? named->second : std::string(hubBuildingName(input.building));
     const bool lit = input.highlighted || input.hovered;
     const QRgb colour = lit || view.night ? 0xFFFFFFFF : 0xFF264653;
-    const Text& t = text(input.building,
-                         {label, colour, view.fontFamily, view.textScale, view.textDirection, m},
-                         w >= 600 ? 12.5 : 11.5);
+    const TextKey key{label, colour, view.fontFamily, view.textScale, view.textDirection, m};
+    const Text& t = text(input.building, key, w >= 600 ? 12.5 : 11.5);
+    placedKeys_[input.building] = key;
     anchors_[input.building] = input.anchor;
     highlighted_[input.building] = lit;
     const int priority = input.highlighted ? 2 : (view.attention.count(input.building) > 0 ? 1 : 0);
@@ -264,9 +280,8 @@ void HubLabels::paint(QPainter& canvas, const HubModel& view) const {
     canvas.setPen(Qt::NoPen);
     canvas.setBrush(fill);
     canvas.drawRoundedRect(box, 9, 9);
-    const auto found = texts_.find(building);
-    if (found != texts_.end()) {
-      const Text& t = found->second;
+    if (const Text* placed = placedText(building)) {
+      const Text& t = *placed;
       canvas.setFont(t.font);
       canvas.setPen(t.colour);
       double y = box.center().y() - t.size.height() / 2;
@@ -305,8 +320,33 @@ std::optional<HubBuilding> HubLabels::hit(QPointF point) const {
 }
 
 std::vector<QString> HubLabels::lines(HubBuilding building) const {
-  const auto found = texts_.find(building);
-  return found == texts_.end() ? std::vector<QString>{} : found->second.plain;
+  const Text* placed = placedText(building);
+  return placed ? placed->plain : std::vector<QString>{};
+}
+
+void HubLabels::prepare(const std::vector<HubLabelInput>& inputs, const HubModel& view,
+                        QSizeF viewSize, double ratio) {
+  auto anchors = std::move(anchors_);
+  auto rects = std::move(rects_);
+  auto highlighted = std::move(highlighted_);
+  auto placedKeys = std::move(placedKeys_);
+  arrange(inputs, view, viewSize);
+  if (!rects_.empty()) {
+    // Drawn at the density the frame will draw them at, so that the same glyphs are cached.
+    QRectF reach;
+    for (const auto& [building, box] : rects_)
+      reach |= box.adjusted(-12, -12, 12, 12);
+    QImage scratch((reach.size() * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    scratch.setDevicePixelRatio(ratio);
+    scratch.fill(Qt::transparent);
+    QPainter canvas(&scratch);
+    canvas.translate(-reach.topLeft());
+    paint(canvas, view);
+  }
+  anchors_ = std::move(anchors);
+  rects_ = std::move(rects);
+  highlighted_ = std::move(highlighted);
+  placedKeys_ = std::move(placedKeys);
 }
 
 }  // namespace morvane

@@ -68,6 +68,11 @@ class HubLabels {
   void arrange(const std::vector<HubLabelInput>& inputs, const HubModel& view, QSizeF viewSize,
                const std::vector<QRectF>& keepOut = {});
   void paint(QPainter& canvas, const HubModel& view) const;
+  // Lays out and draws once, out of sight, the labels a view of that size and camera would show:
+  // its first frame then finds their texts shaped and their letters and shadows drawn before.
+  // What is placed now stays placed.
+  void prepare(const std::vector<HubLabelInput>& inputs, const HubModel& view, QSizeF viewSize,
+               double ratio);
   // The building of the box nearest to the point among those within 4 of it.
   std::optional<HubBuilding> hit(QPointF point) const;
 
@@ -91,8 +96,12 @@ class HubLabels {
   };
 
   const Text& text(HubBuilding building, const TextKey& key, double fontSize);
+  const Text* placedText(HubBuilding building) const;
 
-  std::map<HubBuilding, Text> texts_;
+  // Per building the texts of its last two keys, the latest first: the view on screen's and the
+  // one made ready for the size a pane will leave it.
+  std::map<HubBuilding, std::vector<Text>> texts_;
+  std::map<HubBuilding, TextKey> placedKeys_;  // the text each placed label shows
   std::map<HubBuilding, QPointF> anchors_;
   std::vector<std::pair<HubBuilding, QRectF>> rects_;
   std::map<HubBuilding, bool> highlighted_;

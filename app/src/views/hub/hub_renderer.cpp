@@ -217,7 +217,6 @@ QRegion HubRenderer::paintCached(QPainter& canvas, const HubFrame& frame, const 
     if (layer_.size() != pixels) {
       // Opaque, since the sky covers the view: it is then copied onto the frame, not blended.
       layer_ = QImage(pixels, QImage::Format_RGB32);
-      skyLayer_ = QImage();
       worldLayer_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
       worldCover_.reset(pixels);
       groundLayer_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
@@ -320,7 +319,17 @@ bool HubRenderer::prepareStep(const HubFrame& frame) {
   }
   const int columns = (pixels.width() + kAheadCell - 1) / kAheadCell;
   const int rows = (pixels.height() + kAheadCell - 1) / kAheadCell;
-  if (aheadCell_ >= columns * rows) return false;
+  if (aheadCell_ >= columns * rows) {
+    // Then the sky of that size, which a resize would otherwise paint in its first frame.
+    const SkyKey sky = skyKey(pixels, frame.ratio);
+    if (skyKey_ == sky || otherSkyKey_ == sky) return false;
+    otherSky_ = QImage(pixels, QImage::Format_RGB32);
+    otherSky_.setDevicePixelRatio(frame.ratio);
+    QPainter canvas(&otherSky_);
+    paintSky(canvas, QSizeF(frame.size), scene_.view().night, this->sky());
+    otherSkyKey_ = sky;
+    return true;
+  }
   const QRect cell = QRect((aheadCell_ % columns) * kAheadCell, (aheadCell_ / columns) * kAheadCell,
                            kAheadCell, kAheadCell) &
                      QRect(QPoint(0, 0), pixels);
@@ -341,6 +350,10 @@ bool HubRenderer::prepareStep(const HubFrame& frame) {
   }
   tileView_ = QRect();
   return true;
+}
+
+HubRenderer::SkyKey HubRenderer::skyKey(QSize pixels, double ratio) const {
+  return {pixels, ratio, scene_.view().night, sky() != nullptr};
 }
 
 HubFrame HubRenderer::layerFrame(const HubFrame& frame) const {
@@ -368,13 +381,24 @@ void HubRenderer::drawStill(const HubFrame& frame, const std::vector<QRect>& sta
     }
   }
   // The sky is painted once per size and theme, and copied under the world after each pan.
-  const auto skyKey = std::make_tuple(layer_.size(), ratio, scene_.view().night, sky() != nullptr);
-  if (skyLayer_.size() != layer_.size() || skyKey_ != skyKey) {
-    skyLayer_ = QImage(layer_.size(), QImage::Format_RGB32);
-    skyLayer_.setDevicePixelRatio(ratio);
-    QPainter canvas(&skyLayer_);
-    paintSky(canvas, QSizeF(frame.size), scene_.view().night, sky());
-    skyKey_ = skyKey;
+  // The one it replaces is kept: a pane that opens and closes again brings its size back.
+  const SkyKey sky = skyKey(layer_.size(), ratio);
+  if (skyLayer_.size() != layer_.size() || skyKey_ != sky) {
+    if (otherSkyKey_ == sky) {
+      std::swap(skyLayer_, otherSky_);
+      std::swap(skyKey_, *otherSkyKey_);
+    } else {
+      if (!skyLayer_.isNull()) {
+        otherSky_ = std::move(skyLayer_);
+        otherSkyKey_ = skyKey_;
+      }
+      skyLayer_ = QImage(layer_.size(), QImage::Format_RGB32);
+      skyLayer_.setDevicePixelRatio(ratio);
+      QPainter canvas(&skyLayer_);
+      paintSky(canvas, QSizeF(frame.size), scene_.view().night, this->sky());
+      skyKey_ = sky;
+      ++skyRenders_;
+    }
   }
   layerFinal_ = whole ? final : layerFinal_ && final;
   if (whole) ++layerRenders_;

@@ -82,6 +82,8 @@ class HubRenderer {
   int layerRenders() const { return layerRenders_; }
   // How often the labels were drawn anew.
   int labelRenders() const { return labelRenders_; }
+  // How often a frame painted the sky.
+  int skyRenders() const { return skyRenders_; }
   // How often the still world around what moves was split and drawn anew for a part.
   int splitRenders() const { return splitRenders_; }
   // How often a cloud's step was copied with the sky it lies on from one picture of the two.
@@ -281,7 +283,12 @@ class HubRenderer {
   std::vector<DepthSplit> splits_;  // let go whenever the still world is drawn again
   std::uint64_t splitUses_ = 0;
   int splitRenders_ = 0;
-  std::tuple<QSize, double, bool, bool> skyKey_;
+  using SkyKey = std::tuple<QSize, double, bool, bool>;
+  SkyKey skyKey(QSize pixels, double ratio) const;
+  SkyKey skyKey_;
+  // A sky of another size, painted while the city rested or kept from the size before.
+  QImage otherSky_;
+  std::optional<SkyKey> otherSkyKey_;
   std::optional<LayerKey> layerKey_;
   std::optional<std::tuple<QSize, double, int>> labelKey_;
   std::vector<QRectF> labelExtents_;  // where the labels in the picture reach
@@ -293,6 +300,7 @@ class HubRenderer {
   bool layerFinal_ = false;
   int layerRenders_ = 0;
   int labelRenders_ = 0;
+  int skyRenders_ = 0;
   int stillVersion_ = 0;
   std::vector<QRectF> staleWorld_;  // world rectangles to draw again in the still world
   int labelsVersion_ = 0;
