@@ -15,6 +15,8 @@
 #include <QVBoxLayout>
 #include <QWindow>
 #include <algorithm>
+#include <cstring>
+#include <utility>
 
 #include "input/intents.h"
 #include "input/spatial_focus.h"
@@ -87,6 +89,20 @@ QWidget* hoveredControl(QWidget* win) {
   return nullptr;
 }
 
+// Tells a control that the mouse left it, as Qt tells it once a layer comes between them: it
+// repaints without the look the mouse gave it.
+void leaveHover(QWidget* control) {
+  control->setAttribute(Qt::WA_UnderMouse, false);
+  if (control->testAttribute(Qt::WA_Hover)) {
+    const QPointF away(-1, -1);
+    QHoverEvent leave(QEvent::HoverLeave, away, control->mapToGlobal(away), away);
+    QCoreApplication::sendEvent(control, &leave);
+  }
+  QEvent left(QEvent::Leave);
+  QCoreApplication::sendEvent(control, &left);
+  control->update();
+}
+
 // Hidden without marking what it covered for repainting: what the window's buffer holds there
 // is already what the pages beneath would paint.
 void hideWithoutRepaint(QWidget* widget) {
@@ -150,6 +166,18 @@ class BeneathWatch final : public QObject {
     }
   }
 
+  // The window's buffer from its top left, `pixels` of it, copied into the memory of the last
+  // picture put back where that fits: the system fills a fresh one a page at a time.
+  QImage copyOf(const QImage& buffer, QSize pixels) {
+    QImage picture = std::exchange(spare_, QImage());
+    if (picture.size() != pixels || picture.format() != buffer.format())
+      return buffer.copy(QRect(QPoint(), pixels));
+    const auto bytes = static_cast<std::size_t>(pixels.width()) * buffer.depth() / 8;
+    for (int y = 0; y < pixels.height(); ++y)
+      std::memcpy(picture.scanLine(y), buffer.constScanLine(y), bytes);
+    return picture;
+  }
+
   // Puts the layer's picture back over the window in one repaint and hides the layer.
   void putBack(ScrimLayer& layer) {
     // What still waits to be painted beneath the layer is noted first, as the layer covers it.
@@ -178,6 +206,7 @@ class BeneathWatch final : public QObject {
     if (!changed.isEmpty()) window_->update(changed);
     back_->repaint();
     hideWithoutRepaint(back_);
+    spare_ = std::move(back_->picture);
     back_->picture = QImage();
     QPointer<QWidget> window = window_;
     for (const QPointer<QWidget>& widget : std::vector(toldWhenUncovered())) {
@@ -279,6 +308,7 @@ class BeneathWatch final : public QObject {
   QWidget* window_;
   QPointer<QWindow> handle_;
   QPointer<LayerPictureBack> back_;
+  QImage spare_;
   std::vector<Covering> layers_;
   // Where the pages paint while a layer's picture is being put back.
   QRegion* late_ = nullptr;
@@ -310,15 +340,19 @@ void ScrimLayer::hideOverWindow() {
   BeneathWatch::of(parentWidget()).putBack(*this);
 }
 
+bool ScrimLayer::paintsIntoWindowBuffer() const {
+  QBackingStore* store = window()->backingStore();
+  QPaintDevice* device = store ? store->paintDevice() : nullptr;
+  QPoint offset;
+  return device && device->devType() == QInternal::Image && redirected(&offset) == device;
+}
+
 void ScrimLayer::takePicture(const QPaintEvent& event) {
   // Qt paints everything beneath a layer that is not opaque before the layer itself: in a paint
   // of the whole layer into the window's buffer, the buffer beneath it holds the pages as they
   // are now. A widget above it that is opaque would have kept Qt from painting beneath it there.
   // Any other paint, a grab's included, leaves the picture to a later one.
-  QBackingStore* store = window()->backingStore();
-  QPaintDevice* device = store ? store->paintDevice() : nullptr;
-  QPoint offset;
-  if (!device || device->devType() != QInternal::Image || redirected(&offset) != device) return;
+  if (!paintsIntoWindowBuffer()) return;
   // Qt leaves the layer's opaque children out of its own paint, not out of what it paints beneath.
   const QRegion painted = event.region() + opaqueWithin();
   if (!(QRegion(rect()) - painted).isEmpty()) return;
@@ -329,7 +363,7 @@ void ScrimLayer::takePicture(const QPaintEvent& event) {
         above->geometry().intersects(geometry()))
       return;
   }
-  const auto* buffer = static_cast<const QImage*>(device);
+  const auto* buffer = static_cast<const QImage*>(window()->backingStore()->paintDevice());
   const qreal ratio = buffer->devicePixelRatio();
   QImage picture = buffer->copy(QRect((QPointF(mapTo(window(), QPoint())) * ratio).toPoint(),
                                       (QSizeF(size()) * ratio).toSize()));
@@ -381,42 +415,36 @@ QImage ScrimLayer::windowAsShown() {
   const qreal ratio = buffer->devicePixelRatio();
   const QSize pixels = (QSizeF(size()) * ratio).toSize();
   if (buffer->width() < pixels.width() || buffer->height() < pixels.height()) return {};
-  QImage picture = buffer->copy(QRect(QPoint(), pixels));
+  QImage picture = BeneathWatch::of(win).copyOf(*buffer, pixels);
   picture.setDevicePixelRatio(ratio);
   return picture;
 }
 
 void ScrimLayer::showOverWindow() {
   QWidget* win = parentWidget();
+  // The control under the mouse loses it to the layer as it shows: it takes the look it will
+  // have beneath the layer before the picture is taken, in the repaint that takes it.
+  QWidget* hovered = hoveredControl(win);
+  if (hovered == win) {
+    show();
+    return;
+  }
+  if (hovered) leaveHover(hovered);
   QImage picture = windowAsShown();
-  QWidget* hovered = picture.isNull() ? nullptr : hoveredControl(win);
-  if (hovered == win) picture = QImage();
   if (picture.isNull()) {
     show();
     return;
   }
   setAttribute(Qt::WA_OpaquePaintEvent);
   show();
-  if (hovered) {
-    // The control under the mouse lost it to the layer as it showed: it is drawn again, with
-    // what lies beneath it, as it looks now.
-    const QRect area = QRect(hovered->mapTo(win, QPoint()), hovered->size()) & rect();
-    QPainter painter(&picture);
-    for (QObject* child : win->children()) {
-      auto* page = qobject_cast<QWidget*>(child);
-      if (!page || page == this || !page->isVisible() || !page->geometry().intersects(area))
-        continue;
-      const QRect part = area & page->geometry();
-      page->render(&painter, part.topLeft(), QRegion(part.translated(-page->pos())),
-                   QWidget::DrawWindowBackground | QWidget::DrawChildren);
-    }
-  }
   keepPicture(std::move(picture));
   fresh_ = true;
+  inBuffer_ = true;
 }
 
 void ScrimLayer::dropPicture() {
   beneath_ = QImage();
+  inBuffer_ = false;
   changed_ = QRegion();
   fresh_ = false;
   setAttribute(Qt::WA_OpaquePaintEvent, false);
@@ -432,13 +460,19 @@ void ScrimLayer::paintEvent(QPaintEvent* event) {
     p.fillRect(event->rect(), scrim_);
     return;
   }
-  p.setCompositionMode(QPainter::CompositionMode_Source);
   const QRect area = event->rect();
-  const qreal ratio = beneath_.devicePixelRatio();
-  p.drawImage(area, beneath_, QRectF(QPointF(area.topLeft()) * ratio, QSizeF(area.size()) * ratio));
+  // Shown over the window as it was on screen, the layer first paints where the window's buffer
+  // still holds the picture: it needs only the dim.
+  if (!(inBuffer_ && paintsIntoWindowBuffer())) {
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    const qreal ratio = beneath_.devicePixelRatio();
+    p.drawImage(area, beneath_,
+                QRectF(QPointF(area.topLeft()) * ratio, QSizeF(area.size()) * ratio));
+  }
   // Dimmed as it is drawn, so that the picture stays as the pages look, to be put back.
   p.setCompositionMode(QPainter::CompositionMode_SourceOver);
   p.fillRect(area, scrim_);
+  if (paintsIntoWindowBuffer()) inBuffer_ = false;
 }
 
 void ScrimLayer::resizeEvent(QResizeEvent* event) {
@@ -453,6 +487,7 @@ void ScrimLayer::hideEvent(QHideEvent* event) {
   QWidget::hideEvent(event);
   // A layer shown again covers the window as it will be then.
   beneath_ = QImage();
+  inBuffer_ = false;
   changed_ = QRegion();
   fresh_ = false;
   setAttribute(Qt::WA_OpaquePaintEvent, false);
