@@ -368,9 +368,11 @@ TEST(OverlayHost, AClosedDialogLeavesTheWindowAsAWholeRepaintWouldAndRepaintsOnl
     EXPECT_EQ(w.page->paints > 0, c.paintsUnder);
 
     const QRect card(w.page->mapFrom(&w.root, body->mapTo(&w.root, QPoint())), body->size());
+    const QRect typed(w.page->mapFrom(&w.root, field->mapTo(&w.root, QPoint())), field->size());
     w.page->painted = QRegion();
     dialog->close();
     const QImage closed = onScreen(w.root);
+    const QRegion paintedOnClose = w.page->painted;
     EXPECT_EQ(!(w.page->painted - card).isEmpty(), c.paintsBeyondCard);
     ASSERT_TRUE(testing_support::afterQueuedWork());
     EXPECT_EQ(onScreen(w.root), closed) << "nothing repaints after the close";
@@ -378,6 +380,8 @@ TEST(OverlayHost, AClosedDialogLeavesTheWindowAsAWholeRepaintWouldAndRepaintsOnl
     EXPECT_TRUE(onScreen(w.root) == closed) << "as the whole window repainted shows it";
     if (std::string(c.name) == "nothing beneath changes") {
       EXPECT_TRUE(closed == before) << "the window comes back as it was";
+      EXPECT_TRUE((paintedOnClose - typed).isEmpty())
+          << "beneath the card, the page repaints only where the field did";
       EXPECT_EQ(told->told, 1);
     }
   }

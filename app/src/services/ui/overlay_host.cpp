@@ -182,9 +182,9 @@ class BeneathWatch final : public QObject {
   void putBack(ScrimLayer& layer) {
     // What still waits to be painted beneath the layer is noted first, as the layer covers it.
     paintWaiting();
-    // Qt drops the pages' repaints beneath the layer's own opaque children unseen, in any repaint.
+    // Qt drops the pages' repaints unseen beneath the layer's children that fill their background.
     QRegion changed =
-        (std::exchange(layer.changed_, QRegion()) + layer.opaqueWithin()).translated(layer.pos());
+        (std::exchange(layer.changed_, QRegion()) + layer.filledWithin()).translated(layer.pos());
     const QRect area = layer.geometry();
     QImage picture = std::move(layer.beneath_);
     // Hiding the layer may move the focus or the mouse's hover onto a page beneath: that is
@@ -253,8 +253,17 @@ class BeneathWatch final : public QObject {
       return false;
     }
     // A layer's first paint covers all of it: the pages beneath stay out of it, as Qt leaves them.
-    for (const Covering& each : layers_)
-      if (!each.layer->fresh_) each.layer->setAttribute(Qt::WA_OpaquePaintEvent, false);
+    // Its opaque children (the card's backdrop) let them through too, to be caught.
+    std::vector<QPointer<QWidget>> opaque;
+    for (const Covering& each : layers_) {
+      if (each.layer->fresh_) continue;
+      each.layer->setAttribute(Qt::WA_OpaquePaintEvent, false);
+      for (QWidget* child : each.layer->findChildren<QWidget*>())
+        if (child->testAttribute(Qt::WA_OpaquePaintEvent)) {
+          child->setAttribute(Qt::WA_OpaquePaintEvent, false);
+          opaque.emplace_back(child);
+        }
+    }
     inRepaint_ = true;
     qApp->installEventFilter(this);
     if (alone)
@@ -263,6 +272,8 @@ class BeneathWatch final : public QObject {
       QCoreApplication::sendEvent(target, event);
     qApp->removeEventFilter(this);
     inRepaint_ = false;
+    for (const QPointer<QWidget>& child : opaque)
+      if (child) child->setAttribute(Qt::WA_OpaquePaintEvent);
     for (const Covering& each : layers_) {
       if (!each.layer) continue;
       each.layer->fresh_ = false;
@@ -379,6 +390,19 @@ QRegion ScrimLayer::opaqueWithin() const {
     if (child->isVisible() && child->testAttribute(Qt::WA_OpaquePaintEvent))
       opaque += QRect(child->mapTo(this, QPoint()), child->size());
   return opaque;
+}
+
+QRegion ScrimLayer::filledWithin() const {
+  QRegion filled;
+  for (const QWidget* child : findChildren<QWidget*>()) {
+    if (!child->isVisible() || !child->autoFillBackground() ||
+        child->testAttribute(Qt::WA_TranslucentBackground))
+      continue;
+    const QBrush brush = child->palette().brush(child->backgroundRole());
+    if (brush.style() != Qt::NoBrush && brush.isOpaque())
+      filled += QRect(child->mapTo(this, QPoint()), child->size());
+  }
+  return filled;
 }
 
 void ScrimLayer::keepPicture(QImage beneath) {
@@ -561,9 +585,11 @@ Overlay* Overlay::of(const QWidget* widget) {
 void Overlay::close(int result) {
   if (closing_) return;
   closing_ = true;
+  // The focus goes back before the layer hides: hidden with the focus in it, the layer would hand
+  // it for a moment to the window's first control, painted with and then without it.
+  if (focusBefore_ && focusBefore_->isVisible()) focusBefore_->setFocus(Qt::OtherFocusReason);
   hideOverWindow();
   host_.removed(this);
-  if (focusBefore_ && focusBefore_->isVisible()) focusBefore_->setFocus(Qt::OtherFocusReason);
   Q_EMIT closed(result);
   deleteLater();
 }

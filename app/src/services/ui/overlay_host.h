@@ -59,6 +59,9 @@ class ScrimLayer : public QWidget {
   void dropPicture();
   // Where the layer's own children paint every pixel they cover.
   QRegion opaqueWithin() const;
+  // Where the layer's children fill their background with an opaque colour: Qt paints nothing
+  // beneath them, whatever the layer lets through.
+  QRegion filledWithin() const;
   // Keeps what lies beneath; the layer then paints every pixel it covers itself, dimmed.
   void keepPicture(QImage beneath);
   // The window's buffer where the layer will lie, once what waits to be laid out or painted has
