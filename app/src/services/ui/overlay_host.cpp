@@ -453,7 +453,8 @@ void ScrimLayer::showOverWindow() {
     show();
     return;
   }
-  if (hovered) leaveHover(hovered);
+  // One the mouse merely lies over, with no look of it, is left alone.
+  if (hovered && hovered->underMouse()) leaveHover(hovered);
   QImage picture = windowAsShown();
   if (picture.isNull()) {
     show();
