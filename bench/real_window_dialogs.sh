@@ -12,11 +12,11 @@
 #        build/release/bench/morvane_late_save 6 463 1280x800
 # $STEPS replaces the steps, one a line: "key NAME KEYS…" (xdotool key names), "click NAME X Y"
 # (window coordinates), "wheel X Y N" (scrolls down N notches there, untimed) or "wait SECONDS".
-# The default steps know where the market's and the bank's buttons lie at 1280x800; at other
-# sizes they time the help and the month ends alone. A decision comes with about one month end
-# in ten: $DECISIONS=N ends more months after the rounds, with the panel the window shows, until
-# N of them brought one (each answered by Return); N=0 (the default) ends none. Needs Xvfb and
-# xdotool. Every line of the probe is kept in $OUT (default: a fresh folder).
+# The default steps know where the market's and the bank's buttons lie at 1280x800, and the
+# market's at 800x450; at other sizes they time the help and the month ends alone. A decision
+# comes with about one month end in ten: $DECISIONS=N ends more months after the rounds, with
+# the panel the window shows, until N of them brought one (each answered by Return); N=0 (the
+# default) ends none. Needs Xvfb and xdotool. Every line of the probe is kept in $OUT (default: a fresh folder).
 set -euo pipefail
 program=$(realpath "$1")
 late_save=$(realpath "$2")
@@ -47,8 +47,17 @@ key bank 1
 click deposits_tab 1004 134
 click break_early 1167 465
 key form_close Escape'
+# The same fund's Invest and Start SIP in an 800x450 window, where the market is the narrow pane.
+narrow_form_steps='key market 2
+wheel 620 380 8
+click invest 546 418
+key form_close Escape
+click sip 652 418
+key form_close Escape
+key bank 1'
 default_steps=$help_steps
 [[ $size == 1280x800 ]] && default_steps="$default_steps"$'\n'"$form_steps"
+[[ $size == 800x450 ]] && default_steps="$default_steps"$'\n'"$narrow_form_steps"
 # In a narrow window a panel is a sheet that takes the keys: the month ends there have the city.
 [[ ${size%x*} -lt 900 ]] && month_steps=$(grep -v '^key news' <<<"$month_steps")
 default_steps="$default_steps"$'\n'"$month_steps"

@@ -5,8 +5,8 @@
 # as a share of one core, and the game's wakes per second by thread (bench/thread_wakes.sh).
 #   bench/real_window_rest.sh PROGRAM LATE_SAVE [seconds] [months played] [WxH]
 # MUSIC=off turns the music off; SOUND=1 opens the market by its key first, which sounds;
-# DIALOG=1 opens the controls' help first; RATIO=2 draws at a device pixel ratio of 2 (the
-# screen grows to hold the window). Pin it, e.g.
+# DIALOG=1 opens the controls' help first, DIALOG=form a fund's Invest form (at 1280x800);
+# RATIO=2 draws at a device pixel ratio of 2 (the screen grows to hold the window). Pin it, e.g.
 #   taskset -c 4-5 bench/real_window_rest.sh build/release/runner/morvane \
 #     build/release/bench/morvane_late_save 20 463 1280x800
 # Prints one line: game_% xserver_% wakes/s, then the per-thread table.
@@ -31,7 +31,17 @@ key() { xdotool windowfocus --sync "$window" key "$@"; }
 key Return
 sleep 3
 [[ -n ${SOUND:-} ]] && key 2
-[[ -n ${DIALOG:-} ]] && key question
+case ${DIALOG:-} in
+  '') ;;
+  # The market's first fund's Invest form, where it lies in a 1280x800 window.
+  form)
+    key 2
+    sleep 2
+    xdotool mousemove --window "$window" 1050 600 click --repeat 3 --delay 120 5
+    sleep 1
+    xdotool mousemove --window "$window" 926 622 click 1 ;;
+  *) key question ;;
+esac
 # The game builds its panels ahead in its first seconds at rest ($SETTLE, 20).
 sleep "${SETTLE:-20}"
 ticks=$(getconf CLK_TCK)

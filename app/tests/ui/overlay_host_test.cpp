@@ -245,6 +245,11 @@ TEST(OverlayHost, ADialogOpenedOverTheWindowTakesItsPictureFromTheScreenAndPaint
   ASSERT_TRUE(testing_support::afterQueuedWork());
   EXPECT_EQ(w.page->paints, 1) << "painted once, for its change, and not again under the layer";
   EXPECT_TRUE(near(w.pixel({5, 5}), dimmed(Qt::blue)));
+  EXPECT_TRUE(near(onScreen(w.root).pixelColor(5, 5), dimmed(Qt::blue)));
+  // Its later paints draw the picture again, dimmed once.
+  dialog->update();
+  ASSERT_TRUE(testing_support::afterQueuedWork());
+  EXPECT_TRUE(near(onScreen(w.root).pixelColor(5, 5), dimmed(Qt::blue)));
   EXPECT_TRUE(near(w.pixel(body->mapTo(&w.root, QPoint(2, 2))), QColor(Qt::red)));
   dialog->close();
   ASSERT_TRUE(testing_support::afterQueuedWork());
@@ -265,6 +270,36 @@ TEST(OverlayHost, ADialogOpenedOverTheWindowTakesItsPictureFromTheScreenAndPaint
   ASSERT_TRUE(testing_support::afterQueuedWork());
   EXPECT_TRUE(near(w.pixel(underMessage), dimmed(Qt::blue)));
   dialog->close();
+}
+
+TEST(OverlayHost, AButtonUnderTheMouseShowsBeneathADialogAsItLooksWithoutTheMouse) {
+  PaintedWindow w;
+  auto* button = new QPushButton(QStringLiteral("Invest"));
+  button->setStyleSheet(
+      QStringLiteral("QPushButton { background: #0000ff; border: none; }"
+                     "QPushButton:hover { background: #00ff00; }"));
+  button->setFixedSize(120, 40);
+  w.root.layout()->addWidget(button);
+  ASSERT_TRUE(testing_support::afterQueuedWork());
+  QTest::mouseMove(button, QPoint(60, 20));
+  ASSERT_TRUE(waitUntil([&] { return button->underMouse(); }, 500));
+  ASSERT_TRUE(testing_support::afterQueuedWork());
+  const QPoint onButton = button->mapTo(&w.root, QPoint(5, 5));
+  ASSERT_TRUE(near(onScreen(w.root).pixelColor(onButton), QColor(Qt::green)));
+
+  w.page->paints = 0;
+  Painted* body = w.content(Qt::red);
+  Overlay* dialog = w.host.openDialog(body, true, true);
+  ASSERT_TRUE(waitUntil([&] { return body->paints > 0; }, 500));
+  ASSERT_TRUE(testing_support::afterQueuedWork());
+  EXPECT_TRUE(near(onScreen(w.root).pixelColor(onButton), dimmed(Qt::blue)));
+  EXPECT_TRUE(near(w.pixel(onButton), dimmed(Qt::blue)));
+  EXPECT_EQ(w.page->paints, 0) << "the button alone repaints for the picture";
+
+  dialog->close();
+  ASSERT_TRUE(testing_support::afterQueuedWork());
+  EXPECT_TRUE(near(onScreen(w.root).pixelColor(onButton), QColor(Qt::green)))
+      << "the mouse is over it again";
 }
 
 // Counts what tells it that a layer over it went without repainting it.
@@ -333,9 +368,11 @@ TEST(OverlayHost, AClosedDialogLeavesTheWindowAsAWholeRepaintWouldAndRepaintsOnl
     EXPECT_EQ(w.page->paints > 0, c.paintsUnder);
 
     const QRect card(w.page->mapFrom(&w.root, body->mapTo(&w.root, QPoint())), body->size());
+    const QRect typed(w.page->mapFrom(&w.root, field->mapTo(&w.root, QPoint())), field->size());
     w.page->painted = QRegion();
     dialog->close();
     const QImage closed = onScreen(w.root);
+    const QRegion paintedOnClose = w.page->painted;
     EXPECT_EQ(!(w.page->painted - card).isEmpty(), c.paintsBeyondCard);
     ASSERT_TRUE(testing_support::afterQueuedWork());
     EXPECT_EQ(onScreen(w.root), closed) << "nothing repaints after the close";
@@ -343,6 +380,8 @@ TEST(OverlayHost, AClosedDialogLeavesTheWindowAsAWholeRepaintWouldAndRepaintsOnl
     EXPECT_TRUE(onScreen(w.root) == closed) << "as the whole window repainted shows it";
     if (std::string(c.name) == "nothing beneath changes") {
       EXPECT_TRUE(closed == before) << "the window comes back as it was";
+      EXPECT_TRUE((paintedOnClose - typed).isEmpty())
+          << "beneath the card, the page repaints only where the field did";
       EXPECT_EQ(told->told, 1);
     }
   }

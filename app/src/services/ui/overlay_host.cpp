@@ -15,6 +15,8 @@
 #include <QVBoxLayout>
 #include <QWindow>
 #include <algorithm>
+#include <cstring>
+#include <utility>
 
 #include "input/intents.h"
 #include "input/spatial_focus.h"
@@ -87,6 +89,20 @@ QWidget* hoveredControl(QWidget* win) {
   return nullptr;
 }
 
+// Tells a control that the mouse left it, as Qt tells it once a layer comes between them: it
+// repaints without the look the mouse gave it.
+void leaveHover(QWidget* control) {
+  control->setAttribute(Qt::WA_UnderMouse, false);
+  if (control->testAttribute(Qt::WA_Hover)) {
+    const QPointF away(-1, -1);
+    QHoverEvent leave(QEvent::HoverLeave, away, control->mapToGlobal(away), away);
+    QCoreApplication::sendEvent(control, &leave);
+  }
+  QEvent left(QEvent::Leave);
+  QCoreApplication::sendEvent(control, &left);
+  control->update();
+}
+
 // Hidden without marking what it covered for repainting: what the window's buffer holds there
 // is already what the pages beneath would paint.
 void hideWithoutRepaint(QWidget* widget) {
@@ -150,13 +166,25 @@ class BeneathWatch final : public QObject {
     }
   }
 
+  // The window's buffer from its top left, `pixels` of it, copied into the memory of the last
+  // picture put back where that fits: the system fills a fresh one a page at a time.
+  QImage copyOf(const QImage& buffer, QSize pixels) {
+    QImage picture = std::exchange(spare_, QImage());
+    if (picture.size() != pixels || picture.format() != buffer.format())
+      return buffer.copy(QRect(QPoint(), pixels));
+    const auto bytes = static_cast<std::size_t>(pixels.width()) * buffer.depth() / 8;
+    for (int y = 0; y < pixels.height(); ++y)
+      std::memcpy(picture.scanLine(y), buffer.constScanLine(y), bytes);
+    return picture;
+  }
+
   // Puts the layer's picture back over the window in one repaint and hides the layer.
   void putBack(ScrimLayer& layer) {
     // What still waits to be painted beneath the layer is noted first, as the layer covers it.
     paintWaiting();
-    // Qt drops the pages' repaints beneath the layer's own opaque children unseen, in any repaint.
+    // Qt drops the pages' repaints unseen beneath the layer's children that fill their background.
     QRegion changed =
-        (std::exchange(layer.changed_, QRegion()) + layer.opaqueWithin()).translated(layer.pos());
+        (std::exchange(layer.changed_, QRegion()) + layer.filledWithin()).translated(layer.pos());
     const QRect area = layer.geometry();
     QImage picture = std::move(layer.beneath_);
     // Hiding the layer may move the focus or the mouse's hover onto a page beneath: that is
@@ -178,6 +206,7 @@ class BeneathWatch final : public QObject {
     if (!changed.isEmpty()) window_->update(changed);
     back_->repaint();
     hideWithoutRepaint(back_);
+    spare_ = std::move(back_->picture);
     back_->picture = QImage();
     QPointer<QWidget> window = window_;
     for (const QPointer<QWidget>& widget : std::vector(toldWhenUncovered())) {
@@ -224,8 +253,17 @@ class BeneathWatch final : public QObject {
       return false;
     }
     // A layer's first paint covers all of it: the pages beneath stay out of it, as Qt leaves them.
-    for (const Covering& each : layers_)
-      if (!each.layer->fresh_) each.layer->setAttribute(Qt::WA_OpaquePaintEvent, false);
+    // Its opaque children (the card's backdrop) let them through too, to be caught.
+    std::vector<QPointer<QWidget>> opaque;
+    for (const Covering& each : layers_) {
+      if (each.layer->fresh_) continue;
+      each.layer->setAttribute(Qt::WA_OpaquePaintEvent, false);
+      for (QWidget* child : each.layer->findChildren<QWidget*>())
+        if (child->testAttribute(Qt::WA_OpaquePaintEvent)) {
+          child->setAttribute(Qt::WA_OpaquePaintEvent, false);
+          opaque.emplace_back(child);
+        }
+    }
     inRepaint_ = true;
     qApp->installEventFilter(this);
     if (alone)
@@ -234,6 +272,8 @@ class BeneathWatch final : public QObject {
       QCoreApplication::sendEvent(target, event);
     qApp->removeEventFilter(this);
     inRepaint_ = false;
+    for (const QPointer<QWidget>& child : opaque)
+      if (child) child->setAttribute(Qt::WA_OpaquePaintEvent);
     for (const Covering& each : layers_) {
       if (!each.layer) continue;
       each.layer->fresh_ = false;
@@ -279,6 +319,7 @@ class BeneathWatch final : public QObject {
   QWidget* window_;
   QPointer<QWindow> handle_;
   QPointer<LayerPictureBack> back_;
+  QImage spare_;
   std::vector<Covering> layers_;
   // Where the pages paint while a layer's picture is being put back.
   QRegion* late_ = nullptr;
@@ -310,15 +351,19 @@ void ScrimLayer::hideOverWindow() {
   BeneathWatch::of(parentWidget()).putBack(*this);
 }
 
+bool ScrimLayer::paintsIntoWindowBuffer() const {
+  QBackingStore* store = window()->backingStore();
+  QPaintDevice* device = store ? store->paintDevice() : nullptr;
+  QPoint offset;
+  return device && device->devType() == QInternal::Image && redirected(&offset) == device;
+}
+
 void ScrimLayer::takePicture(const QPaintEvent& event) {
   // Qt paints everything beneath a layer that is not opaque before the layer itself: in a paint
   // of the whole layer into the window's buffer, the buffer beneath it holds the pages as they
   // are now. A widget above it that is opaque would have kept Qt from painting beneath it there.
   // Any other paint, a grab's included, leaves the picture to a later one.
-  QBackingStore* store = window()->backingStore();
-  QPaintDevice* device = store ? store->paintDevice() : nullptr;
-  QPoint offset;
-  if (!device || device->devType() != QInternal::Image || redirected(&offset) != device) return;
+  if (!paintsIntoWindowBuffer()) return;
   // Qt leaves the layer's opaque children out of its own paint, not out of what it paints beneath.
   const QRegion painted = event.region() + opaqueWithin();
   if (!(QRegion(rect()) - painted).isEmpty()) return;
@@ -329,7 +374,7 @@ void ScrimLayer::takePicture(const QPaintEvent& event) {
         above->geometry().intersects(geometry()))
       return;
   }
-  const auto* buffer = static_cast<const QImage*>(device);
+  const auto* buffer = static_cast<const QImage*>(window()->backingStore()->paintDevice());
   const qreal ratio = buffer->devicePixelRatio();
   QImage picture = buffer->copy(QRect((QPointF(mapTo(window(), QPoint())) * ratio).toPoint(),
                                       (QSizeF(size()) * ratio).toSize()));
@@ -345,6 +390,19 @@ QRegion ScrimLayer::opaqueWithin() const {
     if (child->isVisible() && child->testAttribute(Qt::WA_OpaquePaintEvent))
       opaque += QRect(child->mapTo(this, QPoint()), child->size());
   return opaque;
+}
+
+QRegion ScrimLayer::filledWithin() const {
+  QRegion filled;
+  for (const QWidget* child : findChildren<QWidget*>()) {
+    if (!child->isVisible() || !child->autoFillBackground() ||
+        child->testAttribute(Qt::WA_TranslucentBackground))
+      continue;
+    const QBrush brush = child->palette().brush(child->backgroundRole());
+    if (brush.style() != Qt::NoBrush && brush.isOpaque())
+      filled += QRect(child->mapTo(this, QPoint()), child->size());
+  }
+  return filled;
 }
 
 void ScrimLayer::keepPicture(QImage beneath) {
@@ -381,42 +439,37 @@ QImage ScrimLayer::windowAsShown() {
   const qreal ratio = buffer->devicePixelRatio();
   const QSize pixels = (QSizeF(size()) * ratio).toSize();
   if (buffer->width() < pixels.width() || buffer->height() < pixels.height()) return {};
-  QImage picture = buffer->copy(QRect(QPoint(), pixels));
+  QImage picture = BeneathWatch::of(win).copyOf(*buffer, pixels);
   picture.setDevicePixelRatio(ratio);
   return picture;
 }
 
 void ScrimLayer::showOverWindow() {
   QWidget* win = parentWidget();
+  // The control under the mouse loses it to the layer as it shows: it takes the look it will
+  // have beneath the layer before the picture is taken, in the repaint that takes it.
+  QWidget* hovered = hoveredControl(win);
+  if (hovered == win) {
+    show();
+    return;
+  }
+  // One the mouse merely lies over, with no look of it, is left alone.
+  if (hovered && hovered->underMouse()) leaveHover(hovered);
   QImage picture = windowAsShown();
-  QWidget* hovered = picture.isNull() ? nullptr : hoveredControl(win);
-  if (hovered == win) picture = QImage();
   if (picture.isNull()) {
     show();
     return;
   }
   setAttribute(Qt::WA_OpaquePaintEvent);
   show();
-  if (hovered) {
-    // The control under the mouse lost it to the layer as it showed: it is drawn again, with
-    // what lies beneath it, as it looks now.
-    const QRect area = QRect(hovered->mapTo(win, QPoint()), hovered->size()) & rect();
-    QPainter painter(&picture);
-    for (QObject* child : win->children()) {
-      auto* page = qobject_cast<QWidget*>(child);
-      if (!page || page == this || !page->isVisible() || !page->geometry().intersects(area))
-        continue;
-      const QRect part = area & page->geometry();
-      page->render(&painter, part.topLeft(), QRegion(part.translated(-page->pos())),
-                   QWidget::DrawWindowBackground | QWidget::DrawChildren);
-    }
-  }
   keepPicture(std::move(picture));
   fresh_ = true;
+  inBuffer_ = true;
 }
 
 void ScrimLayer::dropPicture() {
   beneath_ = QImage();
+  inBuffer_ = false;
   changed_ = QRegion();
   fresh_ = false;
   setAttribute(Qt::WA_OpaquePaintEvent, false);
@@ -432,13 +485,19 @@ void ScrimLayer::paintEvent(QPaintEvent* event) {
     p.fillRect(event->rect(), scrim_);
     return;
   }
-  p.setCompositionMode(QPainter::CompositionMode_Source);
   const QRect area = event->rect();
-  const qreal ratio = beneath_.devicePixelRatio();
-  p.drawImage(area, beneath_, QRectF(QPointF(area.topLeft()) * ratio, QSizeF(area.size()) * ratio));
+  // Shown over the window as it was on screen, the layer first paints where the window's buffer
+  // still holds the picture: it needs only the dim.
+  if (!(inBuffer_ && paintsIntoWindowBuffer())) {
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    const qreal ratio = beneath_.devicePixelRatio();
+    p.drawImage(area, beneath_,
+                QRectF(QPointF(area.topLeft()) * ratio, QSizeF(area.size()) * ratio));
+  }
   // Dimmed as it is drawn, so that the picture stays as the pages look, to be put back.
   p.setCompositionMode(QPainter::CompositionMode_SourceOver);
   p.fillRect(area, scrim_);
+  if (paintsIntoWindowBuffer()) inBuffer_ = false;
 }
 
 void ScrimLayer::resizeEvent(QResizeEvent* event) {
@@ -453,6 +512,7 @@ void ScrimLayer::hideEvent(QHideEvent* event) {
   QWidget::hideEvent(event);
   // A layer shown again covers the window as it will be then.
   beneath_ = QImage();
+  inBuffer_ = false;
   changed_ = QRegion();
   fresh_ = false;
   setAttribute(Qt::WA_OpaquePaintEvent, false);
@@ -526,9 +586,11 @@ Overlay* Overlay::of(const QWidget* widget) {
 void Overlay::close(int result) {
   if (closing_) return;
   closing_ = true;
+  // The focus goes back before the layer hides: hidden with the focus in it, the layer would hand
+  // it for a moment to the window's first control, painted with and then without it.
+  if (focusBefore_ && focusBefore_->isVisible()) focusBefore_->setFocus(Qt::OtherFocusReason);
   hideOverWindow();
   host_.removed(this);
-  if (focusBefore_ && focusBefore_->isVisible()) focusBefore_->setFocus(Qt::OtherFocusReason);
   Q_EMIT closed(result);
   deleteLater();
 }

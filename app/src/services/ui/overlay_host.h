@@ -53,10 +53,15 @@ class ScrimLayer : public QWidget {
   // Keeps what lies beneath the layer in `beneath_`, when this paint has just drawn all of it
   // into the window's buffer.
   void takePicture(const QPaintEvent& event);
+  // Whether the paint under way draws into the window's buffer, not a grab.
+  bool paintsIntoWindowBuffer() const;
   // Forgets the picture: the pages beneath show through the scrim again until the next paint.
   void dropPicture();
   // Where the layer's own children paint every pixel they cover.
   QRegion opaqueWithin() const;
+  // Where the layer's children fill their background with an opaque colour: Qt paints nothing
+  // beneath them, whatever the layer lets through.
+  QRegion filledWithin() const;
   // Keeps what lies beneath; the layer then paints every pixel it covers itself, dimmed.
   void keepPicture(QImage beneath);
   // The window's buffer where the layer will lie, once what waits to be laid out or painted has
@@ -70,6 +75,9 @@ class ScrimLayer : public QWidget {
   // Shown over the window and not yet painted: its first paint repaints all it covers, which
   // tells nothing of what changed beneath.
   bool fresh_ = false;
+  // The window's buffer beneath the layer holds the picture still: nothing painted there since
+  // it was taken from it.
+  bool inBuffer_ = false;
 };
 
 // One modal layer above the pages: a scrim over the whole window and, on it, a card in the
