@@ -81,9 +81,9 @@ QWidget* hoveredControl(QWidget* win) {
   if (!under || under->window() != win) return nullptr;
   for (QWidget* w = under; w && w != win; w = w->parentWidget())
     if (qobject_cast<QAbstractButton*>(w) || qobject_cast<QTabBar*>(w)) return w;
-  // Anything else that follows the mouse may change too.
+  // Anything else that follows the mouse may change too, unless it shows nothing of it now.
   for (QWidget* w = under; w && w != win; w = w->parentWidget())
-    if (w->hasMouseTracking()) return win;
+    if (w->hasMouseTracking() && w->property(kHoverShownProperty) != QVariant(false)) return w;
   return nullptr;
 }
 
@@ -355,7 +355,7 @@ void ScrimLayer::keepPicture(QImage beneath) {
   setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-QImage ScrimLayer::windowAsShown() {
+QImage ScrimLayer::windowAsShown(QRegion* besidePages) {
   QWidget* win = parentWidget();
   if (!win || !win->isWindow() || !win->isVisible() || !win->testAttribute(Qt::WA_Mapped) ||
       geometry() != win->rect())
@@ -366,13 +366,15 @@ QImage ScrimLayer::windowAsShown() {
     focus->clearFocus();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
   QCoreApplication::sendPostedEvents(win, QEvent::UpdateRequest);
-  // What shows beside the pages (a message, a ring around the focus, the tutorial) lies above
-  // the layer once it shows, so it must not be in the picture.
+  // What shows beside the pages (a message, a ring around the focus, the tutorial, a banner)
+  // lies above the layer once it shows, or goes: it must not be in the picture, which shows the
+  // pages there instead.
+  if (!win->layout()) return {};
   for (QObject* child : win->children()) {
     auto* sibling = qobject_cast<QWidget*>(child);
     if (!sibling || sibling == this || !sibling->isVisible() || qobject_cast<ScrimLayer*>(sibling))
       continue;
-    if (!win->layout() || win->layout()->indexOf(sibling) < 0) return {};
+    if (win->layout()->indexOf(sibling) < 0) *besidePages += sibling->geometry();
   }
   QBackingStore* store = win->backingStore();
   QPaintDevice* device = store ? store->paintDevice() : nullptr;
@@ -388,27 +390,33 @@ QImage ScrimLayer::windowAsShown() {
 
 void ScrimLayer::showOverWindow() {
   QWidget* win = parentWidget();
-  QImage picture = windowAsShown();
-  QWidget* hovered = picture.isNull() ? nullptr : hoveredControl(win);
-  if (hovered == win) picture = QImage();
+  QRegion redraw;
+  QImage picture = windowAsShown(&redraw);
   if (picture.isNull()) {
     show();
     return;
   }
+  // The control under the mouse loses it to the layer as it shows: it is drawn again, with what
+  // lies beneath it, as it looks then.
+  if (QWidget* hovered = hoveredControl(win))
+    redraw += QRect(hovered->mapTo(win, QPoint()), hovered->size());
   setAttribute(Qt::WA_OpaquePaintEvent);
   show();
-  if (hovered) {
-    // The control under the mouse lost it to the layer as it showed: it is drawn again, with
-    // what lies beneath it, as it looks now.
-    const QRect area = QRect(hovered->mapTo(win, QPoint()), hovered->size()) & rect();
+  redraw &= rect();
+  if (!redraw.isEmpty()) {
     QPainter painter(&picture);
     for (QObject* child : win->children()) {
+      // The pages, and the layers beneath this one as they show.
       auto* page = qobject_cast<QWidget*>(child);
-      if (!page || page == this || !page->isVisible() || !page->geometry().intersects(area))
+      if (!page || page == this || !page->isVisible() ||
+          (win->layout()->indexOf(page) < 0 && !qobject_cast<ScrimLayer*>(page)))
         continue;
-      const QRect part = area & page->geometry();
-      page->render(&painter, part.topLeft(), QRegion(part.translated(-page->pos())),
-                   QWidget::DrawWindowBackground | QWidget::DrawChildren);
+      for (const QRect& area : redraw) {
+        const QRect part = area & page->geometry();
+        if (part.isEmpty()) continue;
+        page->render(&painter, part.topLeft(), QRegion(part.translated(-page->pos())),
+                     QWidget::DrawWindowBackground | QWidget::DrawChildren);
+      }
     }
   }
   keepPicture(std::move(picture));
