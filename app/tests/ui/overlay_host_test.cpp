@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QBackingStore>
 #include <QCursor>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -270,6 +271,51 @@ TEST(OverlayHost, ADialogOpenedOverTheWindowTakesItsPictureFromTheScreenAndPaint
   w.clock.advance(OverlayHost::kMessageMs + 10);
   ASSERT_TRUE(testing_support::afterQueuedWork());
   EXPECT_TRUE(near(w.pixel(underMessage), dimmed(Qt::blue)));
+  dialog->close();
+}
+
+// A label three boxes deep, each box only as wide as what it holds: a longer text reaches the
+// outer boxes one layout pass after another.
+struct NestedLabel {
+  NestedLabel() : host(&root, clock) {
+    QWidget* box = &root;
+    for (int depth = 0; depth < 3; ++depth) {
+      auto* row = new QHBoxLayout(box);
+      row->setContentsMargins(0, 0, 0, 0);
+      auto* inner = new QWidget;
+      inner->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+      row->addWidget(inner);
+      row->addStretch();
+      box = inner;
+    }
+    auto* row = new QHBoxLayout(box);
+    row->setContentsMargins(0, 0, 0, 0);
+    label = new QLabel(QStringLiteral("Short"));
+    row->addWidget(label);
+    root.resize(800, 600);
+    root.show();
+  }
+  bool fits() const { return label->width() >= label->sizeHint().width(); }
+  FakeClock clock;
+  QWidget root;
+  OverlayHost host;
+  QLabel* label = nullptr;
+};
+
+TEST(OverlayHost, ADialogOpenedOverTheWindowTakesItsPictureOnceEveryLayoutHasFollowedAChange) {
+  NestedLabel w;
+  ASSERT_TRUE(testing_support::afterQueuedWork());
+  ASSERT_TRUE(w.fits());
+  // One pass of the layouts leaves the label squeezed: the change has to ripple outwards.
+  w.label->setText(QStringLiteral("A much longer text than before"));
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  ASSERT_FALSE(w.fits());
+  ASSERT_TRUE(testing_support::afterQueuedWork());
+  ASSERT_TRUE(w.fits());
+
+  w.label->setText(QStringLiteral("Another text, longer still than the one before it"));
+  Overlay* dialog = w.host.openDialog(new QLabel(QStringLiteral("Sure?")), true, true);
+  EXPECT_TRUE(w.fits()) << "the picture shows the label as the window will";
   dialog->close();
 }
 

@@ -364,7 +364,10 @@ QImage ScrimLayer::windowAsShown(QRegion* besidePages) {
   if (QWidget* focus = QApplication::focusWidget();
       focus && focus->window() == win && !isAncestorOf(focus))
     focus->clearFocus();
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  // A layout whose size changes asks its parent's in a request of its own, sent in the next
+  // pass (a control's longer text reaches the bar that holds it in the second).
+  for (int pass = 0; pass < 4; ++pass)
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
   QCoreApplication::sendPostedEvents(win, QEvent::UpdateRequest);
   // What shows beside the pages (a message, a ring around the focus, the tutorial, a banner)
   // lies above the layer once it shows, or goes: it must not be in the picture, which shows the
