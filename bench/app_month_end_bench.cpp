@@ -5,6 +5,7 @@
 // 240 reports) in a 1280 × 800 window (the side pane) and an 800 × 450 one (the rail). A frame
 // at 60 Hz lasts 16.7 ms.
 //   build/release/bench/morvane_app_bench --benchmark_filter=MonthEnd
+// Under callgrind, --instr-atstart=no counts the timed spans alone.
 #include <benchmark/benchmark.h>
 
 #include <QAbstractButton>
@@ -13,6 +14,19 @@
 #include <memory>
 
 #include <time.h>
+
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define MORVANE_COUNT_INSTRUCTIONS(on) \
+  do {                                 \
+    if (on)                            \
+      CALLGRIND_START_INSTRUMENTATION; \
+    else                               \
+      CALLGRIND_STOP_INSTRUMENTATION;  \
+  } while (false)
+#else
+#define MORVANE_COUNT_INSTRUCTIONS(on) ((void)(on))
+#endif
 
 #include "commands/commands.h"
 #include "ui/overlay_host.h"
@@ -50,7 +64,7 @@ std::shared_ptr<const GameState> gameBeforeADecision(AppContext& context) {
 
 // The month ended by its button, until the window has repainted: the click (click_ms: the turn
 // and the screen's watchers), then the work it queued (queued_ms: the decision's dialog among
-// it, and Qt's paint of what is dirty, the whole window under a dialog's new dim). cpu_ms is
+// it, and Qt's paints of what is dirty, the dialog shown over the window included). cpu_ms is
 // the thread's processor time in it; dialogs the dialogs open after it (1 when the decision came).
 void monthEnd(benchmark::State& state, bool decision) {
   if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
@@ -77,12 +91,17 @@ void monthEnd(benchmark::State& state, bool decision) {
     if (!end || !end->isEnabled()) return state.SkipWithError("the month cannot end");
     state.ResumeTiming();
     const double cpuBefore = threadCpuNs();
+    MORVANE_COUNT_INSTRUCTIONS(true);
     clock.start();
     end->click();
     const double clicked = double(clock.nsecsElapsed());
     QCoreApplication::processEvents();
+    // What that posted in turn, a dialog's paint among it when the month's changes were
+    // painted before the dialog came.
+    QCoreApplication::sendPostedEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     const double processed = double(clock.nsecsElapsed());
+    MORVANE_COUNT_INSTRUCTIONS(false);
     cpu += threadCpuNs() - cpuBefore;
     spent += processed;
     click += clicked;

@@ -5,8 +5,10 @@
 # Escape, and month ends ("N") with the news panel open, a decision that comes answered by its
 # first option (Return). The program's probe times each key or click from the input to the end
 # of the first repaint of the window after it, and each month end likewise (dialogs=1 on the
-# month ends that brought a decision). The table gives, per step, the first time, the median
-# and the worst of the later rounds, and the median of the time the window's thread ran in it.
+# month ends that brought a decision; decision_shown times those to the repaint that showed the
+# decision, which may follow the month's changes). The table gives, per step, the first time,
+# the median and the worst of the later rounds, and the median of the time the window's thread
+# ran in it.
 #   bench/real_window_dialogs.sh PROGRAM LATE_SAVE [rounds] [months played] [WxH]
 # e.g. taskset -c 6,7 bench/real_window_dialogs.sh build/release/runner/morvane \
 #        build/release/bench/morvane_late_save 6 463 1280x800
@@ -127,6 +129,9 @@ awk -f "$(dirname "$0")/probe_lines.awk" -f /dev/stdin "$probe" <<'AWK' | tee "$
   $1 == "month-end" {
     add(value("dialogs") + 0 > 0 ? "month_end+decision" : "month_end",
         value("first_paint_ms") + 0, value("first_paint_cpu_ms") + 0)
+    # The decision may show a repaint after the month's changes: to the repaint that showed it.
+    if (value("dialogs") + 0 > 0 && value("dialog_shown_ms") != "")
+      add("decision_shown", value("dialog_shown_ms") + 0, 0)
   }
   END { table("step") }
 AWK

@@ -144,6 +144,35 @@ TEST_F(MonthEndProbeTest, CountsTheDialogsOpenOverTheWindowItTimes) {
   probe.flush();
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_EQ(seen.front().dialogs, 1);
+  EXPECT_DOUBLE_EQ(seen.front().dialogShownMs, seen.front().firstPaintMs)
+      << "the first repaint showed the dialog already open";
+}
+
+TEST_F(MonthEndProbeTest, TimesADialogThatComesAfterTheMonthsFirstRepaintToTheRepaintThatShowsIt) {
+  std::vector<MonthEndTiming> seen;
+  MonthEndProbe probe(context(), [&](const MonthEndTiming& t) { seen.push_back(t); });
+  OverlayHost* host = OverlayHost::of(root_->findChild<QWidget*>(QStringLiteral("endMonth")));
+  ASSERT_TRUE(host);
+  endMonthByKey();
+  ASSERT_EQ(month(), 2);
+  OverlayPaintCounter overlayPaints;
+  host->openDialog(new QLabel(QStringLiteral("a decision")));
+  ASSERT_TRUE(waitUntil([&] { return overlayPaints.paints > 0; }));
+  probe.flush();
+  ASSERT_EQ(seen.size(), 1u);
+  const MonthEndTiming& t = seen.front();
+  EXPECT_EQ(t.dialogs, 1);
+  EXPECT_GT(t.dialogShownMs, t.firstPaintMs) << "the dialog showed in a later repaint";
+  EXPECT_GE(t.laterPaints, 1);
+
+  // A month end with no dialog at all says so.
+  host->top()->close();
+  ASSERT_TRUE(afterQueuedWork());
+  endMonthByKey();
+  probe.flush();
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen.back().dialogs, 0);
+  EXPECT_EQ(seen.back().dialogShownMs, 0);
 }
 
 TEST_F(MonthEndProbeTest, TheEnvironmentTurnsItOnAndNamesTheFileOfItsLines) {
@@ -164,10 +193,10 @@ TEST_F(MonthEndProbeTest, TheEnvironmentTurnsItOnAndNamesTheFileOfItsLines) {
   // The month end's line, and the line of the key that asked for it.
   const QStringList monthEnds = lines.filter(QRegularExpression(QStringLiteral("^month-end ")));
   ASSERT_EQ(monthEnds.size(), 1) << lines.join(u'\n').toStdString();
-  static const QRegularExpression shape(
-      QStringLiteral(R"(^month-end month=2 step_ms=\d+\.\d\d first_paint_ms=\d+\.\d\d )"
-                     R"(first_paint_cpu_ms=-?\d+\.\d\d paint_ms=\d+\.\d\d )"
-                     R"(later_paints=\d+ later_worst_ms=\d+\.\d\d dialogs=0$)"));
+  static const QRegularExpression shape(QStringLiteral(
+      R"(^month-end month=2 step_ms=\d+\.\d\d first_paint_ms=\d+\.\d\d )"
+      R"(first_paint_cpu_ms=-?\d+\.\d\d paint_ms=\d+\.\d\d )"
+      R"(later_paints=\d+ later_worst_ms=\d+\.\d\d dialog_shown_ms=0\.00 dialogs=0$)"));
   EXPECT_TRUE(shape.match(monthEnds.front()).hasMatch()) << monthEnds.front().toStdString();
   const QStringList keys = lines.filter(QRegularExpression(QStringLiteral("^key ")));
   ASSERT_EQ(keys.size(), 1) << lines.join(u'\n').toStdString();

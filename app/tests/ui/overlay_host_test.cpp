@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QBackingStore>
+#include <QCursor>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -254,18 +256,23 @@ TEST(OverlayHost, ADialogOpenedOverTheWindowTakesItsPictureFromTheScreenAndPaint
   dialog->close();
   ASSERT_TRUE(testing_support::afterQueuedWork());
 
-  // A message showing would stay in the picture and outlast itself there: the layer paints the
-  // pages beneath as usual, and the message, once gone, leaves them dimmed as they are.
+  // A message showing would stay in the picture and outlast itself there: the pages are drawn
+  // into the picture where it lies, and nowhere else, and the message, once gone, leaves them
+  // dimmed as they are.
   w.host.showMessage(QStringLiteral("Saved"));
   ASSERT_TRUE(testing_support::afterQueuedWork());
   auto* message = w.root.findChild<QWidget*>(QStringLiteral("overlay.message"));
   ASSERT_NE(message, nullptr);
   const QPoint underMessage = message->geometry().center();
   w.page->paints = 0;
+  w.page->painted = QRegion();
   Painted* second = w.content(Qt::green);
   dialog = w.host.openDialog(second, true, true);
   ASSERT_TRUE(waitUntil([&] { return second->paints > 0; }, 500));
+  ASSERT_TRUE(testing_support::afterQueuedWork());
   EXPECT_GT(w.page->paints, 0);
+  EXPECT_EQ(w.page->painted, QRegion(message->geometry().translated(-w.page->pos())));
+  EXPECT_TRUE(message->isVisible());
   w.clock.advance(OverlayHost::kMessageMs + 10);
   ASSERT_TRUE(testing_support::afterQueuedWork());
   EXPECT_TRUE(near(w.pixel(underMessage), dimmed(Qt::blue)));
@@ -300,6 +307,87 @@ TEST(OverlayHost, AButtonUnderTheMouseShowsBeneathADialogAsItLooksWithoutTheMous
   ASSERT_TRUE(testing_support::afterQueuedWork());
   EXPECT_TRUE(near(onScreen(w.root).pixelColor(onButton), QColor(Qt::green)))
       << "the mouse is over it again";
+}
+
+// A label three boxes deep, each box only as wide as what it holds: a longer text reaches the
+// outer boxes one layout pass after another.
+struct NestedLabel {
+  NestedLabel() : host(&root, clock) {
+    QWidget* box = &root;
+    for (int depth = 0; depth < 3; ++depth) {
+      auto* row = new QHBoxLayout(box);
+      row->setContentsMargins(0, 0, 0, 0);
+      auto* inner = new QWidget;
+      inner->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+      row->addWidget(inner);
+      row->addStretch();
+      box = inner;
+    }
+    auto* row = new QHBoxLayout(box);
+    row->setContentsMargins(0, 0, 0, 0);
+    label = new QLabel(QStringLiteral("Short"));
+    row->addWidget(label);
+    root.resize(800, 600);
+    root.show();
+  }
+  bool fits() const { return label->width() >= label->sizeHint().width(); }
+  FakeClock clock;
+  QWidget root;
+  OverlayHost host;
+  QLabel* label = nullptr;
+};
+
+TEST(OverlayHost, ADialogOpenedOverTheWindowTakesItsPictureOnceEveryLayoutHasFollowedAChange) {
+  NestedLabel w;
+  ASSERT_TRUE(testing_support::afterQueuedWork());
+  ASSERT_TRUE(w.fits());
+  // One pass of the layouts leaves the label squeezed: the change has to ripple outwards.
+  w.label->setText(QStringLiteral("A much longer text than before"));
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  ASSERT_FALSE(w.fits());
+  ASSERT_TRUE(testing_support::afterQueuedWork());
+  ASSERT_TRUE(w.fits());
+
+  w.label->setText(QStringLiteral("Another text, longer still than the one before it"));
+  Overlay* dialog = w.host.openDialog(new QLabel(QStringLiteral("Sure?")), true, true);
+  EXPECT_TRUE(w.fits()) << "the picture shows the label as the window will";
+  dialog->close();
+}
+
+TEST(OverlayHost, APageThatFollowsTheMouseIsDrawnAgainUnderADialogUnlessItShowsNothingOfIt) {
+  struct Case {
+    const char* name;
+    QVariant hoverShown;
+    bool drawnAgain;
+  };
+  const Case cases[] = {
+      {"says nothing of its look", QVariant(), true},
+      {"highlights what is under the pointer", true, true},
+      {"shows nothing of the pointer", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PaintedWindow w;
+    w.page->setMouseTracking(true);
+    w.page->setProperty(kHoverShownProperty, c.hoverShown);
+    QCursor::setPos(w.page->mapToGlobal(QPoint(20, 20)));
+    ASSERT_TRUE(testing_support::afterQueuedWork());
+    ASSERT_EQ(QApplication::widgetAt(QCursor::pos()), w.page);
+    w.page->paints = 0;
+    Painted* body = w.content(Qt::red);
+    Overlay* dialog = w.host.openDialog(body, true, true);
+    ASSERT_TRUE(waitUntil([&] { return body->paints > 0; }, 500));
+    ASSERT_TRUE(testing_support::afterQueuedWork());
+    // A page whose look may change as the layer takes the mouse from it is drawn again into the
+    // picture, once, as it looks without the mouse; one that shows nothing of it is left be.
+    EXPECT_EQ(w.page->paints, c.drawnAgain ? 1 : 0);
+    EXPECT_TRUE(near(w.pixel({5, 5}), dimmed(Qt::white)));
+    w.page->setColour(Qt::blue);
+    ASSERT_TRUE(testing_support::afterQueuedWork());
+    EXPECT_TRUE(near(w.pixel({5, 5}), dimmed(Qt::white))) << "the picture stays under the layer";
+    dialog->close();
+    ASSERT_TRUE(testing_support::afterQueuedWork());
+  }
 }
 
 // Counts what tells it that a layer over it went without repainting it.

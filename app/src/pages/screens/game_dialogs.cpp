@@ -83,7 +83,8 @@ QLabel* centredText(const Theme& theme, const QString& text, TextStyle style, co
 // must be made, do nothing at all, never reaching the page below.
 class DialogBody final : public QWidget {
  public:
-  DialogBody(const QString& key, bool escapable) : escapable_(escapable) {
+  DialogBody(const QString& key, bool escapable, QWidget* parent = nullptr)
+      : QWidget(parent), escapable_(escapable) {
     setObjectName(key);
     IntentHandlers::of(this).on<DismissIntent>([this](const DismissIntent&) { escape(); });
   }
@@ -286,52 +287,57 @@ QFuture<void> showDecisionDialog(AppContext& context, QWidget* origin,
   const EventDef* event = context.catalog().events.find(decision.eventId);
   context.audio().play(Sfx::decision);
 
-  // Each part is made where it stays: a part moved after it is made is restyled, all it holds
-  // with it.
-  auto* content = new DialogBody(QStringLiteral("decisionDialog"), false);
-  auto* outer = new QVBoxLayout(content);
-  outer->setContentsMargins(0, 0, 0, 0);
-  outer->setSpacing(0);
-  if (event) {
-    outer->addWidget(startText(theme, qs(context.resolve(event->title)), TextStyle::titleLarge, 700,
-                               "decision.title", content));
-    outer->addSpacing(theme.px(14));
-  }
-
-  auto* body = new QWidget;
-  body->setMaximumWidth(theme.px(480));
-  outer->addWidget(new FittedScroll(body, content), 1);
-  auto* rows = new QVBoxLayout(body);
-  rows->setContentsMargins(0, 0, 0, 0);
-  rows->setSpacing(0);
-  if (event) {
-    auto* art = new EventArt(context.artIndexPtr(), context.bundle(),
-                             QString::fromStdString(event->id), body);
-    if (art->hasArt())
-      rows->addWidget(art, 0, Qt::AlignHCenter);
-    else
-      delete art;
-    rows->addWidget(startText(theme, qs(context.resolve(event->text)), TextStyle::bodyLarge,
-                              std::nullopt, "decision.text", body));
-  }
-  if (decision.amount.isPositive()) {
-    rows->addSpacing(theme.px(8));
-    rows->addWidget(startText(theme, qs(texts.decisionCost(format.format(decision.amount, false))),
-                              TextStyle::titleMedium, 800, "decision.amount", body));
-  }
-  rows->addSpacing(theme.px(16));
+  // Each part is made where it stays, the body on the card: a part moved after it is made is
+  // restyled, all it holds with it.
   std::vector<std::pair<OptionButton*, DecisionOption>> options;
-  for (std::size_t i = 0; i < decision.options.size(); ++i) {
-    const DecisionOption& option = decision.options[i];
-    if (i > 0) rows->addSpacing(theme.px(8));
-    auto* button = new OptionButton(theme, qs(context.resolve(option.label)), body);
-    button->setObjectName(QStringLiteral("option:") + qs(option.id));
-    rows->addWidget(button);
-    options.emplace_back(button, option);
-  }
+  const auto make = [&](QWidget* card) {
+    auto* content = new DialogBody(QStringLiteral("decisionDialog"), false, card);
+    auto* outer = new QVBoxLayout(content);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    if (event) {
+      outer->addWidget(startText(theme, qs(context.resolve(event->title)), TextStyle::titleLarge,
+                                 700, "decision.title", content));
+      outer->addSpacing(theme.px(14));
+    }
 
-  Overlay* overlay = host->openDialog(content, false);
-  content->setOverlay(overlay);
+    auto* body = new QWidget;
+    body->setMaximumWidth(theme.px(480));
+    outer->addWidget(new FittedScroll(body, content), 1);
+    auto* rows = new QVBoxLayout(body);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(0);
+    if (event) {
+      auto* art = new EventArt(context.artIndexPtr(), context.bundle(),
+                               QString::fromStdString(event->id), body);
+      if (art->hasArt())
+        rows->addWidget(art, 0, Qt::AlignHCenter);
+      else
+        delete art;
+      rows->addWidget(startText(theme, qs(context.resolve(event->text)), TextStyle::bodyLarge,
+                                std::nullopt, "decision.text", body));
+    }
+    if (decision.amount.isPositive()) {
+      rows->addSpacing(theme.px(8));
+      rows->addWidget(startText(theme,
+                                qs(texts.decisionCost(format.format(decision.amount, false))),
+                                TextStyle::titleMedium, 800, "decision.amount", body));
+    }
+    rows->addSpacing(theme.px(16));
+    for (std::size_t i = 0; i < decision.options.size(); ++i) {
+      const DecisionOption& option = decision.options[i];
+      if (i > 0) rows->addSpacing(theme.px(8));
+      auto* button = new OptionButton(theme, qs(context.resolve(option.label)), body);
+      button->setObjectName(QStringLiteral("option:") + qs(option.id));
+      rows->addWidget(button);
+      options.emplace_back(button, option);
+    }
+    return content;
+  };
+
+  // The month's changes are painted first, undimmed, and the dialog comes over the window as it
+  // then shows: the pages beneath are not painted again under its dim.
+  Overlay* overlay = host->openDialog(make, false, true);
   const std::string decisionId = decision.id;
   for (const auto& [button, option] : options) {
     QObject::connect(button, &QPushButton::clicked, overlay,

@@ -121,7 +121,7 @@ MonthEndProbe* MonthEndProbe::fromEnvironment(AppContext& context, QObject* pare
 QString MonthEndProbe::line(const MonthEndTiming& t) {
   return QStringLiteral(
              "month-end month=%1 step_ms=%2 first_paint_ms=%3 first_paint_cpu_ms=%4 "
-             "paint_ms=%5 later_paints=%6 later_worst_ms=%7 dialogs=%8")
+             "paint_ms=%5 later_paints=%6 later_worst_ms=%7 dialog_shown_ms=%8 dialogs=%9")
       .arg(t.month)
       .arg(t.stepMs, 0, 'f', 2)
       .arg(t.firstPaintMs, 0, 'f', 2)
@@ -129,6 +129,7 @@ QString MonthEndProbe::line(const MonthEndTiming& t) {
       .arg(t.paintMs, 0, 'f', 2)
       .arg(t.laterPaints)
       .arg(t.laterWorstMs, 0, 'f', 2)
+      .arg(t.dialogShownMs, 0, 'f', 2)
       .arg(t.dialogs);
 }
 
@@ -232,7 +233,9 @@ bool MonthEndProbe::eventFilter(QObject* watched, QEvent* event) {
     }
   }
   if (!open_) return true;
-  open_->dialogs = std::max(open_->dialogs, dialogsOver(watched));
+  const int dialogs = dialogsOver(watched);
+  open_->dialogs = std::max(open_->dialogs, dialogs);
+  if (dialogs > 0 && open_->dialogShownMs <= 0) open_->dialogShownMs = end - openedAt_;
   if (open_->firstPaintMs > 0) {
     ++open_->laterPaints;
     open_->laterWorstMs = std::max(open_->laterWorstMs, end - start);

@@ -26,6 +26,9 @@ struct MonthEndTiming {
   int laterPaints = 0;      // repaints of a window in the half second after it
   double laterWorstMs = 0;  // the longest of those
   int dialogs = 0;          // the most dialogs open over the window in those repaints
+  // Until the end of the first repaint in that span with a dialog over the window (a decision
+  // the month brought may come a frame after its changes); 0 where none showed one.
+  double dialogShownMs = 0;
 };
 
 // One key press or click, from the input to the end of the first repaint of a window after it;
@@ -56,7 +59,7 @@ class MonthEndProbe final : public QObject {
   // The probe the environment asks for, owned by `parent`; none when it asks for none.
   static MonthEndProbe* fromEnvironment(AppContext& context, QObject* parent);
   // "month-end month=… step_ms=… first_paint_ms=… first_paint_cpu_ms=… paint_ms=… later_paints=…
-  // later_worst_ms=… dialogs=…"
+  // later_worst_ms=… dialog_shown_ms=… dialogs=…"
   static QString line(const MonthEndTiming& timing);
   // "key key=… first_paint_ms=… first_paint_cpu_ms=… paint_ms=…"
   static QString line(const KeyTiming& timing);

@@ -83,9 +83,9 @@ QWidget* hoveredControl(QWidget* win) {
   if (!under || under->window() != win) return nullptr;
   for (QWidget* w = under; w && w != win; w = w->parentWidget())
     if (qobject_cast<QAbstractButton*>(w) || qobject_cast<QTabBar*>(w)) return w;
-  // Anything else that follows the mouse may change too.
+  // Anything else that follows the mouse may change too, unless it shows nothing of it now.
   for (QWidget* w = under; w && w != win; w = w->parentWidget())
-    if (w->hasMouseTracking()) return win;
+    if (w->hasMouseTracking() && w->property(kHoverShownProperty) != QVariant(false)) return w;
   return nullptr;
 }
 
@@ -413,7 +413,7 @@ void ScrimLayer::keepPicture(QImage beneath) {
   setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-QImage ScrimLayer::windowAsShown() {
+QImage ScrimLayer::windowAsShown(QRegion* besidePages) {
   QWidget* win = parentWidget();
   if (!win || !win->isWindow() || !win->isVisible() || !win->testAttribute(Qt::WA_Mapped) ||
       geometry() != win->rect())
@@ -422,15 +422,20 @@ QImage ScrimLayer::windowAsShown() {
   if (QWidget* focus = QApplication::focusWidget();
       focus && focus->window() == win && !isAncestorOf(focus))
     focus->clearFocus();
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  // A layout whose size changes asks its parent's in a request of its own, sent in the next
+  // pass (a control's longer text reaches the bar that holds it in the second).
+  for (int pass = 0; pass < 4; ++pass)
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
   QCoreApplication::sendPostedEvents(win, QEvent::UpdateRequest);
-  // What shows beside the pages (a message, a ring around the focus, the tutorial) lies above
-  // the layer once it shows, so it must not be in the picture.
+  // What shows beside the pages (a message, a ring around the focus, the tutorial, a banner)
+  // lies above the layer once it shows, or goes: it must not be in the picture, which shows the
+  // pages there instead.
+  if (!win->layout()) return {};
   for (QObject* child : win->children()) {
     auto* sibling = qobject_cast<QWidget*>(child);
     if (!sibling || sibling == this || !sibling->isVisible() || qobject_cast<ScrimLayer*>(sibling))
       continue;
-    if (!win->layout() || win->layout()->indexOf(sibling) < 0) return {};
+    if (win->layout()->indexOf(sibling) < 0) *besidePages += sibling->geometry();
   }
   QBackingStore* store = win->backingStore();
   QPaintDevice* device = store ? store->paintDevice() : nullptr;
@@ -448,23 +453,38 @@ void ScrimLayer::showOverWindow() {
   QWidget* win = parentWidget();
   // The control under the mouse loses it to the layer as it shows: it takes the look it will
   // have beneath the layer before the picture is taken, in the repaint that takes it.
-  QWidget* hovered = hoveredControl(win);
-  if (hovered == win) {
-    show();
-    return;
-  }
   // One the mouse merely lies over, with no look of it, is left alone.
-  if (hovered && hovered->underMouse()) leaveHover(hovered);
-  QImage picture = windowAsShown();
+  if (QWidget* hovered = hoveredControl(win); hovered && hovered->underMouse())
+    leaveHover(hovered);
+  QRegion redraw;
+  QImage picture = windowAsShown(&redraw);
   if (picture.isNull()) {
     show();
     return;
   }
   setAttribute(Qt::WA_OpaquePaintEvent);
   show();
+  redraw &= rect();
+  if (!redraw.isEmpty()) {
+    QPainter painter(&picture);
+    for (QObject* child : win->children()) {
+      // The pages, and the layers beneath this one as they show.
+      auto* page = qobject_cast<QWidget*>(child);
+      if (!page || page == this || !page->isVisible() ||
+          (win->layout()->indexOf(page) < 0 && !qobject_cast<ScrimLayer*>(page)))
+        continue;
+      for (const QRect& area : redraw) {
+        const QRect part = area & page->geometry();
+        if (part.isEmpty()) continue;
+        page->render(&painter, part.topLeft(), QRegion(part.translated(-page->pos())),
+                     QWidget::DrawWindowBackground | QWidget::DrawChildren);
+      }
+    }
+  }
   keepPicture(std::move(picture));
   fresh_ = true;
-  inBuffer_ = true;
+  // Where the pages were drawn into the picture, the buffer still holds what lay over them.
+  inBuffer_ = redraw.isEmpty();
 }
 
 void ScrimLayer::dropPicture() {

@@ -19,6 +19,10 @@ namespace morvane {
 class OverlayHost;
 class BeneathWatch;
 
+// Set to false on a widget that follows the mouse while it shows nothing of it (no highlight
+// under the pointer): a layer shown over the window then takes its picture as it is.
+inline constexpr const char* kHoverShownProperty = "hoverShown";
+
 // A layer over a whole window, dimmed by a scrim. What it covers shows as it looked when the
 // layer first painted: the layer keeps that picture and paints it itself, so the live pages
 // beneath (the city's frames too) paint nothing until it goes (or the window's size or look
@@ -65,8 +69,9 @@ class ScrimLayer : public QWidget {
   // Keeps what lies beneath; the layer then paints every pixel it covers itself, dimmed.
   void keepPicture(QImage beneath);
   // The window's buffer where the layer will lie, once what waits to be laid out or painted has
-  // reached it; null where it would not show what lies beneath the layer alone.
-  QImage windowAsShown();
+  // reached it; null where it cannot be had. besidePages: where something other than the pages
+  // (and the layers beneath) shows in it, to be drawn from the pages.
+  QImage windowAsShown(QRegion* besidePages);
 
   QColor scrim_;
   QImage beneath_;

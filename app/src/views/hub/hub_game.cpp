@@ -64,6 +64,8 @@ HubGame::HubGame(AppContext& context, std::function<void(HubBuilding)> onTap, QW
   setObjectName(QStringLiteral("hub.city"));
   setFocusPolicy(Qt::NoFocus);
   setMouseTracking(true);
+  // Nothing under the pointer is highlighted yet.
+  setProperty(kHoverShownProperty, false);
   setAttribute(Qt::WA_AcceptTouchEvents);
   setAttribute(Qt::WA_OpaquePaintEvent);
   ScrimLayer::tellUncovered(this);
@@ -504,6 +506,7 @@ void HubGame::hoverAt(QPointF point) {
   std::set<std::size_t> now = hoveredAt(point, &label);
   if (now != hovered_) {
     hovered_ = std::move(now);
+    setProperty(kHoverShownProperty, !hovered_.empty());
     update();
   }
   setCursor(label || !hovered_.empty() ? Qt::PointingHandCursor : Qt::ArrowCursor);
@@ -513,6 +516,7 @@ void HubGame::clearHover() {
   pointer_.reset();
   if (hovered_.empty()) return;
   hovered_.clear();
+  setProperty(kHoverShownProperty, false);
   update();
 }
 
