@@ -11,17 +11,25 @@ data="$home/data/Morvane Studio/Morvane"
 default_settings='{"autoReport": false}'
 printf '%s\n' "${SETTINGS:-$default_settings}" >"$data/settings.json"
 
-for display in $(seq 60 99); do [[ -e /tmp/.X$display-lock ]] || break; done
-Xvfb ":$display" -screen 0 "${XVFB_SCREEN:-1600x1000x24}" >/dev/null 2>&1 &
-xvfb=$!
 game=
+xvfb=
 cleanup() {
   [[ -n $game ]] && kill "$game" 2>/dev/null || true
-  kill "$xvfb" 2>/dev/null || true
+  [[ -n $xvfb ]] && kill "$xvfb" 2>/dev/null || true
 }
 trap cleanup EXIT
+# Two runs started together may both find a display free: the Xvfb that loses its lock ends at
+# once, and the run tries the next display.
+for display in $(seq 60 99); do
+  [[ -e /tmp/.X$display-lock ]] && continue
+  Xvfb ":$display" -screen 0 "${XVFB_SCREEN:-1600x1000x24}" >/dev/null 2>&1 &
+  xvfb=$!
+  sleep 1
+  kill -0 "$xvfb" 2>/dev/null && break
+  xvfb=
+done
+[[ -n $xvfb ]] || { echo "no free X display" >&2; exit 1; }
 export DISPLAY=":$display"
-sleep 1
 probe="$out/probe.log"
 rm -f "$probe"
 HOME="$home/home" XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config" \
