@@ -3,7 +3,8 @@
 # custom game: the market's, the realty's and the bank's tabs, each clicked in turn, then the
 # market's and the realty's chosen by the keyboard's Ctrl+Tab from inside the panel. A tab of the
 # market or the realty switches as the button goes down, the bank's as it comes up; the probe
-# times each from there to the end of the first repaint of the window after it. The steps run
+# times each from there to the end of the first repaint of the window after the click has acted
+# (not the bank tab's own repaint as it is let go, which comes before its page). The steps run
 # through bench/real_window_dialogs.sh, whose table gives per step the first time, the median and
 # the worst of the later rounds, and the median of the time the window's thread ran in it.
 #   bench/real_window_tabs.sh PROGRAM LATE_SAVE [rounds] [months played] [WxH]

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -236,6 +239,55 @@ TEST_F(MonthEndProbeTest, TimesAClickThatOpensADialogToTheRepaintThatShowsIt) {
   EXPECT_LE(clicks.front().first.paintMs, clicks.front().first.firstPaintMs);
   ASSERT_NE(OverlayHost::of(root_.get())->top(), nullptr);
   OverlayHost::of(root_.get())->top()->close();
+}
+
+// A page that takes a while to paint, and times its first paint itself.
+class SlowPage : public QWidget {
+ public:
+  double firstPaintMs = 0;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QElapsedTimer timer;
+    timer.start();
+    QPainter p(this);
+    for (int i = 0; i < 3000; ++i)
+      p.drawText(QPoint(i % 200, 12 + i % 150), QString::number(i));
+    if (firstPaintMs <= 0) firstPaintMs = double(timer.nsecsElapsed()) / 1e6;
+  }
+};
+
+TEST_F(MonthEndProbeTest, TimesAButtonToTheRepaintAfterItsClickNotToItsOwnRepaintBefore) {
+  MonthEndProbe probe(context(), [](const MonthEndTiming&) {});
+  std::vector<KeyTiming> lines;
+  probe.setKeySink([&](const KeyTiming& t) { lines.push_back(t); });
+  // As the bank's tabs do: a checkable button whose click shows another page. Qt repaints the
+  // button at once as it is let go, before its click shows the page.
+  auto* stack = new QStackedWidget(root_.get());
+  stack->addWidget(new QLabel(QStringLiteral("one")));
+  auto* slow = new SlowPage;
+  stack->addWidget(slow);
+  stack->setGeometry(10, 120, 300, 200);
+  stack->show();
+  stack->raise();
+  auto* button = new QPushButton(QStringLiteral("two"), root_.get());
+  button->setCheckable(true);
+  button->setGeometry(10, 60, 120, 40);
+  button->show();
+  button->raise();
+  QObject::connect(button, &QPushButton::clicked, stack, [stack] { stack->setCurrentIndex(1); });
+  ASSERT_TRUE(afterQueuedWork());
+
+  QTest::mouseClick(button, Qt::LeftButton);
+  ASSERT_TRUE(waitUntil([&] { return slow->firstPaintMs > 0; }));
+  ASSERT_TRUE(afterQueuedWork());
+  // The next input sends the click's line.
+  QTest::keyClick(root_.get(), Qt::Key_F13);
+  root_->update();
+  ASSERT_TRUE(waitUntil([&] { return lines.size() >= 2; }));
+  EXPECT_EQ(lines.front().key, QStringLiteral("click"));
+  EXPECT_GE(lines.front().paintMs, slow->firstPaintMs)
+      << "the repaint timed is the one that showed the page";
 }
 
 TEST_F(MonthEndProbeTest, TimesATabFromThePressThatSwitchesItAndNotAgainFromItsRelease) {

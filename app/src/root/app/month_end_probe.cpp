@@ -51,6 +51,18 @@ bool actsOnPress(const QObject* pressed) {
   return qobject_cast<const QTabBar*>(pressed) != nullptr;
 }
 
+// Posted as an input comes, ahead of the work waiting: it comes back once the input has been
+// handled through.
+class InputHandled final : public QEvent {
+ public:
+  explicit InputHandled(int serial) : QEvent(type()), serial(serial) {}
+  static Type type() {
+    static const Type registered = static_cast<Type>(registerEventType());
+    return registered;
+  }
+  const int serial;
+};
+
 bool isModifier(int key) {
   return key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt ||
          key == Qt::Key_AltGr || key == Qt::Key_Meta;
@@ -148,6 +160,12 @@ void MonthEndProbe::flush() {
   sink_(timing);
 }
 
+void MonthEndProbe::customEvent(QEvent* event) {
+  if (event->type() == InputHandled::type() &&
+      static_cast<const InputHandled*>(event)->serial == keySerial_)
+    keyHandled_ = true;
+}
+
 double MonthEndProbe::now() const {
   return double(clock_.nsecsElapsed()) / 1e6;
 }
@@ -198,6 +216,8 @@ bool MonthEndProbe::eventFilter(QObject* watched, QEvent* event) {
           name = readable ? typed : QString::number(key);
         }
         key_ = KeyTiming{name};
+        keyHandled_ = false;
+        QCoreApplication::postEvent(this, new InputHandled(++keySerial_), Qt::HighEventPriority);
         keyAwaitsDialog_ = click && !pressActs;
         keyAt_ = lastInput_;
         keyAtCpu_ = lastInputCpu_;
@@ -206,18 +226,19 @@ bool MonthEndProbe::eventFilter(QObject* watched, QEvent* event) {
     }
     return false;
   }
-  if (!(open_ || key_) || inRepaint_ || !isWindowRepaint(watched, event)) return false;
+  const bool keyTimed = key_ && keyHandled_;
+  if (!(open_ || keyTimed) || inRepaint_ || !isWindowRepaint(watched, event)) return false;
   const double start = now();
   if (open_ && open_->firstPaintMs > 0 && start - stepAt_ > kLaterMs) {
     flush();
-    if (!key_) return false;
+    if (!keyTimed) return false;
   }
   // The repaint runs here, inside the filter, so that its end can be timed.
   inRepaint_ = true;
   QCoreApplication::sendEvent(watched, event);
   inRepaint_ = false;
   const double end = now();
-  if (key_) {
+  if (keyTimed) {
     const bool dialogChanged = dialogsOver(watched) != keyDialogs_;
     if (key_->firstPaintMs <= 0 || dialogChanged) {
       key_->firstPaintMs = end - keyAt_;

@@ -33,7 +33,9 @@ struct MonthEndTiming {
 
 // One key press or click, from the input to the end of the first repaint of a window after it;
 // for a click that opens or closes a dialog, to the repaint that shows that. A click counts from
-// the release of the button, or from its press on a control that acts then (a tab).
+// the release of the button, or from its press on a control that acts then (a tab). A repaint
+// made while the input is still being handled (a button repaints itself at once as it is let go,
+// before its click acts) shows only part of what it does: the timing waits for the next.
 struct KeyTiming {
   QString key;              // the key's text, its code where it has none, or "click"
   double firstPaintMs = 0;  // until that repaint had finished
@@ -73,6 +75,7 @@ class MonthEndProbe final : public QObject {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void customEvent(QEvent* event) override;
 
  private:
   double now() const;
@@ -88,6 +91,9 @@ class MonthEndProbe final : public QObject {
   int keyDialogs_ = 0;
   // A button's click may open a dialog a little after its own repaint: its line waits for it.
   bool keyAwaitsDialog_ = false;
+  // Which input the key's line is for, and whether that input has been handled through.
+  int keySerial_ = 0;
+  bool keyHandled_ = true;
   // The last button press was timed as the click, so its release starts nothing.
   bool pressTimed_ = false;
   Subscription steps_;
