@@ -476,6 +476,24 @@ TEST_F(ArtWidgets, CompanyLogoDrawsItsPlaceholderWithoutArt) {
   EXPECT_EQ(shown.pixelColor(3, 20), teal);
 }
 
+TEST_F(ArtWidgets, ALogoPlaceholderIsDrawnOnceAndCopiedUntilItsFontChanges) {
+  const QColor teal = QColor::fromRgba(0xFF2A9D8F);
+  LogoPlaceholder logo(teal, QStringLiteral("TRN"));
+  const QImage first = render(logo);
+  const qint64 drawn = logo.picture().cacheKey();
+  ASSERT_FALSE(logo.picture().isNull());
+  const QImage again = render(logo);
+  EXPECT_EQ(logo.picture().cacheKey(), drawn) << "the second paint copies the first's picture";
+  EXPECT_EQ(again, first);
+  EXPECT_EQ(again.pixelColor(20, 3), teal);
+  QFont other = logo.font();
+  other.setFamily(other.family() + QStringLiteral(" other"));
+  other.setItalic(!other.italic());
+  logo.setFont(other);
+  render(logo);
+  EXPECT_NE(logo.picture().cacheKey(), drawn) << "another font draws it anew";
+}
+
 TEST_F(ArtWidgets, CompanyLogoShowsItsArt) {
   writePicture(QStringLiteral("logos/trnl"), {80, 80}, kBlue);
   CompanyLogo logo(indexOf(R"({"assets": {"logos/trnl": {"w": 80, "h": 80}}})"), bundle(),

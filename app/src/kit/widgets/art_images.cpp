@@ -11,6 +11,7 @@
 #include <QTransform>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
+#include <QtMath>
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -57,23 +58,29 @@ QImage decodeArt(const QString& file, std::optional<int> width, std::optional<in
   }
 }
 
-void paintCircleWithText(QWidget* widget, QColor fill, double diameter, const QString& text,
-                         QColor textColor, int pixelSize, QFont::Weight weight) {
-  QPainter p(widget);
+void paintCircleWithText(QPainter& p, const QRectF& area, const QFont& widgetFont, QColor fill,
+                         double diameter, const QString& text, QColor textColor, int pixelSize,
+                         QFont::Weight weight) {
   p.setRenderHint(QPainter::Antialiasing);
   p.setRenderHint(QPainter::TextAntialiasing);
-  const QRectF area(widget->rect());
   const QRectF circle(area.center().x() - diameter / 2, area.center().y() - diameter / 2, diameter,
                       diameter);
   p.setPen(Qt::NoPen);
   p.setBrush(fill);
   p.drawEllipse(circle);
-  QFont font = widget->font();
+  QFont font = widgetFont;
   font.setPixelSize(std::max(1, pixelSize));
   font.setWeight(weight);
   p.setFont(font);
   p.setPen(textColor);
   drawShapedText(p, circle, Qt::AlignCenter, text);
+}
+
+void paintCircleWithText(QWidget* widget, QColor fill, double diameter, const QString& text,
+                         QColor textColor, int pixelSize, QFont::Weight weight) {
+  QPainter p(widget);
+  paintCircleWithText(p, QRectF(widget->rect()), widget->font(), fill, diameter, text, textColor,
+                      pixelSize, weight);
 }
 
 }  // namespace
@@ -312,7 +319,19 @@ LogoPlaceholder::LogoPlaceholder(QColor color, QString text, QWidget* parent)
 }
 
 void LogoPlaceholder::paintEvent(QPaintEvent*) {
-  paintCircleWithText(this, color_, 40, text_, Qt::white, 11, QFont::ExtraBold);
+  // A market's lists show dozens of these, and shaping their text is most of a list's paint:
+  // each is drawn once for its density and font and copied after.
+  const qreal ratio = devicePixelRatioF();
+  if (picture_.isNull() || picture_.devicePixelRatio() != ratio || pictureFont_ != font()) {
+    picture_ = QPixmap(QSize(qCeil(width() * ratio), qCeil(height() * ratio)));
+    picture_.setDevicePixelRatio(ratio);
+    picture_.fill(Qt::transparent);
+    QPainter p(&picture_);
+    paintCircleWithText(p, QRectF(rect()), font(), color_, 40, text_, Qt::white, 11,
+                        QFont::ExtraBold);
+    pictureFont_ = font();
+  }
+  QPainter(this).drawPixmap(0, 0, picture_);
 }
 
 // CharacterPortrait

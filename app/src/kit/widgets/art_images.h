@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QPixmap>
 #include <QPointer>
 #include <QRectF>
 #include <QSize>
@@ -135,6 +136,9 @@ class LogoPlaceholder : public QWidget {
   const QString& text() const { return text_; }
   const QColor& color() const { return color_; }
   QSize sizeHint() const override { return {40, 40}; }
+  // What the last paint copied: drawn at the first paint and again only for another density
+  // or font.
+  const QPixmap& picture() const { return picture_; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -142,6 +146,8 @@ class LogoPlaceholder : public QWidget {
  private:
   QColor color_;
   QString text_;
+  QPixmap picture_;
+  QFont pictureFont_;
 };
 
 // A round portrait of a character in a mood, falling back to the neutral picture and then to
