@@ -35,6 +35,18 @@ class HubGameTest : public ::testing::Test {
     return game;
   }
 
+  // A wide city with every car, walker and balloon out, a moment after it showed.
+  std::unique_ptr<HubGame> busyStreets() {
+    auto game = shown({1280, 800});
+    HubModel view = game->view();
+    view.tier = 4;
+    game->applyView(view);
+    QCoreApplication::processEvents();
+    world.clock->advance(200);
+    QCoreApplication::processEvents();
+    return game;
+  }
+
   // A view point on the painted body of a building: above the middle of its footprint.
   QPointF onBody(HubGame& game, HubBuilding building) {
     for (const HubLot& lot : world.layout().mainLots())
@@ -451,13 +463,7 @@ class PaintWatch : public QObject {
 };
 
 TEST_F(HubGameTest, HubGame_AFrameRepaintsOnlyAroundWhatMoves) {
-  auto game = shown({1280, 800});
-  HubModel view = game->view();
-  view.tier = 4;  // every car, walker and balloon out
-  game->applyView(view);
-  QCoreApplication::processEvents();
-  world.clock->advance(200);
-  QCoreApplication::processEvents();
+  auto game = busyStreets();
   ASSERT_EQ(game->pace(), HubGame::Pace::frames);
   const int labels = game->labelRenders();
   const int renders = game->layerRenders();
@@ -471,6 +477,35 @@ TEST_F(HubGameTest, HubGame_AFrameRepaintsOnlyAroundWhatMoves) {
   EXPECT_LT(watch.pixels / watch.paints, 0.15 * 1280 * 800);
   EXPECT_EQ(game->labelRenders(), labels);
   EXPECT_EQ(game->layerRenders(), renders);
+}
+
+TEST_F(HubGameTest, HubGame_AHeldFrameWaitsOneFrameAndItsMotionCatchesUp) {
+  auto game = busyStreets();
+  ASSERT_EQ(game->pace(), HubGame::Pace::frames);
+  // Milliseconds on the clock until the city next steps, at most `limit`.
+  const auto untilStep = [&](int limit) {
+    const double before = game->time();
+    for (int ms = 1; ms <= limit; ++ms) {
+      world.clock->advance(1);
+      QCoreApplication::processEvents();
+      if (game->time() != before) return ms;
+    }
+    return limit + 1;
+  };
+  for (const int into : {2, 5, 12}) {
+    SCOPED_TRACE(into);
+    ASSERT_LE(untilStep(200), 200) << "the streets move";
+    // Some way into the frame after a step, the next is due within the frame.
+    world.clock->advance(into);
+    QCoreApplication::processEvents();
+    const double before = game->time();
+    game->holdFrame();
+    const int waited = untilStep(200);
+    EXPECT_GE(waited, HubGame::kFrameMs) << "the step waits a whole frame from the hold";
+    EXPECT_LE(waited, 2 * HubGame::kFrameMs);
+    EXPECT_GE(game->time() - before, (into + waited) / 1000.0 - 1e-9)
+        << "and covers the time held as well";
+  }
 }
 
 TEST(HubMotion, AFrameRepaintsWhereWhatLooksDifferentWasAndIs) {
@@ -617,13 +652,7 @@ TEST_F(HubGameTest, HubGame_NothingLooksDifferentBeforeItsTimeAndTheSoonestChang
 }
 
 TEST_F(HubGameTest, HubGame_FramesComeOnlyAsOftenAsWhatMovesInViewLooksDifferent) {
-  auto game = shown({1280, 800});
-  HubModel view = game->view();
-  view.tier = 4;
-  game->applyView(view);
-  QCoreApplication::processEvents();
-  world.clock->advance(200);
-  QCoreApplication::processEvents();
+  auto game = busyStreets();
   // The steadiest pace of what can be seen: no two frames need to come closer than this.
   double pace = kInfinity;
   for (const HubMotion& m : game->motions())

@@ -656,10 +656,18 @@ void GameScreen::showSheet(Panel panel) {
 
 PanelView* GameScreen::viewOf(Panel panel, std::function<void()> onClose) {
   QPointer<PanelView>& kept = views_[static_cast<std::size_t>(panel)];
+  // A tab's frame draws the tab alone; the city's step waits for the next.
+  const auto holdingCity = [this](PanelView* view) {
+    connect(view, &PanelView::tabChosen, this, [this] {
+      if (city_) city_->holdFrame();
+    });
+    return view;
+  };
   // Still in a sheet that shows it: this one is made for once.
-  if (kept && Overlay::of(kept)) return new PanelView(context_, panel, std::move(onClose));
+  if (kept && Overlay::of(kept))
+    return holdingCity(new PanelView(context_, panel, std::move(onClose)));
   if (!kept) {
-    kept = new PanelView(context_, panel, std::move(onClose), paneStack_);
+    kept = holdingCity(new PanelView(context_, panel, std::move(onClose), paneStack_));
     static_cast<PaneStack*>(paneStack_)->hold(kept);
     // Until asked for: a pane that opens for the first time would show every child it has.
     kept->hide();

@@ -37,6 +37,9 @@ class CityArea : public QWidget {
   // Does one small piece of the work the area will need once it is resized to `size` (a side
   // pane opening beside it), while the player only looks; false when none is left.
   virtual bool prepareStep(QSize /*size*/) { return false; }
+  // Something beside the area changes in the frame to come (a panel's tab): a step of the
+  // area's own due in it waits for the next, so that frame draws the change alone.
+  virtual void holdFrame() {}
 
  Q_SIGNALS:
   // The player panned or zoomed: what was made ready for another size no longer fits.

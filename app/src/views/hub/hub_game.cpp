@@ -310,6 +310,12 @@ void HubGame::stepIn(int ms, Pace pace) {
   armed_ = true;
 }
 
+void HubGame::holdFrame() {
+  // The motion follows the clock, so a step that comes a frame later shows no jump.
+  if (!armed_ || pace_ != Pace::frames) return;
+  if (dueMs_ < context_.clock().nowMs() + kFrameMs) stepIn(kFrameMs, Pace::frames);
+}
+
 void HubGame::wake() {
   if (!isVisible()) return;
   // Soon, unless a step is due sooner anyway.

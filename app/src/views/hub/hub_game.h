@@ -73,6 +73,7 @@ class HubGame : public CityArea {
   // Rasterises a part of what the city would show at that size, so the frame after a resize
   // to it only copies pixels.
   bool prepareStep(QSize size) override;
+  void holdFrame() override;
 
   // Replaces what the city shows. Reframes (or, once the player has moved the camera, only
   // re-limits) when the lot count, the tier or the locked buildings change.

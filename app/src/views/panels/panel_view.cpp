@@ -86,6 +86,10 @@ PanelView::PanelView(AppContext& context, Panel panel, std::function<void()> onC
   body_->setObjectName(body_->objectName().isEmpty() ? QStringLiteral("panel.body")
                                                      : body_->objectName());
   column->addWidget(body_, 1);
+  for (auto* tabs : body_->findChildren<QTabWidget*>())
+    connect(tabs, &QTabWidget::currentChanged, this, &PanelView::tabChosen);
+  for (auto* bank : body_->findChildren<BankPanel*>())
+    connect(bank->tabStrip(), &BankTabStrip::chosenChanged, this, &PanelView::tabChosen);
 }
 
 void PanelView::setOnClose(std::function<void()> onClose) {

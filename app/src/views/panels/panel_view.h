@@ -42,6 +42,10 @@ class PanelView : public QWidget {
   QToolButton* closeButton() const { return close_; }
   QWidget* body() const { return body_; }
 
+ Q_SIGNALS:
+  // The body shows another of its tabs.
+  void tabChosen();
+
  private:
   AppContext& context_;
   Panel panel_;
