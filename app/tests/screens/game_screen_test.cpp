@@ -9,7 +9,9 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QStackedWidget>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
@@ -20,7 +22,10 @@
 #include "context/app_context.h"
 #include "hub/hub_game.h"
 #include "input/game_action.h"
+#include "input/game_action_dispatcher.h"
+#include "input/input_event_filter.h"
 #include "input/intents.h"
+#include "input/spatial_focus.h"
 #include "panels/panel_view.h"
 #include "screens/building_grid.h"
 #include "screens/game_bar.h"
@@ -119,7 +124,7 @@ class GameScreenTest : public ::testing::Test {
   explicit GameScreenTest(TestAppOptions options = {}) : app_(std::move(options)) {}
 
   void SetUp() override {
-    auto started = context().session().start("first_tarnel");
+    auto started = context().session().start(level_);
     ASSERT_TRUE(waitUntil([&] { return started.isFinished(); }));
   }
 
@@ -162,6 +167,7 @@ class GameScreenTest : public ::testing::Test {
   int overlays() const { return host_->depth(); }
 
   TestApp app_;
+  const char* level_ = "first_tarnel";
   std::unique_ptr<QWidget> window_;
   OverlayHost* host_ = nullptr;
   GameScreen* screen_ = nullptr;
@@ -499,6 +505,113 @@ TEST_F(GameScreenTest, APanelInSightLaysOutItsOtherTabsAhead) {
   for (int i = 0; i < stack->count(); ++i)
     EXPECT_EQ(stack->widget(i)->size(), stack->size()) << "tab " << i;
   EXPECT_EQ(tabs->currentIndex(), 0) << "the chosen tab stays";
+}
+
+// The game's keys and pad as the application has them, over the screen: the arrows and Return
+// go through the application's filter, the pad's directions and A through the dispatcher.
+class GameScreenKeys : public GameScreenTest {
+ protected:
+  // A level whose market shows its funds and shares.
+  GameScreenKeys() { level_ = "tax_smart"; }
+  void SetUp() override {
+    GameScreenTest::SetUp();
+    qApp->installEventFilter(&filter_);
+  }
+  void TearDown() override {
+    qApp->removeEventFilter(&filter_);
+    QApplication::setLayoutDirection(Qt::LeftToRight);
+  }
+  void pad(GameAction action) {
+    EXPECT_TRUE(dispatcher_.fromPad(action));
+    settle();
+  }
+
+  GameActionDispatcher dispatcher_{context().clock()};
+  InputModeNotifier mode_;
+  InputEventFilter filter_{dispatcher_, mode_};
+};
+
+TEST_F(GameScreenKeys, AFocusedTabStripChangesTabsAlongItAndLetsTheFocusGoAcrossIt) {
+  struct Case {
+    const char* name;
+    Qt::Key panelKey;
+    const char* tabs;
+    Qt::LayoutDirection direction;
+    bool byPad;
+  };
+  const Case cases[] = {
+      {"market by keys", Qt::Key_2, "market.tabs", Qt::LeftToRight, false},
+      {"realty by keys", Qt::Key_4, "realty.tabs", Qt::LeftToRight, false},
+      {"market by pad", Qt::Key_2, "market.tabs", Qt::LeftToRight, true},
+      {"realty by pad, right to left", Qt::Key_4, "realty.tabs", Qt::RightToLeft, true},
+      {"market by keys, right to left", Qt::Key_2, "market.tabs", Qt::RightToLeft, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QApplication::setLayoutDirection(c.direction);
+    open(QSize(1280, 800));
+    press(c.panelKey);
+    auto* tabs = screen_->paneView()->findChild<QTabWidget*>(QString::fromLatin1(c.tabs));
+    ASSERT_TRUE(tabs && tabs->isVisible() && tabs->count() > 2);
+    QTabBar* bar = tabs->tabBar();
+    bar->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(bar->hasFocus());
+    const bool mirrored = c.direction == Qt::RightToLeft;
+    // Toward the end and back: the key or direction that points at the next tab on screen.
+    const auto along = [&](bool onward) {
+      const bool right = onward != mirrored;
+      if (c.byPad)
+        pad(right ? GameAction::right : GameAction::left);
+      else
+        press(right ? Qt::Key_Right : Qt::Key_Left);
+    };
+    const int last = tabs->count() - 1;
+    // The next tab on screen lies the way the key points.
+    const QPoint before = bar->tabRect(0).center();
+    const QPoint after = bar->tabRect(1).center();
+    EXPECT_EQ(after.x() < before.x(), mirrored);
+    QSignalSpy chosen(screen_->paneView(), &PanelView::tabChosen);
+    along(true);
+    EXPECT_EQ(tabs->currentIndex(), 1);
+    EXPECT_TRUE(tabs->currentWidget()->isVisible());
+    EXPECT_EQ(chosen.count(), 1) << "the city's step waits for the tab's frame";
+    for (int i = 1; i < last; ++i)
+      along(true);
+    EXPECT_EQ(tabs->currentIndex(), last);
+    along(true);
+    EXPECT_EQ(tabs->currentIndex(), last) << "the last tab stays";
+    EXPECT_TRUE(bar->hasFocus());
+    for (int i = 0; i < last + 1; ++i)
+      along(false);
+    EXPECT_EQ(tabs->currentIndex(), 0) << "the first tab stays";
+    EXPECT_TRUE(bar->hasFocus()) << "the focus stays on the strip along it";
+
+    // Activating the strip takes the player into the chosen tab's page.
+    along(true);
+    if (c.byPad)
+      pad(GameAction::select);
+    else
+      press(Qt::Key_Return);
+    QWidget* focus = QApplication::focusWidget();
+    EXPECT_EQ(tabs->currentIndex(), 1);
+    const std::vector<QWidget*> stops = focusStopsInReadingOrder(tabs->currentWidget());
+    if (c.panelKey == Qt::Key_2) ASSERT_FALSE(stops.empty()) << "the market's shares have controls";
+    // A page without a control keeps the focus on the strip.
+    EXPECT_EQ(focus, stops.empty() ? static_cast<QWidget*>(bar) : stops.front())
+        << (focus ? focus->metaObject()->className() : "nothing");
+
+    // Across the strip the focus moves on, and the tab stays.
+    bar->setFocus(Qt::TabFocusReason);
+    if (c.byPad)
+      pad(GameAction::down);
+    else
+      press(Qt::Key_Down);
+    EXPECT_FALSE(bar->hasFocus());
+    EXPECT_EQ(tabs->currentIndex(), 1);
+    screen_ = nullptr;
+    window_.reset();
+    settle();
+  }
 }
 
 struct HandDrivenClock {

@@ -127,7 +127,9 @@ bool adjustAlong(QWidget* focus, FocusDirection direction) {
 
 bool GameActionDispatcher::move(FocusDirection direction) {
   QWidget* focus = focusedWidget();
-  if (focus && focus->isVisible() && adjustAlong(focus, direction)) return true;
+  if (focus && focus->isVisible() &&
+      (stepAlongTabs(focus, direction) || adjustAlong(focus, direction)))
+    return true;
   if (focus && focus->isVisible()) return moveFocusInDirection(focus, direction);
   // With nothing in sight focused, a direction is where a pad player starts: the page's first
   // control takes the focus, or the pad could never reach any.
@@ -155,6 +157,7 @@ bool GameActionDispatcher::activate() {
     combo->showPopup();
     return true;
   }
+  if (enterChosenTab(focus)) return true;
   // Cards and tiles that take the focus say themselves what activating them does.
   return invokeIntent(focus, ActivateIntent{});
 }

@@ -248,7 +248,7 @@ bool InputEventFilter::toPageWithoutFocus(QWidget* receiver, QKeyEvent* event) {
 bool InputEventFilter::keyIntent(KeyIntent intent, QWidget* focus) {
   const auto move = [&](FocusDirection direction) {
     if (!focus || keepsArrowKeys(focus)) return false;
-    moveFocusInDirection(focus, direction);
+    if (!stepAlongTabs(focus, direction)) moveFocusInDirection(focus, direction);
     return true;
   };
   switch (intent) {
@@ -259,6 +259,7 @@ bool InputEventFilter::keyIntent(KeyIntent intent, QWidget* focus) {
         combo->showPopup();
         return true;
       }
+      if (enterChosenTab(focus)) return true;
       // Qt's buttons take Space themselves but leave Enter to dialogs' default buttons.
       auto* button = qobject_cast<QAbstractButton*>(focus);
       if (!button || isEditableText(focus) || !button->isEnabled()) return false;

@@ -9,6 +9,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollArea>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTextEdit>
 #include <algorithm>
 #include <cmath>
@@ -220,6 +222,39 @@ bool cycleFocusWithin(QWidget* within, bool forward) {
   QWidget* target = stops[static_cast<std::size_t>(next)];
   target->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
   revealInScrollAreas(target);
+  return true;
+}
+
+bool stepAlongTabs(QWidget* focus, FocusDirection direction) {
+  auto* bar = qobject_cast<QTabBar*>(focus);
+  if (!bar || !bar->isEnabled()) return false;
+  const QTabBar::Shape shape = bar->shape();
+  const bool upright = shape == QTabBar::RoundedWest || shape == QTabBar::RoundedEast ||
+                       shape == QTabBar::TriangularWest || shape == QTabBar::TriangularEast;
+  const bool sideways = direction == FocusDirection::left || direction == FocusDirection::right;
+  if (upright == sideways) return false;
+  const bool forward = upright ? direction == FocusDirection::down
+                               : (direction == FocusDirection::right) != bar->isRightToLeft();
+  const int step = forward ? 1 : -1;
+  for (int i = bar->currentIndex() + step; i >= 0 && i < bar->count(); i += step) {
+    if (bar->isTabEnabled(i) && bar->isTabVisible(i)) {
+      bar->setCurrentIndex(i);
+      break;
+    }
+  }
+  return true;
+}
+
+bool enterChosenTab(QWidget* focus) {
+  auto* bar = qobject_cast<QTabBar*>(focus);
+  if (!bar || !bar->isEnabled()) return false;
+  auto* tabs = qobject_cast<QTabWidget*>(bar->parentWidget());
+  QWidget* page = tabs ? tabs->currentWidget() : nullptr;
+  const std::vector<QWidget*> stops =
+      page ? focusStopsInReadingOrder(page) : std::vector<QWidget*>{};
+  if (stops.empty()) return true;
+  stops.front()->setFocus(Qt::TabFocusReason);
+  revealInScrollAreas(stops.front());
   return true;
 }
 

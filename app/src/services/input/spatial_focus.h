@@ -49,6 +49,15 @@ std::vector<QWidget*> focusStopsInReadingOrder(QWidget* within);
 // the last to the first; from outside it, to the first (or last). False when there is none.
 bool cycleFocusWithin(QWidget* within, bool forward);
 
+// A focused strip of tabs takes the directions along it: each chooses the tab beside the chosen
+// one (the sideways ones mirrored right to left), passing over disabled and hidden tabs, and
+// stays at the ends; the directions across it move the focus on. True when it took the direction.
+bool stepAlongTabs(QWidget* focus, FocusDirection direction);
+
+// Activating a focused strip of tabs takes the player into the chosen tab: its page's first
+// control takes the focus. True when the focus is such a strip, whether or not the page has one.
+bool enterChosenTab(QWidget* focus);
+
 // Gives the focus to the layer's main control (its focus proxy), else to its first stop in
 // reading order; true when one took it.
 bool focusInto(QWidget* layer);
