@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Times switching the panels' tabs in the real program, in a real X window (Xvfb), on a late
 # custom game: the market's, the realty's and the bank's tabs, each clicked in turn, then the
-# market's and the realty's chosen by the keyboard's Ctrl+Tab from inside the panel. A tab of the
-# market or the realty switches as the button goes down, the bank's as it comes up; the probe
-# times each from there to the end of the first repaint of the window after the click has acted
-# (not the bank tab's own repaint as it is let go, which comes before its page). The steps run
-# through bench/real_window_dialogs.sh, whose table gives per step the first time, the median and
-# the worst of the later rounds, and the median of the time the window's thread ran in it.
+# market's and the realty's chosen by the keyboard's Ctrl+Tab and arrows from inside the panel.
+# A tab of the market or the realty switches as the button goes down, the bank's as it comes up;
+# the probe times each from there to the end of the first repaint of the window after the
+# click has acted (not the bank tab's own repaint as it is let go, which comes before its page).
+# The steps run through bench/real_window_dialogs.sh, whose table gives per step the first time,
+# the median and the worst of the later rounds, and the median of the time the window's thread
+# ran in it.
 #   bench/real_window_tabs.sh PROGRAM LATE_SAVE [rounds] [months played] [WxH]
 # e.g. taskset -c 6,7 bench/real_window_tabs.sh build/release/runner/morvane \
 #        build/release/bench/morvane_late_save 6 463 800x450
@@ -46,7 +47,8 @@ clicks() {
   echo "click ${panel}_tab1 $first $y"
 }
 # Ctrl+Tab needs the focus inside the tabs, and a click on a tab leaves it where it was: the
-# arrows first move it from the panel buttons into the panel, as a player of the keyboard would.
+# arrows first move it from the panel buttons onto the tab strip, as a player of the keyboard
+# would; there the arrows along the strip choose the next tab and back.
 keys() {
   local panel=$1 key=$2
   echo "key $panel $key"
@@ -54,6 +56,8 @@ keys() {
   echo "key ${panel}_ctrl_tab ctrl+Tab"
   echo "key ${panel}_ctrl_tab ctrl+Tab"
   echo "key ${panel}_ctrl_shift_tab ctrl+shift+Tab"
+  echo "key ${panel}_arrow_on Right"
+  echo "key ${panel}_arrow_back Left"
 }
 steps="$(clicks market 2 "$market")
 $(keys market 2)
