@@ -461,8 +461,8 @@ TEST_F(GameScreenTest, SwitchingToKeysChangesTheHintAndKeepsTheOpenPanel) {
   ASSERT_TRUE(hint);
   EXPECT_EQ(hint->text(), QString::fromStdString(context().texts().hubHint()));
   context().inputMode().set(InputMode::keys);
-  settle();
-  EXPECT_EQ(hint->text(), QString::fromStdString(context().texts().hubHintSelect()));
+  EXPECT_TRUE(waitUntil(
+      [&] { return hint->text() == QString::fromStdString(context().texts().hubHintSelect()); }));
   EXPECT_EQ(screen.paneView(), shown) << "the panel keeps its tab and scroll position";
 }
 
@@ -641,6 +641,21 @@ class GameScreenAtRest : protected HandDrivenClock, public GameScreenTest {
     return steps;
   }
 };
+
+TEST_F(GameScreenAtRest, AClickAfterKeysHasItsFrameAndTheHintFollowsInTheNext) {
+  GameScreen& screen = open(QSize(1280, 800));
+  auto* hint = screen.findChild<QLabel*>(QStringLiteral("hub.hint"));
+  ASSERT_TRUE(hint);
+  const QString pointing = QString::fromStdString(context().texts().hubHint());
+  const QString selecting = QString::fromStdString(context().texts().hubHintSelect());
+  ASSERT_EQ(hint->text(), pointing);
+  context().inputMode().set(InputMode::keys);
+  settle();
+  EXPECT_EQ(hint->text(), pointing) << "the input's own frame leaves the city's hint alone";
+  clock->advance(16);
+  settle();
+  EXPECT_EQ(hint->text(), selecting);
+}
 
 TEST_F(GameScreenAtRest, TheHelpIsReadyFirstAndTheCityBesideThePaneAgainAfterTheCameraMoves) {
   // A short window: panels open in a pane beside the city, which is closed at first.

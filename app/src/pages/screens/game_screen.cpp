@@ -315,7 +315,14 @@ void GameScreen::buildGame() {
   column_->addWidget(hints_);
   retheme();
 
-  gameWatches_.push_back(context_.inputMode().state().watch([this](InputMode) { showHint(); }));
+  gameWatches_.push_back(context_.inputMode().state().watch([this](InputMode) {
+    // The input that changed the mode (a click after keys) has its frame to itself: the hint
+    // redraws the city beneath it, and follows in the next.
+    if (hintLater_)
+      hintLater_->restart(kCityAfterPaneMs);
+    else
+      hintLater_ = context_.clock().singleShot(kCityAfterPaneMs, this, [this] { showHint(); });
+  }));
   layout()->addWidget(content_);
   (void)texts;
   followLayout(measure());

@@ -157,6 +157,8 @@ class GameScreen : public QWidget {
   std::array<QPointer<PanelView>, kPanels.size()> views_;
   std::unique_ptr<Clock::Timer> prepare_;
   std::unique_ptr<Clock::Timer> cityLater_;
+  // The hint follows a change of input mode in the frame after the input's own.
+  std::unique_ptr<Clock::Timer> hintLater_;
   bool prepared_ = false;
   QWidget* bar_ = nullptr;  // the bottom bar and the rail, made when first needed
   QWidget* rail_ = nullptr;
