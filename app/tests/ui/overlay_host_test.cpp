@@ -279,6 +279,46 @@ TEST(OverlayHost, ADialogOpenedOverTheWindowTakesItsPictureFromTheScreenAndPaint
   dialog->close();
 }
 
+TEST(OverlayHost, AnAnimationsNextFrameWaitsUnderADialogOpenedOverTheWindowUntilItCloses) {
+  PaintedWindow w;
+  w.page->setAttribute(Qt::WA_OpaquePaintEvent);
+  ScrimLayer::holdFramesOf(w.page);
+  // Something beside it that changes as the dialog opens still reaches the picture.
+  auto* other = new Painted(Qt::white);
+  other->setFixedHeight(40);
+  w.root.layout()->addWidget(other);
+  // A see-through veil over both, outside the layout, that repaints with each.
+  auto* veil = new Painted(QColor(0, 0, 0, 128));
+  veil->setParent(&w.root);
+  ASSERT_TRUE(testing_support::afterQueuedWork());
+  const QPoint onOther = other->geometry().center() + QPoint(100, 0);
+  veil->setGeometry(QRect(QPoint(0, other->y() - 20), QSize(60, 40)));
+  veil->show();
+  ASSERT_TRUE(testing_support::afterQueuedWork());
+
+  w.page->setColour(Qt::blue);
+  other->setColour(Qt::green);
+  w.page->paints = 0;
+  Painted* body = w.content(Qt::red);
+  Overlay* dialog = w.host.openDialog(body, true, true);
+  ASSERT_TRUE(waitUntil([&] { return body->paints > 0; }, 500));
+  ASSERT_TRUE(testing_support::afterQueuedWork());
+  EXPECT_EQ(w.page->paints, 1) << "its next frame is painted only beneath the veil";
+  EXPECT_TRUE(near(onScreen(w.root).pixelColor(5, 5), dimmed(Qt::white)));
+  EXPECT_TRUE(near(onScreen(w.root).pixelColor(onOther), dimmed(Qt::green)));
+  // The veil is laid once over what lies beneath it, never over itself.
+  EXPECT_TRUE(near(onScreen(w.root).pixelColor(5, other->y() - 10), dimmed(QColor(0, 0, 127))));
+  EXPECT_TRUE(near(onScreen(w.root).pixelColor(5, other->y() + 10), dimmed(QColor(0, 127, 0))));
+
+  dialog->close();
+  EXPECT_GT(w.page->paints, 0) << "the frame held back is painted as the dialog goes";
+  const QImage closed = onScreen(w.root);
+  EXPECT_TRUE(near(closed.pixelColor(5, 5), QColor(Qt::blue)));
+  ASSERT_TRUE(testing_support::afterQueuedWork());
+  w.root.repaint();
+  EXPECT_TRUE(onScreen(w.root) == closed) << "as the whole window repainted shows it";
+}
+
 TEST(OverlayHost, AButtonUnderTheMouseShowsBeneathADialogAsItLooksWithoutTheMouse) {
   PaintedWindow w;
   auto* button = new QPushButton(QStringLiteral("Invest"));
