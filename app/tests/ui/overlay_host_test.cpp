@@ -281,39 +281,47 @@ TEST(OverlayHost, ADialogOpenedOverTheWindowTakesItsPictureFromTheScreenAndPaint
 
 TEST(OverlayHost, AnAnimationsNextFrameWaitsUnderADialogOpenedOverTheWindowUntilItCloses) {
   PaintedWindow w;
-  w.page->setAttribute(Qt::WA_OpaquePaintEvent);
-  ScrimLayer::holdFramesOf(w.page);
-  // Something beside it that changes as the dialog opens still reaches the picture.
-  auto* other = new Painted(Qt::white);
-  other->setFixedHeight(40);
-  w.root.layout()->addWidget(other);
-  // A see-through veil over both, outside the layout, that repaints with each.
-  auto* veil = new Painted(QColor(0, 0, 0, 128));
-  veil->setParent(&w.root);
+  // An animation in a box of its own with see-through veils over it, as the city has: one within
+  // it, one reaching past its edge that changes too.
+  auto* box = new QWidget;
+  box->setFixedHeight(100);
+  w.root.layout()->addWidget(box);
+  auto* frames = new Painted(Qt::white);
+  frames->setParent(box);
+  frames->setAttribute(Qt::WA_OpaquePaintEvent);
+  frames->setGeometry(0, 0, 200, 100);
+  ScrimLayer::holdFramesOf(frames);
+  auto* within = new Painted(QColor(0, 0, 0, 128));
+  within->setParent(box);
+  within->setGeometry(10, 10, 40, 40);
+  auto* across = new Painted(QColor(0, 0, 0, 128));
+  across->setParent(box);
+  across->setGeometry(180, 10, 60, 40);
   ASSERT_TRUE(testing_support::afterQueuedWork());
-  const QPoint onOther = other->geometry().center() + QPoint(100, 0);
-  veil->setGeometry(QRect(QPoint(0, other->y() - 20), QSize(60, 40)));
-  veil->show();
-  ASSERT_TRUE(testing_support::afterQueuedWork());
+  const QPoint inBox = box->mapTo(&w.root, QPoint());
 
-  w.page->setColour(Qt::blue);
-  other->setColour(Qt::green);
-  w.page->paints = 0;
+  frames->setColour(Qt::blue);
+  across->update();
+  // Beside it, a change that reaches the picture as ever.
+  w.page->setColour(Qt::green);
+  frames->paints = 0;
   Painted* body = w.content(Qt::red);
   Overlay* dialog = w.host.openDialog(body, true, true);
   ASSERT_TRUE(waitUntil([&] { return body->paints > 0; }, 500));
   ASSERT_TRUE(testing_support::afterQueuedWork());
-  EXPECT_EQ(w.page->paints, 1) << "its next frame is painted only beneath the veil";
-  EXPECT_TRUE(near(onScreen(w.root).pixelColor(5, 5), dimmed(Qt::white)));
-  EXPECT_TRUE(near(onScreen(w.root).pixelColor(onOther), dimmed(Qt::green)));
-  // The veil is laid once over what lies beneath it, never over itself.
-  EXPECT_TRUE(near(onScreen(w.root).pixelColor(5, other->y() - 10), dimmed(QColor(0, 0, 127))));
-  EXPECT_TRUE(near(onScreen(w.root).pixelColor(5, other->y() + 10), dimmed(QColor(0, 127, 0))));
+  const QImage shown = onScreen(w.root);
+  EXPECT_TRUE(near(shown.pixelColor(5, 5), dimmed(Qt::green)));
+  EXPECT_TRUE(near(shown.pixelColor(inBox + QPoint(100, 70)), dimmed(Qt::white)));
+  EXPECT_EQ(frames->paints, 1) << "its next frame is painted only beneath the veil that changed";
+  // A veil is laid once over what lies beneath it, never over itself.
+  EXPECT_TRUE(near(shown.pixelColor(inBox + QPoint(20, 20)), dimmed(QColor(127, 127, 127))));
+  EXPECT_TRUE(near(shown.pixelColor(inBox + QPoint(190, 20)), dimmed(QColor(0, 0, 127))));
 
+  frames->paints = 0;
   dialog->close();
-  EXPECT_GT(w.page->paints, 0) << "the frame held back is painted as the dialog goes";
+  EXPECT_GT(frames->paints, 0) << "the frame held back is painted as the dialog goes";
   const QImage closed = onScreen(w.root);
-  EXPECT_TRUE(near(closed.pixelColor(5, 5), QColor(Qt::blue)));
+  EXPECT_TRUE(near(closed.pixelColor(inBox + QPoint(100, 70)), QColor(Qt::blue)));
   ASSERT_TRUE(testing_support::afterQueuedWork());
   w.root.repaint();
   EXPECT_TRUE(onScreen(w.root) == closed) << "as the whole window repainted shows it";
