@@ -319,12 +319,15 @@ TEST(OverlayHost, AnAnimationsNextFrameWaitsUnderADialogOpenedOverTheWindowUntil
 
   frames->paints = 0;
   dialog->close();
-  EXPECT_GT(frames->paints, 0) << "the frame held back is painted as the dialog goes";
-  const QImage closed = onScreen(w.root);
-  EXPECT_TRUE(near(closed.pixelColor(inBox + QPoint(100, 70)), QColor(Qt::blue)));
+  EXPECT_TRUE(near(onScreen(w.root).pixelColor(inBox + QPoint(100, 70)), QColor(Qt::white)))
+      << "the window comes back as it was on screen";
+  EXPECT_TRUE(waitUntil([&] { return frames->paints > 0; }, 500))
+      << "the frame held back comes next";
   ASSERT_TRUE(testing_support::afterQueuedWork());
+  const QImage settled = onScreen(w.root);
+  EXPECT_TRUE(near(settled.pixelColor(inBox + QPoint(100, 70)), QColor(Qt::blue)));
   w.root.repaint();
-  EXPECT_TRUE(onScreen(w.root) == closed) << "as the whole window repainted shows it";
+  EXPECT_TRUE(onScreen(w.root) == settled) << "as the whole window repainted shows it";
 }
 
 TEST(OverlayHost, AButtonUnderTheMouseShowsBeneathADialogAsItLooksWithoutTheMouse) {

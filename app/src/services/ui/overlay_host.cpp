@@ -242,6 +242,7 @@ class BeneathWatch final : public QObject {
         (std::exchange(layer.changed_, QRegion()) + layer.filledWithin()).translated(layer.pos());
     const QRect area = layer.geometry();
     QImage picture = std::move(layer.beneath_);
+    const QRegion held = std::exchange(layer.held_, QRegion()).translated(layer.pos());
     // Hiding the layer may move the focus or the mouse's hover onto a page beneath: that is
     // painted at once, and the picture leaves it be.
     hideWithoutRepaint(&layer);
@@ -261,6 +262,9 @@ class BeneathWatch final : public QObject {
     if (!changed.isEmpty()) window_->update(changed);
     back_->repaint();
     hideWithoutRepaint(back_);
+    // The window shows again as it was on screen: the frames held back come next, as the
+    // animations go on.
+    if (!held.isEmpty()) window_->update(held);
     spare_ = std::move(back_->picture);
     back_->picture = QImage();
     QPointer<QWidget> window = window_;
@@ -550,8 +554,7 @@ void ScrimLayer::showOverWindow() {
     }
   }
   keepPicture(std::move(picture));
-  // The frames left undrawn are painted as the layer goes.
-  changed_ = held & rect();
+  held_ = held & rect();
   fresh_ = true;
   // Where the pages were drawn into the picture, the buffer still holds what lay over them.
   inBuffer_ = redraw.isEmpty();
@@ -561,6 +564,7 @@ void ScrimLayer::dropPicture() {
   beneath_ = QImage();
   inBuffer_ = false;
   changed_ = QRegion();
+  held_ = QRegion();
   fresh_ = false;
   setAttribute(Qt::WA_OpaquePaintEvent, false);
   update();
@@ -604,6 +608,7 @@ void ScrimLayer::hideEvent(QHideEvent* event) {
   beneath_ = QImage();
   inBuffer_ = false;
   changed_ = QRegion();
+  held_ = QRegion();
   fresh_ = false;
   setAttribute(Qt::WA_OpaquePaintEvent, false);
 }

@@ -82,6 +82,9 @@ class ScrimLayer : public QWidget {
   QImage beneath_;
   // Where the pages beneath painted since the picture was taken.
   QRegion changed_;
+  // Where the frames of animations were held back as the layer came: their next frames, once it
+  // goes.
+  QRegion held_;
   // Shown over the window and not yet painted: its first paint repaints all it covers, which
   // tells nothing of what changed beneath.
   bool fresh_ = false;
