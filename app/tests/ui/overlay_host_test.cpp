@@ -279,6 +279,57 @@ TEST(OverlayHost, ADialogOpenedOverTheWindowTakesItsPictureFromTheScreenAndPaint
   dialog->close();
 }
 
+TEST(OverlayHost, AnAnimationsNextFrameWaitsUnderADialogOpenedOverTheWindowUntilItCloses) {
+  PaintedWindow w;
+  // An animation in a box of its own with see-through veils over it, as the city has: one within
+  // it, one reaching past its edge that changes too.
+  auto* box = new QWidget;
+  box->setFixedHeight(100);
+  w.root.layout()->addWidget(box);
+  auto* frames = new Painted(Qt::white);
+  frames->setParent(box);
+  frames->setAttribute(Qt::WA_OpaquePaintEvent);
+  frames->setGeometry(0, 0, 200, 100);
+  ScrimLayer::holdFramesOf(frames);
+  auto* within = new Painted(QColor(0, 0, 0, 128));
+  within->setParent(box);
+  within->setGeometry(10, 10, 40, 40);
+  auto* across = new Painted(QColor(0, 0, 0, 128));
+  across->setParent(box);
+  across->setGeometry(180, 10, 60, 40);
+  ASSERT_TRUE(testing_support::afterQueuedWork());
+  const QPoint inBox = box->mapTo(&w.root, QPoint());
+
+  frames->setColour(Qt::blue);
+  across->update();
+  // Beside it, a change that reaches the picture as ever.
+  w.page->setColour(Qt::green);
+  frames->paints = 0;
+  Painted* body = w.content(Qt::red);
+  Overlay* dialog = w.host.openDialog(body, true, true);
+  ASSERT_TRUE(waitUntil([&] { return body->paints > 0; }, 500));
+  ASSERT_TRUE(testing_support::afterQueuedWork());
+  const QImage shown = onScreen(w.root);
+  EXPECT_TRUE(near(shown.pixelColor(5, 5), dimmed(Qt::green)));
+  EXPECT_TRUE(near(shown.pixelColor(inBox + QPoint(100, 70)), dimmed(Qt::white)));
+  EXPECT_EQ(frames->paints, 1) << "its next frame is painted only beneath the veil that changed";
+  // A veil is laid once over what lies beneath it, never over itself.
+  EXPECT_TRUE(near(shown.pixelColor(inBox + QPoint(20, 20)), dimmed(QColor(127, 127, 127))));
+  EXPECT_TRUE(near(shown.pixelColor(inBox + QPoint(190, 20)), dimmed(QColor(0, 0, 127))));
+
+  frames->paints = 0;
+  dialog->close();
+  EXPECT_TRUE(near(onScreen(w.root).pixelColor(inBox + QPoint(100, 70)), QColor(Qt::white)))
+      << "the window comes back as it was on screen";
+  EXPECT_TRUE(waitUntil([&] { return frames->paints > 0; }, 500))
+      << "the frame held back comes next";
+  ASSERT_TRUE(testing_support::afterQueuedWork());
+  const QImage settled = onScreen(w.root);
+  EXPECT_TRUE(near(settled.pixelColor(inBox + QPoint(100, 70)), QColor(Qt::blue)));
+  w.root.repaint();
+  EXPECT_TRUE(onScreen(w.root) == settled) << "as the whole window repainted shows it";
+}
+
 TEST(OverlayHost, AButtonUnderTheMouseShowsBeneathADialogAsItLooksWithoutTheMouse) {
   PaintedWindow w;
   auto* button = new QPushButton(QStringLiteral("Invest"));

@@ -55,7 +55,7 @@ class DialogContent final : public QWidget {
     title->setFont(theme.font(TextStyle::titleLarge, 700));
     title->setWordWrap(true);
     alignToSide(title, Qt::AlignLeading);
-    colourLabel(title, theme.onSurface);
+    tint(title, theme.onSurface);
     column_->addWidget(title);
     column_->addSpacing(theme.px(14));
   }
@@ -66,7 +66,7 @@ class DialogContent final : public QWidget {
     message->setFont(theme.font(TextStyle::bodyMedium));
     message->setWordWrap(true);
     alignToSide(message, Qt::AlignLeading);
-    colourLabel(message, colour);
+    tint(message, colour);
     column_->addWidget(message);
   }
 
@@ -447,7 +447,7 @@ PreviewLine::PreviewLine(const Theme& theme, const QString& text, std::optional<
   setFont(theme.font(TextStyle::bodyMedium, 700));
   setContentsMargins(0, theme.px(6), 0, 0);
   alignToSide(this, Qt::AlignLeading);
-  colourLabel(this, colour_);
+  tint(this, colour_);
 }
 
 // --- Readers --------------------------------------------------------------------------------

@@ -275,8 +275,7 @@ MoneyField::MoneyField(AppContext& context, const QString& key, const QString& l
   caption_->setObjectName(key + QStringLiteral(".label"));
   caption_->setFont(theme.font(TextStyle::labelLarge));
   alignToSide(caption_, Qt::AlignLeading);
-  caption_->setStyleSheet(
-      QStringLiteral("color: %1; background: transparent;").arg(theme.onSurfaceVariant.name()));
+  tint(caption_, theme.onSurfaceVariant);
   column->addWidget(caption_);
 
   box_ = new FieldBox(theme.inputFill, theme.primary, theme.px(12), theme.px(2), this);
@@ -290,8 +289,7 @@ MoneyField::MoneyField(AppContext& context, const QString& key, const QString& l
   prefix_ = new QLabel(symbol + u' ', box_);
   prefix_->setObjectName(key + QStringLiteral(".prefix"));
   prefix_->setFont(theme.font(TextStyle::bodyLarge));
-  prefix_->setStyleSheet(
-      QStringLiteral("color: %1; background: transparent;").arg(theme.onSurfaceVariant.name()));
+  tint(prefix_, theme.onSurfaceVariant);
   row->addWidget(prefix_);
 
   editor_ = new QLineEdit(box_);
@@ -318,8 +316,8 @@ MoneyField::MoneyField(AppContext& context, const QString& key, const QString& l
   column->addWidget(box_);
 
   unreadableMessage_ = qs(context.texts().amountUnreadable());
-  error_ = textLabel(theme, unreadableMessage_, TextStyle::bodySmall, std::nullopt,
-                     theme.status.negative);
+  error_ = tintedLabel(theme, unreadableMessage_, TextStyle::bodySmall, std::nullopt,
+                       theme.status.negative);
   error_->setObjectName(key + QStringLiteral(".error"));
   error_->hide();
   column->addWidget(error_);

@@ -117,6 +117,61 @@ std::vector<QPointer<QWidget>>& toldWhenUncovered() {
   return widgets;
 }
 
+std::vector<QPointer<QWidget>>& framesHeld() {
+  static std::vector<QPointer<QWidget>> widgets;
+  return widgets;
+}
+
+// For its length, the paints of the widgets that hold their frames (and of what lies on them) in
+// one window are left undrawn and noted: the window's buffer keeps the frame on screen there.
+class FrameHold final : public QObject {
+ public:
+  explicit FrameHold(QWidget* window) : window_(window) {
+    auto& widgets = framesHeld();
+    std::erase_if(widgets, [](const QPointer<QWidget>& w) { return !w; });
+    for (const QPointer<QWidget>& widget : widgets)
+      if (widget->window() == window && widget->isVisible() &&
+          widget->testAttribute(Qt::WA_OpaquePaintEvent))
+        holding_.push_back(widget);
+    if (!holding_.empty()) qApp->installEventFilter(this);
+  }
+  ~FrameHold() override {
+    if (!holding_.empty()) qApp->removeEventFilter(this);
+  }
+  FrameHold(const FrameHold&) = delete;
+  FrameHold& operator=(const FrameHold&) = delete;
+
+  // Where, in the window, a paint was left undrawn.
+  const QRegion& held() const { return held_; }
+  // Where something above a frame left undrawn painted all the same, over what it had painted
+  // there before: the buffer there is not as any repaint would leave it.
+  const QRegion& spoiled() const { return spoiled_; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::Paint || !watched->isWidgetType()) return false;
+    auto* widget = static_cast<QWidget*>(watched);
+    const QRegion region =
+        static_cast<QPaintEvent*>(event)->region().translated(widget->mapTo(window_, QPoint()));
+    for (const QPointer<QWidget>& holder : holding_)
+      if (holder && (widget == holder || holder->isAncestorOf(widget))) {
+        held_ += region;
+        return true;
+      }
+    if (!held_.intersects(region)) return false;
+    // Something lying over the frame (a label on a see-through pill) repaints with it only.
+    if ((region - held_).isEmpty()) return true;
+    spoiled_ += region & held_;
+    return false;
+  }
+
+ private:
+  QWidget* window_;
+  std::vector<QPointer<QWidget>> holding_;
+  QRegion held_;
+  QRegion spoiled_;
+};
+
 }  // namespace
 
 // The picture a layer kept of the window, put back in one paint as the layer goes: opaque
@@ -187,6 +242,7 @@ class BeneathWatch final : public QObject {
         (std::exchange(layer.changed_, QRegion()) + layer.filledWithin()).translated(layer.pos());
     const QRect area = layer.geometry();
     QImage picture = std::move(layer.beneath_);
+    const QRegion held = std::exchange(layer.held_, QRegion()).translated(layer.pos());
     // Hiding the layer may move the focus or the mouse's hover onto a page beneath: that is
     // painted at once, and the picture leaves it be.
     hideWithoutRepaint(&layer);
@@ -206,6 +262,9 @@ class BeneathWatch final : public QObject {
     if (!changed.isEmpty()) window_->update(changed);
     back_->repaint();
     hideWithoutRepaint(back_);
+    // The window shows again as it was on screen: the frames held back come next, as the
+    // animations go on.
+    if (!held.isEmpty()) window_->update(held);
     spare_ = std::move(back_->picture);
     back_->picture = QImage();
     QPointer<QWidget> window = window_;
@@ -339,6 +398,12 @@ void ScrimLayer::tellUncovered(QWidget* widget) {
   widgets.emplace_back(widget);
 }
 
+void ScrimLayer::holdFramesOf(QWidget* widget) {
+  auto& widgets = framesHeld();
+  std::erase_if(widgets, [](const QPointer<QWidget>& w) { return !w; });
+  widgets.emplace_back(widget);
+}
+
 void ScrimLayer::hideOverWindow() {
   const QWidget* win = parentWidget();
   const bool kept = !beneath_.isNull() && isVisible() && win && win->isVisible() &&
@@ -413,7 +478,7 @@ void ScrimLayer::keepPicture(QImage beneath) {
   setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-QImage ScrimLayer::windowAsShown(QRegion* besidePages) {
+QImage ScrimLayer::windowAsShown(QRegion* besidePages, QRegion* held) {
   QWidget* win = parentWidget();
   if (!win || !win->isWindow() || !win->isVisible() || !win->testAttribute(Qt::WA_Mapped) ||
       geometry() != win->rect())
@@ -426,7 +491,13 @@ QImage ScrimLayer::windowAsShown(QRegion* besidePages) {
   // pass (a control's longer text reaches the bar that holds it in the second).
   for (int pass = 0; pass < 4; ++pass)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-  QCoreApplication::sendPostedEvents(win, QEvent::UpdateRequest);
+  {
+    // An animation's next frame would be painted only to be covered at once.
+    FrameHold hold(win);
+    QCoreApplication::sendPostedEvents(win, QEvent::UpdateRequest);
+    *held = hold.held();
+    *besidePages += hold.spoiled();
+  }
   // What shows beside the pages (a message, a ring around the focus, the tutorial, a banner)
   // lies above the layer once it shows, or goes: it must not be in the picture, which shows the
   // pages there instead.
@@ -454,11 +525,12 @@ void ScrimLayer::showOverWindow() {
   // The control under the mouse loses it to the layer as it shows: it takes the look it will
   // have beneath the layer before the picture is taken, in the repaint that takes it.
   // One the mouse merely lies over, with no look of it, is left alone.
-  if (QWidget* hovered = hoveredControl(win); hovered && hovered->underMouse())
-    leaveHover(hovered);
+  if (QWidget* hovered = hoveredControl(win); hovered && hovered->underMouse()) leaveHover(hovered);
   QRegion redraw;
-  QImage picture = windowAsShown(&redraw);
+  QRegion held;
+  QImage picture = windowAsShown(&redraw, &held);
   if (picture.isNull()) {
+    // Painted beneath the layer as it first paints, over all it covers.
     show();
     return;
   }
@@ -482,6 +554,7 @@ void ScrimLayer::showOverWindow() {
     }
   }
   keepPicture(std::move(picture));
+  held_ = held & rect();
   fresh_ = true;
   // Where the pages were drawn into the picture, the buffer still holds what lay over them.
   inBuffer_ = redraw.isEmpty();
@@ -491,6 +564,7 @@ void ScrimLayer::dropPicture() {
   beneath_ = QImage();
   inBuffer_ = false;
   changed_ = QRegion();
+  held_ = QRegion();
   fresh_ = false;
   setAttribute(Qt::WA_OpaquePaintEvent, false);
   update();
@@ -534,6 +608,7 @@ void ScrimLayer::hideEvent(QHideEvent* event) {
   beneath_ = QImage();
   inBuffer_ = false;
   changed_ = QRegion();
+  held_ = QRegion();
   fresh_ = false;
   setAttribute(Qt::WA_OpaquePaintEvent, false);
 }

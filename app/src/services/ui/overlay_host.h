@@ -51,6 +51,10 @@ class ScrimLayer : public QWidget {
   // it: something that stops while nothing of it can be seen may start again.
   static QEvent::Type uncoveredEvent();
   static void tellUncovered(QWidget* widget);
+  // A widget that paints frames of its own accord (an animation): a layer coming over the window
+  // takes its picture with the frame on screen and leaves the one waiting to be painted undrawn
+  // until the layer goes, where it is painted with what else changed beneath.
+  static void holdFramesOf(QWidget* widget);
 
  private:
   friend class BeneathWatch;
@@ -70,13 +74,17 @@ class ScrimLayer : public QWidget {
   void keepPicture(QImage beneath);
   // The window's buffer where the layer will lie, once what waits to be laid out or painted has
   // reached it; null where it cannot be had. besidePages: where something other than the pages
-  // (and the layers beneath) shows in it, to be drawn from the pages.
-  QImage windowAsShown(QRegion* besidePages);
+  // (and the layers beneath) shows in it, to be drawn from the pages. held: where a frame waiting
+  // to be painted was left undrawn, the buffer holding the one before it.
+  QImage windowAsShown(QRegion* besidePages, QRegion* held);
 
   QColor scrim_;
   QImage beneath_;
   // Where the pages beneath painted since the picture was taken.
   QRegion changed_;
+  // Where the frames of animations were held back as the layer came: their next frames, once it
+  // goes.
+  QRegion held_;
   // Shown over the window and not yet painted: its first paint repaints all it covers, which
   // tells nothing of what changed beneath.
   bool fresh_ = false;

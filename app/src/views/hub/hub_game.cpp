@@ -69,6 +69,7 @@ HubGame::HubGame(AppContext& context, std::function<void(HubBuilding)> onTap, QW
   setAttribute(Qt::WA_AcceptTouchEvents);
   setAttribute(Qt::WA_OpaquePaintEvent);
   ScrimLayer::tellUncovered(this);
+  ScrimLayer::holdFramesOf(this);
   setAccessibleName(qs(context_.texts().hubSemantics()));
   setMinimumSize(1, 1);
 
