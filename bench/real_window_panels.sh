@@ -9,6 +9,8 @@
 #   bench/real_window_panels.sh PROGRAM LATE_SAVE [rounds] [months played] [WxH]
 # e.g. taskset -c 2-7 bench/real_window_panels.sh build/release/runner/morvane \
 #        build/release/bench/morvane_late_save 10 463 1280x800
+# In the rail layout (a short landscape window) each panel is closed by its close button, at
+# PANE_CLOSE=x,y (default: 36 px from the right, 100 down, as at 800x450).
 # WHEEL=n turns the mouse wheel n notches over the city after that rest, and rests again before
 # the first key. Needs Xvfb and xdotool. Every line of the probe is kept in $OUT (default: a
 # fresh folder).
@@ -20,6 +22,13 @@ months=${4:-463}
 size=${5:-1280x800}
 out=${OUT:-$(mktemp -d /tmp/panels.XXXXXX)}
 mkdir -p "$out"
+width=${size%x*}
+height=${size#*x}
+# The rail layout: a window under 500 high, wider than high and at least 560 wide.
+rail=0
+[[ $height -lt 500 && $width -gt $height && $width -ge 560 ]] && rail=1
+# Where the pane's close button lies (x,y), left to right.
+PANE_CLOSE=${PANE_CLOSE:-$((width - 36)),100}
 source "$(dirname "$0")/real_window_game.sh"
 xdotool windowsize --sync "$window" "${size%x*}" "${size#*x}"
 sleep 3
@@ -38,8 +47,19 @@ for round in $(seq 1 "$rounds"); do
   for panel in 1 2 3 4 5 6; do
     key "$panel"
     sleep 0.8
-    # In a narrow window the panel is a sheet over the city: Escape closes it.
-    [[ ${size%x*} -lt 900 ]] && { key Escape; sleep 0.5; }
+    # In a narrow window the panel is a sheet over the city: Escape closes it. In a short
+    # landscape one it is a pane beside the city, which Escape leaves open: its close button
+    # closes it (the table's "click" row).
+    if [[ $rail == 1 ]]; then
+      xdotool mousemove --window "$window" "${PANE_CLOSE%,*}" "${PANE_CLOSE#*,}" click 1
+      sleep 0.5
+      # Off the city and the pane, to the rail's empty foot: nothing there follows the mouse.
+      xdotool mousemove --window "$window" 56 "$((height - 90))"
+      sleep 0.2
+    elif [[ $width -lt 840 ]]; then
+      key Escape
+      sleep 0.5
+    fi
   done
   key question
   sleep 0.8

@@ -155,6 +155,23 @@ TEST_F(GameDialogsTest, DecisionAnsweredResolvesItClosesAndShowsTheLesson) {
             QStringLiteral("\U0001F4A1 ") + qs(context().resolve(event.options.front().lesson)));
 }
 
+TEST_F(GameDialogsTest, DecisionIsOnScreenBeforeTheQueueRunsOn) {
+  const PendingDecision decision = pendingFor("side_gig");
+  QCoreApplication::processEvents();
+  // Paints of the first option, as they come.
+  struct Painted : QObject {
+    int count = 0;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+      if (event->type() == QEvent::Paint && watched->objectName() == u"option:accept") ++count;
+      return false;
+    }
+  } painted;
+  qApp->installEventFilter(&painted);
+  showDecisionDialog(context(), &root_, decision);
+  qApp->removeEventFilter(&painted);
+  EXPECT_GT(painted.count, 0) << "the dialog waited for the queue to be painted";
+}
+
 TEST_F(GameDialogsTest, DecisionShowsItsAmountWithoutDecimals) {
   const PendingDecision decision = pendingFor("friend_loan", Money(123456));
   showDecisionDialog(context(), &root_, decision);

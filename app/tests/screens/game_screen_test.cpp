@@ -657,6 +657,56 @@ TEST_F(GameScreenAtRest, AClickAfterKeysHasItsFrameAndTheHintFollowsInTheNext) {
   EXPECT_EQ(hint->text(), selecting);
 }
 
+TEST_F(GameScreenAtRest, AMonthEndShowsTheCityAFrameLaterUnlessADialogComesOverTheWindow) {
+  context().settings().setAutoReport(false);
+  GameScreen& screen = open(QSize(1280, 800));
+  auto* city = dynamic_cast<HubGame*>(screen.cityArea());
+  ASSERT_TRUE(city);
+  ASSERT_TRUE(waitUntil([&] { return city->ready(); }, 10000));
+  const auto newsWaits = [&] { return city->view().attention.contains(HubBuilding::news); };
+  const auto readNews = [&] {
+    press(Qt::Key_3);
+    clock->advance(16);
+    settle();
+    ASSERT_FALSE(newsWaits());
+  };
+  readNews();
+
+  // The month's panels and bar come in the key's frame, the city's news badge in the next.
+  press(Qt::Key_N);
+  ASSERT_EQ(context().session().get()->state->month, 2);
+  EXPECT_FALSE(newsWaits());
+  clock->advance(16);
+  settle();
+  EXPECT_TRUE(newsWaits());
+
+  // What comes over the window takes its picture of the whole month at once.
+  struct Case {
+    const char* name;
+    std::function<void(GameState&)> make;
+  };
+  const Case cases[] = {
+      {"a decision",
+       [](GameState& s) {
+         s.decisions.push_back(
+             PendingDecision{"d1", "bonus", Money(0), {DecisionOption{"a", {}, std::nullopt}}});
+       }},
+      {"the level's end", [](GameState& s) { s.status = GameStatus::won; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    readNews();
+    GameSession session = *context().session().get();
+    auto next = std::make_shared<GameState>(*session.state);
+    ++next->month;
+    c.make(*next);
+    context().session().state().set(GameSession{session.slotId, next, session.commands});
+    EXPECT_TRUE(newsWaits());
+    context().session().state().set(session);
+    settle();
+  }
+}
+
 TEST_F(GameScreenAtRest, TheHelpIsReadyFirstAndTheCityBesideThePaneAgainAfterTheCameraMoves) {
   // A short window: panels open in a pane beside the city, which is closed at first.
   GameScreen& screen = open(QSize(800, 450));

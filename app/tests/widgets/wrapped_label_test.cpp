@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QFont>
+#include <QImage>
 #include <QLabel>
 #include <QMargins>
 #include <QString>
@@ -167,6 +168,123 @@ TEST(WrappedLabel, MeasuresAgainWhateverChangesTheText) {
     EXPECT_EQ(label.sizeHint(), fresh->sizeHint());
     EXPECT_EQ(label.minimumSizeHint(), fresh->minimumSizeHint());
   }
+}
+
+// The label drawn alone at a size, on white.
+QImage drawn(QLabel& label, QSize size) {
+  label.resize(size);
+  label.ensurePolished();
+  QImage image(size, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::white);
+  label.render(&image);
+  return image;
+}
+
+TEST(WrappedLabel, PaintsAsQLabelDoesAndShapesItsTextOncePerWidth) {
+  TestApp app;
+  const QString words = QStringLiteral(
+      "A fixed deposit matured and its principal and interest went back to your cash");
+  struct Case {
+    const char* name;
+    QString text;
+    Qt::Alignment alignment;
+    int indent;
+    QMargins margins;
+    QString styleSheet;
+    QSize size;
+    bool byQLabel = false;
+  };
+  const Qt::Alignment start = Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignTop;
+  const Case cases[] = {
+      {"wrapped at the start", words, start, -1, {}, {}, {160, 120}},
+      {"wrapped at the end",
+       words,
+       Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignTop,
+       -1,
+       {},
+       {},
+       {173, 120}},
+      {"centred in the middle", words, Qt::AlignHCenter | Qt::AlignVCenter, -1, {}, {}, {151, 140}},
+      {"at the bottom, indented, with margins",
+       words,
+       Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignBottom,
+       9,
+       QMargins(3, 5, 7, 2),
+       {},
+       {190, 130}},
+      {"on one line",
+       QStringLiteral("Rent paid "),
+       Qt::AlignRight | Qt::AlignAbsolute,
+       -1,
+       {},
+       {},
+       {200, 30}},
+      {"a word wider than the label",
+       QStringLiteral("Supercalifragilisticexpialidocious"),
+       start,
+       -1,
+       {},
+       {},
+       {60, 40}},
+      {"coloured by a style sheet",
+       words,
+       start,
+       -1,
+       {},
+       QStringLiteral("color: #1a7f37;"),
+       {220, 90}},
+      {"shorter than its text", words, start, -1, {}, {}, {120, 30}, true},
+      {"right to left",
+       QStringLiteral("نضجت وديعة ثابتة وعاد أصلها وفائدتها إلى نقدك"),
+       start,
+       -1,
+       {},
+       {},
+       {150, 90},
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WrappedLabel label(c.text);
+    label.setAlignment(c.alignment);
+    label.setIndent(c.indent);
+    label.setContentsMargins(c.margins);
+    label.setStyleSheet(c.styleSheet);
+    const std::unique_ptr<QLabel> fresh = likeness(label);
+    fresh->setStyleSheet(c.styleSheet);
+    const QImage expected = drawn(*fresh, c.size);
+    // Measured at its width first, as a layout does, it paints from what it measured; QLabel
+    // paints text from right to left, and text taller than its room, shaping it each time.
+    label.heightForWidth(c.size.width());
+    const int shaped = label.shapings();
+    EXPECT_EQ(drawn(label, c.size), expected);
+    EXPECT_EQ(drawn(label, c.size), expected);
+    label.heightForWidth(c.size.width());
+    EXPECT_EQ(label.shapings(), shaped + (c.byQLabel ? 2 : 0));
+  }
+}
+
+TEST(WrappedLabel, ShapesEachTextOnceForTheWidthItIsMeasuredAndPaintedAt) {
+  TestApp app;
+  WrappedLabel label(
+      QStringLiteral("Your salary rose after the course, and the raise is paid "
+                     "from this month onwards"));
+  const QSize size(140, 100);
+  label.sizeHint();
+  label.minimumSizeHint();
+  const int hinted = label.shapings();
+  label.heightForWidth(size.width());
+  drawn(label, size);
+  drawn(label, size);
+  // The width it is shown at is shaped once, for its height and its paints together.
+  EXPECT_EQ(label.shapings(), hinted + 1);
+  label.setText(QStringLiteral("The raise is paid from next month"));
+  label.heightForWidth(size.width());
+  drawn(label, size);
+  EXPECT_GT(label.shapings(), hinted + 1);
+  const int again = label.shapings();
+  drawn(label, size);
+  EXPECT_EQ(label.shapings(), again);
 }
 
 }  // namespace

@@ -3,6 +3,9 @@
 #include <QEvent>
 #include <QFontMetrics>
 #include <QFontMetricsF>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPen>
 #include <QStyle>
 #include <QTextLayout>
 #include <QTextOption>
@@ -12,6 +15,12 @@
 #include "widgets/label_helpers.h"
 
 namespace morvane {
+namespace {
+
+// A line no text of a label outgrows.
+constexpr qreal kOneLine = 0x01000000;
+
+}  // namespace
 
 WrappedLabel::WrappedLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {
   setWordWrap(true);
@@ -23,8 +32,10 @@ void WrappedLabel::forget() const {
   known_ = 0;
   next_ = 0;
   hints_.reset();
-  shaped_.reset();
-  oneLine_.reset();
+  for (Shaped& shaped : shaped_)
+    shaped = Shaped{};
+  nextShaped_ = 0;
+  oneLine_ = Shaped{};
 }
 
 void WrappedLabel::keepCurrent() const {
@@ -51,20 +62,21 @@ bool WrappedLabel::plain() const {
          !buddy() && std::none_of(basis_.text.cbegin(), basis_.text.cend(), special);
 }
 
-QSizeF WrappedLabel::layOut(qreal lineWidth) const {
-  if (!shaped_) {
-    // As QFontMetrics lays text out: left to right, aligned only afterwards.
-    shaped_ = std::make_unique<QTextLayout>(basis_.text, font());
-    QTextOption option;
-    option.setTextDirection(Qt::LeftToRight);
-    option.setAlignment(Qt::AlignLeft);
-    shaped_->setTextOption(option);
-  }
+void WrappedLabel::shape(Shaped& into, qreal lineWidth) const {
+  // As QFontMetrics lays text out: left to right, aligned only afterwards. The glyphs stay for
+  // the paint.
+  into.layout = std::make_unique<QTextLayout>(basis_.text, font());
+  QTextOption option;
+  option.setTextDirection(Qt::LeftToRight);
+  option.setAlignment(Qt::AlignLeft);
+  into.layout->setTextOption(option);
+  into.layout->setCacheEnabled(true);
   const qreal leading = QFontMetricsF(font()).leading();
   qreal height = -leading;
   qreal widest = 0;
-  shaped_->beginLayout();
-  for (QTextLine line = shaped_->createLine(); line.isValid(); line = shaped_->createLine()) {
+  into.layout->beginLayout();
+  for (QTextLine line = into.layout->createLine(); line.isValid();
+       line = into.layout->createLine()) {
     line.setLineWidth(lineWidth);
     // Lines start on whole pixels.
     height = std::ceil(height + leading);
@@ -72,17 +84,28 @@ QSizeF WrappedLabel::layOut(qreal lineWidth) const {
     height += line.ascent() + line.descent();
     widest = std::max(widest, line.naturalTextWidth());
   }
-  shaped_->endLayout();
-  return {widest, height};
+  into.layout->endLayout();
+  into.lineWidth = lineWidth;
+  into.size = QSizeF(widest, height);
+  ++shapings_;
+}
+
+const WrappedLabel::Shaped& WrappedLabel::layOut(qreal lineWidth) const {
+  // At any width its one line fits in, the text takes that one line.
+  if (!oneLine_.layout) shape(oneLine_, kOneLine);
+  if (lineWidth >= oneLine_.size.width()) return oneLine_;
+  for (const Shaped& shaped : shaped_)
+    if (shaped.layout && shaped.lineWidth == lineWidth) return shaped;
+  Shaped& shaped = shaped_[static_cast<std::size_t>(nextShaped_)];
+  nextShaped_ = (nextShaped_ + 1) % kShaped;
+  shape(shaped, lineWidth);
+  return shaped;
 }
 
 QRect WrappedLabel::plainBounds(int width, Qt::Alignment flags) const {
   const QRectF room(0, 0, width, 2000);
   const qreal lineWidth = std::max<qreal>(0, room.width());
-  // Laying text out shapes it anew each time; at any width its one line fits in, the text takes
-  // that one line.
-  if (!oneLine_) oneLine_ = layOut(0x01000000);
-  const QSizeF size = lineWidth >= oneLine_->width() ? *oneLine_ : layOut(lineWidth);
+  const QSizeF size = layOut(lineWidth).size;
   const Qt::Alignment side =
       QStyle::visualAlignment(Qt::LeftToRight, flags & Qt::AlignHorizontal_Mask);
   const qreal x = (side & Qt::AlignRight) ? room.width() - size.width() : 0;
@@ -153,6 +176,60 @@ QSize WrappedLabel::sizeHint() const {
   if (!plain()) return QLabel::sizeHint();
   minimumSizeHint();
   return hints_->hint;
+}
+
+bool WrappedLabel::paintsItself() const {
+  // Right-to-left text, a disabled look or a font's lines QLabel draws its own way.
+  const QFont& f = font();
+  return plain() && isEnabled() && !basis_.text.isRightToLeft() && !f.underline() &&
+         !f.overline() && !f.strikeOut();
+}
+
+void WrappedLabel::paintEvent(QPaintEvent* event) {
+  keepCurrent();
+  const auto asQLabel = [&] {
+    // QLabel shapes its text again for each paint.
+    if (!basis_.text.isEmpty()) ++shapings_;
+    QLabel::paintEvent(event);
+  };
+  if (!paintsItself()) return asQLabel();
+  // QLabel's room for its text, inside the margin and the indent.
+  QRectF room = contentsRect();
+  room.adjust(basis_.margin, basis_.margin, -basis_.margin, -basis_.margin);
+  const Qt::Alignment align = QStyle::visualAlignment(Qt::LeftToRight, basis_.alignment);
+  if (basis_.indent > 0) {
+    if (align & Qt::AlignLeft) room.setLeft(room.left() + basis_.indent);
+    if (align & Qt::AlignRight) room.setRight(room.right() - basis_.indent);
+    if (align & Qt::AlignTop) room.setTop(room.top() + basis_.indent);
+    if (align & Qt::AlignBottom) room.setBottom(room.bottom() - basis_.indent);
+  }
+  const QRectF r(room.toAlignedRect());
+  const Shaped& shaped = layOut(std::max<qreal>(0, r.width()));
+  // Text taller than its room QPainter lays out only as far as the room reaches.
+  if (shaped.size.height() > r.height()) return asQLabel();
+
+  QPainter painter(this);
+  drawFrame(&painter);
+  // As QPainter::drawText places the lines: the block by its widest line, each line by itself.
+  const auto across = [&](qreal width) {
+    if (align & Qt::AlignRight) return r.width() - width;
+    if (align & Qt::AlignHCenter) return (r.width() - width) / 2;
+    return qreal(0);
+  };
+  qreal down = 0;
+  if (align & Qt::AlignBottom)
+    down = r.height() - shaped.size.height();
+  else if (align & Qt::AlignVCenter)
+    down = (r.height() - shaped.size.height()) / 2;
+  const QRectF bounds(r.x() + across(shaped.size.width()), r.y() + down, shaped.size.width(),
+                      shaped.size.height());
+  if (!r.contains(bounds)) painter.setClipRect(r, Qt::IntersectClip);
+  painter.setPen(QPen(palette().brush(foregroundRole()), painter.pen().widthF()));
+  const QTextLayout& layout = *shaped.layout;
+  for (int i = 0; i < layout.lineCount(); ++i) {
+    const QTextLine line = layout.lineAt(i);
+    line.draw(&painter, QPointF(r.x() + across(line.horizontalAdvance()), r.y() + down));
+  }
 }
 
 void WrappedLabel::changeEvent(QEvent* event) {

@@ -346,6 +346,9 @@ QFuture<void> showDecisionDialog(AppContext& context, QWidget* origin,
                      });
   }
   if (!options.empty()) options.front().first->setFocus(Qt::OtherFocusReason);
+  // The dim and the card reach the screen in the repaint after the month's changes, not after
+  // all else that waits in the queue meanwhile (the city's next frame among it).
+  QCoreApplication::sendPostedEvents(overlay->window(), QEvent::UpdateRequest);
   return whenClosed(overlay);
 }
 

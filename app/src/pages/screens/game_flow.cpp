@@ -91,6 +91,15 @@ void GameFlow::sessionChanged(const std::optional<GameSession>& previous,
   QMetaObject::invokeMethod(this, &GameFlow::processQueue, Qt::QueuedConnection);
 }
 
+bool GameFlow::dialogComing() const {
+  const auto& session = context_.session().get();
+  if (!session) return false;
+  const GameState& state = *session->state;
+  if (reportPending_) return true;
+  if (state.status == GameStatus::playing) return !state.decisions.empty();
+  return !resultShown_;
+}
+
 void GameFlow::processQueue() {
   if (queueBusy_ || !screen_) return;
   queueBusy_ = true;

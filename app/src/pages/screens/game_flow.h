@@ -64,6 +64,9 @@ class GameFlow : public QObject {
   // failed save is shown and the player stays in the game.
   void exit();
 
+  // Whether a dialog is on its way for the game as it is now (the month's report, a decision,
+  // the level's result): the window beneath it must show the whole month when it comes.
+  bool dialogComing() const;
   bool queueBusy() const { return queueBusy_; }
   bool resultShown() const { return resultShown_; }
   bool exiting() const { return exiting_; }

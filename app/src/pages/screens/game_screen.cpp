@@ -393,7 +393,10 @@ void GameScreen::sessionChanged(const std::optional<GameSession>& previous,
   }
   if (!hasGame_) buildGame();
   flow_->sessionChanged(previous, next);
-  refresh();
+  // A month's end shows in the panels and the bar first, and the city's changed lots in its
+  // frame after: unless a dialog comes over the window, which must show them beneath it.
+  const bool monthEnded = previous && previous->state->month < next->state->month;
+  refresh(monthEnded && !flow_->dialogComing());
 }
 
 void GameScreen::showCity() {
