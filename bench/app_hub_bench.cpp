@@ -111,9 +111,13 @@ void BM_HubFrame_AtRest(benchmark::State& state) {
     QCoreApplication::sendPostedEvents();
   }
   const int steps = state.range(0) == 1 ? 30 : 1;
+  const int splits = late.city().splitRenders();
   for (auto _ : state)
     for (int step = 0; step < steps; ++step)
       restStep(late.city());
+  // How often the still world around what moves was drawn anew, per frame.
+  state.counters["splits"] = benchmark::Counter(double(late.city().splitRenders() - splits) /
+                                                double(state.iterations() * steps));
 }
 BENCHMARK(BM_HubFrame_AtRest)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
