@@ -89,20 +89,37 @@ void BM_HubFrame_Uncached(benchmark::State& state) {
 BENCHMARK(BM_HubFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HubFrame_Uncached)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// One step of the city at rest and the window's repaint of it; apart, so that a profiler can
+// count these alone (callgrind --toggle-collect='*restStep*').
+[[gnu::noinline]] void restStep(HubGame& city) {
+  city.advance(1.0 / 30);
+  QCoreApplication::sendPostedEvents();
+}
+
 // A frame at rest as the window draws it: only around what moved since the frame before, at
-// 30 frames a second, without bursts.
+// 30 frames a second, without bursts. The first two seconds draw each look of what moves for the
+// first time and are left out. arg 0: one frame; 1: a second of them, the same frames in every
+// run (as a profiler needs to compare two builds: --benchmark_min_time=1e-9 runs it once).
 void BM_HubFrame_AtRest(benchmark::State& state) {
   if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
     return state.SkipWithError("the program's application object has no widgets");
   LateCity late(true);
   late.city().show();
   QCoreApplication::processEvents();
-  for (auto _ : state) {
+  for (int step = 0; step < 60; ++step) {
     late.city().advance(1.0 / 30);
     QCoreApplication::sendPostedEvents();
   }
+  const int steps = state.range(0) == 1 ? 30 : 1;
+  const int splits = late.city().splitRenders();
+  for (auto _ : state)
+    for (int step = 0; step < steps; ++step)
+      restStep(late.city());
+  // How often the still world around what moves was drawn anew, per frame.
+  state.counters["splits"] = benchmark::Counter(double(late.city().splitRenders() - splits) /
+                                                double(state.iterations() * steps));
 }
-BENCHMARK(BM_HubFrame_AtRest)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HubFrame_AtRest)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // A frame while the player drags: the labels are placed again every frame.
 void panningFrames(benchmark::State& state, bool cached) {

@@ -6,7 +6,9 @@
 #   bench/real_window_rest.sh PROGRAM LATE_SAVE [seconds] [months played] [WxH]
 # MUSIC=off turns the music off; SOUND=1 opens the market by its key first, which sounds;
 # DIALOG=1 opens the controls' help first, DIALOG=form a fund's Invest form (at 1280x800);
-# RATIO=2 draws at a device pixel ratio of 2 (the screen grows to hold the window). Pin it, e.g.
+# RATIO=2 draws at a device pixel ratio of 2 (the screen grows to hold the window); PERF=DIR
+# records where the game and the X server spend while measured (perf record -g, into DIR/game.data
+# and DIR/xserver.data). Pin it, e.g.
 #   taskset -c 4-5 bench/real_window_rest.sh build/release/runner/morvane \
 #     build/release/bench/morvane_late_save 20 463 1280x800
 # Prints one line: game_% xserver_% wakes/s, then the per-thread table.
@@ -48,9 +50,18 @@ ticks=$(getconf CLK_TCK)
 cpu() { sed 's/.*) //' "/proc/$1/stat" | awk '{print $12 + $13}'; }
 game0=$(cpu "$game")
 x0=$(cpu "$xvfb")
+perfs=()
+if [[ -n ${PERF:-} ]]; then
+  mkdir -p "$PERF"
+  perf record -q ${PERF_GAME_ARGS:--g} -p "$game" -o "$PERF/game.data" -- sleep "$seconds" 2>/dev/null &
+  perfs+=($!)
+  perf record -q -g -p "$xvfb" -o "$PERF/xserver.data" -- sleep "$seconds" 2>/dev/null &
+  perfs+=($!)
+fi
 "$(dirname "$0")/thread_wakes.sh" "$game" "$seconds" >"$out/wakes.txt"
 game1=$(cpu "$game")
 x1=$(cpu "$xvfb")
+for p in "${perfs[@]}"; do wait "$p" || true; done
 awk -v g=$((game1 - game0)) -v x=$((x1 - x0)) -v t="$ticks" -v s="$seconds" \
   -v w="$(awk '$1 == "all" {print $2}' "$out/wakes.txt")" \
   'BEGIN { printf "game_%% %.2f xserver_%% %.2f wakes/s %s\n", 100 * g / t / s, 100 * x / t / s, w }'

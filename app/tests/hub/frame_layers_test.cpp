@@ -50,6 +50,21 @@ TEST(FrameLayers_MergeOverlapping, LeavesDisjointRectanglesCoveringEveryInput) {
   }
 }
 
+TEST(FrameLayers_RegionOf, HoldsJustThePixelsOfTheRectangles) {
+  const std::vector<std::vector<QRect>> cases = {
+      {},
+      {QRect(3, 4, 5, 6)},
+      {QRect(0, 0, 10, 10), QRect(5, 5, 10, 10), QRect(40, 0, 3, 3)},
+      // Overlapping, touching, inside another, empty, and an odd count to halve.
+      {QRect(0, 0, 10, 10), QRect(10, 0, 4, 4), QRect(2, 2, 3, 3), QRect(), QRect(100, 90, 7, 1),
+       QRect(-5, 20, 30, 2), QRect(0, 0, 10, 10)},
+  };
+  for (const std::vector<QRect>& rects : cases) {
+    const QRegion region = regionOf(rects);
+    EXPECT_EQ(region, covered(rects)) << rects.size() << " rectangles";
+  }
+}
+
 TEST(FrameLayers_SnugBoxes, JoinsTouchingRectanglesOnlyWhereTheBoxWastesLittle) {
   struct Case {
     std::string name;

@@ -23,6 +23,13 @@ std::vector<QRect> mergeOverlapping(std::vector<QRect> rects) {
   return rects;
 }
 
+QRegion regionOf(std::span<const QRect> rects) {
+  if (rects.empty()) return {};
+  if (rects.size() == 1) return QRegion(rects.front());
+  const std::size_t half = rects.size() / 2;
+  return regionOf(rects.first(half)).united(regionOf(rects.subspan(half)));
+}
+
 std::vector<QRect> snugBoxes(const QRegion& region) {
   std::vector<QRect> boxes(region.begin(), region.end());
   const auto area = [](const QRect& r) { return qint64(r.width()) * r.height(); };

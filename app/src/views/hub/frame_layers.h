@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QRect>
 #include <QRegion>
+#include <span>
 #include <vector>
 
 namespace morvane {
@@ -12,6 +13,10 @@ namespace morvane {
 // overlap are replaced by their bounding rectangle until none do. Empty ones are dropped.
 // Redrawing each result once, clipped to it, then never draws a pixel twice.
 std::vector<QRect> mergeOverlapping(std::vector<QRect> rects);
+
+// The rectangles as one region, joined in halves: added one by one, each addition rebuilds the
+// whole region grown so far.
+QRegion regionOf(std::span<const QRect> rects);
 
 // Boxes that cover the region, few and snug: rectangles of it that touch or overlap are joined
 // while the box around both covers little more than the two. Boxes may overlap.

@@ -351,10 +351,7 @@ void HubGame::updateMoving(const std::vector<HubMotion>& motions) {
   }
   // Each box on its own: a walker's step beside a cloud draws the walker's box alone, not one
   // around both.
-  QRegion region;
-  for (const QRect& r : dirty)
-    region += r;
-  update(region);
+  update(regionOf(dirty));
 }
 
 void HubGame::updateMoving() {

@@ -68,6 +68,14 @@ QRect inside(const QRect& device, double ratio) {
                       static_cast<int>(std::floor(r.bottom())) - 1));
 }
 
+// Whether two rectangles of positive or no size overlap, as QRectF::intersects tells: inline, as
+// a frame asks it for every thing in the city against every part around what moves.
+bool meet(const QRectF& a, const QRectF& b) {
+  return a.width() > 0 && a.height() > 0 && b.width() > 0 && b.height() > 0 &&
+         a.left() < b.right() && b.left() < a.right() && a.top() < b.bottom() &&
+         b.top() < a.bottom();
+}
+
 QRect devicePixels(const QRectF& view, double ratio) {
   return QRectF(view.x() * ratio, view.y() * ratio, view.width() * ratio, view.height() * ratio)
       .toAlignedRect();
@@ -291,10 +299,11 @@ QRegion HubRenderer::paintCached(QPainter& canvas, const HubFrame& frame, const 
   const QRegion area = region.isEmpty() ? QRegion(view) : region;
   // The still picture only where no part around what moves will cover it whole.
   const std::vector<MovingPart> parts = movingParts(frame, area);
-  QRegion covered;
+  std::vector<QRect> covered;
   for (const MovingPart& part : parts)
-    covered += part.clip.intersected(inside(part.device, ratio));
-  for (const QRect& r : area - covered) {
+    for (const QRect& r : part.clip.intersected(inside(part.device, ratio)))
+      covered.push_back(r);
+  for (const QRect& r : area - regionOf(covered)) {
     // Within one rectangle, so that Qt copies rows instead of compositing spans of the
     // window's clip region.
     canvas.save();
@@ -710,25 +719,34 @@ struct WindowPixels {
   QPoint offset;    // of the view's device pixels
   QRegion allowed;  // in the picture's pixels; empty when all of it
 
-  // Whether the canvas would let all of the device rectangle through.
+  // Whether the canvas would let all of the device rectangle through. A region's rectangles
+  // overlap none of each other, also scaled by a whole ratio: they cover a rectangle when their
+  // parts in it add up to its area, which spares building regions for every part.
   bool takes(const QRect& device, const QRegion& clip, double ratio) const {
-    QRegion through;
-    for (const QRect& r : clip)
-      through += devicePixels(QRectF(r), ratio);
-    if (!(QRegion(device) - through).isEmpty()) return false;
+    const auto covers = [](const QRegion& rects, const QRect& whole, auto&& map) {
+      qint64 covered = 0;
+      for (const QRect& r : rects) {
+        const QRect in = map(r) & whole;
+        covered += qint64(in.width()) * in.height();
+      }
+      return covered == qint64(whole.width()) * whole.height();
+    };
+    if (!covers(clip, device, [ratio](const QRect& r) { return devicePixels(QRectF(r), ratio); }))
+      return false;
     const QRect target = device.translated(offset);
     if (!image->rect().contains(target)) return false;
-    return allowed.isEmpty() || (QRegion(target) - allowed).isEmpty();
+    return allowed.isEmpty() || covers(allowed, target, [](const QRect& r) { return r; });
   }
-  // The device rectangle as an image of its own over the same pixels.
-  QImage part(const QRect& device) const {
-    const QRect target = device.translated(offset);
+  // An image over the same pixels, as opaque: `view` as it is when it already lies over them.
+  QImage& whole(QImage& view) const {
     // Not through bits(), which could copy the canvas's picture away from under its painter.
-    auto* bits = const_cast<uchar*>(image->constBits()) + target.y() * image->bytesPerLine() +
-                 target.x() * 4;
-    QImage part(bits, target.width(), target.height(), image->bytesPerLine(), QImage::Format_RGB32);
-    part.setDevicePixelRatio(image->devicePixelRatio());
-    return part;
+    auto* bits = const_cast<uchar*>(image->constBits());
+    if (view.constBits() != bits || view.size() != image->size() ||
+        view.bytesPerLine() != image->bytesPerLine())
+      view = QImage(bits, image->width(), image->height(), image->bytesPerLine(),
+                    QImage::Format_RGB32);
+    view.setDevicePixelRatio(image->devicePixelRatio());
+    return view;
   }
 };
 
@@ -766,46 +784,70 @@ void HubRenderer::redrawMoving(QPainter& canvas, const HubFrame& frame, const QT
   const std::vector<HubItem>& items = scene_.items();
   // Around everything that moves, the scene again: sky, clouds and the world by depth, so that
   // a mover passes behind what stands in front of it; then the bursts and the labels.
-  std::vector<QRectF> worldBounds(items.size());
+  if (parts.empty()) return;
+  std::vector<QRectF>& worldBounds = partBounds_;
+  worldBounds.resize(items.size());
   for (std::size_t i = 0; i < items.size(); ++i) {
     const std::optional<QRectF> bounds = itemBounds(items[i]);
     worldBounds[i] = bounds ? world.mapRect(*bounds) : QRectF(QPointF(0, 0), QSizeF(frame.size));
   }
-  if (parts.empty()) return;
+  // What reaches any part, in depth order: each part looks through these alone, as most of the
+  // city lies far from anything that moves.
+  partAreas_.clear();
+  for (const MovingPart& part : parts)
+    partAreas_.push_back(logical(part.device, ratio));
+  reaching_.clear();
+  for (std::size_t i = 0; i < items.size(); ++i)
+    if (std::any_of(partAreas_.begin(), partAreas_.end(),
+                    [&bounds = worldBounds[i]](const QRectF& area) { return meet(bounds, area); }))
+      reaching_.push_back(i);
   // Each part is drawn on a scratch picture little larger than the largest part, then copied:
   // Qt rasterises a shape across as many rows as the picture it draws on holds, and shares a
   // fill of many rows out among its threads. One painter serves every part of the frame.
-  // A part the canvas lets through whole is drawn straight into the window's picture, through
-  // an image of just the part's rows, which spares copying it there afterwards.
+  // A part the canvas lets through whole is drawn straight into the window's picture, which
+  // spares copying it there afterwards: through one image over all of the picture's pixels, kept
+  // from frame to frame, and one painter for the frame, as beginning a painter on an image of
+  // its own for each part cost more than drawing most parts.
   const std::optional<WindowPixels> window = windowPixels(canvas, ratio);
-  QSize largest;
-  for (const MovingPart& part : parts)
-    largest = largest.expandedTo(part.device.size());
-  if (scratch_.width() < largest.width() || scratch_.height() < largest.height())
-    scratch_ = QImage(largest.expandedTo(scratch_.size()), QImage::Format_RGB32);
-  scratch_.setDevicePixelRatio(ratio);
-  QPainter p(&scratch_);
+  QPainter direct;
+  // Begun only for a part that is not drawn straight into the window, as few are.
+  QPainter p;
+  const auto scratch = [&]() -> QPainter& {
+    if (p.isActive()) return p;
+    QSize largest;
+    for (const MovingPart& part : parts)
+      largest = largest.expandedTo(part.device.size());
+    if (scratch_.width() < largest.width() || scratch_.height() < largest.height())
+      scratch_ = QImage(largest.expandedTo(scratch_.size()), QImage::Format_RGB32);
+    scratch_.setDevicePixelRatio(ratio);
+    p.begin(&scratch_);
+    return p;
+  };
   for (const auto& [clip, device] : parts) {
     const QRectF area = logical(device, ratio);
     const QRectF drawn = logical(QRect(QPoint(0, 0), device.size()), ratio);
     if (window && window->takes(device, clip, ratio)) {
-      QImage part = window->part(device);
-      QPainter direct(&part);
-      direct.setClipRect(drawn);
-      direct.translate(-area.topLeft());
-      tileView_ = all.translated(-device.topLeft());
+      if (!direct.isActive()) {
+        direct.begin(&window->whole(windowView_));
+        direct.translate(QPointF(window->offset) / ratio);
+      }
+      direct.save();
+      direct.setClipRect(area);
+      tileView_ = all.translated(window->offset);
       redrawPart(direct, frame, world, items, worldBounds, device);
       tileView_ = QRect();
+      direct.restore();
       continue;
     }
-    p.save();
-    p.setClipRect(drawn);
+    QPainter& onScratch = scratch();
+    onScratch.save();
+    onScratch.setClipRect(drawn);
     // A whole number of device pixels, so that what moves lands on the same pixels as ever.
-    p.translate(-area.topLeft());
+    onScratch.translate(-area.topLeft());
     tileView_ = all.translated(-device.topLeft());
-    redrawPart(p, frame, world, items, worldBounds, device);
+    redrawPart(onScratch, frame, world, items, worldBounds, device);
     tileView_ = QRect();
-    p.restore();
+    onScratch.restore();
     for (const QRect& r : clip) {
       canvas.save();
       canvas.setClipRect(r, Qt::IntersectClip);
@@ -826,8 +868,8 @@ void HubRenderer::redrawPart(QPainter& canvas, const HubFrame& frame, const QTra
   std::vector<std::size_t>& still = partStill_;
   moving.clear();
   still.clear();
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    if (!worldBounds[i].intersects(area)) continue;
+  for (const std::size_t i : reaching_) {
+    if (!meet(worldBounds[i], area)) continue;
     (scene_.moves(items[i]) ? moving : still).push_back(i);
   }
   bool inOrder = false;
@@ -884,9 +926,8 @@ void HubRenderer::redrawPart(QPainter& canvas, const HubFrame& frame, const QTra
     canvas.save();
     canvas.setRenderHint(QPainter::Antialiasing);
     canvas.setWorldTransform(world, true);
-    for (std::size_t i = 0; i < items.size(); ++i)
-      if (scene_.moves(items[i]) && worldBounds[i].intersects(area))
-        drawItem(canvas, frame, items[i]);
+    for (const std::size_t i : moving)
+      drawItem(canvas, frame, items[i]);
     canvas.restore();
   } else {
     drawScene(canvas, frame, world, false, area, &items, false, &worldBounds, !ground);
@@ -1049,24 +1090,34 @@ std::optional<QRectF> HubRenderer::itemBounds(const HubItem& item) {
   switch (item.kind) {
     case HubItemKind::building: {
       const HubSceneBuilding& b = scene_.buildings()[item.index];
-      QRectF local;
-      const double width = b.lot.size * layout.tileWidth;
-      if (!scene_.hasMainArt()) {
-        if (!buildings_[item.index].isRecorded()) return std::nullopt;
-        local = buildings_[item.index].picture().bounds();
-      } else {
-        const QString id = scene_.mainArtId(b.building);
-        for (const QString& drawn : {id, id + QStringLiteral("_lights")})
-          if (const QImage* image = scene_.sprite(drawn); image && image->width() > 0) {
-            const double h = image->height() * width / image->width();
-            local |= QRectF(-width / 2, -h, width, h);
-          }
+      // Asked for every building in every frame: found once while the pictures stay as they are.
+      const auto key = std::make_tuple(stillVersion_, recordings(), scene_.hasMainArt());
+      if (buildingExtentsFor_ != key) {
+        buildingExtents_.assign(scene_.buildings().size(), std::nullopt);
+        buildingExtentsFor_ = key;
       }
-      // The highlight's diamond, grown by its scale about the footprint's centre.
-      local |= QRectF(-width * 0.53, -b.lot.size * layout.tileHeight * 1.03, width * 1.06,
-                      b.lot.size * layout.tileHeight * 1.06);
+      std::optional<QRectF>& local = buildingExtents_[item.index];
+      if (!local) {
+        const double width = b.lot.size * layout.tileWidth;
+        QRectF drawn;
+        if (!scene_.hasMainArt()) {
+          if (!buildings_[item.index].isRecorded()) return std::nullopt;
+          drawn = buildings_[item.index].picture().bounds();
+        } else {
+          const QString id = scene_.mainArtId(b.building);
+          for (const QString& art : {id, id + QStringLiteral("_lights")})
+            if (const QImage* image = scene_.sprite(art); image && image->width() > 0) {
+              const double h = image->height() * width / image->width();
+              drawn |= QRectF(-width / 2, -h, width, h);
+            }
+        }
+        // The highlight's diamond, grown by its scale about the footprint's centre.
+        drawn |= QRectF(-width * 0.53, -b.lot.size * layout.tileHeight * 1.03, width * 1.06,
+                        b.lot.size * layout.tileHeight * 1.06);
+        local = drawn;
+      }
       const double s = std::max(b.scale.value, 1.0);
-      return QRectF(local.topLeft() * s, local.bottomRight() * s).translated(b.lot.anchor);
+      return QRectF(local->topLeft() * s, local->bottomRight() * s).translated(b.lot.anchor);
     }
     case HubItemKind::lot: {
       const auto& picture = lots_[item.index];
@@ -1169,8 +1220,9 @@ bool HubRenderer::drawItem(QPainter& canvas, const HubFrame& frame, const HubIte
   return true;
 }
 
+template <typename Step>
 void HubRenderer::drawLook(QPainter& canvas, int id, std::int64_t look, QPointF at,
-                           const QRectF& extents, const std::function<void(QPainter&)>& step) {
+                           const QRectF& extents, const Step& step) {
   const QTransform t = canvas.worldTransform();
   const bool plain = canvas.paintEngine() != nullptr &&
                      canvas.paintEngine()->type() == QPaintEngine::Raster &&

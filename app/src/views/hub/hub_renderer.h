@@ -215,8 +215,10 @@ class HubRenderer {
   // Draws a small thing that moves: `step` draws it about the origin, `extents` is what that
   // covers. On a raster canvas each look is rasterised once and then only copied onto the
   // nearest device pixel; elsewhere it is drawn as it is.
+  // A template: a std::function would hold the caller's captures on the heap at every call.
+  template <typename Step>
   void drawLook(QPainter& canvas, int id, std::int64_t look, QPointF at, const QRectF& extents,
-                const std::function<void(QPainter&)>& step);
+                const Step& step);
   void drawSprite(QPainter& canvas, const QString& id, QPointF at, double width, bool flip = false,
                   bool lights = false);
   const QImage* sky() const;
@@ -239,6 +241,10 @@ class HubRenderer {
   // props, by 2 * index + night. Asked for every step and frame, so looked up by index.
   std::vector<std::optional<QRectF>> moverExtents_;
   std::vector<std::optional<QRectF>> propExtents_;
+  // Of the buildings, unscaled about their anchor, and what of the still world they were found
+  // for: its version, the recordings made, and whether the main art shows.
+  std::vector<std::optional<QRectF>> buildingExtents_;
+  std::optional<std::tuple<int, int, bool>> buildingExtentsFor_;
   // The same for a balloon's drift and a fountain's basin, by (index, night).
   std::map<std::pair<std::size_t, bool>, QRectF> floatExtents_;
   std::map<std::pair<std::size_t, bool>, QRectF> basinExtents_;
@@ -276,6 +282,12 @@ class HubRenderer {
   QImage labelLayer_;    // the labels alone, on transparent pixels
   QRegion labelPixels_;  // where they reach in it
   QImage scratch_;       // where a part around what moves is drawn before it is copied
+  QImage windowView_;    // over the pixels of the window's picture, while it has the same ones
+  // Where each item draws in the view this frame, and which reach any part, kept for their
+  // memory.
+  std::vector<QRectF> partBounds_;
+  std::vector<QRectF> partAreas_;
+  std::vector<std::size_t> reaching_;
   // The moving and the still items in a part, by their place in the depth order.
   std::vector<std::size_t> partMoving_;
   std::vector<std::size_t> partStill_;
