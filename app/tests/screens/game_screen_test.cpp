@@ -595,7 +595,9 @@ TEST_F(GameScreenKeys, AFocusedTabStripChangesTabsAlongItAndLetsTheFocusGoAcross
     QWidget* focus = QApplication::focusWidget();
     EXPECT_EQ(tabs->currentIndex(), 1);
     const std::vector<QWidget*> stops = focusStopsInReadingOrder(tabs->currentWidget());
-    if (c.panelKey == Qt::Key_2) ASSERT_FALSE(stops.empty()) << "the market's shares have controls";
+    if (c.panelKey == Qt::Key_2) {
+      ASSERT_FALSE(stops.empty()) << "the market's shares have controls";
+    }
     // A page without a control keeps the focus on the strip.
     EXPECT_EQ(focus, stops.empty() ? static_cast<QWidget*>(bar) : stops.front())
         << (focus ? focus->metaObject()->className() : "nothing");
