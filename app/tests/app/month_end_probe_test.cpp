@@ -244,10 +244,13 @@ TEST_F(MonthEndProbeTest, TimesAClickThatOpensADialogToTheRepaintThatShowsIt) {
 // A page that takes a while to paint, and times its first paint itself.
 class SlowPage : public QWidget {
  public:
+  using QWidget::QWidget;
   double firstPaintMs = 0;
+  int paints = 0;
 
  protected:
   void paintEvent(QPaintEvent*) override {
+    ++paints;
     QElapsedTimer timer;
     timer.start();
     QPainter p(this);
@@ -276,9 +279,18 @@ TEST_F(MonthEndProbeTest, TimesAButtonToTheRepaintAfterItsClickNotToItsOwnRepain
   button->show();
   button->raise();
   QObject::connect(button, &QPushButton::clicked, stack, [stack] { stack->setCurrentIndex(1); });
+  // Something elsewhere waits to be painted as the button is let go (the city's next frame):
+  // the button's repaint of itself paints it too, before the click has shown anything.
+  auto* elsewhere = new QLabel(QStringLiteral("elsewhere"), root_.get());
+  elsewhere->setGeometry(400, 60, 200, 40);
+  elsewhere->show();
+  elsewhere->raise();
   ASSERT_TRUE(afterQueuedWork());
 
-  QTest::mouseClick(button, Qt::LeftButton);
+  QTest::mousePress(button, Qt::LeftButton);
+  ASSERT_TRUE(afterQueuedWork());
+  elsewhere->update();
+  QTest::mouseRelease(button, Qt::LeftButton);
   ASSERT_TRUE(waitUntil([&] { return slow->firstPaintMs > 0; }));
   ASSERT_TRUE(afterQueuedWork());
   // The next input sends the click's line.
@@ -288,6 +300,57 @@ TEST_F(MonthEndProbeTest, TimesAButtonToTheRepaintAfterItsClickNotToItsOwnRepain
   EXPECT_EQ(lines.front().key, QStringLiteral("click"));
   EXPECT_GE(lines.front().paintMs, slow->firstPaintMs)
       << "the repaint timed is the one that showed the page";
+}
+
+TEST_F(MonthEndProbeTest, TimesADialogsCloseToTheRepaintThatPutsTheWindowBackNotToALaterFrame) {
+  MonthEndProbe probe(context(), [](const MonthEndTiming&) {});
+  // As the city's next frame does, a page repaints a frame after the dialog has gone.
+  auto* page = new SlowPage(root_.get());
+  page->setGeometry(10, 120, 300, 200);
+  page->show();
+  page->raise();
+  OverlayHost* host = OverlayHost::of(root_.get());
+  ASSERT_TRUE(host);
+  for (const bool byEscape : {true, false}) {
+    SCOPED_TRACE(byEscape ? "Escape" : "Cancel");
+    showConfirm(context(), root_.get(), QStringLiteral("Sure?"), {});
+    Overlay* dialog = host->top();
+    ASSERT_TRUE(dialog);
+    const int painted = painted_.paints;
+    ASSERT_TRUE(waitUntil([&] { return painted_.paints > painted; }));
+    ASSERT_TRUE(afterQueuedWork());
+    int paintsBeforeFrame = -1;
+    QObject::connect(dialog, &Overlay::closed, page, [page, &paintsBeforeFrame] {
+      QMetaObject::invokeMethod(
+          page,
+          [page, &paintsBeforeFrame] {
+            paintsBeforeFrame = page->paints;
+            page->update();
+          },
+          Qt::QueuedConnection);
+    });
+    std::vector<std::pair<KeyTiming, int>> lines;  // with the page's paints by then
+    probe.setKeySink([&](const KeyTiming& t) { lines.emplace_back(t, page->paints); });
+
+    if (byEscape) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    } else {
+      auto* cancel = dialog->findChild<QPushButton*>(QStringLiteral("cancel"));
+      ASSERT_TRUE(cancel);
+      QTest::mouseClick(cancel, Qt::LeftButton);
+    }
+    ASSERT_TRUE(waitUntil([&] {
+      return paintsBeforeFrame >= 0 && page->paints > paintsBeforeFrame && !lines.empty();
+    }));
+    EXPECT_EQ(host->top(), nullptr);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines.front().first.key,
+              byEscape ? QString::number(Qt::Key_Escape) : QStringLiteral("click"));
+    EXPECT_EQ(lines.front().second, paintsBeforeFrame)
+        << "timed to the repaint that put the window back, before the page's next frame";
+    EXPECT_GT(lines.front().first.paintMs, 0);
+    EXPECT_LE(lines.front().first.paintMs, lines.front().first.firstPaintMs);
+  }
 }
 
 TEST_F(MonthEndProbeTest, TimesATabFromThePressThatSwitchesItAndNotAgainFromItsRelease) {

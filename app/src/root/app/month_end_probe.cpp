@@ -1,9 +1,11 @@
 #include "app/month_end_probe.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QEvent>
 #include <QFile>
 #include <QKeyEvent>
+#include <QPaintEvent>
 #include <QTabBar>
 #include <QWidget>
 #include <QWindow>
@@ -76,6 +78,16 @@ int dialogsOver(QObject* repainted) {
   if (auto* window = qobject_cast<QWindow*>(repainted)) widget = QWidget::find(window->winId());
   const OverlayHost* host = widget ? OverlayHost::of(widget) : nullptr;
   return host ? host->dialogCount() : 0;
+}
+
+// Where, in the window repainted, the widget an input went to lies: a repaint there alone is the
+// control showing itself pressed or let go. Nothing where it lies in another window.
+QRegion ownArea(const QWidget* target, QObject* repainted) {
+  if (!target) return {};
+  auto* window = qobject_cast<QWidget*>(repainted);
+  if (auto* handle = qobject_cast<QWindow*>(repainted)) window = QWidget::find(handle->winId());
+  if (target->window() != window) return {};
+  return QRect(target->mapTo(window, QPoint()), target->size());
 }
 
 }  // namespace
@@ -161,9 +173,18 @@ void MonthEndProbe::flush() {
 }
 
 void MonthEndProbe::customEvent(QEvent* event) {
-  if (event->type() == InputHandled::type() &&
-      static_cast<const InputHandled*>(event)->serial == keySerial_)
-    keyHandled_ = true;
+  if (event->type() != InputHandled::type() ||
+      static_cast<const InputHandled*>(event)->serial != keySerial_)
+    return;
+  keyHandled_ = true;
+  disconnect(std::exchange(keyReleased_, {}));
+  if (!key_ || !keyShownIn_) return;
+  // A dialog leaves the count of those open once it has closed, after its last repaint: whether
+  // the input opened or closed one is known only now.
+  if (!keyAwaitsDialog_ || dialogsOver(keyShownIn_) != keyDialogs_) {
+    keySink_(*key_);
+    key_.reset();
+  }
 }
 
 double MonthEndProbe::now() const {
@@ -217,6 +238,10 @@ bool MonthEndProbe::eventFilter(QObject* watched, QEvent* event) {
         }
         key_ = KeyTiming{name};
         keyHandled_ = false;
+        keyTarget_ = nullptr;
+        keyShownIn_ = nullptr;
+        keyActing_ = true;
+        disconnect(std::exchange(keyReleased_, {}));
         QCoreApplication::postEvent(this, new InputHandled(++keySerial_), Qt::HighEventPriority);
         keyAwaitsDialog_ = click && !pressActs;
         keyAt_ = lastInput_;
@@ -224,28 +249,53 @@ bool MonthEndProbe::eventFilter(QObject* watched, QEvent* event) {
         keyDialogs_ = dialogsOver(watched);
       }
     }
+    // The event goes on from the window to the widget it is for, and then up to its parents.
+    if (key_ && !keyHandled_ && !keyTarget_ && watched->isWidgetType()) {
+      keyTarget_ = static_cast<QWidget*>(watched);
+      auto* button = qobject_cast<QAbstractButton*>(watched);
+      if (button && keyAwaitsDialog_ && event->type() == QEvent::MouseButtonRelease) {
+        keyActing_ = false;
+        keyReleased_ =
+            connect(button, &QAbstractButton::released, this, [this] { keyActing_ = true; });
+      }
+    }
+    return false;
+  }
+  if (trackPaints_ && event->type() == QEvent::Paint && watched->isWidgetType()) {
+    const auto* widget = static_cast<const QWidget*>(watched);
+    painted_ += static_cast<const QPaintEvent*>(event)->region().translated(
+        widget->mapTo(widget->window(), QPoint()));
     return false;
   }
   const bool keyTimed = key_ && keyHandled_;
-  if (!(open_ || keyTimed) || inRepaint_ || !isWindowRepaint(watched, event)) return false;
+  const bool keyHandling = key_ && !keyHandled_;
+  if (!(open_ || key_) || inRepaint_ || !isWindowRepaint(watched, event)) return false;
   const double start = now();
   if (open_ && open_->firstPaintMs > 0 && start - stepAt_ > kLaterMs) {
     flush();
-    if (!keyTimed) return false;
+    if (!key_) return false;
   }
   // The repaint runs here, inside the filter, so that its end can be timed.
   inRepaint_ = true;
+  trackPaints_ = keyHandling;
+  painted_ = QRegion();
   QCoreApplication::sendEvent(watched, event);
+  trackPaints_ = false;
   inRepaint_ = false;
   const double end = now();
+  const auto timeKey = [&] {
+    key_->firstPaintMs = end - keyAt_;
+    key_->paintMs = end - start;
+    if (const double cpu = threadCpu(); cpu >= 0 && keyAtCpu_ >= 0)
+      key_->firstPaintCpuMs = cpu - keyAtCpu_;
+  };
+  if (keyHandling && keyActing_ && !(painted_ - ownArea(keyTarget_, watched)).isEmpty()) {
+    timeKey();
+    keyShownIn_ = watched;
+  }
   if (keyTimed) {
     const bool dialogChanged = dialogsOver(watched) != keyDialogs_;
-    if (key_->firstPaintMs <= 0 || dialogChanged) {
-      key_->firstPaintMs = end - keyAt_;
-      key_->paintMs = end - start;
-      if (const double cpu = threadCpu(); cpu >= 0 && keyAtCpu_ >= 0)
-        key_->firstPaintCpuMs = cpu - keyAtCpu_;
-    }
+    if (key_->firstPaintMs <= 0 || dialogChanged) timeKey();
     // The button's own repaint may come before the dialog its click opens or closes: a click
     // is timed to the repaint that shows the dialog, if one comes within the window.
     if (!keyAwaitsDialog_ || dialogChanged || end - keyAt_ >= kWindowMs) {

@@ -2,12 +2,16 @@
 
 #include <QElapsedTimer>
 #include <QObject>
+#include <QPointer>
+#include <QRegion>
 #include <QString>
 #include <cstdint>
 #include <functional>
 #include <optional>
 
 #include "base/observable.h"
+
+class QWidget;
 
 namespace morvane {
 
@@ -34,8 +38,10 @@ struct MonthEndTiming {
 // One key press or click, from the input to the end of the first repaint of a window after it;
 // for a click that opens or closes a dialog, to the repaint that shows that. A click counts from
 // the release of the button, or from its press on a control that acts then (a tab). A repaint
-// made while the input is still being handled (a button repaints itself at once as it is let go,
-// before its click acts) shows only part of what it does: the timing waits for the next.
+// made while the input is still being handled shows what it does when it paints beyond the
+// control the input went to (a dialog closing puts the window back at once): the timing goes to
+// the last such repaint. A button's repaint of itself alone (as it is let go, before its click
+// acts) shows only part of it: the timing waits for the repaint after the input.
 struct KeyTiming {
   QString key;              // the key's text, its code where it has none, or "click"
   double firstPaintMs = 0;  // until that repaint had finished
@@ -94,6 +100,17 @@ class MonthEndProbe final : public QObject {
   // Which input the key's line is for, and whether that input has been handled through.
   int keySerial_ = 0;
   bool keyHandled_ = true;
+  // The widget the input went to first, and the window a repaint made while handling it showed
+  // more than that widget in, if one did.
+  QPointer<QWidget> keyTarget_;
+  // A button let go repaints itself, and whatever else waits to be painted, before it acts: what
+  // it does is shown only by repaints after it says it was released.
+  bool keyActing_ = true;
+  QMetaObject::Connection keyReleased_;
+  QPointer<QObject> keyShownIn_;
+  // Where the widgets painted in the repaint being run, in its window; tracked only then.
+  QRegion painted_;
+  bool trackPaints_ = false;
   // The last button press was timed as the click, so its release starts nothing.
   bool pressTimed_ = false;
   Subscription steps_;
