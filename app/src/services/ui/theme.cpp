@@ -360,7 +360,9 @@ QString buildStyleSheet(const Theme& t) {
           u"selection-background-color: "_s + css(withOpacity(t.primary, 0.16)),
           u"selection-color: "_s + css(t.onSurface)});
 
-  const QString chip = u"*[role=\"chip\"]"_s;
+  // Chips are push buttons: a rule that names the class is matched against buttons alone, not
+  // against every widget the sheet styles.
+  const QString chip = u"QPushButton[role=\"chip\"]"_s;
   s.rule(chip,
          {u"background-color: transparent"_s, colour(t.onSurfaceVariant),
           u"border: "_s + s.len(1) + u" solid "_s + css(t.outline),
