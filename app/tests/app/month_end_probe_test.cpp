@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -13,6 +14,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -351,6 +353,54 @@ TEST_F(MonthEndProbeTest, TimesADialogsCloseToTheRepaintThatPutsTheWindowBackNot
     EXPECT_GT(lines.front().first.paintMs, 0);
     EXPECT_LE(lines.front().first.paintMs, lines.front().first.firstPaintMs);
   }
+}
+
+// Runs its work when a given key reaches the widget it watches, and takes the key.
+class OnKey : public QObject {
+ public:
+  OnKey(Qt::Key key, std::function<void()> work) : key_(key), work_(std::move(work)) {}
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress || static_cast<QKeyEvent*>(event)->key() != key_)
+      return false;
+    work_();
+    return true;
+  }
+
+ private:
+  Qt::Key key_;
+  std::function<void()> work_;
+};
+
+TEST_F(MonthEndProbeTest, TimesAKeyThatOpensADialogToItsPaintNotToThePaintsBeneathItBefore) {
+  MonthEndProbe probe(context(), [](const MonthEndTiming&) {});
+  OverlayPaintCounter overlayPaints;
+  std::vector<int> shown;  // the dialog's paints as each line went out
+  probe.setKeySink([&](const KeyTiming&) { shown.push_back(overlayPaints.paints); });
+  auto* page = new SlowPage(root_.get());
+  page->setGeometry(10, 120, 300, 200);
+  page->show();
+  page->raise();
+  ASSERT_TRUE(afterQueuedWork());
+  // As the help opens: at once, over the window as it is on screen, so what waits to be painted
+  // beneath it is painted first, while the key is still being handled.
+  OnKey opener(Qt::Key_F14, [&] {
+    page->repaint();
+    showConfirm(context(), root_.get(), QStringLiteral("Sure?"), {});
+  });
+  auto* end = root_->findChild<QWidget*>(QStringLiteral("endMonth"));
+  ASSERT_TRUE(end);
+  end->setFocus(Qt::OtherFocusReason);
+  end->installEventFilter(&opener);
+  const int pagePaints = page->paints;
+
+  QTest::keyClick(end, Qt::Key_F14);
+  ASSERT_TRUE(waitUntil([&] { return !shown.empty(); }));
+  end->removeEventFilter(&opener);
+  ASSERT_GT(page->paints, pagePaints);
+  EXPECT_GT(shown.front(), 0) << "timed to the repaint that showed the dialog";
+  OverlayHost* host = OverlayHost::of(root_.get());
+  ASSERT_TRUE(host && host->top());
+  host->top()->close();
 }
 
 TEST_F(MonthEndProbeTest, TimesATabFromThePressThatSwitchesItAndNotAgainFromItsRelease) {

@@ -70,23 +70,36 @@ bool isModifier(int key) {
          key == Qt::Key_AltGr || key == Qt::Key_Meta;
 }
 
+// The widget of the window being repainted. Found through its handle: a walk through the top
+// levels visits every widget of the game, and this runs with each key and each repaint that is
+// timed.
+QWidget* windowOf(QObject* repainted) {
+  if (auto* window = qobject_cast<QWindow*>(repainted)) return QWidget::find(window->winId());
+  return qobject_cast<QWidget*>(repainted);
+}
+
 // The dialogs open over the window being repainted.
 int dialogsOver(QObject* repainted) {
-  auto* widget = qobject_cast<QWidget*>(repainted);
-  // Found through its handle: a walk through the top levels visits every widget of the game,
-  // and this runs with each key and each repaint that is timed.
-  if (auto* window = qobject_cast<QWindow*>(repainted)) widget = QWidget::find(window->winId());
+  QWidget* widget = windowOf(repainted);
   const OverlayHost* host = widget ? OverlayHost::of(widget) : nullptr;
   return host ? host->dialogCount() : 0;
+}
+
+// The layers that dim the window (dialogs, the help) shown over it.
+int layersOver(QObject* repainted) {
+  QWidget* window = windowOf(repainted);
+  if (!window) return 0;
+  int shown = 0;
+  for (QObject* child : window->children())
+    if (auto* layer = qobject_cast<ScrimLayer*>(child); layer && layer->isVisible()) ++shown;
+  return shown;
 }
 
 // Where, in the window repainted, the widget an input went to lies: a repaint there alone is the
 // control showing itself pressed or let go. Nothing where it lies in another window.
 QRegion ownArea(const QWidget* target, QObject* repainted) {
-  if (!target) return {};
-  auto* window = qobject_cast<QWidget*>(repainted);
-  if (auto* handle = qobject_cast<QWindow*>(repainted)) window = QWidget::find(handle->winId());
-  if (target->window() != window) return {};
+  QWidget* window = windowOf(repainted);
+  if (!target || target->window() != window) return {};
   return QRect(target->mapTo(window, QPoint()), target->size());
 }
 
@@ -179,6 +192,12 @@ void MonthEndProbe::customEvent(QEvent* event) {
   keyHandled_ = true;
   disconnect(std::exchange(keyReleased_, {}));
   if (!key_ || !keyShownIn_) return;
+  if (layersOver(keyShownIn_) != keyShownLayers_) {
+    // A layer showed after that repaint, which painted only what waited beneath it.
+    key_->firstPaintMs = 0;
+    keyShownIn_ = nullptr;
+    return;
+  }
   // A dialog leaves the count of those open once it has closed, after its last repaint: whether
   // the input opened or closed one is known only now.
   if (!keyAwaitsDialog_ || dialogsOver(keyShownIn_) != keyDialogs_) {
@@ -292,6 +311,7 @@ bool MonthEndProbe::eventFilter(QObject* watched, QEvent* event) {
   if (keyHandling && keyActing_ && !(painted_ - ownArea(keyTarget_, watched)).isEmpty()) {
     timeKey();
     keyShownIn_ = watched;
+    keyShownLayers_ = layersOver(watched);
   }
   if (keyTimed) {
     const bool dialogChanged = dialogsOver(watched) != keyDialogs_;

@@ -40,8 +40,9 @@ struct MonthEndTiming {
 // the release of the button, or from its press on a control that acts then (a tab). A repaint
 // made while the input is still being handled shows what it does when it paints beyond the
 // control the input went to (a dialog closing puts the window back at once): the timing goes to
-// the last such repaint. A button's repaint of itself alone (as it is let go, before its click
-// acts) shows only part of it: the timing waits for the repaint after the input.
+// the last such repaint, unless a dialog or the help showed after it. A button's repaint of itself
+// alone (as it is let go, before its click acts) shows only part of it: the timing waits for the
+// repaint after the input.
 struct KeyTiming {
   QString key;              // the key's text, its code where it has none, or "click"
   double firstPaintMs = 0;  // until that repaint had finished
@@ -108,6 +109,9 @@ class MonthEndProbe final : public QObject {
   bool keyActing_ = true;
   QMetaObject::Connection keyReleased_;
   QPointer<QObject> keyShownIn_;
+  // The layers shown over the window in that repaint: one that showed after it, as the input
+  // was handled, shows in a later one.
+  int keyShownLayers_ = 0;
   // Where the widgets painted in the repaint being run, in its window; tracked only then.
   QRegion painted_;
   bool trackPaints_ = false;
