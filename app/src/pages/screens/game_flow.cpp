@@ -121,7 +121,6 @@ void GameFlow::lookAhead() {
   if (state != lookedFrom_) {
     lookedFrom_ = state;
     foreseen_.reset();
-    foreseenMade_ = false;
     const GameEngine& engine = context_.engine();
     if (state->status != GameStatus::playing || !engine.endTurnBlockers(*state).empty()) return;
     // The engine changes nothing in the state it is given: the month's end is played out on the
@@ -137,10 +136,8 @@ void GameFlow::lookAhead() {
     if (foreseen_) ahead_->restart(kLookAheadStepMs);
     return;
   }
-  if (foreseen_ && !foreseenMade_) {
-    foreseenMade_ = true;
-    dialogs_.prepareDecision(screen_, *foreseen_);
-  }
+  // Made again when the one made was shown or dropped meanwhile.
+  if (foreseen_) dialogs_.prepareDecision(screen_, *foreseen_);
 }
 
 bool GameFlow::dialogComing() const {

@@ -73,9 +73,6 @@ class GameFlow : public QObject {
   bool dialogComing() const;
   bool queueBusy() const { return queueBusy_; }
   bool resultShown() const { return resultShown_; }
-  // The decision the month's end will bring as the game stands now, once the flow has looked
-  // ahead at rest: none when it brings none (or has not been looked at yet).
-  const std::optional<PendingDecision>& foreseen() const { return foreseen_; }
   bool exiting() const { return exiting_; }
   Overlay* menu() const { return menu_; }
 
@@ -104,7 +101,6 @@ class GameFlow : public QObject {
   // The state the flow last looked ahead from, and what it found.
   std::shared_ptr<const GameState> lookedFrom_;
   std::optional<PendingDecision> foreseen_;
-  bool foreseenMade_ = false;
 };
 
 // Keeps the running game safe while the app is put away: when its window is minimised or the
