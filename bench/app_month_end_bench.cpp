@@ -1,9 +1,9 @@
 // The month ends a player waits longest for, from the end-month button to the repainted window:
 // one that brings a decision (the engine's turn, every part of the screen that follows the
-// game, the decision's dialog and the window repainted under its dim), and one with the news
-// panel open (a new paper every month). On the shared late game (month 200, thousands of lots,
-// 240 reports) in a 1280 × 800 window (the side pane) and an 800 × 450 one (the rail). A frame
-// at 60 Hz lasts 16.7 ms.
+// game, the decision's dialog and the window repainted under its dim) at once or after a rest,
+// and one with the news panel open (a new paper every month). On the shared late game (month 200,
+// thousands of lots, 240 reports) in a 1280 × 800 window (the side pane) and an 800 × 450 one (the
+// rail). A frame at 60 Hz lasts 16.7 ms.
 //   build/release/bench/morvane_app_bench --benchmark_filter=MonthEnd
 // Under callgrind, --instr-atstart=no counts the timed spans alone.
 #include <benchmark/benchmark.h>
@@ -66,7 +66,9 @@ std::shared_ptr<const GameState> gameBeforeADecision(AppContext& context) {
 // and the screen's watchers), then the work it queued (queued_ms: the decision's dialog among
 // it, and Qt's paints of what is dirty, the dialog shown over the window included). cpu_ms is
 // the thread's processor time in it; dialogs the dialogs open after it (1 when the decision came).
-void monthEnd(benchmark::State& state, bool decision) {
+// rest: the player rests half a second before each month's end, so the game makes ready what it
+// makes ahead (the decision's dialog among it).
+void monthEnd(benchmark::State& state, bool decision, bool rest = false) {
   if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
     return state.SkipWithError("the program's application object has no widgets");
   const QSize size = kSizes[state.range(0)];
@@ -87,6 +89,7 @@ void monthEnd(benchmark::State& state, bool decision) {
     bench::closeOverlays(screen);
     screen.reset();
     screen.frame();
+    if (rest) bench::settle(500);
     QAbstractButton* end = screen.control("endMonth");
     if (!end || !end->isEnabled()) return state.SkipWithError("the month cannot end");
     state.ResumeTiming();
@@ -122,6 +125,15 @@ void BM_MonthEnd_Decision(benchmark::State& state) {
   monthEnd(state, true);
 }
 BENCHMARK(BM_MonthEnd_Decision)
+    ->DenseRange(0, 1)
+    ->Iterations(15)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+void BM_MonthEnd_DecisionAtRest(benchmark::State& state) {
+  monthEnd(state, true, true);
+}
+BENCHMARK(BM_MonthEnd_DecisionAtRest)
     ->DenseRange(0, 1)
     ->Iterations(15)
     ->Unit(benchmark::kMillisecond)

@@ -137,6 +137,35 @@ TEST_F(PictureCache_Replay, ReplayMatchesDirectDrawingAtEveryZoom) {
   }
 }
 
+TEST(PictureCache_Tiles, KeepEveryDrawnPixelWhereverItLiesInItsTile) {
+  // Lone pixels at a tile's corners and edges, and rows whose drawn pixels reach further left,
+  // then right, then left again than those above them; tiles of an odd size put rows at odd
+  // addresses and leave a few pixels past the last whole group read at once.
+  for (const int side : {13, 16}) {
+    const int t = side;
+    const QPoint specks[] = {
+        {0, 0},         {t - 1, 0},         {0, t - 1},         {t - 1, t - 1},
+        {t, t},         {2 * t - 1, t + 2}, {t + 3, 2 * t - 1}, {2 * t + 6, 1},
+        {2 * t + 3, 4}, {3 * t - 2, 7},     {2 * t, 9},         {3 * t - 1, 11}};
+    const auto drawSpecks = [&](QPainter& canvas) {
+      for (const QPoint& speck : specks)
+        canvas.fillRect(QRect(speck, QSize(1, 1)), QColor(200, 30, 40));
+    };
+    RecordedPicture picture(side);
+    picture.record(drawSpecks);
+    const auto view = [&](bool replayed) {
+      QImage image(4 * t, 3 * t, QImage::Format_ARGB32_Premultiplied);
+      image.fill(Qt::white);
+      QPainter canvas(&image);
+      replayed ? (void)picture.draw(canvas) : drawSpecks(canvas);
+      return image;
+    };
+    const QImage direct = view(false);
+    EXPECT_EQ(differingPixels(view(true), direct), 0) << "tiles of " << side;
+    EXPECT_EQ(differingPixels(view(true), direct), 0) << "tiles of " << side << ", kept";
+  }
+}
+
 TEST_F(PictureCache_Replay, TilesAreRasterisedOncePerScaleAndReusedWhilePanning) {
   RecordedPicture picture;
   picture.record([&](QPainter& canvas) { drawMarket(canvas); });

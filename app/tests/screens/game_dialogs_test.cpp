@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
@@ -170,6 +171,70 @@ TEST_F(GameDialogsTest, DecisionIsOnScreenBeforeTheQueueRunsOn) {
   showDecisionDialog(context(), &root_, decision);
   qApp->removeEventFilter(&painted);
   EXPECT_GT(painted.count, 0) << "the dialog waited for the queue to be painted";
+}
+
+TEST_F(GameDialogsTest, ADecisionMadeAheadOpensAsMadeOnlyWhileItStillFits) {
+  const PendingDecision decision = pendingFor("side_gig");
+  QWidget* focusBefore = QApplication::focusWidget();
+  ASSERT_TRUE(prepareDecisionDialog(context(), &root_, decision));
+  EXPECT_FALSE(prepareDecisionDialog(context(), &root_, decision)) << "the one made serves";
+  auto* made = root_.findChild<Overlay*>();
+  ASSERT_TRUE(made);
+  EXPECT_FALSE(made->isVisible());
+  EXPECT_EQ(host_->depth(), 0) << "made ahead is not open: it covers nothing, takes no key";
+  EXPECT_EQ(QApplication::focusWidget(), focusBefore);
+
+  QFuture<void> closed = showDecisionDialog(context(), &root_, decision);
+  EXPECT_EQ(host_->top(), made);
+  EXPECT_TRUE(made->isVisible());
+  EXPECT_EQ(root_.findChildren<Overlay*>().size(), 1);
+  const EventDef& event = context().catalog().events.at("side_gig");
+  EXPECT_EQ(find<QLabel>(QStringLiteral("decision.title"))->text(),
+            qs(context().resolve(event.title)));
+  EXPECT_EQ(QApplication::focusWidget(), find<QPushButton>(QStringLiteral("option:accept")));
+  // Its options answer the decision as those of one made as it comes.
+  press(QStringLiteral("option:accept"));
+  EXPECT_TRUE(waitUntil([&] { return closed.isFinished(); }, 1000));
+  EXPECT_TRUE(state().decisions.empty());
+
+  // Made for another decision, or under a theme or a language that has changed since: what
+  // opens is made anew for the decision that comes, and the one made ahead goes.
+  struct Case {
+    const char* name;
+    std::function<void()> meanwhile;
+    bool sameDecision;
+  };
+  const Case cases[] = {
+      {"another decision", [] {}, false},
+      {"another theme", [&] { context().settings().setThemeMode(ThemeMode::dark); }, true},
+      {"another language", [&] { context().settings().setLanguage("de"); }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const PendingDecision first = pendingFor("side_gig");
+    ASSERT_TRUE(prepareDecisionDialog(context(), &root_, first));
+    QPointer<Overlay> ahead = root_.findChild<Overlay*>();
+    c.meanwhile();
+    QCoreApplication::processEvents();
+    const PendingDecision coming = c.sameDecision ? first : pendingFor("vacation");
+    QFuture<void> shown = showDecisionDialog(context(), &root_, coming);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(ahead);
+    ASSERT_EQ(root_.findChildren<Overlay*>().size(), 1);
+    ASSERT_TRUE(host_->top());
+    EXPECT_TRUE(host_->top()->isVisible());
+    for (const DecisionOption& option : coming.options)
+      EXPECT_TRUE(find(QStringLiteral("option:") + qs(option.id))) << option.id;
+    host_->top()->close();
+    EXPECT_TRUE(waitUntil([&] { return shown.isFinished(); }, 1000));
+  }
+  // Forgotten, nothing of it is left.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  ASSERT_EQ(root_.findChild<Overlay*>(), nullptr);
+  ASSERT_TRUE(prepareDecisionDialog(context(), &root_, pendingFor("side_gig")));
+  ASSERT_NE(root_.findChild<Overlay*>(), nullptr);
+  dropPreparedDecision(&root_);
+  EXPECT_EQ(root_.findChild<Overlay*>(), nullptr);
 }
 
 TEST_F(GameDialogsTest, DecisionShowsItsAmountWithoutDecimals) {

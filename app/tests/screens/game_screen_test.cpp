@@ -19,7 +19,9 @@
 #include <QWheelEvent>
 
 #include "app_localizations.h"
+#include "commands/commands.h"
 #include "context/app_context.h"
+#include "engine/engine.h"
 #include "hub/hub_game.h"
 #include "input/game_action.h"
 #include "input/game_action_dispatcher.h"
@@ -707,6 +709,67 @@ TEST_F(GameScreenAtRest, AMonthEndShowsTheCityAFrameLaterUnlessADialogComesOverT
     context().session().state().set(session);
     settle();
   }
+}
+
+TEST_F(GameScreenAtRest, AtRestTheDecisionTheMonthWillBringIsMadeReadyAndTheGameGoesOnTheSame) {
+  context().settings().setAutoReport(false);
+  // Games of the level's start whose month's end brings a decision, and none.
+  const GameEngine& engine = context().engine();
+  const GameSession started = *context().session().get();
+  std::shared_ptr<const GameState> deciding, quiet;
+  for (std::int64_t seed = 1; seed <= 500 && !(deciding && quiet); ++seed) {
+    auto tried = std::make_shared<GameState>(*started.state);
+    tried->seed = seed;
+    const CommandResult ended = engine.apply(tried, Command(kPlayerId, EndTurn{}));
+    ASSERT_TRUE(ended.accepted());
+    (ended.state->decisions.empty() ? quiet : deciding) = tried;
+  }
+  ASSERT_TRUE(deciding && quiet) << "no seed of the first 500 brings a decision, or all do";
+  const PendingDecision coming =
+      engine.apply(deciding, Command(kPlayerId, EndTurn{})).state->decisions.front();
+
+  std::vector<PendingDecision> prepared, shown;
+  GameDialogs dialogs = quietDialogs();
+  dialogs.decision = [&](QWidget*, const PendingDecision& decision) {
+    shown.push_back(decision);
+    return QtFuture::makeReadyFuture();
+  };
+  dialogs.prepareDecision = [&](QWidget*, const PendingDecision& decision) {
+    prepared.push_back(decision);
+  };
+  const auto play = [&](std::shared_ptr<const GameState> state) {
+    context().session().state().set(GameSession{started.slotId, std::move(state), {}});
+    settle();
+  };
+  const auto rest = [&] {
+    for (int step = 0; step < 50; ++step) {
+      clock->advance(40);
+      settle();
+    }
+  };
+  play(quiet);
+  open(QSize(1280, 800), dialogs);
+  rest();
+  EXPECT_TRUE(prepared.empty()) << "a month's end without a decision makes nothing ahead";
+
+  play(deciding);
+  EXPECT_TRUE(prepared.empty()) << "only once the game rests";
+  rest();
+  ASSERT_EQ(prepared.size(), 1u);
+  EXPECT_EQ(prepared.front(), coming);
+  rest();
+  EXPECT_EQ(prepared.size(), 1u) << "made once while the game stays as it is";
+
+  // The month's end brings that decision, and the game is the one the month gives without
+  // looking ahead.
+  const Json expected = engine.apply(deciding, Command(kPlayerId, EndTurn{})).state->toJson();
+  press(Qt::Key_N);
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown.front(), coming);
+  EXPECT_EQ(context().session().get()->state->toJson(), expected);
+  // With the decision still waiting, the month cannot end: nothing is made ahead.
+  rest();
+  EXPECT_EQ(prepared.size(), 1u);
 }
 
 TEST_F(GameScreenAtRest, TheHelpIsReadyFirstAndTheCityBesideThePaneAgainAfterTheCameraMoves) {

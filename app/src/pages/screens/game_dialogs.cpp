@@ -272,20 +272,35 @@ std::vector<const LevelDef*> nextLevels(const Catalog& catalog, const LevelDef& 
 
 // --- Decision -------------------------------------------------------------------------------
 
-QFuture<void> showDecisionDialog(AppContext& context, QWidget* origin,
-                                 const PendingDecision& decision) {
-  QPointer<OverlayHost> host = overlayHostFor(origin);
-  if (!host) {
-    qWarning("No overlay layer for the decision \"%s\"", decision.id.c_str());
-    return finished();
-  }
+namespace {
+
+// What a decision's dialog is made with: a dialog made ahead is shown only when all of it is
+// still as it was made.
+struct DecisionLook {
+  PendingDecision decision;
+  std::shared_ptr<const Theme> theme;
+  std::shared_ptr<const AppLocalizations> texts;
+  std::string language;
+  QString amount;  // in the money format
+
+  bool operator==(const DecisionLook&) const = default;
+};
+
+DecisionLook lookOf(AppContext& context, const PendingDecision& decision) {
+  return {decision, context.theme().get(), context.l10n().get(), context.language().get(),
+          qs(context.moneyFormat().get().format(decision.amount, false))};
+}
+
+// The dialog for a decision, on its card, its answers wired: hidden and not yet open when made
+// ahead, else open over the window. Its first option is the one to focus.
+Overlay* makeDecisionDialog(AppContext& context, OverlayHost& host, const PendingDecision& decision,
+                            bool ahead, QPointer<QWidget>* first) {
   const Theme& theme = *context.theme().get();
   const AppLocalizations& texts = context.texts();
   const MoneyFormat format = context.moneyFormat().get();
   // A save made under other content may name an event this catalog lacks: the choice is still
   // shown, without the event's words and picture.
   const EventDef* event = context.catalog().events.find(decision.eventId);
-  context.audio().play(Sfx::decision);
 
   // Each part is made where it stays, the body on the card: a part moved after it is made is
   // restyled, all it holds with it.
@@ -337,19 +352,97 @@ QFuture<void> showDecisionDialog(AppContext& context, QWidget* origin,
 
   // The month's changes are painted first, undimmed, and the dialog comes over the window as it
   // then shows: the pages beneath are not painted again under its dim.
-  Overlay* overlay = host->openDialog(make, false, true);
+  Overlay* overlay = ahead ? host.prepareDialog(make, false) : host.openDialog(make, false, true);
+  QPointer<OverlayHost> hostLater = &host;
   const std::string decisionId = decision.id;
   for (const auto& [button, option] : options) {
     QObject::connect(button, &QPushButton::clicked, overlay,
-                     [&context, host, overlay, decisionId, option = option] {
-                       answer(context, host, overlay, decisionId, option);
+                     [&context, hostLater, overlay, decisionId, option = option] {
+                       answer(context, hostLater, overlay, decisionId, option);
                      });
   }
-  if (!options.empty()) options.front().first->setFocus(Qt::OtherFocusReason);
+  *first = options.empty() ? nullptr : options.front().first;
+  return overlay;
+}
+
+// A decision's dialog made ahead, kept hidden in its window until its decision comes, until
+// another takes its place, or until the widget it was made for goes.
+class PreparedDecision final : public QObject {
+ public:
+  PreparedDecision(QWidget* origin, DecisionLook look, Overlay* overlay, QWidget* first)
+      : QObject(origin), look_(std::move(look)), overlay_(overlay), first_(first) {}
+  ~PreparedDecision() override {
+    if (overlay_ && !overlay_->isVisible()) delete overlay_;
+  }
+
+  // The one made for the widget, if any.
+  static PreparedDecision* of(QWidget* origin) {
+    // Found by its type alone, which Qt's own look-up does not know of.
+    for (QObject* child : origin->children())
+      if (auto* prepared = dynamic_cast<PreparedDecision*>(child)) return prepared;
+    return nullptr;
+  }
+
+  const DecisionLook& look() const { return look_; }
+  bool usable() const { return overlay_ && !overlay_->isVisible() && !overlay_->isClosing(); }
+  // Hands the dialog over to be shown, and its first option.
+  std::pair<Overlay*, QWidget*> take() {
+    const std::pair<Overlay*, QWidget*> taken(overlay_.data(), first_.data());
+    overlay_ = nullptr;
+    return taken;
+  }
+
+ private:
+  DecisionLook look_;
+  QPointer<Overlay> overlay_;
+  QPointer<QWidget> first_;
+};
+
+}  // namespace
+
+QFuture<void> showDecisionDialog(AppContext& context, QWidget* origin,
+                                 const PendingDecision& decision) {
+  QPointer<OverlayHost> host = overlayHostFor(origin);
+  if (!host) {
+    qWarning("No overlay layer for the decision \"%s\"", decision.id.c_str());
+    return finished();
+  }
+  context.audio().play(Sfx::decision);
+  QPointer<QWidget> first;
+  Overlay* overlay = nullptr;
+  PreparedDecision* prepared = PreparedDecision::of(origin);
+  if (prepared && prepared->usable() && prepared->look() == lookOf(context, decision)) {
+    const auto [made, focus] = prepared->take();
+    delete prepared;
+    overlay = made;
+    first = focus;
+    host->showPrepared(overlay, true);
+  } else {
+    delete prepared;
+    overlay = makeDecisionDialog(context, *host, decision, false, &first);
+  }
+  if (first) first->setFocus(Qt::OtherFocusReason);
   // The dim and the card reach the screen in the repaint after the month's changes, not after
   // all else that waits in the queue meanwhile (the city's next frame among it).
   QCoreApplication::sendPostedEvents(overlay->window(), QEvent::UpdateRequest);
   return whenClosed(overlay);
+}
+
+bool prepareDecisionDialog(AppContext& context, QWidget* origin, const PendingDecision& decision) {
+  OverlayHost* host = overlayHostFor(origin);
+  if (!host) return false;
+  DecisionLook look = lookOf(context, decision);
+  PreparedDecision* prepared = PreparedDecision::of(origin);
+  if (prepared && prepared->usable() && prepared->look() == look) return false;
+  delete prepared;
+  QPointer<QWidget> first;
+  Overlay* overlay = makeDecisionDialog(context, *host, decision, true, &first);
+  new PreparedDecision(origin, std::move(look), overlay, first);
+  return true;
+}
+
+void dropPreparedDecision(QWidget* origin) {
+  delete PreparedDecision::of(origin);
 }
 
 // --- Month report ---------------------------------------------------------------------------

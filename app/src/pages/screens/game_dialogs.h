@@ -23,6 +23,13 @@ class AppContext;
 // in a running game, else closes it, so the queue never reopens it over and over.
 QFuture<void> showDecisionDialog(AppContext& context, QWidget* origin,
                                  const PendingDecision& decision);
+// Makes the decision's dialog ahead, hidden in origin's window, for a month end that will bring
+// that decision: showDecisionDialog from the same origin then shows it as made, unless the
+// decision, the theme, the language or the money format differ by then. One is kept per origin,
+// and goes with it; false when the one kept already serves, or the window has no overlay layer.
+bool prepareDecisionDialog(AppContext& context, QWidget* origin, const PendingDecision& decision);
+// Forgets the dialog made ahead for origin, if any.
+void dropPreparedDecision(QWidget* origin);
 
 // The latest month report in a bottom sheet with Done (key "reportDone"); a tap outside or
 // Escape closes it too.

@@ -9,8 +9,10 @@
 #include <QWindowStateChangeEvent>
 
 #include "app_localizations.h"
+#include "commands/commands.h"
 #include "content/catalog.h"
 #include "context/app_context.h"
+#include "engine/engine.h"
 #include "input/intents.h"
 #include "platform/futures.h"
 #include "state/settings.h"
@@ -29,6 +31,11 @@ namespace morvane {
 namespace {
 
 enum MenuChoice { none = 0, resume, controls, settings, leave };
+
+// How long the game rests before the flow looks at the month's end ahead, and between its steps:
+// long enough for the month's changes and the city's frames to have passed.
+constexpr int kLookAheadMs = 400;
+constexpr int kLookAheadStepMs = 40;
 
 }  // namespace
 
@@ -49,6 +56,9 @@ GameDialogs GameDialogs::standard(AppContext& context) {
   };
   dialogs.levelResult = [&context](QWidget* origin) {
     return showLevelResultDialog(context, origin);
+  };
+  dialogs.prepareDecision = [&context](QWidget* origin, const PendingDecision& decision) {
+    prepareDecisionDialog(context, origin, decision);
   };
   return dialogs;
 }
@@ -73,6 +83,7 @@ GameFlow::GameFlow(AppContext& context, QWidget* screen, GameDialogs dialogs)
     : QObject(screen), context_(context), screen_(screen), dialogs_(std::move(dialogs)) {
   const auto& session = context_.session().get();
   resultShown_ = session && session->state->status != GameStatus::playing;
+  lookAheadLater();
 }
 
 void GameFlow::sessionChanged(const std::optional<GameSession>& previous,
@@ -89,6 +100,44 @@ void GameFlow::sessionChanged(const std::optional<GameSession>& previous,
     onCelebrate();
   // After the step that changed the session has finished with it.
   QMetaObject::invokeMethod(this, &GameFlow::processQueue, Qt::QueuedConnection);
+  lookAheadLater();
+}
+
+void GameFlow::lookAheadLater() {
+  if (!dialogs_.prepareDecision) return;
+  // One timer, restarted: it is never dropped while it runs.
+  if (ahead_)
+    ahead_->restart(kLookAheadMs);
+  else
+    ahead_ = context_.clock().singleShot(kLookAheadMs, this, [this] { lookAhead(); });
+}
+
+void GameFlow::lookAhead() {
+  const auto& session = context_.session().get();
+  if (!screen_ || !session || !screen_->isVisible() || queueBusy_) return;
+  // Not while a dialog is open: closing it brings the flow back here.
+  if (const OverlayHost* host = OverlayHost::of(screen_); host && host->dialogCount() > 0) return;
+  const std::shared_ptr<const GameState> state = session->state;
+  if (state != lookedFrom_) {
+    lookedFrom_ = state;
+    foreseen_.reset();
+    const GameEngine& engine = context_.engine();
+    if (state->status != GameStatus::playing || !engine.endTurnBlockers(*state).empty()) return;
+    // The engine changes nothing in the state it is given: the month's end is played out on the
+    // side, and the game goes on exactly as it would have.
+    try {
+      const CommandResult ended = engine.apply(state, Command(kPlayerId, EndTurn{}));
+      if (ended.accepted() && ended.state->status == GameStatus::playing &&
+          !ended.state->decisions.empty())
+        foreseen_ = ended.state->decisions.front();
+    } catch (const std::exception& e) {
+      qWarning().noquote() << "Looking ahead at the month's end failed:" << e.what();
+    }
+    if (foreseen_) ahead_->restart(kLookAheadStepMs);
+    return;
+  }
+  // Made again when the one made was shown or dropped meanwhile.
+  if (foreseen_) dialogs_.prepareDecision(screen_, *foreseen_);
 }
 
 bool GameFlow::dialogComing() const {
@@ -108,6 +157,7 @@ void GameFlow::processQueue() {
 
 void GameFlow::stop() {
   queueBusy_ = false;
+  lookAheadLater();
 }
 
 void GameFlow::step() {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "state/session.h"
+#include "ui/clock.h"
 #include "ui/overlay_host.h"
 
 namespace morvane {
@@ -26,6 +27,9 @@ struct GameDialogs {
   std::function<QFuture<void>(QWidget* origin)> monthReport;
   std::function<QFuture<void>(QWidget* origin, const PendingDecision& decision)> decision;
   std::function<QFuture<void>(QWidget* origin)> levelResult;
+  // Makes ahead, while the player rests, the dialog of the decision the next month will bring:
+  // `decision` then shows it at once. Empty: nothing is made ahead.
+  std::function<void(QWidget* origin, const PendingDecision& decision)> prepareDecision = {};
 
   static GameDialogs standard(AppContext& context);
 };
@@ -76,6 +80,10 @@ class GameFlow : public QObject {
   void step();
   void stop();
   bool onTop() const;
+  // Looks ahead a while after the game last changed: which decision the month's end brings,
+  // then its dialog made, each in a step of its own.
+  void lookAheadLater();
+  void lookAhead();
 
   AppContext& context_;
   QPointer<QWidget> screen_;
@@ -89,6 +97,10 @@ class GameFlow : public QObject {
   std::optional<std::string> heldDecision_;
   std::shared_ptr<const GameState> heldIn_;
   QPointer<Overlay> menu_;
+  std::unique_ptr<Clock::Timer> ahead_;
+  // The state the flow last looked ahead from, and what it found.
+  std::shared_ptr<const GameState> lookedFrom_;
+  std::optional<PendingDecision> foreseen_;
 };
 
 // Keeps the running game safe while the app is put away: when its window is minimised or the

@@ -630,7 +630,7 @@ void ScrimLayer::changeEvent(QEvent* event) {
 }
 
 Overlay::Overlay(OverlayHost& host, QWidget* window, const std::function<QWidget*(QWidget*)>& make,
-                 Kind kind, bool dismissible, double heightFraction, bool overWindow)
+                 Kind kind, bool dismissible, double heightFraction, bool overWindow, bool prepared)
     : ScrimLayer(window, kScrim),
       host_(host),
       kind_(kind),
@@ -664,6 +664,15 @@ Overlay::Overlay(OverlayHost& host, QWidget* window, const std::function<QWidget
   IntentHandlers::of(this).on<DismissIntent>([this](const DismissIntent&) {
     if (dismissible_) close();
   });
+  if (prepared) {
+    // Measured now, and once more as it shows, in case the window's size changes meanwhile.
+    place();
+    return;
+  }
+  appear(overWindow);
+}
+
+void Overlay::appear(bool overWindow) {
   place();
   if (overWindow)
     showOverWindow();
@@ -799,6 +808,24 @@ Overlay* OverlayHost::openSheet(QWidget* content, double heightFraction, bool di
 Overlay* OverlayHost::open(const std::function<QWidget*(QWidget*)>& make, Overlay::Kind kind,
                            bool dismissible, double heightFraction, bool overWindow) {
   auto* overlay = new Overlay(*this, window_, make, kind, dismissible, heightFraction, overWindow);
+  adopt(overlay);
+  return overlay;
+}
+
+Overlay* OverlayHost::prepareDialog(const std::function<QWidget*(QWidget*)>& make,
+                                    bool dismissible) {
+  return new Overlay(*this, window_, make, Overlay::Kind::dialog, dismissible, 1.0, false, true);
+}
+
+void OverlayHost::showPrepared(Overlay* overlay, bool overWindow) {
+  if (!overlay || overlay->isVisible() || overlay->isClosing()) return;
+  // The focus goes back where it is as the layer opens, not where it was as it was made.
+  overlay->focusBefore_ = QApplication::focusWidget();
+  overlay->appear(overWindow);
+  adopt(overlay);
+}
+
+void OverlayHost::adopt(Overlay* overlay) {
   QWidget* content = overlay->content();
   stack_.emplace_back(overlay);
   if (message_) message_->raise();
@@ -814,7 +841,6 @@ Overlay* OverlayHost::open(const std::function<QWidget*(QWidget*)>& make, Overla
   else
     overlay->setFocus();
   Q_EMIT depthChanged(depth());
-  return overlay;
 }
 
 int OverlayHost::dialogCount() const {

@@ -124,8 +124,11 @@ class Overlay : public ScrimLayer {
 
  private:
   friend class OverlayHost;
+  // Hidden until shown by `appear` when prepared.
   Overlay(OverlayHost& host, QWidget* window, const std::function<QWidget*(QWidget*)>& make,
-          Kind kind, bool dismissible, double heightFraction, bool overWindow);
+          Kind kind, bool dismissible, double heightFraction, bool overWindow,
+          bool prepared = false);
+  void appear(bool overWindow);
   void place();
 
   // Brings the focus back into this layer when it strayed below, for the reason it left.
@@ -165,6 +168,11 @@ class OverlayHost : public QObject {
   // made apart and moved onto the card would be styled again, all of it, as it moved.
   Overlay* openDialog(const std::function<QWidget*(QWidget* card)>& make, bool dismissible,
                       bool overWindow);
+  // A dialog made ahead, hidden and not yet open: its content made, styled and measured on its
+  // card while the player rests. showPrepared opens it as openDialog would; deleting it unseen
+  // leaves nothing behind.
+  Overlay* prepareDialog(const std::function<QWidget*(QWidget* card)>& make, bool dismissible);
+  void showPrepared(Overlay* overlay, bool overWindow);
   // A sheet: the content along the bottom, at most heightFraction of the window high.
   Overlay* openSheet(QWidget* content, double heightFraction = 0.9, bool dismissible = true);
 
@@ -198,6 +206,8 @@ class OverlayHost : public QObject {
   friend class Overlay;
   Overlay* open(const std::function<QWidget*(QWidget*)>& make, Overlay::Kind kind, bool dismissible,
                 double heightFraction, bool overWindow = false);
+  // Takes a layer that has just shown onto the stack, its first control focused.
+  void adopt(Overlay* overlay);
   void removed(Overlay* overlay);
   void placeMessage();
   void hideMessage();

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace morvane {
@@ -21,6 +23,29 @@ int floorDiv(double value, int size) {
   return static_cast<int>(std::floor(value / size));
 }
 
+// Pixels read at once where most are empty: a lot's sheet is mostly empty rows, and or-ing a
+// group of pixels without a branch for each reads them far faster than testing one by one.
+constexpr int kGroup = 8;
+
+bool groupEmpty(const QRgb* pixels) {
+  std::uint64_t words[kGroup / 2];
+  std::memcpy(words, pixels, sizeof words);
+  std::uint64_t any = 0;
+  for (const std::uint64_t word : words)
+    any |= word;
+  return any == 0;
+}
+
+// Whether any pixel from left to right (inclusive) of a row was drawn on.
+bool rowDrawn(const QRgb* line, int left, int right) {
+  int x = left;
+  for (; x + kGroup <= right + 1; x += kGroup)
+    if (!groupEmpty(line + x)) return true;
+  for (; x <= right; ++x)
+    if (line[x] != 0) return true;
+  return false;
+}
+
 // A tile keeps only the pixels its drawing reached: the rest are fully transparent, and
 // blending them would change nothing at the cost of a blend per pixel. A tile that holds
 // nothing is kept as a null image.
@@ -28,12 +53,19 @@ RecordedPicture::Tile trimmed(const QImage& sheet, const QRect& area) {
   int top = INT_MAX, bottom = INT_MIN, left = INT_MAX, right = INT_MIN;
   for (int y = area.top(); y <= area.bottom(); ++y) {
     const auto* line = reinterpret_cast<const QRgb*>(sheet.constScanLine(y));
+    if (!rowDrawn(line, area.left(), area.right())) continue;
+    // Only the columns outside the drawn ones found so far can widen them.
+    const int before = std::min(left, area.right() + 1);
     int x = area.left();
-    while (x <= area.right() && line[x] == 0)
+    while (x + kGroup <= before && groupEmpty(line + x))
+      x += kGroup;
+    while (x < before && line[x] == 0)
       ++x;
-    if (x > area.right()) continue;
+    const int after = std::max(right, x - 1);
     int last = area.right();
-    while (line[last] == 0)
+    while (last - kGroup >= after && groupEmpty(line + last - kGroup + 1))
+      last -= kGroup;
+    while (last > after && line[last] == 0)
       --last;
     top = std::min(top, y);
     bottom = y;
