@@ -65,6 +65,28 @@ TEST(FrameLayers_RegionOf, HoldsJustThePixelsOfTheRectangles) {
   }
 }
 
+TEST(FrameLayers_RegionOf, MatchesQtsOwnRegionForCrowdsOfBoxesAsAFrameAsksFor) {
+  // Boxes around things that move, many overlapping, touching or stacked: the region must be
+  // the same one Qt builds, rectangle for rectangle, so that the window clips and copies alike.
+  std::uint32_t seed = 12345;
+  const auto next = [&seed](int below) {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<int>((seed >> 8) % static_cast<std::uint32_t>(below));
+  };
+  for (int round = 0; round < 200; ++round) {
+    std::vector<QRect> rects;
+    const int count = 1 + next(40);
+    // Small grids make edges meet and rows line up often.
+    const int grid = round % 2 == 0 ? 4 : 1;
+    for (int i = 0; i < count; ++i)
+      rects.emplace_back(next(60) * grid, next(40) * grid, next(12) * grid, next(12) * grid);
+    const QRegion region = regionOf(rects);
+    const QRegion expected = covered(rects);
+    ASSERT_EQ(region, expected) << "round " << round;
+    ASSERT_EQ(region.rectCount(), expected.rectCount()) << "round " << round;
+  }
+}
+
 TEST(FrameLayers_SnugBoxes, JoinsTouchingRectanglesOnlyWhereTheBoxWastesLittle) {
   struct Case {
     std::string name;
