@@ -297,19 +297,36 @@ QRegion HubRenderer::paintCached(QPainter& canvas, const HubFrame& frame, const 
 
   const QRect view(QPoint(0, 0), frame.size);
   const QRegion area = region.isEmpty() ? QRegion(view) : region;
-  // The still picture only where no part around what moves will cover it whole.
+  // The still picture only where no part around what moves will cover it whole. A part
+  // covers its patch of the area within its device pixels, so each rectangle of the area is
+  // matched against those alone; most lie within one.
   const std::vector<MovingPart> parts = movingParts(frame, area);
-  std::vector<QRect> covered;
-  for (const MovingPart& part : parts)
-    for (const QRect& r : part.clip.intersected(inside(part.device, ratio)))
-      covered.push_back(r);
-  for (const QRect& r : area - regionOf(covered)) {
+  const auto copyStill = [&](const QRect& r) {
     // Within one rectangle, so that Qt copies rows instead of compositing spans of the
     // window's clip region.
     canvas.save();
     canvas.setClipRect(r, Qt::IntersectClip);
     copyInBands(canvas, layer_, devicePixels(QRectF(r), ratio));
     canvas.restore();
+  };
+  std::vector<QRect>& covers = partCovers_;
+  for (const QRect& r : area) {
+    covers.clear();
+    bool whole = false;
+    for (const MovingPart& part : parts) {
+      const QRect in = part.cover & r;
+      if (in.isEmpty()) continue;
+      whole = in == r;
+      if (whole) break;
+      covers.push_back(in);
+    }
+    if (whole) continue;
+    if (covers.empty()) {
+      copyStill(r);
+      continue;
+    }
+    for (const QRect& left : QRegion(r) - regionOf(covers))
+      copyStill(left);
   }
   redrawMoving(canvas, frame, layerFrame(frame).world(), parts);
   // Stretched tiles are drawn again by the next frame, all of it; a picture drawn anew only
@@ -704,7 +721,8 @@ std::vector<HubRenderer::MovingPart> HubRenderer::movingParts(const HubFrame& fr
     // in the walker's box alone, not in one around everything of the part.
     for (const QRect& patch : snugBoxes(clip)) {
       const QRect device = devicePixels(QRectF(patch), ratio) & r;
-      if (!device.isEmpty()) parts.push_back({clip.intersected(patch), device});
+      if (!device.isEmpty())
+        parts.push_back({clip.intersected(patch), device, patch & inside(device, ratio)});
     }
   }
   return parts;
@@ -823,7 +841,9 @@ void HubRenderer::redrawMoving(QPainter& canvas, const HubFrame& frame, const QT
     p.begin(&scratch_);
     return p;
   };
-  for (const auto& [clip, device] : parts) {
+  for (const MovingPart& part : parts) {
+    const QRegion& clip = part.clip;
+    const QRect& device = part.device;
     const QRectF area = logical(device, ratio);
     const QRectF drawn = logical(QRect(QPoint(0, 0), device.size()), ratio);
     if (window && window->takes(device, clip, ratio)) {
