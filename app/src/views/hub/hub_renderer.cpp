@@ -44,6 +44,15 @@ constexpr int kSplitMargin = 24;
 // is drawn in depth order each time.
 constexpr std::size_t kMaxSplits = 16;
 constexpr qint64 kMaxSplitPixels = 512 * 512;
+// Device pixels beyond its area a picture copied onto the nearest device pixel may draw: a
+// look of what moves within a pixel (the extents already hold its anti-aliased edges), a cloud's
+// within its picture's margin too.
+constexpr int kLookReach = 2;
+constexpr int kCloudReach = 4;
+// As view pixels: a finer screen repaints no more of the view around them than it must.
+int reachOf(int devicePixels, double ratio) {
+  return static_cast<int>(std::ceil(devicePixels / std::max(ratio, 1.0)));
+}
 // What changes on every step is drawn this often.
 constexpr double kFrameSeconds = kHubFrameMs / 1000.0;
 
@@ -640,7 +649,7 @@ const std::vector<HubMotion>& HubRenderer::motions(const HubFrame& frame) {
     motions.push_back({cloud.index, cloud.shape().boundingRect().translated(cloud.position),
                        nearestDevicePixel(cloud.position * ratio), 0, QPointF(speed, 0),
                        std::min(untilNextPixel(cloud.position.x() * pace, speed * pace), jump),
-                       speed > 0 ? 1 / (speed * pace) : kNever, jump});
+                       speed > 0 ? 1 / (speed * pace) : kNever, jump, reachOf(kCloudReach, ratio)});
   }
   const QTransform world = frame.world();
   const HubLayout& layout = scene_.layout();
@@ -667,8 +676,8 @@ const std::vector<HubMotion>& HubRenderer::motions(const HubFrame& frame) {
           period = std::min(period, kStrideSeconds);
         }
         // Its look is copied whole onto the nearest device pixel, within a pixel of its area.
-        motions.push_back(
-            {id, area, nearestDevicePixel(device), stride, velocity, next, period, jump, 2});
+        motions.push_back({id, area, nearestDevicePixel(device), stride, velocity, next, period,
+                           jump, reachOf(kLookReach, ratio)});
         break;
       }
       case HubItemKind::prop: {
