@@ -860,12 +860,12 @@ void HubRenderer::redrawMoving(QPainter& canvas, const HubFrame& frame, const QT
         direct.begin(&window->whole(windowView_));
         direct.translate(QPointF(window->offset) / ratio);
       }
-      direct.save();
+      // Each part in place of the one before: a part leaves the painter as it found it but for
+      // the clip, and saving the whole state for each cost more than drawing many parts.
       direct.setClipRect(area);
       tileView_ = all.translated(window->offset);
       redrawPart(direct, frame, world, items, worldBounds, device);
       tileView_ = QRect();
-      direct.restore();
       continue;
     }
     QPainter& onScratch = scratch();
