@@ -55,7 +55,7 @@ TEST(FrameLayers_RegionOf, HoldsJustThePixelsOfTheRectangles) {
       {},
       {QRect(3, 4, 5, 6)},
       {QRect(0, 0, 10, 10), QRect(5, 5, 10, 10), QRect(40, 0, 3, 3)},
-      // Overlapping, touching, inside another, empty, and an odd count to halve.
+      // Overlapping, touching, inside another, empty, and the same one twice.
       {QRect(0, 0, 10, 10), QRect(10, 0, 4, 4), QRect(2, 2, 3, 3), QRect(), QRect(100, 90, 7, 1),
        QRect(-5, 20, 30, 2), QRect(0, 0, 10, 10)},
   };
@@ -63,11 +63,10 @@ TEST(FrameLayers_RegionOf, HoldsJustThePixelsOfTheRectangles) {
     const QRegion region = regionOf(rects);
     EXPECT_EQ(region, covered(rects)) << rects.size() << " rectangles";
   }
-}
 
-TEST(FrameLayers_RegionOf, MatchesQtsOwnRegionForCrowdsOfBoxesAsAFrameAsksFor) {
-  // Boxes around things that move, many overlapping, touching or stacked: the region must be
-  // the same one Qt builds, rectangle for rectangle, so that the window clips and copies alike.
+  // Crowds of boxes around things that move, many overlapping, touching or stacked: the region
+  // must be the same one Qt builds, rectangle for rectangle, so that the window clips and
+  // copies alike.
   std::uint32_t seed = 12345;
   const auto next = [&seed](int below) {
     seed = seed * 1664525u + 1013904223u;
