@@ -55,13 +55,34 @@ TEST(FrameLayers_RegionOf, HoldsJustThePixelsOfTheRectangles) {
       {},
       {QRect(3, 4, 5, 6)},
       {QRect(0, 0, 10, 10), QRect(5, 5, 10, 10), QRect(40, 0, 3, 3)},
-      // Overlapping, touching, inside another, empty, and an odd count to halve.
+      // Overlapping, touching, inside another, empty, and the same one twice.
       {QRect(0, 0, 10, 10), QRect(10, 0, 4, 4), QRect(2, 2, 3, 3), QRect(), QRect(100, 90, 7, 1),
        QRect(-5, 20, 30, 2), QRect(0, 0, 10, 10)},
   };
   for (const std::vector<QRect>& rects : cases) {
     const QRegion region = regionOf(rects);
     EXPECT_EQ(region, covered(rects)) << rects.size() << " rectangles";
+  }
+
+  // Crowds of boxes around things that move, many overlapping, touching or stacked: the region
+  // must be the same one Qt builds, rectangle for rectangle, so that the window clips and
+  // copies alike.
+  std::uint32_t seed = 12345;
+  const auto next = [&seed](int below) {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<int>((seed >> 8) % static_cast<std::uint32_t>(below));
+  };
+  for (int round = 0; round < 200; ++round) {
+    std::vector<QRect> rects;
+    const int count = 1 + next(40);
+    // Small grids make edges meet and rows line up often.
+    const int grid = round % 2 == 0 ? 4 : 1;
+    for (int i = 0; i < count; ++i)
+      rects.emplace_back(next(60) * grid, next(40) * grid, next(12) * grid, next(12) * grid);
+    const QRegion region = regionOf(rects);
+    const QRegion expected = covered(rects);
+    ASSERT_EQ(region, expected) << "round " << round;
+    ASSERT_EQ(region.rectCount(), expected.rectCount()) << "round " << round;
   }
 }
 

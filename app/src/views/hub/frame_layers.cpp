@@ -24,10 +24,59 @@ std::vector<QRect> mergeOverlapping(std::vector<QRect> rects) {
 }
 
 QRegion regionOf(std::span<const QRect> rects) {
-  if (rects.empty()) return {};
-  if (rects.size() == 1) return QRegion(rects.front());
-  const std::size_t half = rects.size() / 2;
-  return regionOf(rects.first(half)).united(regionOf(rects.subspan(half)));
+  // Built band by band, as Qt keeps a region: between two successive edges every rectangle
+  // either spans the band or misses it, so its spans, sorted and joined, are the band's
+  // rectangles; a band alike to the one just above it only lengthens that one's.
+  std::vector<int> edges;
+  edges.reserve(rects.size() * 2);
+  for (const QRect& r : rects)
+    if (!r.isEmpty()) {
+      edges.push_back(r.top());
+      edges.push_back(r.bottom() + 1);
+    }
+  std::sort(edges.begin(), edges.end());
+  edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+  std::vector<QRect> banded;
+  std::vector<std::pair<int, int>> spans;
+  std::vector<std::pair<int, int>> above;
+  std::size_t aboveFrom = 0;
+  int aboveBottom = 0;
+  for (std::size_t band = 0; band + 1 < edges.size(); ++band) {
+    const int top = edges[band];
+    const int bottom = edges[band + 1] - 1;
+    spans.clear();
+    for (const QRect& r : rects)
+      if (!r.isEmpty() && r.top() <= top && r.bottom() >= bottom)
+        spans.emplace_back(r.left(), r.right());
+    if (spans.empty()) {
+      above.clear();
+      continue;
+    }
+    std::sort(spans.begin(), spans.end());
+    std::size_t joined = 0;
+    for (std::size_t i = 1; i < spans.size(); ++i) {
+      // Spans that touch are one: a region holds no two rectangles side by side.
+      if (spans[i].first <= spans[joined].second + 1)
+        spans[joined].second = std::max(spans[joined].second, spans[i].second);
+      else
+        spans[++joined] = spans[i];
+    }
+    spans.resize(joined + 1);
+    if (spans == above && aboveBottom + 1 == top) {
+      for (std::size_t i = aboveFrom; i < banded.size(); ++i)
+        banded[i].setBottom(bottom);
+      aboveBottom = bottom;
+      continue;
+    }
+    aboveFrom = banded.size();
+    for (const auto& [left, right] : spans)
+      banded.emplace_back(QPoint(left, top), QPoint(right, bottom));
+    std::swap(above, spans);
+    aboveBottom = bottom;
+  }
+  QRegion region;
+  if (!banded.empty()) region.setRects(banded.data(), static_cast<int>(banded.size()));
+  return region;
 }
 
 std::vector<QRect> snugBoxes(const QRegion& region) {

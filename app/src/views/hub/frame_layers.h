@@ -14,7 +14,7 @@ namespace morvane {
 // Redrawing each result once, clipped to it, then never draws a pixel twice.
 std::vector<QRect> mergeOverlapping(std::vector<QRect> rects);
 
-// The rectangles as one region, joined in halves: added one by one, each addition rebuilds the
+// The rectangles as one region, built at once: added one by one, each addition rebuilds the
 // whole region grown so far.
 QRegion regionOf(std::span<const QRect> rects);
 

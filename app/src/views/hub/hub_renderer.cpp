@@ -44,6 +44,15 @@ constexpr int kSplitMargin = 24;
 // is drawn in depth order each time.
 constexpr std::size_t kMaxSplits = 16;
 constexpr qint64 kMaxSplitPixels = 512 * 512;
+// Device pixels beyond its area a picture copied onto the nearest device pixel may draw: a
+// look of what moves within a pixel (the extents already hold its anti-aliased edges), a cloud's
+// within its picture's margin too.
+constexpr int kLookReach = 2;
+constexpr int kCloudReach = 4;
+// As view pixels: a finer screen repaints no more of the view around them than it must.
+int reachOf(int devicePixels, double ratio) {
+  return static_cast<int>(std::ceil(devicePixels / std::max(ratio, 1.0)));
+}
 // What changes on every step is drawn this often.
 constexpr double kFrameSeconds = kHubFrameMs / 1000.0;
 
@@ -297,19 +306,36 @@ QRegion HubRenderer::paintCached(QPainter& canvas, const HubFrame& frame, const 
 
   const QRect view(QPoint(0, 0), frame.size);
   const QRegion area = region.isEmpty() ? QRegion(view) : region;
-  // The still picture only where no part around what moves will cover it whole.
+  // The still picture only where no part around what moves will cover it whole. A part
+  // covers its patch of the area within its device pixels, so each rectangle of the area is
+  // matched against those alone; most lie within one.
   const std::vector<MovingPart> parts = movingParts(frame, area);
-  std::vector<QRect> covered;
-  for (const MovingPart& part : parts)
-    for (const QRect& r : part.clip.intersected(inside(part.device, ratio)))
-      covered.push_back(r);
-  for (const QRect& r : area - regionOf(covered)) {
+  const auto copyStill = [&](const QRect& r) {
     // Within one rectangle, so that Qt copies rows instead of compositing spans of the
     // window's clip region.
     canvas.save();
     canvas.setClipRect(r, Qt::IntersectClip);
     copyInBands(canvas, layer_, devicePixels(QRectF(r), ratio));
     canvas.restore();
+  };
+  std::vector<QRect>& covers = partCovers_;
+  for (const QRect& r : area) {
+    covers.clear();
+    bool whole = false;
+    for (const MovingPart& part : parts) {
+      const QRect in = part.cover & r;
+      if (in.isEmpty()) continue;
+      whole = in == r;
+      if (whole) break;
+      covers.push_back(in);
+    }
+    if (whole) continue;
+    if (covers.empty()) {
+      copyStill(r);
+      continue;
+    }
+    for (const QRect& left : QRegion(r) - regionOf(covers))
+      copyStill(left);
   }
   redrawMoving(canvas, frame, layerFrame(frame).world(), parts);
   // Stretched tiles are drawn again by the next frame, all of it; a picture drawn anew only
@@ -623,7 +649,7 @@ const std::vector<HubMotion>& HubRenderer::motions(const HubFrame& frame) {
     motions.push_back({cloud.index, cloud.shape().boundingRect().translated(cloud.position),
                        nearestDevicePixel(cloud.position * ratio), 0, QPointF(speed, 0),
                        std::min(untilNextPixel(cloud.position.x() * pace, speed * pace), jump),
-                       speed > 0 ? 1 / (speed * pace) : kNever, jump});
+                       speed > 0 ? 1 / (speed * pace) : kNever, jump, reachOf(kCloudReach, ratio)});
   }
   const QTransform world = frame.world();
   const HubLayout& layout = scene_.layout();
@@ -650,8 +676,8 @@ const std::vector<HubMotion>& HubRenderer::motions(const HubFrame& frame) {
           period = std::min(period, kStrideSeconds);
         }
         // Its look is copied whole onto the nearest device pixel, within a pixel of its area.
-        motions.push_back(
-            {id, area, nearestDevicePixel(device), stride, velocity, next, period, jump, 2});
+        motions.push_back({id, area, nearestDevicePixel(device), stride, velocity, next, period,
+                           jump, reachOf(kLookReach, ratio)});
         break;
       }
       case HubItemKind::prop: {
@@ -704,7 +730,8 @@ std::vector<HubRenderer::MovingPart> HubRenderer::movingParts(const HubFrame& fr
     // in the walker's box alone, not in one around everything of the part.
     for (const QRect& patch : snugBoxes(clip)) {
       const QRect device = devicePixels(QRectF(patch), ratio) & r;
-      if (!device.isEmpty()) parts.push_back({clip.intersected(patch), device});
+      if (!device.isEmpty())
+        parts.push_back({clip.intersected(patch), device, patch & inside(device, ratio)});
     }
   }
   return parts;
@@ -823,7 +850,9 @@ void HubRenderer::redrawMoving(QPainter& canvas, const HubFrame& frame, const QT
     p.begin(&scratch_);
     return p;
   };
-  for (const auto& [clip, device] : parts) {
+  for (const MovingPart& part : parts) {
+    const QRegion& clip = part.clip;
+    const QRect& device = part.device;
     const QRectF area = logical(device, ratio);
     const QRectF drawn = logical(QRect(QPoint(0, 0), device.size()), ratio);
     if (window && window->takes(device, clip, ratio)) {
@@ -831,12 +860,12 @@ void HubRenderer::redrawMoving(QPainter& canvas, const HubFrame& frame, const QT
         direct.begin(&window->whole(windowView_));
         direct.translate(QPointF(window->offset) / ratio);
       }
-      direct.save();
+      // Each part in place of the one before: a part leaves the painter as it found it but for
+      // the clip, and saving the whole state for each cost more than drawing many parts.
       direct.setClipRect(area);
       tileView_ = all.translated(window->offset);
       redrawPart(direct, frame, world, items, worldBounds, device);
       tileView_ = QRect();
-      direct.restore();
       continue;
     }
     QPainter& onScratch = scratch();

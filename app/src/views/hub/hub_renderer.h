@@ -165,6 +165,7 @@ class HubRenderer {
   struct MovingPart {
     QRegion clip;
     QRect device;
+    QRect cover;  // what of the view it draws whole: its patch within its device pixels
   };
   std::vector<MovingPart> movingParts(const HubFrame& frame, const QRegion& region);
   // Around everything that moves, the scene again over the still picture.
@@ -288,6 +289,7 @@ class HubRenderer {
   std::vector<QRectF> partBounds_;
   std::vector<QRectF> partAreas_;
   std::vector<std::size_t> reaching_;
+  std::vector<QRect> partCovers_;  // what parts cover of a rectangle of the frame's area
   // The moving and the still items in a part, by their place in the depth order.
   std::vector<std::size_t> partMoving_;
   std::vector<std::size_t> partStill_;
