@@ -8,6 +8,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QTabWidget>
@@ -18,6 +19,7 @@
 #include <time.h>
 
 #include "panels/bank_panel.h"
+#include "screens/game_screen.h"
 #include "ui/overlay_host.h"
 #include "widgets/controls_help.h"
 
@@ -231,10 +233,23 @@ void chooseTab(bench::LateGameScreen& screen, const TabCase& c) {
     if (tabs->isVisible()) tabs->setCurrentIndex(c.tab);
 }
 
+// Lets the screen build ahead what it builds while the player looks on, to the end.
+void restUntilPrepared(bench::LateGameScreen& screen) {
+  auto* game = screen.root().findChild<GameScreen*>();
+  QDeadlineTimer cap(20000);
+  do
+    bench::settle(50);
+  while (game && !game->preparedAhead() && !cap.hasExpired());
+}
+
+// The second argument: 0 again, 1 the first time on a fresh screen, 2 the first time after the
+// player has looked at the city and then at the panel a while, as a player does. Again, the
+// screen has rested as well: what it builds ahead is not in the frames timed.
 void BM_Panel_Tab(benchmark::State& state) {
   if (skipWithoutWidgets(state)) return;
   const TabCase& c = kTabs[state.range(0)];
-  const bool first = state.range(1) == 1;
+  const bool first = state.range(1) >= 1;
+  const bool rested = state.range(1) != 1;
   std::unique_ptr<bench::LateGameScreen> screen;
   double spent = 0, cpu = 0;
   for (auto _ : state) {
@@ -242,8 +257,10 @@ void BM_Panel_Tab(benchmark::State& state) {
     if (!screen || first) {
       screen.reset();
       screen = std::make_unique<bench::LateGameScreen>(bench::benchCatalog(), kSizes[0]);
+      if (rested) restUntilPrepared(*screen);
       pressPanel(*screen, c.panel);
       bench::settle(100);
+      if (rested) restUntilPrepared(*screen);
       if (!first) {
         chooseTab(*screen, c);
         bench::settle(100);
@@ -256,10 +273,11 @@ void BM_Panel_Tab(benchmark::State& state) {
   }
   state.counters["open_ms"] = perIteration(state, spent);
   state.counters["cpu_ms"] = perIteration(state, cpu);
-  state.SetLabel(std::string(c.label) + (first ? " first" : " again"));
+  state.SetLabel(std::string(c.label) + (first ? " first" : " again") +
+                 (first && rested ? " rested" : ""));
 }
 BENCHMARK(BM_Panel_Tab)
-    ->ArgsProduct({{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, {0, 1}})
+    ->ArgsProduct({{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, {0, 1, 2}})
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

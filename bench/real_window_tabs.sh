@@ -17,13 +17,13 @@ size=${5:-1280x800}
 case $size in
   1280x800)
     y=135
-    into='Right Right Right Right Right Right Up'
+    into='Left Left Left Left Left Left Left Left Right Right Right Right Right Right Up'
     market='906 999 1087 1172'
     realty='888 971 1067 1171'
     bank='913 1005 1108 1211' ;;
   800x450)
     y=138
-    into='Right Right Right Right Down'
+    into='Left Left Left Left Left Left Left Left Up Up Up Up Up Up Up Up Down Down Right'
     market='528 622 690'
     realty='508 590 686'
     bank='515 598 668 740' ;;
@@ -48,7 +48,11 @@ clicks() {
 }
 # Ctrl+Tab needs the focus inside the tabs, and a click on a tab leaves it where it was: the
 # arrows first move it from the panel buttons onto the tab strip, as a player of the keyboard
-# would; there the arrows along the strip choose the next tab and back.
+# would; there the arrows along the strip choose the next tab and back. The focus may be
+# anywhere when a round comes to the keys (inside a page, after its tab was left): the arrows
+# begin from the first panel button, where enough presses to the left bring it from anywhere
+# (in the narrow window to the rail, then up it to its top).
+# An arrow that missed the strip would time no switch but the city's next frame.
 keys() {
   local panel=$1 key=$2
   echo "key $panel $key"

@@ -273,6 +273,39 @@ TEST_F(MarketTabsTest, StocksTabMarksTheNewsOfACompanyAndOfItsSector) {
   EXPECT_TRUE(line->isVisibleTo(row)) << "two points draw a line";
 }
 
+// A row's name and subtitle ask the layout for room for their whole text, however they are cut:
+// the text and the font they measure are always the ones they have now.
+TEST_F(MarketTabsTest, AStockRowsCutLabelsAskForTheirWholeTextAfterEachChange) {
+  show(new StocksTab(context()));
+  auto* row = find("stock:arbor_soft");
+  ASSERT_TRUE(row);
+  auto* name = row->findChild<QLabel*>(QStringLiteral("name"));
+  auto* subtitle = row->findChild<QLabel*>(QStringLiteral("subtitle"));
+  ASSERT_TRUE(name && subtitle);
+  const auto whole = [&](const QLabel* label) {
+    return label->fontMetrics().horizontalAdvance(row->accessibleName()) + 1;
+  };
+  const int first = whole(name);
+  EXPECT_EQ(name->sizeHint().width(), first);
+  QFont larger = name->font();
+  if (larger.pixelSize() > 0)
+    larger.setPixelSize(larger.pixelSize() * 3 / 2);
+  else
+    larger.setPointSizeF(larger.pointSizeF() * 1.5);
+  name->setFont(larger);
+  ASSERT_GT(whole(name), first);
+  EXPECT_EQ(name->sizeHint().width(), whole(name)) << "after a new font";
+  // Shares held lengthen the subtitle by their count.
+  const int before = subtitle->sizeHint().width();
+  edit([](GameState& s) {
+    s.players.front().stockLots.push_back(
+        StockLot{1, "arbor_soft", 1234, s.world.stocks.at("arbor_soft").price, 1});
+  });
+  const int count = subtitle->fontMetrics().horizontalAdvance(QStringLiteral(" · 1234"));
+  EXPECT_GE(subtitle->sizeHint().width(), before + count - 2);
+  EXPECT_LE(subtitle->sizeHint().width(), before + count + 2);
+}
+
 TEST_F(MarketTabsTest, EtfsTabSkipsEtfsTheWorldDoesNotTrade) {
   edit([](GameState& s) { s.world.stocks.edit().erase("t20_etf"); });
   show(new EtfsTab(context()));

@@ -49,14 +49,18 @@ class ElidedLabel final : public QLabel {
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   }
 
+  // The whole text's width is measured once per text and font: a page's first layout and every
+  // row's fitting ask for it, and each measure shapes the whole text.
   QSize sizeHint() const override {
-    return {fontMetrics().horizontalAdvance(full_) + 1, QLabel::sizeHint().height()};
+    if (fullWidth_ < 0) fullWidth_ = fontMetrics().horizontalAdvance(full_) + 1;
+    return {fullWidth_, QLabel::sizeHint().height()};
   }
   QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
 
   void setFullText(const QString& text) {
     if (text == full_) return;
     full_ = text;
+    fullWidth_ = -1;
     setText(fontMetrics().elidedText(full_, Qt::ElideRight, width()));
     updateGeometry();
   }
@@ -68,8 +72,15 @@ class ElidedLabel final : public QLabel {
     if (shown != text()) setText(shown);
   }
 
+  void changeEvent(QEvent* event) override {
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+      fullWidth_ = -1;
+    QLabel::changeEvent(event);
+  }
+
  private:
   QString full_;
+  mutable int fullWidth_ = -1;
 };
 
 // Adds the row and, to `rows`, the row itself for the tab's updates.
