@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -110,13 +109,6 @@ TEST(PendingLesson, OffersTheFirstUnlockedUnseenFeatureOfTheGate) {
 
 class LessonGateTest : public testing_support::SessionTest {
  protected:
-  // The window of a test run before may have left its theme's style sheet on the whole
-  // application, at the scale its size chose: the gate's text is measured without one.
-  void SetUp() override {
-    testing_support::SessionTest::SetUp();
-    qApp->setStyleSheet(QString());
-  }
-
   void start() { startLevel("first_tarnel"); }
 
   // The lesson card showing in the gate, if any.
