@@ -330,6 +330,44 @@ TEST(OverlayHost, AnAnimationsNextFrameWaitsUnderADialogOpenedOverTheWindowUntil
   EXPECT_TRUE(onScreen(w.root) == settled) << "as the whole window repainted shows it";
 }
 
+TEST(OverlayHost, AnAnimationShownAsADialogOpensIsPaintedBeneathItAndNotHeldBack) {
+  // As when a saved game opens on the game screen with a decision waiting: the page with the
+  // animation replaces another in the same turn as the dialog opens, so the window's buffer
+  // still holds the page before it where the animation's first frame goes.
+  PaintedWindow w;
+  auto* frames = new Painted(Qt::blue);
+  frames->setAttribute(Qt::WA_OpaquePaintEvent);
+  frames->hide();
+  w.root.layout()->addWidget(frames);
+  ScrimLayer::holdFramesOf(frames);
+  ASSERT_TRUE(testing_support::afterQueuedWork());
+  ASSERT_TRUE(near(onScreen(w.root).pixelColor(400, 300), QColor(Qt::white)));
+
+  w.page->hide();
+  frames->show();
+  Painted* body = w.content(Qt::red);
+  Overlay* dialog = w.host.openDialog(body, true, true);
+  ASSERT_TRUE(waitUntil([&] { return body->paints > 0; }, 500));
+  ASSERT_TRUE(testing_support::afterQueuedWork());
+  EXPECT_GT(frames->paints, 0);
+  EXPECT_TRUE(near(onScreen(w.root).pixelColor(5, 5), dimmed(Qt::blue)))
+      << "the page it replaced shows beneath the dialog";
+
+  // Once it has painted, its frames wait beneath a dialog as ever.
+  dialog->close();
+  ASSERT_TRUE(testing_support::afterQueuedWork());
+  frames->setColour(Qt::green);
+  frames->paints = 0;
+  body = w.content(Qt::red);
+  dialog = w.host.openDialog(body, true, true);
+  ASSERT_TRUE(waitUntil([&] { return body->paints > 0; }, 500));
+  ASSERT_TRUE(testing_support::afterQueuedWork());
+  EXPECT_EQ(frames->paints, 0);
+  EXPECT_TRUE(near(onScreen(w.root).pixelColor(5, 5), dimmed(Qt::blue)));
+  dialog->close();
+  EXPECT_TRUE(waitUntil([&] { return frames->paints > 0; }, 500));
+}
+
 TEST(OverlayHost, AButtonUnderTheMouseShowsBeneathADialogAsItLooksWithoutTheMouse) {
   PaintedWindow w;
   auto* button = new QPushButton(QStringLiteral("Invest"));

@@ -117,8 +117,40 @@ std::vector<QPointer<QWidget>>& toldWhenUncovered() {
   return widgets;
 }
 
-std::vector<QPointer<QWidget>>& framesHeld() {
-  static std::vector<QPointer<QWidget>> widgets;
+// Whether the window's buffer holds a frame of the widget it watches: not since the widget last
+// showed, moved or changed size until a paint reached it. A paint held back or caught beneath a
+// layer never reaches it.
+class FrameOnScreen final : public QObject {
+ public:
+  explicit FrameOnScreen(QWidget* widget) : QObject(widget) { widget->installEventFilter(this); }
+  QWidget* widget() const { return static_cast<QWidget*>(parent()); }
+  bool onScreen() const { return onScreen_; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched != parent()) return false;
+    switch (event->type()) {
+      case QEvent::Paint:
+        onScreen_ = true;
+        break;
+      case QEvent::Show:
+      case QEvent::Hide:
+      case QEvent::Move:
+      case QEvent::Resize:
+        onScreen_ = false;
+        break;
+      default:
+        break;
+    }
+    return false;
+  }
+
+ private:
+  bool onScreen_ = false;
+};
+
+std::vector<QPointer<FrameOnScreen>>& framesHeld() {
+  static std::vector<QPointer<FrameOnScreen>> widgets;
   return widgets;
 }
 
@@ -127,11 +159,15 @@ std::vector<QPointer<QWidget>>& framesHeld() {
 class FrameHold final : public QObject {
  public:
   explicit FrameHold(QWidget* window) : window_(window) {
-    auto& widgets = framesHeld();
-    std::erase_if(widgets, [](const QPointer<QWidget>& w) { return !w; });
-    for (const QPointer<QWidget>& widget : widgets)
-      if (widget->window() == window && widget->isVisible() &&
-          widget->testAttribute(Qt::WA_OpaquePaintEvent))
+    auto& watches = framesHeld();
+    std::erase_if(watches, [](const QPointer<FrameOnScreen>& w) { return !w; });
+    // A widget whose frame is not yet on screen paints it now: the picture would otherwise show
+    // whatever lay there before.
+    for (const QPointer<FrameOnScreen>& watch : watches)
+      if (QWidget* widget = watch->widget(); widget->window() == window &&
+                                             widget->isVisible() &&
+                                             widget->testAttribute(Qt::WA_OpaquePaintEvent) &&
+                                             watch->onScreen())
         holding_.push_back(widget);
     if (!holding_.empty()) qApp->installEventFilter(this);
   }
@@ -399,9 +435,9 @@ void ScrimLayer::tellUncovered(QWidget* widget) {
 }
 
 void ScrimLayer::holdFramesOf(QWidget* widget) {
-  auto& widgets = framesHeld();
-  std::erase_if(widgets, [](const QPointer<QWidget>& w) { return !w; });
-  widgets.emplace_back(widget);
+  auto& watches = framesHeld();
+  std::erase_if(watches, [](const QPointer<FrameOnScreen>& w) { return !w; });
+  watches.emplace_back(new FrameOnScreen(widget));
 }
 
 void ScrimLayer::hideOverWindow() {
