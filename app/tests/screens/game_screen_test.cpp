@@ -278,6 +278,26 @@ TEST_F(GameScreenTest, DigitKeysOpenEachPanelInEveryLayout) {
   }
 }
 
+TEST_F(GameScreenTest, ADigitKeyTakesTheFocusFromOnePanelButtonToTheOneItOpens) {
+  for (const QSize size : {QSize(1280, 800), QSize(800, 450)}) {
+    SCOPED_TRACE(testing::Message() << size);
+    GameScreen& screen = open(size);
+    ASSERT_NE(screen.layoutKind(), GameLayout::sheet);
+    strip()->button(Panel::market)->setFocus();
+    settle();
+    press(Qt::Key_4);
+    EXPECT_EQ(screen.currentPanel(), Panel::realty);
+    EXPECT_EQ(QApplication::focusWidget(), strip()->button(Panel::realty));
+
+    // Focus anywhere else is not the bar's to move.
+    strip()->endMonthButton()->setFocus();
+    settle();
+    press(Qt::Key_1);
+    EXPECT_EQ(screen.currentPanel(), Panel::bank);
+    EXPECT_EQ(QApplication::focusWidget(), strip()->endMonthButton());
+  }
+}
+
 TEST_F(GameScreenTest, StepsThroughThePanelsFromNothingOpen) {
   GameScreen& pane = open(QSize(1280, 800));
   intent(CyclePanelIntent{+1});

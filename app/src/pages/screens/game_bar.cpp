@@ -1,5 +1,6 @@
 #include "screens/game_bar.h"
 
+#include <QApplication>
 #include <QBoxLayout>
 #include <QEvent>
 #include <QFontMetrics>
@@ -21,6 +22,7 @@
 #include "state/session.h"
 #include "texts/qs.h"
 #include "tutorial/tutorial_state.h"
+#include "ui/overlay_host.h"
 #include "ui/shaped_text.h"
 #include "ui/theme.h"
 #include "widgets/icons.h"
@@ -367,6 +369,14 @@ void PanelButtonStrip::setSelected(std::optional<Panel> selected) {
   selected_ = selected;
   for (PanelButton* button : buttons_)
     button->setSelected(selected && button->panel() == *selected);
+  // A panel opened by its digit key while the focus is on another panel's button takes the focus
+  // along, so that the ring marks what is open; focus anywhere else stays where it is.
+  if (!selected) return;
+  PanelButton* chosen = button(*selected);
+  QWidget* focus = QApplication::focusWidget();
+  if (focus && focus != chosen &&
+      std::find(buttons_.begin(), buttons_.end(), focus) != buttons_.end())
+    offerFocus(chosen, Qt::OtherFocusReason);
 }
 
 void PanelButtonStrip::setNewsBadge(bool badge) {
