@@ -112,6 +112,21 @@ TEST(TutorialOverlay, AHoleAroundTheTargetLetsItsClicksThroughAndTheBubbleSitsBe
   EXPECT_EQ(stage.overlay->bubble()->geometry().bottom() + 1, stage.overlay->hole()->top() - 12);
 }
 
+TEST(TutorialOverlay, AHoleAtTheWindowsEdgeKeepsItsWholeOutlineOnScreen) {
+  Stage stage;
+  // The goals chip in the top right-hand corner, 4 from each edge.
+  stage.controls["hud.goals"]->setGeometry(696, 4, 100, 40);
+  stage.goTo("goals");
+  ASSERT_TRUE(stage.overlay->hole().has_value());
+  const QRect hole = *stage.overlay->hole();
+  EXPECT_EQ(hole, QRect(QPoint(688, 3), QPoint(796, 51)));
+  EXPECT_FALSE(stage.overlayTakes(stage.controls["hud.goals"]->geometry().center()));
+  // The outline, 3 wide just outside the hole, is drawn to the last pixel.
+  const QImage shown = stage.window.grab().toImage();
+  EXPECT_EQ(shown.pixelColor(740, 1), QColor::fromRgba(0xFFE9C46A));
+  EXPECT_EQ(shown.pixelColor(798, 30), QColor::fromRgba(0xFFE9C46A));
+}
+
 TEST(TutorialOverlay, AStepDoneByActingBlocksNothingAndMovesOnWhenItsControlShows) {
   Stage stage;
   stage.goTo("bank");

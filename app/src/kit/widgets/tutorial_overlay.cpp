@@ -229,7 +229,12 @@ void TutorialOverlay::layoutSpotlight(bool animate) {
   if (target_) {
     const QRect local(mapFromGlobal(target_->topLeft()), target_->size());
     const int grow = theme.px(kHoleGrowth);
-    hole_ = local.adjusted(-grow, -grow, grow, grow);
+    // A control near the window's edge keeps its whole outline on screen: the hole stops
+    // short of the edge by the outline's width.
+    const int edge = static_cast<int>(std::ceil(kOutlineWidth));
+    const QRect grown = local.adjusted(-grow, -grow, grow, grow);
+    const QRect within = grown & area.adjusted(edge, edge, -edge, -edge);
+    hole_ = within.isEmpty() ? grown : within;
   }
 
   const int margin = theme.px(hole_ ? kBandMargin : kCentredMargin);
