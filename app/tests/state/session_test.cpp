@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 #include <atomic>
 #include <cmath>
 #include <functional>
+#include <latch>
 #include <limits>
 #include <map>
 #include <set>
@@ -554,8 +556,9 @@ TEST(Session, AMonthEndsSaveWaitsForTheNewMonthsFrameUnlessSomethingNeedsItSoone
     ASSERT_TRUE(world.context->session().dispatch(kEndTurn).empty());
     SessionWorld::settle();
     world.clock->advance(SessionNotifier::kSaveDelayMs - 1);
-    SessionWorld::settle();
-    EXPECT_EQ(world.repository->writes.size(), 1u) << "nothing encoded while the month paints";
+    // Given the time an encoding of the first month takes many times over, none comes.
+    EXPECT_FALSE(waitUntil([&] { return world.repository->writes.size() > 1; }, 150))
+        << "nothing encoded while the month paints";
 
     const std::optional<QFuture<void>> written = c.meanwhile(world);
     if (written) {
@@ -587,7 +590,17 @@ TEST(Session, SavesAreEncodedBelowTheWindowsPriorityAndTheSharedPoolKeepsItsOwn)
   SessionNotifier& session = world.context->session();
   ASSERT_TRUE(finishes(session.start(kLevel)));
   EXPECT_GT(writer.load(), window);
-  EXPECT_EQ(QtConcurrent::run(niceOfThisThread).result(), window);
+  // Every thread of the shared pool at once, the one that may have encoded among them.
+  const int threads = QThreadPool::globalInstance()->maxThreadCount();
+  std::latch allRunning(threads);
+  std::vector<QFuture<int>> pool;
+  for (int i = 0; i < threads; ++i)
+    pool.push_back(QtConcurrent::run([&] {
+      allRunning.arrive_and_wait();
+      return niceOfThisThread();
+    }));
+  for (QFuture<int>& each : pool)
+    EXPECT_EQ(each.result(), window);
 
   writer = window;
   ASSERT_TRUE(session.dispatch(kEndTurn).empty());
