@@ -1,9 +1,9 @@
 // The month ends a player waits longest for, from the end-month button to the repainted window:
 // one that brings a decision (the engine's turn, every part of the screen that follows the
 // game, the decision's dialog and the window repainted under its dim) at once or after a rest,
-// and one with the news panel open (a new paper every month). On the shared late game (month 200,
-// thousands of lots, 240 reports) in a 1280 × 800 window (the side pane) and an 800 × 450 one (the
-// rail). A frame at 60 Hz lasts 16.7 ms.
+// and one with the news panel open (a new paper every month) or the work panel (the goals'
+// figures). On the shared late game (month 200, thousands of lots, 240 reports) in a 1280 × 800
+// window (the side pane) and an 800 × 450 one (the rail). A frame at 60 Hz lasts 16.7 ms.
 //   build/release/bench/morvane_app_bench --benchmark_filter=MonthEnd
 // Under callgrind, --instr-atstart=no counts the timed spans alone.
 #include <benchmark/benchmark.h>
@@ -68,7 +68,8 @@ std::shared_ptr<const GameState> gameBeforeADecision(AppContext& context) {
 // the thread's processor time in it; dialogs the dialogs open after it (1 when the decision came).
 // rest: the player rests half a second before each month's end, so the game makes ready what it
 // makes ahead (the decision's dialog among it).
-void monthEnd(benchmark::State& state, bool decision, bool rest = false) {
+void monthEnd(benchmark::State& state, bool decision, bool rest = false,
+              const char* panel = "panel:news") {
   if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
     return state.SkipWithError("the program's application object has no widgets");
   const QSize size = kSizes[state.range(0)];
@@ -77,8 +78,8 @@ void monthEnd(benchmark::State& state, bool decision, bool rest = false) {
     const auto game = gameBeforeADecision(screen.context());
     if (!game) return state.SkipWithError("no seed brings a decision");
     screen.replaceGame(game);
-  } else if (auto* news = screen.control("panel:news")) {
-    news->click();
+  } else if (auto* open = screen.control(panel)) {
+    open->click();
   }
   bench::settle(300);
   double spent = 0, cpu = 0, click = 0, queued = 0;
@@ -143,6 +144,15 @@ void BM_MonthEnd_News(benchmark::State& state) {
   monthEnd(state, false);
 }
 BENCHMARK(BM_MonthEnd_News)
+    ->DenseRange(0, 1)
+    ->Iterations(15)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+void BM_MonthEnd_Work(benchmark::State& state) {
+  monthEnd(state, false, false, "panel:work");
+}
+BENCHMARK(BM_MonthEnd_Work)
     ->DenseRange(0, 1)
     ->Iterations(15)
     ->Unit(benchmark::kMillisecond)

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
+#include <QVBoxLayout>
 
 #include "app_localizations.h"
 #include "content/catalog.h"
@@ -58,6 +60,57 @@ TEST(GoalTable, PutsTheFiguresUnderTheNamesWhereTheThreeColumnsDoNotFit) {
   place(wide, Qt::RightToLeft);
   EXPECT_EQ(value->y(), name->y());
   EXPECT_LT(value->geometry().right(), name->x());
+}
+
+// A month's figures are written into the table in place. The card around it makes room when a
+// figure no longer fits beside its name, and keeps the table where it was when one does.
+TEST(GoalTable, TheColumnAroundMakesRoomOnlyForFiguresThatNoLongerFit) {
+  TestApp app;
+  AppContext& context = app.context();
+  const GameState state = context.engine().newGame("first_tarnel", 1);
+  const LevelDef& level = LevelOfState::levelOf(context.catalog(), state);
+  const std::vector<GoalStatus> first = Goals::evaluate(state, context.catalog(), level);
+  ASSERT_FALSE(first.empty());
+  ASSERT_EQ(first.front().kind, MetricKind::money);
+  QWidget card;
+  auto* column = new QVBoxLayout(&card);
+  auto* table =
+      new GoalTable(*context.theme().get(), context.texts(), first, context.moneyFormat().get());
+  column->addWidget(table);
+  column->addStretch(1);
+  card.resize(table->sizeHint().width() + 2 * column->contentsMargins().left(), 600);
+  card.show();
+  QApplication::processEvents();
+  auto* value = table->findChild<QLabel*>(QStringLiteral("goalValue:0"));
+  ASSERT_TRUE(value);
+  const QRect before = table->geometry();
+
+  struct Case {
+    const char* name;
+    double value;  // of the first goal, in minor units
+    bool fits;
+  };
+  const Case cases[] = {
+      {"one more unit", first.front().value + 100, true},
+      {"a figure many times wider", 9e15, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<GoalStatus> next = first;
+    next.front().value = c.value;
+    ASSERT_TRUE(table->update(context.texts(), next, context.moneyFormat().get()));
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_EQ(value->text(), table->rows().front().value);
+    EXPECT_EQ(table->height(), table->heightForWidth(table->width()))
+        << "the column gives the table the height its figures need";
+    EXPECT_LE(value->geometry().right(), table->width() - 1);
+    EXPECT_GE(value->width(), value->sizeHint().width()) << "the figure shows whole";
+    if (c.fits)
+      EXPECT_EQ(table->geometry(), before);
+    else
+      EXPECT_GT(table->height(), before.height());
+  }
 }
 
 }  // namespace

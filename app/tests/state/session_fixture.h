@@ -8,6 +8,7 @@
 #include <QPromise>
 #include <QStringList>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -81,6 +82,7 @@ class MemoryRepository final : public SaveRepository {
 
   QFuture<void> save(const std::string& slotId, std::string stateText,
                      const SlotMeta& meta) override {
+    if (whileWriting) whileWriting();
     writes.push_back({slotId, stateText, meta});
     if (failWrites > 0) {
       --failWrites;
@@ -134,6 +136,8 @@ class MemoryRepository final : public SaveRepository {
   std::map<std::string, SaveGame> preloaded;  // loads as it is, never encoded
   std::deque<std::function<void()>> held;
   std::vector<Progress> progressWrites;
+  // Runs on the thread that asks for each slot write, as it asks.
+  std::function<void()> whileWriting;
   bool holdWrites = false;
   int failWrites = 0;
   int listings = 0;

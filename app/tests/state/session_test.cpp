@@ -3,7 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
+#include <atomic>
 #include <cmath>
+#include <functional>
+#include <latch>
 #include <limits>
 #include <map>
 #include <set>
@@ -16,6 +21,12 @@
 #include "state/session_fixture.h"
 #include "stores/achievement_toasts.h"
 #include "support/test_app.h"
+
+#if defined(Q_OS_LINUX)
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
 
 namespace morvane {
 namespace {
@@ -310,6 +321,7 @@ TEST(Session, TheWinningStepPlaysOnlyTheWinSavesOnceAndRecordsTheStars) {
       ASSERT_LT(session.get()->state->month, 12) << "the savings should have been enough";
     }
     answerDecisions(session);
+    world.clock->advance(SessionNotifier::kSaveDelayMs);
     // Month ends that queue up are written as one, so wait for the newest month, not a count.
     const std::int64_t month = session.get()->state->month;
     ASSERT_TRUE(waitUntil([&] {
@@ -329,6 +341,7 @@ TEST(Session, TheWinningStepPlaysOnlyTheWinSavesOnceAndRecordsTheStars) {
     EXPECT_EQ(world.context->progress().value().starsOf(kLevel), earlier.value_or(end.stars));
     const std::vector<std::string>& toasts = world.context->achievementToasts().queue();
     EXPECT_NE(std::find(toasts.begin(), toasts.end(), "goal_getter"), toasts.end());
+    world.clock->advance(SessionNotifier::kSaveDelayMs);
 
     ASSERT_TRUE(waitUntil([&] { return world.repository->writes.size() == writes + 1; }));
     SessionWorld::settle();
@@ -493,6 +506,108 @@ TEST(Session, SavesWaitingBehindAWriteBecomeOneWriteOfTheNewestGame) {
   EXPECT_EQ(world.repository->writes[3].slotId, kLevel);
   EXPECT_EQ(world.repository->writes[4].slotId, "rainy_day");
 }
+
+// A month end's save waits while the window paints the new month, and goes ahead at once for
+// whoever needs it on the disk sooner; either way it writes the newest game, in order.
+TEST(Session, AMonthEndsSaveWaitsForTheNewMonthsFrameUnlessSomethingNeedsItSooner) {
+  struct Case {
+    const char* name;
+    // What happens while the save waits; what it returns (if anything) finishes once written.
+    std::function<std::optional<QFuture<void>>(SessionWorld&)> meanwhile;
+    std::vector<std::string> slotsWritten;  // after the game's first save
+    std::vector<std::string> commands;      // in the month end's write
+  };
+  const std::vector<std::string> monthEnd{"endTurn"};
+  const std::vector<Case> cases{
+      {"the delay runs out",
+       [](SessionWorld& w) {
+         w.clock->advance(1);
+         return std::nullopt;
+       },
+       {kLevel},
+       monthEnd},
+      {"a save asked for after another command",
+       [](SessionWorld& w) {
+         EXPECT_TRUE(w.context->session().dispatch(kOpenRd).empty());
+         return std::optional(w.context->session().save());
+       },
+       {kLevel},
+       {"endTurn", "openRd"}},
+      {"a flush",
+       [](SessionWorld& w) { return std::optional(w.context->session().closeAndFlush()); },
+       {kLevel},
+       monthEnd},
+      {"a new game in another slot",
+       [](SessionWorld& w) { return std::optional(w.context->session().start("rainy_day")); },
+       {kLevel, "rainy_day"},
+       monthEnd},
+      {"the notifier going away",
+       [](SessionWorld& w) {
+         w.context.reset();
+         return std::nullopt;
+       },
+       {kLevel},
+       monthEnd},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SessionWorld world;
+    ASSERT_TRUE(finishes(world.context->session().start(kLevel)));
+    ASSERT_TRUE(world.context->session().dispatch(kEndTurn).empty());
+    SessionWorld::settle();
+    world.clock->advance(SessionNotifier::kSaveDelayMs - 1);
+    // Given the time an encoding of the first month takes many times over, none comes.
+    EXPECT_FALSE(waitUntil([&] { return world.repository->writes.size() > 1; }, 150))
+        << "nothing encoded while the month paints";
+
+    const std::optional<QFuture<void>> written = c.meanwhile(world);
+    if (written) {
+      EXPECT_TRUE(finishes(*written));
+    }
+    ASSERT_TRUE(
+        waitUntil([&] { return world.repository->writes.size() == c.slotsWritten.size() + 1; }));
+    SessionWorld::settle();
+    ASSERT_EQ(world.repository->writes.size(), c.slotsWritten.size() + 1);
+    for (std::size_t i = 0; i < c.slotsWritten.size(); ++i)
+      EXPECT_EQ(world.repository->writes[i + 1].slotId, c.slotsWritten[i]) << "write " << i + 1;
+    const SaveGame saved = SaveCodec::decode(world.repository->writes[1].text);
+    EXPECT_EQ(saved.state.month, 2);
+    EXPECT_EQ(tagsOf(saved.commands), c.commands);
+  }
+}
+
+#if defined(Q_OS_LINUX)
+// Encoding a late game takes longer than a frame: it must not take the processor from the
+// window's thread, nor leave the shared pool's threads that run the city's work slowed.
+TEST(Session, SavesAreEncodedBelowTheWindowsPriorityAndTheSharedPoolKeepsItsOwn) {
+  const auto niceOfThisThread = [] {
+    return getpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)));
+  };
+  const int window = niceOfThisThread();
+  SessionWorld world;
+  std::atomic<int> writer = window;
+  world.repository->whileWriting = [&] { writer = niceOfThisThread(); };
+  SessionNotifier& session = world.context->session();
+  ASSERT_TRUE(finishes(session.start(kLevel)));
+  EXPECT_GT(writer.load(), window);
+  // Every thread of the shared pool at once, the one that may have encoded among them.
+  const int threads = QThreadPool::globalInstance()->maxThreadCount();
+  std::latch allRunning(threads);
+  std::vector<QFuture<int>> pool;
+  for (int i = 0; i < threads; ++i)
+    pool.push_back(QtConcurrent::run([&] {
+      allRunning.arrive_and_wait();
+      return niceOfThisThread();
+    }));
+  for (QFuture<int>& each : pool)
+    EXPECT_EQ(each.result(), window);
+
+  writer = window;
+  ASSERT_TRUE(session.dispatch(kEndTurn).empty());
+  ASSERT_TRUE(finishes(session.closeAndFlush()));
+  EXPECT_GT(writer.load(), window) << "every save, not only the first";
+}
+#endif
 
 TEST(Session, FailedSavesAreLoggedAndMarkedWithTheirReasonUntilOneSucceeds) {
   WarningLog log;

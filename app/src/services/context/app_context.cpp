@@ -132,6 +132,7 @@ SessionNotifier& AppContext::session() {
         .newSeed = [this] { return newSeed(); },
         .saves = [this] { return saveRepositoryPtr(); },
         .notices = [this]() -> Notices& { return notices(); },
+        .clock = [this]() -> Clock& { return clock(); },
         .slotWritten = [this](const SlotMeta& meta) { slotWritten(meta); },
     });
     // Sound first, as the step is felt; then what the step earned; the tutorial last, as it

@@ -3,9 +3,16 @@
 #include <QDateTime>
 #include <QDebug>
 #include <QPromise>
+#include <QThreadPool>
 #include <algorithm>
 #include <exception>
 #include <mutex>
+
+#if defined(Q_OS_LINUX)
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
 
 #include "engine/engine.h"
 #include "persistence/save_repository.h"
@@ -15,6 +22,35 @@
 #include "state/notices.h"
 
 namespace morvane {
+
+namespace {
+
+// Below the window's thread, so that a save never takes the processor from a frame; not idle,
+// so that a busy machine still writes it.
+constexpr int kEncoderNice = 10;
+
+// The thread that encodes saves, one at a time. Its own, because a thread's priority, once
+// lowered, cannot be raised again without a privilege: a shared pool would hand it on to the
+// city's work. Never destroyed, so that a write chained after a notifier is gone still finds it.
+QThreadPool* saveEncoder() {
+  static QThreadPool* const pool = [] {
+    auto* made = new QThreadPool;
+    made->setMaxThreadCount(1);
+    return made;
+  }();
+  return pool;
+}
+
+void lowerThisThread() {
+#if defined(Q_OS_LINUX)
+  // On Linux each thread has its own nice value, set through its thread id.
+  const auto thread = static_cast<id_t>(syscall(SYS_gettid));
+  if (getpriority(PRIO_PROCESS, thread) < kEncoderNice)
+    setpriority(PRIO_PROCESS, thread, kEncoderNice);
+#endif
+}
+
+}  // namespace
 
 std::optional<SaveFailure> saveFailureOf(const QFuture<void>& finished) {
   try {
@@ -31,6 +67,10 @@ std::optional<SaveFailure> saveFailureOf(const QFuture<void>& finished) {
 
 SessionNotifier::SessionNotifier(SessionServices services)
     : services_(std::move(services)), chain_(QtFuture::makeReadyFuture()) {}
+
+SessionNotifier::~SessionNotifier() {
+  startPutOff();
+}
 
 QFuture<void> SessionNotifier::start(const std::string& levelId) {
   try {
@@ -101,7 +141,7 @@ std::vector<Violation> SessionNotifier::dispatch(const Command& command) {
 
   const bool ended = after.status != GameStatus::playing;
   // A failure is logged and counted by save itself; nobody waits for this one.
-  if (command.is<EndTurn>() || ended) save();
+  if (command.is<EndTurn>() || ended) requestSave(true);
   steps_.publish(SessionStep{&before, after, &command, nullptr});
   return {};
 }
@@ -122,7 +162,18 @@ struct SessionNotifier::PendingSave {
 };
 
 QFuture<void> SessionNotifier::save() {
+  return requestSave(false);
+}
+
+void SessionNotifier::startPutOff() {
+  putOffTimer_.reset();
+  if (const auto gate = std::exchange(putOff_, nullptr)) gate->finish();
+}
+
+QFuture<void> SessionNotifier::requestSave(bool putOff) {
   if (!get()) return QtFuture::makeReadyFuture();
+  // Whoever asks for a save now waits for it: one put off goes ahead with it.
+  if (!putOff) startPutOff();
   const GameSession& session = *get();
   // What is written is the session as it is now, whatever is applied while the write waits.
   const std::string savedAt = isoUtcText(QDateTime::currentDateTimeUtc());
@@ -139,6 +190,8 @@ QFuture<void> SessionNotifier::save() {
       return mine;
     }
   }
+  // One of another slot is not held back behind this one's delay.
+  startPutOff();
   auto pending = std::make_shared<PendingSave>();
   pending->slotId = session.slotId;
   pending->state = session.state;
@@ -151,6 +204,7 @@ QFuture<void> SessionNotifier::save() {
   // game takes longer to encode than a frame lasts.
   std::shared_ptr<SaveRepository> repository = services_.saves();
   auto write = [repository, pending] {
+    lowerThisThread();
     std::shared_ptr<const GameState> state;
     std::vector<Command> commands;
     std::string savedAt;
@@ -171,13 +225,19 @@ QFuture<void> SessionNotifier::save() {
   };
   // Writes stay in order: each starts when the one before it has finished, even after this
   // notifier is gone.
+  QFuture<void> turn = chain_;
+  if (putOff) {
+    putOff_ = std::make_shared<QPromise<void>>();
+    putOff_->start();
+    turn =
+        chain_.then(QtFuture::Launch::Sync, [gate = putOff_->future()] { return gate; }).unwrap();
+    putOffTimer_ = services_.clock().singleShot(kSaveDelayMs, this, [this] { startPutOff(); });
+  }
   QFuture<void> written =
-      chain_.then(QtFuture::Launch::Async, std::move(write))
-          .unwrap()
-          .onFailed([](const std::exception& e) {
-            const auto* disk = dynamic_cast<const FileSystemError*>(&e);
-            throw SaveError(disk ? disk->problem() : DiskProblem::other, errorText(e));
-          });
+      turn.then(saveEncoder(), std::move(write)).unwrap().onFailed([](const std::exception& e) {
+        const auto* disk = dynamic_cast<const FileSystemError*>(&e);
+        throw SaveError(disk ? disk->problem() : DiskProblem::other, errorText(e));
+      });
   chain_ = written.then(QtFuture::Launch::Sync, [pending](QFuture<void> finished) {
     std::vector<std::shared_ptr<QPromise<void>>> waiting;
     {
@@ -217,6 +277,7 @@ void SessionNotifier::close() {
 
 QFuture<void> SessionNotifier::closeAndFlush() {
   close();
+  startPutOff();
   return chain_;
 }
 

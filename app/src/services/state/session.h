@@ -3,6 +3,7 @@
 #include <QException>
 #include <QFuture>
 #include <QObject>
+#include <QPromise>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -15,6 +16,7 @@
 #include "persistence/file_system.h"
 #include "persistence/slot_meta.h"
 #include "state/game_state.h"
+#include "ui/clock.h"
 
 namespace morvane {
 
@@ -28,6 +30,8 @@ struct SessionServices {
   std::function<int()> newSeed;  // for a new game
   std::function<std::shared_ptr<SaveRepository>()> saves;
   std::function<Notices&()> notices;
+  // Times the put-off start of a month end's save.
+  std::function<Clock&()> clock;
   // A slot was just written with this summary.
   std::function<void(const SlotMeta&)> slotWritten;
 };
@@ -92,6 +96,8 @@ class SessionNotifier : public QObject {
 
  public:
   explicit SessionNotifier(SessionServices services);
+  // A month end's save still put off is started, so it is written after the notifier.
+  ~SessionNotifier() override;
 
   State<std::optional<GameSession>>& state() { return state_; }
   const std::optional<GameSession>& get() const { return state_.get(); }
@@ -106,8 +112,9 @@ class SessionNotifier : public QObject {
   // that came from a backup, or a slot in which nothing reads, is posted as a notice.
   QFuture<bool> resume(const std::string& slotId);
   // Applies the command: the violations when it was refused (only "noGame" without a
-  // session), else none. Returns at once; a month end or a level end starts a save in the
-  // background. An error of the engine itself is not caught.
+  // session), else none. Returns at once; a month end or a level end asks for a save in the
+  // background, which starts kSaveDelayMs later unless a save, close or flush asks for it
+  // sooner. An error of the engine itself is not caught.
   std::vector<Violation> dispatch(const Command& command);
   // Writes the session as it is now, after every save requested before; finishes when written
   // and fails with the write's error. Nothing is written without a session. A save requested
@@ -119,6 +126,10 @@ class SessionNotifier : public QObject {
   // Ends the session; finishes once every save requested so far has finished. Never fails.
   QFuture<void> closeAndFlush();
 
+  // How long a month end's save waits before it is encoded and written: the window paints the
+  // new month first, with the processor to itself.
+  static constexpr int kSaveDelayMs = 40;
+
   // Set while saves fail: by every failed save, until one succeeds.
   State<std::optional<SaveFailure>>& saveFailure() { return saveFailure_; }
 
@@ -127,6 +138,10 @@ class SessionNotifier : public QObject {
 
  private:
   QFuture<void> begin(std::string slotId, GameState state);
+  // save(), either started at once or put off by kSaveDelayMs.
+  QFuture<void> requestSave(bool putOff);
+  // Lets a save that was put off start now.
+  void startPutOff();
   void saveSucceeded(const SlotMeta& written);
   void saveFailed(const std::string& slotId, const SaveFailure& failure);
 
@@ -136,6 +151,9 @@ class SessionNotifier : public QObject {
   State<std::optional<GameSession>> state_;
   QFuture<void> chain_;
   std::shared_ptr<PendingSave> pending_;  // the last save requested
+  // Holds the last save requested back while it is put off; with the timer that lets it go.
+  std::shared_ptr<QPromise<void>> putOff_;
+  std::unique_ptr<Clock::Timer> putOffTimer_;
   State<std::optional<SaveFailure>> saveFailure_;
   Event<SessionStep> steps_;
 };

@@ -12,6 +12,7 @@
 #include "texts/qs.h"
 #include "ui/theme.h"
 #include "widgets/label_helpers.h"
+#include "widgets/wrapped_label.h"
 
 namespace morvane {
 
@@ -69,10 +70,12 @@ void paintText(QLabel* label, const QColor& colour) {
 
 QLabel* cell(const Theme& theme, const QString& text, TextStyle style, std::optional<int> weight,
              const QColor& colour, Qt::AlignmentFlag side) {
-  auto* label = new QLabel(text);
+  // Figures stay on one line; the goal's name wraps instead, asked its height for the same
+  // widths over and over by every pass of the layouts around it.
+  const bool wraps = side == Qt::AlignLeading;
+  QLabel* label = wraps ? new WrappedLabel(text) : new QLabel(text);
   label->setFont(theme.font(style, weight));
-  // Figures stay on one line; the goal's name wraps instead.
-  label->setWordWrap(side == Qt::AlignLeading);
+  label->setWordWrap(wraps);
   alignToSide(label, side);
   paintText(label, colour);
   return label;
@@ -248,7 +251,13 @@ bool GoalTable::event(QEvent* event) {
   // A cell that changed its text asks for room here, as it would of a layout; a mirrored
   // table places its cells anew.
   if (event->type() == QEvent::LayoutRequest) {
-    updateGeometry();
+    // A month's new figures mostly fit where the old ones were: the layouts around the table
+    // are told only when its own measures change.
+    const Measures now{sizeHint(), minimumSizeHint(), heightForWidth(width())};
+    if (now != measured_) {
+      measured_ = now;
+      updateGeometry();
+    }
     arrange(width(), true);
   } else if (event->type() == QEvent::LayoutDirectionChange) {
     arrange(width(), true);

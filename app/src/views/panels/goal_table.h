@@ -4,6 +4,7 @@
 #include <QString>
 #include <QWidget>
 #include <array>
+#include <optional>
 #include <vector>
 
 #include "format/money_format.h"
@@ -61,6 +62,14 @@ class GoalTable : public QWidget {
   // The narrowest each column can be: the goal, the target and the value.
   std::array<int, 3> columnMinimums() const;
 
+  // What the layouts around the table last heard of its size.
+  struct Measures {
+    QSize hint;
+    QSize minimum;
+    int height = -1;  // for the width it has
+    bool operator==(const Measures&) const = default;
+  };
+
   int hGap_;
   int vGap_;
   std::array<QLabel*, 3> headers_{};
@@ -71,6 +80,7 @@ class GoalTable : public QWidget {
   std::vector<QWidget*> marks_;
   QColor met_;
   QColor open_;
+  std::optional<Measures> measured_;
 };
 
 }  // namespace morvane
