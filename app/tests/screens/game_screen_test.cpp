@@ -28,6 +28,7 @@
 #include "input/input_event_filter.h"
 #include "input/intents.h"
 #include "input/spatial_focus.h"
+#include "panels/bank_panel.h"
 #include "panels/panel_view.h"
 #include "screens/building_grid.h"
 #include "screens/game_bar.h"
@@ -838,6 +839,45 @@ TEST_F(GameScreenAtRest, TheHelpIsReadyFirstAndTheCityBesideThePaneAgainAfterThe
   press(Qt::Key_1);
   ASSERT_TRUE(pane->isVisible());
   EXPECT_EQ(views.count, 0);
+}
+
+TEST_F(GameScreenAtRest, TabsMadeReadyOutOfSightAreMadeReadyAgainForTheRoomThePaneGives) {
+  // A short window: the pane opens beside the rail with a close button, which the panels made
+  // ready before it opened did not have, so their tabs have a little less height than they
+  // were laid out at. After a rest in the open pane every tab has its room, and choosing one
+  // lays nothing out anew. The application's own style sizes the close button.
+  applyTheme(*context().theme().get());
+  GameScreen& screen = open(QSize(800, 450));
+  restUntilPrepared();
+  for (Panel panel : {Panel::bank, Panel::market, Panel::realty}) {
+    SCOPED_TRACE(panelName(panel).toStdString());
+    screen.openPanel(panel);
+    settle();
+    PanelView* view = screen.paneView();
+    ASSERT_TRUE(view && view->panel() == panel && view->isVisible() && view->closeButton());
+    restUntilPrepared();
+    auto* bank = qobject_cast<BankPanel*>(view->body());
+    auto* tabs = view->body()->findChild<QTabWidget*>();
+    ASSERT_TRUE(bank || tabs);
+    QStackedWidget* stack =
+        bank ? bank->findChild<QStackedWidget*>() : tabs->findChild<QStackedWidget*>();
+    ASSERT_TRUE(stack && stack->count() > 1);
+    EventCount resizes(QEvent::Resize);
+    for (int i = 0; i < stack->count(); ++i)
+      stack->widget(i)->installEventFilter(&resizes);
+    for (int i = 1; i < stack->count(); ++i) {
+      EXPECT_EQ(stack->widget(i)->size(), stack->size()) << "tab " << i;
+      if (bank)
+        bank->setCurrentTab(i);
+      else
+        tabs->setCurrentIndex(i);
+      settle();
+      EXPECT_EQ(stack->currentIndex(), i);
+    }
+    EXPECT_EQ(resizes.count, 0) << "a tab chosen was laid out at another size";
+    for (int i = 0; i < stack->count(); ++i)
+      stack->widget(i)->removeEventFilter(&resizes);
+  }
 }
 
 TEST_F(GameScreenTest, EveryPanelPreparedOutOfSightShowsWithoutBuildingAnything) {
