@@ -1,11 +1,14 @@
 #include "panels/panel_view.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
 #include <QLayout>
+#include <QMoveEvent>
 #include <QPointer>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
@@ -32,6 +35,33 @@
 #include "widgets/shapes.h"
 
 namespace morvane {
+
+namespace {
+
+// Sends each part the move and resize it has waiting, as its first showing would: parts that
+// fit their texts to their width (cut with an ellipsis, say) do it then, and their layouts
+// follow. Returns whether any had one.
+bool sendPendingGeometry(QWidget* widget) {
+  bool sent = false;
+  if (widget->testAttribute(Qt::WA_PendingMoveEvent)) {
+    widget->setAttribute(Qt::WA_PendingMoveEvent, false);
+    QMoveEvent move(widget->pos(), widget->pos());
+    QCoreApplication::sendEvent(widget, &move);
+    sent = true;
+  }
+  if (widget->testAttribute(Qt::WA_PendingResizeEvent)) {
+    widget->setAttribute(Qt::WA_PendingResizeEvent, false);
+    QResizeEvent resize(widget->size(), QSize());
+    QCoreApplication::sendEvent(widget, &resize);
+    sent = true;
+  }
+  for (QObject* child : widget->children())
+    if (auto* part = qobject_cast<QWidget*>(child); part && !part->isWindow())
+      sent = sendPendingGeometry(part) || sent;
+  return sent;
+}
+
+}  // namespace
 
 QWidget* panelBody(AppContext& context, Panel panel) {
   switch (panel) {
@@ -199,6 +229,9 @@ void PanelView::paintAside(QWidget* widget) {
   QImage scratch((QSizeF(widget->size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
   scratch.setDevicePixelRatio(ratio);
   widget->render(&scratch);
+  // Laid out by the painting, the parts are told their places only as they show: told now, what
+  // they change is laid out and painted again here rather than on their first showing.
+  if (!widget->isVisible() && sendPendingGeometry(widget)) widget->render(&scratch);
   for (const QPointer<QLayout>& layout : held)
     if (layout) layout->setEnabled(true);
 }
