@@ -244,19 +244,21 @@ void restUntilPrepared(bench::LateGameScreen& screen) {
 
 // The second argument: 0 again, 1 the first time on a fresh screen, 2 the first time after the
 // player has looked at the city and then at the panel a while, as a player does. Again, the
-// screen has rested as well: what it builds ahead is not in the frames timed.
+// screen has rested as well: what it builds ahead is not in the frames timed. The third: the
+// window, 1280 x 800 (the side pane open from the start) or 800 x 450 (the rail's pane).
 void BM_Panel_Tab(benchmark::State& state) {
   if (skipWithoutWidgets(state)) return;
   const TabCase& c = kTabs[state.range(0)];
   const bool first = state.range(1) >= 1;
   const bool rested = state.range(1) != 1;
+  const QSize size = kSizes[state.range(2)];
   std::unique_ptr<bench::LateGameScreen> screen;
   double spent = 0, cpu = 0;
   for (auto _ : state) {
     state.PauseTiming();
     if (!screen || first) {
       screen.reset();
-      screen = std::make_unique<bench::LateGameScreen>(bench::benchCatalog(), kSizes[0]);
+      screen = std::make_unique<bench::LateGameScreen>(bench::benchCatalog(), size);
       if (rested) restUntilPrepared(*screen);
       pressPanel(*screen, c.panel);
       bench::settle(100);
@@ -274,10 +276,10 @@ void BM_Panel_Tab(benchmark::State& state) {
   state.counters["open_ms"] = perIteration(state, spent);
   state.counters["cpu_ms"] = perIteration(state, cpu);
   state.SetLabel(std::string(c.label) + (first ? " first" : " again") +
-                 (first && rested ? " rested" : ""));
+                 (first && rested ? " rested" : "") + (state.range(2) ? " 800x450" : " 1280x800"));
 }
 BENCHMARK(BM_Panel_Tab)
-    ->ArgsProduct({{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, {0, 1, 2}})
+    ->ArgsProduct({{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, {0, 1, 2}, {0, 1}})
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

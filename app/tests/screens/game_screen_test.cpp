@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStackedWidget>
@@ -28,6 +29,7 @@
 #include "input/input_event_filter.h"
 #include "input/intents.h"
 #include "input/spatial_focus.h"
+#include "panels/bank_panel.h"
 #include "panels/panel_view.h"
 #include "screens/building_grid.h"
 #include "screens/game_bar.h"
@@ -858,6 +860,72 @@ TEST_F(GameScreenAtRest, TheHelpIsReadyFirstAndTheCityBesideThePaneAgainAfterThe
   press(Qt::Key_1);
   ASSERT_TRUE(pane->isVisible());
   EXPECT_EQ(views.count, 0);
+}
+
+// A level whose market shows its funds and shares, some months in: prices have a history to
+// draw.
+class GameScreenAtRestWithMarket : public GameScreenAtRest {
+ protected:
+  GameScreenAtRestWithMarket() { level_ = "tax_smart"; }
+  void SetUp() override {
+    GameScreenAtRest::SetUp();
+    const GameSession session = *context().session().get();
+    std::shared_ptr<const GameState> state = session.state;
+    for (int month = 0; month < 3; ++month) {
+      const CommandResult result = context().engine().apply(state, Command(kPlayerId, EndTurn{}));
+      ASSERT_TRUE(result.accepted()) << "month " << state->month;
+      state = result.state;
+    }
+    context().session().state().set(GameSession{session.slotId, state, session.commands});
+  }
+};
+
+TEST_F(GameScreenAtRestWithMarket, TabsMadeReadyOutOfSightShowAtTheRoomThePaneGivesAsLaidOut) {
+  // A short window: the pane opens beside the rail with a close button, which the panels made
+  // ready before it opened did not have, so their tabs have a little less height than they
+  // were laid out at. After a rest in the open pane every tab has its room, and choosing one
+  // resizes nothing in it: all was laid out at rest. The application's own style sizes the close
+  // button.
+  applyTheme(*context().theme().get());
+  GameScreen& screen = open(QSize(800, 450));
+  restUntilPrepared();
+  for (Panel panel : {Panel::bank, Panel::market, Panel::realty}) {
+    SCOPED_TRACE(panelName(panel).toStdString());
+    screen.openPanel(panel);
+    settle();
+    PanelView* view = screen.paneView();
+    ASSERT_TRUE(view && view->panel() == panel && view->isVisible() && view->closeButton());
+    restUntilPrepared();
+    auto* bank = qobject_cast<BankPanel*>(view->body());
+    auto* tabs = view->body()->findChild<QTabWidget*>();
+    ASSERT_TRUE(bank || tabs);
+    QStackedWidget* stack =
+        bank ? bank->findChild<QStackedWidget*>() : tabs->findChild<QStackedWidget*>();
+    ASSERT_TRUE(stack && stack->count() > 1);
+    // The pages and every part inside them: a part that learns its size only as it first shows
+    // fits its texts and has its layout done again then.
+    EventCount resizes(QEvent::Resize);
+    std::vector<QPointer<QWidget>> watched;
+    for (int i = 0; i < stack->count(); ++i) {
+      watched.emplace_back(stack->widget(i));
+      for (QWidget* part : stack->widget(i)->findChildren<QWidget*>())
+        watched.emplace_back(part);
+    }
+    for (const QPointer<QWidget>& part : watched)
+      part->installEventFilter(&resizes);
+    for (int i = 1; i < stack->count(); ++i) {
+      EXPECT_EQ(stack->widget(i)->size(), stack->size()) << "tab " << i;
+      if (bank)
+        bank->setCurrentTab(i);
+      else
+        tabs->setCurrentIndex(i);
+      settle();
+      EXPECT_EQ(stack->currentIndex(), i);
+    }
+    EXPECT_EQ(resizes.count, 0) << "a tab chosen was laid out at another size";
+    for (const QPointer<QWidget>& part : watched)
+      if (part) part->removeEventFilter(&resizes);
+  }
 }
 
 TEST_F(GameScreenTest, EveryPanelPreparedOutOfSightShowsWithoutBuildingAnything) {

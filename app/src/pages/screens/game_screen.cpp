@@ -671,6 +671,10 @@ PanelView* GameScreen::viewOf(Panel panel, std::function<void()> onClose) {
     connect(view, &PanelView::tabChosen, this, [this] {
       if (city_) city_->holdFrame();
     });
+    connect(view, &PanelView::roomChanged, this, [this] {
+      prepared_ = false;
+      prepareLater(kPrepareAfterMs);
+    });
     return view;
   };
   // Still in a sheet that shows it: this one is made for once.

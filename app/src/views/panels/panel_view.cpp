@@ -1,10 +1,14 @@
 #include "panels/panel_view.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
 #include <QLayout>
+#include <QMoveEvent>
 #include <QPointer>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
@@ -31,6 +35,33 @@
 #include "widgets/shapes.h"
 
 namespace morvane {
+
+namespace {
+
+// Sends each part the move and resize it has waiting, as its first showing would: parts that
+// fit their texts to their width (cut with an ellipsis, say) do it then, and their layouts
+// follow. Returns whether any had one.
+bool sendPendingGeometry(QWidget* widget) {
+  bool sent = false;
+  if (widget->testAttribute(Qt::WA_PendingMoveEvent)) {
+    widget->setAttribute(Qt::WA_PendingMoveEvent, false);
+    QMoveEvent move(widget->pos(), widget->pos());
+    QCoreApplication::sendEvent(widget, &move);
+    sent = true;
+  }
+  if (widget->testAttribute(Qt::WA_PendingResizeEvent)) {
+    widget->setAttribute(Qt::WA_PendingResizeEvent, false);
+    QResizeEvent resize(widget->size(), QSize());
+    QCoreApplication::sendEvent(widget, &resize);
+    sent = true;
+  }
+  for (QObject* child : widget->children())
+    if (auto* part = qobject_cast<QWidget*>(child); part && !part->isWindow())
+      sent = sendPendingGeometry(part) || sent;
+  return sent;
+}
+
+}  // namespace
 
 QWidget* panelBody(AppContext& context, Panel panel) {
   switch (panel) {
@@ -88,6 +119,8 @@ PanelView::PanelView(AppContext& context, Panel panel, std::function<void()> onC
   column->addWidget(body_, 1);
   for (auto* tabs : body_->findChildren<QTabWidget*>())
     connect(tabs, &QTabWidget::currentChanged, this, &PanelView::tabChosen);
+  for (QStackedWidget* stack : body_->findChildren<QStackedWidget*>())
+    stack->installEventFilter(this);
   for (auto* bank : body_->findChildren<BankPanel*>())
     connect(bank->tabStrip(), &BankTabStrip::chosenChanged, this, &PanelView::tabChosen);
 }
@@ -140,14 +173,18 @@ bool PanelView::prepareStep(QSize size) {
   // Also in sight, where the view has its room: a hidden one without a room to be laid out at
   // keeps its tabs for later.
   if (!isVisible() && size.isEmpty()) return false;
-  // Then each tab not chosen, one a step, at the size the tab's stack gives it.
+  // Then each tab not chosen, one a step, at the size the tab's stack gives it: again when the
+  // stack's size is no longer the one it was painted at, since a stack resizes only its chosen
+  // page and the others would be laid out anew as they show.
   for (QStackedWidget* stack : body_->findChildren<QStackedWidget*>()) {
     for (int i = 0; i < stack->count(); ++i) {
       QWidget* page = stack->widget(i);
-      if (page == stack->currentWidget() || stack->size().isEmpty() ||
-          std::find(pagesPainted_.begin(), pagesPainted_.end(), page) != pagesPainted_.end())
-        continue;
-      pagesPainted_.emplace_back(page);
+      if (page == stack->currentWidget() || stack->size().isEmpty()) continue;
+      auto painted = std::find_if(pagesPainted_.begin(), pagesPainted_.end(),
+                                  [page](const Painted& p) { return p.page == page; });
+      if (painted != pagesPainted_.end() && painted->size == stack->size()) continue;
+      if (painted == pagesPainted_.end()) painted = pagesPainted_.insert(painted, {page, {}});
+      painted->size = stack->size();
       page->resize(stack->size());
       if (page->layout()) page->layout()->activate();
       paintAside(page);
@@ -155,6 +192,26 @@ bool PanelView::prepareStep(QSize size) {
     }
   }
   return false;
+}
+
+bool PanelView::pagesOutgrown() const {
+  for (const Painted& painted : pagesPainted_) {
+    const QWidget* stack = painted.page ? painted.page->parentWidget() : nullptr;
+    if (stack && painted.size != stack->size()) return true;
+  }
+  return false;
+}
+
+bool PanelView::eventFilter(QObject* watched, QEvent* event) {
+  // Out of sight, the view is laid out at whatever room it is made ready at; it tells once it
+  // shows.
+  if (event->type() == QEvent::Resize && isVisible() && pagesOutgrown()) Q_EMIT roomChanged();
+  return QWidget::eventFilter(watched, event);
+}
+
+void PanelView::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (pagesOutgrown()) Q_EMIT roomChanged();
 }
 
 void PanelView::paintAside(QWidget* widget) {
@@ -172,6 +229,9 @@ void PanelView::paintAside(QWidget* widget) {
   QImage scratch((QSizeF(widget->size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
   scratch.setDevicePixelRatio(ratio);
   widget->render(&scratch);
+  // Laid out by the painting, the parts are told their places only as they show: told now, what
+  // they change is laid out and painted again here rather than on their first showing.
+  if (!widget->isVisible() && sendPendingGeometry(widget)) widget->render(&scratch);
   for (const QPointer<QLayout>& layout : held)
     if (layout) layout->setEnabled(true);
 }

@@ -45,6 +45,13 @@ class PanelView : public QWidget {
  Q_SIGNALS:
   // The body shows another of its tabs.
   void tabChosen();
+  // The room of the body's tabs changed (a close button in the header, another window size):
+  // the tabs not chosen, made ready at the old room, would be laid out again when chosen.
+  void roomChanged();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   AppContext& context_;
@@ -58,7 +65,14 @@ class PanelView : public QWidget {
   void paintAside(QWidget* widget);
 
   bool laidOut_ = false;
-  std::vector<QPointer<QWidget>> pagesPainted_;
+  // Each tab page painted out of sight, with the size it was laid out at.
+  struct Painted {
+    QPointer<QWidget> page;
+    QSize size;
+  };
+  std::vector<Painted> pagesPainted_;
+  // Whether a page painted out of sight no longer has its stack's size.
+  bool pagesOutgrown() const;
 };
 
 // The panel's body alone, as the frame shows it: home and work behind their lessons.
