@@ -646,10 +646,20 @@ const std::vector<HubMotion>& HubRenderer::motions(const HubFrame& frame) {
     if (cloud.size.isEmpty()) continue;
     const double speed = still ? 0 : cloud.speed;
     const double jump = cloud.untilWrap(frame.size.width(), still);
-    motions.push_back({cloud.index, cloud.shape().boundingRect().translated(cloud.position),
-                       nearestDevicePixel(cloud.position * ratio), 0, QPointF(speed, 0),
+    const QPoint at = nearestDevicePixel(cloud.position * ratio);
+    // Its picture is copied onto that device pixel: the device pixels wholly within its solid
+    // middle, less one for the rasteriser's rounding, are each of them covered whole.
+    const QRectF solid = cloud.solid();
+    const QRectF drawn(QPointF(at) + solid.topLeft() * ratio, solid.size() * ratio);
+    const QRect covered(
+        QPoint(static_cast<int>(std::ceil(drawn.left())), static_cast<int>(std::ceil(drawn.top()))),
+        QPoint(static_cast<int>(std::floor(drawn.right())) - 1,
+               static_cast<int>(std::floor(drawn.bottom())) - 1));
+    motions.push_back({cloud.index, cloud.shape().boundingRect().translated(cloud.position), at, 0,
+                       QPointF(speed, 0),
                        std::min(untilNextPixel(cloud.position.x() * pace, speed * pace), jump),
-                       speed > 0 ? 1 / (speed * pace) : kNever, jump, reachOf(kCloudReach, ratio)});
+                       speed > 0 ? 1 / (speed * pace) : kNever, jump, reachOf(kCloudReach, ratio),
+                       inside(covered.adjusted(1, 1, -1, -1), ratio)});
   }
   const QTransform world = frame.world();
   const HubLayout& layout = scene_.layout();

@@ -57,6 +57,9 @@ struct HubMotion {
   // View pixels beyond its area a frame may draw it: its edges' anti-aliasing, and its shift
   // onto a whole device pixel.
   int reach = 4;
+  // View pixels that look the same wherever it stands, as long as they lie in this rectangle
+  // both before and after a step: a cloud's solid middle moves over them unchanged.
+  QRect keep = QRect();
 
   bool differsFrom(const HubMotion& before) const { return at != before.at || step != before.step; }
 };
