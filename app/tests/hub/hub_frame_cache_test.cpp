@@ -388,6 +388,35 @@ TEST_F(HubFrameCacheTest, HubFrame_ACloudsSolidMiddleIsNotRepaintedAsItDrifts) {
   EXPECT_LT(repainted, middle / 10) << "only where something else moved in front";
 }
 
+TEST_F(HubFrameCacheTest, HubFrame_APaintedFountainsStepRepaintsItsJetAlone) {
+  // Its basin stands still as the jet rises and falls; the window still shows whole frames with
+  // the fountain in view (the tests above).
+  HubWorld::frame(*cached);
+  std::vector<HubMotion> fountains;
+  for (const HubMotion& m : cached->motions())
+    if (!m.changes.isEmpty()) fountains.push_back(m);
+  ASSERT_EQ(fountains.size(), 1u);
+  const HubMotion& fountain = fountains.front();
+  EXPECT_TRUE(fountain.area.contains(fountain.changes));
+  EXPECT_LT(fountain.changes.width() * fountain.changes.height(),
+            0.5 * fountain.area.width() * fountain.area.height());
+  // Zoomed in on it, where each of its steps moves the jet by several pixels.
+  both([](HubGame& g) { g.zoomTo(QPointF(400, 225), 3 * g.zoom()); });
+  const auto jet = [this] {
+    for (const HubMotion& m : cached->motions())
+      if (!m.changes.isEmpty()) return m.area.center();
+    return QPointF();
+  };
+  const QPointF at = jet();
+  both([at](HubGame& g) { g.panBy(QPointF(400, 225) - at); });
+  HubWorld::frame(*cached);
+  for (const HubMotion& m : cached->motions()) {
+    if (m.changes.isEmpty()) continue;
+    ASSERT_TRUE(QRectF(0, 0, 800, 450).contains(m.area)) << m.area;
+  }
+  expectRepaintsAddUpToWholeFrames(*this);
+}
+
 TEST_F(HubFrameCacheTest, HubFrame_AViewChangeRepaintsOnlyWhereItChangedYetTheWindowShowsItAll) {
   // A new highlight, badge, sale or tenant repaints its own places and the labels', not the
   // whole city; the window must then show just what the frame drawn whole shows.

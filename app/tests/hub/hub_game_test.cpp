@@ -513,7 +513,10 @@ TEST(HubMotion, AFrameRepaintsWhereWhatLooksDifferentWasAndIs) {
     return HubMotion{id, area, at, step, {}, 0, 0, 0};
   };
   const auto cloud = [](int id, QRectF area, QPoint at, QRect keep) {
-    return HubMotion{id, area, at, 0, {}, 0, 0, 0, 4, keep};
+    return HubMotion{id, area, at, 0, {}, 0, 0, 0, 4, {}, keep};
+  };
+  const auto fountain = [](int id, QRectF area, std::int64_t step, QRectF changes) {
+    return HubMotion{id, area, {}, step, {}, 0, 0, 0, 4, changes};
   };
   const auto region = [](const std::vector<QRect>& rects) {
     QRegion all;
@@ -556,6 +559,10 @@ TEST(HubMotion, AFrameRepaintsWhereWhatLooksDifferentWasAndIs) {
        {cloud(1, {0, 0, 40, 30}, {0, 0}, {4, 4, 30, 20})},
        {cloud(1, {700, 0, 40, 30}, {700, 0}, {704, 4, 30, 20})},
        {{-4, -4, 48, 38}, {696, -4, 48, 38}}},
+      {"a new look in place that changes only part of it: that part",
+       {fountain(1, {100, 100, 40, 30}, 3, {115, 100, 10, 12})},
+       {fountain(1, {100, 100, 40, 30}, 4, {115, 100, 10, 12})},
+       {{111, 96, 18, 20}}},
       {"in any order",
        {motion(1, {0, 0, 10, 10}, {0, 0}), motion(2, {100, 0, 10, 10}, {100, 0}),
         motion(3, {200, 0, 10, 10}, {200, 0})},

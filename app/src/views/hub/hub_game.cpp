@@ -733,10 +733,15 @@ std::vector<QRect> changedAreas(const std::vector<HubMotion>& drawn, std::vector
       dirty.push_back(movedArea(motion));
       continue;
     }
-    if (motion.differsFrom(*before))
-      addMove(dirty, movedArea(*before), movedArea(motion), before->keep & motion.keep);
-    else
+    if (!motion.differsFrom(*before)) {
       motion = *before;
+    } else if (motion.at == before->at && motion.area == before->area &&
+               !motion.changes.isEmpty()) {
+      const int r = motion.reach;
+      dirty.push_back(motion.changes.toAlignedRect().adjusted(-r, -r, r, r));
+    } else {
+      addMove(dirty, movedArea(*before), movedArea(motion), before->keep & motion.keep);
+    }
     ++before;
   }
   gone(std::numeric_limits<int>::max());

@@ -164,6 +164,7 @@ void HubRenderer::spritesChanged() {
   propExtents_.clear();
   floatExtents_.clear();
   basinExtents_.clear();
+  jetExtents_.clear();
 }
 
 IsoPainter& HubRenderer::painter() {
@@ -659,7 +660,7 @@ const std::vector<HubMotion>& HubRenderer::motions(const HubFrame& frame) {
                        QPointF(speed, 0),
                        std::min(untilNextPixel(cloud.position.x() * pace, speed * pace), jump),
                        speed > 0 ? 1 / (speed * pace) : kNever, jump, reachOf(kCloudReach, ratio),
-                       inside(covered.adjusted(1, 1, -1, -1), ratio)});
+                       QRectF(), inside(covered.adjusted(1, 1, -1, -1), ratio)});
   }
   const QTransform world = frame.world();
   const HubLayout& layout = scene_.layout();
@@ -694,7 +695,17 @@ const std::vector<HubMotion>& HubRenderer::motions(const HubFrame& frame) {
         const double rate = propRate(item.index, frame);
         const double t = scene_.animationTime();
         const auto step = static_cast<std::int64_t>(std::floor(t * rate));
-        motions.push_back({id, area, {}, step, {}, double(step + 1) / rate - t, 1 / rate, kNever});
+        motions.push_back(
+            {id,
+             area,
+             {},
+             step,
+             {},
+             double(step + 1) / rate - t,
+             1 / rate,
+             kNever,
+             4,
+             paintedFountain(item) ? world.mapRect(jetExtents(item.index)) : QRectF()});
         break;
       }
       default:
@@ -1212,8 +1223,7 @@ bool HubRenderer::drawItem(QPainter& canvas, const HubFrame& frame, const HubIte
         // At the start of its current step, paced as the movers are.
         const double rate = propRate(item.index, frame);
         const double time = std::floor(scene_.animationTime() * rate) / rate;
-        if (scene_.shows(item) && prop.sprite == "prop_fountain" &&
-            !scene_.sprite(QStringLiteral("hub/prop_fountain"))) {
+        if (paintedFountain(item)) {
           // Its basin stands still under the jet: one look, and only the jet is painted.
           const QRectF basin = basinExtents(item.index);
           drawLook(
@@ -1432,6 +1442,22 @@ bool HubRenderer::floats(const HubProp& prop) const {
   if (scene_.sprite(QStringLiteral("hub/") + QString::fromStdString(prop.sprite)))
     return prop.floating;
   return prop.sprite == "prop_balloon";
+}
+
+bool HubRenderer::paintedFountain(const HubItem& item) const {
+  return item.kind == HubItemKind::prop && scene_.shows(item) &&
+         scene_.props()[item.index].sprite == "prop_fountain" &&
+         !scene_.sprite(QStringLiteral("hub/prop_fountain"));
+}
+
+QRectF HubRenderer::jetExtents(std::size_t prop) {
+  return recordedExtentsOnce(jetExtents_, std::make_pair(prop, scene_.view().night),
+                             [&](QPainter& r) {
+                               const HubProp& p = scene_.props()[prop];
+                               // At its highest and its lowest: it rises and falls between.
+                               for (const double t : {std::numbers::pi / 6, std::numbers::pi / 2})
+                                 painter().fountainJet(r, p.anchor, p.size, t);
+                             });
 }
 
 QRectF HubRenderer::basinExtents(std::size_t prop) {
