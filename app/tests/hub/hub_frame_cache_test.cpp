@@ -346,6 +346,77 @@ TEST_F(HubFrameCacheTest, HubFrame_RepaintsAddUpToWholeFramesAwayFromTheWindowsC
   cached->setParent(nullptr);
 }
 
+TEST_F(HubFrameCacheTest, HubFrame_ACloudsSolidMiddleIsNotRepaintedAsItDrifts) {
+  // Each pixel of its middle shows the cloud over the same sky wherever the cloud stands; only
+  // its edges change. The window still shows whole frames (the tests above).
+  struct Repaints : public QObject {
+    bool eventFilter(QObject*, QEvent* event) override {
+      if (event->type() == QEvent::Paint) region += static_cast<QPaintEvent*>(event)->region();
+      return false;
+    }
+    QRegion region;
+  } repaints;
+  HubWorld::frame(*cached);
+  cached->repaint();
+  cached->installEventFilter(&repaints);
+  const auto clouds = [this] {
+    std::vector<HubMotion> found;
+    for (const HubMotion& m : cached->motions())
+      if (m.id < 100) found.push_back(m);  // a cloud's own id, below every item's
+    return found;
+  };
+  qint64 middle = 0;
+  qint64 repainted = 0;
+  int steps = 0;
+  for (int ms = 4; ms <= 3000; ms += 4) {
+    const std::vector<HubMotion> before = clouds();
+    repaints.region = QRegion();
+    world.clock->advance(4);
+    QCoreApplication::processEvents();
+    for (const HubMotion& now : clouds())
+      for (const HubMotion& was : before) {
+        const QRect kept = was.keep & now.keep;
+        if (was.id != now.id || !now.differsFrom(was) || kept.isEmpty()) continue;
+        ++steps;
+        middle += qint64(kept.width()) * kept.height();
+        for (const QRect& r : repaints.region.intersected(kept))
+          repainted += qint64(r.width()) * r.height();
+      }
+  }
+  cached->removeEventFilter(&repaints);
+  ASSERT_GT(steps, 10) << "the clouds drift a pixel at a time";
+  EXPECT_LT(repainted, middle / 10) << "only where something else moved in front";
+}
+
+TEST_F(HubFrameCacheTest, HubFrame_APaintedFountainsStepRepaintsItsJetAlone) {
+  // Its basin stands still as the jet rises and falls; the window still shows whole frames with
+  // the fountain in view (the tests above).
+  HubWorld::frame(*cached);
+  std::vector<HubMotion> fountains;
+  for (const HubMotion& m : cached->motions())
+    if (!m.changes.isEmpty()) fountains.push_back(m);
+  ASSERT_EQ(fountains.size(), 1u);
+  const HubMotion& fountain = fountains.front();
+  EXPECT_TRUE(fountain.area.contains(fountain.changes));
+  EXPECT_LT(fountain.changes.width() * fountain.changes.height(),
+            0.5 * fountain.area.width() * fountain.area.height());
+  // Zoomed in on it, where each of its steps moves the jet by several pixels.
+  both([](HubGame& g) { g.zoomTo(QPointF(400, 225), 3 * g.zoom()); });
+  const auto jet = [this] {
+    for (const HubMotion& m : cached->motions())
+      if (!m.changes.isEmpty()) return m.area.center();
+    return QPointF();
+  };
+  const QPointF at = jet();
+  both([at](HubGame& g) { g.panBy(QPointF(400, 225) - at); });
+  HubWorld::frame(*cached);
+  for (const HubMotion& m : cached->motions()) {
+    if (m.changes.isEmpty()) continue;
+    ASSERT_TRUE(QRectF(0, 0, 800, 450).contains(m.area)) << m.area;
+  }
+  expectRepaintsAddUpToWholeFrames(*this);
+}
+
 TEST_F(HubFrameCacheTest, HubFrame_AViewChangeRepaintsOnlyWhereItChangedYetTheWindowShowsItAll) {
   // A new highlight, badge, sale or tenant repaints its own places and the labels', not the
   // whole city; the window must then show just what the frame drawn whole shows.

@@ -512,6 +512,12 @@ TEST(HubMotion, AFrameRepaintsWhereWhatLooksDifferentWasAndIs) {
   const auto motion = [](int id, QRectF area, QPoint at, std::int64_t step = 0) {
     return HubMotion{id, area, at, step, {}, 0, 0, 0};
   };
+  const auto cloud = [](int id, QRectF area, QPoint at, QRect keep) {
+    return HubMotion{id, area, at, 0, {}, 0, 0, 0, 4, {}, keep};
+  };
+  const auto fountain = [](int id, QRectF area, std::int64_t step, QRectF changes) {
+    return HubMotion{id, area, {}, step, {}, 0, 0, 0, 4, changes};
+  };
   const auto region = [](const std::vector<QRect>& rects) {
     QRegion all;
     for (const QRect& r : rects)
@@ -545,6 +551,18 @@ TEST(HubMotion, AFrameRepaintsWhereWhatLooksDifferentWasAndIs) {
        {motion(1, {0, 0, 40, 30}, {0, 0}), motion(5, {300, 300, 10, 10}, {300, 300})},
        {motion(2, {500, 0, 40, 30}, {500, 0}), motion(5, {300, 300, 10, 10}, {300, 300})},
        {{-4, -4, 48, 38}, {496, -4, 48, 38}}},
+      {"a solid middle kept before and after: the frame around it",
+       {cloud(1, {100, 100, 40, 30}, {10, 10}, {104, 104, 30, 20})},
+       {cloud(1, {101, 100, 40, 30}, {11, 10}, {105, 104, 30, 20})},
+       {{96, 96, 49, 8}, {96, 104, 9, 20}, {134, 104, 11, 20}, {96, 124, 49, 10}}},
+      {"a solid middle left behind by a leap: both places whole",
+       {cloud(1, {0, 0, 40, 30}, {0, 0}, {4, 4, 30, 20})},
+       {cloud(1, {700, 0, 40, 30}, {700, 0}, {704, 4, 30, 20})},
+       {{-4, -4, 48, 38}, {696, -4, 48, 38}}},
+      {"a new look in place that changes only part of it: that part",
+       {fountain(1, {100, 100, 40, 30}, 3, {115, 100, 10, 12})},
+       {fountain(1, {100, 100, 40, 30}, 4, {115, 100, 10, 12})},
+       {{111, 96, 18, 20}}},
       {"in any order",
        {motion(1, {0, 0, 10, 10}, {0, 0}), motion(2, {100, 0, 10, 10}, {100, 0}),
         motion(3, {200, 0, 10, 10}, {200, 0})},

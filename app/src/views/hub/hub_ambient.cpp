@@ -155,6 +155,12 @@ QPainterPath HubCloud::shape() const {
   return shape_;
 }
 
+QRectF HubCloud::solid() const {
+  // Within the base's straight stretch; the puffs only add to it above.
+  const double h = size.height();
+  return QRectF(0.3 * h, 0.4 * h, size.width() - 0.6 * h, 0.6 * h);
+}
+
 bool HubCloud::drawnAsPicture(const QPainter& canvas) {
   const QTransform world = canvas.worldTransform();
   return canvas.paintEngine() != nullptr && canvas.paintEngine()->type() == QPaintEngine::Raster &&

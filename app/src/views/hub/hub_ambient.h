@@ -87,6 +87,8 @@ struct HubCloud {
   QPoint pictureAt(const QPainter& canvas) const;
   // Its outline at the origin: a rounded base and two puffs as one path.
   QPainterPath shape() const;
+  // A rectangle of that outline it covers whole: its base between the rounded ends.
+  QRectF solid() const;
 
  private:
   // Uniting the parts is costly and the outline changes only with the size.

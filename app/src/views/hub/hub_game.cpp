@@ -690,17 +690,28 @@ QRect movedArea(const HubMotion& motion) {
 }
 
 // Where one thing was and where it is. A step usually moves it a pixel or two: one box around
-// both asks for hardly more pixels than the two, and keeps the region to repaint simple.
-void addMove(std::vector<QRect>& dirty, const QRect& from, const QRect& to) {
+// both asks for hardly more pixels than the two, and keeps the region to repaint simple. What
+// it kept the same before and after is left out of the box, which leaves a frame around it.
+void addMove(std::vector<QRect>& dirty, const QRect& from, const QRect& to, const QRect& kept) {
   const QRect both = from | to;
   const auto area = [](const QRect& r) { return qint64(r.width()) * r.height(); };
   const qint64 apart = area(from) + area(to) - area(from & to);
-  if (area(both) - apart <= apart / 8) {
-    dirty.push_back(both);
-  } else {
+  if (area(both) - apart > apart / 8) {
     dirty.push_back(from);
     dirty.push_back(to);
+    return;
   }
+  const QRect hole = kept & both;
+  if (hole.isEmpty()) {
+    dirty.push_back(both);
+    return;
+  }
+  for (const QRect& r :
+       {QRect(QPoint(both.left(), both.top()), QPoint(both.right(), hole.top() - 1)),
+        QRect(QPoint(both.left(), hole.top()), QPoint(hole.left() - 1, hole.bottom())),
+        QRect(QPoint(hole.right() + 1, hole.top()), QPoint(both.right(), hole.bottom())),
+        QRect(QPoint(both.left(), hole.bottom() + 1), both.bottomRight())})
+    if (!r.isEmpty()) dirty.push_back(r);
 }
 
 }  // namespace
@@ -722,10 +733,15 @@ std::vector<QRect> changedAreas(const std::vector<HubMotion>& drawn, std::vector
       dirty.push_back(movedArea(motion));
       continue;
     }
-    if (motion.differsFrom(*before))
-      addMove(dirty, movedArea(*before), movedArea(motion));
-    else
+    if (!motion.differsFrom(*before)) {
       motion = *before;
+    } else if (motion.at == before->at && motion.area == before->area &&
+               !motion.changes.isEmpty()) {
+      const int r = motion.reach;
+      dirty.push_back(motion.changes.toAlignedRect().adjusted(-r, -r, r, r));
+    } else {
+      addMove(dirty, movedArea(*before), movedArea(motion), before->keep & motion.keep);
+    }
     ++before;
   }
   gone(std::numeric_limits<int>::max());

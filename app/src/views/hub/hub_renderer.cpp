@@ -164,6 +164,7 @@ void HubRenderer::spritesChanged() {
   propExtents_.clear();
   floatExtents_.clear();
   basinExtents_.clear();
+  jetExtents_.clear();
 }
 
 IsoPainter& HubRenderer::painter() {
@@ -646,10 +647,20 @@ const std::vector<HubMotion>& HubRenderer::motions(const HubFrame& frame) {
     if (cloud.size.isEmpty()) continue;
     const double speed = still ? 0 : cloud.speed;
     const double jump = cloud.untilWrap(frame.size.width(), still);
-    motions.push_back({cloud.index, cloud.shape().boundingRect().translated(cloud.position),
-                       nearestDevicePixel(cloud.position * ratio), 0, QPointF(speed, 0),
+    const QPoint at = nearestDevicePixel(cloud.position * ratio);
+    // Its picture is copied onto that device pixel: the device pixels wholly within its solid
+    // middle, less one for the rasteriser's rounding, are each of them covered whole.
+    const QRectF solid = cloud.solid();
+    const QRectF drawn(QPointF(at) + solid.topLeft() * ratio, solid.size() * ratio);
+    const QRect covered(
+        QPoint(static_cast<int>(std::ceil(drawn.left())), static_cast<int>(std::ceil(drawn.top()))),
+        QPoint(static_cast<int>(std::floor(drawn.right())) - 1,
+               static_cast<int>(std::floor(drawn.bottom())) - 1));
+    motions.push_back({cloud.index, cloud.shape().boundingRect().translated(cloud.position), at, 0,
+                       QPointF(speed, 0),
                        std::min(untilNextPixel(cloud.position.x() * pace, speed * pace), jump),
-                       speed > 0 ? 1 / (speed * pace) : kNever, jump, reachOf(kCloudReach, ratio)});
+                       speed > 0 ? 1 / (speed * pace) : kNever, jump, reachOf(kCloudReach, ratio),
+                       QRectF(), inside(covered.adjusted(1, 1, -1, -1), ratio)});
   }
   const QTransform world = frame.world();
   const HubLayout& layout = scene_.layout();
@@ -684,7 +695,17 @@ const std::vector<HubMotion>& HubRenderer::motions(const HubFrame& frame) {
         const double rate = propRate(item.index, frame);
         const double t = scene_.animationTime();
         const auto step = static_cast<std::int64_t>(std::floor(t * rate));
-        motions.push_back({id, area, {}, step, {}, double(step + 1) / rate - t, 1 / rate, kNever});
+        motions.push_back(
+            {id,
+             area,
+             {},
+             step,
+             {},
+             double(step + 1) / rate - t,
+             1 / rate,
+             kNever,
+             4,
+             paintedFountain(item) ? world.mapRect(jetExtents(item.index)) : QRectF()});
         break;
       }
       default:
@@ -1202,8 +1223,7 @@ bool HubRenderer::drawItem(QPainter& canvas, const HubFrame& frame, const HubIte
         // At the start of its current step, paced as the movers are.
         const double rate = propRate(item.index, frame);
         const double time = std::floor(scene_.animationTime() * rate) / rate;
-        if (scene_.shows(item) && prop.sprite == "prop_fountain" &&
-            !scene_.sprite(QStringLiteral("hub/prop_fountain"))) {
+        if (paintedFountain(item)) {
           // Its basin stands still under the jet: one look, and only the jet is painted.
           const QRectF basin = basinExtents(item.index);
           drawLook(
@@ -1422,6 +1442,22 @@ bool HubRenderer::floats(const HubProp& prop) const {
   if (scene_.sprite(QStringLiteral("hub/") + QString::fromStdString(prop.sprite)))
     return prop.floating;
   return prop.sprite == "prop_balloon";
+}
+
+bool HubRenderer::paintedFountain(const HubItem& item) const {
+  return item.kind == HubItemKind::prop && scene_.shows(item) &&
+         scene_.props()[item.index].sprite == "prop_fountain" &&
+         !scene_.sprite(QStringLiteral("hub/prop_fountain"));
+}
+
+QRectF HubRenderer::jetExtents(std::size_t prop) {
+  return recordedExtentsOnce(jetExtents_, std::make_pair(prop, scene_.view().night),
+                             [&](QPainter& r) {
+                               const HubProp& p = scene_.props()[prop];
+                               // At its highest and its lowest: it rises and falls between.
+                               for (const double t : {std::numbers::pi / 6, std::numbers::pi / 2})
+                                 painter().fountainJet(r, p.anchor, p.size, t);
+                             });
 }
 
 QRectF HubRenderer::basinExtents(std::size_t prop) {

@@ -57,6 +57,12 @@ struct HubMotion {
   // View pixels beyond its area a frame may draw it: its edges' anti-aliasing, and its shift
   // onto a whole device pixel.
   int reach = 4;
+  // Where a new look in place differs from the one before (view coordinates): all of its area
+  // when empty. A painted fountain's basin stays as its jet rises and falls.
+  QRectF changes = QRectF();
+  // View pixels that look the same wherever it stands, as long as they lie in this rectangle
+  // both before and after a step: a cloud's solid middle moves over them unchanged.
+  QRect keep = QRect();
 
   bool differsFrom(const HubMotion& before) const { return at != before.at || step != before.step; }
 };
@@ -210,6 +216,10 @@ class HubRenderer {
   QRectF floatExtents(std::size_t prop);
   // Where a painted fountain's basin draws.
   QRectF basinExtents(std::size_t prop);
+  // Whether the prop is a painted fountain, drawn as its basin's look and a live jet; and where
+  // the jet draws at any height.
+  bool paintedFountain(const HubItem& item) const;
+  QRectF jetExtents(std::size_t prop);
   // Steps a second of a moving prop: one for each device pixel its fastest part moves.
   double propRate(std::size_t prop, const HubFrame& frame) const;
   void drawMover(QPainter& canvas, const HubMover& mover, QPointF at, double time);
@@ -249,6 +259,7 @@ class HubRenderer {
   // The same for a balloon's drift and a fountain's basin, by (index, night).
   std::map<std::pair<std::size_t, bool>, QRectF> floatExtents_;
   std::map<std::pair<std::size_t, bool>, QRectF> basinExtents_;
+  std::map<std::pair<std::size_t, bool>, QRectF> jetExtents_;
 
   // Looks of what moves by (id: a mover's index, or -1 less a moving prop's; night, device
   // scale, look), with where each image's top left lies from the device pixel of its anchor.
