@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QBackingStore>
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
@@ -16,6 +17,7 @@
 #include "support/fake_clock.h"
 #include "support/queued_work.h"
 #include "support/test_app.h"
+#include "ui/overlay_host.h"
 #include "ui/router.h"
 #include "ui/theme.h"
 
@@ -27,6 +29,13 @@ using testing_support::showActive;
 using testing_support::TestApp;
 using testing_support::TestAppOptions;
 using testing_support::waitUntil;
+
+// What the window's buffer holds: what the screen shows of it.
+QImage onScreen(QWidget& window) {
+  QBackingStore* store = window.backingStore();
+  if (!store || store->paintDevice()->devType() != QInternal::Image) return {};
+  return static_cast<const QImage*>(store->paintDevice())->copy();
+}
 
 // The help showing; a closed one stays in the window, hidden.
 QWidget* layerOf(QWidget& root) {
@@ -220,6 +229,54 @@ TEST(ControlsHelp, OpensFromTheHelpKeyAnywhereAndClosesOnBack) {
   clock.advance(100);
   EXPECT_TRUE(dispatcher.run(GameAction::help));
   EXPECT_NE(layerOf(root), nullptr);
+}
+
+TEST(ControlsHelp, OverADialogThatMustBeAnsweredItTakesTheKeysUntilItCloses) {
+  TestApp app;
+  MorvaneApp root(app.context());
+  root.resize(900, 700);
+  FakeClock clock;
+  GameActionDispatcher dispatcher(clock);
+  InputModeNotifier mode;
+  InputEventFilter filter(dispatcher, mode);
+  PadFamilyNotifier family;
+  installControlsHelpAction(&root, app.context(), family.state());
+  const testing_support::ScopedEventFilter installed(&filter);
+  ASSERT_TRUE(showActive(root));
+  // A decision: one answer, no way to dismiss it.
+  auto* content = new QWidget;
+  auto* answer = new QPushButton(QStringLiteral("answer"), content);
+  int answered = 0;
+  QObject::connect(answer, &QPushButton::clicked, [&] { ++answered; });
+  OverlayHost* overlays = OverlayHost::of(&root);
+  ASSERT_NE(overlays, nullptr);
+  overlays->openDialog(content, /*dismissible=*/false, /*overWindow=*/true);
+  ASSERT_TRUE(waitUntil([&] { return answer->hasFocus(); }, 500));
+  ASSERT_TRUE(testing_support::afterQueuedWork());
+  const QRect box(answer->mapTo(&root, QPoint()), answer->size());
+  const QImage answerShown = onScreen(root).copy(box);
+
+  // Each key that closes the help closes it alone; the decision waits, with its focus back.
+  for (const int key : {int(Qt::Key_Return), int(Qt::Key_Escape), int(Qt::Key_Space)}) {
+    SCOPED_TRACE(key);
+    clock.advance(100);
+    QTest::keyClick(QApplication::focusWidget(), '?');
+    QWidget* layer = layerOf(root);
+    ASSERT_NE(layer, nullptr);
+    ASSERT_TRUE(testing_support::afterQueuedWork());
+    auto* done = layer->findChild<QPushButton*>(QStringLiteral("controlsHelp.done"));
+    EXPECT_EQ(QApplication::focusWidget(), done) << "the help keeps the focus it took";
+    clock.advance(100);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+    EXPECT_TRUE(waitUntil([&] { return layerOf(root) == nullptr; }));
+    ASSERT_TRUE(testing_support::afterQueuedWork());
+    EXPECT_EQ(answered, 0) << "a key meant for the help answered the decision beneath it";
+    EXPECT_EQ(QApplication::focusWidget(), answer);
+    EXPECT_EQ(overlays->depth(), 1);
+    // The screen shows the decision again where the help lay, its focused answer too.
+    EXPECT_EQ(onScreen(root).copy(box), answerShown)
+        << "the help's pixels stayed where the answer lies";
+  }
 }
 
 TEST(ControlsHelp, DoneOrAClickBesideTheCardClosesItAndFinishesItsFuture) {

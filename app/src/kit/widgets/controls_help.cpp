@@ -48,6 +48,9 @@ class ControlsHelpLayer : public ScrimLayer {
     setAttribute(Qt::WA_NoMousePropagation);
     hide();
     host_->installEventFilter(this);
+    // Opened over a dialog that must be answered (a decision), the help keeps the keys: else the
+    // dialog would take the focus back, and the key that closes the help would answer it.
+    if (OverlayHost* overlays = OverlayHost::of(host_)) overlays->keepAbove(this);
     IntentHandlers::of(this).on<DismissIntent>([this](const DismissIntent&) { close(); });
     watches_.push_back(app_.l10n().watch([this](const auto&) { rebuild(); }));
     watches_.push_back(app_.theme().watch([this](const auto&) { rebuild(); }));
@@ -94,10 +97,15 @@ class ControlsHelpLayer : public ScrimLayer {
   void close() {
     if (closing_ || !isVisible()) return;
     closing_ = true;
-    // Back where it was before the help hides, so that hiding does not pick a focus of its own.
+    // Let go of the focus first, so that hiding does not hand it to a control of Qt's choosing,
+    // and give it back once the help is gone: a control beneath that takes it while the help
+    // still covers it would not be painted anew as the help's picture goes (one in a decision
+    // beneath kept the help's pixels).
+    if (QWidget* focus = QApplication::focusWidget(); focus && isAncestorOf(focus))
+      focus->clearFocus();
+    hideOverWindow();
     if (previousFocus_ && previousFocus_->isVisible())
       previousFocus_->setFocus(Qt::OtherFocusReason);
-    hideOverWindow();
     promise_.finish();
   }
 
