@@ -124,6 +124,43 @@ BENCHMARK(BM_Panel_FirstOpen)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
+// The session's first dialog (the controls' help) on a game screen that has shown none yet, at
+// once (rest 0) or after the player has looked at the city for five seconds (rest 1). Each
+// iteration is a fresh screen.
+void BM_Dialog_FirstOpen(benchmark::State& state) {
+  if (skipWithoutWidgets(state)) return;
+  const QSize size = kSizes[state.range(0)];
+  const int rest = state.range(1) ? 5000 : 200;
+  double spent = 0, cpu = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto screen = std::make_unique<bench::LateGameScreen>(bench::benchCatalog(), size);
+    bench::settle(rest);
+    state.ResumeTiming();
+    spent += timed(
+        [&] {
+          showControlsHelp(&screen->root(), screen->context(),
+                           screen->context().padFamily().state());
+        },
+        cpu);
+    state.PauseTiming();
+    if (auto* done = screen->root().findChild<QAbstractButton*>(QStringLiteral("controlsHelp.done")))
+      done->click();
+    bench::closeOverlays(*screen);
+    screen.reset();
+    state.ResumeTiming();
+  }
+  state.counters["open_ms"] = perIteration(state, spent);
+  state.counters["cpu_ms"] = perIteration(state, cpu);
+  state.SetLabel(std::string("controls help") + (state.range(0) ? " 800x450" : " 1280x800") +
+                 (state.range(1) ? " rested" : ""));
+}
+BENCHMARK(BM_Dialog_FirstOpen)
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
 // Turns the mouse wheel over the middle of the city, zooming in a notch a turn.
 void turnWheel(bench::LateGameScreen& screen, int notches) {
   QWidget* city = screen.root().findChild<QWidget*>(QStringLiteral("hub.city"));
