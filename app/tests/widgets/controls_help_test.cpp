@@ -182,19 +182,28 @@ TEST(ControlsHelp, GlyphsFollowThePadThatConnectsWhileItIsOpen) {
   EXPECT_EQ(layerOf(root), layer) << "never reopened";
 }
 
+// The app's window with the help's action, and the keys as the app-wide filter and the
+// dispatcher take them (the filter is installed by each test).
+struct KeyedApp {
+  KeyedApp() : root(app.context()), dispatcher(clock), filter(dispatcher, mode) {
+    root.resize(900, 700);
+    installControlsHelpAction(&root, app.context(), family.state());
+  }
+  TestApp app;
+  MorvaneApp root;
+  FakeClock clock;
+  GameActionDispatcher dispatcher;
+  InputModeNotifier mode;
+  InputEventFilter filter;
+  PadFamilyNotifier family;
+};
+
 // The whole path: "?" through the app-wide filter and the dispatcher to the root's help action,
 // and back (Escape) to close it again.
 TEST(ControlsHelp, OpensFromTheHelpKeyAnywhereAndClosesOnBack) {
-  TestApp app;
-  MorvaneApp root(app.context());
-  root.resize(900, 700);
-  FakeClock clock;
-  GameActionDispatcher dispatcher(clock);
-  InputModeNotifier mode;
-  InputEventFilter filter(dispatcher, mode);
-  PadFamilyNotifier family;
+  KeyedApp keyed;
+  auto& [app, root, clock, dispatcher, mode, filter, family] = keyed;
   dispatcher.setFallbackContext([&] { return app.context().router().currentPage(); });
-  installControlsHelpAction(&root, app.context(), family.state());
   // A page of our own, so that nothing rebuilds it under the test.
   QPointer<QPushButton> start;
   app.context().router().setBuilder(QStringLiteral("/guide"), [&](const RouteMatch&) {
@@ -232,15 +241,8 @@ TEST(ControlsHelp, OpensFromTheHelpKeyAnywhereAndClosesOnBack) {
 }
 
 TEST(ControlsHelp, OverADialogThatMustBeAnsweredItTakesTheKeysUntilItCloses) {
-  TestApp app;
-  MorvaneApp root(app.context());
-  root.resize(900, 700);
-  FakeClock clock;
-  GameActionDispatcher dispatcher(clock);
-  InputModeNotifier mode;
-  InputEventFilter filter(dispatcher, mode);
-  PadFamilyNotifier family;
-  installControlsHelpAction(&root, app.context(), family.state());
+  KeyedApp keyed;
+  auto& [app, root, clock, dispatcher, mode, filter, family] = keyed;
   const testing_support::ScopedEventFilter installed(&filter);
   ASSERT_TRUE(showActive(root));
   // A decision: one answer, no way to dismiss it.
