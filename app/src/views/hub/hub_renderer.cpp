@@ -695,17 +695,18 @@ const std::vector<HubMotion>& HubRenderer::motions(const HubFrame& frame) {
         const double rate = propRate(item.index, frame);
         const double t = scene_.animationTime();
         const auto step = static_cast<std::int64_t>(std::floor(t * rate));
-        motions.push_back(
-            {id,
-             area,
-             {},
-             step,
-             {},
-             double(step + 1) / rate - t,
-             1 / rate,
-             kNever,
-             4,
-             paintedFountain(item) ? world.mapRect(jetExtents(item.index)) : QRectF()});
+        const HubProp& prop = scene_.props()[item.index];
+        // A floating look is copied whole where it has drifted to at this step, as a mover's
+        // is: a step repaints where it was and where it is, not all its bob reaches.
+        const bool look = floats(prop);
+        QRectF changes;
+        if (look)
+          changes = world.mapRect(
+              floatExtents(item.index).translated(IsoPainter::floatDrift(double(step) / rate)));
+        else if (paintedFountain(item))
+          changes = world.mapRect(jetExtents(item.index));
+        motions.push_back({id, area, {}, step, {}, double(step + 1) / rate - t, 1 / rate, kNever,
+                           look ? reachOf(kLookReach, ratio) : 4, changes});
         break;
       }
       default:
