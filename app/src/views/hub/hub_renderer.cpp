@@ -1004,13 +1004,14 @@ const HubRenderer::DepthSplit* HubRenderer::depthSplit(const HubFrame& frame,
   for (DepthSplit& split : splits_) {
     if (!split.box.contains(device)) continue;
     // What reaches the part lies in the layer it lay in when the box was drawn; what does not
-    // reach it changes none of its pixels, in whichever layer.
+    // reach it changes none of its pixels, in whichever layer. Both lists follow the depth
+    // order, in which still things keep their places: each is looked for after the last found.
+    auto kept = split.still.begin();
     const bool fits = std::all_of(still.begin(), still.end(), [&](std::size_t s) {
-      const auto kept = std::find_if(
-          split.still.begin(), split.still.end(), [&](const std::pair<HubItem, std::size_t>& k) {
-            return k.first.kind == items[s].kind && k.first.index == items[s].index;
-          });
-      return kept != split.still.end() && kept->second == layerOf(s);
+      kept = std::find_if(kept, split.still.end(), [&](const std::pair<HubItem, std::size_t>& k) {
+        return k.first.kind == items[s].kind && k.first.index == items[s].index;
+      });
+      return kept != split.still.end() && (kept++)->second == layerOf(s);
     });
     if (fits) {
       found = &split;
