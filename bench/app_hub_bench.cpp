@@ -9,7 +9,9 @@
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <cstring>
 #include <memory>
+#include <vector>
 
 #include "art/hub_layout.h"
 #include "context/app_context.h"
@@ -120,6 +122,33 @@ void BM_HubFrame_AtRest(benchmark::State& state) {
                                                 double(state.iterations() * steps));
 }
 BENCHMARK(BM_HubFrame_AtRest)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The same second of frames as the window draws them, some 40 ms apart: in between, the rest of
+// the program and of the system use the processor's caches and its table of recent pages, so each
+// frame finds its pictures' pixels in memory alone. Left out of the time, 64 MB are written
+// between two frames.
+void BM_HubFrame_AtRestCold(benchmark::State& state) {
+  if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+    return state.SkipWithError("the program's application object has no widgets");
+  LateCity late(true);
+  late.city().show();
+  QCoreApplication::processEvents();
+  for (int step = 0; step < 60; ++step) {
+    late.city().advance(1.0 / 30);
+    QCoreApplication::sendPostedEvents();
+  }
+  std::vector<char> other(std::size_t(64) << 20);
+  char fill = 0;
+  for (auto _ : state)
+    for (int step = 0; step < 30; ++step) {
+      state.PauseTiming();
+      std::memset(other.data(), ++fill, other.size());
+      benchmark::DoNotOptimize(other.data());
+      state.ResumeTiming();
+      restStep(late.city());
+    }
+}
+BENCHMARK(BM_HubFrame_AtRestCold)->Unit(benchmark::kMillisecond);
 
 // A frame while the player drags: the labels are placed again every frame.
 void panningFrames(benchmark::State& state, bool cached) {

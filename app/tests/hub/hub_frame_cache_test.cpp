@@ -388,13 +388,20 @@ TEST_F(HubFrameCacheTest, HubFrame_ACloudsSolidMiddleIsNotRepaintedAsItDrifts) {
   EXPECT_LT(repainted, middle / 10) << "only where something else moved in front";
 }
 
+// Whether the motion is that of a prop floating about a point of the world, as a balloon.
+bool floats(HubGame& city, const HubMotion& motion) {
+  for (const HubProp& prop : city.scene().props())
+    if (prop.floating && motion.area.contains(city.worldToScreen(prop.anchor))) return true;
+  return false;
+}
+
 TEST_F(HubFrameCacheTest, HubFrame_APaintedFountainsStepRepaintsItsJetAlone) {
   // Its basin stands still as the jet rises and falls; the window still shows whole frames with
   // the fountain in view (the tests above).
   HubWorld::frame(*cached);
   std::vector<HubMotion> fountains;
   for (const HubMotion& m : cached->motions())
-    if (!m.changes.isEmpty()) fountains.push_back(m);
+    if (!m.changes.isEmpty() && !floats(*cached, m)) fountains.push_back(m);
   ASSERT_EQ(fountains.size(), 1u);
   const HubMotion& fountain = fountains.front();
   EXPECT_TRUE(fountain.area.contains(fountain.changes));
@@ -404,16 +411,73 @@ TEST_F(HubFrameCacheTest, HubFrame_APaintedFountainsStepRepaintsItsJetAlone) {
   both([](HubGame& g) { g.zoomTo(QPointF(400, 225), 3 * g.zoom()); });
   const auto jet = [this] {
     for (const HubMotion& m : cached->motions())
-      if (!m.changes.isEmpty()) return m.area.center();
+      if (!m.changes.isEmpty() && !floats(*cached, m)) return m.area.center();
     return QPointF();
   };
   const QPointF at = jet();
   both([at](HubGame& g) { g.panBy(QPointF(400, 225) - at); });
   HubWorld::frame(*cached);
   for (const HubMotion& m : cached->motions()) {
-    if (m.changes.isEmpty()) continue;
+    if (m.changes.isEmpty() || floats(*cached, m)) continue;
     ASSERT_TRUE(QRectF(0, 0, 800, 450).contains(m.area)) << m.area;
   }
+  expectRepaintsAddUpToWholeFrames(*this);
+}
+
+TEST_F(HubFrameCacheTest, HubFrame_AFloatingLooksStepRepaintsWhereItWasAndWhereItIs) {
+  // A balloon's look is copied where it has drifted to: a step changes the pixels it leaves and
+  // those it comes to, not all that its bob reaches. The window still shows whole frames.
+  HubWorld::frame(*cached);
+  const auto balloons = [this] {
+    std::vector<HubMotion> found;
+    for (const HubMotion& m : cached->motions())
+      if (floats(*cached, m)) found.push_back(m);
+    return found;
+  };
+  ASSERT_FALSE(balloons().empty());
+  for (const HubMotion& m : balloons()) {
+    EXPECT_TRUE(m.area.contains(m.changes)) << m.area << m.changes;
+    EXPECT_LT(m.changes.height(), m.area.height()) << "the bob's reach is left out";
+  }
+  // Zoomed in on one, where each step moves it by a pixel or more.
+  both([](HubGame& g) { g.zoomTo(QPointF(400, 225), 2 * g.zoom()); });
+  const QPointF at = balloons().front().area.center();
+  both([at](HubGame& g) { g.panBy(QPointF(400, 225) - at); });
+  HubWorld::frame(*cached);
+  const QRectF view(0, 0, 800, 450);
+  ASSERT_TRUE(view.intersects(balloons().front().area)) << balloons().front().area;
+  struct Repaints : public QObject {
+    bool eventFilter(QObject*, QEvent* event) override {
+      if (event->type() == QEvent::Paint) region += static_cast<QPaintEvent*>(event)->region();
+      return false;
+    }
+    QRegion region;
+  } repaints;
+  cached->repaint();
+  cached->installEventFilter(&repaints);
+  int steps = 0;
+  qint64 rest = 0;     // pixels of its bob's reach away from both its places
+  qint64 outside = 0;  // of those, how many were repainted
+  for (int ms = 4; ms <= 4000; ms += 4) {
+    const HubMotion was = balloons().front();
+    repaints.region = QRegion();
+    world.clock->advance(4);
+    QCoreApplication::processEvents();
+    const HubMotion now = balloons().front();
+    if (!now.differsFrom(was) || now.area != was.area) continue;
+    ++steps;
+    EXPECT_NE(now.changes, was.changes) << "it drifted";
+    const QRect places = (was.changes | now.changes).toAlignedRect().adjusted(-4, -4, 4, 4);
+    const QRegion away = QRegion(now.area.toAlignedRect() & view.toAlignedRect()) - places;
+    for (const QRect& r : away)
+      rest += qint64(r.width()) * r.height();
+    for (const QRect& r : away.intersected(repaints.region))
+      outside += qint64(r.width()) * r.height();
+  }
+  cached->removeEventFilter(&repaints);
+  ASSERT_GT(steps, 5) << "it bobs";
+  ASSERT_GT(rest, 0);
+  EXPECT_LT(outside, rest / 10) << "only around its places, but where something else moved";
   expectRepaintsAddUpToWholeFrames(*this);
 }
 

@@ -737,8 +737,10 @@ std::vector<QRect> changedAreas(const std::vector<HubMotion>& drawn, std::vector
       motion = *before;
     } else if (motion.at == before->at && motion.area == before->area &&
                !motion.changes.isEmpty()) {
-      const int r = motion.reach;
-      dirty.push_back(motion.changes.toAlignedRect().adjusted(-r, -r, r, r));
+      // What changed then, and what changes now: a floating look leaves one place for another.
+      const QRectF was = before->changes.isEmpty() ? before->area : before->changes;
+      const int r = std::max(motion.reach, before->reach);
+      dirty.push_back((was | motion.changes).toAlignedRect().adjusted(-r, -r, r, r));
     } else {
       addMove(dirty, movedArea(*before), movedArea(motion), before->keep & motion.keep);
     }

@@ -695,17 +695,18 @@ const std::vector<HubMotion>& HubRenderer::motions(const HubFrame& frame) {
         const double rate = propRate(item.index, frame);
         const double t = scene_.animationTime();
         const auto step = static_cast<std::int64_t>(std::floor(t * rate));
-        motions.push_back(
-            {id,
-             area,
-             {},
-             step,
-             {},
-             double(step + 1) / rate - t,
-             1 / rate,
-             kNever,
-             4,
-             paintedFountain(item) ? world.mapRect(jetExtents(item.index)) : QRectF()});
+        const HubProp& prop = scene_.props()[item.index];
+        // A floating look is copied whole where it has drifted to at this step, as a mover's
+        // is: a step repaints where it was and where it is, not all its bob reaches.
+        const bool look = floats(prop);
+        QRectF changes;
+        if (look)
+          changes = world.mapRect(
+              floatExtents(item.index).translated(IsoPainter::floatDrift(double(step) / rate)));
+        else if (paintedFountain(item))
+          changes = world.mapRect(jetExtents(item.index));
+        motions.push_back({id, area, {}, step, {}, double(step + 1) / rate - t, 1 / rate, kNever,
+                           look ? reachOf(kLookReach, ratio) : 4, changes});
         break;
       }
       default:
@@ -1003,13 +1004,14 @@ const HubRenderer::DepthSplit* HubRenderer::depthSplit(const HubFrame& frame,
   for (DepthSplit& split : splits_) {
     if (!split.box.contains(device)) continue;
     // What reaches the part lies in the layer it lay in when the box was drawn; what does not
-    // reach it changes none of its pixels, in whichever layer.
+    // reach it changes none of its pixels, in whichever layer. Both lists follow the depth
+    // order, in which still things keep their places: each is looked for after the last found.
+    auto kept = split.still.begin();
     const bool fits = std::all_of(still.begin(), still.end(), [&](std::size_t s) {
-      const auto kept = std::find_if(
-          split.still.begin(), split.still.end(), [&](const std::pair<HubItem, std::size_t>& k) {
-            return k.first.kind == items[s].kind && k.first.index == items[s].index;
-          });
-      return kept != split.still.end() && kept->second == layerOf(s);
+      kept = std::find_if(kept, split.still.end(), [&](const std::pair<HubItem, std::size_t>& k) {
+        return k.first.kind == items[s].kind && k.first.index == items[s].index;
+      });
+      return kept != split.still.end() && (kept++)->second == layerOf(s);
     });
     if (fits) {
       found = &split;

@@ -57,8 +57,9 @@ struct HubMotion {
   // View pixels beyond its area a frame may draw it: its edges' anti-aliasing, and its shift
   // onto a whole device pixel.
   int reach = 4;
-  // Where a new look in place differs from the one before (view coordinates): all of its area
-  // when empty. A painted fountain's basin stays as its jet rises and falls.
+  // Where its look in place draws what may differ from step to step (view coordinates): all of
+  // its area when empty. A step repaints it now and as it was drawn last. A painted fountain's
+  // basin stays as its jet rises and falls; a floating look fills a part of all its bob reaches.
   QRectF changes = QRectF();
   // View pixels that look the same wherever it stands, as long as they lie in this rectangle
   // both before and after a step: a cloud's solid middle moves over them unchanged.
