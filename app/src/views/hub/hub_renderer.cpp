@@ -388,6 +388,8 @@ void HubRenderer::swapAside() {
   swap(layerFinal_, aside_.final);
   swap(splits_, aside_.splits);
   swap(staleWorld_, aside_.staleWorld);
+  swap(skyOdd_, aside_.skyOdd);
+  swap(skyOddFor_, aside_.skyOddFor);
 }
 
 bool HubRenderer::asideShows(const HubFrame& frame, const LayerKey& key) const {

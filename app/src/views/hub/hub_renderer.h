@@ -345,6 +345,8 @@ class HubRenderer {
     bool final = false;
     std::vector<DepthSplit> splits;
     std::vector<QRectF> staleWorld;
+    std::vector<std::pair<int, int>> skyOdd;
+    qint64 skyOddFor = 0;
   };
   Sized aside_;
   void swapAside();
