@@ -233,10 +233,15 @@ QRegion HubRenderer::paintCached(QPainter& canvas, const HubFrame& frame, const 
   const bool whole = !layerKey_ || !(*layerKey_ == key) || !layerFinal_ || layer_.size() != pixels;
   if (whole) {
     if (layer_.size() != pixels) {
-      // The pictures of the size before are kept aside for when the view comes back to it (a
-      // side pane closed again), unless they are too large to keep twice.
+      // The pictures of the width before are kept aside for when the view comes back to it (a
+      // side pane beside it closed again), unless they are too large to keep twice. A new
+      // height is a new window size: nothing aside will serve it again.
       constexpr qint64 kKeptPixels = 2'600'000;
-      if (qint64(layer_.width()) * layer_.height() <= kKeptPixels) swapAside();
+      if (layer_.height() == pixels.height() &&
+          qint64(layer_.width()) * layer_.height() <= kKeptPixels)
+        swapAside();
+      else
+        aside_ = Sized();
       newLayers(pixels, ratio);
     }
     layer_.setDevicePixelRatio(ratio);
