@@ -321,6 +321,49 @@ BENCHMARK(BM_Panel_Tab)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
+// In the short landscape window (800 x 450) each panel opens in a pane beside the city, which
+// narrows, and its close button closes it again, which widens the city: the first time after
+// the player has looked at the city until all is built ahead (first_ms), the close a moment
+// later (close_ms), and the same panel opened again a moment after that (again_ms), as a player
+// opens and closes panels one after another.
+void BM_Panel_RailOpen(benchmark::State& state) {
+  if (skipWithoutWidgets(state)) return;
+  const int panel = static_cast<int>(state.range(0));
+  double first = 0, closed = 0, again = 0, cpu = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto screen = std::make_unique<bench::LateGameScreen>(bench::benchCatalog(), kSizes[1]);
+    restUntilPrepared(*screen);
+    state.ResumeTiming();
+    first += timed([&] { pressPanel(*screen, panel); }, cpu);
+    state.PauseTiming();
+    bench::settle(800);
+    QAbstractButton* close = nullptr;
+    for (auto* each : screen->root().findChildren<QAbstractButton*>(QStringLiteral("panel.close")))
+      if (each->isVisible()) close = each;
+    if (!close) return state.SkipWithError("the pane shows no close button");
+    state.ResumeTiming();
+    closed += timed([&] { close->click(); }, cpu);
+    state.PauseTiming();
+    bench::settle(700);
+    state.ResumeTiming();
+    again += timed([&] { pressPanel(*screen, panel); }, cpu);
+    state.PauseTiming();
+    screen.reset();
+    state.ResumeTiming();
+  }
+  state.counters["first_ms"] = perIteration(state, first);
+  state.counters["close_ms"] = perIteration(state, closed);
+  state.counters["again_ms"] = perIteration(state, again);
+  state.counters["cpu_ms"] = perIteration(state, cpu);
+  state.SetLabel(std::string(kPanelNames[panel]) + " 800x450");
+}
+BENCHMARK(BM_Panel_RailOpen)
+    ->DenseRange(0, 5)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
 // The market's first fund's invest button on screen, or null.
 QAbstractButton* investButton(bench::LateGameScreen& screen) {
   for (auto* each : screen.root().findChildren<QAbstractButton*>())

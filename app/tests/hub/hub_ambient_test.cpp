@@ -196,6 +196,34 @@ TEST(HubCloud, DriftsRightAndComesBackFromTheLeft) {
   EXPECT_DOUBLE_EQ(cloud.position.x(), -168);
 }
 
+TEST(HubCloud, KeepsTheOutlineOfTheSizeBeforeAndMakesOneReadyAhead) {
+  // A side pane narrows the view and widens it again, over and over: each outline is made once.
+  HubCloud cloud;
+  const QSizeF wide(700, 400), narrow(370, 400);
+  cloud.resize(wide);
+  const QPainterPath wideOutline = cloud.shape();
+  EXPECT_EQ(cloud.outlines(), 1);
+  EXPECT_TRUE(cloud.prepare(narrow)) << "made while the city rests";
+  EXPECT_FALSE(cloud.prepare(narrow)) << "and then ready";
+  EXPECT_FALSE(cloud.prepare(wide)) << "the outline shown is ready too";
+  EXPECT_EQ(cloud.outlines(), 2);
+  HubCloud fresh;
+  fresh.resize(narrow);
+  for (int i = 0; i < 3; ++i) {
+    cloud.resize(narrow);
+    EXPECT_EQ(cloud.shape(), fresh.shape());
+    cloud.resize(wide);
+    EXPECT_EQ(cloud.shape(), wideOutline);
+  }
+  EXPECT_EQ(cloud.outlines(), 2);
+  // A third size lets the oldest go.
+  cloud.resize({500, 300});
+  cloud.shape();
+  cloud.resize(narrow);
+  cloud.shape();
+  EXPECT_EQ(cloud.outlines(), 4);
+}
+
 TEST(HubSky, NightGradientAndMoonWithoutAPicture) {
   QImage image(1280, 720, QImage::Format_ARGB32_Premultiplied);
   QPainter canvas(&image);

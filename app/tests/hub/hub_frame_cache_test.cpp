@@ -545,11 +545,13 @@ TEST_F(HubFrameCacheTest, HubFrame_ACityMadeReadyForANarrowerViewShowsItExactlyA
   const int ready = cached->rasterPasses();
   const int layouts = cached->labels().layouts();
   const int skies = cached->skyRenders();
+  const int renders = cached->layerRenders();
 
   both([narrow](HubGame& g) { g.resize(narrow); });
   QImage window = shownInWindow();
   ASSERT_EQ(window.size(), narrow * cached->devicePixelRatio());
   EXPECT_NE(cached->zoom(), wideZoom);
+  EXPECT_EQ(cached->layerRenders(), renders) << "the frame drew the still world itself";
   EXPECT_EQ(cached->rasterPasses(), ready) << "the frame rasterised pictures itself";
   EXPECT_EQ(cached->labels().layouts(), layouts) << "the frame shaped the labels' texts itself";
   EXPECT_EQ(cached->skyRenders(), skies) << "the frame painted the sky itself";
@@ -562,8 +564,45 @@ TEST_F(HubFrameCacheTest, HubFrame_ACityMadeReadyForANarrowerViewShowsItExactlyA
   EXPECT_LT(cached->rasterPasses() - ready, wideView / 4);
   EXPECT_EQ(cached->labels().layouts(), layouts) << "the wide view's texts were let go";
   EXPECT_EQ(cached->skyRenders(), skies) << "the wide view's sky was let go";
+  EXPECT_EQ(cached->layerRenders(), renders) << "the wide view's still world was let go";
   HubWorld::frame(*drawn);
   EXPECT_EQ(differingPixels(window, HubWorld::frame(*drawn), kTolerance), 0);
+}
+
+TEST_F(HubFrameCacheTest, HubFrame_APaneOpenedAndClosedAgainFindsBothStillWorldsAsTheyAreNow) {
+  // The pane opens and closes again and again, and each time the picture of the size the city
+  // comes back to is the one it showed before, drawn again only where the world changed
+  // meanwhile: a building highlighted while the other size was shown, and unhighlighted.
+  cached->show();
+  cached->repaint();
+  HubWorld::frame(*cached);
+  const QSize wide = cached->size();
+  const QSize narrow(460, 450);
+  while (cached->prepareStep(narrow)) {
+  }
+  struct Step {
+    const char* name;
+    QSize size;
+    std::optional<HubBuilding> selected;  // changed once the view has that size
+  };
+  const Step steps[] = {
+      {"opened", narrow, HubBuilding::bank},
+      {"closed", wide, std::nullopt},
+      {"opened again", narrow, HubBuilding::market},
+      {"closed again", wide, HubBuilding::market},
+      {"opened a third time", narrow, std::nullopt},
+  };
+  const int renders = cached->layerRenders();
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    both([&step](HubGame& g) { g.resize(step.size); });
+    QImage window = shownInWindow();
+    EXPECT_EQ(differingPixels(window, HubWorld::frame(*drawn), kTolerance), 0);
+    changeView([&step](HubModel& view) { view.selected = step.selected; });
+    window = shownInWindow();
+    EXPECT_EQ(differingPixels(window, HubWorld::frame(*drawn), kTolerance), 0);
+  }
+  EXPECT_EQ(cached->layerRenders(), renders) << "a size came back to was drawn whole again";
 }
 
 }  // namespace

@@ -117,14 +117,47 @@ bool HubMover::mirrored(const HubLayout& layout) const {
   return d.y() > 0 ? d.x() < 0 : d.x() > 0;
 }
 
+namespace {
+
+QSizeF cloudSize(QSizeF view) {
+  const double u = 0.08 * std::min(view.width(), view.height());
+  return QSizeF(2.8 * u, u);
+}
+
+QPainterPath cloudOutline(QSizeF size) {
+  const double w = size.width();
+  const double h = size.height();
+  // One path, so the overlaps of the translucent parts are not doubled.
+  QPainterPath cloud;
+  cloud.addRoundedRect(QRectF(0, 0.4 * h, w, 0.6 * h), 0.3 * h, 0.3 * h);
+  QPainterPath puff;
+  puff.addEllipse(QPointF(0.35 * w, 0.45 * h), 0.42 * h, 0.42 * h);
+  cloud = cloud.united(puff);
+  QPainterPath top;
+  top.addEllipse(QPointF(0.62 * w, 0.38 * h), 0.5 * h, 0.5 * h);
+  return cloud.united(top);
+}
+
+}  // namespace
+
 void HubCloud::resize(QSizeF view) {
   if (!placed) {
     position = QPointF(view.width() * (0.3 * index + 0.15), view.height() * (0.06 * index + 0.06));
     placed = true;
   }
-  const double u = 0.08 * std::min(view.width(), view.height());
-  size = QSizeF(2.8 * u, u);
+  size = cloudSize(view);
   speed = 3.0 * index + 6;
+}
+
+bool HubCloud::prepare(QSizeF view) {
+  const QSizeF ahead = cloudSize(view);
+  if (ahead.isEmpty() || (shapeSize_ == ahead && !shape_.isEmpty()) ||
+      (otherShapeSize_ == ahead && !otherShape_.isEmpty()))
+    return false;
+  otherShape_ = cloudOutline(ahead);
+  otherShapeSize_ = ahead;
+  ++outlines_;
+  return true;
 }
 
 void HubCloud::update(double dt, double viewWidth, bool reduceMotion) {
@@ -140,18 +173,13 @@ double HubCloud::untilWrap(double viewWidth, bool reduceMotion) const {
 
 QPainterPath HubCloud::shape() const {
   if (shapeSize_ == size && !shape_.isEmpty()) return shape_;
-  const double w = size.width();
-  const double h = size.height();
-  // One path, so the overlaps of the translucent parts are not doubled.
-  QPainterPath cloud;
-  cloud.addRoundedRect(QRectF(0, 0.4 * h, w, 0.6 * h), 0.3 * h, 0.3 * h);
-  QPainterPath puff;
-  puff.addEllipse(QPointF(0.35 * w, 0.45 * h), 0.42 * h, 0.42 * h);
-  cloud = cloud.united(puff);
-  QPainterPath top;
-  top.addEllipse(QPointF(0.62 * w, 0.38 * h), 0.5 * h, 0.5 * h);
-  shape_ = cloud.united(top);
-  shapeSize_ = size;
+  if (otherShapeSize_ != size || otherShape_.isEmpty()) {
+    otherShape_ = cloudOutline(size);
+    otherShapeSize_ = size;
+    ++outlines_;
+  }
+  std::swap(shape_, otherShape_);
+  std::swap(shapeSize_, otherShapeSize_);
   return shape_;
 }
 
@@ -189,8 +217,15 @@ QRect cloudPixels(const QRectF& outline, double scale) {
 const QImage& HubCloud::picture(const QPainter& canvas, bool night) const {
   const double ratio = canvas.device()->devicePixelRatio();
   const double scale = canvas.worldTransform().m11() * ratio;
-  if (filled_.isNull() || filledFor_ != std::make_tuple(size, night, scale)) {
-    filledFor_ = {size, night, scale};
+  const auto key = std::make_tuple(size, night, scale);
+  if ((filled_.isNull() || filledFor_ != key) && !otherFilled_.isNull() && otherFilledFor_ == key) {
+    std::swap(filled_, otherFilled_);
+    std::swap(filledFor_, otherFilledFor_);
+  }
+  if (filled_.isNull() || filledFor_ != key) {
+    otherFilled_ = std::move(filled_);
+    otherFilledFor_ = filledFor_;
+    filledFor_ = key;
     const QRect pixels = cloudPixels(shape().boundingRect(), scale);
     filled_ = QImage(pixels.size(), QImage::Format_ARGB32_Premultiplied);
     filled_.fill(Qt::transparent);

@@ -74,6 +74,9 @@ struct HubCloud {
   bool placed = false;
 
   void resize(QSizeF view);
+  // Makes its outline ready for a view of that size while the city rests (as a side pane will
+  // narrow it), so the first frame there finds it; false when it is ready already.
+  bool prepare(QSizeF view);
   void update(double dt, double viewWidth, bool reduceMotion);
   // Seconds until it leaves on the right and comes back from the left.
   double untilWrap(double viewWidth, bool reduceMotion) const;
@@ -87,16 +90,24 @@ struct HubCloud {
   QPoint pictureAt(const QPainter& canvas) const;
   // Its outline at the origin: a rounded base and two puffs as one path.
   QPainterPath shape() const;
+  // How often its outline was made, for tests and measurements.
+  int outlines() const { return outlines_; }
   // A rectangle of that outline it covers whole: its base between the rounded ends.
   QRectF solid() const;
 
  private:
-  // Uniting the parts is costly and the outline changes only with the size.
+  // Uniting the parts is costly and the outline changes only with the size. The outline and the
+  // picture of the size before are kept too: a side pane that closes again brings it back.
   mutable QPainterPath shape_;
   mutable QSizeF shapeSize_;
+  mutable QPainterPath otherShape_;
+  mutable QSizeF otherShapeSize_;
+  mutable int outlines_ = 0;
   // The cloud filled once: copying its pixels is far cheaper than filling its outline again.
   mutable QImage filled_;
   mutable std::tuple<QSizeF, bool, double> filledFor_;
+  mutable QImage otherFilled_;
+  mutable std::tuple<QSizeF, bool, double> otherFilledFor_;
 };
 
 // The sky behind the city: the picture when there is one, else a gradient with the sun or moon.

@@ -281,6 +281,7 @@ bool HubGame::prepareStep(QSize size) {
   ahead.setView(QSizeF(size));
   ahead.refit(bounds(), focus(), ahead.userMoved());
   if (renderer_.prepareStep(frameOf(ahead, size))) return true;
+  if (scene_.prepareClouds(QSizeF(size))) return true;
   // Then its labels, once: at a width of their own their texts are shaped anew, and a smaller
   // font's letters and the boxes' shadows drawn for the first time.
   const auto key =

@@ -144,6 +144,8 @@ int HubRenderer::rasterPasses() const {
 
 void HubRenderer::stillChangedAt(const std::vector<QRectF>& world) {
   staleWorld_.insert(staleWorld_.end(), world.begin(), world.end());
+  if (!aside_.layer.isNull())
+    aside_.staleWorld.insert(aside_.staleWorld.end(), world.begin(), world.end());
   ++aheadVersion_;
 }
 
@@ -219,13 +221,11 @@ QRegion HubRenderer::paintCached(QPainter& canvas, const HubFrame& frame, const 
                                  const QRegion& region) {
   const double ratio = canvas.device()->devicePixelRatio();
   const QSize pixels = (QSizeF(frame.size) * ratio).toSize();
-  const LayerKey key{pixels,
-                     ratio,
-                     frame.zoom,
-                     stillVersion_,
-                     frame.hovered,
-                     scene_.hasMainArt(),
-                     scene_.movingBuildings()};
+  const LayerKey key = layerKeyOf(frame, pixels, ratio);
+  // Back to the size of the pictures aside: the size before, or one made ready ahead.
+  if (layer_.size() != pixels && aside_.layer.size() == pixels &&
+      aside_.layer.devicePixelRatio() == ratio)
+    swapAside();
 
   // What of the still world must be drawn: all of it, or what a pan uncovered.
   std::vector<QRect> stale;
@@ -233,16 +233,16 @@ QRegion HubRenderer::paintCached(QPainter& canvas, const HubFrame& frame, const 
   const bool whole = !layerKey_ || !(*layerKey_ == key) || !layerFinal_ || layer_.size() != pixels;
   if (whole) {
     if (layer_.size() != pixels) {
-      // Opaque, since the sky covers the view: it is then copied onto the frame, not blended.
-      layer_ = QImage(pixels, QImage::Format_RGB32);
-      worldLayer_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-      worldCover_.reset(pixels);
-      groundLayer_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-      backdrop_ = QImage(pixels, QImage::Format_RGB32);
-      labelLayer_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-      labelLayer_.fill(Qt::transparent);
-      labelPixels_ = QRegion();
-      labelKey_.reset();
+      // The pictures of the width before are kept aside for when the view comes back to it (a
+      // side pane beside it closed again), unless they are too large to keep twice. A new
+      // height is a new window size: nothing aside will serve it again.
+      constexpr qint64 kKeptPixels = 2'600'000;
+      if (layer_.height() == pixels.height() &&
+          qint64(layer_.width()) * layer_.height() <= kKeptPixels)
+        swapAside();
+      else
+        aside_ = Sized();
+      newLayers(pixels, ratio);
     }
     layer_.setDevicePixelRatio(ratio);
     worldLayer_.setDevicePixelRatio(ratio);
@@ -345,6 +345,64 @@ QRegion HubRenderer::paintCached(QPainter& canvas, const HubFrame& frame, const 
   return QRegion(logical(recompose, ratio).toAlignedRect()) - area;
 }
 
+HubRenderer::LayerKey HubRenderer::layerKeyOf(const HubFrame& frame, QSize pixels,
+                                              double ratio) const {
+  return {pixels,        ratio,
+          frame.zoom,    stillVersion_,
+          frame.hovered, scene_.hasMainArt(),
+          scene_.movingBuildings()};
+}
+
+void HubRenderer::newLayers(QSize pixels, double ratio) {
+  // Opaque, since the sky covers the view: it is then copied onto the frame, not blended.
+  layer_ = QImage(pixels, QImage::Format_RGB32);
+  worldLayer_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+  worldCover_.reset(pixels);
+  groundLayer_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+  backdrop_ = QImage(pixels, QImage::Format_RGB32);
+  backdropFinal_ = false;
+  labelLayer_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+  labelLayer_.fill(Qt::transparent);
+  for (QImage* image : {&layer_, &worldLayer_, &groundLayer_, &backdrop_, &labelLayer_})
+    image->setDevicePixelRatio(ratio);
+  labelPixels_ = QRegion();
+  labelKey_.reset();
+  labelExtents_.clear();
+  layerKey_.reset();
+  layerFinal_ = false;
+  splits_.clear();
+  staleWorld_.clear();
+}
+
+void HubRenderer::swapAside() {
+  using std::swap;
+  swap(layer_, aside_.layer);
+  swap(worldLayer_, aside_.world);
+  swap(groundLayer_, aside_.ground);
+  swap(backdrop_, aside_.backdrop);
+  swap(skyLayer_, aside_.sky);
+  swap(labelLayer_, aside_.labels);
+  swap(worldCover_, aside_.cover);
+  swap(backdropFinal_, aside_.backdropFinal);
+  swap(skyKey_, aside_.skyKey);
+  swap(labelPixels_, aside_.labelPixels);
+  swap(labelKey_, aside_.labelKey);
+  swap(labelExtents_, aside_.labelExtents);
+  swap(layerKey_, aside_.layerKey);
+  swap(layerOffset_, aside_.offset);
+  swap(layerFinal_, aside_.final);
+  swap(splits_, aside_.splits);
+  swap(staleWorld_, aside_.staleWorld);
+  swap(skyOdd_, aside_.skyOdd);
+  swap(skyOddFor_, aside_.skyOddFor);
+}
+
+bool HubRenderer::asideShows(const HubFrame& frame, const LayerKey& key) const {
+  return aside_.layerKey == key && aside_.final && aside_.offset == frame.offset &&
+         aside_.staleWorld.empty() && aside_.backdropFinal &&
+         aside_.layer.size() == std::get<0>(key) && aside_.layer.devicePixelRatio() == frame.ratio;
+}
+
 bool HubRenderer::prepareStep(const HubFrame& frame) {
   if (!layerCaching_ || frame.size.isEmpty()) return false;
   const QSize pixels = (QSizeF(frame.size) * frame.ratio).toSize();
@@ -356,14 +414,39 @@ bool HubRenderer::prepareStep(const HubFrame& frame) {
   const int columns = (pixels.width() + kAheadCell - 1) / kAheadCell;
   const int rows = (pixels.height() + kAheadCell - 1) / kAheadCell;
   if (aheadCell_ >= columns * rows) {
+    const LayerKey layer = layerKeyOf(frame, pixels, frame.ratio);
+    // Tried once for this frame: a picture that came out stretched is not drawn again and again.
+    if (aheadCell_ > columns * rows || pixels == layer_.size() || asideShows(frame, layer))
+      return false;
     // Then the sky of that size, which a resize would otherwise paint in its first frame.
     const SkyKey sky = skyKey(pixels, frame.ratio);
-    if (skyKey_ == sky || otherSkyKey_ == sky) return false;
-    otherSky_ = QImage(pixels, QImage::Format_RGB32);
-    otherSky_.setDevicePixelRatio(frame.ratio);
-    QPainter canvas(&otherSky_);
-    paintSky(canvas, QSizeF(frame.size), scene_.view().night, this->sky());
-    otherSkyKey_ = sky;
+    if (skyKey_ != sky && otherSkyKey_ != sky && aside_.skyKey != sky) {
+      otherSky_ = QImage(pixels, QImage::Format_RGB32);
+      otherSky_.setDevicePixelRatio(frame.ratio);
+      QPainter canvas(&otherSky_);
+      paintSky(canvas, QSizeF(frame.size), scene_.view().night, this->sky());
+      otherSkyKey_ = sky;
+      return true;
+    }
+    // Last, the still picture of that frame whole, from the tiles made ready, and its ground
+    // over the sky: kept aside, so the frame that comes to that size only copies it.
+    swapAside();
+    if (layer_.size() != pixels || layer_.devicePixelRatio() != frame.ratio)
+      newLayers(pixels, frame.ratio);
+    layerOffset_ = frame.offset;
+    staleWorld_.clear();
+    splits_.clear();
+    drawStill(frame, {layer_.rect()}, true);
+    // Without labels: the frame draws them as it places them.
+    labelLayer_.fill(Qt::transparent);
+    labelPixels_ = QRegion();
+    labelKey_.reset();
+    labelExtents_.clear();
+    compose(layer_.rect());
+    backdropFinal_ = layerFinal_ && drawBackdrop(frame);
+    layerKey_ = layer;
+    swapAside();
+    ++aheadCell_;
     return true;
   }
   const QRect cell = QRect((aheadCell_ % columns) * kAheadCell, (aheadCell_ / columns) * kAheadCell,

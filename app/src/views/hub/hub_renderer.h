@@ -330,6 +330,32 @@ class HubRenderer {
   int stillVersion_ = 0;
   std::vector<QRectF> staleWorld_;  // world rectangles to draw again in the still world
   int labelsVersion_ = 0;
+  // The pictures a frame of one size draws from, kept aside for the size the view had before or
+  // made ahead for the size a side pane will leave it: a pane that opens or closes finds its
+  // still world drawn. Swapped with the ones in use, never copied.
+  struct Sized {
+    QImage layer, world, ground, backdrop, sky, labels;
+    LayerCover cover;
+    bool backdropFinal = false;
+    SkyKey skyKey;
+    QRegion labelPixels;
+    std::optional<std::tuple<QSize, double, int>> labelKey;
+    std::vector<QRectF> labelExtents;
+    std::optional<LayerKey> layerKey;
+    QPointF offset;
+    bool final = false;
+    std::vector<DepthSplit> splits;
+    std::vector<QRectF> staleWorld;
+    std::vector<std::pair<int, int>> skyOdd;
+    qint64 skyOddFor = 0;
+  };
+  Sized aside_;
+  void swapAside();
+  // Whether the pictures aside show the still world of that frame whole and as it is.
+  bool asideShows(const HubFrame& frame, const LayerKey& key) const;
+  LayerKey layerKeyOf(const HubFrame& frame, QSize pixels, double ratio) const;
+  // New pictures in use, of that many device pixels, with nothing drawn on them yet.
+  void newLayers(QSize pixels, double ratio);
   // The frame made ready ahead and what of the still world it was made for, and the next part.
   using AheadKey = std::tuple<QSize, double, double, QPointF, std::optional<HubBuilding>, int>;
   std::optional<AheadKey> aheadKey_;

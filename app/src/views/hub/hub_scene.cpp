@@ -186,6 +186,14 @@ void HubScene::resizeClouds(QSizeF view) {
     cloud.resize(view);
 }
 
+bool HubScene::prepareClouds(QSizeF view) {
+  if (view.isEmpty()) return false;
+  bool any = false;
+  for (HubCloud& cloud : clouds_)
+    any = cloud.prepare(view) || any;
+  return any;
+}
+
 void HubScene::animateScale(std::size_t building, double to, double seconds) {
   ++revision_;
   HubSceneBuilding& b = buildings_[building];

@@ -113,6 +113,8 @@ class HubScene {
   // One time step. True when anything on the streets, in the sky or in the air moved.
   bool advance(double seconds, double viewWidth);
   void resizeClouds(QSizeF view);
+  // The clouds' outlines for a view of that size, made ready ahead; false when they are.
+  bool prepareClouds(QSizeF view);
   void animateScale(std::size_t building, double to, double seconds);
   double buildingScale(HubBuilding building) const;
   void addBurst(HubBurst burst) {
