@@ -258,7 +258,8 @@ class BeneathWatch final : public QObject {
   }
 
   // The window's buffer from its top left, `pixels` of it, copied into the memory of the last
-  // picture put back where that fits: the system fills a fresh one a page at a time.
+  // picture put back, or of the one made ready, where that fits: the system fills a fresh one a
+  // page at a time.
   QImage copyOf(const QImage& buffer, QSize pixels) {
     QImage picture = std::exchange(spare_, QImage());
     if (picture.size() != pixels || picture.format() != buffer.format())
@@ -267,6 +268,28 @@ class BeneathWatch final : public QObject {
     for (int y = 0; y < pixels.height(); ++y)
       std::memcpy(picture.scanLine(y), buffer.constScanLine(y), bytes);
     return picture;
+  }
+
+  // Makes memory ready for the next picture of the window as it is sized now, unless the last
+  // one put back or made ready fits: the system hands fresh memory over a page at a time, and
+  // a first picture taken as a layer opens cost it tens of milliseconds more than later ones.
+  // False when it was ready, or when the window has no buffer to picture yet.
+  bool makeReady() {
+    QBackingStore* store = window_->backingStore();
+    QPaintDevice* device = store ? store->paintDevice() : nullptr;
+    if (!window_->isVisible() || !device || device->devType() != QInternal::Image) return false;
+    const auto* buffer = static_cast<const QImage*>(device);
+    const QSize pixels = (QSizeF(window_->size()) * buffer->devicePixelRatio()).toSize();
+    if (pixels.isEmpty() || buffer->width() < pixels.width() || buffer->height() < pixels.height())
+      return false;
+    if (spare_.size() == pixels && spare_.format() == buffer->format()) return false;
+    spare_ = QImage();
+    QImage memory(pixels, buffer->format());
+    if (memory.isNull()) return false;
+    // Written once through, so that every page of it is the process's before it is needed.
+    memory.fill(0);
+    spare_ = std::move(memory);
+    return true;
   }
 
   // Puts the layer's picture back over the window in one repaint and hides the layer.
@@ -850,7 +873,12 @@ Overlay* OverlayHost::open(const std::function<QWidget*(QWidget*)>& make, Overla
 
 Overlay* OverlayHost::prepareDialog(const std::function<QWidget*(QWidget*)>& make,
                                     bool dismissible) {
+  prepareOverWindow();
   return new Overlay(*this, window_, make, Overlay::Kind::dialog, dismissible, 1.0, false, true);
+}
+
+bool OverlayHost::prepareOverWindow() {
+  return BeneathWatch::of(window_).makeReady();
 }
 
 void OverlayHost::showPrepared(Overlay* overlay, bool overWindow) {

@@ -173,6 +173,10 @@ class OverlayHost : public QObject {
   // leaves nothing behind.
   Overlay* prepareDialog(const std::function<QWidget*(QWidget* card)>& make, bool dismissible);
   void showPrepared(Overlay* overlay, bool overWindow);
+  // Readies, while the player rests, what a layer opened over the window as it is on screen
+  // needs to take its picture, so that the first such layer opens as fast as later ones. False
+  // when it was ready already or the window is not shown yet.
+  bool prepareOverWindow();
   // A sheet: the content along the bottom, at most heightFraction of the window high.
   Overlay* openSheet(QWidget* content, double heightFraction = 0.9, bool dismissible = true);
 
