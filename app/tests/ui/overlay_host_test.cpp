@@ -282,7 +282,14 @@ TEST(OverlayHost, ADialogOpenedOverTheWindowTakesItsPictureFromTheScreenAndPaint
 TEST(OverlayHost, ALayerOverTheWindowTakesItsPictureIntoMemoryMadeReadyForTheWindowsSize) {
   PaintedWindow w;
   ASSERT_TRUE(testing_support::afterQueuedWork());
-  EXPECT_TRUE(w.host.prepareOverWindow());
+  // In slices, none of which holds up a frame for long: the window's picture is near 2 MB.
+  const auto makeReady = [&] {
+    int steps = 0;
+    while (w.host.prepareOverWindow() && steps < 100)
+      ++steps;
+    return steps;
+  };
+  EXPECT_EQ(makeReady(), 2);
   EXPECT_FALSE(w.host.prepareOverWindow()) << "made ready once";
 
   // The layer takes that memory for its picture, and gives it back as it closes.
@@ -299,7 +306,7 @@ TEST(OverlayHost, ALayerOverTheWindowTakesItsPictureIntoMemoryMadeReadyForTheWin
   // A window of another size needs another, and a layer then pictures the window as it is.
   w.root.resize(640, 480);
   ASSERT_TRUE(testing_support::afterQueuedWork());
-  EXPECT_TRUE(w.host.prepareOverWindow());
+  EXPECT_EQ(makeReady(), 2);
   w.page->setColour(Qt::blue);
   dialog = w.host.openDialog(w.content(Qt::red), true, true);
   ASSERT_TRUE(testing_support::afterQueuedWork());

@@ -164,8 +164,7 @@ class FrameHold final : public QObject {
     // A widget whose frame is not yet on screen paints it now: the picture would otherwise show
     // whatever lay there before.
     for (const QPointer<FrameOnScreen>& watch : watches)
-      if (QWidget* widget = watch->widget(); widget->window() == window &&
-                                             widget->isVisible() &&
+      if (QWidget* widget = watch->widget(); widget->window() == window && widget->isVisible() &&
                                              widget->testAttribute(Qt::WA_OpaquePaintEvent) &&
                                              watch->onScreen())
         holding_.push_back(widget);
@@ -270,10 +269,11 @@ class BeneathWatch final : public QObject {
     return picture;
   }
 
-  // Makes memory ready for the next picture of the window as it is sized now, unless the last
-  // one put back or made ready fits: the system hands fresh memory over a page at a time, and
-  // a first picture taken as a layer opens cost it tens of milliseconds more than later ones.
-  // False when it was ready, or when the window has no buffer to picture yet.
+  // Makes memory ready for the next picture of the window as it is sized now, a slice at each
+  // call, unless the last one put back or made ready fits: the system hands fresh memory over a
+  // page at a time, and a first picture taken as a layer opens cost it tens of milliseconds more
+  // than later ones. A whole picture's pages at once would hold up a frame of the city as long.
+  // False when it is ready, or when the window has no buffer to picture yet.
   bool makeReady() {
     QBackingStore* store = window_->backingStore();
     QPaintDevice* device = store ? store->paintDevice() : nullptr;
@@ -282,13 +282,19 @@ class BeneathWatch final : public QObject {
     const QSize pixels = (QSizeF(window_->size()) * buffer->devicePixelRatio()).toSize();
     if (pixels.isEmpty() || buffer->width() < pixels.width() || buffer->height() < pixels.height())
       return false;
-    if (spare_.size() == pixels && spare_.format() == buffer->format()) return false;
-    spare_ = QImage();
-    QImage memory(pixels, buffer->format());
-    if (memory.isNull()) return false;
-    // Written once through, so that every page of it is the process's before it is needed.
-    memory.fill(0);
-    spare_ = std::move(memory);
+    if (spare_.size() != pixels || spare_.format() != buffer->format()) {
+      spare_ = QImage(pixels, buffer->format());
+      readyRows_ = 0;
+      if (spare_.isNull()) return false;
+    }
+    if (readyRows_ >= spare_.height()) return false;
+    constexpr qsizetype kSliceBytes = qsizetype(1) << 20;
+    const int rows = static_cast<int>(std::clamp<qsizetype>(kSliceBytes / spare_.bytesPerLine(), 1,
+                                                            spare_.height() - readyRows_));
+    // Written through, so that every page of the slice is the process's before it is needed.
+    std::memset(spare_.scanLine(readyRows_), 0,
+                static_cast<std::size_t>(rows) * spare_.bytesPerLine());
+    readyRows_ += rows;
     return true;
   }
 
@@ -325,6 +331,7 @@ class BeneathWatch final : public QObject {
     // animations go on.
     if (!held.isEmpty()) window_->update(held);
     spare_ = std::move(back_->picture);
+    readyRows_ = spare_.height();
     back_->picture = QImage();
     QPointer<QWidget> window = window_;
     for (const QPointer<QWidget>& widget : std::vector(toldWhenUncovered())) {
@@ -438,6 +445,8 @@ class BeneathWatch final : public QObject {
   QPointer<QWindow> handle_;
   QPointer<LayerPictureBack> back_;
   QImage spare_;
+  // How many of its rows are written through.
+  int readyRows_ = 0;
   std::vector<Covering> layers_;
   // Where the pages paint while a layer's picture is being put back.
   QRegion* late_ = nullptr;
@@ -873,7 +882,6 @@ Overlay* OverlayHost::open(const std::function<QWidget*(QWidget*)>& make, Overla
 
 Overlay* OverlayHost::prepareDialog(const std::function<QWidget*(QWidget*)>& make,
                                     bool dismissible) {
-  prepareOverWindow();
   return new Overlay(*this, window_, make, Overlay::Kind::dialog, dismissible, 1.0, false, true);
 }
 
