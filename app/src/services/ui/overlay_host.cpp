@@ -164,7 +164,8 @@ class FrameHold final : public QObject {
     // A widget whose frame is not yet on screen paints it now: the picture would otherwise show
     // whatever lay there before.
     for (const QPointer<FrameOnScreen>& watch : watches)
-      if (QWidget* widget = watch->widget(); widget->window() == window && widget->isVisible() &&
+      if (QWidget* widget = watch->widget(); widget->window() == window &&
+                                             widget->isVisible() &&
                                              widget->testAttribute(Qt::WA_OpaquePaintEvent) &&
                                              watch->onScreen())
         holding_.push_back(widget);
