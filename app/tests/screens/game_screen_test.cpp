@@ -770,9 +770,14 @@ TEST_F(GameScreenAtRest, AtRestTheDecisionTheMonthWillBringIsMadeReadyAndTheGame
     }
   };
   play(quiet);
-  open(QSize(1280, 800), dialogs);
+  GameScreen& screen = open(QSize(1280, 800), dialogs);
   rest();
   EXPECT_TRUE(prepared.empty()) << "a month's end without a decision makes nothing ahead";
+  // Whatever comes over the window first, a decision among them, finds what it needs to take
+  // the window's picture ready, as every later one does.
+  OverlayHost* host = OverlayHost::of(&screen);
+  ASSERT_TRUE(host);
+  EXPECT_FALSE(host->prepareOverWindow()) << "the rest made it ready";
 
   play(deciding);
   EXPECT_TRUE(prepared.empty()) << "only once the game rests";

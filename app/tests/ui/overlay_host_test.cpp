@@ -279,6 +279,48 @@ TEST(OverlayHost, ADialogOpenedOverTheWindowTakesItsPictureFromTheScreenAndPaint
   dialog->close();
 }
 
+TEST(OverlayHost, ALayerOverTheWindowTakesItsPictureIntoMemoryMadeReadyForTheWindowsSize) {
+  PaintedWindow w;
+  ASSERT_TRUE(testing_support::afterQueuedWork());
+  // In slices, none of which holds up a frame for long: the window's picture is near 2 MB.
+  const auto makeReady = [&] {
+    int steps = 0;
+    while (w.host.prepareOverWindow() && steps < 100)
+      ++steps;
+    return steps;
+  };
+  EXPECT_EQ(makeReady(), 2);
+  EXPECT_FALSE(w.host.prepareOverWindow()) << "made ready once";
+
+  // The layer takes that memory for its picture, and gives it back as it closes.
+  Painted* body = w.content(Qt::red);
+  Overlay* dialog = w.host.openDialog(body, true, true);
+  ASSERT_TRUE(waitUntil([&] { return body->paints > 0; }, 500));
+  EXPECT_TRUE(near(w.pixel({5, 5}), dimmed(Qt::white)));
+  EXPECT_TRUE(w.host.prepareOverWindow()) << "a layer above it would need its own";
+  dialog->close();
+  ASSERT_TRUE(testing_support::afterQueuedWork());
+  EXPECT_TRUE(near(onScreen(w.root).pixelColor(5, 5), QColor(Qt::white)));
+  EXPECT_FALSE(w.host.prepareOverWindow()) << "the picture put back serves the next layer";
+
+  // A window of another size needs another, and a layer then pictures the window as it is.
+  w.root.resize(640, 480);
+  ASSERT_TRUE(testing_support::afterQueuedWork());
+  EXPECT_EQ(makeReady(), 2);
+  w.page->setColour(Qt::blue);
+  dialog = w.host.openDialog(w.content(Qt::red), true, true);
+  ASSERT_TRUE(testing_support::afterQueuedWork());
+  EXPECT_TRUE(near(onScreen(w.root).pixelColor(630, 470), dimmed(Qt::blue)));
+  dialog->close();
+  ASSERT_TRUE(testing_support::afterQueuedWork());
+  EXPECT_TRUE(near(onScreen(w.root).pixelColor(630, 470), QColor(Qt::blue)));
+
+  // A window not on screen has no picture to take.
+  QWidget hidden;
+  OverlayHost unseen(&hidden, w.clock);
+  EXPECT_FALSE(unseen.prepareOverWindow());
+}
+
 TEST(OverlayHost, AnAnimationsNextFrameWaitsUnderADialogOpenedOverTheWindowUntilItCloses) {
   PaintedWindow w;
   // An animation in a box of its own with see-through veils over it, as the city has: one within

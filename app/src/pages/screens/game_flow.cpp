@@ -116,7 +116,13 @@ void GameFlow::lookAhead() {
   const auto& session = context_.session().get();
   if (!screen_ || !session || !screen_->isVisible() || queueBusy_) return;
   // Not while a dialog is open: closing it brings the flow back here.
-  if (const OverlayHost* host = OverlayHost::of(screen_); host && host->dialogCount() > 0) return;
+  OverlayHost* host = OverlayHost::of(screen_);
+  if (host && host->dialogCount() > 0) return;
+  // Whatever layer comes first (a decision, the help, a form), it opens as fast as later ones.
+  if (host && host->prepareOverWindow()) {
+    ahead_->restart(kLookAheadStepMs);
+    return;
+  }
   const std::shared_ptr<const GameState> state = session->state;
   if (state != lookedFrom_) {
     lookedFrom_ = state;

@@ -80,8 +80,9 @@ class GameFlow : public QObject {
   void step();
   void stop();
   bool onTop() const;
-  // Looks ahead a while after the game last changed: which decision the month's end brings,
-  // then its dialog made, each in a step of its own.
+  // Looks ahead a while after the game last changed: what a layer over the window needs made
+  // ready, which decision the month's end brings, then its dialog made, each in a step of its
+  // own.
   void lookAheadLater();
   void lookAhead();
 

@@ -258,7 +258,8 @@ class BeneathWatch final : public QObject {
   }
 
   // The window's buffer from its top left, `pixels` of it, copied into the memory of the last
-  // picture put back where that fits: the system fills a fresh one a page at a time.
+  // picture put back, or of the one made ready, where that fits: the system fills a fresh one a
+  // page at a time.
   QImage copyOf(const QImage& buffer, QSize pixels) {
     QImage picture = std::exchange(spare_, QImage());
     if (picture.size() != pixels || picture.format() != buffer.format())
@@ -267,6 +268,35 @@ class BeneathWatch final : public QObject {
     for (int y = 0; y < pixels.height(); ++y)
       std::memcpy(picture.scanLine(y), buffer.constScanLine(y), bytes);
     return picture;
+  }
+
+  // Makes memory ready for the next picture of the window as it is sized now, a slice at each
+  // call, unless the last one put back or made ready fits: the system hands fresh memory over a
+  // page at a time, and a first picture taken as a layer opens cost it tens of milliseconds more
+  // than later ones. A whole picture's pages at once would hold up a frame of the city as long.
+  // False when it is ready, or when the window has no buffer to picture yet.
+  bool makeReady() {
+    QBackingStore* store = window_->backingStore();
+    QPaintDevice* device = store ? store->paintDevice() : nullptr;
+    if (!window_->isVisible() || !device || device->devType() != QInternal::Image) return false;
+    const auto* buffer = static_cast<const QImage*>(device);
+    const QSize pixels = (QSizeF(window_->size()) * buffer->devicePixelRatio()).toSize();
+    if (pixels.isEmpty() || buffer->width() < pixels.width() || buffer->height() < pixels.height())
+      return false;
+    if (spare_.size() != pixels || spare_.format() != buffer->format()) {
+      spare_ = QImage(pixels, buffer->format());
+      readyRows_ = 0;
+      if (spare_.isNull()) return false;
+    }
+    if (readyRows_ >= spare_.height()) return false;
+    constexpr qsizetype kSliceBytes = qsizetype(1) << 20;
+    const int rows = static_cast<int>(std::clamp<qsizetype>(kSliceBytes / spare_.bytesPerLine(), 1,
+                                                            spare_.height() - readyRows_));
+    // Written through, so that every page of the slice is the process's before it is needed.
+    std::memset(spare_.scanLine(readyRows_), 0,
+                static_cast<std::size_t>(rows) * spare_.bytesPerLine());
+    readyRows_ += rows;
+    return true;
   }
 
   // Puts the layer's picture back over the window in one repaint and hides the layer.
@@ -302,6 +332,7 @@ class BeneathWatch final : public QObject {
     // animations go on.
     if (!held.isEmpty()) window_->update(held);
     spare_ = std::move(back_->picture);
+    readyRows_ = spare_.height();
     back_->picture = QImage();
     QPointer<QWidget> window = window_;
     for (const QPointer<QWidget>& widget : std::vector(toldWhenUncovered())) {
@@ -415,6 +446,8 @@ class BeneathWatch final : public QObject {
   QPointer<QWindow> handle_;
   QPointer<LayerPictureBack> back_;
   QImage spare_;
+  // How many of its rows are written through.
+  int readyRows_ = 0;
   std::vector<Covering> layers_;
   // Where the pages paint while a layer's picture is being put back.
   QRegion* late_ = nullptr;
@@ -851,6 +884,10 @@ Overlay* OverlayHost::open(const std::function<QWidget*(QWidget*)>& make, Overla
 Overlay* OverlayHost::prepareDialog(const std::function<QWidget*(QWidget*)>& make,
                                     bool dismissible) {
   return new Overlay(*this, window_, make, Overlay::Kind::dialog, dismissible, 1.0, false, true);
+}
+
+bool OverlayHost::prepareOverWindow() {
+  return BeneathWatch::of(window_).makeReady();
 }
 
 void OverlayHost::showPrepared(Overlay* overlay, bool overWindow) {

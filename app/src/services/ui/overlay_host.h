@@ -173,6 +173,11 @@ class OverlayHost : public QObject {
   // leaves nothing behind.
   Overlay* prepareDialog(const std::function<QWidget*(QWidget* card)>& make, bool dismissible);
   void showPrepared(Overlay* overlay, bool overWindow);
+  // Readies, while the player rests, what a layer opened over the window as it is on screen
+  // needs to take its picture, so that the first such layer opens as fast as later ones: a
+  // slice at each call, true while there was more to do. False once ready, or while the window
+  // is not shown.
+  bool prepareOverWindow();
   // A sheet: the content along the bottom, at most heightFraction of the window high.
   Overlay* openSheet(QWidget* content, double heightFraction = 0.9, bool dismissible = true);
 
