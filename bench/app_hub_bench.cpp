@@ -98,6 +98,17 @@ BENCHMARK(BM_HubFrame_Uncached)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
   QCoreApplication::sendPostedEvents();
 }
 
+// Shows the city and lets two seconds of frames pass: each look of what moves is drawn for the
+// first time in them.
+void showAtRest(HubGame& city) {
+  city.show();
+  QCoreApplication::processEvents();
+  for (int step = 0; step < 60; ++step) {
+    city.advance(1.0 / 30);
+    QCoreApplication::sendPostedEvents();
+  }
+}
+
 // A frame at rest as the window draws it: only around what moved since the frame before, at
 // 30 frames a second, without bursts. The first two seconds draw each look of what moves for the
 // first time and are left out. arg 0: one frame; 1: a second of them, the same frames in every
@@ -106,12 +117,7 @@ void BM_HubFrame_AtRest(benchmark::State& state) {
   if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
     return state.SkipWithError("the program's application object has no widgets");
   LateCity late(true);
-  late.city().show();
-  QCoreApplication::processEvents();
-  for (int step = 0; step < 60; ++step) {
-    late.city().advance(1.0 / 30);
-    QCoreApplication::sendPostedEvents();
-  }
+  showAtRest(late.city());
   const int steps = state.range(0) == 1 ? 30 : 1;
   const int splits = late.city().splitRenders();
   for (auto _ : state)
@@ -131,12 +137,7 @@ void BM_HubFrame_AtRestCold(benchmark::State& state) {
   if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
     return state.SkipWithError("the program's application object has no widgets");
   LateCity late(true);
-  late.city().show();
-  QCoreApplication::processEvents();
-  for (int step = 0; step < 60; ++step) {
-    late.city().advance(1.0 / 30);
-    QCoreApplication::sendPostedEvents();
-  }
+  showAtRest(late.city());
   std::vector<char> other(std::size_t(64) << 20);
   char fill = 0;
   for (auto _ : state)

@@ -346,16 +346,19 @@ TEST_F(HubFrameCacheTest, HubFrame_RepaintsAddUpToWholeFramesAwayFromTheWindowsC
   cached->setParent(nullptr);
 }
 
+// Where the widgets it watches are painted.
+struct Repaints : public QObject {
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) region += static_cast<QPaintEvent*>(event)->region();
+    return false;
+  }
+  QRegion region;
+};
+
 TEST_F(HubFrameCacheTest, HubFrame_ACloudsSolidMiddleIsNotRepaintedAsItDrifts) {
   // Each pixel of its middle shows the cloud over the same sky wherever the cloud stands; only
   // its edges change. The window still shows whole frames (the tests above).
-  struct Repaints : public QObject {
-    bool eventFilter(QObject*, QEvent* event) override {
-      if (event->type() == QEvent::Paint) region += static_cast<QPaintEvent*>(event)->region();
-      return false;
-    }
-    QRegion region;
-  } repaints;
+  Repaints repaints;
   HubWorld::frame(*cached);
   cached->repaint();
   cached->installEventFilter(&repaints);
@@ -446,13 +449,7 @@ TEST_F(HubFrameCacheTest, HubFrame_AFloatingLooksStepRepaintsWhereItWasAndWhereI
   HubWorld::frame(*cached);
   const QRectF view(0, 0, 800, 450);
   ASSERT_TRUE(view.intersects(balloons().front().area)) << balloons().front().area;
-  struct Repaints : public QObject {
-    bool eventFilter(QObject*, QEvent* event) override {
-      if (event->type() == QEvent::Paint) region += static_cast<QPaintEvent*>(event)->region();
-      return false;
-    }
-    QRegion region;
-  } repaints;
+  Repaints repaints;
   cached->repaint();
   cached->installEventFilter(&repaints);
   int steps = 0;
