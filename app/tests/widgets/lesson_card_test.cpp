@@ -274,13 +274,13 @@ TEST_F(LessonGateTest, TheExplanationHasRoomForEveryLineItPaintsInEachScript) {
     }
 }
 
-TEST_F(LessonGateTest, TheCardKeepsTheHeightItsTextNeedsAndThePageARoomOfItsOwn) {
+TEST_F(LessonGateTest, TheCardShowsItsWholeTextAndThePageKeepsARoomOfItsOwn) {
   start();
   const int usable = context().theme().get()->px(LessonGate::kUsableHeight);
-  // whole: the card and the page below it; cut: the card with two lines of its explanation
-  // and the page below it; scrolls: the page takes the whole height and the card scrolls
-  // away above it.
-  enum class Fit { whole, cut, scrolls };
+  // whole: the card and the page below it; scrolls: the page takes the whole height and the
+  // card scrolls away above it. The smallest panes are a short window's side pane and sheet,
+  // where Nastaliq's tall lines need the most room.
+  enum class Fit { whole, scrolls };
   struct Case {
     const char* name;
     QSize size;
@@ -288,66 +288,64 @@ TEST_F(LessonGateTest, TheCardKeepsTheHeightItsTextNeedsAndThePageARoomOfItsOwn)
   };
   const Case cases[] = {
       {"a tall pane", {420, 800}, Fit::whole},
-      {"a small window's pane", {300, 260}, Fit::cut},
+      {"a short window's side pane", {300, 260}, Fit::scrolls},
       {"very narrow and short", {200, 180}, Fit::scrolls},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    Page page;
-    LessonGate gate(context(), {"bank.rd"}, page.area);
-    gate.resize(c.size);
-    gate.show();
-    QWidget* shown = card(gate);
-    ASSERT_TRUE(shown);
-    ASSERT_TRUE(waitUntil([&] { return shown->width() > 0; }, 500));
+  const auto& glossary = context().catalog().glossary;
+  const auto rd = std::find_if(glossary.begin(), glossary.end(),
+                               [](const GlossaryEntry& e) { return e.id == "rd"; });
+  ASSERT_NE(rd, glossary.end());
+  for (const char* language : {"en", "ar", "ur"})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(language) + ", " + c.name);
+      context().settings().setLanguage(language);
+      Page page;
+      LessonGate gate(context(), {"bank.rd"}, page.area);
+      gate.resize(c.size);
+      gate.show();
+      QWidget* shown = card(gate);
+      ASSERT_TRUE(shown);
+      ASSERT_TRUE(waitUntil([&] { return shown->width() > 0; }, 500));
 
-    EXPECT_GE(shown->height(), shown->heightForWidth(shown->width()));
-    for (const char* key : {"lesson.title", "lesson.text"}) {
-      const auto* label = shown->findChild<QLabel*>(QString::fromLatin1(key));
-      ASSERT_TRUE(label);
-      EXPECT_GE(label->height(), label->heightForWidth(label->width())) << key << " is clipped";
+      const auto* text = shown->findChild<QLabel*>(QStringLiteral("lesson.text"));
+      ASSERT_TRUE(text);
+      EXPECT_EQ(text->text().toStdString(), context().resolve(rd->text)) << "the whole text";
+      EXPECT_GE(text->height(), paintedHeight(*text)) << "every line it paints";
+      EXPECT_GE(shown->height(), shown->heightForWidth(shown->width()));
+      for (const char* key : {"lesson.title", "lesson.text"}) {
+        const auto* label = shown->findChild<QLabel*>(QString::fromLatin1(key));
+        ASSERT_TRUE(label);
+        EXPECT_GE(label->height(), label->heightForWidth(label->width())) << key << " is clipped";
+      }
+      const auto* gotIt = shown->findChild<QWidget*>(QStringLiteral("lessonGotIt"));
+      EXPECT_GE(shown->height(), gotIt->mapTo(shown, QPoint(0, gotIt->height())).y());
+
+      QScrollArea* scroll = gate.scrollArea();
+      const int room = scroll->viewport()->height();
+      const int cardBottom = shown->mapTo(scroll->widget(), QPoint(0, shown->height())).y();
+      EXPECT_GE(page.area->y(), cardBottom) << "the page starts below the card";
+      switch (c.fit) {
+        case Fit::scrolls:
+          EXPECT_EQ(page.area->height(), room);
+          EXPECT_EQ(scroll->verticalScrollBar()->maximum(), page.area->y())
+              << "scrolled to its end, the gate shows the whole page";
+          break;
+        case Fit::whole:
+          EXPECT_EQ(page.area->y() + page.area->height(), room);
+          EXPECT_GE(page.area->height(), usable);
+          EXPECT_EQ(scroll->verticalScrollBar()->maximum(), 0);
+          break;
+      }
+      // Placed, the gate rests: a card placed anew at every layout request it causes keeps the
+      // window's thread busy for good.
+      EXPECT_EQ(layoutRequests(*scroll->widget()), 0) << "the card and the page never settle";
+
+      // Once the lesson is seen the page has the whole gate again.
+      context().progress().markLessonSeen("bank.rd");
+      EXPECT_EQ(page.area->geometry(), QRect(QPoint(0, 0), scroll->viewport()->size()));
+      EXPECT_EQ(scroll->verticalScrollBar()->maximum(), 0);
+      context().progress().reset();
     }
-    const auto* gotIt = shown->findChild<QWidget*>(QStringLiteral("lessonGotIt"));
-    EXPECT_GE(shown->height(), gotIt->mapTo(shown, QPoint(0, gotIt->height())).y());
-
-    QScrollArea* scroll = gate.scrollArea();
-    const int room = scroll->viewport()->height();
-    const int cardBottom = shown->mapTo(scroll->widget(), QPoint(0, shown->height())).y();
-    EXPECT_GE(page.area->y(), cardBottom) << "the page starts below the card";
-    const auto* text = shown->findChild<QLabel*>(QStringLiteral("lesson.text"));
-    const auto* whole = shown->findChild<QWidget*>(QStringLiteral("lesson.whole"));
-    ASSERT_TRUE(whole);
-    EXPECT_EQ(whole->isVisible(), c.fit == Fit::cut) << "the whole text a tap away";
-    switch (c.fit) {
-      case Fit::scrolls:
-        EXPECT_EQ(page.area->height(), room);
-        EXPECT_EQ(scroll->verticalScrollBar()->maximum(), page.area->y())
-            << "scrolled to its end, the gate shows the whole page";
-        break;
-      case Fit::cut:
-        EXPECT_EQ(page.area->y() + page.area->height(), room);
-        EXPECT_GE(page.area->height(), context().theme().get()->px(LessonGate::kLeastPageHeight));
-        EXPECT_EQ(scroll->verticalScrollBar()->maximum(), 0) << "one scroll bar, the page's";
-        EXPECT_EQ(text->text().count(u'\n'), 1) << "two lines";
-        EXPECT_TRUE(text->text().endsWith(QChar(0x2026))) << text->text().toStdString();
-        break;
-      case Fit::whole:
-        EXPECT_EQ(page.area->y() + page.area->height(), room);
-        EXPECT_GE(page.area->height(), usable);
-        EXPECT_EQ(scroll->verticalScrollBar()->maximum(), 0);
-        EXPECT_FALSE(text->text().endsWith(QChar(0x2026)));
-        break;
-    }
-    // Placed, the gate rests: a card that cuts itself anew at every layout request it causes
-    // keeps the window's thread busy for good.
-    EXPECT_EQ(layoutRequests(*scroll->widget()), 0) << "the card and the page never settle";
-
-    // Once the lesson is seen the page has the whole gate again.
-    context().progress().markLessonSeen("bank.rd");
-    EXPECT_EQ(page.area->geometry(), QRect(QPoint(0, 0), scroll->viewport()->size()));
-    EXPECT_EQ(scroll->verticalScrollBar()->maximum(), 0);
-    context().progress().reset();
-  }
 }
 
 // Counts the layout requests an object receives.

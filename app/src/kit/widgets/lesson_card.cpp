@@ -7,12 +7,10 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QTextLayout>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 #include <algorithm>
 #include <array>
-#include <climits>
 #include <utility>
 #include <vector>
 
@@ -26,7 +24,6 @@
 #include "tutorial/tutorial_state.h"
 #include "ui/theme.h"
 #include "widgets/icons.h"
-#include "widgets/info_button.h"
 #include "widgets/label_helpers.h"
 
 namespace morvane {
@@ -80,42 +77,17 @@ class LessonCard final : public QWidget {
   bool dark_;
 };
 
-// The lesson's explanation, cut to a number of lines with an ellipsis where the pane is too
-// short for all of it; the whole text is a tap on the card's info button away.
+// The lesson's explanation, measured as it paints: lines in another script's font (Arabic,
+// Urdu) stand taller than the label's own font's line spacing.
 class LessonText final : public QLabel {
  public:
-  explicit LessonText(QString text) : QLabel(text), whole_(std::move(text)) { setWordWrap(true); }
-
-  // 0: every line.
-  void setMaxLines(int lines) {
-    if (lines == maxLines_) return;
-    maxLines_ = lines;
-    shown_ = -1;
-    relayout(width());
-    updateGeometry();
-  }
-  int lineCount(int width) const { return measured(width).lines; }
+  explicit LessonText(const QString& text) : QLabel(text) { setWordWrap(true); }
 
   int heightForWidth(int width) const override {
-    const Measure& at = measured(width);
-    // Measured as the label paints: lines in another script's font (Arabic, Urdu) stand taller
-    // than the label's own font's line spacing.
-    int textHeight = at.height;
-    if (maxLines_ > 0 && at.lines > maxLines_) {
-      if (at.cutTo != maxLines_) {
-        at.cutHeight = paintedHeight(cutText(width), width);
-        at.cutTo = maxLines_;
-      }
-      textHeight = at.cutHeight;
-    }
-    return textHeight + contentsMargins().top() + contentsMargins().bottom();
+    return measured(width) + contentsMargins().top() + contentsMargins().bottom();
   }
 
  protected:
-  void resizeEvent(QResizeEvent* event) override {
-    QLabel::resizeEvent(event);
-    relayout(width());
-  }
   void changeEvent(QEvent* event) override {
     if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
       measured_.clear();
@@ -123,81 +95,24 @@ class LessonText final : public QLabel {
   }
 
  private:
-  int countLines(int width) const {
-    QTextLayout layout(whole_, font());
-    QTextOption option;
-    option.setWrapMode(QTextOption::WordWrap);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    int lines = 0;
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-      line.setLineWidth(std::max(1, width));
-      ++lines;
-    }
-    layout.endLayout();
-    return lines;
-  }
-
-  int paintedHeight(const QString& text, int width) const {
-    return fontMetrics()
-        .boundingRect(QRect(0, 0, std::max(1, width), kTallest), Qt::TextWordWrap, text)
-        .height();
-  }
-
-  struct Measure {
-    int width;
-    int lines;
-    int height;
-    // The height of the text cut to cutTo lines, once asked for.
-    mutable int cutTo = 0;
-    mutable int cutHeight = 0;
-  };
   // The layouts ask again and again at the same few widths while the card is placed, and
   // shaping the whole text is the dearest part of opening a pane that holds it.
-  const Measure& measured(int width) const {
-    for (const Measure& known : measured_)
-      if (known.width == width) return known;
+  int measured(int width) const {
+    for (const auto& [known, height] : measured_)
+      if (known == width) return height;
     if (measured_.size() >= kMeasuredWidths) measured_.erase(measured_.begin());
-    measured_.push_back({width, countLines(width), paintedHeight(whole_, width), 0, 0});
-    return measured_.back();
-  }
-
-  // The text shown at a width: every line, or maxLines_ of them with the last cut by an
-  // ellipsis.
-  QString cutText(int width) const {
-    if (maxLines_ <= 0 || lineCount(width) <= maxLines_) return whole_;
-    QTextLayout layout(whole_, font());
-    QTextOption option;
-    option.setWrapMode(QTextOption::WordWrap);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    QStringList lines;
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-      line.setLineWidth(width);
-      if (static_cast<int>(lines.size()) == maxLines_ - 1) {
-        lines << fontMetrics().elidedText(whole_.mid(line.textStart()).simplified(), Qt::ElideRight,
-                                          width);
-        break;
-      }
-      lines << whole_.mid(line.textStart(), line.textLength()).trimmed();
-    }
-    layout.endLayout();
-    return lines.join(u'\n');
-  }
-
-  void relayout(int width) {
-    if (width <= 0 || (shown_ == width)) return;
-    shown_ = width;
-    setText(cutText(width));
+    const int height =
+        fontMetrics()
+            .boundingRect(QRect(0, 0, std::max(1, width), kTallest), Qt::TextWordWrap, text())
+            .height();
+    measured_.emplace_back(width, height);
+    return height;
   }
 
   static constexpr std::size_t kMeasuredWidths = 8;
   static constexpr int kTallest = 1 << 20;
 
-  QString whole_;
-  int maxLines_ = 0;
-  int shown_ = -1;
-  mutable std::vector<Measure> measured_;
+  mutable std::vector<std::pair<int, int>> measured_;
 };
 
 }  // namespace
@@ -233,43 +148,6 @@ int heightAt(const QWidget* widget, int width) {
   const int needed =
       widget->hasHeightForWidth() ? widget->heightForWidth(width) : widget->sizeHint().height();
   return std::max(needed, widget->minimumSizeHint().height());
-}
-
-// Cuts the card's explanation to the lines that leave a usable height below it; returns
-// whether it did.
-bool cutCard(QWidget& card, int width, int height, int usable, const Theme& theme) {
-  auto* body = card.findChild<LessonText*>(QStringLiteral("lesson.text"));
-  auto* whole = card.findChild<QWidget*>(QStringLiteral("lesson.whole"));
-  if (!body || !whole) return false;
-  // In a short pane the card keeps to the room above the child's usable height, with at least
-  // two lines of its explanation: it must not take the pane it teaches about. Where even that
-  // leaves the child too little, the whole card scrolls away above it instead.
-  // The layouts keep the heights they measured until told: the card is measured again below.
-  const auto changed = [&card] {
-    for (QLayout* layout : card.findChildren<QLayout*>())
-      layout->invalidate();
-  };
-  body->setMaxLines(0);
-  whole->hide();
-  changed();
-  const int full = heightAt(&card, width);
-  if (height - full >= usable) return false;
-  // The explanation's width: the card's margins and padding are 60 across.
-  const int textWidth = std::max(1, width - theme.px(60));
-  const int bodyHeight = heightAt(body, textWidth);
-  const int rest = full - bodyHeight;
-  // A line as the text paints it: Urdu's and Arabic's stand taller than the font's spacing.
-  const int count = std::max(1, body->lineCount(textWidth));
-  const int spacing =
-      std::max({1, body->fontMetrics().lineSpacing(), (bodyHeight + count - 1) / count});
-  const int lines = std::max(2, (height - usable - rest) / spacing);
-  if (lines >= count ||
-      height - (rest + lines * spacing) < theme.px(LessonGate::kLeastPageHeight))
-    return false;
-  body->setMaxLines(lines);
-  whole->show();
-  changed();
-  return true;
 }
 
 }  // namespace
@@ -360,11 +238,8 @@ void LessonGate::place() {
   const int barWidth = bar->sizeHint().width();
   const int height = scroll_->height();
   const int usable = context_.theme().get()->px(kUsableHeight);
-  // A card cut short keeps to its least and the child has the rest, scrolling alone.
-  const bool cut = card_ && clampCard(std::max(0, scroll_->width() - barWidth), height, usable);
   const int cardHeight = card_ ? heightAt(card_, std::max(0, scroll_->width() - barWidth)) : 0;
-  const bool roomy = height - cardHeight >= usable;
-  const bool scrolls = card_ && !roomy && !cut;
+  const bool scrolls = card_ && height - cardHeight < usable;
   scroll_->setVerticalScrollBarPolicy(scrolls ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
 
   const int width = std::max(0, scroll_->width() - (scrolls ? barWidth : 0));
@@ -374,19 +249,6 @@ void LessonGate::place() {
   sheet_->resize(width, placedCard + childHeight);
   if (card_) card_->setGeometry(0, 0, width, placedCard);
   if (child_) child_->setGeometry(0, placedCard, width, childHeight);
-}
-
-bool LessonGate::clampCard(int width, int height, int usable) {
-  if (lastCut_ && lastCut_->width == width && lastCut_->height == height &&
-      lastCut_->usable == usable)
-    return lastCut_->cut;
-  const bool cut = cutCard(*card_, width, height, usable, theme());
-  lastCut_ = Cut{width, height, usable, cut};
-  return cut;
-}
-
-const Theme& LessonGate::theme() const {
-  return *context_.theme().get();
 }
 
 bool LessonGate::eventFilter(QObject* watched, QEvent* event) {
@@ -437,7 +299,6 @@ void LessonGate::refresh(bool force) {
     card_ = nullptr;
   }
   shown_ = next;
-  lastCut_.reset();
   if (lesson) {
     card_ = buildCard(*lesson);
     card_->setParent(sheet_);
@@ -496,11 +357,6 @@ QWidget* LessonGate::buildCard(const PendingLesson& lesson) {
   title->setStyleSheet(QStringLiteral("color: %1; background: transparent;")
                            .arg(theme.onSurface.name(QColor::HexArgb)));
   heading->addWidget(title, 1, Qt::AlignVCenter);
-  // Shown while the explanation is cut short.
-  auto* whole = new InfoButton(context_, lesson.entry->id);
-  whole->setObjectName(QStringLiteral("lesson.whole"));
-  whole->hide();
-  heading->addWidget(whole, 0, Qt::AlignVCenter);
   column->addLayout(heading);
   column->addSpacing(theme.px(6));
 

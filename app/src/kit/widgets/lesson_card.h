@@ -44,21 +44,16 @@ std::optional<PendingLesson> pendingLesson(const std::vector<std::string>& featu
 // "Got it" (key "lessonGotIt"), which marks the lesson seen for good; the next pending lesson
 // of the gate, if any, follows at once. Follows the game, the lessons seen and the tutorial.
 //
-// Where the pane is short, the card keeps to two lines or more of its explanation, cut with an
-// ellipsis, and shows an info button with the whole text; the child has the rest below it and
-// scrolls alone. Where even that would leave the child too little, the card keeps its whole
-// text, the child takes the gate's whole height below it and the two scroll together: the
-// wheel over the child first scrolls the card away, and a control reached by keys or pad is
-// scrolled into sight.
+// The card always shows its whole explanation, at the height it needs for its width. Where that
+// leaves the child too little, the child takes the gate's whole height below the card and the
+// two scroll together: the wheel over the child first scrolls the card away, and a control
+// reached by keys or pad is scrolled into sight.
 class LessonGate : public QWidget {
   Q_OBJECT
 
  public:
   // Below this height (logical pixels) beside the card, the child gets the gate's whole height.
   static constexpr int kUsableHeight = 200;
-  // Where the card, cut to two lines of its explanation, would leave the child less than this,
-  // the whole card scrolls away above the child instead.
-  static constexpr int kLeastPageHeight = 100;
 
   LessonGate(AppContext& context, std::vector<std::string> features, QWidget* child,
              QWidget* parent = nullptr);
@@ -81,10 +76,6 @@ class LessonGate : public QWidget {
   QWidget* buildCard(const PendingLesson& lesson);
   // Sets the card and the child into the scroll area's width and height.
   void place();
-  // Cuts the card's explanation to the lines that leave the child a usable height of the
-  // gate's; returns whether it did.
-  bool clampCard(int width, int height, int usable);
-  const Theme& theme() const;
   bool scrollFirst(QObject* watched, QWheelEvent* wheel);
 
   AppContext& context_;
@@ -97,15 +88,6 @@ class LessonGate : public QWidget {
   std::vector<QWidget*> childViewports_;
   std::optional<std::string> shown_;
   std::vector<Subscription> watches_;
-  // The card's last cut and the room it was cut for. Cutting posts layout requests that bring
-  // the gate back here: the same room must leave the card alone, or the two never settle.
-  struct Cut {
-    int width = 0;
-    int height = 0;
-    int usable = 0;
-    bool cut = false;
-  };
-  std::optional<Cut> lastCut_;
 };
 
 // The notice a tab shows while its feature is still locked: a lock and "Unlocks in a later
