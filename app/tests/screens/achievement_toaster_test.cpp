@@ -5,6 +5,7 @@
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QWidget>
+#include <vector>
 
 #include "app_localizations.h"
 #include "content/catalog.h"
@@ -118,6 +119,48 @@ TEST(AchievementToaster, BannerSlidesInOverTheSwitchOrAtOnceWithoutAnimations) {
     EXPECT_EQ(banner->findChild<QLabel*>(QStringLiteral("achievementToast.points"))->text(),
               QStringLiteral("+") + QString::number(points(def.tier)));
   }
+}
+
+TEST(AchievementToaster, TellsWhereItsBannersRestUntilTheLastHasGone) {
+  Toasting t;
+  std::vector<QRect> told;
+  QObject::connect(t.toaster, &AchievementToaster::bannerAreaChanged,
+                   [&told](const QRect& area) { told.push_back(area); });
+  const auto resting = [&t] {
+    auto* surface = t.toaster->banner()->findChild<QWidget*>(QStringLiteral("achievementToast"));
+    return QRect(surface->mapTo(&t.window, QPoint(0, 0)), surface->size());
+  };
+  EXPECT_TRUE(t.toaster->bannerArea().isEmpty());
+
+  // Told as the banner starts to slide in, so what it would cover can move out of its way.
+  t.context().achievementToasts().announce({t.id(0), t.id(1)});
+  const QRect first = t.toaster->bannerArea();
+  ASSERT_FALSE(first.isEmpty());
+  EXPECT_EQ(told, std::vector<QRect>{first});
+  t.env.clock->advance(AchievementToaster::kSwitchMs + AchievementToaster::kFrameMs);
+  EXPECT_EQ(first, resting());
+  EXPECT_EQ(first.top(), t.context().theme().get()->px(12));
+  EXPECT_NEAR(first.center().x(), t.window.width() / 2, 1);
+
+  // A narrower window centres the banner anew.
+  t.window.resize(500, 600);
+  EXPECT_EQ(t.toaster->bannerArea(), resting());
+  EXPECT_NEAR(t.toaster->bannerArea().center().x(), 250, 1);
+
+  // One banner follows another without the area ever coming free between them.
+  t.env.clock->advance(AchievementToaster::kShownMs);
+  ASSERT_EQ(t.toaster->announcedId(), t.id(1));
+  EXPECT_FALSE(t.toaster->bannerArea().isEmpty());
+  t.env.clock->advance(AchievementToaster::kSwitchMs + AchievementToaster::kFrameMs);
+  EXPECT_EQ(t.toaster->bannerArea(), resting());
+  for (const QRect& area : told)
+    EXPECT_FALSE(area.isEmpty());
+
+  t.env.clock->advance(AchievementToaster::kShownMs);
+  EXPECT_EQ(t.toaster->banner(), nullptr);
+  EXPECT_TRUE(t.toaster->bannerArea().isEmpty());
+  ASSERT_FALSE(told.empty());
+  EXPECT_TRUE(told.back().isEmpty());
 }
 
 TEST(AchievementBadge, ColourIconAndArtFollowTheLockAndTheHiddenFlag) {

@@ -9,13 +9,19 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QTest>
+#include <algorithm>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "app/morvane_app.h"
 #include "context/app_context.h"
 #include "input/game_action.h"
+#include "screens/achievement_toaster.h"
 #include "state/progress_notifier.h"
 #include "state/session.h"
 #include "state/settings.h"
+#include "stores/achievement_toasts.h"
 #include "support/app_road.h"
 #include "support/test_app.h"
 #include "tutorial/tutorial_state.h"
@@ -91,6 +97,48 @@ class FirstLevelRoad : public testing_support::AppRoad {
     return focusKey() == control;
   }
 
+  // At the first month's report: while the payday is announced across the top of the window,
+  // the tutorial's bubble stays out from under the banner; the banner gone, the bubble rests
+  // above the sheet, or over its title at worst, and leaves the report's lines in sight.
+  void theReportsBubbleBesideThePaydayBanner() {
+    auto* overlay = root_->findChild<TutorialOverlay*>();
+    auto* toaster = root_->findChild<AchievementToaster*>();
+    ASSERT_TRUE(overlay && toaster);
+    // The opened deposit's banner may still be on show, the payday's waiting its turn.
+    const std::vector<std::string>& queued = context().achievementToasts().queue();
+    ASSERT_NE(std::find(queued.begin(), queued.end(), "first_payday"), queued.end());
+    const auto onWindow = [this](const QWidget* w) {
+      return QRect(w->mapTo(root_.get(), QPoint(0, 0)), w->size());
+    };
+    int together = 0;
+    std::optional<std::pair<QRect, QRect>> met;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+          QWidget* banner = toaster->banner();
+          if (!banner) return context().achievementToasts().queue().empty();
+          auto* surface = banner->findChild<QWidget*>(QStringLiteral("achievementToast"));
+          if (surface && surface->isVisible() && overlay->isVisible() &&
+              overlay->bubble()->isVisible()) {
+            ++together;
+            const QRect bubble = onWindow(overlay->bubble());
+            if (!met && bubble.intersects(onWindow(surface)))
+              met = std::make_pair(bubble, onWindow(surface));
+          }
+          return false;
+        },
+        3 * AchievementToaster::kShownMs));
+    EXPECT_GT(together, 0) << "the banner and the bubble showed together";
+    EXPECT_FALSE(met) << "the bubble " << met->first << " under the banner " << met->second;
+
+    auto* sheet = qobject_cast<Overlay*>(topOverlay());
+    ASSERT_TRUE(sheet && sheet->kind() == Overlay::Kind::sheet);
+    ASSERT_TRUE(waitUntil([&] { return overlay->bubble()->geometry() == overlay->bubbleRest(); }));
+    const QRect rest = overlay->bubbleRest();
+    EXPECT_TRUE(!rest.intersects(onWindow(sheet->frame())) || rest.top() == 0)
+        << "above the sheet, or as high as the window allows: " << rest << " "
+        << onWindow(sheet->frame());
+  }
+
   // Ends months with N, reads each report with Enter on Done and answers each decision with
   // Enter on its first option, until the level's result shows.
   void endMonthsByKeys() {
@@ -151,15 +199,7 @@ TEST_F(FirstLevelRoad, ByKeyboardAloneThroughEveryTutorialStepToTheWin) {
   ASSERT_TRUE(waitUntil([&] { return step() == "report"; }));
   // The report's Done is where the step points, and it has the focus: Enter closes it.
   ASSERT_TRUE(spotlightShown());
-  {
-    // The bubble leaves the report's lines in sight: it rests above the sheet.
-    auto* overlay = root_->findChild<TutorialOverlay*>();
-    auto* sheet = qobject_cast<Overlay*>(topOverlay());
-    ASSERT_TRUE(sheet && sheet->kind() == Overlay::Kind::sheet);
-    const QRect card(sheet->frame()->mapTo(root_.get(), QPoint(0, 0)), sheet->frame()->size());
-    ASSERT_TRUE(waitUntil([&] { return overlay->bubble()->geometry() == overlay->bubbleRest(); }));
-    EXPECT_FALSE(overlay->bubbleRest().intersects(card)) << overlay->bubbleRest() << card;
-  }
+  theReportsBubbleBesideThePaydayBanner();
   enterOn(QStringLiteral("reportDone"));
   ASSERT_TRUE(waitUntil([&] { return step() == "finish"; }))
       << step().value_or("none") << " " << focusKey().toStdString() << " "
@@ -228,6 +268,32 @@ TEST_F(FirstLevelRoad, ThePointerOpensTheDepositAndTheKeysTypeItsAmount) {
   }
   ASSERT_TRUE(shown(QStringLiteral("resultMap")));
   EXPECT_EQ(state()->status, GameStatus::won);
+}
+
+TEST_F(FirstLevelRoad, InAShortWindowThePaydayBannerLeavesTheReportsBubbleInSight) {
+  // The report's sheet takes a short window's whole height: the bubble's only room above it is
+  // the banner's.
+  root_->resize(800, 450);
+  ASSERT_TRUE(settled());
+  click(QStringLiteral("title.campaign"));
+  click(QStringLiteral("level:first_tarnel"));
+  click(QStringLiteral("briefing.start"));
+  ASSERT_TRUE(waitUntil([&] { return location() == QStringLiteral("/play") && step(); }));
+  for (int i = 0; i < 3; ++i)
+    click(QStringLiteral("tutorialNext"));
+  click(QStringLiteral("panel:bank"));
+  click(QStringLiteral("tab:deposits"));
+  click(QStringLiteral("openRd"));
+  auto* amount = shown<MoneyField>(QStringLiteral("amount"));
+  ASSERT_TRUE(amount);
+  QTest::mouseClick(amount->editor(), Qt::LeftButton);
+  type(QStringLiteral("400"));
+  click(QStringLiteral("confirm"));
+  ASSERT_TRUE(waitUntil([&] { return step() == "endMonth"; }));
+  click(QStringLiteral("endMonth"));
+  ASSERT_TRUE(waitUntil([&] { return step() == "report"; }));
+  ASSERT_TRUE(spotlightShown());
+  theReportsBubbleBesideThePaydayBanner();
 }
 
 TEST_F(FirstLevelRoad, SettingsFromTheGameMenuOpenOnTheFirstSettingAndGiveTheFocusBack) {

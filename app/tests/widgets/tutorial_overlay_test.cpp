@@ -112,6 +112,43 @@ TEST(TutorialOverlay, AHoleAroundTheTargetLetsItsClicksThroughAndTheBubbleSitsBe
   EXPECT_EQ(stage.overlay->bubble()->geometry().bottom() + 1, stage.overlay->hole()->top() - 12);
 }
 
+TEST(TutorialOverlay, TheBubbleWaitsBelowABannerUnlessThereItWouldCoverItsControl) {
+  struct Case {
+    const char* name;
+    const char* step;
+    QRect banner;
+    bool meets;  // the bubble's own place
+    bool moves;
+  };
+  const Case cases[] = {
+      {"below the cash chip", "cash", {250, 12, 300, 90}, true, true},
+      {"centred, clear of it", "welcome", {250, 12, 300, 90}, false, false},
+      {"over the end of the month", "endMonth", {200, 400, 400, 40}, true, false},
+      {"over the end of the month, no room below", "endMonth", {200, 300, 400, 200}, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Stage stage;
+    // Right under the bubble's band.
+    stage.controls["endMonth"]->setGeometry(340, 540, 140, 40);
+    stage.goTo(c.step);
+    const QRect own = stage.overlay->bubbleRest();
+    ASSERT_EQ(own.intersects(c.banner), c.meets) << own;
+
+    stage.overlay->keepClearOf(c.banner);
+    const QRect rest = stage.overlay->bubbleRest();
+    EXPECT_EQ(stage.overlay->bubble()->geometry(), rest);
+    if (c.moves) {
+      EXPECT_EQ(rest.top(), c.banner.bottom() + 1 + 12);
+      EXPECT_FALSE(rest.intersects(*stage.overlay->hole()));
+    } else {
+      EXPECT_EQ(rest, own);
+    }
+    stage.overlay->keepClearOf(QRect());
+    EXPECT_EQ(stage.overlay->bubbleRest(), own) << "back in its place once the banner goes";
+  }
+}
+
 TEST(TutorialOverlay, AHoleAtTheWindowsEdgeKeepsItsWholeOutlineOnScreen) {
   Stage stage;
   // The goals chip in the top right-hand corner, 4 from each edge.

@@ -255,7 +255,21 @@ void TutorialOverlay::layoutSpotlight(bool animate) {
       y = std::max(0, sheet.top() - gap - height);
     y = std::clamp(y, 0, std::max(0, area.height() - height));
   }
-  moveSurface({QRect(x, y, width, height), theme.surface}, animate);
+  QRect place(x, y, width, height);
+  // Under a banner the message cannot be read: the bubble waits below it, unless there it
+  // would cover the step's control or leave the window.
+  const QRect clear(mapFrom(window_, keepClear_.topLeft()), keepClear_.size());
+  if (!keepClear_.isEmpty() && place.intersects(clear)) {
+    const QRect below = place.translated(0, clear.bottom() + 1 + theme.px(kBubbleGap) - y);
+    if (below.bottom() <= area.bottom() && !(hole_ && below.intersects(*hole_))) place = below;
+  }
+  moveSurface({place, theme.surface}, animate);
+}
+
+void TutorialOverlay::keepClearOf(const QRect& area) {
+  if (area == keepClear_) return;
+  keepClear_ = area;
+  if (bubble_ && isVisible()) layoutSpotlight(true);
 }
 
 QRect TutorialOverlay::sheetAround(const QRect& hole) const {

@@ -53,6 +53,9 @@ class TutorialOverlay : public QWidget {
 
   // One check of the running step, as after a drawn frame; tests call it directly.
   void tick();
+  // A part of the window, in its coordinates, that lies above the overlay for a while (an
+  // achievement's banner): the bubble moves out from under it where it can. Empty: none.
+  void keepClearOf(const QRect& area);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -96,6 +99,7 @@ class TutorialOverlay : public QWidget {
   std::int64_t surfaceStartMs_ = 0;
 
   std::optional<QRect> target_;  // in screen coordinates, as last found
+  QRect keepClear_;              // in the window's coordinates
   std::optional<QRect> hole_;    // in this widget's coordinates
   bool blocking_ = false;
   bool showing_ = false;

@@ -127,7 +127,10 @@ AchievementToaster::~AchievementToaster() {
 }
 
 bool AchievementToaster::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == window_ && event->type() == QEvent::Resize) place();
+  if (watched == window_ && event->type() == QEvent::Resize) {
+    place();
+    updateArea();
+  }
   return QWidget::eventFilter(watched, event);
 }
 
@@ -235,6 +238,7 @@ void AchievementToaster::startSwitch(QWidget* incoming) {
       m.startMs = now - kSwitchMs;
   }
   frame();
+  updateArea();
 }
 
 void AchievementToaster::frame() {
@@ -273,6 +277,19 @@ void AchievementToaster::frame() {
   }
   setVisible(current_ || !moving_.empty());
   if (isVisible()) raise();
+}
+
+void AchievementToaster::updateArea() {
+  QRect area;
+  if (current_ && window_) {
+    if (QLayout* layout = current_->layout()) layout->activate();
+    // Where the surface rests at the toaster's top, already while the banner slides in.
+    if (auto* surface = current_->findChild<QWidget*>(QStringLiteral("achievementToast")))
+      area = QRect(mapTo(window_, surface->mapTo(current_, QPoint(0, 0))), surface->size());
+  }
+  if (area == area_) return;
+  area_ = area;
+  Q_EMIT bannerAreaChanged(area_);
 }
 
 void AchievementToaster::place() {

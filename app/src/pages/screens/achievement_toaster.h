@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QPointer>
+#include <QRect>
 #include <QWidget>
 #include <memory>
 #include <optional>
@@ -66,6 +67,12 @@ class AchievementToaster : public QWidget {
   const std::string& announcedId() const { return announced_; }
   // The banner switched in, or null while none is.
   QWidget* banner() const { return current_.data(); }
+  // The part of the window the banner's surface covers once in place, or an empty rect while
+  // no banner is switched in.
+  QRect bannerArea() const { return area_; }
+
+ Q_SIGNALS:
+  void bannerAreaChanged(const QRect& area);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -83,6 +90,7 @@ class AchievementToaster : public QWidget {
   void startSwitch(QWidget* incoming);
   void frame();
   void place();
+  void updateArea();
 
   AppContext& context_;
   QWidget* window_;
@@ -91,6 +99,7 @@ class AchievementToaster : public QWidget {
   bool hasShown_ = false;
   bool framePending_ = false;
   QPointer<QWidget> current_;
+  QRect area_;
   std::vector<Moving> moving_;
   std::unique_ptr<Clock::Timer> timer_;
   std::unique_ptr<Clock::Timer> frames_;

@@ -113,6 +113,8 @@ MorvaneApp::MorvaneApp(AppContext& context, QWidget* parent)
   overlays->keepAbove(tutorial);
   // Achievements are announced above everything, the tutorial included.
   auto* toaster = new AchievementToaster(context_, this);
+  // The tutorial's bubble steps out from under a banner while it shows.
+  connect(toaster, &AchievementToaster::bannerAreaChanged, tutorial, &TutorialOverlay::keepClearOf);
   connect(overlays, &OverlayHost::depthChanged, tutorial, [this, overlays, tutorial, toaster](int) {
     context_.tutorialRouteObserver().setDepth(overlays->dialogCount());
     tutorial->raise();
