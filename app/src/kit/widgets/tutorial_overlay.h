@@ -50,9 +50,15 @@ class TutorialOverlay : public QWidget {
   // Where the bubble comes to rest and the colour it settles on, once its surface has moved.
   QRect bubbleRest() const { return surfaceTo_.place; }
   QColor bubbleColour() const;
+  // The bubble where it lies now, in global coordinates, while it is on screen; else null.
+  QRect bubbleOnScreen() const;
 
   // One check of the running step, as after a drawn frame; tests call it directly.
   void tick();
+
+ Q_SIGNALS:
+  // The bubble came, went, moved or changed its size.
+  void bubbleMoved();
 
  protected:
   void paintEvent(QPaintEvent* event) override;
