@@ -547,6 +547,16 @@ TEST_F(GameScreenTest, TheHintGivesWayWhereTheTutorialsBubbleLiesOverIt) {
       covered += meets;
       EXPECT_TRUE(hint->isVisible() ? !meets : near)
           << step << ": the bubble " << bubble << ", the hint " << hintOnScreen();
+      if (meets) {
+        // A dialog takes the bubble away for as long as it is open, and the hint comes back.
+        context().tutorialRouteObserver().setDepth(1);
+        settle();
+        EXPECT_TRUE(tutorialOverlay_->bubbleOnScreen().isNull());
+        EXPECT_TRUE(hint->isVisible()) << step;
+        context().tutorialRouteObserver().setDepth(0);
+        settle();
+        EXPECT_FALSE(hint->isVisible()) << step;
+      }
       context().tutorial().next();
     }
     EXPECT_GT(covered, 0) << "some bubble lies where the hint is";
@@ -928,6 +938,14 @@ class GameScreenAtRestWithMarket : public GameScreenAtRest {
     const GameSession session = *context().session().get();
     std::shared_ptr<const GameState> state = session.state;
     for (int month = 0; month < 3; ++month) {
+      // The game's own seed may bring a decision, which holds the month until it is answered.
+      while (!state->decisions.empty() && !state->decisions.front().options.empty()) {
+        const PendingDecision& open = state->decisions.front();
+        const CommandResult chosen = context().engine().apply(
+            state, Command(kPlayerId, ResolveDecision{open.id, open.options.front().id}));
+        ASSERT_TRUE(chosen.accepted()) << "decision " << open.id;
+        state = chosen.state;
+      }
       const CommandResult result = context().engine().apply(state, Command(kPlayerId, EndTurn{}));
       ASSERT_TRUE(result.accepted()) << "month " << state->month;
       state = result.state;
