@@ -517,6 +517,49 @@ TEST_F(GameScreenTest, TheHintOverTheCityIsPaintedFromItsPictureAsTheCityMovesBe
   EXPECT_EQ(hint->drawings(), drawings);
 }
 
+TEST_F(GameScreenTest, NoLabelOfTheCityLiesUnderItsHint) {
+  // Beside a pane a long language wraps the hint, which then reaches down to where the labels
+  // of the buildings at the top of the city would sit.
+  struct Case {
+    const char* language;
+    QSize size;
+    std::optional<Qt::Key> panel;
+  };
+  const Case cases[] = {{"ur", {800, 450}, Qt::Key_2},
+                        {"de", {800, 450}, Qt::Key_2},
+                        {"ar", {800, 450}, std::nullopt},
+                        {"ru", {600, 450}, Qt::Key_2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << c.language << " " << c.size.width() << "x" << c.size.height());
+    context().settings().setLanguage(c.language);
+    GameScreen& screen = open(c.size);
+    auto* city = dynamic_cast<HubGame*>(screen.cityArea());
+    ASSERT_TRUE(city);
+    ASSERT_TRUE(waitUntil([&] { return city->ready(); }, 10000));
+    if (c.panel) press(*c.panel);
+    auto* hint = screen.findChild<QLabel*>(QStringLiteral("hub.hint"));
+    ASSERT_TRUE(hint && hint->isVisible());
+    const QRectF cover(city->mapFrom(hint->parentWidget(), hint->geometry().topLeft()),
+                       QSizeF(hint->size()));
+    const auto under = [&] {
+      std::vector<HubBuilding> found;
+      for (const auto& [building, box] : city->labels().rects())
+        if (box.intersects(cover)) found.push_back(building);
+      return found;
+    };
+    ASSERT_FALSE(city->labels().rects().empty());
+    EXPECT_TRUE(under().empty());
+    // Without the hint some label takes the room it leaves.
+    hint->hide();
+    EXPECT_FALSE(under().empty());
+    hint->show();
+    window_.reset();
+    settle();
+  }
+  QApplication::setLayoutDirection(Qt::LeftToRight);
+}
+
 TEST_F(GameScreenTest, TheHintGivesWayWhereTheTutorialsBubbleLiesOverIt) {
   // The first level starts the tutorial; its steps with a bubble near the top of the window
   // put the bubble over the hint, which would peek out around it.
