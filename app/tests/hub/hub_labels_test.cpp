@@ -161,6 +161,45 @@ TEST(HubLabelLayout, LabelsKeepClearOfWhatCoversTheCity) {
   }
 }
 
+TEST(HubLabelLayout, WithNoRoomLeftLabelsCrowdEachOtherRatherThanGoUnderTheHint) {
+  // A small city whose hint, wrapped to several lines, covers its top: below it there is room
+  // for some of the labels but not all, nor for the grid.
+  const QRectF hint(20, 8, 160, 70);
+  const auto clear = [&hint](const QRectF& box) {
+    return !box.intersects(hint.adjusted(-4, -4, 4, 4));
+  };
+  struct Case {
+    const char* what;
+    std::vector<HubLabelSpec> specs;
+    QSizeF view;
+  };
+  std::vector<HubLabelSpec> crowd;
+  for (const char* id : {"f", "e", "d", "c", "b", "a"})
+    crowd.push_back({id, {100, 120}, {80, 30}, 0});
+  std::vector<HubLabelSpec> high;
+  for (const char* id : {"a", "b", "c", "d", "e"})
+    high.push_back({id, {100, 60}, {150, 30}, 0});
+  const Case cases[] = {
+      {"six round the middle", crowd, {200, 160}},
+      {"five wide ones whose homes lie under the hint", high, {200, 190}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto result = HubLabelLayout::arrange(c.specs, c.view, {hint});
+    ASSERT_EQ(result.size(), c.specs.size());
+    for (const auto& [id, box] : result) {
+      EXPECT_TRUE(clear(box)) << id << " " << box;
+      EXPECT_TRUE(HubLabelLayout::area(c.view).contains(box)) << id << " " << box;
+    }
+  }
+  // With room under the hint for the grid, the grid is still laid out there.
+  const auto roomy = HubLabelLayout::arrange(crowd, {200, 260}, {hint});
+  ASSERT_EQ(roomy.size(), crowd.size());
+  EXPECT_FALSE(anyOverlap(roomy));
+  for (const auto& [id, box] : roomy)
+    EXPECT_TRUE(clear(box)) << id << " " << box;
+}
+
 TEST(HubLabelLayout, ViewsTooSmallForLabelsGetNone) {
   EXPECT_TRUE(HubLabelLayout::arrange({{"a", {5, 5}, {20, 10}, 0}}, {16, 400}).empty());
   EXPECT_TRUE(HubLabelLayout::arrange({{"a", {5, 5}, {20, 10}, 0}}, {400, 50}).empty());

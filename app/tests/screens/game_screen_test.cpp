@@ -37,12 +37,14 @@
 #include "state/settings.h"
 #include "support/fake_clock.h"
 #include "support/test_app.h"
+#include "tutorial/tutorial_state.h"
 #include "ui/overlay_host.h"
 #include "ui/router.h"
 #include "ui/theme.h"
 #include "widgets/controls_help.h"
 #include "widgets/game_view.h"
 #include "widgets/still_label.h"
+#include "widgets/tutorial_overlay.h"
 
 namespace morvane {
 namespace {
@@ -141,6 +143,8 @@ class GameScreenTest : public ::testing::Test {
     host_ = new OverlayHost(window_.get(), context().clock());
     screen_ = new GameScreen(context(), dialogs ? *dialogs : quietDialogs());
     column->addWidget(screen_);
+    // Above the pages, as the application lays it.
+    if (withTutorial_) tutorialOverlay_ = new TutorialOverlay(context(), window_.get());
     window_->resize(size);
     window_->show();
     window_->activateWindow();
@@ -172,6 +176,8 @@ class GameScreenTest : public ::testing::Test {
 
   TestApp app_;
   const char* level_ = "first_tarnel";
+  bool withTutorial_ = false;
+  TutorialOverlay* tutorialOverlay_ = nullptr;
   std::unique_ptr<QWidget> window_;
   OverlayHost* host_ = nullptr;
   GameScreen* screen_ = nullptr;
@@ -509,6 +515,104 @@ TEST_F(GameScreenTest, TheHintOverTheCityIsPaintedFromItsPictureAsTheCityMovesBe
   }
   EXPECT_GE(paints.count, 5);
   EXPECT_EQ(hint->drawings(), drawings);
+}
+
+TEST_F(GameScreenTest, NoLabelOfTheCityLiesUnderItsHint) {
+  // Beside a pane a long language wraps the hint, which then reaches down to where the labels
+  // of the buildings at the top of the city would sit.
+  struct Case {
+    const char* language;
+    QSize size;
+    std::optional<Qt::Key> panel;
+  };
+  const Case cases[] = {{"ur", {800, 450}, Qt::Key_2},
+                        {"de", {800, 450}, Qt::Key_2},
+                        {"ar", {800, 450}, std::nullopt},
+                        {"ru", {600, 450}, Qt::Key_2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << c.language << " " << c.size.width() << "x" << c.size.height());
+    context().settings().setLanguage(c.language);
+    GameScreen& screen = open(c.size);
+    auto* city = dynamic_cast<HubGame*>(screen.cityArea());
+    ASSERT_TRUE(city);
+    ASSERT_TRUE(waitUntil([&] { return city->ready(); }, 10000));
+    if (c.panel) press(*c.panel);
+    auto* hint = screen.findChild<QLabel*>(QStringLiteral("hub.hint"));
+    ASSERT_TRUE(hint && hint->isVisible());
+    const QRectF cover(city->mapFrom(hint->parentWidget(), hint->geometry().topLeft()),
+                       QSizeF(hint->size()));
+    const auto under = [&] {
+      std::vector<HubBuilding> found;
+      for (const auto& [building, box] : city->labels().rects())
+        if (box.intersects(cover)) found.push_back(building);
+      return found;
+    };
+    ASSERT_FALSE(city->labels().rects().empty());
+    EXPECT_TRUE(under().empty());
+    // Without the hint some label takes the room it leaves.
+    hint->hide();
+    EXPECT_FALSE(under().empty());
+    hint->show();
+    window_.reset();
+    settle();
+  }
+  QApplication::setLayoutDirection(Qt::LeftToRight);
+}
+
+TEST_F(GameScreenTest, TheHintGivesWayWhereTheTutorialsBubbleLiesOverIt) {
+  // The first level starts the tutorial; its steps with a bubble near the top of the window
+  // put the bubble over the hint, which would peek out around it.
+  withTutorial_ = true;
+  context().animationsOff().set(true);
+  struct Case {
+    const char* language;
+    QSize size;
+  };
+  for (const Case& c : {Case{"en", {800, 450}}, Case{"ur", {800, 450}}, Case{"de", {1280, 800}}}) {
+    SCOPED_TRACE(testing::Message()
+                 << c.language << " " << c.size.width() << "x" << c.size.height());
+    context().settings().setLanguage(c.language);
+    GameScreen& screen = open(c.size);
+    ASSERT_TRUE(waitUntil([&] { return context().tutorial().step() != nullptr; }));
+    auto* hint = screen.findChild<QLabel*>(QStringLiteral("hub.hint"));
+    ASSERT_TRUE(hint);
+    const auto hintOnScreen = [&] { return QRect(hint->mapToGlobal(QPoint(0, 0)), hint->size()); };
+    int covered = 0;
+    for (const char* step : {"welcome", "cash", "goals", "bank"}) {
+      ASSERT_EQ(context().tutorial().step()->id, step);
+      settle();
+      const QRect bubble = tutorialOverlay_->bubbleOnScreen();
+      ASSERT_FALSE(bubble.isNull()) << step;
+      // Hidden only where the bubble (and its shadow, a few pixels past it) reaches the hint.
+      const bool meets = bubble.intersects(hintOnScreen());
+      const bool near = bubble.adjusted(-16, -16, 16, 16).intersects(hintOnScreen());
+      covered += meets;
+      EXPECT_TRUE(hint->isVisible() ? !meets : near)
+          << step << ": the bubble " << bubble << ", the hint " << hintOnScreen();
+      if (meets) {
+        // A dialog takes the bubble away for as long as it is open, and the hint comes back.
+        context().tutorialRouteObserver().setDepth(1);
+        settle();
+        EXPECT_TRUE(tutorialOverlay_->bubbleOnScreen().isNull());
+        EXPECT_TRUE(hint->isVisible()) << step;
+        context().tutorialRouteObserver().setDepth(0);
+        settle();
+        EXPECT_FALSE(hint->isVisible()) << step;
+      }
+      context().tutorial().next();
+    }
+    EXPECT_GT(covered, 0) << "some bubble lies where the hint is";
+    // The tutorial over, the hint is back.
+    context().tutorial().finish();
+    settle();
+    EXPECT_TRUE(hint->isVisible());
+    window_.reset();
+    settle();
+    auto replay = context().progress().setTutorialDone(false);
+    ASSERT_TRUE(waitUntil([&] { return replay.isFinished(); }));
+  }
+  QApplication::setLayoutDirection(Qt::LeftToRight);
 }
 
 TEST_F(GameScreenTest, APanelInSightLaysOutItsOtherTabsAhead) {
@@ -877,6 +981,14 @@ class GameScreenAtRestWithMarket : public GameScreenAtRest {
     const GameSession session = *context().session().get();
     std::shared_ptr<const GameState> state = session.state;
     for (int month = 0; month < 3; ++month) {
+      // The game's own seed may bring a decision, which holds the month until it is answered.
+      while (!state->decisions.empty() && !state->decisions.front().options.empty()) {
+        const PendingDecision& open = state->decisions.front();
+        const CommandResult chosen = context().engine().apply(
+            state, Command(kPlayerId, ResolveDecision{open.id, open.options.front().id}));
+        ASSERT_TRUE(chosen.accepted()) << "decision " << open.id;
+        state = chosen.state;
+      }
       const CommandResult result = context().engine().apply(state, Command(kPlayerId, EndTurn{}));
       ASSERT_TRUE(result.accepted()) << "month " << state->month;
       state = result.state;

@@ -166,6 +166,7 @@ void TutorialOverlay::rebuild() {
     scheduleTicks(false);
     if (focusPlacedFor_ || focusBefore_)
       restore_ = clock_.singleShot(0, this, [this] { restoreFocus(); });
+    Q_EMIT bubbleMoved();
     return;
   }
   scheduleTicks(true);
@@ -205,12 +206,14 @@ void TutorialOverlay::rebuild() {
   // A target that is not on screen yet shows nothing at all, and blocks nothing.
   if (dialogOpen || (step.target && !target_)) {
     hide();
+    Q_EMIT bubbleMoved();
     return;
   }
   // A bubble already on screen moves to its new place; one that appears is there at once.
   layoutSpotlight(isVisible());
   show();
   raise();
+  Q_EMIT bubbleMoved();
 }
 
 QFrame* TutorialOverlay::bubble() const {
@@ -219,6 +222,11 @@ QFrame* TutorialOverlay::bubble() const {
 
 QColor TutorialOverlay::bubbleColour() const {
   return surfaceTo_.colour;
+}
+
+QRect TutorialOverlay::bubbleOnScreen() const {
+  if (!bubble_ || !bubble_->isVisible()) return {};
+  return {bubble_->mapToGlobal(QPoint(0, 0)), bubble_->size()};
 }
 
 void TutorialOverlay::layoutSpotlight(bool animate) {
@@ -316,6 +324,7 @@ void TutorialOverlay::surfaceStep() {
   // its frames is drawn in time (a whole-window repaint a frame left the move unseen).
   updateMask(false);
   if (t >= 1) surfaceFrames_.reset();
+  Q_EMIT bubbleMoved();
 }
 
 void TutorialOverlay::updateMask(bool repaint) {

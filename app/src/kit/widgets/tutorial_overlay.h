@@ -50,12 +50,18 @@ class TutorialOverlay : public QWidget {
   // Where the bubble comes to rest and the colour it settles on, once its surface has moved.
   QRect bubbleRest() const { return surfaceTo_.place; }
   QColor bubbleColour() const;
+  // The bubble where it lies now, in global coordinates, while it is on screen; else null.
+  QRect bubbleOnScreen() const;
 
   // One check of the running step, as after a drawn frame; tests call it directly.
   void tick();
   // A part of the window, in its coordinates, that lies above the overlay for a while (an
   // achievement's banner): the bubble moves out from under it where it can. Empty: none.
   void keepClearOf(const QRect& area);
+
+ Q_SIGNALS:
+  // The bubble came, went, moved or changed its size.
+  void bubbleMoved();
 
  protected:
   void paintEvent(QPaintEvent* event) override;

@@ -30,6 +30,7 @@
 #include "widgets/controls_help.h"
 #include "widgets/icons.h"
 #include "widgets/still_label.h"
+#include "widgets/tutorial_overlay.h"
 
 #include "screens/game_bar.h"
 #include "screens/game_hud.h"
@@ -592,11 +593,27 @@ void GameScreen::fitHint() {
   const int width = std::min(line, room);
   const int x = (cityBox_->width() - width) / 2;
   hint_->setGeometry(x, theme.px(8), width, hint_->heightForWidth(width));
+  yieldHint();
+}
+
+void GameScreen::yieldHint() {
+  if (!hint_) return;
+  const QRect bubble = tutorial_ ? tutorial_->bubbleOnScreen() : QRect();
+  // The bubble's shadow reaches past its edge: a hint just beside it looks cut off too.
+  const int reach = context_.theme().get()->px(8);
+  const QRect hint(hint_->mapToGlobal(QPoint(0, 0)), hint_->size());
+  const bool covered =
+      !bubble.isNull() && bubble.adjusted(-reach, -reach, reach, reach).intersects(hint);
+  hint_->setVisible(!covered);
 }
 
 void GameScreen::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
+  if (!tutorial_)
+    if ((tutorial_ = window()->findChild<TutorialOverlay*>()))
+      connect(tutorial_, &TutorialOverlay::bubbleMoved, this, &GameScreen::yieldHint);
   if (hasGame_) followLayout(measure());
+  yieldHint();
 }
 
 void GameScreen::openPanel(Panel panel) {

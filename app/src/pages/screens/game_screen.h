@@ -30,6 +30,7 @@ class GameRail;
 class PanelButtonStrip;
 class PanelView;
 class ShortfallBanner;
+class TutorialOverlay;
 struct Theme;
 
 // What the screen shows of the panels for one arrangement: the panel in the side pane (none:
@@ -131,6 +132,8 @@ class GameScreen : public QWidget {
   void retheme();
   void showHint();
   void fitHint();
+  // Hides the hint while the tutorial's bubble lies over it: a piece of it would peek out.
+  void yieldHint();
   bool onTop() const;
   GameLayout measure() const;
   const GameState* state() const;
@@ -147,6 +150,7 @@ class GameScreen : public QWidget {
   QWidget* banner_ = nullptr;
   CityArea* city_ = nullptr;
   QLabel* hint_ = nullptr;
+  QPointer<TutorialOverlay> tutorial_;  // the window's, found when the screen first shows
   QWidget* cityBox_ = nullptr;
   QWidget* paneBox_ = nullptr;
   QFrame* paneCard_ = nullptr;

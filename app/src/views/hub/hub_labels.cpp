@@ -90,13 +90,21 @@ std::vector<std::pair<std::string, QRectF>> arrange(const std::vector<HubLabelSp
     for (double dy : {0.0, -32.0, 32.0, -64.0, 64.0, -96.0, 96.0})
       for (double dx : {0.0, -0.65 * w, 0.65 * w})
         candidates.push_back(inside(home.translated(dx, dy)));
-    std::vector<QRectF> kept;
-    std::copy_if(candidates.begin(), candidates.end(), std::back_inserter(kept), isFree);
-    if (kept.empty()) {
+    const auto scan = [&](auto&& fits) {
+      std::vector<QRectF> found;
       for (double y = kTop; y + h <= a.bottom(); y += h + 10)
         for (double x = kMargin; x + w <= a.right(); x += 16)
-          if (const QRectF box = inside(QRectF(x, y, w, h)); isFree(box)) kept.push_back(box);
-    }
+          if (const QRectF box = inside(QRectF(x, y, w, h)); fits(box)) found.push_back(box);
+      return found;
+    };
+    std::vector<QRectF> kept;
+    std::copy_if(candidates.begin(), candidates.end(), std::back_inserter(kept), isFree);
+    if (kept.empty()) kept = scan(isFree);
+    // No room beside the others: a label had better lie over another than under what covers
+    // the city, where it cannot be read or tapped.
+    if (kept.empty())
+      std::copy_if(candidates.begin(), candidates.end(), std::back_inserter(kept), clearOfKeepOut);
+    if (kept.empty()) kept = scan(clearOfKeepOut);
     if (kept.empty()) kept = candidates;
     const QRectF* best = nullptr;
     double bestDistance = std::numeric_limits<double>::infinity();
@@ -137,7 +145,8 @@ std::vector<std::pair<std::string, QRectF>> arrange(const std::vector<HubLabelSp
     for (const QRectF& k : keepOut)
       if (overlaps(QRectF(x0, t, gw, g), grown(k, kGap))) t = std::max(t, k.bottom() + kGap);
     if (t + g > a.bottom()) t = near;
-    if (t + g <= a.bottom()) {
+    // A grid that fits only under what covers the city is no better than the crowd.
+    if (t + g <= a.bottom() && clearOfKeepOut(QRectF(x0, t, gw, g))) {
       for (int i = 0; i < n; ++i) {
         const QSizeF size = sorted[static_cast<std::size_t>(i)].size;
         const QPointF centre(x0 + (i % c) * (cw + 8) + cw / 2, t + (i / c) * (ch + 8) + ch / 2);
