@@ -90,6 +90,20 @@ class FirstLevelRoad : public testing_support::AppRoad {
       return overlay && overlay->isVisible() && overlay->hole().has_value();
     });
   }
+  // From the title by the pointer, through the tutorial's first steps, to the recurring
+  // deposit's form.
+  void openTheDepositByPointer() {
+    click(QStringLiteral("title.campaign"));
+    click(QStringLiteral("level:first_tarnel"));
+    click(QStringLiteral("briefing.start"));
+    ASSERT_TRUE(waitUntil([&] { return location() == QStringLiteral("/play") && step(); }));
+    for (int i = 0; i < 3; ++i)
+      click(QStringLiteral("tutorialNext"));
+    ASSERT_EQ(step(), "bank");
+    click(QStringLiteral("panel:bank"));
+    click(QStringLiteral("tab:deposits"));
+    click(QStringLiteral("openRd"));
+  }
   // Tabs until the key's control has the focus.
   bool tabTo(const QString& control) {
     for (int i = 0; i < 40 && focusKey() != control; ++i)
@@ -215,16 +229,7 @@ TEST_F(FirstLevelRoad, ByKeyboardAloneThroughEveryTutorialStepToTheWin) {
 }
 
 TEST_F(FirstLevelRoad, ThePointerOpensTheDepositAndTheKeysTypeItsAmount) {
-  click(QStringLiteral("title.campaign"));
-  click(QStringLiteral("level:first_tarnel"));
-  click(QStringLiteral("briefing.start"));
-  ASSERT_TRUE(waitUntil([&] { return location() == QStringLiteral("/play") && step(); }));
-  for (int i = 0; i < 3; ++i)
-    click(QStringLiteral("tutorialNext"));
-  ASSERT_EQ(step(), "bank");
-  click(QStringLiteral("panel:bank"));
-  click(QStringLiteral("tab:deposits"));
-  click(QStringLiteral("openRd"));
+  openTheDepositByPointer();
   ASSERT_EQ(step(), "openRd");
 
   auto* amount = shown<MoneyField>(QStringLiteral("amount"));
@@ -275,15 +280,8 @@ TEST_F(FirstLevelRoad, InAShortWindowThePaydayBannerLeavesTheReportsBubbleInSigh
   // the banner's.
   root_->resize(800, 450);
   ASSERT_TRUE(settled());
-  click(QStringLiteral("title.campaign"));
-  click(QStringLiteral("level:first_tarnel"));
-  click(QStringLiteral("briefing.start"));
-  ASSERT_TRUE(waitUntil([&] { return location() == QStringLiteral("/play") && step(); }));
-  for (int i = 0; i < 3; ++i)
-    click(QStringLiteral("tutorialNext"));
-  click(QStringLiteral("panel:bank"));
-  click(QStringLiteral("tab:deposits"));
-  click(QStringLiteral("openRd"));
+  openTheDepositByPointer();
+  ASSERT_EQ(step(), "openRd");
   auto* amount = shown<MoneyField>(QStringLiteral("amount"));
   ASSERT_TRUE(amount);
   QTest::mouseClick(amount->editor(), Qt::LeftButton);

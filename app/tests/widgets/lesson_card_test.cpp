@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+#include <functional>
 
 #include "app_localizations.h"
 #include "content/catalog.h"
@@ -24,6 +25,8 @@
 
 namespace morvane {
 namespace {
+
+struct Page;
 
 using testing_support::TestApp;
 using testing_support::waitUntil;
@@ -117,6 +120,9 @@ class LessonGateTest : public testing_support::SessionTest {
       if (w->objectName().startsWith(QStringLiteral("lesson:")) && w->isVisibleTo(&gate)) return w;
     return nullptr;
   }
+  // The rd lesson's gate over a page, of the size and in the language, its card shown.
+  void withCard(const char* language, QSize size,
+                const std::function<void(LessonGate&, Page&, QWidget& card)>& check);
   void gotIt(LessonGate& gate) {
     QWidget* shown = card(gate);
     ASSERT_TRUE(shown);
@@ -253,6 +259,19 @@ int paintedHeight(const QLabel& label) {
          margins.top() + margins.bottom();
 }
 
+void LessonGateTest::withCard(const char* language, QSize size,
+                              const std::function<void(LessonGate&, Page&, QWidget&)>& check) {
+  context().settings().setLanguage(language);
+  Page page;
+  LessonGate gate(context(), {"bank.rd"}, page.area);
+  gate.resize(size);
+  gate.show();
+  QWidget* shown = card(gate);
+  ASSERT_TRUE(shown);
+  ASSERT_TRUE(waitUntil([&] { return shown->width() > 0; }, 500));
+  check(gate, page, *shown);
+}
+
 TEST_F(LessonGateTest, TheExplanationHasRoomForEveryLineItPaintsInEachScript) {
   start();
   // Urdu's and Arabic's lines stand taller than the interface font's line spacing: measured
@@ -260,17 +279,11 @@ TEST_F(LessonGateTest, TheExplanationHasRoomForEveryLineItPaintsInEachScript) {
   for (const char* language : {"en", "ar", "ur"})
     for (const QSize size : {QSize(420, 800), QSize(300, 260)}) {
       SCOPED_TRACE(std::string(language) + " " + std::to_string(size.height()));
-      context().settings().setLanguage(language);
-      Page page;
-      LessonGate gate(context(), {"bank.rd"}, page.area);
-      gate.resize(size);
-      gate.show();
-      QWidget* shown = card(gate);
-      ASSERT_TRUE(shown);
-      ASSERT_TRUE(waitUntil([&] { return shown->width() > 0; }, 500));
-      const auto* text = shown->findChild<QLabel*>(QStringLiteral("lesson.text"));
-      ASSERT_TRUE(text);
-      EXPECT_GE(text->height(), paintedHeight(*text)) << text->text().toStdString();
+      withCard(language, size, [](LessonGate&, Page&, QWidget& shown) {
+        const auto* text = shown.findChild<QLabel*>(QStringLiteral("lesson.text"));
+        ASSERT_TRUE(text);
+        EXPECT_GE(text->height(), paintedHeight(*text)) << text->text().toStdString();
+      });
     }
 }
 
@@ -298,53 +311,47 @@ TEST_F(LessonGateTest, TheCardShowsItsWholeTextAndThePageKeepsARoomOfItsOwn) {
   for (const char* language : {"en", "ar", "ur"})
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(language) + ", " + c.name);
-      context().settings().setLanguage(language);
-      Page page;
-      LessonGate gate(context(), {"bank.rd"}, page.area);
-      gate.resize(c.size);
-      gate.show();
-      QWidget* shown = card(gate);
-      ASSERT_TRUE(shown);
-      ASSERT_TRUE(waitUntil([&] { return shown->width() > 0; }, 500));
+      withCard(language, c.size, [&](LessonGate& gate, Page& page, QWidget& card) {
+        QWidget* shown = &card;
+        const auto* text = shown->findChild<QLabel*>(QStringLiteral("lesson.text"));
+        ASSERT_TRUE(text);
+        EXPECT_EQ(text->text().toStdString(), context().resolve(rd->text)) << "the whole text";
+        EXPECT_GE(text->height(), paintedHeight(*text)) << "every line it paints";
+        EXPECT_GE(shown->height(), shown->heightForWidth(shown->width()));
+        for (const char* key : {"lesson.title", "lesson.text"}) {
+          const auto* label = shown->findChild<QLabel*>(QString::fromLatin1(key));
+          ASSERT_TRUE(label);
+          EXPECT_GE(label->height(), label->heightForWidth(label->width())) << key << " is clipped";
+        }
+        const auto* gotIt = shown->findChild<QWidget*>(QStringLiteral("lessonGotIt"));
+        EXPECT_GE(shown->height(), gotIt->mapTo(shown, QPoint(0, gotIt->height())).y());
 
-      const auto* text = shown->findChild<QLabel*>(QStringLiteral("lesson.text"));
-      ASSERT_TRUE(text);
-      EXPECT_EQ(text->text().toStdString(), context().resolve(rd->text)) << "the whole text";
-      EXPECT_GE(text->height(), paintedHeight(*text)) << "every line it paints";
-      EXPECT_GE(shown->height(), shown->heightForWidth(shown->width()));
-      for (const char* key : {"lesson.title", "lesson.text"}) {
-        const auto* label = shown->findChild<QLabel*>(QString::fromLatin1(key));
-        ASSERT_TRUE(label);
-        EXPECT_GE(label->height(), label->heightForWidth(label->width())) << key << " is clipped";
-      }
-      const auto* gotIt = shown->findChild<QWidget*>(QStringLiteral("lessonGotIt"));
-      EXPECT_GE(shown->height(), gotIt->mapTo(shown, QPoint(0, gotIt->height())).y());
+        QScrollArea* scroll = gate.scrollArea();
+        const int room = scroll->viewport()->height();
+        const int cardBottom = shown->mapTo(scroll->widget(), QPoint(0, shown->height())).y();
+        EXPECT_GE(page.area->y(), cardBottom) << "the page starts below the card";
+        switch (c.fit) {
+          case Fit::scrolls:
+            EXPECT_EQ(page.area->height(), room);
+            EXPECT_EQ(scroll->verticalScrollBar()->maximum(), page.area->y())
+                << "scrolled to its end, the gate shows the whole page";
+            break;
+          case Fit::whole:
+            EXPECT_EQ(page.area->y() + page.area->height(), room);
+            EXPECT_GE(page.area->height(), usable);
+            EXPECT_EQ(scroll->verticalScrollBar()->maximum(), 0);
+            break;
+        }
+        // Placed, the gate rests: a card placed anew at every layout request it causes keeps the
+        // window's thread busy for good.
+        EXPECT_EQ(layoutRequests(*scroll->widget()), 0) << "the card and the page never settle";
 
-      QScrollArea* scroll = gate.scrollArea();
-      const int room = scroll->viewport()->height();
-      const int cardBottom = shown->mapTo(scroll->widget(), QPoint(0, shown->height())).y();
-      EXPECT_GE(page.area->y(), cardBottom) << "the page starts below the card";
-      switch (c.fit) {
-        case Fit::scrolls:
-          EXPECT_EQ(page.area->height(), room);
-          EXPECT_EQ(scroll->verticalScrollBar()->maximum(), page.area->y())
-              << "scrolled to its end, the gate shows the whole page";
-          break;
-        case Fit::whole:
-          EXPECT_EQ(page.area->y() + page.area->height(), room);
-          EXPECT_GE(page.area->height(), usable);
-          EXPECT_EQ(scroll->verticalScrollBar()->maximum(), 0);
-          break;
-      }
-      // Placed, the gate rests: a card placed anew at every layout request it causes keeps the
-      // window's thread busy for good.
-      EXPECT_EQ(layoutRequests(*scroll->widget()), 0) << "the card and the page never settle";
-
-      // Once the lesson is seen the page has the whole gate again.
-      context().progress().markLessonSeen("bank.rd");
-      EXPECT_EQ(page.area->geometry(), QRect(QPoint(0, 0), scroll->viewport()->size()));
-      EXPECT_EQ(scroll->verticalScrollBar()->maximum(), 0);
-      context().progress().reset();
+        // Once the lesson is seen the page has the whole gate again.
+        context().progress().markLessonSeen("bank.rd");
+        EXPECT_EQ(page.area->geometry(), QRect(QPoint(0, 0), scroll->viewport()->size()));
+        EXPECT_EQ(scroll->verticalScrollBar()->maximum(), 0);
+        context().progress().reset();
+      });
     }
 }
 
