@@ -8,6 +8,8 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <algorithm>
 #include <optional>
@@ -90,9 +92,8 @@ class FirstLevelRoad : public testing_support::AppRoad {
       return overlay && overlay->isVisible() && overlay->hole().has_value();
     });
   }
-  // From the title by the pointer, through the tutorial's first steps, to the recurring
-  // deposit's form.
-  void openTheDepositByPointer() {
+  // From the title by the pointer, through the tutorial's first steps, to the bank's deposits.
+  void toTheDepositsByPointer() {
     click(QStringLiteral("title.campaign"));
     click(QStringLiteral("level:first_tarnel"));
     click(QStringLiteral("briefing.start"));
@@ -102,6 +103,10 @@ class FirstLevelRoad : public testing_support::AppRoad {
     ASSERT_EQ(step(), "bank");
     click(QStringLiteral("panel:bank"));
     click(QStringLiteral("tab:deposits"));
+  }
+  // And on to the recurring deposit's form.
+  void openTheDepositByPointer() {
+    toTheDepositsByPointer();
     click(QStringLiteral("openRd"));
   }
   // Tabs until the key's control has the focus.
@@ -273,6 +278,41 @@ TEST_F(FirstLevelRoad, ThePointerOpensTheDepositAndTheKeysTypeItsAmount) {
   }
   ASSERT_TRUE(shown(QStringLiteral("resultMap")));
   EXPECT_EQ(state()->status, GameStatus::won);
+}
+
+TEST_F(FirstLevelRoad, InAShortWindowTheStepsControlIsScrolledIntoSightOnce) {
+  // A short window's bank pane holds the recurring deposit's button below its fold.
+  root_->resize(800, 450);
+  ASSERT_TRUE(settled());
+  toTheDepositsByPointer();
+  ASSERT_TRUE(waitUntil([&] { return step() == "openRd"; }));
+  QAbstractButton* open = shown(QStringLiteral("openRd"));
+  ASSERT_TRUE(open);
+  QScrollArea* pane = nullptr;
+  for (QWidget* w = open->parentWidget(); w && !pane; w = w->parentWidget())
+    pane = qobject_cast<QScrollArea*>(w);
+  ASSERT_TRUE(pane);
+  const auto inSight = [&] {
+    const QRect inView(open->mapTo(pane->viewport(), QPoint(0, 0)), open->size());
+    return pane->viewport()->rect().contains(inView);
+  };
+  ASSERT_TRUE(waitUntil(inSight)) << "the button stays below the pane's fold";
+  // The spotlight rings it within the window.
+  auto* overlay = root_->findChild<TutorialOverlay*>();
+  ASSERT_TRUE(overlay);
+  ASSERT_TRUE(waitUntil([&] {
+    const QRect button(overlay->mapFromGlobal(open->mapToGlobal(QPoint(0, 0))), open->size());
+    return overlay->hole() && overlay->hole()->contains(button);
+  }));
+  EXPECT_TRUE(overlay->rect().contains(*overlay->hole()));
+
+  // The player scrolls back up: the step does not pull the pane down again.
+  pane->verticalScrollBar()->setValue(0);
+  for (int frame = 0; frame < 5; ++frame)
+    ASSERT_TRUE(settled());
+  EXPECT_EQ(pane->verticalScrollBar()->value(), 0);
+  EXPECT_FALSE(inSight());
+  EXPECT_EQ(step(), "openRd");
 }
 
 TEST_F(FirstLevelRoad, InAShortWindowThePaydayBannerLeavesTheReportsBubbleInSight) {

@@ -177,6 +177,29 @@ TEST(TutorialOverlay, AStepDoneByActingBlocksNothingAndMovesOnWhenItsControlShow
   EXPECT_EQ(stage.tutorial().step()->id, "deposits");
 }
 
+TEST(TutorialOverlay, WithoutAScrimTheBubbleLeavesNoSquareCornersBehind) {
+  Stage stage;
+  // A ground unlike the bubble's surface and its shadow.
+  QPalette ground = stage.window.palette();
+  ground.setColor(QPalette::Window, QColor(40, 90, 160));
+  stage.window.setPalette(ground);
+  stage.window.setAutoFillBackground(true);
+  stage.goTo("bank");
+  ASSERT_FALSE(stage.overlay->blocking());
+  const QRect box(stage.overlay->bubble()->mapTo(&stage.window, QPoint(0, 0)),
+                  stage.overlay->bubble()->size());
+  ASSERT_FALSE(box.isEmpty());
+  const QImage shown = stage.window.grab().toImage();
+  stage.overlay->hide();
+  const QImage beneath = stage.window.grab().toImage();
+  // Just inside each corner of its rectangle, outside the rounded surface: what lies beneath.
+  for (const QPoint corner : {box.topLeft() + QPoint(1, 1), box.topRight() + QPoint(-1, 1),
+                              box.bottomLeft() + QPoint(1, -1), box.bottomRight() + QPoint(-1, -1)})
+    EXPECT_EQ(shown.pixel(corner), beneath.pixel(corner)) << corner.x() << "," << corner.y();
+  // And the surface itself shows.
+  EXPECT_NE(shown.pixel(box.center()), beneath.pixel(box.center()));
+}
+
 TEST(TutorialOverlay, ReportWaitsForItsButtonToShowThenGo) {
   Stage stage;
   stage.goTo("report");

@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 #include <QWindow>
 #include <algorithm>
@@ -70,6 +71,7 @@ class TutorialOverlay::Bubble final : public QFrame {
     update();
   }
   void setRadius(int radius) { radius_ = radius; }
+  int radius() const { return radius_; }
 
  protected:
   void paintEvent(QPaintEvent*) override {
@@ -163,6 +165,7 @@ void TutorialOverlay::rebuild() {
     hole_.reset();
     builtFor_.reset();
     seenGone_.reset();
+    revealedFor_.reset();
     scheduleTicks(false);
     if (focusPlacedFor_ || focusBefore_)
       restore_ = clock_.singleShot(0, this, [this] { restoreFocus(); });
@@ -330,7 +333,13 @@ void TutorialOverlay::surfaceStep() {
 void TutorialOverlay::updateMask(bool repaint) {
   const QRect area = rect();
   // Where the pointer is ours: the bubble, the outline, and a blocking scrim but for its hole.
-  QRegion mask(bubble_->geometry());
+  // The bubble's own shape, a pixel wider for its smoothed edge: its rectangle would show the
+  // shadow cut square in the corners it rounds off.
+  const QRect box = bubble_->geometry();
+  const int radius = bubble_->radius() + 1;
+  QPainterPath shape;
+  shape.addRoundedRect(QRectF(box).adjusted(-1, -1, 1, 1), radius, radius);
+  QRegion mask = regionOf(shape) & QRegion(box);
   if (hole_) {
     const QRectF outer =
         QRectF(*hole_).adjusted(-kOutlineWidth, -kOutlineWidth, kOutlineWidth, kOutlineWidth);
@@ -427,12 +436,31 @@ void TutorialOverlay::tick() {
       return;
     }
   }
+  revealTarget(*index, step);
   const std::optional<QRect> found = targetRect(step);
   if (found != target_) {
     target_ = found;
     rebuild();
   }
   placeFocus(*index);
+}
+
+void TutorialOverlay::revealTarget(int index, const TutorialStep& step) {
+  if (!step.target || revealedFor_ == index) return;
+  if (context_.tutorialRouteObserver().depth().get() > 0) return;
+  QWidget* control = context_.tutorialTargets().controlOf(*step.target);
+  if (!control || !control->isVisible() || control->size().isEmpty()) return;
+  revealedFor_ = index;
+  // Once only: a player who then scrolls the pane away is not pulled back to it.
+  for (QWidget* w = control->parentWidget(); w; w = w->parentWidget())
+    if (const auto* scroll = qobject_cast<QScrollArea*>(w)) {
+      const QRect inView(control->mapTo(scroll->viewport(), QPoint(0, 0)), control->size());
+      if (!scroll->viewport()->rect().contains(inView)) {
+        // Below a short window's fold the spotlight would ring nothing the player can see.
+        revealInScrollAreas(control);
+        return;
+      }
+    }
 }
 
 void TutorialOverlay::placeFocus(int index) {

@@ -89,6 +89,8 @@ class TutorialOverlay : public QWidget {
   void exposeBeneath(const QRegion& uncovered);
   void passPointerOn();
   void placeFocus(int index);
+  // Scrolls the step's control into sight once, when it first lies out of its pane's view.
+  void revealTarget(int index, const TutorialStep& step);
   void restoreFocus();
   std::optional<QRect> targetRect(const TutorialStep& step) const;
   void scheduleTicks(bool running);
@@ -112,6 +114,7 @@ class TutorialOverlay : public QWidget {
   std::optional<int> builtFor_;
   std::optional<int> seenGone_;
   std::optional<int> focusPlacedFor_;
+  std::optional<int> revealedFor_;
   QPointer<QWidget> focusBefore_;
 
   Bubble* bubble_ = nullptr;
