@@ -25,7 +25,7 @@ namespace {
 
 // False for every kind, but only once instantiated: a kind without a branch stops the build.
 template <typename K>
-inline constexpr bool kUnhandled = false;
+[[maybe_unused]] inline constexpr bool kUnhandled = false;
 
 template <typename T, typename Pred>
 void removeAll(std::vector<T>& list, Pred pred) {
