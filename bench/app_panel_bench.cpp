@@ -90,33 +90,48 @@ bool skipWithoutWidgets(benchmark::State& state) {
   return true;
 }
 
-// A panel opened by its key on a game screen that has not shown it yet, at once (rest 0) or
-// after the player has looked at the city for five seconds (rest 1). Each iteration is a fresh
-// screen.
-void BM_Panel_FirstOpen(benchmark::State& state) {
-  if (skipWithoutWidgets(state)) return;
-  const int panel = static_cast<int>(state.range(0));
-  const QSize size = kSizes[state.range(1)];
-  const int rest = state.range(2) ? 5000 : 200;
+// Each iteration a fresh late-game screen: `ready` runs on it untimed, `act` is timed, then
+// `after` and the screen's overlays are closed untimed.
+template <typename Ready, typename Act, typename After>
+void onFreshScreens(benchmark::State& state, QSize size, const std::string& label, Ready ready,
+                    Act act, After after) {
   double spent = 0, cpu = 0;
   for (auto _ : state) {
     state.PauseTiming();
     auto screen = std::make_unique<bench::LateGameScreen>(bench::benchCatalog(), size);
-    // Another panel first, so that the one measured is not already the pane's.
-    pressPanel(*screen, panel == 5 ? 0 : 5);
-    bench::settle(rest);
-    bench::closeOverlays(*screen);
+    ready(*screen);
     state.ResumeTiming();
-    spent += timed([&] { pressPanel(*screen, panel); }, cpu);
+    spent += timed([&] { act(*screen); }, cpu);
     state.PauseTiming();
+    after(*screen);
     bench::closeOverlays(*screen);
     screen.reset();
     state.ResumeTiming();
   }
   state.counters["open_ms"] = perIteration(state, spent);
   state.counters["cpu_ms"] = perIteration(state, cpu);
-  state.SetLabel(std::string(kPanelNames[panel]) + (state.range(1) ? " 800x450" : " 1280x800") +
-                 (state.range(2) ? " rested" : ""));
+  state.SetLabel(label);
+}
+
+// A panel opened by its key on a game screen that has not shown it yet, at once (rest 0) or
+// after the player has looked at the city for five seconds (rest 1). Each iteration is a fresh
+// screen.
+void BM_Panel_FirstOpen(benchmark::State& state) {
+  if (skipWithoutWidgets(state)) return;
+  const int panel = static_cast<int>(state.range(0));
+  const int rest = state.range(2) ? 5000 : 200;
+  onFreshScreens(
+      state, kSizes[state.range(1)],
+      std::string(kPanelNames[panel]) + (state.range(1) ? " 800x450" : " 1280x800") +
+          (state.range(2) ? " rested" : ""),
+      [&](bench::LateGameScreen& screen) {
+        // Another panel first, so that the one measured is not already the pane's.
+        pressPanel(screen, panel == 5 ? 0 : 5);
+        bench::settle(rest);
+        bench::closeOverlays(screen);
+      },
+      [&](bench::LateGameScreen& screen) { pressPanel(screen, panel); },
+      [](bench::LateGameScreen&) {});
 }
 BENCHMARK(BM_Panel_FirstOpen)
     ->ArgsProduct({{0, 1, 2, 3, 4, 5}, {0, 1}, {0, 1}})
@@ -129,31 +144,20 @@ BENCHMARK(BM_Panel_FirstOpen)
 // iteration is a fresh screen.
 void BM_Dialog_FirstOpen(benchmark::State& state) {
   if (skipWithoutWidgets(state)) return;
-  const QSize size = kSizes[state.range(0)];
   const int rest = state.range(1) ? 5000 : 200;
-  double spent = 0, cpu = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    auto screen = std::make_unique<bench::LateGameScreen>(bench::benchCatalog(), size);
-    bench::settle(rest);
-    state.ResumeTiming();
-    spent += timed(
-        [&] {
-          showControlsHelp(&screen->root(), screen->context(),
-                           screen->context().padFamily().state());
-        },
-        cpu);
-    state.PauseTiming();
-    if (auto* done = screen->root().findChild<QAbstractButton*>(QStringLiteral("controlsHelp.done")))
-      done->click();
-    bench::closeOverlays(*screen);
-    screen.reset();
-    state.ResumeTiming();
-  }
-  state.counters["open_ms"] = perIteration(state, spent);
-  state.counters["cpu_ms"] = perIteration(state, cpu);
-  state.SetLabel(std::string("controls help") + (state.range(0) ? " 800x450" : " 1280x800") +
-                 (state.range(1) ? " rested" : ""));
+  onFreshScreens(
+      state, kSizes[state.range(0)],
+      std::string("controls help") + (state.range(0) ? " 800x450" : " 1280x800") +
+          (state.range(1) ? " rested" : ""),
+      [&](bench::LateGameScreen&) { bench::settle(rest); },
+      [](bench::LateGameScreen& screen) {
+        showControlsHelp(&screen.root(), screen.context(), screen.context().padFamily().state());
+      },
+      [](bench::LateGameScreen& screen) {
+        if (auto* done =
+                screen.root().findChild<QAbstractButton*>(QStringLiteral("controlsHelp.done")))
+          done->click();
+      });
 }
 BENCHMARK(BM_Dialog_FirstOpen)
     ->ArgsProduct({{0, 1}, {0, 1}})
