@@ -7,6 +7,7 @@
 #include <QTextBoundaryFinder>
 #include <QTextLayout>
 #include <algorithm>
+#include <utility>
 
 #include "widgets/label_helpers.h"
 #include "widgets/wrapped_label.h"
@@ -195,6 +196,29 @@ QPushButton* chipButton(const Theme& theme, const QString& text, const QString& 
   chip->setCheckable(checkable);
   chip->setChecked(checked);
   return chip;
+}
+
+RoundedSurface::RoundedSurface(QColor colour, int radius, QWidget* parent)
+    : QFrame(parent), colour_(std::move(colour)), radius_(radius) {}
+
+void RoundedSurface::setColour(const QColor& colour) {
+  if (colour == colour_) return;
+  colour_ = colour;
+  update();
+}
+
+void RoundedSurface::setRadius(int radius) {
+  if (radius == radius_) return;
+  radius_ = radius;
+  update();
+}
+
+void RoundedSurface::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(Qt::NoPen);
+  p.setBrush(colour_);
+  p.drawRoundedRect(rect(), radius_, radius_);
 }
 
 }  // namespace morvane

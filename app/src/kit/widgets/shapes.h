@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QFrame>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
@@ -73,5 +74,24 @@ QPushButton* iconStepButton(const Theme& theme, IconKind icon, const QString& ke
 // A chip; checkable ones show their choice.
 QPushButton* chipButton(const Theme& theme, const QString& text, const QString& key,
                         bool checkable = false, bool checked = false);
+
+// A frame that paints itself as a filled rounded box, for surfaces whose colour or corners the
+// app's sheet cannot give: a colour that moves between themes, a see-through panel.
+class RoundedSurface : public QFrame {
+ public:
+  RoundedSurface(QColor colour, int radius, QWidget* parent = nullptr);
+
+  QColor colour() const { return colour_; }
+  void setColour(const QColor& colour);
+  int radius() const { return radius_; }
+  void setRadius(int radius);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QColor colour_;
+  int radius_;
+};
 
 }  // namespace morvane

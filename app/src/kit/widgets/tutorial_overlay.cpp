@@ -26,6 +26,7 @@
 #include "tutorial/tutorial_state.h"
 #include "ui/overlay_host.h"
 #include "ui/theme.h"
+#include "widgets/shapes.h"
 
 namespace morvane {
 
@@ -59,34 +60,6 @@ QColor between(const QColor& a, const QColor& b, double t) {
 
 }  // namespace
 
-// The bubble paints its own surface, so that its colour can move between themes.
-class TutorialOverlay::Bubble final : public QFrame {
- public:
-  explicit Bubble(QWidget* parent) : QFrame(parent) {}
-
-  QColor colour() const { return colour_; }
-  void setColour(const QColor& colour) {
-    if (colour == colour_) return;
-    colour_ = colour;
-    update();
-  }
-  void setRadius(int radius) { radius_ = radius; }
-  int radius() const { return radius_; }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(colour_);
-    p.drawRoundedRect(rect(), radius_, radius_);
-  }
-
- private:
-  QColor colour_;
-  int radius_ = 18;
-};
-
 TutorialOverlay::TutorialOverlay(AppContext& context, QWidget* window)
     : QWidget(window), context_(context), window_(window), clock_(context.clock()) {
   setObjectName(QStringLiteral("tutorialOverlay"));
@@ -113,7 +86,8 @@ TutorialOverlay::~TutorialOverlay() = default;
 
 void TutorialOverlay::buildBubble() {
   if (bubble_) return;
-  bubble_ = new Bubble(this);
+  // Its own surface, so that its colour can move between themes.
+  bubble_ = new RoundedSurface(QColor(), 18, this);
   bubble_->setObjectName(QStringLiteral("tutorialBubble"));
   auto* shadow = new QGraphicsDropShadowEffect(bubble_);
   shadow->setBlurRadius(24);

@@ -18,6 +18,7 @@ class QFrame;
 namespace morvane {
 
 class AppContext;
+class RoundedSurface;
 struct TutorialStep;
 
 // The running tutorial step drawn over the whole window: a scrim with a rounded hole around
@@ -68,7 +69,6 @@ class TutorialOverlay : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  class Bubble;
   struct Surface {
     QRect place;
     QColor colour;
@@ -117,7 +117,7 @@ class TutorialOverlay : public QWidget {
   std::optional<int> revealedFor_;
   QPointer<QWidget> focusBefore_;
 
-  Bubble* bubble_ = nullptr;
+  RoundedSurface* bubble_ = nullptr;
   QLabel* message_ = nullptr;
   QPushButton* skip_ = nullptr;
   QPushButton* next_ = nullptr;

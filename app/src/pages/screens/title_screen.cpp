@@ -32,6 +32,7 @@
 #include "widgets/art_images.h"
 #include "widgets/icons.h"
 #include "widgets/notices_dialog.h"
+#include "widgets/shapes.h"
 #include "widgets/wrapped_label.h"
 
 namespace morvane {
@@ -107,30 +108,6 @@ class LogoMark final : public QWidget {
   int margin_;
 };
 
-// A panel of the surface colour with rounded corners, over the key art.
-class TitlePanel final : public QFrame {
- public:
-  TitlePanel(QColor surface, int radius, QWidget* parent = nullptr)
-      : QFrame(parent), surface_(std::move(surface)), radius_(radius) {
-    surface_.setAlphaF(0.92f);
-    setObjectName(QStringLiteral("title.panel"));
-  }
-  int radius() const { return radius_; }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(surface_);
-    p.drawRoundedRect(rect(), radius_, radius_);
-  }
-
- private:
-  QColor surface_;
-  int radius_;
-};
-
 // Blurs an alpha mask in place: three box passes each way come close to a Gaussian.
 void boxBlur(QImage& mask, int radius) {
   if (radius < 1) return;
@@ -161,7 +138,7 @@ void boxBlur(QImage& mask, int radius) {
 // smudges them; a shadow drawn underneath leaves them alone.
 class ShadowedPage final : public QWidget {
  public:
-  void setShadowed(TitlePanel* panel) { panel_ = panel; }
+  void setShadowed(RoundedSurface* panel) { panel_ = panel; }
 
  protected:
   void paintEvent(QPaintEvent*) override {
@@ -191,7 +168,7 @@ class ShadowedPage final : public QWidget {
   }
 
  private:
-  QPointer<TitlePanel> panel_;
+  QPointer<RoundedSurface> panel_;
   QImage shadow_;
   QSize shadowFor_;
 };
@@ -494,7 +471,11 @@ void TitleScreen::rebuild() {
   QWidget* framed = arrangement;
   QVBoxLayout* inside = nullptr;
   if (layout_.useKeyArt) {
-    auto* panel = new TitlePanel(theme.surface, theme.px(28));
+    // A panel of the surface colour with rounded corners, over the key art.
+    QColor surface = theme.surface;
+    surface.setAlphaF(0.92f);
+    auto* panel = new RoundedSurface(surface, theme.px(28));
+    panel->setObjectName(QStringLiteral("title.panel"));
     inside = new QVBoxLayout(panel);
     inside->setContentsMargins(padding, padding, padding, padding);
     panel->setMaximumWidth(arrangement->maximumWidth() + 2 * padding);
