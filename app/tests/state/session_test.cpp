@@ -565,7 +565,8 @@ TEST(Session, AMonthEndsSaveWaitsForTheNewMonthsFrameUnlessSomethingNeedsItSoone
       EXPECT_TRUE(finishes(*written));
     }
     ASSERT_TRUE(
-        waitUntil([&] { return world.repository->writes.size() == c.slotsWritten.size() + 1; }));
+        waitUntil([&] { return world.repository->writes.size() == c.slotsWritten.size() + 1; }))
+        << world.repository->writes.size() << " writes";
     SessionWorld::settle();
     ASSERT_EQ(world.repository->writes.size(), c.slotsWritten.size() + 1);
     for (std::size_t i = 0; i < c.slotsWritten.size(); ++i)

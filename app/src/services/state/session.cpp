@@ -172,8 +172,6 @@ void SessionNotifier::startPutOff() {
 
 QFuture<void> SessionNotifier::requestSave(bool putOff) {
   if (!get()) return QtFuture::makeReadyFuture();
-  // Whoever asks for a save now waits for it: one put off goes ahead with it.
-  if (!putOff) startPutOff();
   const GameSession& session = *get();
   // What is written is the session as it is now, whatever is applied while the write waits.
   const std::string savedAt = isoUtcText(QDateTime::currentDateTimeUtc());
@@ -181,12 +179,21 @@ QFuture<void> SessionNotifier::requestSave(bool putOff) {
   promise->start();
   QFuture<void> mine = promise->future();
   if (pending_) {
-    std::lock_guard lock(pending_->mutex);
-    if (!pending_->started && pending_->slotId == session.slotId) {
-      pending_->state = session.state;
-      pending_->commands = session.commands;
-      pending_->savedAt = savedAt;
-      pending_->waiting.push_back(std::move(promise));
+    bool joined = false;
+    {
+      std::lock_guard lock(pending_->mutex);
+      if (!pending_->started && pending_->slotId == session.slotId) {
+        pending_->state = session.state;
+        pending_->commands = session.commands;
+        pending_->savedAt = savedAt;
+        pending_->waiting.push_back(std::move(promise));
+        joined = true;
+      }
+    }
+    if (joined) {
+      // Whoever asks for a save now waits for it: one put off goes ahead with it. Only once
+      // joined: released first, it could start writing the older game before this one joins.
+      if (!putOff) startPutOff();
       return mine;
     }
   }
