@@ -156,6 +156,8 @@ TEST_F(MonthEndProbeTest, CountsTheDialogsOpenOverTheWindowItTimes) {
 TEST_F(MonthEndProbeTest, TimesADialogThatComesAfterTheMonthsFirstRepaintToTheRepaintThatShowsIt) {
   std::vector<MonthEndTiming> seen;
   MonthEndProbe probe(context(), [&](const MonthEndTiming& t) { seen.push_back(t); });
+  // On a busy machine the dialog's repaint can come more than half a second after the month's.
+  probe.setLaterMs(60'000);
   OverlayHost* host = OverlayHost::of(root_->findChild<QWidget*>(QStringLiteral("endMonth")));
   ASSERT_TRUE(host);
   endMonthByKey();

@@ -31,8 +31,6 @@ constexpr double kWindowMs = 1000;
 constexpr double kSameInputMs = 50;
 // What a click's line names instead of a key.
 constexpr char kClick[] = "click";
-// Repaints this long after the month end still belong to it: work it put off to a later frame.
-constexpr double kLaterMs = 500;
 
 bool isInput(QEvent::Type type) {
   return type == QEvent::KeyPress || type == QEvent::MouseButtonPress ||
@@ -290,7 +288,7 @@ bool MonthEndProbe::eventFilter(QObject* watched, QEvent* event) {
   const bool keyHandling = key_ && !keyHandled_;
   if (!(open_ || key_) || inRepaint_ || !isWindowRepaint(watched, event)) return false;
   const double start = now();
-  if (open_ && open_->firstPaintMs > 0 && start - stepAt_ > kLaterMs) {
+  if (open_ && open_->firstPaintMs > 0 && start - stepAt_ > laterMs_) {
     flush();
     if (!key_) return false;
   }

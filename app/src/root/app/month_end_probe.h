@@ -80,6 +80,9 @@ class MonthEndProbe final : public QObject {
   // Reports the month end still open, if any.
   void flush();
 
+  // Repaints this long after a month end still belong to it: work it put off to a later frame.
+  void setLaterMs(double ms) { laterMs_ = ms; }
+
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void customEvent(QEvent* event) override;
@@ -91,6 +94,7 @@ class MonthEndProbe final : public QObject {
 
   Sink sink_;
   KeySink keySink_;
+  double laterMs_ = 500;
   // The key press waiting for its repaint, with when it came and the thread's time then.
   std::optional<KeyTiming> key_;
   double keyAt_ = 0;
