@@ -94,8 +94,9 @@ TEST(Battery, AllowanceCountsSeeds) {
   EXPECT_TRUE(result({3, 1, 1, 1}, false, "no metric").overAllowance(false));
 }
 
-// The lesson sets the bar: a strategy, gap or not, with more three-star seeds beats it, and a
-// seed where the lesson misses its stars fails the level.
+// The lesson sets the bar: a strategy, gap or not, with more three-star seeds beats it, a seed
+// where the lesson misses its stars fails the level, and so does a lesson that earns three stars
+// on fewer than three quarters of the seeds.
 TEST(Battery, TheLessonMustMatchEveryTrick) {
   const auto result = [](std::string name, std::vector<std::int64_t> stars) {
     StrategyResult r;
@@ -110,12 +111,12 @@ TEST(Battery, TheLessonMustMatchEveryTrick) {
   BatteryReport report;
   report.seeds = {0, 1, 2, 3};
   report.lessonMinStars = 2;
-  report.lesson = result("lesson", {3, 3, 2, 2});
+  report.lesson = result("lesson", {3, 3, 3, 2});
   report.lesson.lesson = true;
-  report.results.push_back(result("even", {3, 0, 3, 0}));
+  report.results.push_back(result("even", {3, 0, 3, 3}));
   report.results.back().gap = "no metric";
   EXPECT_TRUE(report.passes());
-  report.results.push_back(result("better", {3, 3, 3, 0}));
+  report.results.push_back(result("better", {3, 3, 3, 3}));
   report.results.back().gap = "no metric";
   ASSERT_EQ(report.betterThanTheLesson().size(), 1u);
   EXPECT_EQ(report.betterThanTheLesson()[0]->strategy, "better");
@@ -124,6 +125,13 @@ TEST(Battery, TheLessonMustMatchEveryTrick) {
   report.lesson.outcomes[3] = StrategyOutcome{3, GameStatus::won, 1, 9};
   EXPECT_EQ(report.lessonShortfalls(), std::vector<std::int64_t>{3});
   EXPECT_FALSE(report.passes());
+  report.lesson.outcomes[3] = StrategyOutcome{3, GameStatus::won, 2, 9};
+  ASSERT_TRUE(report.passes());
+  report.lesson.outcomes[2] = StrategyOutcome{2, GameStatus::won, 2, 9};
+  report.results.clear();
+  EXPECT_TRUE(report.lessonThreeStarsRare());
+  EXPECT_FALSE(report.passes());
+  EXPECT_NE(batterySummary(report).find("three stars on too few seeds"), std::string::npos);
 }
 
 }  // namespace

@@ -592,8 +592,13 @@ std::vector<std::int64_t> BatteryReport::lessonShortfalls() const {
   return out;
 }
 
+bool BatteryReport::lessonThreeStarsRare() const {
+  return 4 * lesson.threeStars() < 3 * static_cast<int>(lesson.outcomes.size());
+}
+
 bool BatteryReport::passes() const {
-  return overAllowance().empty() && betterThanTheLesson().empty() && lessonShortfalls().empty();
+  return overAllowance().empty() && betterThanTheLesson().empty() && lessonShortfalls().empty() &&
+         !lessonThreeStarsRare();
 }
 
 std::vector<const StrategyResult*> BatteryReport::gaps() const {
@@ -678,6 +683,7 @@ void tableRow(std::ostringstream& out, const StrategyResult& r, const BatteryRep
       for (std::int64_t seed : shortfalls)
         out << " " << seed;
     }
+    if (report.lessonThreeStarsRare()) out << "  << three stars on too few seeds";
     out << "\n";
     return;
   }
@@ -731,7 +737,7 @@ std::string batterySummary(const BatteryReport& report) {
   if (const auto gaps = report.gaps(); !gaps.empty()) out << ", " << gaps.size() << " known gaps";
   const auto over = report.overAllowance();
   const auto better = report.betterThanTheLesson();
-  if (over.empty() && better.empty() && report.lessonShortfalls().empty()) {
+  if (report.passes()) {
     out << ", passes";
   }
   if (!over.empty()) {
@@ -745,6 +751,7 @@ std::string batterySummary(const BatteryReport& report) {
       out << " " << r->strategy << " (" << r->threeStars() << "x3)";
   }
   if (!report.lessonShortfalls().empty()) out << "; the lesson falls short of its stars";
+  if (report.lessonThreeStarsRare()) out << "; the lesson earns three stars on too few seeds";
   return out.str();
 }
 

@@ -84,6 +84,9 @@ struct BatteryReport {
   std::vector<const StrategyResult*> betterThanTheLesson() const;
   // Seeds on which the lesson does not win with its stars.
   std::vector<std::int64_t> lessonShortfalls() const;
+  // The lesson played well earns three stars on at least three quarters of the seeds: a level
+  // whose stars hang on the seed leaves a careful player with two.
+  bool lessonThreeStarsRare() const;
   bool passes() const;
 };
 
