@@ -163,6 +163,31 @@ INSTANTIATE_TEST_SUITE_P(Shipped, HabitPlaythrough, testing::ValuesIn(habitScrip
                            return testNameOf(info.param);
                          });
 
+// A new player on the first level who saves more than the lesson asks, beside its recurring
+// deposit, still wins with three stars: an extra fixed deposit or a second recurring deposit
+// is sensible saving, not a way round the lesson.
+TEST(FirstLevel, ExtraSavingBesideTheRecurringDepositStillWins) {
+  const GameEngine engine(shippedCatalog());
+  const Json rd = parseJson(R"({"type": "openRd", "installment": 50000, "tenure": 12})");
+  const Json secondRd = parseJson(R"({"type": "openRd", "installment": 10000, "tenure": 6})");
+  const Json fd = parseJson(R"({"type": "openFd", "amount": 50000, "tenure": 6})");
+  const struct {
+    const char* what;
+    std::vector<Json> month2;
+  } cases[] = {{"a fixed deposit", {fd}},
+               {"a second recurring deposit", {secondRd}},
+               {"both", {fd, secondRd}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Script script = lessonScript("first_tarnel");
+    script.steps = {ScriptStep{1, 1, {}, {rd}, {}}, ScriptStep{2, 2, {}, c.month2, {}}};
+    const PlayLog log = play(engine, script, seedsFor(script, *shippedCatalog()).front());
+    EXPECT_TRUE(log.problems.empty()) << joined(log.problems);
+    EXPECT_EQ(log.state->status, GameStatus::won) << "ended at month " << log.state->month;
+    EXPECT_EQ(log.state->stars, 3) << "ended at month " << log.state->month;
+  }
+}
+
 }  // namespace
 }  // namespace morvane::content
 
