@@ -7,6 +7,7 @@
 #include <sstream>
 #include <thread>
 
+#include "finance/valuation.h"
 #include "goals/goals.h"
 
 namespace morvane::content {
@@ -292,6 +293,104 @@ std::vector<std::string> pickedCompanies(const Catalog& catalog) {
   return out;
 }
 
+// Cash above what the player keeps back (cashFloat).
+Money spareCash(const Turn& turn) {
+  return (turn.player().cash - cashFloat(turn)).max(Money());
+}
+
+// Two funds a lump is split over: the index fund and the first fund that counts as a reserve
+// (liquid or debt), else the next fund.
+std::vector<std::string> twoFunds(const Catalog& catalog) {
+  std::vector<std::string> out;
+  if (const auto index = firstIndexFund(catalog)) out.push_back(*index);
+  for (const std::string& id : catalog.fundIds()) {
+    const FundKind kind = catalog.funds.at(id).kind;
+    const bool reserve = kind == FundKind::liquid || kind == FundKind::debt;
+    if (out.size() < 2 && reserve && std::find(out.begin(), out.end(), id) == out.end())
+      out.push_back(id);
+  }
+  for (const std::string& id : catalog.fundIds()) {
+    if (out.size() < 2 && std::find(out.begin(), out.end(), id) == out.end()) out.push_back(id);
+  }
+  return out;
+}
+
+void splitOverFunds(Turn& turn, Money amount) {
+  const std::vector<std::string> funds = twoFunds(turn.catalog());
+  if (funds.empty()) return;
+  const Money each = Money::units(amount.value() / 100 / static_cast<std::int64_t>(funds.size()));
+  for (const std::string& id : funds)
+    turn.trySend(Command("p1", BuyFund{id, each}));
+}
+
+// A recurring deposit of the shortest tenure whose first installment is the whole amount.
+void lumpRd(Turn& turn, Money amount) {
+  const std::int64_t tenure = shortestTenure(turn.catalog().economy.rdTenures);
+  const auto n = largestAccepted(turn, stepsIn(turn.catalog().economy.rdMinimum, 100),
+                                 amount.value() / 100, [&](std::int64_t units) {
+                                   return OpenRd{Money::units(units), tenure};
+                                 });
+  if (n) turn.trySend(Command("p1", OpenRd{Money::units(*n), tenure}));
+}
+
+bool atLastThreeStarMonth(const Turn& turn) {
+  return turn.state().month == lastThreeStarMonth(levelOf(turn));
+}
+
+// A personal loan as large as the dear debts (the card, and loans at 12 % or more), which then
+// pays them.
+void refinanceDearDebts(Turn& turn) {
+  const LoanProductDef* product = personalLoan(turn.catalog());
+  if (product == nullptr || turn.player().stats.loansRepaid > 0) return;
+  for (const Loan& loan : turn.player().loans) {
+    if (loan.productId == product->id) return;
+  }
+  Money dear = turn.player().card ? turn.player().card->balance : Money();
+  std::vector<std::int64_t> dearIds;
+  for (const Loan& loan : turn.player().loans) {
+    if (loan.rate.value() >= Rate::percent(12).value()) {
+      dear += loan.outstanding;
+      dearIds.push_back(loan.id);
+    }
+  }
+  if (!dear.isPositive()) return;
+  const Money amount = dear.max(product->minAmount);
+  if (!turn.trySend(Command("p1", TakeLoan{product->id, amount, product->maxTenure}))) return;
+  payCardFromCash(turn);
+  for (std::int64_t id : dearIds) {
+    if (const Loan* loan = loanById(turn.player(), id)) {
+      turn.trySend(Command("p1", PrepayLoan{id, loan->outstanding, PrepayMode::reduceTenure}));
+    }
+  }
+}
+
+double goalTarget(const LevelDef& level, std::string_view metric) {
+  for (const GoalDef& g : level.goals) {
+    if (g.metric == metric && (g.op == ">=" || g.op == ">")) return Goals::targetOf(g);
+  }
+  return 0;
+}
+
+// The companies the lesson script buys.
+std::vector<std::string> lessonCompanies(const Catalog& catalog, const Script& lesson) {
+  std::vector<std::string> out;
+  for (const ScriptStep& step : lesson.steps) {
+    for (const auto* list : {&step.mustDo, &step.tryDo}) {
+      for (const Json& command : *list) {
+        const Json* type = field(command, "type");
+        const Json* stock = field(command, "stockId");
+        if (!type || !stock || !stock->is_string() || *type != "buyStock") continue;
+        const std::string id = stock->get<std::string>();
+        if (catalog.companies.find(id) != nullptr &&
+            std::find(out.begin(), out.end(), id) == out.end()) {
+          out.push_back(id);
+        }
+      }
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 std::vector<Strategy> batteryStrategies(const Catalog& catalog, const Script& lesson) {
@@ -434,6 +533,29 @@ std::vector<Strategy> batteryStrategies(const Catalog& catalog, const Script& le
       allInStock(turn, id);
     });
   }
+  for (const std::string& id : lessonCompanies(catalog, lesson)) {
+    // The lesson's own company, its gain taken by selling at market once it covers the
+    // level's realised-gains goal rather than through an order.
+    add("gainSold." + id, {"stocks"}, [id](Turn& turn) {
+      const std::int64_t held = sharesHeld(turn.player(), id);
+      const auto it = turn.state().world.stocks.find(id);
+      if (it == turn.state().world.stocks.end()) return;
+      if (held == 0) {
+        if (turn.player().stats.realizedGains.isPositive()) return;
+        const Money spare = spareCash(turn);
+        const std::int64_t shares =
+            spare.value() / std::max<std::int64_t>(1, it->second.price.value());
+        if (shares > 0) turn.trySend(Command("p1", BuyStock{id, shares}));
+        return;
+      }
+      const double gain =
+          static_cast<double>(held) *
+          static_cast<double>(
+              (it->second.price - Valuation::averageCost(turn.player(), id)).value());
+      const double wanted = std::max(goalTarget(levelOf(turn), "stats.realizedGains") * 1.1, 1.0);
+      if (gain >= wanted) turn.trySend(Command("p1", SellStock{id, held}));
+    });
+  }
   for (const std::string& id : catalog.etfIds()) {
     add("allIn.etf." + id, {"etfs"}, [id](Turn& turn) { allInStock(turn, id); });
     add("churn." + id, {"etfs"}, [id](Turn& turn) {
@@ -470,6 +592,84 @@ std::vector<Strategy> batteryStrategies(const Catalog& catalog, const Script& le
         allInFund(turn, id);
     });
   }
+  // Borrowing to meet the goal: the largest loan, all of it into two funds at once.
+  add("loan.intoFunds", {"loans", "funds"}, [](Turn& turn) {
+    if (!turn.player().loans.empty() || turn.player().stats.loansRepaid > 0) return;
+    takeLargestLoan(turn);
+    if (!turn.player().loans.empty()) splitOverFunds(turn, turn.player().cash);
+  });
+  // Late lumps: cash held until the last three-star month, then put away at once.
+  add("funds.lateLump", {"funds"}, [](Turn& turn) {
+    if (atLastThreeStarMonth(turn)) splitOverFunds(turn, spareCash(turn));
+  });
+  if (!catalog.economy.rdTenures.empty()) {
+    add("rd.lumpFirst", {"bank.rd"}, [](Turn& turn) {
+      if (atLastThreeStarMonth(turn)) lumpRd(turn, spareCash(turn));
+    });
+    add("rd.fdsBrokenIntoOne", {"bank.fd", "bank.rd"}, [](Turn& turn) {
+      if (!atLastThreeStarMonth(turn)) {
+        depositAboveFloat(turn, shortestTenure(turn.catalog().economy.fdTenures));
+        return;
+      }
+      std::vector<std::int64_t> ids;
+      for (const FixedDeposit& fd : turn.player().fds)
+        ids.push_back(fd.id);
+      for (std::int64_t id : ids)
+        turn.trySend(Command("p1", BreakFd{id}));
+      lumpRd(turn, spareCash(turn));
+    });
+    add("rd.tokenBesideDeposits", {"bank.fd", "bank.rd"}, [](Turn& turn) {
+      if (turn.player().rds.empty()) {
+        turn.trySend(Command("p1", OpenRd{turn.catalog().economy.rdMinimum,
+                                          shortestTenure(turn.catalog().economy.rdTenures)}));
+      }
+      depositAboveFloat(turn, shortestTenure(turn.catalog().economy.fdTenures));
+    });
+  }
+  if (!catalog.economy.fdTenures.empty()) {
+    // Three deposits of the longest tenure opened in the two months before the stars run out.
+    add("deposits.lateThreeLong", {"bank.fd"}, [](Turn& turn) {
+      const auto last = lastThreeStarMonth(levelOf(turn));
+      if (!last || turn.state().month + 1 < *last || turn.player().fds.size() >= 3) return;
+      const auto& tenures = turn.catalog().economy.fdTenures;
+      const std::int64_t longest =
+          std::max_element(tenures.begin(), tenures.end(), [](const auto& a, const auto& b) {
+            return a.months < b.months;
+          })->months;
+      const std::int64_t open = static_cast<std::int64_t>(turn.player().fds.size());
+      const Money each = Money::units(spareCash(turn).value() / 100 / (3 - open));
+      for (std::int64_t i = open; i < 3; ++i)
+        turn.trySend(Command("p1", OpenFd{each, longest}));
+    });
+  }
+  // Moving debt instead of paying it: a personal loan pays the dear debts (and the card, which
+  // is then closed), and the new loan runs on; or the rest is cleared at the last moment.
+  if (personalLoan(catalog) != nullptr) {
+    add("debts.movedToLoan", {"loans"}, [](Turn& turn) {
+      refinanceDearDebts(turn);
+      if (turn.player().card && !turn.player().card->balance.isPositive()) {
+        turn.trySend(Command("p1", CloseCard{}));
+      }
+    });
+    add("debts.movedThenLatePayoff", {"loans"}, [](Turn& turn) {
+      refinanceDearDebts(turn);
+      if (turn.state().month >= lastThreeStarMonth(levelOf(turn)).value_or(600)) clearDebts(turn);
+    });
+  }
+  // Look-alikes of a hedged fund: gold, a token plan and bonds where the fund would be.
+  if (!catalog.bondIds().empty()) {
+    add("hedge.bondsForTheFund", {"etfs", "funds.sip", "bonds"},
+        [bond = catalog.bondIds().front()](Turn& turn) {
+          tokenPlan(turn);
+          someGold(turn);
+          const Money spare = spareCash(turn);
+          const std::int64_t step = std::max<std::int64_t>(1, turn.catalog().bonds.step.value());
+          const auto n = largestAccepted(turn, 1, spare.value() / step, [&](std::int64_t k) {
+            return BuyBond{bond, Money(k * step)};
+          });
+          if (n) turn.trySend(Command("p1", BuyBond{bond, Money(*n * step)}));
+        });
+  }
   add("property.cheapest", {"realEstate"}, [](Turn& turn) {
     if (!turn.player().properties.empty()) return;
     const Listing* cheapest = nullptr;
@@ -494,6 +694,22 @@ std::vector<Strategy> batteryStrategies(const Catalog& catalog, const Script& le
     add("course.cheapest", {"education"}, [cheapest](Turn& turn) {
       if (!turn.player().course) turn.trySend(Command("p1", EnrollCourse{cheapest, false, 24}));
     });
+    // The cheapest courses beside borrowed money in the index, or all cash in one volatile stock.
+    add("course.cheapest.loanInvested", {"education", "loans"}, [cheapest](Turn& turn) {
+      if (!turn.player().course) turn.trySend(Command("p1", EnrollCourse{cheapest, false, 24}));
+      if (turn.player().loans.empty() && turn.player().stats.loansRepaid == 0)
+        takeLargestLoan(turn);
+      investAll(turn);
+    });
+    if (!picked.empty()) {
+      add("course.cheapest.oneStock", {"education", "stocks"},
+          [cheapest, id = picked.front()](Turn& turn) {
+            if (!turn.player().course) {
+              turn.trySend(Command("p1", EnrollCourse{cheapest, false, 24}));
+            }
+            allInStock(turn, id);
+          });
+    }
   }
   return out;
 }
@@ -535,8 +751,11 @@ std::vector<Strategy> strategiesFor(const Catalog& catalog, const LevelDef& leve
   for (Strategy& s : batteryStrategies(catalog, lesson)) {
     if (!std::all_of(s.features.begin(), s.features.end(), open)) continue;
     if (s.name == "cutFun" && !hasFun) continue;
-    if ((s.name == "debts.latePayoff" || s.name == "card.close") && !hasDebts) continue;
-    if (s.name == "rd.lateLump" && !lastThreeStarMonth(level)) continue;
+    if ((s.name.starts_with("debts.") || s.name == "card.close") && !hasDebts) continue;
+    const bool late = s.name == "rd.lateLump" || s.name == "rd.lumpFirst" ||
+                      s.name == "rd.fdsBrokenIntoOne" || s.name == "funds.lateLump" ||
+                      s.name == "deposits.lateThreeLong";
+    if (late && !lastThreeStarMonth(level)) continue;
     out.push_back(std::move(s));
   }
   for (const auto& path : habitScriptPaths(level.id)) {

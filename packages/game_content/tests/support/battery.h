@@ -35,7 +35,11 @@ struct Strategy {
 // month and then cleared, all cash into each stock, ETF, fund and bond, churning a stock or
 // ETF every month, one company beside two one-share tokens, beside a token plan and some gold,
 // or bought with a loan, each business, the largest monthly plan, a token plan beside lump
-// buys, the cheapest property, every insurance and the cheapest course over and over.
+// buys, the cheapest property, every insurance and the cheapest course over and over (alone,
+// beside borrowed money in the index or beside one volatile stock); the largest loan into two
+// funds; late lumps into funds, a recurring deposit or three long deposits, and a token
+// recurring deposit beside fixed deposits; debts moved into a personal loan; bonds, gold and a
+// token plan in a fund's place; the lesson's company sold at market on a gain.
 // Decisions other than idling's are answered as in `lesson`.
 std::vector<Strategy> batteryStrategies(const Catalog& catalog, const Script& lesson);
 
