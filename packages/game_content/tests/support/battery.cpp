@@ -371,20 +371,18 @@ double goalTarget(const LevelDef& level, std::string_view metric) {
   return 0;
 }
 
-// The companies the lesson script buys.
-std::vector<std::string> lessonCompanies(const Catalog& catalog, const Script& lesson) {
+// The ids the lesson script's commands of a type name in a field, in order, each once.
+std::vector<std::string> lessonIds(const Script& lesson, std::string_view type,
+                                   std::string_view key) {
   std::vector<std::string> out;
   for (const ScriptStep& step : lesson.steps) {
     for (const auto* list : {&step.mustDo, &step.tryDo}) {
       for (const Json& command : *list) {
-        const Json* type = field(command, "type");
-        const Json* stock = field(command, "stockId");
-        if (!type || !stock || !stock->is_string() || *type != "buyStock") continue;
-        const std::string id = stock->get<std::string>();
-        if (catalog.companies.find(id) != nullptr &&
-            std::find(out.begin(), out.end(), id) == out.end()) {
-          out.push_back(id);
-        }
+        const Json* kind = field(command, "type");
+        const Json* id = field(command, key);
+        if (!kind || !id || !id->is_string() || *kind != type) continue;
+        if (std::find(out.begin(), out.end(), id->get<std::string>()) == out.end())
+          out.push_back(id->get<std::string>());
       }
     }
   }
@@ -533,7 +531,8 @@ std::vector<Strategy> batteryStrategies(const Catalog& catalog, const Script& le
       allInStock(turn, id);
     });
   }
-  for (const std::string& id : lessonCompanies(catalog, lesson)) {
+  for (const std::string& id : lessonIds(lesson, "buyStock", "stockId")) {
+    if (catalog.companies.find(id) == nullptr) continue;
     // The lesson's own company, its gain taken by selling at market once it covers the
     // level's realised-gains goal rather than through an order.
     add("gainSold." + id, {"stocks"}, [id](Turn& turn) {
@@ -645,13 +644,24 @@ std::vector<Strategy> batteryStrategies(const Catalog& catalog, const Script& le
   // Moving debt instead of paying it: a personal loan pays the dear debts (and the card, which
   // is then closed), and the new loan runs on; or the rest is cleared at the last moment.
   if (personalLoan(catalog) != nullptr) {
-    add("debts.movedToLoan", {"loans"}, [](Turn& turn) {
+    // Insured as the lesson is, so that only the way the debts go tells the two apart.
+    const std::vector<std::string> policies = lessonIds(lesson, "buyInsurance", "policyId");
+    const auto insure = [policies](Turn& turn) {
+      for (const std::string& id : policies) {
+        const auto& held = turn.player().policies;
+        if (std::none_of(held.begin(), held.end(), [&](const auto& p) { return p.policyId == id; }))
+          turn.trySend(Command("p1", BuyInsurance{id}));
+      }
+    };
+    add("debts.movedToLoan", {"loans"}, [insure](Turn& turn) {
+      insure(turn);
       refinanceDearDebts(turn);
       if (turn.player().card && !turn.player().card->balance.isPositive()) {
         turn.trySend(Command("p1", CloseCard{}));
       }
     });
-    add("debts.movedThenLatePayoff", {"loans"}, [](Turn& turn) {
+    add("debts.movedThenLatePayoff", {"loans"}, [insure](Turn& turn) {
+      insure(turn);
       refinanceDearDebts(turn);
       if (turn.state().month >= lastThreeStarMonth(levelOf(turn)).value_or(600)) clearDebts(turn);
     });
