@@ -12,6 +12,7 @@
 #include "screens/achievement_toaster.h"
 #include "screens/more_screens_fixture.h"
 #include "state/progress_notifier.h"
+#include "state/settings.h"
 #include "stores/recording_platform.h"
 #include "stores/store_connection.h"
 #include "support/test_app.h"
