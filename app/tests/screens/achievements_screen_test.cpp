@@ -12,6 +12,7 @@
 #include "screens/achievement_toaster.h"
 #include "screens/more_screens_fixture.h"
 #include "state/progress_notifier.h"
+#include "state/settings.h"
 #include "stores/recording_platform.h"
 #include "stores/store_connection.h"
 #include "support/test_app.h"
@@ -142,6 +143,34 @@ TEST(AchievementsScreen, HiddenAchievementStaysSecretUntilUnlockedAndTheScreenFo
             QStringLiteral("About secret"));
   EXPECT_EQ(shown.find<QLabel>(QStringLiteral("achievementsProgress"))->text(),
             qs(texts.achievementsProgress("2", "2", "40", "40")));
+}
+
+// A figure written into the text would stay in crowns in every region; the placeholder takes the
+// condition's own amount, converted like the goal lines of the briefing.
+TEST(AchievementsScreen, AnAmountInADescriptionIsTheConditionsInTheRegionsCurrency) {
+  AchievementDef interest = achievement("interest", "saving", AchievementTier::silver);
+  interest.description = LocalizedText("Earn {amount} in interest, {amount} at least.");
+  interest.when.kind = StateCondition{
+      {GoalDef{"economy.recession", "==", 1}, GoalDef{"stats.interestEarned", ">=", 2500}}};
+  AchievementDef plan = achievement("plan", "investing", AchievementTier::bronze);
+  plan.description = LocalizedText("Keep a plan going for {amount}.");
+  plan.when.kind = StateCondition{{GoalDef{"sip.maxInstallments", ">=", 12}}};
+  ShownAchievements shown({catalogWith({interest, plan}), unlocked({}), {}});
+
+  const std::pair<const char*, const char*> regions[] = {
+      {"europe", "2,300"}, {"india", "2,07,500"}, {"japan", "375,000"}, {"generic", "2,500"}};
+  for (const auto& [region, figure] : regions) {
+    shown.env.context().settings().setRegion(region);
+    const QString expected = QString::fromLatin1(figure);
+    EXPECT_TRUE(waitUntil([&] {
+      return shown.text("achievement:interest", "achievement.description").count(expected) == 2;
+    })) << region
+        << ": " << shown.text("achievement:interest", "achievement.description").toStdString();
+    EXPECT_FALSE(shown.text("achievement:interest", "achievement.description").contains(u'{'));
+  }
+  // No money goal to take an amount from: the text is left as written.
+  EXPECT_EQ(shown.text("achievement:plan", "achievement.description"),
+            QStringLiteral("Keep a plan going for {amount}."));
 }
 
 TEST(AchievementsScreen, FailedSignInSaysSoAndASuccessfulOneShowsTheStoreAsSynced) {

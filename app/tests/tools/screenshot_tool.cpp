@@ -5,6 +5,7 @@
 //   [--assets DIR]  the asset root (default: the source tree)
 //   [--data DIR]    the application-support folder to read saves from (default: an empty one)
 //   [--scale F]     the interface scale setting (default 0: automatic)
+//   [--region ID]   the region preset, with its currency and terms (default: the settings')
 //   [--play LEVEL --months N --panel NAME --tab I --click KEY...]  a game, a panel, its tab,
 //                   then presses of keyed controls (a stock row opens its sheet)
 //   [--save-fails full|noPermission|other]  the game's saves failing, for that reason
@@ -52,6 +53,7 @@ int main(int argc, char** argv) {
        {"size", "Window size WxH.", "size", "1280x800"},
        {"theme", "light or dark.", "theme", "light"},
        {"lang", "Language code.", "code", "en"},
+       {"region", "Region preset id (its currency and terms).", "id"},
        {"scale", "Interface scale setting.", "factor", "0"},
        {"assets", "Asset root.", "dir", QStringLiteral(MORVANE_SOURCE_DIR)},
        {"data", "Application-support folder.", "dir"},
@@ -108,6 +110,7 @@ int main(int argc, char** argv) {
   }
   auto& settings = context->settings();
   settings.setLanguage(parser.value("lang").toStdString());
+  if (parser.isSet("region")) settings.setRegion(parser.value("region").toStdString());
   settings.setThemeMode(parser.value("theme") == QStringLiteral("dark") ? ThemeMode::dark
                                                                         : ThemeMode::light);
   settings.setUiScale(parser.value("scale").toDouble());

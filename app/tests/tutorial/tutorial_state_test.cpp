@@ -243,10 +243,32 @@ TEST(TutorialText, EachStepHasItsMessageAndAnyOtherIdTheClosingOne) {
       {"no_such_step", "That's the whole loop"},
       {"", "That's the whole loop"},
   };
+  const MoneyFormat crowns("TRC ", false, "western", 2, 1.0);
   for (const auto& [id, start] : cases)
-    EXPECT_TRUE(tutorialText(*english, id).starts_with(start)) << id;
+    EXPECT_TRUE(tutorialText(*english, id, crowns).starts_with(start)) << id;
   for (const TutorialStep& step : tutorialSteps())
-    EXPECT_FALSE(tutorialText(*lookupAppLocalizations("ja"), step.id).empty()) << step.id;
+    EXPECT_FALSE(tutorialText(*lookupAppLocalizations("ja"), step.id, crowns).empty()) << step.id;
+}
+
+// The deposit form the step points at takes amounts in the player's currency, so the suggested
+// installment is written in it too: a bare 400 would be four hundred rupees or yen.
+TEST(TutorialText, TheSuggestedInstallmentIsInThePlayersCurrency) {
+  struct Case {
+    const char* language;
+    MoneyFormat money;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"en", MoneyFormat("TRC ", false, "western", 2, 1.0), "TRC 400"},
+      {"en", MoneyFormat("INR ", false, "indian", 2, 83.0), "INR 33,200"},
+      {"de", MoneyFormat("EUR ", false, "western", 2, 0.92), "EUR 368"},
+      {"ja", MoneyFormat("JPY ", false, "western", 0, 150.0), "JPY 60,000"},
+  };
+  for (const Case& c : cases) {
+    const std::string text = tutorialText(*lookupAppLocalizations(c.language), "openRd", c.money);
+    EXPECT_NE(text.find(c.shown), std::string::npos) << c.language << ": " << text;
+    EXPECT_EQ(text.find('{'), std::string::npos) << text;
+  }
 }
 
 TEST(TutorialTargets, AnEntryLeavesOnlyWithItsOwnOwner) {

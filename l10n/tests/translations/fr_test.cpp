@@ -112,7 +112,7 @@ TEST(TranslationFr, FixedWordsAndParametersStandInOrder) {
       {"bondCouponPreview", [](L l) { return l.bondCouponPreview(); }, {"6 mois"}},
       {"bondsIntro", [](L l) { return l.bondsIntro("<R>"); }, {"6 mois", "<R>"}},
       {"tutorialCash", [](L l) { return l.tutorialCash(); }, {"Maya"}},
-      {"tutorialOpenRd", [](L l) { return l.tutorialOpenRd(); }, {" 400 "}},
+      {"tutorialOpenRd", [](L l) { return l.tutorialOpenRd("[A]"); }, {" [A] "}},
       {"guideDiscoverIn",
        [](L l) { return l.guideDiscoverIn("<L>"); },
        {"\u00ab\u00a0<L>\u00a0\u00bb"}},

@@ -231,7 +231,7 @@ TEST(Translations, ParametersAndSignsStandAlikeInEveryLanguage) {
 TEST(Translations, LiteralsAndSignsStandAsOftenAsTheyBelong) {
   const std::vector<OccurrenceCase> cases = {
       {"settingsMadeBy", [](L l) { return l.settingsMadeBy(); }, "Rovorode", 1},
-      {"tutorialOpenRd", [](L l) { return l.tutorialOpenRd(); }, "400", 1},
+      {"tutorialOpenRd", [](L l) { return l.tutorialOpenRd("[A]"); }, "[A]", 1},
       {"violationTooManySips", [](L l) { return l.violationTooManySips(); }, "10", 1},
       {"levelNodeLabel", [](L l) { return l.levelNodeLabel("<N>", "<T>", "<S>"); }, "3", 1},
       {"continueSubtitle", [](L l) { return l.continueSubtitle("<L>", "<M>"); }, " \u00b7 ", 1},

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <regex>
 #include <set>
+#include <string_view>
 
 #include "content/goal_vocabulary.h"
+#include "goals/goals.h"
 #include "save/save_codec.h"
 #include "support/playthrough.h"
 
@@ -402,6 +406,139 @@ TEST(ShippedContent, NoFileRepeatsAnId) {
     templates += list.size();
   EXPECT_EQ(c.newsById().size(), templates) << "a news template id is used twice";
   EXPECT_TRUE(repeated.empty()) << repeated.front();
+}
+
+// The whole numbers written in a text, in any script's digits, with their group separators
+// ("1,500", "1.500", "1 500", "۱۵۰۰" all read 1500).
+std::vector<std::int64_t> numbersIn(const std::string& text) {
+  // Code points as digits (0-9), single separators (-1) or anything else (-2).
+  std::vector<int> marks;
+  for (std::size_t i = 0; i < text.size();) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    const std::size_t length = byte < 0x80 ? 1 : byte < 0xE0 ? 2 : byte < 0xF0 ? 3 : 4;
+    char32_t code = length == 1 ? byte : byte & (0x7F >> length);
+    for (std::size_t k = 1; k < length && i + k < text.size(); ++k)
+      code = (code << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+    i += length;
+    int mark = -2;
+    for (const char32_t zero : {U'0', U'\u0660', U'\u06F0', U'\u0966', U'\uFF10'}) {
+      if (code >= zero && code <= zero + 9) mark = static_cast<int>(code - zero);
+    }
+    if (mark == -2 &&
+        std::u32string_view(U",. \u00A0\u202F\u066C'").find(code) != std::u32string_view::npos)
+      mark = -1;
+    marks.push_back(mark);
+  }
+  std::vector<std::int64_t> out;
+  for (std::size_t i = 0; i < marks.size();) {
+    if (marks[i] < 0) {
+      ++i;
+      continue;
+    }
+    // A run of digit groups joined by single separators: one grouped number when every group
+    // after the first has three digits, else one number per group.
+    std::vector<std::pair<std::int64_t, int>> groups;  // value, digit count
+    while (i < marks.size()) {
+      std::int64_t value = 0;
+      int digits = 0;
+      for (; i < marks.size() && marks[i] >= 0; ++i, ++digits)
+        value = value * 10 + marks[i];
+      groups.emplace_back(value, digits);
+      if (i + 1 < marks.size() && marks[i] == -1 && marks[i + 1] >= 0) {
+        ++i;
+      } else {
+        break;
+      }
+    }
+    const bool grouped =
+        groups.front().second <= 3 &&
+        std::all_of(groups.begin() + 1, groups.end(), [](const auto& g) { return g.second == 3; });
+    if (grouped) {
+      std::int64_t whole = 0;
+      for (const auto& [value, digits] : groups)
+        whole = whole * 1000 + value;
+      out.push_back(whole);
+    } else {
+      for (const auto& group : groups)
+        out.push_back(group.first);
+    }
+  }
+  return out;
+}
+
+TEST(ShippedContent, NumbersInTextsAreReadAcrossScriptsAndGroupings) {
+  const std::vector<std::pair<std::string, std::vector<std::int64_t>>> cases{
+      {"keep 1,500 and 4.000 or 10 500, then 2", {1500, 4000, 10500, 2}},
+      {"۱۵۰۰ और १,५०० और ２５００", {1500, 1500, 2500}},
+      {"up to 655. In 1 year", {655, 1}},
+      {"no figure here", {}},
+  };
+  for (const auto& [text, expected] : cases)
+    EXPECT_EQ(numbersIn(text), expected) << text;
+}
+
+// A story sits beside its level's goals, which the briefing writes in the region's currency and
+// which may be retuned: a story that repeats a target, a month bound or a start figure, or any
+// amount at all, soon disagrees with the goal line next to it.
+TEST(ShippedContent, StoriesNameNoFigureOfTheirLevel) {
+  const Catalog& c = *shippedCatalog();
+  std::vector<std::string> languages{"en"};
+  for (std::string_view code : Catalog::kTranslationLanguages)
+    languages.emplace_back(code);
+  for (const LevelDef& level : c.levels) {
+    std::set<std::int64_t> figures{level.start.cash.value() / 100,
+                                   level.start.salary.value() / 100};
+    for (const auto* goals : {&level.goals, &level.twoStarGoals, &level.threeStarGoals}) {
+      for (const GoalDef& goal : *goals)
+        figures.insert(static_cast<std::int64_t>(std::llround(goal.value)));
+    }
+    for (const auto& bound :
+         {level.monthLimit, level.twoStarMonths, level.threeStarMonths, level.start.creditScore}) {
+      if (bound) figures.insert(*bound);
+    }
+    for (const std::string& language : languages) {
+      const std::string story = level.story.resolve(language, c.translations);
+      for (const std::int64_t n : numbersIn(story)) {
+        EXPECT_FALSE(figures.contains(n) || n >= 1000)
+            << level.id << " (" << language << ") names " << n << ": " << story;
+      }
+    }
+  }
+}
+
+// An achievement's amount is filled in by the app in the player's currency from its condition;
+// a figure written into the text stays in crowns whatever the region.
+TEST(ShippedContent, AchievementTextsLeaveTheirAmountsToTheApp) {
+  const Catalog& c = *shippedCatalog();
+  std::vector<std::string> languages{"en"};
+  for (std::string_view code : Catalog::kTranslationLanguages)
+    languages.emplace_back(code);
+  int withAmount = 0;
+  for (const AchievementDef& a : c.achievements) {
+    std::set<std::int64_t> amounts;
+    if (const auto* state = std::get_if<StateCondition>(&a.when.kind)) {
+      for (const GoalDef& goal : state->all) {
+        const MetricDef* metric = Metrics::find(goal.metric);
+        if (metric && metric->kind == MetricKind::money)
+          amounts.insert(static_cast<std::int64_t>(std::llround(goal.value)));
+      }
+    }
+    const bool placeholder = a.description.toString().find("{amount}") != std::string::npos;
+    if (placeholder) {
+      ++withAmount;
+      EXPECT_FALSE(amounts.empty()) << a.id << " has {amount} but no money goal to fill it";
+    }
+    for (const std::string& language : languages) {
+      for (const LocalizedText* text : {&a.title, &a.description}) {
+        const std::string shown = text->resolve(language, c.translations);
+        for (const std::int64_t n : numbersIn(shown)) {
+          EXPECT_FALSE(amounts.contains(n) || n >= 1000)
+              << a.id << " (" << language << ") names " << n << ": " << shown;
+        }
+      }
+    }
+  }
+  EXPECT_GT(withAmount, 0);
 }
 
 // Company and rumour headlines name a company, sector headlines a sector, and the economy's

@@ -16,6 +16,7 @@
 #include "context/app_context.h"
 #include "screens/menu_screen.h"
 #include "stores/achievement_toasts.h"
+#include "texts/engine_texts.h"
 #include "texts/qs.h"
 #include "ui/theme.h"
 #include "widgets/art_images.h"
@@ -202,7 +203,8 @@ QWidget* AchievementToaster::buildBanner(const AchievementDef& achievement) {
   auto* title = inkedLabel(qs(context_.resolve(achievement.title)),
                            theme.font(TextStyle::titleMedium, 900), theme.onSurface);
   title->setObjectName(QStringLiteral("achievementToast.title"));
-  auto* body = inkedLabel(qs(context_.resolve(achievement.description)),
+  auto* body = inkedLabel(qs(withAchievementAmount(context_.resolve(achievement.description),
+                                                   achievement, context_.moneyFormat().get())),
                           theme.font(TextStyle::bodySmall), theme.onSurfaceVariant);
   body->setObjectName(QStringLiteral("achievementToast.description"));
   for (QLabel* label : {head, title, body})

@@ -17,6 +17,7 @@
 #include "state/progress_notifier.h"
 #include "stores/achievement_platform.h"
 #include "stores/store_connection.h"
+#include "texts/engine_texts.h"
 #include "texts/qs.h"
 #include "ui/overlay_host.h"
 #include "ui/theme.h"
@@ -76,6 +77,7 @@ std::vector<std::pair<std::string, std::vector<const AchievementDef*>>> achievem
 AchievementsScreen::AchievementsScreen(AppContext& context, QWidget* parent)
     : MenuScreen(context, QStringLiteral("screen.achievements"), parent) {
   rebuildWhen(context_.storeConnection().state());
+  rebuildWhen(context_.moneyFormat());
   links_.push_back(context_.progress().state().select(
       [](const Progress& p) { return p.achievements; },
       [this](const auto&) { QTimer::singleShot(0, this, [this] { rebuild(); }); }));
@@ -214,9 +216,11 @@ QWidget* AchievementsScreen::tile(const AchievementDef& achievement, bool unlock
       inkedLabel(qs(secret ? texts.achievementHidden() : context_.resolve(achievement.title)),
                  theme.font(TextStyle::bodyLarge, 800), theme.onSurface);
   title->setObjectName(QStringLiteral("achievement.title"));
-  auto* body = inkedLabel(
-      qs(secret ? texts.achievementHiddenBody() : context_.resolve(achievement.description)),
-      theme.font(TextStyle::bodySmall), theme.onSurfaceVariant);
+  auto* body =
+      inkedLabel(qs(secret ? texts.achievementHiddenBody()
+                           : withAchievementAmount(context_.resolve(achievement.description),
+                                                   achievement, context_.moneyFormat().get())),
+                 theme.font(TextStyle::bodySmall), theme.onSurfaceVariant);
   body->setObjectName(QStringLiteral("achievement.description"));
   lines->layout()->addWidget(title);
   lines->layout()->addWidget(body);

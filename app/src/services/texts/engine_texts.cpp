@@ -462,6 +462,23 @@ std::string LocalizedTextX::of(const LocalizedText& text, std::string_view langu
   return text.resolve(language, translations);
 }
 
+std::string withAchievementAmount(std::string description, const AchievementDef& achievement,
+                                  const MoneyFormat& money) {
+  static constexpr std::string_view kPlaceholder = "{amount}";
+  const auto* state = std::get_if<StateCondition>(&achievement.when.kind);
+  if (!state || description.find(kPlaceholder) == std::string::npos) return description;
+  const auto goal = std::find_if(state->all.begin(), state->all.end(), [](const GoalDef& g) {
+    const MetricDef* metric = Metrics::find(g.metric);
+    return metric && metric->kind == MetricKind::money;
+  });
+  if (goal == state->all.end()) return description;
+  const std::string amount = metricValue(MetricKind::money, money, Goals::targetOf(*goal));
+  for (auto at = description.find(kPlaceholder); at != std::string::npos;
+       at = description.find(kPlaceholder, at + amount.size()))
+    description.replace(at, kPlaceholder.size(), amount);
+  return description;
+}
+
 LocalizedText::Entries inEveryLanguage(
     const std::function<std::string(const AppLocalizations&)>& message) {
   LocalizedText::Entries entries;

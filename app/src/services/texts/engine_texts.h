@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "commands/commands.h"
+#include "content/achievements.h"
 #include "content/companies.h"
 #include "content/goal_vocabulary.h"
 #include "content/localized_text.h"
@@ -83,6 +84,13 @@ struct LocalizedTextX {
   static std::string of(const LocalizedText& text, std::string_view language,
                         const ContentTranslations& translations);
 };
+
+// An achievement's description with "{amount}" set to the target of its condition's first money
+// goal in the player's currency, so that a region other than Tarnel reads the same figure as the
+// goal itself. A description without the placeholder, or a condition without a money goal, is
+// returned as it is.
+std::string withAchievementAmount(std::string description, const AchievementDef& achievement,
+                                  const MoneyFormat& money);
 
 // An interface message in all eleven languages, keyed ar, de, en, es, fr, hi, ja, ko, ru, ur,
 // zh in that order: the shape of a content text, so it can travel inside a save.

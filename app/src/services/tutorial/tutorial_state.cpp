@@ -28,13 +28,15 @@ const std::array<TutorialStep, 9>& tutorialSteps() {
   return steps;
 }
 
-std::string tutorialText(const AppLocalizations& texts, std::string_view stepId) {
+std::string tutorialText(const AppLocalizations& texts, std::string_view stepId,
+                         const MoneyFormat& money) {
   if (stepId == "welcome") return texts.tutorialWelcome();
   if (stepId == "cash") return texts.tutorialCash();
   if (stepId == "goals") return texts.tutorialGoals();
   if (stepId == "bank") return texts.tutorialBank();
   if (stepId == "deposits") return texts.tutorialDeposits();
-  if (stepId == "openRd") return texts.tutorialOpenRd();
+  if (stepId == "openRd")
+    return texts.tutorialOpenRd(money.format(kTutorialRdInstallment, /*showDecimals=*/false));
   if (stepId == "endMonth") return texts.tutorialEndMonth();
   if (stepId == "report") return texts.tutorialReport();
   return texts.tutorialFinish();

@@ -14,6 +14,8 @@
 
 #include "base/observable.h"
 #include "commands/commands.h"
+#include "format/money_format.h"
+#include "money.h"
 #include "ui/clock.h"
 
 namespace morvane {
@@ -39,8 +41,13 @@ struct TutorialStep {
 // The nine steps, in order.
 const std::array<TutorialStep, 9>& tutorialSteps();
 
-// The bubble's message of a step; the closing message for an id without its own.
-std::string tutorialText(const AppLocalizations& texts, std::string_view stepId);
+// The monthly installment the tutorial suggests for the first recurring deposit.
+inline constexpr Money kTutorialRdInstallment = Money::units(400);
+
+// The bubble's message of a step; the closing message for an id without its own. Amounts are
+// written in the player's currency, like the deposit form the step points at.
+std::string tutorialText(const AppLocalizations& texts, std::string_view stepId,
+                         const MoneyFormat& money);
 
 // The level and month the tutorial runs on.
 inline constexpr std::string_view kTutorialLevel = "first_tarnel";
