@@ -20,7 +20,6 @@
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QPainter>
-#include <QTabWidget>
 #include <QTemporaryDir>
 #include <cstdio>
 
@@ -38,6 +37,7 @@
 #include "ui/fonts.h"
 #include "ui/overlay_host.h"
 #include "ui/router.h"
+#include "widgets/tab_strip.h"
 
 using namespace morvane;
 
@@ -133,7 +133,7 @@ int main(int argc, char** argv) {
     screen->openPanel(*wanted);
     testing_support::settleFor(400);
     if (parser.isSet("tab"))
-      if (auto* tabs = root.findChild<QTabWidget*>()) {
+      if (auto* tabs = root.findChild<TabbedPages*>()) {
         tabs->setCurrentIndex(parser.value("tab").toInt());
         testing_support::settleFor(400);
       }

@@ -5,7 +5,6 @@
 
 class QIcon;
 class QLabel;
-class QTabBar;
 
 namespace morvane {
 
@@ -15,11 +14,6 @@ struct Theme;
 // in the layout's direction rather than the text's own: an amount or a Latin term in an Arabic
 // screen sits on the right like the words around it. Follows later changes of direction.
 void alignToSide(QLabel* label, Qt::AlignmentFlag side, Qt::Alignment vertical = Qt::AlignVCenter);
-
-// Gives a tab strip that scrolls when its labels do not fit visible arrows, on the page's
-// colour: the app's sheet leaves tool buttons blank and see-through. Call again on a new
-// theme.
-void styleScrollingTabs(QTabBar* bar, const Theme& theme);
 
 // The colour at that opacity, from 0 to 1.
 QColor withAlpha(QColor colour, double alpha);
