@@ -33,6 +33,7 @@
 #include "panels/work_panel.h"
 #include "widgets/shapes.h"
 #include "widgets/tab_strip.h"
+#include "widgets/wrapped_label.h"
 
 namespace morvane {
 
@@ -104,8 +105,10 @@ PanelView::PanelView(AppContext& context, Panel panel, std::function<void()> onC
       paintedIcon(panelIcon(panel), theme.primary).pixmap(QSize(side, side), devicePixelRatioF()));
   row->addWidget(icon);
   row->addSpacing(theme.px(10));
-  title_ = new QLabel(panelTitle(panel, texts));
+  title_ = new WrappedLabel(panelTitle(panel, texts));
   title_->setObjectName(QStringLiteral("panel.title"));
+  // A long title at a large interface scale goes on to a second line rather than being cut.
+  title_->setWordWrap(true);
   title_->setFont(theme.font(TextStyle::titleLarge, 800));
   title_->setMinimumHeight(theme.px(40));
   row->addWidget(title_, 1);
