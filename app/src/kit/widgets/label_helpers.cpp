@@ -117,6 +117,20 @@ class SideKeeper final : public QObject {
 
 }  // namespace
 
+QString keepKanaWordsWhole(const QString& text) {
+  // Katakana and its long-vowel mark, without the middle dot that parts the words.
+  const auto kana = [](QChar c) {
+    return c.unicode() >= 0x30A1 && c.unicode() <= 0x30FF && c.unicode() != 0x30FB;
+  };
+  QString joined;
+  joined.reserve(text.size() + text.size() / 2);
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    if (i > 0 && kana(text[i - 1]) && kana(text[i])) joined += QChar(0x2060);  // word joiner
+    joined += text[i];
+  }
+  return joined;
+}
+
 void alignToSide(QLabel* label, Qt::AlignmentFlag side, Qt::Alignment vertical) {
   for (QObject* child : label->children())
     if (auto* keeper = dynamic_cast<SideKeeper*>(child)) delete keeper;

@@ -15,6 +15,11 @@ struct Theme;
 // screen sits on the right like the words around it. Follows later changes of direction.
 void alignToSide(QLabel* label, Qt::AlignmentFlag side, Qt::Alignment vertical = Qt::AlignVCenter);
 
+// The text with each run of katakana held together: a line may break at the middle dot or a
+// space between the words of a name ("バランス・アドバンテージ・ファンド"), never inside one
+// ("ファ" / "ンド"), as it may anywhere in other Japanese text.
+QString keepKanaWordsWhole(const QString& text);
+
 // The colour at that opacity, from 0 to 1.
 QColor withAlpha(QColor colour, double alpha);
 // A label of the side's size showing the icon, drawn for the screen's pixel density.
