@@ -8,7 +8,6 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QTabWidget>
 #include <QThread>
 #include <algorithm>
 #include <ctime>
@@ -24,6 +23,7 @@
 #include "ui/overlay_host.h"
 
 #include "late_game_screen.h"
+#include "widgets/tab_strip.h"
 
 namespace {
 

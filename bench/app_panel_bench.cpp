@@ -11,7 +11,6 @@
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QKeyEvent>
-#include <QTabWidget>
 #include <QWheelEvent>
 #include <functional>
 #include <memory>
@@ -24,6 +23,7 @@
 #include "widgets/controls_help.h"
 
 #include "late_game_screen.h"
+#include "widgets/tab_strip.h"
 
 namespace {
 
@@ -270,7 +270,7 @@ void chooseTab(bench::LateGameScreen& screen, const TabCase& c) {
     return;
   }
   const QString key = c.panel == 1 ? QStringLiteral("market.tabs") : QStringLiteral("realty.tabs");
-  for (auto* tabs : screen.root().findChildren<QTabWidget*>(key))
+  for (auto* tabs : screen.root().findChildren<TabbedPages*>(key))
     if (tabs->isVisible()) tabs->setCurrentIndex(c.tab);
 }
 

@@ -207,6 +207,9 @@ TEST(HubLabelLayout, ViewsTooSmallForLabelsGetNone) {
   EXPECT_DOUBLE_EQ(HubLabelLayout::maxWidth(72), 40);
   EXPECT_DOUBLE_EQ(HubLabelLayout::maxWidth(599), 118);
   EXPECT_DOUBLE_EQ(HubLabelLayout::maxWidth(600), 164);
+  EXPECT_DOUBLE_EQ(HubLabelLayout::maxWidth(600, 2), 328) << "twice the text, twice the room";
+  EXPECT_DOUBLE_EQ(HubLabelLayout::maxWidth(300, 2), 236);
+  EXPECT_DOUBLE_EQ(HubLabelLayout::maxWidth(200, 2), 168) << "never past the view";
 }
 
 class HubLabelsTest : public ::testing::Test {
@@ -229,6 +232,19 @@ TEST_F(HubLabelsTest, LongTextsWrapToTwoLinesAndEndInAnEllipsis) {
       << lines[1];
   ASSERT_EQ(labels.rects().size(), 1u);
   EXPECT_LE(labels.rects()[0].second.width(), 164 + 20);
+}
+
+TEST_F(HubLabelsTest, OneWordNamesStayWholeOnOneLineAtEveryTextScale) {
+  for (const double scale : {1.0, 1.5, 2.0}) {
+    SCOPED_TRACE(scale);
+    view.textScale = scale;
+    for (const char* name : {"Nachrichten", "Immobilien", "Недвижимость"}) {
+      SCOPED_TRACE(name);
+      view.labels[HubBuilding::news] = name;
+      labels.arrange({input(HubBuilding::news, {640, 400})}, view, {1280, 800});
+      EXPECT_EQ(labels.lines(HubBuilding::news), std::vector<QString>{QString::fromUtf8(name)});
+    }
+  }
 }
 
 TEST_F(HubLabelsTest, TextsAreLaidOutOncePerKeyAndCameraMovesOnlyMoveBoxes) {

@@ -42,22 +42,12 @@ using testing_support::FakeClock;
 using testing_support::pressKey;
 using testing_support::showActive;
 using testing_support::TestApp;
+using testing_support::wheelOver;
 
 QAbstractScrollArea* pageAround(QWidget* control) {
   for (QWidget* w = control->parentWidget(); w; w = w->parentWidget())
     if (auto* area = qobject_cast<QAbstractScrollArea*>(w)) return area;
   return nullptr;
-}
-
-// One notch of the wheel over the middle of the control, as the platform sends it: a
-// spontaneous event, which Qt uses to give the focus to a control that asks for the wheel's
-// before any filter sees it.
-void wheelOver(QWidget* control, int angle) {
-  const QPointF at(control->width() / 2.0, control->height() / 2.0);
-  QWheelEvent wheel(at, control->mapToGlobal(at), QPoint(), QPoint(0, angle), Qt::NoButton,
-                    Qt::NoModifier, Qt::NoScrollPhase, false);
-  QSpontaneKeyEvent::setSpontaneous(&wheel);
-  qApp->notify(control, &wheel);
 }
 
 // The value a control shows, whatever kind it is.

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QTest>
+#include <QWheelEvent>
 #include <QWidget>
 #include <map>
 #include <string>
@@ -17,6 +18,17 @@ inline bool showActive(QWidget& window) {
   window.show();
   QApplication::setActiveWindow(&window);
   return QTest::qWaitForWindowActive(&window);
+}
+
+// One notch of the wheel over the middle of the control, as the platform sends it: a
+// spontaneous event, which Qt uses to give the focus to a control that asks for the wheel's
+// before any filter sees it, and passes on to the parents while none takes it.
+inline void wheelOver(QWidget* control, int angle) {
+  const QPointF at(control->width() / 2.0, control->height() / 2.0);
+  QWheelEvent wheel(at, control->mapToGlobal(at), QPoint(), QPoint(0, angle), Qt::NoButton,
+                    Qt::NoModifier, Qt::NoScrollPhase, false);
+  QSpontaneKeyEvent::setSpontaneous(&wheel);
+  qApp->notify(control, &wheel);
 }
 
 // Installs an application-wide event filter for the scope of a test, even one that stops early.

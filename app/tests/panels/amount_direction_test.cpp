@@ -5,7 +5,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QRegularExpression>
-#include <QTabWidget>
 #include <algorithm>
 #include <optional>
 
@@ -21,6 +20,7 @@
 #include "support/test_app.h"
 #include "texts/qs.h"
 #include "widgets/cards.h"
+#include "widgets/tab_strip.h"
 #include "widgets/tag.h"
 
 namespace morvane {
@@ -218,7 +218,7 @@ TEST(AmountDirection, EveryAmountAndSignedFigureOfEveryPanelIsIsolatedInArabicAn
       view.show();
       ASSERT_TRUE(testing_support::afterQueuedWork());
       QStringList texts = textsIn(&view);
-      for (QTabWidget* tabs : view.findChildren<QTabWidget*>()) {
+      for (TabbedPages* tabs : view.findChildren<TabbedPages*>()) {
         for (int i = 0; i < tabs->count(); ++i) {
           tabs->setCurrentIndex(i);
           ASSERT_TRUE(testing_support::afterQueuedWork());

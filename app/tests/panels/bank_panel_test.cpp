@@ -148,7 +148,7 @@ TEST_F(BankPanelFrameTest, TabsScrollFromTheLeadingEdgeBelow400AndShareTheWidthF
     root_.setLayoutDirection(direction);
     auto* panel = new BankPanel(context());
     show(panel, 399);
-    BankTabStrip* strip = panel->tabStrip();
+    TabStrip* strip = panel->tabStrip();
     EXPECT_FALSE(strip->spread());
     QPushButton* first = strip->tab(0);
     QPushButton* last = strip->tab(3);

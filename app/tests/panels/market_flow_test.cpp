@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QTabWidget>
-
 #include "content/catalog.h"
 #include "context/run_command.h"
 #include "finance/valuation.h"
@@ -10,6 +8,7 @@
 #include "panels/portfolio_tab.h"
 #include "panels/stock_sheet.h"
 #include "texts/qs.h"
+#include "widgets/tab_strip.h"
 
 namespace morvane {
 namespace {

@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QPixmap>
 #include <QScrollArea>
-#include <QTabWidget>
 
 #include "content/catalog.h"
 #include "finance/valuation.h"
@@ -13,6 +12,7 @@
 #include "state/settings.h"
 #include "ui/theme.h"
 #include "widgets/shapes.h"
+#include "widgets/tab_strip.h"
 
 namespace morvane {
 namespace {

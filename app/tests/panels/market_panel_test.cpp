@@ -4,8 +4,6 @@
 
 #include <QLabel>
 #include <QPieSeries>
-#include <QTabBar>
-#include <QTabWidget>
 #include <QToolButton>
 #include <algorithm>
 
@@ -24,6 +22,7 @@
 #include "widgets/cards.h"
 #include "widgets/sparkline.h"
 #include "widgets/step_slider.h"
+#include "widgets/tab_strip.h"
 
 namespace morvane {
 namespace {
@@ -42,7 +41,7 @@ class MarketLocksTest : public MarketFixture {
 
 TEST_F(MarketLocksTest, EveryTabButThePortfolioShowsTheLockUntilItsFeatureOpens) {
   auto* panel = show(new MarketPanel(context()));
-  QTabWidget* tabs = panel->tabs();
+  TabbedPages* tabs = panel->tabs();
   ASSERT_EQ(tabs->count(), 5);
   EXPECT_EQ(tabs->currentIndex(), 0);
   const char* pages[] = {"market.funds", "market.stocks", "market.etfs"};
@@ -78,14 +77,13 @@ TEST_F(MarketLocksTest, ANarrowStripShowsItScrollsAndReachesEveryTab) {
     auto* panel = show(new MarketPanel(context()));
     root_.resize(300, 600);
     settle();
-    QTabBar* bar = panel->tabs()->tabBar();
-    ASSERT_EQ(bar->count(), 5);
-    QToolButton* forward = nullptr;
-    for (QToolButton* arrow : bar->findChildren<QToolButton*>())
-      if (arrow->arrowType() == Qt::RightArrow) forward = arrow;
-    ASSERT_NE(forward, nullptr);
-    const int allTabs = bar->tabRect(4).right() - bar->tabRect(0).left();
-    if (allTabs > bar->width()) {
+    TabStrip* strip = panel->tabs()->strip();
+    ASSERT_EQ(strip->count(), 5);
+    QToolButton* forward = strip->forwardArrow();
+    int allTabs = 0;
+    for (int i = 0; i < 5; ++i)
+      allTabs += strip->tab(i)->width();
+    if (allTabs > strip->width()) {
       // Cut tabs come with arrows that can be seen: drawn, and unlike the page behind them.
       EXPECT_TRUE(forward->isVisible());
       EXPECT_FALSE(forward->icon().isNull());
@@ -97,16 +95,12 @@ TEST_F(MarketLocksTest, ANarrowStripShowsItScrollsAndReachesEveryTab) {
           inked = arrow.pixelColor(x, y) != back;
       EXPECT_TRUE(inked) << "a blank arrow";
     }
-    // Each tab, chosen by click on the arrows or by keys, comes wholly into sight.
+    // Each tab, once chosen, comes wholly into sight.
     for (int i = 0; i < 5; ++i) {
       SCOPED_TRACE(i);
-      bar->setCurrentIndex(i);
+      panel->tabs()->setCurrentIndex(i);
       settle();
-      const QRect tab = bar->tabRect(i);
-      QRect shown = bar->rect();
-      for (QToolButton* arrow : bar->findChildren<QToolButton*>())
-        if (arrow->isVisible()) shown.setRight(std::min(shown.right(), arrow->x() - 1));
-      EXPECT_TRUE(shown.contains(tab)) << bar->tabText(i).toStdString();
+      EXPECT_TRUE(strip->wholeInView(i)) << strip->tab(i)->text().toStdString();
     }
     root_.resize(560, 900);
     settle();

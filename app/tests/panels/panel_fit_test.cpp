@@ -3,7 +3,6 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QTabWidget>
 #include <algorithm>
 #include <utility>
 #include <vector>
@@ -15,6 +14,7 @@
 #include "state/settings.h"
 #include "support/queued_work.h"
 #include "support/test_app.h"
+#include "widgets/tab_strip.h"
 
 namespace morvane {
 namespace {
@@ -79,7 +79,7 @@ TEST(PanelFit, EveryPanelAndTabFitsItsWidthInEveryLanguage) {
         view.show();
         ASSERT_TRUE(testing_support::afterQueuedWork());
         QStringList found = overflowing(&view);
-        for (QTabWidget* tabs : view.findChildren<QTabWidget*>()) {
+        for (TabbedPages* tabs : view.findChildren<TabbedPages*>()) {
           for (int i = 0; i < tabs->count(); ++i) {
             tabs->setCurrentIndex(i);
             ASSERT_TRUE(testing_support::afterQueuedWork());
@@ -92,6 +92,34 @@ TEST(PanelFit, EveryPanelAndTabFitsItsWidthInEveryLanguage) {
       }
     }
   }
+}
+
+// At interface scale 2 a pane is half as wide for the same letters: a long title goes on to a
+// second line, each line whole, and nothing of it is cut off.
+TEST(PanelFit, EveryPanelTitleShowsWholeAtInterfaceScaleTwo) {
+  TestApp app;
+  AppContext& context = app.context();
+  ASSERT_TRUE(testing_support::resumeNewGame(context, "sandbox", 24, "2026-12-15T10:00:00.000Z"));
+  context.settings().setUiScale(2.0);
+  for (const char* language : {"en", "de", "ru", "fr", "ar", "hi"}) {
+    context.settings().setLanguage(language);
+    for (const Panel panel : kPanels) {
+      for (const int width : {560, 832}) {
+        SCOPED_TRACE(testing::Message()
+                     << language << " " << panelName(panel).toStdString() << " at " << width);
+        PanelView view(context, panel, [] {});
+        view.resize(width, 800);
+        view.show();
+        ASSERT_TRUE(testing_support::afterQueuedWork());
+        QLabel* title = view.titleLabel();
+        const QRect need = title->fontMetrics().boundingRect(
+            QRect(0, 0, title->contentsRect().width(), 1 << 20), Qt::TextWordWrap, title->text());
+        EXPECT_LE(need.width(), title->contentsRect().width()) << title->text().toStdString();
+        EXPECT_LE(need.height(), title->contentsRect().height()) << title->text().toStdString();
+      }
+    }
+  }
+  context.settings().setUiScale(1.0);
 }
 
 }  // namespace

@@ -7,7 +7,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
@@ -40,6 +39,7 @@
 #include "widgets/dialogs.h"
 #include "widgets/money_field.h"
 #include "widgets/step_slider.h"
+#include "widgets/tab_strip.h"
 #include "widgets/tag.h"
 
 namespace morvane {
@@ -90,7 +90,7 @@ class RealtyPanelTest : public testing_support::GameWindowTest {
   // A tab follows the game while it is in sight, and catches up when it comes back into it.
   enum Tab { listingsTab, auctionsTab, myPropertyTab, businessTab };
   void showTab(Tab tab) {
-    root_.findChild<QTabWidget*>(QStringLiteral("realty.tabs"))->setCurrentIndex(tab);
+    root_.findChild<TabbedPages*>(QStringLiteral("realty.tabs"))->setCurrentIndex(tab);
     settle();
   }
 

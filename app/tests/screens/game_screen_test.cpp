@@ -6,14 +6,14 @@
 #include <memory>
 #include <optional>
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStackedWidget>
-#include <QTabBar>
-#include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -27,6 +27,7 @@
 #include "input/game_action.h"
 #include "input/game_action_dispatcher.h"
 #include "input/input_event_filter.h"
+#include "input/input_test_support.h"
 #include "input/intents.h"
 #include "input/spatial_focus.h"
 #include "panels/bank_panel.h"
@@ -44,6 +45,7 @@
 #include "widgets/controls_help.h"
 #include "widgets/game_view.h"
 #include "widgets/still_label.h"
+#include "widgets/tab_strip.h"
 #include "widgets/tutorial_overlay.h"
 
 namespace morvane {
@@ -622,7 +624,7 @@ TEST_F(GameScreenTest, APanelInSightLaysOutItsOtherTabsAhead) {
   press(Qt::Key_2);
   PanelView* market = screen.paneView();
   ASSERT_TRUE(market && market->isVisible());
-  auto* tabs = market->findChild<QTabWidget*>(QStringLiteral("market.tabs"));
+  auto* tabs = market->findChild<TabbedPages*>(QStringLiteral("market.tabs"));
   ASSERT_TRUE(tabs && tabs->count() > 1);
   auto* stack = tabs->findChild<QStackedWidget*>();
   ASSERT_TRUE(stack && !stack->size().isEmpty());
@@ -673,17 +675,23 @@ TEST_F(GameScreenKeys, AFocusedTabStripChangesTabsAlongItAndLetsTheFocusGoAcross
       {"market by pad", Qt::Key_2, "market.tabs", Qt::LeftToRight, true},
       {"realty by pad, right to left", Qt::Key_4, "realty.tabs", Qt::RightToLeft, true},
       {"market by keys, right to left", Qt::Key_2, "market.tabs", Qt::RightToLeft, false},
+      {"bank by keys", Qt::Key_1, "bank.tabs", Qt::LeftToRight, false},
+      {"bank by pad, right to left", Qt::Key_1, "bank.tabs", Qt::RightToLeft, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     QApplication::setLayoutDirection(c.direction);
     open(QSize(1280, 800));
     press(c.panelKey);
-    auto* tabs = screen_->paneView()->findChild<QTabWidget*>(QString::fromLatin1(c.tabs));
+    auto* tabs = screen_->paneView()->findChild<TabbedPages*>(QString::fromLatin1(c.tabs));
     ASSERT_TRUE(tabs && tabs->isVisible() && tabs->count() > 2);
-    QTabBar* bar = tabs->tabBar();
-    bar->setFocus(Qt::TabFocusReason);
-    ASSERT_TRUE(bar->hasFocus());
+    TabStrip* strip = tabs->strip();
+    // The strip holds the focus on its chosen tab.
+    const auto onStrip = [&] {
+      return QApplication::focusWidget() == strip->tab(tabs->currentIndex());
+    };
+    strip->tab(0)->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(onStrip());
     const bool mirrored = c.direction == Qt::RightToLeft;
     // Toward the end and back: the key or direction that points at the next tab on screen.
     const auto along = [&](bool onward) {
@@ -695,8 +703,8 @@ TEST_F(GameScreenKeys, AFocusedTabStripChangesTabsAlongItAndLetsTheFocusGoAcross
     };
     const int last = tabs->count() - 1;
     // The next tab on screen lies the way the key points.
-    const QPoint before = bar->tabRect(0).center();
-    const QPoint after = bar->tabRect(1).center();
+    const QPoint before = strip->tab(0)->geometry().center();
+    const QPoint after = strip->tab(1)->geometry().center();
     EXPECT_EQ(after.x() < before.x(), mirrored);
     QSignalSpy chosen(screen_->paneView(), &PanelView::tabChosen);
     along(true);
@@ -708,11 +716,11 @@ TEST_F(GameScreenKeys, AFocusedTabStripChangesTabsAlongItAndLetsTheFocusGoAcross
     EXPECT_EQ(tabs->currentIndex(), last);
     along(true);
     EXPECT_EQ(tabs->currentIndex(), last) << "the last tab stays";
-    EXPECT_TRUE(bar->hasFocus());
+    EXPECT_TRUE(onStrip()) << "the focus stays in the row at its end";
     for (int i = 0; i < last + 1; ++i)
       along(false);
     EXPECT_EQ(tabs->currentIndex(), 0) << "the first tab stays";
-    EXPECT_TRUE(bar->hasFocus()) << "the focus stays on the strip along it";
+    EXPECT_TRUE(onStrip()) << "the focus stays on the strip along it";
 
     // Activating the strip takes the player into the chosen tab's page.
     along(true);
@@ -727,17 +735,162 @@ TEST_F(GameScreenKeys, AFocusedTabStripChangesTabsAlongItAndLetsTheFocusGoAcross
       ASSERT_FALSE(stops.empty()) << "the market's shares have controls";
     }
     // A page without a control keeps the focus on the strip.
-    EXPECT_EQ(focus, stops.empty() ? static_cast<QWidget*>(bar) : stops.front())
+    EXPECT_EQ(focus, stops.empty() ? static_cast<QWidget*>(strip->tab(1)) : stops.front())
         << (focus ? focus->metaObject()->className() : "nothing");
 
     // Across the strip the focus moves on, and the tab stays.
-    bar->setFocus(Qt::TabFocusReason);
+    strip->tab(1)->setFocus(Qt::TabFocusReason);
     if (c.byPad)
       pad(GameAction::down);
     else
       press(Qt::Key_Down);
-    EXPECT_FALSE(bar->hasFocus());
+    EXPECT_FALSE(onStrip());
     EXPECT_EQ(tabs->currentIndex(), 1);
+    screen_ = nullptr;
+    window_.reset();
+    settle();
+  }
+}
+
+// The tab strip of the panel on screen, in the pane or in a sheet.
+TabbedPages* shownTabs(QWidget* window) {
+  for (auto* tabs : window->findChildren<TabbedPages*>())
+    if (tabs->isVisible()) return tabs;
+  return nullptr;
+}
+
+// Every tab of every panel shows whole, or lies behind an arrow that can be seen and hit and
+// brings it wholly into view: from the smallest window the host allows to the largest common
+// one, in every language, at interface scales 1 and 2, under the game's own style.
+TEST_F(GameScreenTest, EveryTabShowsWholeOrBehindAVisibleArrow) {
+  const QString sheet = qApp->styleSheet();
+  const QFont font = QApplication::font();
+  const QPalette palette = QApplication::palette();
+  for (const double scale : {1.0, 2.0}) {
+    context().settings().setUiScale(scale);
+    const std::shared_ptr<const Theme> theme = context().theme().get();
+    applyTheme(*theme);
+    for (const QSize size :
+         {QSize(400, 600), QSize(800, 450), QSize(1024, 640), QSize(1280, 800)}) {
+      GameScreen& screen = open(size);
+      for (const std::string_view code : AppLocalizations::supportedLocales) {
+        context().settings().setLanguage(std::string(code));
+        QApplication::setLayoutDirection(code == "ar" || code == "ur" ? Qt::RightToLeft
+                                                                      : Qt::LeftToRight);
+        for (const Panel panel : {Panel::bank, Panel::market, Panel::realty}) {
+          SCOPED_TRACE(testing::Message()
+                       << "scale " << scale << " " << size.width() << "x" << size.height() << " "
+                       << code << " " << panelName(panel).toStdString());
+          screen.openPanel(panel);
+          settle();
+          TabbedPages* tabs = shownTabs(window_.get());
+          ASSERT_TRUE(tabs);
+          TabStrip* strip = tabs->strip();
+          const QRect box(strip->mapTo(window_.get(), QPoint(0, 0)), strip->size());
+          EXPECT_TRUE(QRect(QPoint(0, 0), size).contains(box)) << "the strip leaves the window";
+          for (int i = 0; i < strip->count(); ++i)
+            EXPECT_GE(strip->tab(i)->width(), strip->tab(i)->sizeHint().width())
+                << "a squeezed label: " << strip->tab(i)->text().toStdString();
+          // From the start of the row, the forward arrow brings each tab in turn into view.
+          tabs->setCurrentIndex(0);
+          settle();
+          for (int i = 0; i < strip->count(); ++i) {
+            for (int clicks = 0; clicks < strip->count() && !strip->wholeInView(i); ++clicks) {
+              QToolButton* forward = strip->forwardArrow();
+              ASSERT_TRUE(forward->isVisible() && forward->isEnabled())
+                  << strip->tab(i)->text().toStdString() << " is cut and no arrow leads to it: at "
+                  << strip->tab(i)->mapTo(strip, QPoint(0, 0)).x() << " wide "
+                  << strip->tab(i)->width() << " in " << strip->width() << ", back "
+                  << strip->backArrow()->isVisible() << strip->backArrow()->isEnabled();
+              EXPECT_GE(forward->width(), theme->px(32)) << "an arrow too small to hit";
+              EXPECT_FALSE(forward->icon().isNull());
+              QTest::mouseClick(forward, Qt::LeftButton);
+              settle();
+            }
+            EXPECT_TRUE(strip->wholeInView(i)) << strip->tab(i)->text().toStdString();
+          }
+          EXPECT_EQ(tabs->currentIndex(), 0) << "the arrows scroll, they choose nothing";
+          if (screen.sheet()) {
+            screen.sheet()->close();
+            settle();
+          }
+        }
+      }
+      screen_ = nullptr;
+      window_.reset();
+      settle();
+    }
+  }
+  context().settings().setUiScale(1.0);
+  context().settings().setLanguage("en");
+  QApplication::setLayoutDirection(Qt::LeftToRight);
+  qApp->setStyleSheet(sheet);
+  QApplication::setFont(font);
+  QApplication::setPalette(palette);
+}
+
+// The wheel over a row of tabs scrolls the page below it and never changes the tab, and the
+// row is one Tab stop: Tab lands on the chosen tab and goes on past the others, and Up from the
+// page lands on the chosen tab.
+TEST_F(GameScreenKeys, ATabRowIsOneStopAndLeavesTheWheelToThePage) {
+  for (const Panel panel : {Panel::bank, Panel::market, Panel::realty}) {
+    SCOPED_TRACE(panelName(panel).toStdString());
+    GameScreen& screen = open(QSize(800, 450));
+    screen.openPanel(panel);
+    settle();
+    TabbedPages* tabs = shownTabs(window_.get());
+    ASSERT_TRUE(tabs);
+    TabStrip* strip = tabs->strip();
+    tabs->setCurrentIndex(1);
+    settle();
+    const int count = strip->count();
+    for (const int over : {0, 1, count - 1}) {
+      // Only a tab in sight is under the pointer.
+      if (!strip->wholeInView(over)) continue;
+      QAbstractScrollArea* page = nullptr;
+      for (auto* area : tabs->currentWidget()->findChildren<QAbstractScrollArea*>())
+        if (area->isVisible() && area->verticalScrollBar()->maximum() > 0 &&
+            (!page || area->height() > page->height()))
+          page = area;
+      const int before = page ? page->verticalScrollBar()->value() : 0;
+      testing_support::wheelOver(strip->tab(over), -120);
+      settle();
+      EXPECT_EQ(tabs->currentIndex(), 1) << "the wheel over tab " << over << " changed the tab";
+      if (page) {
+        EXPECT_GT(page->verticalScrollBar()->value(), before) << "the page did not scroll";
+        page->verticalScrollBar()->setValue(0);
+      }
+      testing_support::wheelOver(strip->tab(over), 120);
+      settle();
+      EXPECT_EQ(tabs->currentIndex(), 1);
+    }
+
+    // One Tab stop: from the chosen tab, Tab leaves the row; Shift+Tab comes back to it.
+    QPushButton* chosen = strip->tab(1);
+    chosen->setFocus(Qt::TabFocusReason);
+    press(Qt::Key_Tab);
+    QWidget* after = QApplication::focusWidget();
+    ASSERT_TRUE(after);
+    EXPECT_FALSE(strip->isAncestorOf(after)) << "Tab stopped on another tab";
+    QTest::keyClick(after, Qt::Key_Backtab, Qt::ShiftModifier);
+    settle();
+    EXPECT_EQ(QApplication::focusWidget(), chosen);
+
+    // Up from the page's first control lands on the chosen tab, whichever tab lies above it.
+    for (const int choice : {0, count - 1}) {
+      tabs->setCurrentIndex(choice);
+      settle();
+      const std::vector<QWidget*> stops = focusStopsInReadingOrder(tabs->currentWidget());
+      if (stops.empty()) continue;
+      stops.front()->setFocus(Qt::TabFocusReason);
+      for (int i = 0; i < 12 && !strip->isAncestorOf(QApplication::focusWidget()) &&
+                      tabs->isAncestorOf(QApplication::focusWidget());
+           ++i)
+        press(Qt::Key_Up);
+      EXPECT_EQ(QApplication::focusWidget(), strip->tab(choice))
+          << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString()
+                                          : "nothing");
+    }
     screen_ = nullptr;
     window_.reset();
     settle();
@@ -1013,11 +1166,9 @@ TEST_F(GameScreenAtRestWithMarket, TabsMadeReadyOutOfSightShowAtTheRoomThePaneGi
     PanelView* view = screen.paneView();
     ASSERT_TRUE(view && view->panel() == panel && view->isVisible() && view->closeButton());
     restUntilPrepared();
-    auto* bank = qobject_cast<BankPanel*>(view->body());
-    auto* tabs = view->body()->findChild<QTabWidget*>();
-    ASSERT_TRUE(bank || tabs);
-    QStackedWidget* stack =
-        bank ? bank->findChild<QStackedWidget*>() : tabs->findChild<QStackedWidget*>();
+    auto* tabs = view->body()->findChild<TabbedPages*>();
+    ASSERT_TRUE(tabs);
+    QStackedWidget* stack = tabs->findChild<QStackedWidget*>();
     ASSERT_TRUE(stack && stack->count() > 1);
     // The pages and every part inside them: a part that learns its size only as it first shows
     // fits its texts and has its layout done again then.
@@ -1032,10 +1183,7 @@ TEST_F(GameScreenAtRestWithMarket, TabsMadeReadyOutOfSightShowAtTheRoomThePaneGi
       part->installEventFilter(&resizes);
     for (int i = 1; i < stack->count(); ++i) {
       EXPECT_EQ(stack->widget(i)->size(), stack->size()) << "tab " << i;
-      if (bank)
-        bank->setCurrentTab(i);
-      else
-        tabs->setCurrentIndex(i);
+      tabs->setCurrentIndex(i);
       settle();
       EXPECT_EQ(stack->currentIndex(), i);
     }

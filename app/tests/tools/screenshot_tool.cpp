@@ -21,7 +21,6 @@
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QPainter>
-#include <QTabWidget>
 #include <QTemporaryDir>
 #include <cstdio>
 
@@ -39,6 +38,7 @@
 #include "ui/fonts.h"
 #include "ui/overlay_host.h"
 #include "ui/router.h"
+#include "widgets/tab_strip.h"
 
 using namespace morvane;
 
@@ -136,7 +136,7 @@ int main(int argc, char** argv) {
     screen->openPanel(*wanted);
     testing_support::settleFor(400);
     if (parser.isSet("tab"))
-      if (auto* tabs = root.findChild<QTabWidget*>()) {
+      if (auto* tabs = root.findChild<TabbedPages*>()) {
         tabs->setCurrentIndex(parser.value("tab").toInt());
         testing_support::settleFor(400);
       }

@@ -646,5 +646,59 @@ TEST(OverlayHost, ANewMessageReplacesTheOneShowingAndEachGoesAwayByItself) {
   EXPECT_EQ(w.host.message(), QString());
 }
 
+TEST(OverlayHost, AMessageOfTwoLinesFloatsAboveABarThatKeepsItAboveAndNotElse) {
+  Window w;
+  auto* bar = new QWidget(&w.root);
+  bar->setGeometry(0, 520, 800, 80);
+  bar->show();
+  const QString words =
+      QStringLiteral("The game could not be saved: the disk is full. ").repeated(3);
+  for (const bool keeps : {false, true}) {
+    SCOPED_TRACE(keeps);
+    bar->setProperty(kKeepsMessageAboveProperty, keeps);
+    w.host.showMessage(words);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    auto* message = w.root.findChild<QLabel*>(QStringLiteral("overlay.message"));
+    ASSERT_TRUE(message);
+    EXPECT_GT(message->height(), message->fontMetrics().height() * 2) << "two lines or more";
+    if (keeps)
+      EXPECT_LE(message->geometry().bottom(), bar->y()) << "the message covers the bar";
+    else
+      EXPECT_GT(message->geometry().bottom(), bar->y()) << "near the bottom edge without a bar";
+    EXPECT_GE(message->y(), 0);
+  }
+  bar->hide();
+  w.host.showMessage(words);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  auto* message = w.root.findChild<QLabel*>(QStringLiteral("overlay.message"));
+  ASSERT_TRUE(message);
+  EXPECT_GT(message->geometry().bottom(), 520) << "a hidden bar keeps nothing clear";
+}
+
+TEST(OverlayHost, DialogsAndSheetsKeepBelowABannerWhileItShows) {
+  Window w;
+  auto* tall = new QWidget;
+  tall->setMinimumHeight(2000);
+  Overlay* sheet = w.host.openSheet(tall, 1.0);
+  const auto frameTop = [](Overlay* layer) {
+    return layer->frame()->mapTo(layer->parentWidget(), QPoint(0, 0)).y();
+  };
+  EXPECT_EQ(frameTop(sheet), 0) << "a full sheet reaches the top";
+  w.host.keepClearOf(QStringLiteral("banner"), QRect(190, 12, 420, 90));
+  EXPECT_GE(frameTop(sheet), 102);
+  Overlay* dialog = w.host.openDialog(w.body("d"));
+  EXPECT_GE(frameTop(dialog), 102);
+  // Two at once: the lower one counts, and each frees only its own room.
+  w.host.keepClearOf(QStringLiteral("bubble"), QRect(16, 0, 420, 160));
+  EXPECT_GE(frameTop(sheet), 160);
+  w.host.keepClearOf(QStringLiteral("bubble"), QRect());
+  EXPECT_GE(frameTop(sheet), 102);
+  EXPECT_LT(frameTop(sheet), 160);
+  w.host.keepClearOf(QStringLiteral("banner"), QRect());
+  EXPECT_EQ(frameTop(sheet), 0) << "the room comes back as the banner goes";
+  dialog->close();
+  sheet->close();
+}
+
 }  // namespace
 }  // namespace morvane

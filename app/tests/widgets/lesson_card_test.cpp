@@ -335,6 +335,9 @@ TEST_F(LessonGateTest, TheCardShowsItsWholeTextAndThePageKeepsARoomOfItsOwn) {
             EXPECT_EQ(page.area->height(), room);
             EXPECT_EQ(scroll->verticalScrollBar()->maximum(), page.area->y())
                 << "scrolled to its end, the gate shows the whole page";
+            EXPECT_TRUE(scroll->verticalScrollBar()->isVisibleTo(&gate));
+            EXPECT_FALSE(page.area->verticalScrollBar()->isVisibleTo(&gate))
+                << "a second scroll bar beside the gate's";
             break;
           case Fit::whole:
             EXPECT_EQ(page.area->y() + page.area->height(), room);
@@ -350,6 +353,7 @@ TEST_F(LessonGateTest, TheCardShowsItsWholeTextAndThePageKeepsARoomOfItsOwn) {
         context().progress().markLessonSeen("bank.rd");
         EXPECT_EQ(page.area->geometry(), QRect(QPoint(0, 0), scroll->viewport()->size()));
         EXPECT_EQ(scroll->verticalScrollBar()->maximum(), 0);
+        EXPECT_TRUE(page.area->verticalScrollBar()->isVisibleTo(&gate)) << "the page's own bar";
         context().progress().reset();
       });
     }

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include "input/game_action.h"
 #include "persistence/prefs_store.h"
@@ -14,6 +15,7 @@
 #include "support/fake_clock.h"
 #include "support/test_app.h"
 #include "tutorial/tutorial_state.h"
+#include "ui/overlay_host.h"
 #include "ui/theme.h"
 
 namespace morvane {
@@ -214,6 +216,49 @@ TEST(TutorialOverlay, ReportWaitsForItsButtonToShowThenGo) {
   stage.controls["report.done"]->hide();
   stage.overlay->tick();
   EXPECT_EQ(stage.tutorial().step()->id, "finish");
+}
+
+TEST(TutorialOverlay, AReportFillingTheWindowMakesRoomAboveItForTheBubble) {
+  Stage stage;
+  stage.window.resize(800, 450);
+  OverlayHost host(&stage.window, stage.app.context().clock());
+  auto* report = new QWidget;
+  auto* column = new QVBoxLayout(report);
+  auto* lines = new QWidget;
+  lines->setMinimumHeight(900);
+  column->addWidget(lines);
+  auto* done = new QPushButton(QStringLiteral("Done"));
+  column->addWidget(done);
+  new TutorialTarget(stage.app.context().tutorialTargetsPtr(), "report.done", done);
+  Overlay* sheet = host.openSheet(report, 1.0);
+  QCoreApplication::processEvents();
+  const auto sheetTop = [&] { return sheet->frame()->mapTo(&stage.window, QPoint(0, 0)).y(); };
+  ASSERT_EQ(sheetTop(), 0) << "the report fills the window";
+
+  stage.goTo("report");
+  for (int i = 0; i < 3; ++i) {
+    stage.overlay->tick();
+    QCoreApplication::processEvents();
+  }
+  ASSERT_TRUE(stage.overlay->isVisible());
+  ASSERT_TRUE(stage.overlay->hole().has_value());
+  const QRect bubble(stage.overlay->bubble()->mapTo(&stage.window, QPoint(0, 0)),
+                     stage.overlay->bubble()->size());
+  EXPECT_GE(bubble.top(), 0);
+  EXPECT_LT(bubble.bottom(), sheetTop()) << "the bubble lies over the report's first lines";
+  EXPECT_TRUE(done->isVisible());
+  const QRect doneBox(done->mapTo(&stage.window, QPoint(0, 0)), done->size());
+  EXPECT_LE(doneBox.bottom(), 450) << "the step's button stays in the window";
+  const int rested = sheetTop();
+  stage.overlay->tick();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(sheetTop(), rested) << "the sheet and the bubble rest where they are";
+
+  // Once the tutorial is over, the report has the whole window again.
+  QTest::mouseClick(stage.button("tutorialSkip"), Qt::LeftButton);
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(stage.tutorial().index().has_value());
+  EXPECT_EQ(sheetTop(), 0);
 }
 
 TEST(TutorialOverlay, HidesWhileADialogIsOpen) {

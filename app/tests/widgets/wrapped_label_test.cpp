@@ -7,12 +7,16 @@
 #include <QLabel>
 #include <QMargins>
 #include <QString>
+#include <QTextLayout>
 #include <algorithm>
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <vector>
 
 #include "support/test_app.h"
+#include "ui/theme.h"
+#include "widgets/label_helpers.h"
 
 namespace morvane {
 namespace {
@@ -285,6 +289,54 @@ TEST(WrappedLabel, ShapesEachTextOnceForTheWidthItIsMeasuredAndPaintedAt) {
   const int again = label.shapings();
   drawn(label, size);
   EXPECT_EQ(label.shapings(), again);
+}
+
+// Where a word-wrapped text of this font breaks at each width: the text of each line.
+std::vector<QString> linesAt(const QString& text, const QFont& font, int width) {
+  QTextLayout layout(text, font);
+  QTextOption option;
+  option.setWrapMode(QTextOption::WordWrap);
+  layout.setTextOption(option);
+  layout.beginLayout();
+  std::vector<QString> lines;
+  for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+    line.setLineWidth(width);
+    lines.push_back(text.mid(line.textStart(), line.textLength()));
+  }
+  layout.endLayout();
+  return lines;
+}
+
+TEST(KanaWords, AJapaneseNameBreaksBetweenItsWordsAndNeverInsideOne) {
+  TestApp app;
+  const QFont font = buildTheme(Brightness::light, false).font(TextStyle::titleMedium, 800);
+  const QString names[] = {QStringLiteral("バランス・アドバンテージ・ファンド"),
+                           QStringLiteral("配当ハイブリッド・ファンド"),
+                           QStringLiteral("グロース・リーダーズ・ファンド")};
+  // Katakana on both sides of a break: the break lies inside a word.
+  const auto kana = [](QChar c) { return c.unicode() >= 0x30A1 && c.unicode() <= 0x30FF; };
+  const auto brokenInsideAWord = [&](const std::vector<QString>& lines) {
+    for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+      const QString before = QString(lines[i]).remove(QChar(0x2060)).trimmed();
+      const QString after = QString(lines[i + 1]).remove(QChar(0x2060));
+      if (!before.isEmpty() && !after.isEmpty() && kana(before.back()) && kana(after.front()) &&
+          before.back() != QChar(0x30FB))
+        return true;
+    }
+    return false;
+  };
+  bool plainBreaksInside = false;
+  for (const QString& name : names) {
+    const QString kept = keepKanaWordsWhole(name);
+    EXPECT_EQ(QString(kept).remove(QChar(0x2060)), name) << "only joiners are added";
+    for (int width = 20; width <= 400; width += 4) {
+      plainBreaksInside = plainBreaksInside || brokenInsideAWord(linesAt(name, font, width));
+      EXPECT_FALSE(brokenInsideAWord(linesAt(kept, font, width)))
+          << name.toStdString() << " at " << width;
+    }
+  }
+  EXPECT_TRUE(plainBreaksInside) << "the names as written do break inside their words";
+  EXPECT_EQ(keepKanaWordsWhole(QStringLiteral("Index fund")), QStringLiteral("Index fund"));
 }
 
 }  // namespace

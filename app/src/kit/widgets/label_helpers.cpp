@@ -5,11 +5,8 @@
 #include <QIcon>
 #include <QLabel>
 #include <QPointer>
-#include <QTabBar>
-#include <QToolButton>
 
 #include "ui/theme.h"
-#include "widgets/icons.h"
 
 namespace morvane {
 
@@ -120,28 +117,24 @@ class SideKeeper final : public QObject {
 
 }  // namespace
 
+QString keepKanaWordsWhole(const QString& text) {
+  // Katakana and its long-vowel mark, without the middle dot that parts the words.
+  const auto kana = [](QChar c) {
+    return c.unicode() >= 0x30A1 && c.unicode() <= 0x30FF && c.unicode() != 0x30FB;
+  };
+  QString joined;
+  joined.reserve(text.size() + text.size() / 2);
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    if (i > 0 && kana(text[i - 1]) && kana(text[i])) joined += QChar(0x2060);  // word joiner
+    joined += text[i];
+  }
+  return joined;
+}
+
 void alignToSide(QLabel* label, Qt::AlignmentFlag side, Qt::Alignment vertical) {
   for (QObject* child : label->children())
     if (auto* keeper = dynamic_cast<SideKeeper*>(child)) delete keeper;
   new SideKeeper(label, side, vertical);
-}
-
-void styleScrollingTabs(QTabBar* bar, const Theme& theme) {
-  bar->setUsesScrollButtons(true);
-  bar->setExpanding(false);
-  bar->setElideMode(Qt::ElideNone);
-  // No torn edge beside the arrows: the style draws it as a stray bracket.
-  bar->setStyleSheet(QStringLiteral("QTabBar::tear { width: 0px; border: none; image: none; }"
-                                    "QTabBar::scroller { width: %2px; }"
-                                    "QTabBar QToolButton { background: %1; border: none;"
-                                    " padding: 0px; border-radius: 0px; }")
-                         .arg(theme.background.name(QColor::HexArgb))
-                         .arg(theme.px(56)));
-  for (QToolButton* arrow : bar->findChildren<QToolButton*>()) {
-    const bool back = arrow->arrowType() == Qt::LeftArrow;
-    arrow->setIcon(paintedIcon(back ? IconKind::back : IconKind::forward, theme.onSurfaceVariant));
-    arrow->setIconSize(QSize(theme.px(16), theme.px(16)));
-  }
 }
 
 }  // namespace morvane

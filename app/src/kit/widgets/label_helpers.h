@@ -5,7 +5,6 @@
 
 class QIcon;
 class QLabel;
-class QTabBar;
 
 namespace morvane {
 
@@ -16,10 +15,10 @@ struct Theme;
 // screen sits on the right like the words around it. Follows later changes of direction.
 void alignToSide(QLabel* label, Qt::AlignmentFlag side, Qt::Alignment vertical = Qt::AlignVCenter);
 
-// Gives a tab strip that scrolls when its labels do not fit visible arrows, on the page's
-// colour: the app's sheet leaves tool buttons blank and see-through. Call again on a new
-// theme.
-void styleScrollingTabs(QTabBar* bar, const Theme& theme);
+// The text with each run of katakana held together: a line may break at the middle dot or a
+// space between the words of a name ("バランス・アドバンテージ・ファンド"), never inside one
+// ("ファ" / "ンド"), as it may anywhere in other Japanese text.
+QString keepKanaWordsWhole(const QString& text);
 
 // The colour at that opacity, from 0 to 1.
 QColor withAlpha(QColor colour, double alpha);

@@ -241,6 +241,20 @@ void LessonGate::place() {
   const int cardHeight = card_ ? heightAt(card_, std::max(0, scroll_->width() - barWidth)) : 0;
   const bool scrolls = card_ && height - cardHeight < usable;
   scroll_->setVerticalScrollBarPolicy(scrolls ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+  // While the card and the page scroll together, one bar shows for both: the page's own would
+  // stand beside the gate's. The wheel and the keys still move the page once the card is past.
+  static constexpr char kHiddenByGate[] = "barHiddenByGate";
+  for (QWidget* viewport : childViewports_) {
+    auto* area = qobject_cast<QAbstractScrollArea*>(viewport->parentWidget());
+    if (!area) continue;
+    if (scrolls && area->verticalScrollBarPolicy() == Qt::ScrollBarAsNeeded) {
+      area->setProperty(kHiddenByGate, true);
+      area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    } else if (!scrolls && area->property(kHiddenByGate).toBool()) {
+      area->setProperty(kHiddenByGate, false);
+      area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    }
+  }
 
   const int width = std::max(0, scroll_->width() - (scrolls ? barWidth : 0));
   const int placedCard = card_ ? heightAt(card_, width) : 0;

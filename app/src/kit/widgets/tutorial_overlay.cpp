@@ -141,6 +141,7 @@ void TutorialOverlay::rebuild() {
     seenGone_.reset();
     revealedFor_.reset();
     scheduleTicks(false);
+    keepSheetsBelow({});
     if (focusPlacedFor_ || focusBefore_)
       restore_ = clock_.singleShot(0, this, [this] { restoreFocus(); });
     Q_EMIT bubbleMoved();
@@ -182,6 +183,7 @@ void TutorialOverlay::rebuild() {
   const bool dialogOpen = context_.tutorialRouteObserver().depth().get() > 0;
   // A target that is not on screen yet shows nothing at all, and blocks nothing.
   if (dialogOpen || (step.target && !target_)) {
+    keepSheetsBelow({});
     hide();
     Q_EMIT bubbleMoved();
     return;
@@ -222,6 +224,7 @@ void TutorialOverlay::layoutSpotlight(bool animate) {
     hole_ = within.isEmpty() ? grown : within;
   }
 
+  QRect roomAbove;
   const int margin = theme.px(hole_ ? kBandMargin : kCentredMargin);
   const int width = std::min(theme.px(kBubbleMaxWidth), std::max(0, area.width() - 2 * margin));
   const int height = bubble_->layout()->hasHeightForWidth()
@@ -234,10 +237,14 @@ void TutorialOverlay::layoutSpotlight(bool animate) {
     y = hole_->center().y() < area.height() / 2 ? hole_->bottom() + 1 + gap
                                                 : hole_->top() - gap - height;
     // A control at the foot of a sheet (the report's Done) would have the bubble over the
-    // very lines the step asks the player to read, the totals: it goes above the sheet, or as
-    // near the top as the window allows, over the sheet's title at worst.
-    if (const QRect sheet = sheetAround(*hole_); !sheet.isNull() && y < hole_->top())
+    // very lines the step asks the player to read, the totals: it goes above the sheet. With
+    // no room there, the sheet makes room: it starts below the bubble, and nothing of it is
+    // covered.
+    if (const QRect sheet = sheetAround(*hole_); !sheet.isNull() && y < hole_->top()) {
       y = std::max(0, sheet.top() - gap - height);
+      // The sheet's top rests where the bubble and its gap end, so the bubble stays put.
+      roomAbove = QRect(x, y, width, height + gap);
+    }
     y = std::clamp(y, 0, std::max(0, area.height() - height));
   }
   QRect place(x, y, width, height);
@@ -248,7 +255,16 @@ void TutorialOverlay::layoutSpotlight(bool animate) {
     const QRect below = place.translated(0, clear.bottom() + 1 + theme.px(kBubbleGap) - y);
     if (below.bottom() <= area.bottom() && !(hole_ && below.intersects(*hole_))) place = below;
   }
+  keepSheetsBelow(roomAbove);
   moveSurface({place, theme.surface}, animate);
+}
+
+void TutorialOverlay::keepSheetsBelow(const QRect& room) {
+  OverlayHost* overlays = OverlayHost::of(window_);
+  if (!overlays) return;
+  const QRect inWindow =
+      room.isEmpty() ? QRect() : QRect(mapTo(window_, room.topLeft()), room.size());
+  overlays->keepClearOf(QStringLiteral("tutorial"), inWindow);
 }
 
 void TutorialOverlay::keepClearOf(const QRect& area) {
@@ -456,8 +472,11 @@ void TutorialOverlay::placeFocus(int index) {
     // Only a control the player can reach now: none under the top dialog or sheet.
     for (QWidget* candidate : window_->findChildren<QWidget*>()) {
       if (candidate == this || isAncestorOf(candidate)) continue;
-      if (!(candidate->focusPolicy() & Qt::TabFocus) || !candidate->isVisible() ||
-          !candidate->isEnabled() || !admits(candidate))
+      // A tab not chosen yet is no Tab stop of its row, and still the control the step means.
+      const bool tab = candidate->parentWidget() &&
+                       candidate->parentWidget()->property(kTabRowProperty).toBool();
+      if (!(candidate->focusPolicy() & (tab ? Qt::ClickFocus : Qt::TabFocus)) ||
+          !candidate->isVisible() || !candidate->isEnabled() || !admits(candidate))
         continue;
       const QPoint centre = candidate->mapToGlobal(candidate->rect().center());
       if (!target->contains(centre)) continue;

@@ -80,6 +80,8 @@ class TutorialOverlay : public QWidget {
   // Places the hole and the bubble; animate: the bubble moves there over kSurfaceMs.
   void layoutSpotlight(bool animate);
   void moveSurface(const Surface& to, bool animate);
+  // Has sheets start below this area of the overlay (none when empty).
+  void keepSheetsBelow(const QRect& room);
   // The open sheet's card that the hole lies on, in this widget's coordinates, or a null rect.
   QRect sheetAround(const QRect& hole) const;
   void surfaceStep();

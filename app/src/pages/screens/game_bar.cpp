@@ -392,6 +392,7 @@ PanelButton* PanelButtonStrip::button(Panel panel) const {
 GameBottomBar::GameBottomBar(AppContext& context, QWidget* parent)
     : PanelButtonStrip(context, false, parent) {
   setObjectName(QStringLiteral("bottomBar"));
+  setProperty(kKeepsMessageAboveProperty, true);
   outer_ = new QHBoxLayout(this);
   outer_->setSpacing(0);
   // The one-row arrangement is wider than the two-row one it gives way to, so its minimum

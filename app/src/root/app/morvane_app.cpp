@@ -115,6 +115,9 @@ MorvaneApp::MorvaneApp(AppContext& context, QWidget* parent)
   auto* toaster = new AchievementToaster(context_, this);
   // The tutorial's bubble steps out from under a banner while it shows.
   connect(toaster, &AchievementToaster::bannerAreaChanged, tutorial, &TutorialOverlay::keepClearOf);
+  // A dialog or sheet that opens under a banner starts below it, its heading in sight.
+  connect(toaster, &AchievementToaster::bannerAreaChanged, overlays,
+          [overlays](const QRect& area) { overlays->keepClearOf(QStringLiteral("banner"), area); });
   connect(overlays, &OverlayHost::depthChanged, tutorial, [this, overlays, tutorial, toaster](int) {
     context_.tutorialRouteObserver().setDepth(overlays->dialogCount());
     tutorial->raise();

@@ -149,6 +149,8 @@ bool GameActionDispatcher::move(FocusDirection direction) {
 bool GameActionDispatcher::activate() {
   QWidget* focus = focusedWidget();
   if (!focus || !focus->isVisible() || !focus->isEnabled()) return false;
+  // The chosen tab of a row takes the player into its page; another tab is pressed as a button.
+  if (enterChosenTab(focus)) return true;
   if (auto* button = qobject_cast<QAbstractButton*>(focus)) {
     button->click();
     return true;
@@ -157,7 +159,6 @@ bool GameActionDispatcher::activate() {
     combo->showPopup();
     return true;
   }
-  if (enterChosenTab(focus)) return true;
   // Cards and tiles that take the focus say themselves what activating them does.
   return invokeIntent(focus, ActivateIntent{});
 }

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollArea>
+#include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTextEdit>
@@ -58,6 +59,22 @@ struct Edges {
   bool beam;        // overlap across the direction
   double across;    // centre offset across the direction
 };
+
+// The focused tab of a row of tab buttons, or null.
+QAbstractButton* tabOfRow(QWidget* focus) {
+  auto* tab = qobject_cast<QAbstractButton*>(focus);
+  if (!tab || !tab->isCheckable() || !tab->parentWidget()) return nullptr;
+  return tab->parentWidget()->property(kTabRowProperty).toBool() ? tab : nullptr;
+}
+
+// Where a candidate for the focus lies, in the scope's coordinates. A row of tabs is one stop
+// across its whole visible width: coming up from its page, the focus lands on the chosen tab
+// wherever that tab sits in the row, and never passes the row by.
+QRectF placeOf(QWidget* w, QWidget* scope) {
+  QWidget* shown = w;
+  if (tabOfRow(w) && w->parentWidget()->parentWidget()) shown = w->parentWidget()->parentWidget();
+  return {QPointF(shown->mapTo(scope, QPoint(0, 0))), QSizeF(shown->size())};
+}
 
 Edges edges(const QRectF& f, const QRectF& c, FocusDirection d) {
   const bool horizontal = d == FocusDirection::left || d == FocusDirection::right;
@@ -128,7 +145,7 @@ QWidget* nextFocusInDirection(QWidget* from, FocusDirection direction) {
     if (focusScopeOf(w) != scope || w->window() != scope->window()) continue;
     if (w->width() <= 0 || w->height() <= 0) continue;
     widgets.push_back(w);
-    rects.emplace_back(w->mapTo(scope, QPoint(0, 0)), QSizeF(w->size()));
+    rects.push_back(placeOf(w, scope));
   }
   const auto pick = pickInDirection(origin, rects, direction);
   return pick ? widgets[*pick] : nullptr;
@@ -225,7 +242,33 @@ bool cycleFocusWithin(QWidget* within, bool forward) {
   return true;
 }
 
+namespace {
+
+bool stepAlongTabRow(QAbstractButton* focus, FocusDirection direction) {
+  if (direction == FocusDirection::up || direction == FocusDirection::down) return false;
+  const QList<QAbstractButton*> tabs =
+      focus->parentWidget()->findChildren<QAbstractButton*>(QString(), Qt::FindDirectChildrenOnly);
+  const auto at = std::find_if(tabs.begin(), tabs.end(),
+                               [](const QAbstractButton* t) { return t->isChecked(); });
+  const qsizetype from = at == tabs.end() ? tabs.indexOf(focus) : at - tabs.begin();
+  const qsizetype step = (direction == FocusDirection::right) != focus->isRightToLeft() ? 1 : -1;
+  for (qsizetype i = from + step; i >= 0 && i < tabs.size(); i += step) {
+    QAbstractButton* next = tabs[i];
+    if (next->isCheckable() && next->isEnabled() && !next->isHidden()) {
+      next->click();
+      next->setFocus(Qt::TabFocusReason);
+      return true;
+    }
+  }
+  // At either end the focus stays: the controls beyond the row are no tabs.
+  if (at != tabs.end() && *at != focus) (*at)->setFocus(Qt::TabFocusReason);
+  return true;
+}
+
+}  // namespace
+
 bool stepAlongTabs(QWidget* focus, FocusDirection direction) {
+  if (QAbstractButton* tab = tabOfRow(focus)) return stepAlongTabRow(tab, direction);
   auto* bar = qobject_cast<QTabBar*>(focus);
   if (!bar || !bar->isEnabled()) return false;
   const QTabBar::Shape shape = bar->shape();
@@ -246,10 +289,19 @@ bool stepAlongTabs(QWidget* focus, FocusDirection direction) {
 }
 
 bool enterChosenTab(QWidget* focus) {
-  auto* bar = qobject_cast<QTabBar*>(focus);
-  if (!bar || !bar->isEnabled()) return false;
-  auto* tabs = qobject_cast<QTabWidget*>(bar->parentWidget());
-  QWidget* page = tabs ? tabs->currentWidget() : nullptr;
+  QWidget* page = nullptr;
+  if (QAbstractButton* tab = tabOfRow(focus)) {
+    // A tab not yet chosen is chosen by the press, as a button.
+    if (!tab->isChecked() || !tab->isEnabled()) return false;
+    auto* pages = qobject_cast<QStackedWidget*>(
+        tab->parentWidget()->property(kTabPagesProperty).value<QObject*>());
+    page = pages ? pages->currentWidget() : nullptr;
+  } else {
+    auto* bar = qobject_cast<QTabBar*>(focus);
+    if (!bar || !bar->isEnabled()) return false;
+    auto* tabs = qobject_cast<QTabWidget*>(bar->parentWidget());
+    page = tabs ? tabs->currentWidget() : nullptr;
+  }
   const std::vector<QWidget*> stops =
       page ? focusStopsInReadingOrder(page) : std::vector<QWidget*>{};
   if (stops.empty()) return true;
@@ -271,8 +323,13 @@ bool focusInto(QWidget* layer) {
 }
 
 void revealInScrollAreas(QWidget* control) {
-  for (QWidget* w = control->parentWidget(); w; w = w->parentWidget())
-    if (auto* scroll = qobject_cast<QScrollArea*>(w)) scroll->ensureWidgetVisible(control);
+  for (QWidget* w = control->parentWidget(); w; w = w->parentWidget()) {
+    auto* scroll = qobject_cast<QScrollArea*>(w);
+    // A row of tabs brings its own tabs into view, right to left as well.
+    if (!scroll || (scroll->widget() && scroll->widget()->property(kTabRowProperty).toBool()))
+      continue;
+    scroll->ensureWidgetVisible(control);
+  }
 }
 
 }  // namespace morvane

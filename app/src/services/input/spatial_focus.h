@@ -13,6 +13,12 @@ enum class FocusDirection { up, down, left, right };
 // dialog over a page); without one, the window does.
 inline constexpr const char* kFocusScopeProperty = "focusScope";
 
+// A widget with this property set to true holds a row of tabs: its checkable, mutually exclusive
+// buttons, in layout order. Its property kTabPagesProperty (a QObject*) may name the
+// QStackedWidget whose pages they choose.
+inline constexpr const char* kTabRowProperty = "tabRow";
+inline constexpr const char* kTabPagesProperty = "tabPages";
+
 // The nearest ancestor of widget (itself included) marked as a focus scope, else its window.
 QWidget* focusScopeOf(QWidget* widget);
 

@@ -801,7 +801,8 @@ void Overlay::takeFocusBack(Qt::FocusReason reason) {
 void Overlay::place() {
   QWidget* window = parentWidget();
   setGeometry(window->rect());
-  const QRect area = rect().adjusted(kMargin, kMargin, -kMargin, -kMargin);
+  const int top = std::clamp(host_.clearTop(), 0, rect().height() / 2);
+  const QRect area = rect().adjusted(kMargin, std::max(kMargin, top), -kMargin, -kMargin);
   const QSize hint = frame_->sizeHint();
   if (kind_ == Kind::dialog) {
     const int width = std::clamp(hint.width(), std::min(kDialogMinWidth, area.width()),
@@ -813,7 +814,8 @@ void Overlay::place() {
         QStyle::alignedRect(layoutDirection(), Qt::AlignCenter, QSize(width, height), area));
   } else {
     const int width = std::min(rect().width(), kSheetMaxWidth);
-    const int most = static_cast<int>(rect().height() * heightFraction_);
+    const int most =
+        std::min(static_cast<int>(rect().height() * heightFraction_), rect().height() - top);
     const int height = std::min(std::max(hint.height(), 0), most);
     frame_->setGeometry((rect().width() - width) / 2, rect().height() - height, width, height);
   }
@@ -988,14 +990,41 @@ void OverlayHost::hideMessage() {
   message_ = nullptr;
 }
 
+void OverlayHost::keepClearOf(const QString& who, const QRect& area) {
+  const int before = clearTop();
+  if (area.isEmpty())
+    clearTops_.erase(who);
+  else
+    clearTops_[who] = area.bottom() + 1;
+  if (clearTop() == before) return;
+  for (const auto& overlay : stack_)
+    if (overlay) overlay->place();
+}
+
+int OverlayHost::clearTop() const {
+  int top = 0;
+  for (const auto& [who, bottom] : clearTops_)
+    top = std::max(top, bottom);
+  return top;
+}
+
 void OverlayHost::placeMessage() {
   if (!message_) return;
   const int width = std::min(window_->width() - 2 * kMargin, 560);
   // Its style sheet's padding counts only once it is polished.
   message_->ensurePolished();
   const int height = message_->heightForWidth(width);
-  message_->setGeometry((window_->width() - width) / 2, window_->height() - kMargin * 2 - height,
-                        width, height);
+  const int left = (window_->width() - width) / 2;
+  int bottom = window_->height() - kMargin * 2;
+  // A bar the message would lie over keeps it above: a long message in two lines would cover
+  // the bar's buttons.
+  for (const QWidget* bar : window_->findChildren<QWidget*>()) {
+    if (!bar->property(kKeepsMessageAboveProperty).toBool() || !bar->isVisible()) continue;
+    const QRect box(bar->mapTo(window_, QPoint(0, 0)), bar->size());
+    if (box.left() < left + width && box.right() >= left && box.top() < bottom)
+      bottom = std::max(0, box.top() - kMargin / 2);
+  }
+  message_->setGeometry(left, std::max(0, bottom - height), width, height);
 }
 
 bool OverlayHost::eventFilter(QObject* watched, QEvent* event) {

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -145,6 +146,10 @@ class Overlay : public ScrimLayer {
   bool closing_ = false;
 };
 
+// A widget with this property set to true (a page's bottom bar) stays uncovered by the transient
+// message, which floats above it instead of above the window's bottom edge.
+inline constexpr const char* kKeepsMessageAboveProperty = "keepsMessageAbove";
+
 // The layer of a window that shows dialogs, sheets and the one transient message. Overlays
 // stack; only the top one takes input and keeps the keyboard focus inside it, and closing
 // it gives the focus back to where it was.
@@ -187,6 +192,13 @@ class OverlayHost : public QObject {
   Overlay* top() const;
   QWidget* window() const { return window_; }
 
+  // An area across the top, in window coordinates, that dialogs and sheets keep below while it
+  // shows (an announcement's banner, the tutorial's bubble), so that none has its heading or
+  // first lines covered. Each who holds its own area; an empty one frees the room again.
+  void keepClearOf(const QString& who, const QRect& area);
+  // How far down from the window's top dialogs and sheets start.
+  int clearTop() const;
+
   // A layer drawn above every dialog and sheet (the tutorial's bubble): its controls may hold
   // the focus whatever is open.
   void keepAbove(QWidget* layer);
@@ -194,8 +206,8 @@ class OverlayHost : public QObject {
   // lies in the top one, or in a layer kept above them all, may.
   bool admitsFocus(const QWidget* widget) const;
 
-  // Shows a floating message above the bottom edge for a few seconds, replacing at once the
-  // one that is showing.
+  // Shows a floating message above the bottom edge (or above a bar that keeps it above) for a few
+  // seconds, replacing at once the one that is showing.
   void showMessage(const QString& text);
   // The message showing, or the empty text.
   QString message() const;
@@ -222,6 +234,7 @@ class OverlayHost : public QObject {
   std::vector<QPointer<Overlay>> stack_;
   std::vector<QPointer<QWidget>> above_;
   QPointer<QLabel> message_;
+  std::map<QString, int> clearTops_;
   std::unique_ptr<Clock::Timer> messageTimer_;
 };
 

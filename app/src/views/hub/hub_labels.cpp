@@ -44,8 +44,11 @@ QRectF area(QSizeF view) {
           std::max(view.height() - kTop - kMargin, 0.0)};
 }
 
-double maxWidth(double viewWidth) {
-  return std::min(viewWidth - 32, viewWidth >= 600 ? 164.0 : 118.0);
+double maxWidth(double viewWidth, double textScale) {
+  // Larger text gets a wider box with it: at the same width a name like "Nachrichten" would
+  // break inside the word.
+  const double room = (viewWidth >= 600 ? 164.0 : 118.0) * std::max(1.0, textScale);
+  return std::min(viewWidth - 32, room);
 }
 
 bool needsLeader(const QRectF& box, QPointF anchor) {
@@ -230,7 +233,7 @@ void HubLabels::arrange(const std::vector<HubLabelInput>& inputs, const HubModel
   highlighted_.clear();
   placedKeys_.clear();
   const double w = viewSize.width();
-  const double m = HubLabelLayout::maxWidth(w);
+  const double m = HubLabelLayout::maxWidth(w, view.textScale);
   if (m < 40) return;
   const QRectF screen(0, 0, w, viewSize.height());
   std::vector<HubLabelSpec> specs;

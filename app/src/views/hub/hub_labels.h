@@ -41,8 +41,9 @@ QRectF area(QSizeF view);
 std::vector<std::pair<std::string, QRectF>> arrange(const std::vector<HubLabelSpec>& specs,
                                                     QSizeF view,
                                                     const std::vector<QRectF>& keepOut = {});
-// The widest a label may be in a view this wide; below 40 there are no labels.
-double maxWidth(double viewWidth);
+// The widest a label may be in a view this wide, with its text scaled so; below 40 there are no
+// labels.
+double maxWidth(double viewWidth, double textScale = 1.0);
 // Whether a label placed at box for this anchor is joined to it by a leader line.
 bool needsLeader(const QRectF& box, QPointF anchor);
 

@@ -2,10 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QScrollBar>
-#include <QStackedWidget>
 #include <QVBoxLayout>
-#include <QWheelEvent>
 #include <algorithm>
 
 #include "app_localizations.h"
@@ -38,112 +35,6 @@ double creditScoreFill(std::int64_t score) {
   return std::clamp((static_cast<double>(score) - 300.0) / 600.0, 0.0, 1.0);
 }
 
-// ---- BankTabStrip --------------------------------------------------------------------------
-
-BankTabStrip::BankTabStrip(AppContext& context, const std::vector<QString>& keys, QWidget* parent)
-    : QScrollArea(parent), context_(context) {
-  setObjectName(QStringLiteral("bankTabs"));
-  setFrameShape(QFrame::NoFrame);
-  setWidgetResizable(true);
-  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-  setFocusPolicy(Qt::NoFocus);
-  row_ = new QWidget;
-  auto* layout = new QHBoxLayout(row_);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
-  for (std::size_t i = 0; i < keys.size(); ++i) {
-    auto* tab = new QPushButton;
-    tab->setObjectName(keys[i]);
-    tab->setCheckable(true);
-    tab->setCursor(Qt::PointingHandCursor);
-    tab->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
-    const int index = static_cast<int>(i);
-    connect(tab, &QPushButton::clicked, this, [this, index] { choose(index); });
-    layout->addWidget(tab);
-    tabs_.push_back(tab);
-  }
-  layout->addStretch(0);
-  setWidget(row_);
-  watches_.push_back(context.theme().watch([this](const auto&) { restyle(); }));
-  restyle();
-  choose(0);
-}
-
-QPushButton* BankTabStrip::tab(int index) const {
-  return index >= 0 && index < static_cast<int>(tabs_.size()) ? tabs_[index] : nullptr;
-}
-
-void BankTabStrip::setLabels(const std::vector<QString>& labels) {
-  for (std::size_t i = 0; i < tabs_.size() && i < labels.size(); ++i)
-    tabs_[i]->setText(labels[i]);
-  arrange();
-}
-
-void BankTabStrip::choose(int index) {
-  if (!tab(index)) return;
-  for (std::size_t i = 0; i < tabs_.size(); ++i)
-    tabs_[i]->setChecked(static_cast<int>(i) == index);
-  const bool changed = chosen_ != index;
-  chosen_ = index;
-  ensureWidgetVisible(tabs_[index], 0, 0);
-  if (changed) Q_EMIT chosenChanged(index);
-}
-
-void BankTabStrip::restyle() {
-  const Theme& theme = *context_.theme().get();
-  const auto css = [](const QColor& c) { return c.name(QColor::HexArgb); };
-  // The chosen tab carries the primary colour and a bar under its label.
-  const QString sheet =
-      QStringLiteral(
-          "QPushButton { background: transparent; color: %1; border: none;"
-          " border-bottom: %2px solid transparent; padding: %3px %4px %5px %4px; font-weight: 600; "
-          "}"
-          "QPushButton:hover { color: %6; }"
-          "QPushButton:checked { color: %7; font-weight: 700; border-bottom-color: %7; }"
-          "QPushButton[focusEmphasis=\"true\"]:focus { background: %8; }")
-          .arg(css(theme.onSurfaceVariant))
-          .arg(theme.px(3))
-          .arg(theme.px(12))
-          .arg(theme.px(14))
-          .arg(theme.px(9))
-          .arg(css(theme.onSurface), css(theme.primary),
-               css(theme.focusVisible ? theme.focusColour : QColor(Qt::transparent)));
-  for (QPushButton* tab : tabs_) {
-    tab->setStyleSheet(sheet);
-    tab->setFont(theme.font(TextStyle::titleSmall));
-  }
-  arrange();
-}
-
-void BankTabStrip::arrange() {
-  const Theme& theme = *context_.theme().get();
-  spread_ = width() >= theme.px(400);
-  auto* layout = static_cast<QHBoxLayout*>(row_->layout());
-  for (std::size_t i = 0; i < tabs_.size(); ++i)
-    layout->setStretch(static_cast<int>(i), spread_ ? 1 : 0);
-  layout->setStretch(static_cast<int>(tabs_.size()), spread_ ? 0 : 1);
-  int height = 0;
-  for (QPushButton* tab : tabs_)
-    height = std::max(height, tab->sizeHint().height());
-  setFixedHeight(height);
-}
-
-void BankTabStrip::resizeEvent(QResizeEvent* event) {
-  QScrollArea::resizeEvent(event);
-  arrange();
-}
-
-void BankTabStrip::wheelEvent(QWheelEvent* event) {
-  // Tabs scroll sideways only, so a plain wheel moves them too.
-  const QPoint delta = event->angleDelta();
-  const int step = delta.x() != 0 ? delta.x() : delta.y();
-  QScrollBar* bar = horizontalScrollBar();
-  bar->setValue(bar->value() - step / 2);
-  event->accept();
-}
-
 // ---- BankPanel -----------------------------------------------------------------------------
 
 BankPanel::BankPanel(AppContext& context, QWidget* parent) : QWidget(parent), context_(context) {
@@ -151,38 +42,43 @@ BankPanel::BankPanel(AppContext& context, QWidget* parent) : QWidget(parent), co
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  strip_ = new BankTabStrip(context, {QStringLiteral("tab:savings"), QStringLiteral("tab:deposits"),
-                                      QStringLiteral("tab:loans"), QStringLiteral("tab:card")});
-  new TutorialTarget(context.tutorialTargetsPtr(), "bank.deposits", strip_->tab(1));
-  column->addWidget(strip_);
-
-  stack_ = new QStackedWidget;
-  stack_->addWidget(new SavingsTab(context));
-  stack_->addWidget(new LessonGate(context, {"bank.rd", "bank.fd"}, new DepositsTab(context)));
-  stack_->addWidget(new LessonGate(context, {"loans"}, new LoansTab(context)));
-  stack_->addWidget(new LessonGate(context, {"card"}, new CardTab(context)));
-  column->addWidget(stack_, 1);
-  connect(strip_, &BankTabStrip::chosenChanged, stack_, &QStackedWidget::setCurrentIndex);
+  // The four tabs share the width of a wide pane; a narrow one scrolls them.
+  tabs_ = new TabbedPages(context, 400);
+  tabs_->setObjectName(QStringLiteral("bank.tabs"));
+  tabs_->strip()->setObjectName(QStringLiteral("bankTabs"));
+  tabs_->addTab(new SavingsTab(context), QStringLiteral("tab:savings"));
+  tabs_->addTab(new LessonGate(context, {"bank.rd", "bank.fd"}, new DepositsTab(context)),
+                QStringLiteral("tab:deposits"));
+  tabs_->addTab(new LessonGate(context, {"loans"}, new LoansTab(context)),
+                QStringLiteral("tab:loans"));
+  tabs_->addTab(new LessonGate(context, {"card"}, new CardTab(context)),
+                QStringLiteral("tab:card"));
+  new TutorialTarget(context.tutorialTargetsPtr(), "bank.deposits", tabs_->strip()->tab(1));
+  column->addWidget(tabs_, 1);
 
   watches_.push_back(context.l10n().watch([this](const auto&) { retranslate(); }));
   retranslate();
 }
 
+TabStrip* BankPanel::tabStrip() const {
+  return tabs_->strip();
+}
+
 int BankPanel::currentTab() const {
-  return stack_->currentIndex();
+  return tabs_->currentIndex();
 }
 
 void BankPanel::setCurrentTab(int index) {
-  strip_->choose(index);
+  tabs_->setCurrentIndex(index);
 }
 
 QWidget* BankPanel::tabBody(int index) const {
-  return stack_->widget(index);
+  return tabs_->widget(index);
 }
 
 void BankPanel::retranslate() {
   const AppLocalizations& texts = context_.texts();
-  strip_->setLabels(
+  tabs_->strip()->setLabels(
       {qs(texts.tabSavings()), qs(texts.tabDeposits()), qs(texts.tabLoans()), qs(texts.tabCard())});
 }
 

@@ -91,8 +91,8 @@ QWidget* fundCard(AppContext& context, const Theme& theme, const GameState& stat
   auto* head = new QWidget;
   auto* headFlow = new FlowLayout(head, theme.px(8));
   headFlow->setLastAtEnd(true);
-  headFlow->addWidget(
-      tintedLabel(theme, qs(context.resolve(fund.name)), TextStyle::titleMedium, 800));
+  headFlow->addWidget(tintedLabel(theme, keepKanaWordsWhole(qs(context.resolve(fund.name))),
+                                  TextStyle::titleMedium, 800));
   headFlow->addWidget(new Tag(theme, qs(fundKindLabel(texts, fund.kind))));
   column->addWidget(head);
   column->addSpacing(theme.px(6));

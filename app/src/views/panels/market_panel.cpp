@@ -1,7 +1,5 @@
 #include "panels/market_panel.h"
 
-#include <QTabBar>
-#include <QTabWidget>
 #include <QVBoxLayout>
 #include <string>
 
@@ -12,7 +10,6 @@
 #include "panels/portfolio_tab.h"
 #include "panels/stocks_tab.h"
 #include "texts/qs.h"
-#include "widgets/label_helpers.h"
 #include "widgets/lesson_card.h"
 
 namespace morvane {
@@ -22,12 +19,9 @@ MarketPanel::MarketPanel(AppContext& context, QWidget* parent)
   setObjectName(QStringLiteral("marketPanel"));
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
-  tabs_ = new QTabWidget;
+  column->setSpacing(0);
+  tabs_ = new TabbedPages(context);
   tabs_->setObjectName(QStringLiteral("market.tabs"));
-  tabs_->setDocumentMode(true);
-  tabs_->tabBar()->setDrawBase(false);
-  // Five labels do not fit a narrow pane in every language: the strip scrolls, and says so.
-  styleScrollingTabs(tabs_->tabBar(), *context.theme().get());
   column->addWidget(tabs_);
 
   // Each tab decides on every build whether its feature is still locked; the gate offers
@@ -38,18 +32,16 @@ MarketPanel::MarketPanel(AppContext& context, QWidget* parent)
     gate->setObjectName(tab->objectName() + QStringLiteral(".gate"));
     return gate;
   };
-  tabs_->addTab(gated({"funds", "funds.sip"}, new FundsTab(context)), QString());
-  tabs_->addTab(gated({"stocks"}, new StocksTab(context)), QString());
-  tabs_->addTab(gated({"etfs"}, new EtfsTab(context)), QString());
+  tabs_->addTab(gated({"funds", "funds.sip"}, new FundsTab(context)), QStringLiteral("tab:funds"));
+  tabs_->addTab(gated({"stocks"}, new StocksTab(context)), QStringLiteral("tab:stocks"));
+  tabs_->addTab(gated({"etfs"}, new EtfsTab(context)), QStringLiteral("tab:etfs"));
   auto* bonds = new BondsTab(context);
   bonds->setObjectName(QStringLiteral("market.bonds"));
-  tabs_->addTab(gated({"bonds"}, bonds), QString());
-  tabs_->addTab(new PortfolioTab(context), QString());
+  tabs_->addTab(gated({"bonds"}, bonds), QStringLiteral("tab:bonds"));
+  tabs_->addTab(new PortfolioTab(context), QStringLiteral("tab:portfolio"));
   tabs_->setCurrentIndex(0);
   retitle();
   watches_.push_back(context.l10n().watch([this](const auto&) { retitle(); }));
-  watches_.push_back(context.theme().watch(
-      [this](const auto&) { styleScrollingTabs(tabs_->tabBar(), *context_.theme().get()); }));
 }
 
 void MarketPanel::retitle() {

@@ -4,8 +4,7 @@
 #include <vector>
 
 #include "base/observable.h"
-
-class QTabWidget;
+#include "widgets/tab_strip.h"
 
 namespace morvane {
 
@@ -21,13 +20,13 @@ class MarketPanel : public QWidget {
  public:
   explicit MarketPanel(AppContext& context, QWidget* parent = nullptr);
 
-  QTabWidget* tabs() const { return tabs_; }
+  TabbedPages* tabs() const { return tabs_; }
 
  private:
   void retitle();
 
   AppContext& context_;
-  QTabWidget* tabs_;
+  TabbedPages* tabs_;
   std::vector<Subscription> watches_;
 };
 

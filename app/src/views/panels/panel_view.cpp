@@ -12,7 +12,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
-#include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -33,6 +32,8 @@
 #include "panels/report_panel.h"
 #include "panels/work_panel.h"
 #include "widgets/shapes.h"
+#include "widgets/tab_strip.h"
+#include "widgets/wrapped_label.h"
 
 namespace morvane {
 
@@ -104,8 +105,10 @@ PanelView::PanelView(AppContext& context, Panel panel, std::function<void()> onC
       paintedIcon(panelIcon(panel), theme.primary).pixmap(QSize(side, side), devicePixelRatioF()));
   row->addWidget(icon);
   row->addSpacing(theme.px(10));
-  title_ = new QLabel(panelTitle(panel, texts));
+  title_ = new WrappedLabel(panelTitle(panel, texts));
   title_->setObjectName(QStringLiteral("panel.title"));
+  // A long title at a large interface scale goes on to a second line rather than being cut.
+  title_->setWordWrap(true);
   title_->setFont(theme.font(TextStyle::titleLarge, 800));
   title_->setMinimumHeight(theme.px(40));
   row->addWidget(title_, 1);
@@ -117,12 +120,10 @@ PanelView::PanelView(AppContext& context, Panel panel, std::function<void()> onC
   body_->setObjectName(body_->objectName().isEmpty() ? QStringLiteral("panel.body")
                                                      : body_->objectName());
   column->addWidget(body_, 1);
-  for (auto* tabs : body_->findChildren<QTabWidget*>())
-    connect(tabs, &QTabWidget::currentChanged, this, &PanelView::tabChosen);
+  for (auto* tabs : body_->findChildren<TabbedPages*>())
+    connect(tabs, &TabbedPages::currentChanged, this, &PanelView::tabChosen);
   for (QStackedWidget* stack : body_->findChildren<QStackedWidget*>())
     stack->installEventFilter(this);
-  for (auto* bank : body_->findChildren<BankPanel*>())
-    connect(bank->tabStrip(), &BankTabStrip::chosenChanged, this, &PanelView::tabChosen);
 }
 
 void PanelView::setOnClose(std::function<void()> onClose) {
@@ -237,10 +238,8 @@ void PanelView::paintAside(QWidget* widget) {
 }
 
 void PanelView::startAfresh() {
-  for (auto* tabs : body_->findChildren<QTabWidget*>())
+  for (auto* tabs : body_->findChildren<TabbedPages*>())
     tabs->setCurrentIndex(0);
-  for (auto* bank : body_->findChildren<BankPanel*>())
-    bank->setCurrentTab(0);
   for (auto* area : body_->findChildren<QScrollArea*>()) {
     area->verticalScrollBar()->setValue(0);
     // Qt mirrors the position for a right-to-left area: 0 is its start either way.

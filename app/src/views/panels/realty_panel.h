@@ -4,8 +4,7 @@
 #include <vector>
 
 #include "base/observable.h"
-
-class QTabWidget;
+#include "widgets/tab_strip.h"
 
 namespace morvane {
 
@@ -20,14 +19,13 @@ class RealtyPanel : public QWidget {
  public:
   explicit RealtyPanel(AppContext& context, QWidget* parent = nullptr);
 
-  QTabWidget* tabs() const { return tabs_; }
+  TabbedPages* tabs() const { return tabs_; }
 
  private:
   void relabel();
-  void restyle();
 
   AppContext& context_;
-  QTabWidget* tabs_;
+  TabbedPages* tabs_;
   std::vector<Subscription> watches_;
 };
 
