@@ -609,6 +609,42 @@ TEST(StateCheck, HoldingsPricedAtTheMarketsCapsSaveAndPlayOn) {
   }
 }
 
+// A sandbox game left to run for near a century: 1,001 shares bought in its twentieth year come
+// to be worth more than any amount as their price climbs, and every save of the game loads
+// again, before and for two years after.
+TEST(StateCheck, ALongIdleGameKeepsLoadingAsALotOutgrowsTheBound) {
+  const auto catalog = fixtures::fixtureCatalog();
+  const GameEngine engine(catalog);
+  auto s = std::make_shared<const GameState>(engine.newGame("sandbox", 9));
+  const auto loadError = [&] {
+    return errorOf<CoreError>([&] {
+      SaveCodec::decode(SaveCodec::encode(SaveGame{*s, {}, std::nullopt}), *catalog);
+    });
+  };
+  int monthsPast = 0;
+  while (s->month < 1500 && monthsPast < 24) {
+    ASSERT_EQ(s->status, GameStatus::playing);
+    while (!s->decisions.empty()) {
+      const PendingDecision& d = s->decisions.front();
+      s = engine.apply(s, Command("p1", ResolveDecision{d.id, d.options.front().id})).state;
+    }
+    if (s->player().cash.isNegative())
+      s = engine.apply(s, Command("p1", CoverShortfall{ShortfallMethod::defaultPayment})).state;
+    if (s->month == 240) {
+      const CommandResult bought = engine.apply(s, Command("p1", BuyStock{"Cobalt", 1001}));
+      ASSERT_TRUE(bought.accepted()) << bought.violations.front().toString();
+      s = bought.state;
+    }
+    s = engine.apply(s, Command("p1", EndTurn{})).state;
+    const double worth = 1001.0 * static_cast<double>(s->world.stocks.at("Cobalt").price.value());
+    if (monthsPast > 0 || worth > static_cast<double>(StateCheck::kMaxMoney)) ++monthsPast;
+    if (monthsPast > 0 || s->month % 60 == 0) {
+      ASSERT_EQ(loadError(), "<no error>") << "month " << s->month;
+    }
+  }
+  EXPECT_EQ(monthsPast, 24) << "the lot outgrows the bound within the game";
+}
+
 // A save with every amount at the bound, as an edited file may hold them, loads; a month later
 // every amount is still within it, the totals the month adds to held at it, and the state the
 // month began from, whose lists and reports the new one shares, is left as it was.
