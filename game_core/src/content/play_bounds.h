@@ -43,6 +43,16 @@ struct PlayBounds {
   static double bounded(double x, double low, double high) {
     return x >= low ? (x <= high ? x : high) : low;
   }
+  // An exact amount in hundredths stopped at the bound of money, either sign: what a holding is
+  // worth once its price has risen far above the one paid can pass any amount, and a sum of a
+  // few stopped amounts stays exact.
+  static constexpr std::int64_t stoppedMoney(__int128 x) {
+    return x > kMaxMoney ? kMaxMoney : (x < -kMaxMoney ? -kMaxMoney : static_cast<std::int64_t>(x));
+  }
+  // count × each, exact, stopped at the bound of money.
+  static constexpr std::int64_t stoppedProduct(std::int64_t count, std::int64_t each) {
+    return stoppedMoney(static_cast<__int128>(count) * each);
+  }
 };
 
 }  // namespace morvane

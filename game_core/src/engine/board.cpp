@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "content/play_bounds.h"
 #include "engine/trading.h"
 #include "errors.h"
 #include "finance/valuation.h"
@@ -51,10 +52,11 @@ void Board::payDividends(const Catalog& catalog, GameState& state, PlayerState& 
     if (stock == state.world.stocks.end()) throw StateError("Unknown stock " + companyId);
     // A quarter of the yearly yield, rounded per share before it is multiplied out.
     const Money perShare(mulDiv(stock->second.price.value(), yield.value(), 4000000));
-    Money amount(detail::wrapMul(perShare.value(), shares));
+    // Stopped at the bound of money: a holding bought long ago may pay more than any amount.
+    Money amount(PlayBounds::stoppedProduct(perShare.value(), shares));
     if (player.holdsSeat(companyId, BoardRole::chair)) {
-      amount =
-          Money(detail::wrapMul(amount.value(), catalog.economy.board.chairDividendMultiplier));
+      amount = Money(PlayBounds::stoppedProduct(amount.value(),
+                                                catalog.economy.board.chairDividendMultiplier));
     }
     player.post(amount, "dividend", std::nullopt, ref("stock", companyId));
     player.stats.dividends += amount;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "content/play_bounds.h"
 #include "engine/trading.h"
 #include "engine/validation.h"
 #include "finance/formulas.h"
@@ -122,7 +123,9 @@ void Markets::fillOrders(const Catalog& catalog, GameState& state, PlayerState& 
       continue;
     }
     const Money value = tradeValue(order.shares, price);
-    if (player.cash < value + Trading::brokerage(catalog, value)) {
+    // Beyond the bound of money the value is stopped, and no cash can pay for it.
+    const bool beyond = static_cast<__int128>(order.shares) * price.value() > PlayBounds::kMaxMoney;
+    if (beyond || player.cash < value + Trading::brokerage(catalog, value)) {
       context.note("orderNoCash", order.stockId);
       continue;
     }

@@ -1,11 +1,12 @@
 #include "engine/shared.h"
 
+#include "content/play_bounds.h"
 #include "det_math.h"
 
 namespace morvane {
 
 Money tradeValue(std::int64_t shares, Money price) {
-  return Money(detail::wrapMul(shares, price.value()));
+  return Money(PlayBounds::stoppedProduct(shares, price.value()));
 }
 
 Json moneyParam(Money amount) {

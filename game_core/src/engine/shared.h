@@ -64,7 +64,9 @@ void eraseId(std::vector<Record>& records, std::int64_t id) {
   std::erase_if(records, [id](const Record& r) { return r.id == id; });
 }
 
-// shares × price in plain 64 bits, wrapping like every integer product of the rules.
+// shares × price, exact, stopped at the bound of money: a lot bought long ago may be worth
+// more than any amount once its price reaches the market's cap, and its sale or its worth
+// then adds the bound, never a wrapped product.
 Money tradeValue(std::int64_t shares, Money price);
 
 // An amount as a violation's parameter: its hundredths.

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <limits>
 #include <string>
 #include <vector>
 
@@ -156,9 +155,10 @@ std::int64_t Trading::unitsFor(const Catalog& /*catalog*/, const GameState& stat
   const double nav = fundOf(state, fundId).nav;
   if (amount.value() <= 0 || !(nav > 0)) return 0;
   // amount × 10,000 as a real: exact below 2^53 hundredths, where the 64-bit product agrees,
-  // and no wrap above it.
+  // and no wrap above it. A lot holds at most the units a save may hold: only a plan's amount
+  // from an edited save, beyond what a command may spend, buys more at a fund's lowest value.
   const double units = std::floor(static_cast<double>(amount.value()) * 10000 / (nav * 100));
-  if (!(units < 9.2e18)) return std::numeric_limits<std::int64_t>::max();
+  if (!(units < static_cast<double>(record_fields::kMaxUnits))) return record_fields::kMaxUnits;
   return static_cast<std::int64_t>(units);
 }
 

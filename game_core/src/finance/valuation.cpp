@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <utility>
 
+#include "content/play_bounds.h"
 #include "det_math.h"
 #include "errors.h"
 #include "finance/formulas.h"
@@ -12,6 +14,19 @@
 namespace morvane {
 
 namespace {
+
+// Shares or units over many lots, stopped at the 64-bit limit rather than wrapped.
+std::int64_t addCount(std::int64_t total, std::int64_t more) {
+  std::int64_t sum = 0;
+  if (!__builtin_add_overflow(total, more, &sum)) return sum;
+  return more > 0 ? std::numeric_limits<std::int64_t>::max()
+                  : std::numeric_limits<std::int64_t>::min();
+}
+
+// A sum of what holdings are worth, each stopped at the bound of money, stopped there too.
+Money addWorth(Money total, Money more) {
+  return Money(PlayBounds::stoppedMoney(static_cast<__int128>(total.value()) + more.value()));
+}
 
 // Units held per fund, in the order the funds first appear. A player holds few distinct
 // funds, so a linear scan beats a map even with thousands of lots.
@@ -28,7 +43,7 @@ FundTotals fundTotals(const PlayerState& player, std::optional<std::string_view>
     if (it == totals.end()) {
       totals.emplace_back(lot.fundId, lot.units);
     } else {
-      it->second = detail::wrapAdd(it->second, lot.units);
+      it->second = addCount(it->second, lot.units);
     }
   }
   return totals;
@@ -115,7 +130,8 @@ Money Valuation::stockValue(const GameState& state, const PlayerState& player,
       it = seen.end() - 1;
     }
     if (it->second == nullptr) continue;
-    total += Money(detail::wrapMul(lot.shares, it->second->price.value()));
+    total =
+        addWorth(total, Money(PlayBounds::stoppedProduct(lot.shares, it->second->price.value())));
   }
   return total;
 }
@@ -126,12 +142,14 @@ Money Valuation::fundValue(const GameState& state, const PlayerState& player,
   std::sort(totals.begin(), totals.end());
   Money total;
   for (const auto& [id, units] : totals)
-    total += unitsValue(units, navOf(state, id));
+    total = addWorth(total, unitsValue(units, navOf(state, id)));
   return total;
 }
 
 Money Valuation::unitsValue(std::int64_t units, double nav) {
-  return Money(DetMath::roundToInt(static_cast<double>(units) * nav * 100 / 10000));
+  const double worth = static_cast<double>(units) * nav * 100 / 10000;
+  const auto bound = static_cast<double>(PlayBounds::kMaxMoney);
+  return Money(DetMath::roundToInt(std::clamp(worth, -bound, bound)));
 }
 
 Money Valuation::bondValue(const GameState& state, const PlayerState& player) {
@@ -319,7 +337,7 @@ std::optional<Rate> Valuation::loanRate(const WorldState& world, const LoanProdu
 std::int64_t Valuation::sharesOf(const PlayerState& player, std::string_view securityId) {
   std::int64_t total = 0;
   for (const StockLot& lot : player.stockLots) {
-    if (lot.stockId == securityId) total = detail::wrapAdd(total, lot.shares);
+    if (lot.stockId == securityId) total = addCount(total, lot.shares);
   }
   return total;
 }
@@ -327,7 +345,7 @@ std::int64_t Valuation::sharesOf(const PlayerState& player, std::string_view sec
 std::int64_t Valuation::unitsOf(const PlayerState& player, std::string_view fundId) {
   std::int64_t total = 0;
   for (const FundLot& lot : player.fundLots) {
-    if (lot.fundId == fundId) total = detail::wrapAdd(total, lot.units);
+    if (lot.fundId == fundId) total = addCount(total, lot.units);
   }
   return total;
 }
@@ -341,15 +359,25 @@ Money Valuation::fundInvested(const PlayerState& player, std::string_view fundId
 }
 
 Money Valuation::averageCost(const PlayerState& player, std::string_view securityId) {
-  std::int64_t cost = 0;
-  std::int64_t shares = 0;
+  // In 128 bits: what many lots cost together may pass the 64-bit range.
+  __int128 cost = 0;
+  __int128 shares = 0;
   for (const StockLot& lot : player.stockLots) {
     if (lot.stockId != securityId) continue;
-    cost = detail::wrapAdd(cost, detail::wrapMul(lot.shares, lot.costPerShare.value()));
-    shares = detail::wrapAdd(shares, lot.shares);
+    cost += static_cast<__int128>(lot.shares) * lot.costPerShare.value();
+    shares += lot.shares;
   }
   if (shares == 0) return Money();
-  return Money(mulDiv(cost, 1, shares, Rounding::halfEven));
+  if (shares < 0) {
+    cost = -cost;
+    shares = -shares;
+  }
+  // Half to even.
+  __int128 quotient = cost / shares;
+  const __int128 rest = cost % shares;
+  const __int128 twice = 2 * (rest < 0 ? -rest : rest);
+  if (twice > shares || (twice == shares && quotient % 2 != 0)) quotient += rest < 0 ? -1 : 1;
+  return Money(PlayBounds::stoppedMoney(quotient));
 }
 
 // ---- Company figures ----
@@ -380,14 +408,19 @@ std::optional<std::int64_t> Valuation::sharesAvailable(const Catalog& catalog,
 Money Valuation::companyValue(const Catalog& catalog, const GameState& state,
                               std::string_view securityId) {
   const StockState& stock = stockOf(state, securityId);
-  return Money(detail::wrapMul(stock.price.value(), sharesOutstanding(catalog, securityId)));
+  const __int128 value =
+      static_cast<__int128>(stock.price.value()) * sharesOutstanding(catalog, securityId);
+  constexpr std::int64_t most = std::numeric_limits<std::int64_t>::max();
+  return Money(value > most ? most : static_cast<std::int64_t>(value));
 }
 
 Money Valuation::ownerProfit(const Catalog& catalog, const GameState& state,
                              std::string_view securityId) {
   const StockState& stock = stockOf(state, securityId);
   const double outstanding = static_cast<double>(sharesOutstanding(catalog, securityId));
-  return Money::fromDouble(stock.eps * outstanding / 12).max(Money());
+  const double profit = stock.eps * outstanding / 12;
+  return Money::fromDouble(std::min(profit, static_cast<double>(PlayBounds::kMaxMoney) / 100))
+      .max(Money());
 }
 
 // ---- Board seats ----
@@ -424,7 +457,9 @@ Rate Valuation::feeRate(const Catalog& catalog, BoardRole role) {
 
 Money Valuation::boardFee(const Catalog& catalog, const GameState& state,
                           std::string_view securityId, BoardRole role) {
-  return companyValue(catalog, state, securityId).monthlyInterest(feeRate(catalog, role));
+  const Money fee =
+      companyValue(catalog, state, securityId).monthlyInterest(feeRate(catalog, role));
+  return fee.min(Money(PlayBounds::kMaxMoney));
 }
 
 Money Valuation::boardFees(const Catalog& catalog, const GameState& state,

@@ -25,12 +25,15 @@ struct Valuation {
   // Stocks (ETFs included), funds and bonds.
   static Money investments(const GameState& state, const PlayerState& player);
   // All securities, or only the one named; lots of a security without a world record add 0.
+  // Each lot's worth and the sum stop at PlayBounds::kMaxMoney, as every amount of play does.
   static Money stockValue(const GameState& state, const PlayerState& player,
                           std::optional<std::string_view> securityId = std::nullopt);
-  // All funds, or only the one named; rounded once per fund on its summed units.
+  // All funds, or only the one named; rounded once per fund on its summed units, each fund's
+  // worth and the sum stopped at PlayBounds::kMaxMoney.
   static Money fundValue(const GameState& state, const PlayerState& player,
                          std::optional<std::string_view> fundId = std::nullopt);
-  // units (ten-thousandths) × nav, in hundredths, halves away from zero.
+  // units (ten-thousandths) × nav, in hundredths, halves away from zero; stopped at
+  // PlayBounds::kMaxMoney, either sign.
   static Money unitsValue(std::int64_t units, double nav);
   static Money bondValue(const GameState& state, const PlayerState& player);
   // Priced at the world's policy rate plus the holding's term spread plus its credit spread
@@ -90,6 +93,7 @@ struct Valuation {
 
   // ---- Holdings ----
 
+  // Summed over the lots, stopped at the 64-bit limit.
   static std::int64_t sharesOf(const PlayerState& player, std::string_view securityId);
   static std::int64_t unitsOf(const PlayerState& player, std::string_view fundId);
   static Money fundInvested(const PlayerState& player, std::string_view fundId);
@@ -106,16 +110,18 @@ struct Valuation {
   // Shares that no player holds, never below 0; none (no limit) without shares outstanding.
   static std::optional<std::int64_t> sharesAvailable(const Catalog& catalog, const GameState& state,
                                                      std::string_view securityId);
-  // price × shares outstanding. These four need the security's world record (StateError).
+  // price × shares outstanding, stopped at the 64-bit limit. These four need the security's
+  // world record (StateError).
   static Money companyValue(const Catalog& catalog, const GameState& state,
                             std::string_view securityId);
-  // One month of earnings, never below 0.
+  // One month of earnings, never below 0 nor above PlayBounds::kMaxMoney.
   static Money ownerProfit(const Catalog& catalog, const GameState& state,
                            std::string_view securityId);
 
   // ---- Board seats ----
 
-  // One month of the role's annual fee rate on the company's value; 0 for owner.
+  // One month of the role's annual fee rate on the company's value, at most
+  // PlayBounds::kMaxMoney; 0 for owner.
   static Money boardFee(const Catalog& catalog, const GameState& state, std::string_view securityId,
                         BoardRole role);
   static Money boardFees(const Catalog& catalog, const GameState& state, const PlayerState& player);

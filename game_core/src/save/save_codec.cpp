@@ -142,8 +142,9 @@ SaveGame SaveCodec::decode(std::string_view text, const Catalog& catalog) {
   if (!save.state.customLevel && !catalog.levels.contains(save.state.levelId)) {
     throw FormatError("Unknown level " + save.state.levelId);
   }
-  // A content update must not cost the player their games.
-  StateCheck::adoptContent(save.state, catalog);
+  // A content update must not cost the player their games; what it repairs is checked as
+  // the save was, so the game it gives saves and loads again.
+  if (StateCheck::adoptContent(save.state, catalog)) StateCheck::playable(save.state);
   StateCheck::playableWith(save.state, catalog);
   return save;
 }

@@ -67,18 +67,6 @@ std::string recordName(const R& r) {
   }
 }
 
-// What a holding is worth at a price, in hundredths, must be an amount of money: a count
-// beyond that (or below zero) is none that play makes, and its value would leave the bounds
-// every sum of the game is held to.
-template <typename R>
-void holding(const R& r, std::int64_t count, double worthOfOne, std::string_view key) {
-  const double worth = static_cast<double>(count) * worthOfOne;
-  if (count < 0 || !(worth <= static_cast<double>(StateCheck::kMaxMoney))) {
-    refuse(recordName(r) + ": " + std::string(key) + " " + std::to_string(count) +
-           " is out of range");
-  }
-}
-
 template <typename R>
 void checkFields(const R& r, const std::string& record, std::string_view listKey = {});
 
@@ -147,19 +135,12 @@ void checkFields(const R& r, const std::string& record, std::string_view listKey
 // What a player's records must agree on with the world and with each other. Records are
 // named only for a message, as there are many.
 void checkPlayer(const PlayerState& p, const WorldState& world) {
-  for (const StockLot& l : p.stockLots) {
-    // At the market's price; a lot of a security the world no longer prices at the least one.
-    const auto stock = world.stocks.find(l.stockId);
-    const std::int64_t price = stock == world.stocks.end() ? 1 : stock->second.price.value();
-    holding(l, l.shares, static_cast<double>(std::max<std::int64_t>(price, 1)), "shares");
-  }
+  // A lot's count is held to its field's bound, not to what it is worth: its price may rise
+  // to the market's cap long after it was bought, and play stops its worth at the bound of
+  // money.
   for (const FundLot& l : p.fundLots) {
-    // Units are ten-thousandths, a value is units × NAV / 100 in hundredths.
-    const auto fund = world.funds.find(l.fundId);
-    const double nav = fund == world.funds.end() ? PlayBounds::kMinNav : fund->second.nav;
-    holding(l, l.units, nav / 100, "units");
     // A lot of units has a value only where the world prices its fund.
-    if (l.units != 0 && fund == world.funds.end()) refuse(recordName(l) + " names no fund");
+    if (l.units != 0 && !world.funds.contains(l.fundId)) refuse(recordName(l) + " names no fund");
   }
   for (const Sip& sip : p.sips) {
     if (!world.funds.contains(sip.fundId)) refuse(recordName(sip) + " names no fund");
@@ -296,20 +277,19 @@ void StateCheck::playable(const GameState& s) {
   }
 }
 
-void StateCheck::adoptContent(GameState& s, const Catalog& catalog) {
+bool StateCheck::adoptContent(GameState& s, const Catalog& catalog) {
   WorldState& w = s.world;
-  if (agrees(w.indexLevel, indexBand(w, catalog))) return;
+  if (agrees(w.indexLevel, indexBand(w, catalog))) return false;
   const double level = MarketEngine::indexLevelOf(catalog, w);
-  if (!std::isfinite(level) || level <= 0) return;
+  if (!(level >= kMinIndexLevel && level <= kMaxIndexLevel)) return false;
   // The history keeps its shape on the new scale, so the chart does not jump where the
-  // content changed.
+  // content changed; a past level the scale carries beyond those play reaches stops there,
+  // so that the repaired game saves and loads again.
   const double scale = level / w.indexLevel;
-  if (std::isfinite(scale) && scale > 0) {
-    std::vector<double>& history = w.indexHistory.edit();
-    for (double& v : history)
-      v = Valuation::roundPct(v * scale);
-  }
+  for (double& v : w.indexHistory.edit())
+    v = Valuation::roundPct(PlayBounds::bounded(v * scale, 0, kMaxIndexLevel));
   w.indexLevel = level;
+  return true;
 }
 
 void StateCheck::playableWith(const GameState& s, const Catalog& catalog) {

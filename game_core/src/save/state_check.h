@@ -24,16 +24,20 @@ struct StateCheck {
   static constexpr std::int64_t kMaxMonth = record_fields::kMaxMonth;
   // Counters: instalments, missed payments, months left, defaults, credit score, wellbeing.
   static constexpr std::int64_t kMaxCount = record_fields::kMaxCount;
-  // Shares of a lot and the id counter, far below the 64-bit limit.
+  // Fund units of a lot and the id counter, far below the 64-bit limit.
   static constexpr std::int64_t kMaxUnits = record_fields::kMaxUnits;
+  // Shares of a lot: what any amount buys at a hundredth a share. Not what the lot is worth,
+  // which play stops at kMaxMoney wherever it is summed.
+  static constexpr std::int64_t kMaxLotShares = record_fields::kMaxLotShares;
   // Amounts of money in hundredths, either sign: where play stops them.
   static constexpr std::int64_t kMaxMoney = PlayBounds::kMaxMoney;
   // How far, as a log return, the news of the month that begins may have moved a company's
   // price since the market set the index level from it (at most 0.06 for the company's own
   // item and 0.025 for its sector's).
   static constexpr double kNewsMove = 0.1;
-  // The lowest index level content can reach.
+  // The lowest and highest index levels content can reach.
   static constexpr double kMinIndexLevel = WorldState::kMinIndexLevel;
+  static constexpr double kMaxIndexLevel = WorldState::kMaxIndexLevel;
 
   // What needs no content: the player "p1", ids, numbers, and the references within the state
   // that rules follow (fund lots and plans name funds the world prices); a custom game's level
@@ -48,8 +52,10 @@ struct StateCheck {
   static void playableWith(const GameState& state, const Catalog& catalog);
   // Brings a state saved under other content to this one where only the content's numbers
   // moved: an index level that no longer agrees with its prices (the companies' start prices
-  // changed) is set again from the prices, its history scaled alike. Before playableWith.
-  static void adoptContent(GameState& state, const Catalog& catalog);
+  // changed) is set again from the prices, its history scaled alike and held within the levels
+  // a save may hold. A level the prices give outside them is left for playableWith to refuse.
+  // Whether anything changed. Before playableWith.
+  static bool adoptContent(GameState& state, const Catalog& catalog);
 };
 
 }  // namespace morvane

@@ -45,7 +45,7 @@ struct StockLot {
   static constexpr auto fields() {
     using namespace record_fields;
     return std::tuple{field("id", &StockLot::id), field("stockId", &StockLot::stockId),
-                      field("shares", &StockLot::shares),
+                      field("shares", &StockLot::shares).within(0, kMaxLotShares),
                       field("costPerShare", &StockLot::costPerShare),
                       monthField("month", &StockLot::month)};
   }
@@ -67,8 +67,8 @@ struct FundLot {
   static constexpr auto fields() {
     using namespace record_fields;
     return std::tuple{field("id", &FundLot::id), field("fundId", &FundLot::fundId),
-                      field("units", &FundLot::units), field("invested", &FundLot::invested),
-                      monthField("month", &FundLot::month)};
+                      field("units", &FundLot::units).within(0, kMaxUnits),
+                      field("invested", &FundLot::invested), monthField("month", &FundLot::month)};
   }
   static FundLot fromJson(const Json& obj);
   Json toJson() const;

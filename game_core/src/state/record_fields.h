@@ -29,8 +29,13 @@ inline constexpr std::int64_t kMaxRate = 10000000;
 // Months of a bond's term, of a deposit's tenure and of other spans that rules walk one month
 // at a time.
 inline constexpr std::int64_t kMaxTermMonths = 1200;
-// Shares of a lot and the id counter, far below the 64-bit limit.
+// Fund units of a lot (ten-thousandths) and the id counter, far below the 64-bit limit: a
+// purchase of the most a command may spend at the lowest value a fund keeps buys a tenth of it.
 inline constexpr std::int64_t kMaxUnits = 1000000000000000000;
+// Shares of a lot: no more than hundredths in the largest amount, as every lot was bought with
+// an amount at a price of at least a hundredth. What the lot is worth later is not bounded by
+// this: its price may rise to the market's cap, and play stops its worth at the bound of money.
+inline constexpr std::int64_t kMaxLotShares = 1000000000000000;
 // The widest span a finite real of a save may hold.
 inline constexpr double kMaxReal = 1e300;
 

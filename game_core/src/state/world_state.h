@@ -128,6 +128,8 @@ struct WorldState {
   // starting at the highest (half of it, for the rounding of the mean).
   static constexpr double kMinIndexLevel =
       1000.0 * PlayBounds::kMinPrice / PlayBounds::kMaxPrice / 2;
+  // The highest: every company at the price cap after starting at a hundredth.
+  static constexpr double kMaxIndexLevel = 1000.0 * PlayBounds::kMaxPrice;
   static constexpr auto fields() {
     using namespace record_fields;
     using B = PlayBounds;
@@ -142,7 +144,7 @@ struct WorldState {
         field("inflationPct", &WorldState::inflationPct).withinReal(-100, 1000),
         field("cpi", &WorldState::cpi).withinReal(B::kMinLevel, B::kMaxLevel),
         field("cpiAtYearStart", &WorldState::cpiAtYearStart).withinReal(B::kMinLevel, B::kMaxLevel),
-        field("indexLevel", &WorldState::indexLevel).withinReal(kMinIndexLevel, 1e15),
+        field("indexLevel", &WorldState::indexLevel).withinReal(kMinIndexLevel, kMaxIndexLevel),
         field("indexHistory", &WorldState::indexHistory).atMost(B::kHistoryLength).finite(),
         field("lastIndexReturn", &WorldState::lastIndexReturn).withinReal(-1e30, 1e30),
         field("stocks", &WorldState::stocks).mustBeThere(),

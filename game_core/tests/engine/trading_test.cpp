@@ -177,7 +177,8 @@ TEST(Trading, UnitsForRoundsDownWithoutOverflow) {
                         {0.0, 10000, 0},
                         // amount × 10,000 is beyond 64 bits here; the real quotient still is exact.
                         {10.0, 1000000000000000, 10000000000000000},
-                        {0.01, kMax, kMax}};
+                        // Beyond what a lot may hold: the most it may.
+                        {0.01, kMax, record_fields::kMaxUnits}};
   for (const Case& c : cases) {
     GameState s = tradingState(Money(0));
     s.world.funds["parkcash"].nav = c.nav;

@@ -7,12 +7,16 @@
 #include <string>
 #include <vector>
 
+#include "../int_limits.h"
 #include "content/fixture_catalog.h"
+#include "content/play_bounds.h"
 #include "errors.h"
 #include "finance/formulas.h"
 
 namespace morvane {
 namespace {
+
+using testing_support::kMax;
 
 LocalizedText text(const char* en) {
   return LocalizedText(std::string(en));
@@ -164,9 +168,19 @@ TEST(Valuation, UnitsValueRoundsHalfAwayFromZero) {
     std::int64_t value;
   };
   const Case cases[] = {
-      {5000, 0.25, 13},      {10000, 0.25, 25},       {1, 50.0, 1}, {1, 49.0, 0},
-      {12345, 100.0, 12345}, {-5000, 0.25, -13},      {0, 1e9, 0},  {30000, 18.4, 5520},
-      {3, 0.5, 0},           {1234567, 10.0, 123457},
+      {5000, 0.25, 13},
+      {10000, 0.25, 25},
+      {1, 50.0, 1},
+      {1, 49.0, 0},
+      {12345, 100.0, 12345},
+      {-5000, 0.25, -13},
+      {0, 1e9, 0},
+      {30000, 18.4, 5520},
+      {3, 0.5, 0},
+      {1234567, 10.0, 123457},
+      // Worth beyond every amount stops at the bound.
+      {1000000000000000000, 1e9, PlayBounds::kMaxMoney},
+      {-1000000000000000000, 1e9, -PlayBounds::kMaxMoney},
   };
   for (const Case& c : cases)
     EXPECT_EQ(Valuation::unitsValue(c.units, c.nav), Money(c.value)) << c.units << " @ " << c.nav;
@@ -401,6 +415,11 @@ TEST(Valuation, SharesHeldAndAverageCost) {
       {{{1, 3}, {1, 4}}, 2, 4},  // 3.5 → 4
       {{{1, 2}, {1, 3}}, 2, 2},  // 2.5 → 2
       {{}, 0, 0},
+      // Lots whose cost together passes the 64-bit range, and counts summed beyond it.
+      {{{1000000000000000, 1000000000000}, {1000000000000000, 3000000000000}},
+       2000000000000000,
+       2000000000000},
+      {{{kMax, 3}, {kMax, 3}}, kMax, 3},
   };
   for (const Case& k : cases) {
     PlayerState p;

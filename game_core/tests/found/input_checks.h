@@ -216,7 +216,8 @@ inline std::string playMonths(const GameEngine& engine, std::shared_ptr<const Ga
 }
 
 // A save text: both readers agree on it; what decodes saves again unchanged; with each
-// content it decodes against, a few months play soundly.
+// content it decodes against, the game as loaded saves and loads, and a few months play
+// soundly.
 inline std::string checkSave(std::string_view text,
                              const std::vector<std::shared_ptr<const Catalog>>& catalogs) {
   const std::string direct = saveOutcome([&] { return SaveCodec::decode(text); });
@@ -237,6 +238,9 @@ inline std::string checkSave(std::string_view text,
     } catch (const CoreError&) {
       continue;
     }
+    // What loading repaired saves and loads as it stands.
+    if (std::string fault = checkMadeByPlay(*state, *catalog); !fault.empty())
+      return "as loaded, " + fault;
     const GameEngine engine(catalog);
     if (std::string fault = probeRecords(engine, state); !fault.empty()) return fault;
     if (std::string fault = playMonths(engine, state, 3); !fault.empty()) return fault;

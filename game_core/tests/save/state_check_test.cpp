@@ -17,6 +17,7 @@
 #include "engine/engine.h"
 #include "errors.h"
 #include "finance/formulas.h"
+#include "finance/valuation.h"
 #include "market/market.h"
 #include "save/save_codec.h"
 #include "state/amounts.h"
@@ -93,25 +94,22 @@ TEST(StateCheck, RefusesStatesTheEngineCouldNotPlay) {
   expectEachRefused(good, faults);
 }
 
-// What a holding is worth must be an amount of money, and a list no longer than play keeps:
-// an edited save with 10^18 shares (a net worth beyond every bound, and the level won on it),
-// negative counts, or a history of a million entries (every later save megabytes long) is
-// refused.
+// A lot holds no more shares or units than a purchase can buy, and a list is no longer than
+// play keeps: an edited save with 10^18 shares, negative counts, or a history of a million
+// entries (every later save megabytes long) is refused.
 TEST(StateCheck, RefusesHoldingsAndListsPlayCannotMake) {
   const Fault faults[] = {
       {"10^18 shares",
        [](GameState& s) { s.player().stockLots.edit()[0].shares = 1000000000000000000; },
        "stock lot 3: shares 1000000000000000000 is out of range"},
-      {"shares worth more than any amount",
-       [](GameState& s) {
-         s.player().stockLots.edit()[1].shares = StateCheck::kMaxMoney / 12550 + 1;
-       },
-       "stock lot 9: shares 79681274901 is out of range"},
+      {"more shares than hundredths in any amount",
+       [](GameState& s) { s.player().stockLots.edit()[1].shares = StateCheck::kMaxLotShares + 1; },
+       "stock lot 9: shares 1000000000000001 is out of range"},
       {"negative shares", [](GameState& s) { s.player().stockLots.edit()[0].shares = -40; },
        "stock lot 3: shares -40 is out of range"},
       {"negative units", [](GameState& s) { s.player().fundLots.edit()[0].units = -1; },
        "fund lot 4: units -1 is out of range"},
-      {"units worth more than any amount",
+      {"units at the 64-bit limit",
        [](GameState& s) { s.player().fundLots.edit()[0].units = kMax; },
        "fund lot 4: units 9223372036854775807 is out of range"},
       {"an order for negative shares", [](GameState& s) { s.player().orders[0].shares = -10; },
@@ -140,9 +138,10 @@ TEST(StateCheck, RefusesHoldingsAndListsPlayCannotMake) {
   };
   const SaveGame good{samples::sampleState(), {}, std::nullopt};
   expectEachRefused(good, faults);
-  // At the edges play can reach, the save loads.
+  // At the edges play can reach, the save loads, whatever the lots are worth at today's prices.
   SaveGame edge = good;
-  edge.state.player().stockLots.edit()[1].shares = StateCheck::kMaxMoney / 12550;
+  edge.state.player().stockLots.edit()[1].shares = StateCheck::kMaxLotShares;
+  edge.state.player().fundLots.edit()[0].units = StateCheck::kMaxUnits;
   edge.state.netWorthHistory = std::vector<Money>(8, Money(1));
   edge.state.world.indexHistory = std::vector<double>(MarketEngine::kHistoryLength, 1000.0);
   edge.state.player().stockLots.edit()[0].shares = 0;
@@ -346,6 +345,56 @@ TEST(StateCheck, TheIndexLevelMustAgreeWithItsPrices) {
   EXPECT_EQ(decodes(joined), "<no error>");
 }
 
+// Loading with the content repairs an index level that disagrees with its prices by scaling
+// its history alike: whatever the repair makes of the history, the game it gives saves and
+// loads again. An edited level at the lowest a save may hold scales every past level up by
+// about 10^11: far past ones stop at the highest level play reaches (an infinity would fail
+// the next save, a past level beyond the bound the next load), one below nothing at nothing.
+TEST(StateCheck, RepairingTheIndexHistoryKeepsTheGameSaveable) {
+  const auto catalog = fixtures::fixtureCatalog();
+  GameState base = samples::sampleState();
+  base.world.indexLevel = StateCheck::kMinIndexLevel;
+  const double level = MarketEngine::indexLevelOf(*catalog, base.world);
+  const double scale = level / StateCheck::kMinIndexLevel;
+  ASSERT_GT(scale, 1e10);
+  const double top = StateCheck::kMaxIndexLevel;
+  struct Case {
+    double past;
+    double repaired;
+  };
+  const Case cases[] = {
+      {1e300, top},
+      {1e290, top},
+      {top, top},
+      {1e4, top},
+      {1000, Valuation::roundPct(1000 * scale)},
+      {0.5, Valuation::roundPct(0.5 * scale)},
+      {0, 0},
+      {-7, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.past);
+    GameState s = base;
+    s.world.indexHistory = std::vector<double>{1000.0, c.past};
+    std::optional<SaveGame> loaded;
+    ASSERT_EQ(
+        errorOf<CoreError>([&] {
+          loaded = SaveCodec::decode(SaveCodec::encode(SaveGame{s, {}, std::nullopt}), *catalog);
+        }),
+        "<no error>");
+    EXPECT_EQ(loaded->state.world.indexLevel, level);
+    const std::vector<double>& history = loaded->state.world.indexHistory;
+    ASSERT_EQ(history.size(), 2u);
+    EXPECT_EQ(history[0], Valuation::roundPct(1000 * scale)) << "an ordinary level keeps its shape";
+    EXPECT_EQ(history[1], c.repaired);
+    std::string again;
+    ASSERT_EQ(errorOf<CoreError>([&] { again = SaveCodec::encode(*loaded); }), "<no error>");
+    EXPECT_EQ(errorOf<CoreError>([&] { SaveCodec::decode(again, *catalog); }), "<no error>");
+    EXPECT_EQ(SaveCodec::encode(SaveCodec::decode(again, *catalog)), again)
+        << "nothing left to repair";
+  }
+}
+
 // A content update that raises every company's start price by 12 % leaves every save of a
 // played game loading and playing on, its index level on the new content's scale.
 TEST(StateCheck, ASaveOutlivesAContentUpdateOfItsStartPrices) {
@@ -478,6 +527,122 @@ TEST(StateCheck, PlayStopsMoneyAtTheBoundOfASave) {
   EXPECT_EQ(next.netWorthHistory.back(), bound);
   const std::string text = SaveCodec::encode(SaveGame{next, {}, std::nullopt});
   EXPECT_NO_THROW(SaveCodec::decode(text, engine.catalog()));
+}
+
+// A lot bought at an ordinary price is worth more than any amount once the price reaches the
+// market's cap, and a fund lot likewise at the highest value a fund keeps: what they are worth
+// stops at the bound, never a wrapped product, and every month's save of the game loads again.
+// The sandbox player's 1,001 shares of a company, and the most shares one command buys of an
+// ETF, worth beyond the 64-bit range.
+TEST(StateCheck, HoldingsPricedAtTheMarketsCapsSaveAndPlayOn) {
+  const auto catalog = fixtures::fixtureCatalog();
+  const GameEngine engine(catalog);
+  const Money bound(StateCheck::kMaxMoney);
+  struct Case {
+    const char* stockId;
+    std::int64_t shares;
+    Money fundAmount;
+  };
+  for (const Case& c : {Case{"brightbank", 1001, Money(1000000000)},
+                        Case{"t50etf", 1000000000, Money(10000000000)}}) {
+    SCOPED_TRACE(c.stockId);
+    GameState start = engine.newGame("sandbox", 9);
+    start.player().cash = Money(StateCheck::kMaxMoney / 10);
+    auto s = std::make_shared<const GameState>(std::move(start));
+    for (const Command& buy : {Command("p1", BuyStock{c.stockId, c.shares}),
+                               Command("p1", BuyFund{"index50", c.fundAmount})}) {
+      const CommandResult bought = engine.apply(s, buy);
+      ASSERT_TRUE(bought.accepted()) << bought.violations.front().toString();
+      s = bought.state;
+    }
+    GameState capped = *s;
+    capped.world.stocks[c.stockId].price = Money(PlayBounds::kMaxPrice);
+    capped.world.funds["index50"].nav = PlayBounds::kMaxNav;
+    capped.world.indexLevel = MarketEngine::indexLevelOf(*catalog, capped.world);
+    s = std::make_shared<const GameState>(std::move(capped));
+
+    for (int month = 0; month < 4 && s->status == GameStatus::playing; ++month) {
+      SCOPED_TRACE(s->month);
+      const std::string text = SaveCodec::encode(SaveGame{*s, {}, std::nullopt});
+      std::optional<SaveGame> loaded;
+      ASSERT_EQ(errorOf<CoreError>([&] { loaded = SaveCodec::decode(text, *catalog); }),
+                "<no error>");
+      EXPECT_EQ(SaveCodec::encode(*loaded), text);
+      // Exact in 128 bits, then stopped at the bound.
+      const PlayerState& p = s->player();
+      const __int128 worth =
+          static_cast<__int128>(c.shares) * s->world.stocks.at(c.stockId).price.value();
+      EXPECT_EQ(Valuation::stockValue(*s, p, std::string_view(c.stockId)),
+                worth > bound.value() ? bound : Money(static_cast<std::int64_t>(worth)));
+      // The market pulls the prices back from the caps over the months; while a fund lot is
+      // worth more than the bound, its worth is the bound.
+      const double fundWorth = static_cast<double>(Valuation::unitsOf(p, "index50")) *
+                               s->world.funds.at("index50").nav / 100;
+      if (month == 0) {
+        ASSERT_GT(fundWorth, 2 * static_cast<double>(bound.value()));
+      }
+      const Money funds = Valuation::fundValue(*s, p, std::string_view("index50"));
+      EXPECT_TRUE(fundWorth > static_cast<double>(bound.value()) ? funds == bound : funds < bound)
+          << funds.value();
+      EXPECT_GE(Valuation::netWorth(*s, p),
+                Valuation::stockValue(*s, p) + funds - Valuation::liabilities(p));
+      if (month > 0) {
+        EXPECT_GT(s->netWorthHistory.back(), Money());
+        EXPECT_LE(s->netWorthHistory.back(), bound);
+      }
+      while (!s->decisions.empty()) {
+        const PendingDecision& d = s->decisions.front();
+        s = engine.apply(s, Command("p1", ResolveDecision{d.id, d.options.front().id})).state;
+      }
+      const CommandResult next = engine.apply(s, Command("p1", EndTurn{}));
+      ASSERT_TRUE(next.accepted()) << next.violations.front().toString();
+      s = next.state;
+    }
+    // Sold, the holding brings at most the bound, less the fee, never a wrapped amount.
+    const Money cashBefore = s->player().cash;
+    const CommandResult sold = engine.apply(s, Command("p1", SellStock{c.stockId, c.shares}));
+    ASSERT_TRUE(sold.accepted()) << sold.violations.front().toString();
+    EXPECT_GT(sold.state->player().cash, cashBefore);
+    EXPECT_LE(sold.state->player().cash, bound);
+    EXPECT_NO_THROW(
+        SaveCodec::decode(SaveCodec::encode(SaveGame{*sold.state, {}, std::nullopt}), *catalog));
+  }
+}
+
+// A sandbox game left to run for near a century: 1,001 shares bought in its twentieth year come
+// to be worth more than any amount as their price climbs, and every save of the game loads
+// again, before and for two years after.
+TEST(StateCheck, ALongIdleGameKeepsLoadingAsALotOutgrowsTheBound) {
+  const auto catalog = fixtures::fixtureCatalog();
+  const GameEngine engine(catalog);
+  auto s = std::make_shared<const GameState>(engine.newGame("sandbox", 9));
+  const auto loadError = [&] {
+    return errorOf<CoreError>([&] {
+      SaveCodec::decode(SaveCodec::encode(SaveGame{*s, {}, std::nullopt}), *catalog);
+    });
+  };
+  int monthsPast = 0;
+  while (s->month < 1500 && monthsPast < 24) {
+    ASSERT_EQ(s->status, GameStatus::playing);
+    while (!s->decisions.empty()) {
+      const PendingDecision& d = s->decisions.front();
+      s = engine.apply(s, Command("p1", ResolveDecision{d.id, d.options.front().id})).state;
+    }
+    if (s->player().cash.isNegative())
+      s = engine.apply(s, Command("p1", CoverShortfall{ShortfallMethod::defaultPayment})).state;
+    if (s->month == 240) {
+      const CommandResult bought = engine.apply(s, Command("p1", BuyStock{"Cobalt", 1001}));
+      ASSERT_TRUE(bought.accepted()) << bought.violations.front().toString();
+      s = bought.state;
+    }
+    s = engine.apply(s, Command("p1", EndTurn{})).state;
+    const double worth = 1001.0 * static_cast<double>(s->world.stocks.at("Cobalt").price.value());
+    if (monthsPast > 0 || worth > static_cast<double>(StateCheck::kMaxMoney)) ++monthsPast;
+    if (monthsPast > 0 || s->month % 60 == 0) {
+      ASSERT_EQ(loadError(), "<no error>") << "month " << s->month;
+    }
+  }
+  EXPECT_EQ(monthsPast, 24) << "the lot outgrows the bound within the game";
 }
 
 // A save with every amount at the bound, as an edited file may hold them, loads; a month later
