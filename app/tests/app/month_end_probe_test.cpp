@@ -264,24 +264,36 @@ class SlowPage : public QWidget {
   }
 };
 
+// As the bank's tabs are: a checkable button over a stack of two pages, the second slow to paint.
+struct TabAndPages {
+  explicit TabAndPages(QWidget* window)
+      : stack(new QStackedWidget(window)),
+        slow(new SlowPage),
+        button(new QPushButton(QStringLiteral("two"), window)) {
+    stack->addWidget(new QLabel(QStringLiteral("one")));
+    stack->addWidget(slow);
+    stack->setGeometry(10, 120, 300, 200);
+    stack->show();
+    stack->raise();
+    button->setCheckable(true);
+    button->setGeometry(10, 60, 120, 40);
+    button->show();
+    button->raise();
+  }
+  QStackedWidget* stack;
+  SlowPage* slow;
+  QPushButton* button;
+};
+
 TEST_F(MonthEndProbeTest, TimesAButtonToTheRepaintAfterItsClickNotToItsOwnRepaintBefore) {
   MonthEndProbe probe(context(), [](const MonthEndTiming&) {});
   std::vector<KeyTiming> lines;
   probe.setKeySink([&](const KeyTiming& t) { lines.push_back(t); });
-  // As the bank's tabs do: a checkable button whose click shows another page. Qt repaints the
-  // button at once as it is let go, before its click shows the page.
-  auto* stack = new QStackedWidget(root_.get());
-  stack->addWidget(new QLabel(QStringLiteral("one")));
-  auto* slow = new SlowPage;
-  stack->addWidget(slow);
-  stack->setGeometry(10, 120, 300, 200);
-  stack->show();
-  stack->raise();
-  auto* button = new QPushButton(QStringLiteral("two"), root_.get());
-  button->setCheckable(true);
-  button->setGeometry(10, 60, 120, 40);
-  button->show();
-  button->raise();
+  // Qt repaints the tab at once as it is let go, before its click shows the page.
+  TabAndPages tab(root_.get());
+  auto* const stack = tab.stack;
+  auto* const slow = tab.slow;
+  auto* const button = tab.button;
   QObject::connect(button, &QPushButton::clicked, stack, [stack] { stack->setCurrentIndex(1); });
   // Something elsewhere waits to be painted as the button is let go (the city's next frame):
   // the button's repaint of itself paints it too, before the click has shown anything.
@@ -304,6 +316,33 @@ TEST_F(MonthEndProbeTest, TimesAButtonToTheRepaintAfterItsClickNotToItsOwnRepain
   EXPECT_EQ(lines.front().key, QStringLiteral("click"));
   EXPECT_GE(lines.front().paintMs, slow->firstPaintMs)
       << "the repaint timed is the one that showed the page";
+}
+
+TEST_F(MonthEndProbeTest, TimesAClickToTheRepaintThatPaintsThePageItShowsNotToOneBesideIt) {
+  MonthEndProbe probe(context(), [](const MonthEndTiming&) {});
+  std::vector<KeyTiming> lines;
+  probe.setKeySink([&](const KeyTiming& t) { lines.push_back(t); });
+  // Something beside the tab repaints at once as its click acts (a focus ring or a hint that
+  // follows the input): that repaint shows nothing of the page, which shows and paints after.
+  TabAndPages tab(root_.get());
+  auto* beside = new QLabel(QStringLiteral("beside"), root_.get());
+  beside->setGeometry(400, 60, 200, 40);
+  beside->show();
+  beside->raise();
+  QStackedWidget* pages = tab.stack;
+  QObject::connect(tab.button, &QPushButton::clicked, pages, [pages, beside] {
+    beside->repaint();
+    QMetaObject::invokeMethod(
+        pages, [pages] { pages->setCurrentIndex(1); }, Qt::QueuedConnection);
+  });
+  ASSERT_TRUE(afterQueuedWork());
+
+  QTest::mouseClick(tab.button, Qt::LeftButton);
+  ASSERT_TRUE(waitUntil([&] { return tab.slow->firstPaintMs > 0 && !lines.empty(); }));
+  ASSERT_EQ(lines.size(), 1u) << "the line goes out with the repaint that showed the page";
+  EXPECT_EQ(lines.front().key, QStringLiteral("click"));
+  EXPECT_GE(lines.front().paintMs, tab.slow->firstPaintMs)
+      << "the repaint timed is the one that painted the page";
 }
 
 TEST_F(MonthEndProbeTest, TimesADialogsCloseToTheRepaintThatPutsTheWindowBackNotToALaterFrame) {

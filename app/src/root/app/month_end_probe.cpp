@@ -101,6 +101,22 @@ QRegion ownArea(const QWidget* target, QObject* repainted) {
   return QRect(target->mapTo(window, QPoint()), target->size());
 }
 
+// Whether a widget showing or hiding is what an input does: not one that takes no input (a focus
+// ring, a hint, a message, the picture a layer puts back), nor one beneath a layer, where nothing
+// of it shows.
+bool showsInput(const QWidget* widget) {
+  if (widget->isWindow() || widget->testAttribute(Qt::WA_TransparentForMouseEvents)) return false;
+  const QWidget* window = widget->window();
+  const QWidget* page = widget;
+  while (page->parentWidget() != window)
+    page = page->parentWidget();
+  const QObjectList& children = window->children();
+  for (qsizetype i = children.indexOf(page) + 1; i < children.size(); ++i)
+    if (auto* layer = qobject_cast<const ScrimLayer*>(children.at(i)); layer && layer->isVisible())
+      return false;
+  return true;
+}
+
 }  // namespace
 
 MonthEndProbe::MonthEndProbe(AppContext& context, Sink sink, QObject* parent)
@@ -190,8 +206,8 @@ void MonthEndProbe::customEvent(QEvent* event) {
   keyHandled_ = true;
   disconnect(std::exchange(keyReleased_, {}));
   if (!key_ || !keyShownIn_) return;
-  if (layersOver(keyShownIn_) != keyShownLayers_) {
-    // A layer showed after that repaint, which painted only what waited beneath it.
+  if (layersOver(keyShownIn_) != keyShownLayers_ || (!keyChange_.isEmpty() && !keyChangeShown_)) {
+    // A layer or a page showed after that repaint, which painted only what waited beside it.
     key_->firstPaintMs = 0;
     keyShownIn_ = nullptr;
     return;
@@ -257,6 +273,9 @@ bool MonthEndProbe::eventFilter(QObject* watched, QEvent* event) {
         keyHandled_ = false;
         keyTarget_ = nullptr;
         keyShownIn_ = nullptr;
+        keyChange_ = QRegion();
+        keyChangeWindow_ = nullptr;
+        keyChangeShown_ = false;
         keyActing_ = true;
         disconnect(std::exchange(keyReleased_, {}));
         QCoreApplication::postEvent(this, new InputHandled(++keySerial_), Qt::HighEventPriority);
@@ -278,6 +297,28 @@ bool MonthEndProbe::eventFilter(QObject* watched, QEvent* event) {
     }
     return false;
   }
+  // A click's button repaints as it acts, and what the click shows may paint a repaint later.
+  if (key_ && keyAwaitsDialog_ &&
+      (event->type() == QEvent::Show || event->type() == QEvent::Hide) && !event->spontaneous() &&
+      watched->isWidgetType()) {
+    auto* widget = static_cast<QWidget*>(watched);
+    QWidget* window = widget->window();
+    const QRect area(widget->mapTo(window, QPoint()), widget->size());
+    if ((!keyChangeWindow_ || keyChangeWindow_ == window) && !keyChange_.contains(area) &&
+        showsInput(widget)) {
+      // Only where it can be seen: a toast still sliding in from beyond the edge shows nothing.
+      const QWidget* parent = widget->parentWidget();
+      const QRegion seen = event->type() == QEvent::Show
+                               ? widget->visibleRegion().translated(area.topLeft())
+                               : (parent->visibleRegion() & widget->geometry())
+                                     .translated(parent->mapTo(window, QPoint()));
+      if (!seen.isEmpty()) {
+        keyChangeWindow_ = window;
+        keyChange_ += seen;
+      }
+    }
+    return false;
+  }
   if (trackPaints_ && event->type() == QEvent::Paint && watched->isWidgetType()) {
     const auto* widget = static_cast<const QWidget*>(watched);
     painted_ += static_cast<const QPaintEvent*>(event)->region().translated(
@@ -294,7 +335,7 @@ bool MonthEndProbe::eventFilter(QObject* watched, QEvent* event) {
   }
   // The repaint runs here, inside the filter, so that its end can be timed.
   inRepaint_ = true;
-  trackPaints_ = keyHandling;
+  trackPaints_ = key_.has_value();
   painted_ = QRegion();
   QCoreApplication::sendEvent(watched, event);
   trackPaints_ = false;
@@ -306,17 +347,26 @@ bool MonthEndProbe::eventFilter(QObject* watched, QEvent* event) {
     if (const double cpu = threadCpu(); cpu >= 0 && keyAtCpu_ >= 0)
       key_->firstPaintCpuMs = cpu - keyAtCpu_;
   };
-  if (keyHandling && keyActing_ && !(painted_ - ownArea(keyTarget_, watched)).isEmpty()) {
+  // Whether this repaint painted where what the input showed or hid lies.
+  const bool showsChange = key_ && !keyChangeShown_ && !keyChange_.isEmpty() &&
+                           windowOf(watched) == keyChangeWindow_ && painted_.intersects(keyChange_);
+  if (keyHandling && keyActing_ && !(painted_ - ownArea(keyTarget_, watched)).isEmpty() &&
+      (keyChange_.isEmpty() || showsChange)) {
     timeKey();
     keyShownIn_ = watched;
     keyShownLayers_ = layersOver(watched);
+    keyChangeShown_ = showsChange;
   }
   if (keyTimed) {
     const bool dialogChanged = dialogsOver(watched) != keyDialogs_;
-    if (key_->firstPaintMs <= 0 || dialogChanged) timeKey();
+    // A page the input showed is painted in a later repaint than the control's own.
+    const bool changeWaits = !keyChange_.isEmpty() && !keyChangeShown_;
+    if (showsChange || (!changeWaits && dialogChanged) || key_->firstPaintMs <= 0) timeKey();
+    keyChangeShown_ = keyChangeShown_ || showsChange;
     // The button's own repaint may come before the dialog its click opens or closes: a click
     // is timed to the repaint that shows the dialog, if one comes within the window.
-    if (!keyAwaitsDialog_ || dialogChanged || end - keyAt_ >= kWindowMs) {
+    const bool shown = showsChange || (!changeWaits && (!keyAwaitsDialog_ || dialogChanged));
+    if (shown || end - keyAt_ >= kWindowMs) {
       keySink_(*key_);
       key_.reset();
     }

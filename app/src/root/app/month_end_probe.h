@@ -42,7 +42,9 @@ struct MonthEndTiming {
 // control the input went to (a dialog closing puts the window back at once): the timing goes to
 // the last such repaint, unless a dialog or the help showed after it. A button's repaint of itself
 // alone (as it is let go, before its click acts) shows only part of it: the timing waits for the
-// repaint after the input.
+// repaint after the input. Where a button's click shows or hides a page (a tab's) or a dialog, only
+// a repaint that paints where that lies shows it: one that paints elsewhere alone (a focus ring or
+// a hint following the input) does not count.
 struct KeyTiming {
   QString key;              // the key's text, its code where it has none, or "click"
   double firstPaintMs = 0;  // until that repaint had finished
@@ -113,6 +115,11 @@ class MonthEndProbe final : public QObject {
   bool keyActing_ = true;
   QMetaObject::Connection keyReleased_;
   QPointer<QObject> keyShownIn_;
+  // Where, in its window, what a click showed or hid lies (pages, layers; not a ring or a hint
+  // that follows the input wherever it goes): the repaint that paints there shows what it did.
+  QRegion keyChange_;
+  QPointer<QWidget> keyChangeWindow_;
+  bool keyChangeShown_ = false;
   // The layers shown over the window in that repaint: one that showed after it, as the input
   // was handled, shows in a later one.
   int keyShownLayers_ = 0;
