@@ -230,4 +230,30 @@ class ScriptedFileSystem final : public FileSystem {
   bool failed_ = false;
 };
 
+// Every step passed on to another file system (the real disk by default); a test overrides
+// the steps it watches or holds back.
+class ForwardingFileSystem : public FileSystem {
+ public:
+  explicit ForwardingFileSystem(std::shared_ptr<FileSystem> inner = localFileSystem())
+      : inner_(std::move(inner)) {}
+
+  Kind kindOf(const QString& path) const override { return inner_->kindOf(path); }
+  std::optional<qint64> sizeOf(const QString& path) const override { return inner_->sizeOf(path); }
+  QByteArray readFile(const QString& path) const override { return inner_->readFile(path); }
+  QStringList listFolder(const QString& path) const override { return inner_->listFolder(path); }
+  void makeFolders(const QString& path) override { inner_->makeFolders(path); }
+  void writeFile(const QString& path, const QByteArray& bytes) override {
+    inner_->writeFile(path, bytes);
+  }
+  void flushFile(const QString& path) override { inner_->flushFile(path); }
+  void rename(const QString& from, const QString& to) override { inner_->rename(from, to); }
+  void link(const QString& from, const QString& to) override { inner_->link(from, to); }
+  void removeFile(const QString& path) override { inner_->removeFile(path); }
+  void syncFolder(const QString& path) override { inner_->syncFolder(path); }
+  void removeTree(const QString& path) override { inner_->removeTree(path); }
+
+ protected:
+  std::shared_ptr<FileSystem> inner_;
+};
+
 }  // namespace morvane::testing_support

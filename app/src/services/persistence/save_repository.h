@@ -5,6 +5,7 @@
 #include <QString>
 #include <QThreadPool>
 
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -81,6 +82,9 @@ class SaveRepository {
   // Whether a save of the slot could be written now: false when its folder, or the nearest
   // one that exists on the way to it, cannot be written in or leads nowhere.
   virtual QFuture<bool> canWrite(const std::string& slotId);
+  // The program is ending: reads of slots give up at once (their futures fail), so that no
+  // write asked for from now on waits behind one. Writes go on as before.
+  virtual void stopReadingSlots() {}
   virtual QFuture<ProgressLoad> loadProgress() = 0;
   virtual QFuture<void> saveProgress(const Progress& progress) = 0;
 };
@@ -99,8 +103,9 @@ class LocalFileSaveRepository final : public SaveRepository {
   explicit LocalFileSaveRepository(QString root,
                                    std::shared_ptr<FileSystem> fileSystem = localFileSystem(),
                                    std::shared_ptr<const Catalog> catalog = nullptr);
-  // Waits for every operation already requested, so it must not be destroyed by one of its
-  // own futures' continuations running on the queue's thread.
+  // Waits for every write already requested, so it must not be destroyed by one of its own
+  // futures' continuations running on the queue's thread. Reads of slots still on the queue
+  // give up first, so that a program ending never waits for a listing.
   ~LocalFileSaveRepository() override;
   LocalFileSaveRepository(const LocalFileSaveRepository&) = delete;
   LocalFileSaveRepository& operator=(const LocalFileSaveRepository&) = delete;
@@ -114,17 +119,23 @@ class LocalFileSaveRepository final : public SaveRepository {
   QFuture<std::vector<SlotMeta>> listSlots() override;
   QFuture<void> deleteAllSlots() override;
   QFuture<bool> canWrite(const std::string& slotId) override;
+  void stopReadingSlots() override { closing_ = true; }
   QFuture<ProgressLoad> loadProgress() override;
   QFuture<void> saveProgress(const Progress& progress) override;
 
  private:
   template <typename T, typename Fn>
   QFuture<T> enqueue(Fn operation);
+  // A read of slots, which gives up once the repository closes.
+  template <typename T, typename Fn>
+  QFuture<T> enqueueSlotRead(Fn read);
 
   QString slotFolder(const std::string& slotId) const;
   void writeSlot(const QString& folder, const QByteArray& state, const QByteArray& meta);
   bool holdsSameGame(const QString& file, const QByteArray& state) const;
   void rotateBackups(const QString& folder);
+  // Throws once reads of slots were stopped: what a read finds then goes nowhere.
+  void stopWhenClosing() const;
   SlotLoad readSlot(const QString& folder) const;
   std::vector<SlotMeta> readSlotList();
   std::optional<SlotMeta> summaryOf(const QString& folder, const std::string& slotId,
@@ -140,7 +151,8 @@ class LocalFileSaveRepository final : public SaveRepository {
   QString root_;
   std::shared_ptr<FileSystem> fs_;
   std::shared_ptr<const Catalog> catalog_;
-  QThreadPool queue_;  // one thread: the serial queue
+  std::atomic<bool> closing_ = false;  // reads of slots give up
+  QThreadPool queue_;                  // one thread: the serial queue
 };
 
 }  // namespace morvane
