@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -254,6 +255,46 @@ class ForwardingFileSystem : public FileSystem {
 
  protected:
   std::shared_ptr<FileSystem> inner_;
+};
+
+// Flushes wait while the gate is closed: the repository's queue stands still at its first
+// flush until the test opens it.
+class GatedFileSystem final : public ForwardingFileSystem {
+ public:
+  using ForwardingFileSystem::ForwardingFileSystem;
+
+  void close() {
+    std::lock_guard lock(mutex_);
+    open_ = false;
+  }
+  void open() {
+    {
+      std::lock_guard lock(mutex_);
+      open_ = true;
+    }
+    opened_.notify_all();
+  }
+  // Whether a flush is waiting at the closed gate.
+  bool waiting() const {
+    std::lock_guard lock(mutex_);
+    return waiting_ > 0;
+  }
+
+  void flushFile(const QString& path) override {
+    {
+      std::unique_lock lock(mutex_);
+      ++waiting_;
+      opened_.wait(lock, [this] { return open_; });
+      --waiting_;
+    }
+    inner_->flushFile(path);
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::condition_variable opened_;
+  bool open_ = true;
+  int waiting_ = 0;
 };
 
 }  // namespace morvane::testing_support

@@ -450,8 +450,25 @@ ProgressLoad LocalFileSaveRepository::readProgress() {
 }
 
 QFuture<void> LocalFileSaveRepository::saveProgress(const Progress& progress) {
-  const QByteArray text = QByteArray::fromStdString(progress.toText());
-  return enqueue<void>([this, text] { writeProgress(text); });
+  QByteArray text = QByteArray::fromStdString(progress.toText());
+  std::lock_guard lock(progressMutex_);
+  if (waitingProgress_ && !waitingProgress_->started) {
+    waitingProgress_->text = std::move(text);
+    return waitingProgressWrite_;
+  }
+  auto waiting = std::make_shared<WaitingProgress>();
+  waiting->text = std::move(text);
+  waitingProgress_ = waiting;
+  waitingProgressWrite_ = enqueue<void>([this, waiting] {
+    QByteArray newest;
+    {
+      std::lock_guard lock(progressMutex_);
+      waiting->started = true;
+      newest = waiting->text;
+    }
+    writeProgress(newest);
+  });
+  return waitingProgressWrite_;
 }
 
 void LocalFileSaveRepository::writeProgress(const QByteArray& text) {

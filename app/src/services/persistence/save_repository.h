@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -86,6 +87,9 @@ class SaveRepository {
   // write asked for from now on waits behind one. Writes go on as before.
   virtual void stopReadingSlots() {}
   virtual QFuture<ProgressLoad> loadProgress() = 0;
+  // Writes the progress. One still waiting for its turn takes this newer record instead and
+  // keeps its place on the queue: a slow disk writes the newest progress once, and never
+  // after a save that was asked for later.
   virtual QFuture<void> saveProgress(const Progress& progress) = 0;
 };
 
@@ -148,11 +152,20 @@ class LocalFileSaveRepository final : public SaveRepository {
   std::string moveAside(const QString& path);
   void discard(const QString& path) noexcept;
 
+  // The text of a progress write on the queue, until the write starts.
+  struct WaitingProgress {
+    QByteArray text;
+    bool started = false;
+  };
+
   QString root_;
   std::shared_ptr<FileSystem> fs_;
   std::shared_ptr<const Catalog> catalog_;
-  std::atomic<bool> closing_ = false;  // reads of slots give up
-  QThreadPool queue_;                  // one thread: the serial queue
+  std::mutex progressMutex_;  // guards the last progress write asked for
+  std::shared_ptr<WaitingProgress> waitingProgress_;
+  QFuture<void> waitingProgressWrite_;  // its future
+  std::atomic<bool> closing_ = false;   // reads of slots give up
+  QThreadPool queue_;                   // one thread: the serial queue
 };
 
 }  // namespace morvane
