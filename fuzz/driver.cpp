@@ -91,19 +91,37 @@ std::string mutate(const std::vector<std::string>& corpus, std::mt19937_64& rng)
   return s;
 }
 
+// The input nested far deeper than a thread's stack lets a reader follow by recursion: as a
+// whole, and as one more member of its first object, where a reader takes it for its own.
+std::vector<std::string> nestedDeeply(const std::string& input) {
+  constexpr std::size_t kDepth = 100000;
+  const std::string open(kDepth, '['), close(kDepth, ']');
+  std::vector<std::string> out{open + input + close};
+  if (const std::size_t brace = input.find('{'); brace != std::string::npos)
+    out.push_back(input.substr(0, brace + 1) + "\"deep\":" + open + close + "," +
+                  input.substr(brace + 1));
+  return out;
+}
+
+void run(const std::string& input) {
+  LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(input.data()), input.size());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const auto corpus = readCorpus(argc, argv);
-  for (const auto& input : corpus)
-    LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(input.data()), input.size());
+  for (const auto& input : corpus) {
+    run(input);
+    for (const std::string& nested : nestedDeeply(input))
+      run(nested);
+  }
 
   const char* runsText = std::getenv("MORVANE_FUZZ_RUNS");
   const long runs = runsText ? std::strtol(runsText, nullptr, 10) : 3000;
   std::mt19937_64 rng(0x6d6f7276616e65);
   for (long i = 0; i < runs; ++i) {
-    const std::string input = mutate(corpus, rng);
-    LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(input.data()), input.size());
+    run(mutate(corpus, rng));
   }
   std::printf("%zu corpus inputs and %ld mutations ran without a fault\n", corpus.size(), runs);
   return 0;

@@ -345,8 +345,8 @@ class TreeReader {
   }
 
  private:
-  // Deeper nesting is left to the general parser, which keeps its own stack.
-  static constexpr int kMaxDepth = 200;
+  // Deeper nesting is left to the general parser, which refuses it with its own message.
+  static constexpr int kMaxDepth = kMaxJsonDepth;
 
   Json value(int depth) {
     s_.skipSpace();

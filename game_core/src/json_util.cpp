@@ -7,6 +7,7 @@
 
 #include "det_math.h"
 #include "errors.h"
+#include "json_stop.h"
 
 namespace morvane {
 namespace {
@@ -46,12 +47,54 @@ std::uint32_t utf16Rank(char32_t cp) {
 
 }  // namespace
 
+void checkJsonDepth(std::string_view text) {
+  int depth = 0;
+  bool inText = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inText) {
+      if (c == '\\') {
+        ++i;
+      } else if (c == '"') {
+        inText = false;
+      }
+    } else if (c == '"') {
+      inText = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > kMaxJsonDepth) throw FormatError("Nested too deeply");
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+}
+
+namespace {
+
+thread_local const std::atomic<bool>* parseStop = nullptr;
+
+}  // namespace
+
+JsonParseStop::JsonParseStop(const std::atomic<bool>& stop) : previous_(parseStop) {
+  parseStop = &stop;
+}
+
+JsonParseStop::~JsonParseStop() {
+  parseStop = previous_;
+}
+
 Json parseJson(std::string_view text) {
+  checkJsonDepth(text);
   // The parser takes a NUL byte for the end of the text and would pass over whatever follows
   // it; JSON has no place for one.
   if (text.find('\0') != std::string_view::npos)
     throw FormatError("Unexpected NUL byte in the JSON text");
   try {
+    if (const std::atomic<bool>* stop = parseStop) {
+      return Json::parse(text, [stop](int, Json::parse_event_t, Json&) {
+        if (stop->load(std::memory_order_relaxed)) throw FormatError("The reading was stopped");
+        return true;
+      });
+    }
     return Json::parse(text);
   } catch (const nlohmann::json::exception& e) {
     throw FormatError(e.what());

@@ -15,7 +15,16 @@ namespace morvane {
 // Objects keep their keys in insertion order; integers are signed 64-bit when written.
 using Json = nlohmann::ordered_json;
 
-// Parses a JSON text. Malformed text is a FormatError carrying the parser's message.
+// Deeper than any file of the game nests by far. Whatever walks a tree does so by recursion,
+// so a file made to nest without end must be refused before it is read into one.
+inline constexpr int kMaxJsonDepth = 64;
+
+// FormatError("Nested too deeply") when arrays and objects nest deeper than kMaxJsonDepth
+// anywhere in the text. Brackets inside texts do not count.
+void checkJsonDepth(std::string_view text);
+
+// Parses a JSON text. Malformed text, and text nested deeper than kMaxJsonDepth, is a
+// FormatError carrying the parser's message.
 Json parseJson(std::string_view text);
 
 // Field readers. A field is missing when the key is absent or its value is null.

@@ -90,11 +90,15 @@ TEST(ScanJson, ReadsTextsAsTheGeneralParserDoes) {
       {R"({"a":1,})", false},
       {"{1:2}", false},
       {"[1 2]", false},
-      {nested(150, "[", "1", "]"), true},
-      {nested(150, R"({"k":)", "1", "}"), true},
-      // Deeper than the in-place reader follows.
-      {nested(600, "[", "1", "]"), true},
+      {nested(kMaxJsonDepth, "[", "1", "]"), true},
+      {nested(kMaxJsonDepth, R"({"k":)", "1", "}"), true},
+      // Deeper than any file of the game nests, refused alike however deep it goes.
+      {nested(kMaxJsonDepth + 1, "[", "1", "]"), false},
+      {nested(kMaxJsonDepth + 1, R"({"k":)", "1", "}"), false},
+      {nested(100000, "[", "1", "]"), false},
       {nested(600, "[", "1", "") + "]", false},
+      // Brackets in texts, escaped quotes among them, are no nesting.
+      {"[\"" + std::string(100, '[') + "\\\"" + std::string(100, '{') + "\"]", true},
   };
   for (const Case& c : cases) {
     const std::string general = parsed(c.text);

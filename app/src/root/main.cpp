@@ -16,6 +16,7 @@
 #include "app/month_end_probe.h"
 #include "app/morvane_app.h"
 #include "context/app_context.h"
+#include "persistence/save_repository.h"
 #include "platform/futures.h"
 #include "state/session.h"
 
@@ -101,6 +102,8 @@ class QuitOnSignals final : public QObject {
     quitting_ = true;
     qInfo("Morvane ends on signal %d", static_cast<int>(static_cast<unsigned char>(number)));
     AppContext* context = game_.context.get();
+    // Nothing read now would be shown, and a long read would hold up the last save.
+    if (context) context->saveRepository().stopReadingSlots();
     if (!context || !context->session().get()) return QCoreApplication::exit(0);
     context->session().save();
     whenFinished<void>(context->session().closeAndFlush(), this,

@@ -53,5 +53,32 @@ TEST(LocalFileSystem, AFailedStepSaysWhetherTheDiskIsFullOrClosedToUs) {
   }
 }
 
+// A file larger than its reader takes is refused by its size, without a byte of it in memory;
+// one at the limit reads whole.
+TEST(LocalFileSystem, ReadFileAtMostRefusesAFileOverItsLimit) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const std::shared_ptr<FileSystem> disk = localFileSystem();
+  const auto sized = [&](const char* name, qint64 size) {
+    const QString path = dir.filePath(QString::fromLatin1(name));
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    EXPECT_TRUE(file.resize(size));  // sparse: no disk is spent on the zeros
+    return path;
+  };
+  EXPECT_EQ(disk->readFileAtMost(sized("at", 1000), 1000).size(), 1000);
+  EXPECT_THROW(disk->readFileAtMost(sized("over", 1001), 1000), FileTooLarge);
+  // Far beyond any memory the test would notice, were it read.
+  EXPECT_THROW(disk->readFileAtMost(sized("huge", qint64(64) << 30), kMaxSaveBytes), FileTooLarge);
+  // A failure to open is the ordinary error, not a size.
+  try {
+    disk->readFileAtMost(dir.filePath(QStringLiteral("missing")), 1000);
+    ADD_FAILURE() << "a missing file read";
+  } catch (const FileTooLarge&) {
+    ADD_FAILURE() << "a missing file taken for a large one";
+  } catch (const FileSystemError&) {
+  }
+}
+
 }  // namespace
 }  // namespace morvane

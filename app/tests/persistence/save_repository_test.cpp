@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <unistd.h>
 
@@ -649,6 +650,41 @@ TEST_F(SaveRepositoryTest, SaveRepository_ProgressIsWrittenOnlyWhenItChangedAndW
   finish(repository.saveProgress(one));
   EXPECT_EQ(readBytes(root() + QStringLiteral("/progress.json.1")),
             QByteArray::fromStdString(two.toText()));
+  EXPECT_EQ(resultOf(repository.loadProgress()).progress, one);
+}
+
+// Progress writes asked for while the queue is busy join the one still waiting: the newest
+// record is written once, in the place of the first, so ahead of a slot save asked for in
+// between. Every caller's future finishes with that write.
+TEST_F(SaveRepositoryTest, SaveRepository_WaitingProgressWritesJoinAndKeepTheirPlace) {
+  auto log = std::make_shared<ScriptedFileSystem>(root());
+  auto gate = std::make_shared<testing_support::GatedFileSystem>(log);
+  LocalFileSaveRepository repository(root(), gate);
+  gate->close();
+  const auto busy = repository.save("a", month(0).text, metaOf(0, "a"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return gate->waiting(); }, 5000));
+
+  const Progress one = Progress{}.withStars("first_tarnel", 1);
+  const Progress two = one.withStars("rainy_day", 2);
+  const Progress three = two.withUnlocked({"saver"}, "t");
+  const auto first = repository.saveProgress(one);
+  const auto second = repository.saveProgress(two);
+  const auto slot = repository.save("b", month(1).text, metaOf(1, "b"));
+  const auto third = repository.saveProgress(three);
+  gate->open();
+  for (const auto& future : {busy, first, second, slot, third})
+    EXPECT_FALSE(failureOf(future).has_value());
+
+  std::vector<std::string> renames;
+  for (const std::string& step : log->log())
+    if (step.starts_with("rename ") && step.find(".1") == std::string::npos)
+      renames.push_back(step.substr(step.rfind(' ') + 1));
+  EXPECT_EQ(renames,
+            (std::vector<std::string>{"slots/a/state.json", "slots/a/meta.json", "progress.json",
+                                      "slots/b/state.json", "slots/b/meta.json"}));
+  EXPECT_EQ(resultOf(repository.loadProgress()).progress, three);
+  // Once one has started, the next is a write of its own.
+  finish(repository.saveProgress(one));
   EXPECT_EQ(resultOf(repository.loadProgress()).progress, one);
 }
 

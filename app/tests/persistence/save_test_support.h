@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -228,6 +229,72 @@ class ScriptedFileSystem final : public FileSystem {
   std::vector<std::string> log_;
   int steps_ = 0;
   bool failed_ = false;
+};
+
+// Every step passed on to another file system (the real disk by default); a test overrides
+// the steps it watches or holds back.
+class ForwardingFileSystem : public FileSystem {
+ public:
+  explicit ForwardingFileSystem(std::shared_ptr<FileSystem> inner = localFileSystem())
+      : inner_(std::move(inner)) {}
+
+  Kind kindOf(const QString& path) const override { return inner_->kindOf(path); }
+  std::optional<qint64> sizeOf(const QString& path) const override { return inner_->sizeOf(path); }
+  QByteArray readFile(const QString& path) const override { return inner_->readFile(path); }
+  QStringList listFolder(const QString& path) const override { return inner_->listFolder(path); }
+  void makeFolders(const QString& path) override { inner_->makeFolders(path); }
+  void writeFile(const QString& path, const QByteArray& bytes) override {
+    inner_->writeFile(path, bytes);
+  }
+  void flushFile(const QString& path) override { inner_->flushFile(path); }
+  void rename(const QString& from, const QString& to) override { inner_->rename(from, to); }
+  void link(const QString& from, const QString& to) override { inner_->link(from, to); }
+  void removeFile(const QString& path) override { inner_->removeFile(path); }
+  void syncFolder(const QString& path) override { inner_->syncFolder(path); }
+  void removeTree(const QString& path) override { inner_->removeTree(path); }
+
+ protected:
+  std::shared_ptr<FileSystem> inner_;
+};
+
+// Flushes wait while the gate is closed: the repository's queue stands still at its first
+// flush until the test opens it.
+class GatedFileSystem final : public ForwardingFileSystem {
+ public:
+  using ForwardingFileSystem::ForwardingFileSystem;
+
+  void close() {
+    std::lock_guard lock(mutex_);
+    open_ = false;
+  }
+  void open() {
+    {
+      std::lock_guard lock(mutex_);
+      open_ = true;
+    }
+    opened_.notify_all();
+  }
+  // Whether a flush is waiting at the closed gate.
+  bool waiting() const {
+    std::lock_guard lock(mutex_);
+    return waiting_ > 0;
+  }
+
+  void flushFile(const QString& path) override {
+    {
+      std::unique_lock lock(mutex_);
+      ++waiting_;
+      opened_.wait(lock, [this] { return open_; });
+      --waiting_;
+    }
+    inner_->flushFile(path);
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::condition_variable opened_;
+  bool open_ = true;
+  int waiting_ = 0;
 };
 
 }  // namespace morvane::testing_support

@@ -360,28 +360,15 @@ TEST_F(FlowWorld, TheMenuResumesLeavesOrOpensSettings) {
 }
 
 // The real disk, whose writes fail for a reason while `failing` is set.
-class FailingDisk final : public FileSystem {
+class FailingDisk final : public testing_support::ForwardingFileSystem {
  public:
   std::atomic<bool> failing = false;
   std::atomic<DiskProblem> problem = DiskProblem::full;
 
-  Kind kindOf(const QString& path) const override { return real_->kindOf(path); }
-  QByteArray readFile(const QString& path) const override { return real_->readFile(path); }
-  QStringList listFolder(const QString& path) const override { return real_->listFolder(path); }
-  void makeFolders(const QString& path) override { real_->makeFolders(path); }
   void writeFile(const QString& path, const QByteArray& bytes) override {
     if (failing) throw FileSystemError("Cannot write " + path.toStdString() + ": refused", problem);
-    real_->writeFile(path, bytes);
+    inner_->writeFile(path, bytes);
   }
-  void flushFile(const QString& path) override { real_->flushFile(path); }
-  void rename(const QString& from, const QString& to) override { real_->rename(from, to); }
-  void link(const QString& from, const QString& to) override { real_->link(from, to); }
-  void removeFile(const QString& path) override { real_->removeFile(path); }
-  void syncFolder(const QString& path) override { real_->syncFolder(path); }
-  void removeTree(const QString& path) override { real_->removeTree(path); }
-
- private:
-  std::shared_ptr<FileSystem> real_ = localFileSystem();
 };
 
 class FailingDiskWorld : public FlowWorld {

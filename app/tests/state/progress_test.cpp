@@ -320,51 +320,36 @@ TEST_F(ProgressNotifierTest, ProgressNotifier_ALessonAlreadySeenWritesNothing) {
   EXPECT_TRUE(repository_->written().empty());
 }
 
-TEST_F(ProgressNotifierTest, ProgressNotifier_WritesOneAfterAnotherAndGoesOnAfterAFailure) {
+// Every write is handed to the repository as its operation happens, whose queue keeps them in
+// order with the slot saves: none waits on the notifier, which may be gone by then, nor on an
+// earlier write, whose failure stays its own.
+TEST_F(ProgressNotifierTest, ProgressNotifier_HandsEachWriteOverAtOnceAndInOrder) {
   repository_->setAutoComplete(false);
-  State<Progress> state;
-  ProgressNotifier notifier(state, repository_, now_);
-  const auto first = notifier.recordStars("first_tarnel", 1);
-  const auto second = notifier.addMonth();
-  const auto third = notifier.unlock({"saver"});
-  ASSERT_TRUE(QTest::qWaitFor([&] { return repository_->waiting() == 1; }, 5000));
-  ASSERT_TRUE(testing_support::afterQueuedWork());
-  EXPECT_EQ(repository_->written().size(), 1u);  // the second waits for the first
+  QFuture<void> first, second, third, flushed;
+  {
+    State<Progress> state;
+    ProgressNotifier notifier(state, repository_, now_);
+    first = notifier.recordStars("first_tarnel", 1);
+    second = notifier.addMonth();
+    third = notifier.unlock({"saver"});
+    flushed = notifier.flushed();
+  }
+  // Each write held the whole record as it was right after its own operation.
+  EXPECT_EQ(repository_->written(),
+            (std::vector<Progress>{makeProgress({{"first_tarnel", 1}}),
+                                   makeProgress({{"first_tarnel", 1}}, {}, 1),
+                                   makeProgress({{"first_tarnel", 1}}, {{"saver", "T1"}}, 1)}));
 
   repository_->complete(false);
   const auto failure = failureAfterSettling(first);
   ASSERT_TRUE(failure.has_value());
   EXPECT_NE(failure->find("disk full"), std::string::npos);
-
-  ASSERT_TRUE(QTest::qWaitFor([&] { return repository_->written().size() == 2; }, 5000));
   repository_->complete();
   EXPECT_EQ(failureAfterSettling(second), std::nullopt);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return repository_->written().size() == 3; }, 5000));
+  EXPECT_FALSE(flushed.isFinished());
   repository_->complete();
   EXPECT_EQ(failureAfterSettling(third), std::nullopt);
-  EXPECT_TRUE(settle(notifier.flushed()));
-
-  // Each write held the whole record as it was right after its own operation.
-  const auto written = repository_->written();
-  EXPECT_EQ(written[0], makeProgress({{"first_tarnel", 1}}));
-  EXPECT_EQ(written[1], makeProgress({{"first_tarnel", 1}}, {}, 1));
-  EXPECT_EQ(written[2], makeProgress({{"first_tarnel", 1}}, {{"saver", "T1"}}, 1));
-}
-
-TEST_F(ProgressNotifierTest, ProgressNotifier_AQueuedWriteStillStartsWhenTheNotifierIsGone) {
-  repository_->setAutoComplete(false);
-  QFuture<void> last;
-  {
-    ProgressNotifier notifier(State<Progress>{}, repository_, now_);
-    notifier.addGame();
-    last = notifier.addGame();
-  }
-  ASSERT_TRUE(QTest::qWaitFor([&] { return repository_->waiting() == 1; }, 5000));
-  repository_->complete();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return repository_->waiting() == 1; }, 5000));
-  repository_->complete();
-  EXPECT_EQ(failureAfterSettling(last), std::nullopt);
-  EXPECT_EQ(repository_->written().back().gamesStarted, 2);
+  EXPECT_TRUE(settle(flushed));
 }
 
 TEST(ProgressNotifierOnDisk, ProgressNotifier_ResetLeavesTheEmptyRecordInTheFile) {

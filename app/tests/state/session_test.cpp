@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QTemporaryDir>
+#include <QThread>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 #include <atomic>
@@ -11,12 +13,14 @@
 #include <latch>
 #include <limits>
 #include <map>
+#include <mutex>
 #include <set>
 #include <utility>
 
 #include "audio/step_sounds.h"
 #include "finance/valuation.h"
 #include "persistence/save_repository.h"
+#include "persistence/save_test_support.h"
 #include "state/progress_notifier.h"
 #include "state/session_fixture.h"
 #include "stores/achievement_toasts.h"
@@ -679,6 +683,93 @@ TEST(Session, AGameThatCannotBeEncodedFailsItsSaveInsteadOfThrowing) {
   EXPECT_TRUE(waitUntil([&] {
     return log.startingWith(QStringLiteral("Save of slot first_tarnel failed: ")).size() == 2;
   }));
+}
+
+// The real disk, each flush taking as long as on a slow one, with what the game's files hold
+// each time one is replaced: what a kill at that moment would leave.
+class SlowDisk final : public testing_support::ForwardingFileSystem {
+ public:
+  struct OnDisk {
+    std::int64_t slotMonth = -1;  // none yet
+    std::int64_t monthsPlayed = 0;
+  };
+
+  std::vector<OnDisk> moments() const {
+    std::lock_guard lock(mutex_);
+    return moments_;
+  }
+
+  void flushFile(const QString& path) override {
+    QThread::msleep(kFlushMs);
+    inner_->flushFile(path);
+  }
+  void syncFolder(const QString& path) override {
+    QThread::msleep(kFlushMs);
+    inner_->syncFolder(path);
+  }
+  void rename(const QString& from, const QString& to) override {
+    inner_->rename(from, to);
+    std::lock_guard lock(mutex_);
+    OnDisk now = moments_.empty() ? OnDisk{} : moments_.back();
+    const QByteArray bytes = inner_->readFile(to);
+    const std::string_view text(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    if (to.endsWith(QStringLiteral("/state.json"))) {
+      now.slotMonth = SaveCodec::decode(text).state.month;
+    } else if (to.endsWith(QStringLiteral("/progress.json"))) {
+      now.monthsPlayed = Progress::read(text).value().monthsPlayed;
+    } else {
+      return;
+    }
+    moments_.push_back(now);
+  }
+
+ private:
+  static constexpr int kFlushMs = 25;
+  mutable std::mutex mutex_;
+  std::vector<OnDisk> moments_;
+};
+
+// Month ends faster than a slow disk writes: whatever moment a kill comes, the progress on
+// the disk has counted every month of the slot on the disk, and once the writes are done both
+// hold the newest game, in fewer writes than there were month ends.
+TEST(Session, OnASlowDiskAStepsProgressIsNeverOnTheDiskAfterItsSlot) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  auto disk = std::make_shared<SlowDisk>();
+  auto clock = std::make_shared<testing_support::FakeClock>();
+  AppOverrides o;
+  o.catalog = testing_support::shippedCatalog();
+  o.saveRepository = std::make_shared<LocalFileSaveRepository>(dir.path(), disk, o.catalog);
+  o.clock = clock;
+  o.newSeed = [] { return 7; };
+  o.bundle = AssetBundle(QStringLiteral(MORVANE_SOURCE_DIR));
+  AppContext context(std::move(o));
+  SessionNotifier& session = context.session();
+  ASSERT_TRUE(finishes(session.start(kLevel)));
+  const std::int64_t first = session.get()->state->month;
+
+  constexpr int kMonths = 10;
+  for (int i = 0; i < kMonths; ++i) {
+    answerDecisions(session);
+    ASSERT_TRUE(session.dispatch(kEndTurn).empty());
+    clock->advance(SessionNotifier::kSaveDelayMs);
+    QThread::msleep(5);
+    QCoreApplication::processEvents();
+  }
+  const std::int64_t last = session.get()->state->month;
+  ASSERT_EQ(last, first + kMonths);
+  ASSERT_TRUE(finishes(session.closeAndFlush(), 10000));
+  ASSERT_TRUE(finishes(context.progress().flushed(), 10000));
+
+  const std::vector<SlowDisk::OnDisk> moments = disk->moments();
+  for (std::size_t i = 0; i < moments.size(); ++i) {
+    SCOPED_TRACE("moment " + std::to_string(i));
+    if (moments[i].slotMonth >= 0) EXPECT_GE(moments[i].monthsPlayed, moments[i].slotMonth - first);
+  }
+  ASSERT_FALSE(moments.empty());
+  EXPECT_EQ(moments.back().slotMonth, last);
+  EXPECT_EQ(moments.back().monthsPlayed, kMonths);
+  EXPECT_LT(moments.size(), std::size_t{2 * kMonths}) << "waiting writes join";
 }
 
 TEST(Session, AGameStartedInARealSaveFolderIsThereToResume) {

@@ -10,6 +10,7 @@
 #include <unistd.h>
 #include <cerrno>
 #include <cstring>
+#include <string>
 
 namespace morvane {
 
@@ -35,6 +36,11 @@ DiskProblem problemOf(int error) {
           .arg(QLatin1String(what), path, QString::fromLocal8Bit(std::strerror(error)))
           .toStdString(),
       problemOf(error));
+}
+
+FileTooLarge tooLargeError(const QString& path, qint64 maxBytes) {
+  return FileTooLarge("Cannot read " + path.toStdString() + ": larger than " +
+                      std::to_string(maxBytes) + " bytes");
 }
 
 QByteArray encoded(const QString& path) {
@@ -73,24 +79,10 @@ class LocalFileSystem final : public FileSystem {
     return static_cast<qint64>(info.st_size);
   }
 
-  QByteArray readFile(const QString& path) const override {
-    const int fd = openRetrying(encoded(path), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) fail("Cannot open", path, errno);
-    QByteArray bytes;
-    char buffer[65536];
-    for (;;) {
-      const ssize_t n = ::read(fd, buffer, sizeof buffer);
-      if (n == 0) break;
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        const int error = errno;
-        ::close(fd);
-        fail("Cannot read", path, error);
-      }
-      bytes.append(buffer, n);
-    }
-    ::close(fd);
-    return bytes;
+  QByteArray readFile(const QString& path) const override { return read(path, -1); }
+
+  QByteArray readFileAtMost(const QString& path, qint64 maxBytes) const override {
+    return read(path, maxBytes);
   }
 
   QStringList listFolder(const QString& path) const override {
@@ -203,9 +195,47 @@ class LocalFileSystem final : public FileSystem {
     }
     if (::close(fd) != 0) fail("Cannot close", path, errno);
   }
+
+ private:
+  // The whole file, or with `maxBytes` at least 0, FileTooLarge as soon as it proves longer:
+  // a file that grows while it is read is not followed past the limit.
+  static QByteArray read(const QString& path, qint64 maxBytes) {
+    const int fd = openRetrying(encoded(path), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) fail("Cannot open", path, errno);
+    const auto tooLarge = [&] {
+      ::close(fd);
+      throw tooLargeError(path, maxBytes);
+    };
+    struct stat info {};
+    if (maxBytes >= 0 && ::fstat(fd, &info) == 0 && info.st_size > maxBytes) tooLarge();
+    QByteArray bytes;
+    char buffer[65536];
+    for (;;) {
+      const ssize_t n = ::read(fd, buffer, sizeof buffer);
+      if (n == 0) break;
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        const int error = errno;
+        ::close(fd);
+        fail("Cannot read", path, error);
+      }
+      bytes.append(buffer, n);
+      if (maxBytes >= 0 && bytes.size() > maxBytes) tooLarge();
+    }
+    ::close(fd);
+    return bytes;
+  }
 };
 
 }  // namespace
+
+QByteArray FileSystem::readFileAtMost(const QString& path, qint64 maxBytes) const {
+  if (const std::optional<qint64> size = sizeOf(path); size && *size > maxBytes)
+    throw tooLargeError(path, maxBytes);
+  QByteArray bytes = readFile(path);
+  if (bytes.size() > maxBytes) throw tooLargeError(path, maxBytes);
+  return bytes;
+}
 
 bool FileSystem::writable(const QString& folder) const {
   return canWriteIn(folder);

@@ -26,6 +26,18 @@ class FileSystemError : public std::runtime_error {
   DiskProblem problem_;
 };
 
+// A file larger than its reader takes. Nothing of it was read into memory.
+class FileTooLarge : public FileSystemError {
+ public:
+  using FileSystemError::FileSystemError;
+};
+
+// Far above what the game itself ever writes in each kind of file, so that a file made to
+// be huge costs neither the memory nor the time of reading it: a save (a late game's state is
+// a few megabytes), and the small files (a slot's summary, the progress, the settings).
+inline constexpr qint64 kMaxSaveBytes = qint64(64) << 20;
+inline constexpr qint64 kMaxSmallFileBytes = qint64(4) << 20;
+
 // The disk as the save repository uses it, one step per call, so that tests can fail or
 // record any single step of a save. Every step raises FileSystemError when it fails.
 class FileSystem {
@@ -40,6 +52,9 @@ class FileSystem {
   // The length of a file in bytes, or none when it cannot be told without reading the file.
   virtual std::optional<qint64> sizeOf(const QString& /*path*/) const { return std::nullopt; }
   virtual QByteArray readFile(const QString& path) const = 0;
+  // The same, for a file of at most `maxBytes`: a larger one is FileTooLarge, found before
+  // reading it where its size can be told, and never read past the limit on the real disk.
+  virtual QByteArray readFileAtMost(const QString& path, qint64 maxBytes) const;
   // The names of a folder's entries, without "." and "..".
   virtual QStringList listFolder(const QString& path) const = 0;
 

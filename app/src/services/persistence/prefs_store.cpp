@@ -9,6 +9,8 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
+#include "errors.h"
+#include "json_util.h"
 #include "persistence/atomic_file.h"
 #include "persistence/file_system.h"
 
@@ -18,10 +20,29 @@ namespace {
 
 using Doc = nlohmann::json;  // std::map objects, so the file's keys come out sorted
 
-constexpr int kMaxDepth = 64;
 // Long enough that a burst of sets from one interaction lands in one write, short enough
 // that nothing a player does is lost to a crash.
 constexpr std::chrono::milliseconds kCoalesceWindow{25};
+
+// The file's bytes, or none with the reason. A file far larger than any settings is not read.
+std::optional<QByteArray> readSettingsFile(QFile& file, QString& reason) {
+  if (!file.open(QIODevice::ReadOnly)) {
+    reason = file.errorString();
+    return std::nullopt;
+  }
+  // Read one byte past the limit, so that a file growing meanwhile is caught too.
+  QByteArray bytes;
+  if (file.size() <= kMaxSmallFileBytes) bytes = file.read(kMaxSmallFileBytes + 1);
+  if (file.error() != QFileDevice::NoError) {
+    reason = file.errorString();
+    return std::nullopt;
+  }
+  if (file.size() > kMaxSmallFileBytes || bytes.size() > kMaxSmallFileBytes) {
+    reason = QStringLiteral("larger than %1 bytes").arg(kMaxSmallFileBytes);
+    return std::nullopt;
+  }
+  return bytes;
+}
 
 std::string dumpCompact(const Doc& value) {
   return value.dump(-1, ' ', false, Doc::error_handler_t::replace);
@@ -81,10 +102,10 @@ std::shared_ptr<PrefsStore> PrefsStore::open(const QString& filePath) {
     // says when it reads, and changes last for this run only.
     PrefMap values;
     QFile file(path);
-    if (file.open(QIODevice::ReadOnly)) {
-      const QByteArray bytes = file.readAll();
+    QString ignored;
+    if (const std::optional<QByteArray> bytes = readSettingsFile(file, ignored)) {
       try {
-        values = parse(std::string_view(bytes.constData(), bytes.size()));
+        values = parse(std::string_view(bytes->constData(), bytes->size()));
       } catch (const PrefsFormatError&) {
       }
     }
@@ -104,20 +125,13 @@ std::shared_ptr<PrefsStore> PrefsStore::open(const QString& filePath) {
 
   QString reason;
   QFile file(path);
-  if (file.open(QIODevice::ReadOnly)) {
-    const QByteArray bytes = file.readAll();
-    if (file.error() == QFileDevice::NoError) {
-      try {
-        auto values = parse(std::string_view(bytes.constData(), bytes.size()));
-        return std::shared_ptr<PrefsStore>(new PrefsStore(path, std::move(values)));
-      } catch (const PrefsFormatError& e) {
-        reason = QString::fromUtf8(e.what());
-      }
-    } else {
-      reason = file.errorString();
+  if (const std::optional<QByteArray> bytes = readSettingsFile(file, reason)) {
+    try {
+      auto values = parse(std::string_view(bytes->constData(), bytes->size()));
+      return std::shared_ptr<PrefsStore>(new PrefsStore(path, std::move(values)));
+    } catch (const PrefsFormatError& e) {
+      reason = QString::fromUtf8(e.what());
     }
-  } else {
-    reason = file.errorString();
   }
   file.close();
 
@@ -151,10 +165,10 @@ std::shared_ptr<PrefsStore> PrefsStore::inMemory(PrefMap values) {
 PrefMap PrefsStore::parse(std::string_view bytes) {
   Doc doc;
   try {
-    doc = Doc::parse(bytes.begin(), bytes.end(), [](int depth, Doc::parse_event_t, Doc&) {
-      if (depth > kMaxDepth) throw PrefsFormatError("Nested too deeply");
-      return true;
-    });
+    checkJsonDepth(bytes);
+    doc = Doc::parse(bytes.begin(), bytes.end());
+  } catch (const FormatError& e) {
+    throw PrefsFormatError(e.what());
   } catch (const Doc::exception& e) {
     throw PrefsFormatError(std::string("Not JSON: ") + e.what());
   }

@@ -61,7 +61,7 @@ class PrefsStore {
   static std::shared_ptr<PrefsStore> inMemory(PrefMap values = {});
 
   // The file's text to values; throws PrefsFormatError for anything but a JSON object
-  // (nesting deeper than 64 levels included). Numbers become doubles.
+  // (nesting deeper than kMaxJsonDepth included). Numbers become doubles.
   static PrefMap parse(std::string_view bytes);
   // Values to the file's text. A non-finite double is written as null.
   static std::string serialize(const PrefMap& values);

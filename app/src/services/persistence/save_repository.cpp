@@ -13,6 +13,7 @@
 
 #include "content/catalog.h"
 #include "finance/valuation.h"
+#include "json_stop.h"
 #include "persistence/atomic_file.h"
 #include "platform/futures.h"
 #include "state/game_state.h"
@@ -105,7 +106,12 @@ LocalFileSaveRepository::LocalFileSaveRepository(QString root,
 }
 
 LocalFileSaveRepository::~LocalFileSaveRepository() {
+  closing_ = true;
   queue_.waitForDone();
+}
+
+void LocalFileSaveRepository::stopWhenClosing() const {
+  if (closing_) throw FileSystemError("The saves were closed before the reading ended");
 }
 
 template <typename T, typename Fn>
@@ -127,6 +133,16 @@ QFuture<T> LocalFileSaveRepository::enqueue(Fn operation) {
     promise->finish();
   });
   return future;
+}
+
+template <typename T, typename Fn>
+QFuture<T> LocalFileSaveRepository::enqueueSlotRead(Fn read) {
+  return enqueue<T>([this, read = std::move(read)] {
+    // A huge file takes long to parse; once nobody waits for it, the parse stops.
+    const JsonParseStop stop(closing_);
+    stopWhenClosing();
+    return read();
+  });
 }
 
 QString LocalFileSaveRepository::slotFolder(const std::string& slotId) const {
@@ -193,7 +209,7 @@ bool LocalFileSaveRepository::holdsSameGame(const QString& file, const QByteArra
   if (const std::optional<qint64> size = fs_->sizeOf(file); size && *size != state.size())
     return false;
   try {
-    return sameGameSaved(fs_->readFile(file), state);
+    return sameGameSaved(fs_->readFileAtMost(file, kMaxSaveBytes), state);
   } catch (const FileSystemError&) {
     return false;
   }
@@ -246,7 +262,7 @@ QFuture<std::optional<SaveGame>> LocalFileSaveRepository::load(const std::string
   } catch (...) {
     return failedFuture<std::optional<SaveGame>>(std::current_exception());
   }
-  return enqueue<std::optional<SaveGame>>([this, folder] { return readSlot(folder).save; });
+  return enqueueSlotRead<std::optional<SaveGame>>([this, folder] { return readSlot(folder).save; });
 }
 
 QFuture<SlotLoad> LocalFileSaveRepository::loadSlot(const std::string& slotId) {
@@ -256,7 +272,7 @@ QFuture<SlotLoad> LocalFileSaveRepository::loadSlot(const std::string& slotId) {
   } catch (...) {
     return failedFuture<SlotLoad>(std::current_exception());
   }
-  return enqueue<SlotLoad>([this, folder] { return readSlot(folder); });
+  return enqueueSlotRead<SlotLoad>([this, folder] { return readSlot(folder); });
 }
 
 SlotLoad LocalFileSaveRepository::readSlot(const QString& folder) const {
@@ -267,9 +283,10 @@ SlotLoad LocalFileSaveRepository::readSlot(const QString& folder) const {
   const QString candidates[] = {current, backup(current, 1), backup(current, 2),
                                 backup(current, 3)};
   for (int n = 0; n < 4; ++n) {
+    stopWhenClosing();
     if (fs_->kindOf(candidates[n]) != FileSystem::Kind::file) continue;
     try {
-      const QByteArray bytes = fs_->readFile(candidates[n]);
+      const QByteArray bytes = fs_->readFileAtMost(candidates[n], kMaxSaveBytes);
       out.save =
           catalog_ ? SaveCodec::decode(view(bytes), *catalog_) : SaveCodec::decode(view(bytes));
       out.backup = n;
@@ -277,14 +294,17 @@ SlotLoad LocalFileSaveRepository::readSlot(const QString& folder) const {
     } catch (const std::bad_alloc&) {
       throw;
     } catch (const std::exception&) {
-      // Unreadable, not UTF-8, not a save, or a save that cannot be played: try an older one.
+      // Unreadable, too large, not UTF-8, not a save, or a save that cannot be played: try an
+      // older one.
     }
   }
+  // A parse stopped half way is no verdict on the file.
+  stopWhenClosing();
   return out;
 }
 
 QFuture<std::vector<SlotMeta>> LocalFileSaveRepository::listSlots() {
-  return enqueue<std::vector<SlotMeta>>([this] { return readSlotList(); });
+  return enqueueSlotRead<std::vector<SlotMeta>>([this] { return readSlotList(); });
 }
 
 std::vector<SlotMeta> LocalFileSaveRepository::readSlotList() {
@@ -296,6 +316,7 @@ std::vector<SlotMeta> LocalFileSaveRepository::readSlotList() {
   if (kind != FileSystem::Kind::folder)
     throw FileSystemError("Cannot read the folder " + slots.toStdString());
   for (const QString& name : fs_->listFolder(slots)) {
+    stopWhenClosing();
     const std::string slotId = name.toStdString();
     if (!isValidSlotId(slotId)) continue;
     const QString folder = slots + QLatin1Char('/') + name;
@@ -313,7 +334,7 @@ std::vector<SlotMeta> LocalFileSaveRepository::readSlotList() {
     std::optional<SlotMeta> meta;
     if (fs_->kindOf(folder + kMeta) == FileSystem::Kind::file) {
       try {
-        meta = SlotMeta::read(view(fs_->readFile(folder + kMeta)));
+        meta = SlotMeta::read(view(fs_->readFileAtMost(folder + kMeta, kMaxSmallFileBytes)));
       } catch (const FileSystemError&) {
       }
     }
@@ -407,7 +428,7 @@ ProgressLoad LocalFileSaveRepository::readProgress() {
     std::optional<Progress> progress;
     if (kind == FileSystem::Kind::file) {
       try {
-        const QByteArray bytes = fs_->readFile(path);
+        const QByteArray bytes = fs_->readFileAtMost(path, kMaxSmallFileBytes);
         progress = Progress::read(view(bytes));
       } catch (const FileSystemError&) {
       }
@@ -429,8 +450,25 @@ ProgressLoad LocalFileSaveRepository::readProgress() {
 }
 
 QFuture<void> LocalFileSaveRepository::saveProgress(const Progress& progress) {
-  const QByteArray text = QByteArray::fromStdString(progress.toText());
-  return enqueue<void>([this, text] { writeProgress(text); });
+  QByteArray text = QByteArray::fromStdString(progress.toText());
+  std::lock_guard lock(progressMutex_);
+  if (waitingProgress_ && !waitingProgress_->started) {
+    waitingProgress_->text = std::move(text);
+    return waitingProgressWrite_;
+  }
+  auto waiting = std::make_shared<WaitingProgress>();
+  waiting->text = std::move(text);
+  waitingProgress_ = waiting;
+  waitingProgressWrite_ = enqueue<void>([this, waiting] {
+    QByteArray newest;
+    {
+      std::lock_guard lock(progressMutex_);
+      waiting->started = true;
+      newest = waiting->text;
+    }
+    writeProgress(newest);
+  });
+  return waitingProgressWrite_;
 }
 
 void LocalFileSaveRepository::writeProgress(const QByteArray& text) {
@@ -440,7 +478,7 @@ void LocalFileSaveRepository::writeProgress(const QByteArray& text) {
   std::optional<QByteArray> bytes;
   if (kind == FileSystem::Kind::file) {
     try {
-      bytes = fs_->readFile(target);
+      bytes = fs_->readFileAtMost(target, kMaxSmallFileBytes);
     } catch (const FileSystemError&) {
     }
   }

@@ -5,7 +5,9 @@
 #include <QString>
 #include <QThreadPool>
 
+#include <atomic>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -81,7 +83,13 @@ class SaveRepository {
   // Whether a save of the slot could be written now: false when its folder, or the nearest
   // one that exists on the way to it, cannot be written in or leads nowhere.
   virtual QFuture<bool> canWrite(const std::string& slotId);
+  // The program is ending: reads of slots give up at once (their futures fail), so that no
+  // write asked for from now on waits behind one. Writes go on as before.
+  virtual void stopReadingSlots() {}
   virtual QFuture<ProgressLoad> loadProgress() = 0;
+  // Writes the progress. One still waiting for its turn takes this newer record instead and
+  // keeps its place on the queue: a slow disk writes the newest progress once, and never
+  // after a save that was asked for later.
   virtual QFuture<void> saveProgress(const Progress& progress) = 0;
 };
 
@@ -99,8 +107,9 @@ class LocalFileSaveRepository final : public SaveRepository {
   explicit LocalFileSaveRepository(QString root,
                                    std::shared_ptr<FileSystem> fileSystem = localFileSystem(),
                                    std::shared_ptr<const Catalog> catalog = nullptr);
-  // Waits for every operation already requested, so it must not be destroyed by one of its
-  // own futures' continuations running on the queue's thread.
+  // Waits for every write already requested, so it must not be destroyed by one of its own
+  // futures' continuations running on the queue's thread. Reads of slots still on the queue
+  // give up first, so that a program ending never waits for a listing.
   ~LocalFileSaveRepository() override;
   LocalFileSaveRepository(const LocalFileSaveRepository&) = delete;
   LocalFileSaveRepository& operator=(const LocalFileSaveRepository&) = delete;
@@ -114,17 +123,23 @@ class LocalFileSaveRepository final : public SaveRepository {
   QFuture<std::vector<SlotMeta>> listSlots() override;
   QFuture<void> deleteAllSlots() override;
   QFuture<bool> canWrite(const std::string& slotId) override;
+  void stopReadingSlots() override { closing_ = true; }
   QFuture<ProgressLoad> loadProgress() override;
   QFuture<void> saveProgress(const Progress& progress) override;
 
  private:
   template <typename T, typename Fn>
   QFuture<T> enqueue(Fn operation);
+  // A read of slots, which gives up once the repository closes.
+  template <typename T, typename Fn>
+  QFuture<T> enqueueSlotRead(Fn read);
 
   QString slotFolder(const std::string& slotId) const;
   void writeSlot(const QString& folder, const QByteArray& state, const QByteArray& meta);
   bool holdsSameGame(const QString& file, const QByteArray& state) const;
   void rotateBackups(const QString& folder);
+  // Throws once reads of slots were stopped: what a read finds then goes nowhere.
+  void stopWhenClosing() const;
   SlotLoad readSlot(const QString& folder) const;
   std::vector<SlotMeta> readSlotList();
   std::optional<SlotMeta> summaryOf(const QString& folder, const std::string& slotId,
@@ -137,10 +152,20 @@ class LocalFileSaveRepository final : public SaveRepository {
   std::string moveAside(const QString& path);
   void discard(const QString& path) noexcept;
 
+  // The text of a progress write on the queue, until the write starts.
+  struct WaitingProgress {
+    QByteArray text;
+    bool started = false;
+  };
+
   QString root_;
   std::shared_ptr<FileSystem> fs_;
   std::shared_ptr<const Catalog> catalog_;
-  QThreadPool queue_;  // one thread: the serial queue
+  std::mutex progressMutex_;  // guards the last progress write asked for
+  std::shared_ptr<WaitingProgress> waitingProgress_;
+  QFuture<void> waitingProgressWrite_;  // its future
+  std::atomic<bool> closing_ = false;   // reads of slots give up
+  QThreadPool queue_;                   // one thread: the serial queue
 };
 
 }  // namespace morvane

@@ -78,6 +78,11 @@ AssetText AssetBundle::readText(const QString& path) const {
   AssetText result;
   QFile f;
   if (!openAsset(*this, path, f, result)) return result;
+  if (f.size() > kMaxTextBytes) {
+    result.status = AssetText::Status::error;
+    result.message = QStringLiteral("%1: larger than %2 bytes").arg(path).arg(kMaxTextBytes);
+    return result;
+  }
   // Straight into the text: start-up reads a megabyte of content, and a copy through a byte
   // array would touch as much memory again.
   std::string text(static_cast<std::size_t>(f.size()), '\0');

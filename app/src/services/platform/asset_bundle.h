@@ -28,6 +28,10 @@ class AssetBundle {
   // The file of an asset, or the empty text when the path is refused.
   QString filePath(const QString& path) const;
 
+  // Far above any text the game ships (the largest content file is under a megabyte): a
+  // longer one is an error, without reading it.
+  static constexpr qint64 kMaxTextBytes = qint64(64) << 20;
+
   // Reads on the calling thread.
   AssetText readText(const QString& path) const;
   QByteArray readBytes(const QString& path, AssetText& status) const;

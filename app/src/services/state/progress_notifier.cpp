@@ -1,6 +1,5 @@
 #include "state/progress_notifier.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
 
 #include "persistence/save_repository.h"
@@ -58,15 +57,11 @@ QFuture<void> ProgressNotifier::replaceAndPersist(Progress next, bool always) {
   if (!always && next == value()) return QtFuture::makeReadyFuture();
   const Progress snapshot = next;
   state_.set(std::move(next));
-  auto repository = repository_;
-  const auto write = [repository, snapshot] { return repository->saveProgress(snapshot); };
-  // The application object lives on the UI thread for the whole run, so the write starts
-  // there even when this notifier is gone by then.
-  QFuture<void> nextWrite = QCoreApplication::instance()
-                                ? chain_.then(QCoreApplication::instance(), write).unwrap()
-                                : chain_.then(QtFuture::Launch::Sync, write).unwrap();
-  chain_ = nextWrite.onFailed([] {});
-  return nextWrite;
+  // Handed to the repository at once: its queue keeps the writes in order with the slot
+  // saves, so the progress of a step never reaches the disk after that step's slot.
+  QFuture<void> write = repository_->saveProgress(snapshot);
+  chain_ = write.onFailed([] {});
+  return write;
 }
 
 }  // namespace morvane

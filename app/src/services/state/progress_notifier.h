@@ -17,11 +17,10 @@ namespace morvane {
 class SaveRepository;
 
 // Holds the progress and writes it back whole after every change. Each operation replaces
-// the state at once, then queues a write of the record as it is now and returns that
-// write's future. Writes start one after the other, each once the previous has finished,
-// whether it succeeded or failed, so one failed write never blocks the later ones; the next
-// write that succeeds stores everything. A write waiting for its turn starts from the UI
-// thread's event loop, and it still starts after the notifier is gone.
+// the state at once, then hands a write of the record as it is now to the repository and
+// returns that write's future. The repository's queue runs the writes in order, one failed
+// write blocking none of the later ones, and lets a newer record replace one still waiting
+// for its turn; the next write that succeeds stores everything.
 class ProgressNotifier {
  public:
   // The time of an unlock, as ISO-8601 text in UTC.
@@ -44,7 +43,8 @@ class ProgressNotifier {
   // Nothing is written for a lesson already seen.
   QFuture<void> markLessonSeen(std::string_view lessonId);
 
-  // Finishes once every write requested so far has finished; never fails.
+  // Finishes once every write requested so far has finished; never fails. The repository's
+  // queue runs them in order, so that is when the last one has.
   QFuture<void> flushed() const { return chain_; }
 
  private:

@@ -140,9 +140,12 @@ std::vector<Violation> SessionNotifier::dispatch(const Command& command) {
   state_.set(GameSession{current.slotId, result.state, std::move(commands)});
 
   const bool ended = after.status != GameStatus::playing;
-  // A failure is logged and counted by save itself; nobody waits for this one.
-  if (command.is<EndTurn>() || ended) requestSave(true);
   steps_.publish(SessionStep{&before, after, &command, nullptr});
+  // Asked for once the step is told: what it earned (stars, achievements, a month played) is
+  // then queued for the disk ahead of the slot, so no slot reaches the disk before the
+  // progress of its own step. A failure is logged and counted by save itself; nobody waits
+  // for this one.
+  if (command.is<EndTurn>() || ended) requestSave(true);
   return {};
 }
 

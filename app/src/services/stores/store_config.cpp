@@ -34,7 +34,7 @@ void checkMobileSections(const Json* playGames) {
 
 StoreConfig StoreConfig::fromText(std::string_view text) {
   try {
-    const Json root = Json::parse(text);
+    const Json root = parseJson(text);
     if (!root.is_object()) return {};
     checkMobileSections(section(root, "playGames"));
     section(root, "gameCenter");

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <atomic>
+
+namespace morvane {
+
+// While one lives on a thread, parseJson there gives up with a FormatError as soon as `stop`
+// is set: a reader of a large file need not be waited for once what it reads goes nowhere.
+class JsonParseStop {
+ public:
+  explicit JsonParseStop(const std::atomic<bool>& stop);
+  ~JsonParseStop();
+  JsonParseStop(const JsonParseStop&) = delete;
+  JsonParseStop& operator=(const JsonParseStop&) = delete;
+
+ private:
+  const std::atomic<bool>* previous_;
+};
+
+}  // namespace morvane
