@@ -155,6 +155,7 @@ bool GameActionDispatcher::move(FocusDirection direction) {
 bool GameActionDispatcher::activate() {
   QWidget* focus = focusedWidget();
   if (!focus || !focus->isVisible() || !focus->isEnabled()) return false;
+  if (isInert(focus)) return true;
   if (auto* button = qobject_cast<QAbstractButton*>(focus)) {
     button->click();
     return true;

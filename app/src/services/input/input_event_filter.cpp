@@ -264,6 +264,7 @@ bool InputEventFilter::keyIntent(KeyIntent intent, QWidget* focus) {
         return true;
       }
       if (enterChosenTab(focus)) return true;
+      if (isInert(focus)) return true;
       // Qt's buttons take Space themselves but leave Enter to dialogs' default buttons.
       auto* button = qobject_cast<QAbstractButton*>(focus);
       if (!button || isEditableText(focus) || !button->isEnabled()) return false;

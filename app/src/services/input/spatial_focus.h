@@ -13,6 +13,13 @@ enum class FocusDirection { up, down, left, right };
 // dialog over a page); without one, the window does.
 inline constexpr const char* kFocusScopeProperty = "focusScope";
 
+// A control with this property set to true was disabled while the player was on it: it keeps
+// the focus until the player moves on, and a press does nothing (see setEnabledInPlace).
+inline constexpr const char* kInertProperty = "inert";
+inline bool isInert(const QWidget* widget) {
+  return widget && widget->property(kInertProperty).toBool();
+}
+
 // The nearest ancestor of widget (itself included) marked as a focus scope, else its window.
 QWidget* focusScopeOf(QWidget* widget);
 
