@@ -88,18 +88,25 @@ class PadRoad : public testing_support::AppRoad {
   // A press and a release: the source reads each at once, as its timer's poll would, and what
   // it sets going runs.
   void tap(testing_support::VirtualPad& pad, SDL_GameControllerButton button) {
-    // The offscreen platform lets the window go inactive as a dialog opens over it; the desktop
-    // keeps it active, and a pad is rightly ignored by an inactive window.
-    if (location() == QStringLiteral("/play") && !QGuiApplication::focusWindow()) {
-      root_->activateWindow();
-      QApplication::setActiveWindow(root_.get());
-      ASSERT_TRUE(waitUntil([] { return QGuiApplication::focusWindow() != nullptr; }));
+    // In the game, as a dialog opens over it, too.
+    if (location() == QStringLiteral("/play")) {
+      ASSERT_TRUE(activeAgain());
     }
     for (const bool down : {true, false}) {
       pad.button(button, down);
       source_->poll();
       ASSERT_TRUE(settled());
     }
+  }
+
+  // On the offscreen platform the window is no longer the active one once the game screen is
+  // up (nothing else is open); a pad is rightly ignored then, so the window is made active again
+  // as the desktop keeps it.
+  bool activeAgain() {
+    if (QGuiApplication::focusWindow()) return true;
+    root_->activateWindow();
+    QApplication::setActiveWindow(root_.get());
+    return waitUntil([] { return QGuiApplication::focusWindow() != nullptr; });
   }
 
   QString focused() {
@@ -158,14 +165,7 @@ TEST_F(PadRoad, FromTheTitleIntoAFreeGameAPanelAndBackOutByPadAlone) {
   EXPECT_EQ(context().session().get()->state->levelId, level.toStdString());
   ASSERT_TRUE(afterQueuedWork());
 
-  // On the offscreen platform the window is no longer the active one once the game screen is
-  // up (nothing else is open); a pad is rightly ignored then, so the window is made active again
-  // as the desktop keeps it.
-  if (!QGuiApplication::focusWindow()) {
-    root_->activateWindow();
-    QApplication::setActiveWindow(root_.get());
-    ASSERT_TRUE(waitUntil([] { return QGuiApplication::focusWindow() != nullptr; }));
-  }
+  ASSERT_TRUE(activeAgain());
 
   // Whatever the first month opens over the city (a report, a decision) is answered with A.
   for (int i = 0; i < 6 && topOverlay(); ++i) {
@@ -295,12 +295,7 @@ class PadTutorialRoad : public PadRoad {
     tap(pad, SDL_CONTROLLER_BUTTON_A);
     ASSERT_TRUE(
         waitUntil([&] { return location() == QStringLiteral("/play") && !step().empty(); }));
-    // As in the road above: the desktop keeps the window active, the offscreen platform not.
-    if (!QGuiApplication::focusWindow()) {
-      root_->activateWindow();
-      QApplication::setActiveWindow(root_.get());
-      ASSERT_TRUE(waitUntil([] { return QGuiApplication::focusWindow() != nullptr; }));
-    }
+    ASSERT_TRUE(activeAgain());
   }
   // Presses A on the control once the step has put the focus there.
   void aOn(testing_support::VirtualPad& pad, const QString& key) {

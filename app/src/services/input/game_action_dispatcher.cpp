@@ -136,7 +136,9 @@ bool GameActionDispatcher::move(FocusDirection direction) {
   if (focus && focus->isVisible() &&
       (stepAlongTabs(focus, direction) || adjustAlong(focus, direction)))
     return true;
-  if (focus && focus->isVisible()) return moveFocusInDirection(focus, direction);
+  if (focus && focus->isVisible())
+    return invokeIntent(focus, DirectionalFocusIntent{direction}) ||
+           moveFocusInDirection(focus, direction);
   // With nothing in sight focused, a direction is where a pad player starts: the page's first
   // control takes the focus, or the pad could never reach any.
   QWidget* page = fallback_ ? fallback_() : nullptr;

@@ -252,7 +252,8 @@ bool InputEventFilter::toPageWithoutFocus(QWidget* receiver, QKeyEvent* event) {
 bool InputEventFilter::keyIntent(KeyIntent intent, QWidget* focus) {
   const auto move = [&](FocusDirection direction) {
     if (!focus || keepsArrowKeys(focus)) return false;
-    if (!stepAlongTabs(focus, direction)) moveFocusInDirection(focus, direction);
+    if (!stepAlongTabs(focus, direction) && !invokeIntent(focus, DirectionalFocusIntent{direction}))
+      moveFocusInDirection(focus, direction);
     return true;
   };
   switch (intent) {

@@ -39,7 +39,9 @@ std::optional<std::size_t> pickInDirection(const QRectF& from,
 
 // The focusable widget next to `from` in the direction, within from's focus scope, or null.
 // Hidden, disabled and click-only widgets, and those inside another scope, are passed over.
-QWidget* nextFocusInDirection(QWidget* from, FocusDirection direction);
+// With `among`, only the widgets inside it that the player can see now (not scrolled out of
+// sight) are candidates.
+QWidget* nextFocusInDirection(QWidget* from, FocusDirection direction, QWidget* among = nullptr);
 
 // Moves the focus from `from` in the direction and scrolls the new focus into view; true when
 // the focus moved.
