@@ -4,6 +4,7 @@
 #include <QTest>
 #include <QWheelEvent>
 #include <QWidget>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -69,5 +70,20 @@ struct IntentLog {
     calls.push_back(who.empty() ? what : who + ":" + what);
   }
 };
+
+// The ways a player presses the focused control: Return and Space on the keyboard, sent where
+// the keyboard sends them, and A on a pad.
+struct FocusPress {
+  const char* name;
+  std::function<void()> press;
+};
+inline std::vector<FocusPress> focusPresses(GameActionDispatcher& dispatcher) {
+  const auto key = [](Qt::Key which) {
+    return [which] { QTest::keyClick(QApplication::focusWidget(), which); };
+  };
+  return {{"Return", key(Qt::Key_Return)},
+          {"Space", key(Qt::Key_Space)},
+          {"A", [&dispatcher] { dispatcher.fromPad(GameAction::select); }}};
+}
 
 }  // namespace morvane::testing_support

@@ -18,6 +18,10 @@
 #include "context/run_command.h"
 #include "engine/credit.h"
 #include "engine/lending.h"
+#include "input/game_action_dispatcher.h"
+#include "input/input_event_filter.h"
+#include "input/input_test_support.h"
+#include "input/spatial_focus.h"
 #include "persistence/prefs_store.h"
 #include "persistence/save_repository.h"
 #include "screens/game_hud.h"
@@ -130,6 +134,43 @@ TEST(WellbeingCard, ShowsTheBandsFaceWordAndColourInTheSameWidgets) {
   }
 }
 
+// Return, Space or A held on "−" cuts the expense to zero and stops there: the focus stays on
+// the "−", which does nothing more, and never passes to the "+" that would raise it again.
+TEST(BudgetCard, AHeldPressOnMinusStopsAtZeroAndNeverRaisesTheExpense) {
+  TestApp app;
+  AppContext& context = app.context();
+  GameState game = customGame(context);
+  game.player().expenses.at(1).amount = Money(6000);
+  putInSession(context, game);
+  Window w;
+  ASSERT_TRUE(testing_support::showActive(w.root));
+  InputEventFilter filter(context.gameActionDispatcher(), context.inputMode());
+  testing_support::ScopedEventFilter keys(&filter);
+  auto* card = w.place(new BudgetCard(context));
+  const auto fun = [&] { return now(context).player().expenses.at(1).amount; };
+  auto* minus = byKey<QToolButton>(*card, QStringLiteral("budgetMinus:outings"));
+  for (const auto& press : testing_support::focusPresses(context.gameActionDispatcher())) {
+    SCOPED_TRACE(press.name);
+    GameState again = now(context).clone();
+    again.player().expenses.at(1).amount = Money(6000);
+    putInSession(context, again);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(minus->isEnabled());
+    minus->setFocus(Qt::TabFocusReason);
+    for (const Money expected : {Money(3500), Money(1000), Money(0), Money(0), Money(0)}) {
+      press.press();
+      QCoreApplication::processEvents();
+      EXPECT_EQ(fun(), expected);
+      EXPECT_EQ(QApplication::focusWidget(), minus);
+    }
+    // Moving on leaves it disabled behind.
+    QTest::keyClick(minus, Qt::Key_Tab);
+    EXPECT_NE(QApplication::focusWidget(), minus);
+    EXPECT_FALSE(minus->isEnabled());
+    EXPECT_EQ(fun(), Money(0));
+  }
+}
+
 TEST(BudgetCard, StepsAFunExpenseThroughTheEngine) {
   TestApp app;
   AppContext& context = app.context();
@@ -150,7 +191,9 @@ TEST(BudgetCard, StepsAFunExpenseThroughTheEngine) {
                     Qt::LeftButton);
   EXPECT_EQ(fun(), Money(0)) << "10.00 goes to zero in one press";
   EXPECT_EQ(amount(), qs(money.format(Money(0), false)));
-  EXPECT_FALSE(byKey<QToolButton>(*card, QStringLiteral("budgetMinus:outings"))->isEnabled());
+  // Disabled at zero; one that has the focus keeps it, taking no press, until the focus moves on.
+  const QToolButton* minus = byKey<QToolButton>(*card, QStringLiteral("budgetMinus:outings"));
+  EXPECT_TRUE(minus->window()->focusWidget() == minus ? isInert(minus) : !minus->isEnabled());
 
   QTest::mouseClick(byKey<QToolButton>(*card, QStringLiteral("budgetPlus:outings")),
                     Qt::LeftButton);

@@ -18,6 +18,10 @@
 #include "content/catalog.h"
 #include "engine/trading.h"
 #include "finance/valuation.h"
+#include "input/game_action_dispatcher.h"
+#include "input/input_event_filter.h"
+#include "input/input_test_support.h"
+#include "input/spatial_focus.h"
 #include "market_test_support.h"
 #include "panels/board_card.h"
 #include "panels/stocks_tab.h"
@@ -210,6 +214,80 @@ TEST_F(StockSheetTest, BuyUsesTheChosenQuantityWhileTheSaleAndItsPreviewsStopAtT
   press("sellStock");
   EXPECT_EQ(Valuation::sharesOf(player(), "arbor_soft"), 0) << "no more than held";
   EXPECT_FALSE(find<QPushButton>("sellStock")->isEnabled());
+}
+
+// Return, Space or A held on "−" brings the quantity down to one and stops there: the focus stays
+// on the "−", which does nothing more, and never passes to the "+" beside it.
+TEST_F(StockSheetTest, AHeldPressOnFewerStopsAtOneAndNeverRaisesTheQuantity) {
+  hold("arbor_soft", 10);
+  setCash(Money::units(200000));
+  ASSERT_TRUE(testing_support::showActive(root_));
+  InputEventFilter filter(context().gameActionDispatcher(), context().inputMode());
+  testing_support::ScopedEventFilter keys(&filter);
+  auto* sheet = show(new StockSheet(context(), "arbor_soft"));
+  const auto orderShares = [&] {
+    const QString line = textOf("orderShares");
+    return line.mid(line.lastIndexOf(u' ') + 1).toLongLong();
+  };
+  const struct {
+    const char* fewer;
+    bool inDialog;
+  } steppers[] = {{"fewerShares", false}, {"orderFewer", true}};
+  for (const auto& stepper : steppers) {
+    for (const auto& press : testing_support::focusPresses(context().gameActionDispatcher())) {
+      SCOPED_TRACE(std::string(stepper.fewer) + " by " + press.name);
+      if (host().top()) host().top()->close();
+      settle();
+      sheet->setQuantity(3);
+      settle();
+      if (stepper.inDialog) {
+        this->press("placeOrder");
+        ASSERT_EQ(host().depth(), 1);
+      }
+      const auto count = [&] { return stepper.inDialog ? orderShares() : sheet->quantity(); };
+      ASSERT_EQ(count(), 3);
+      find(stepper.fewer)->setFocus(Qt::TabFocusReason);
+      for (const std::int64_t expected : {2, 1, 1, 1}) {
+        press.press();
+        settle();
+        EXPECT_EQ(count(), expected);
+        ASSERT_TRUE(QApplication::focusWidget());
+        EXPECT_EQ(QApplication::focusWidget()->objectName(), QLatin1String(stepper.fewer));
+      }
+      // Moving on leaves it disabled behind.
+      QWidget* atLimit = QApplication::focusWidget();
+      QTest::keyClick(atLimit, Qt::Key_Tab);
+      settle();
+      EXPECT_NE(QApplication::focusWidget(), atLimit);
+      EXPECT_FALSE(atLimit->isEnabled());
+      EXPECT_EQ(count(), 1);
+    }
+  }
+}
+
+// The order's kinds are one choice: Tab enters it on the chosen kind and leaves it from there,
+// both ways.
+TEST_F(StockSheetTest, TheOrdersKindsAreOneTabStopOnTheChosenKind) {
+  hold("arbor_soft", 10);
+  ASSERT_TRUE(testing_support::showActive(root_));
+  show(new StockSheet(context(), "arbor_soft"));
+  press("placeOrder");
+  ASSERT_EQ(host().depth(), 1);
+  const auto focusKey = [] {
+    QWidget* focus = QApplication::focusWidget();
+    return focus ? focus->objectName() : QString();
+  };
+  for (const char* chosen : {"orderChoice:buyLimit", "orderChoice:sellLimit"}) {
+    SCOPED_TRACE(chosen);
+    press(chosen);
+    find(chosen)->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    settle();
+    EXPECT_EQ(focusKey(), QStringLiteral("orderPrice.input"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    settle();
+    EXPECT_EQ(focusKey(), QLatin1String(chosen));
+  }
 }
 
 TEST_F(StockSheetTest, TheStepperAndChipsMoveTheQuantityWithoutAnUpperLimit) {
@@ -506,7 +584,9 @@ TEST_F(StockSheetTest, TheOrderDialogChecksLiveAndWarnsOfSeatsASaleWouldEnd) {
   EXPECT_FALSE(find("orderSeatsEnd")) << "a buy ends no seat";
   press("orderFewer");
   press("orderFewer");
-  EXPECT_FALSE(find<QPushButton>("orderFewer")->isEnabled());
+  // Disabled at one; the clicked one keeps the focus, taking no press, until it moves on.
+  const QPushButton* fewer = find<QPushButton>("orderFewer");
+  EXPECT_TRUE(fewer->window()->focusWidget() == fewer ? isInert(fewer) : !fewer->isEnabled());
 
   const std::size_t before = commandsSent();
   press("confirm");

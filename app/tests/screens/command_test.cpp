@@ -6,12 +6,15 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVBoxLayout>
 #include <string>
 
 #include "app_localizations.h"
 #include "context/app_context.h"
+#include "input/game_action_dispatcher.h"
 #include "state/progress_notifier.h"
 #include "state/session.h"
 #include "state/settings.h"
@@ -398,6 +401,89 @@ TEST(MoneyField, ShowsTheSymbolInFrontAndTakesTheFocusWhenAsked) {
   quiet->setAmountText(displayAmountText(Money(1000), context.moneyFormat().get()));
   EXPECT_EQ(quiet->editor()->text(), QStringLiteral("830"));
   EXPECT_EQ(quiet->amount(context.moneyFormat().get()).value(), 1000);
+}
+
+TEST(MoneyField, APadStepsTheAmountByItsLeadingDigit) {
+  constexpr double kLargest = 1e11;
+  const struct {
+    double from;
+    int direction;
+    double to;
+  } cases[] = {
+      {0, 1, 1},
+      {0.4, 1, 1},
+      {1, 1, 2},
+      {9, 1, 10},
+      {10, 1, 20},
+      {90, 1, 100},
+      {1234, 1, 2000},
+      {3000, 1, 4000},
+      {9000, 1, 10000},
+      {99999, 1, 100000},
+      {kLargest, 1, kLargest},
+      {0, -1, 0},
+      {0.5, -1, 0},
+      {1, -1, 0},
+      {2, -1, 1},
+      {10, -1, 9},
+      {100, -1, 90},
+      {1000, -1, 900},
+      {1234, -1, 1000},
+      {3000, -1, 2000},
+      {12.5, -1, 10},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(steppedDisplayAmount(c.from, c.direction, kLargest), c.to)
+        << c.from << (c.direction > 0 ? " up" : " down");
+  }
+  EXPECT_EQ(steppedDisplayAmount(95, 1, 95), 95) << "never past the largest";
+}
+
+// The number pad types at the end of the amount in the language's own decimal separator, and
+// a second separator is never typed; the pad's left and right step the amount, mirrored in a
+// language written right to left.
+TEST(MoneyField, TheNumberPadAndThePadsStepsEnterTheAmount) {
+  const struct {
+    const char* language;
+    const char* point;
+    int rightStep;
+  } cases[] = {{"en", ".", 1}, {"de", ",", 1}, {"ar", "\u066B", -1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.language);
+    TestApp app;
+    AppContext& context = app.context();
+    context.settings().setLanguage(c.language);
+    Window w;
+    ASSERT_TRUE(testing_support::afterQueuedWork());
+    auto* field =
+        new MoneyField(context, QStringLiteral("amount"), QStringLiteral("Amount"), true, &w.root);
+    // In a layout, as in a form: the number pad that opens has room in the window.
+    auto* column = new QVBoxLayout(&w.root);
+    column->addWidget(field);
+    column->addStretch(1);
+    field->setLayoutDirection(QString(c.language) == "ar" ? Qt::RightToLeft : Qt::LeftToRight);
+    field->show();
+    ASSERT_TRUE(waitUntil([&] { return field->editor()->hasFocus(); }, 1000));
+    context.gameActionDispatcher().fromPad(GameAction::select);
+    ASSERT_TRUE(field->numberPad() && field->numberPad()->isVisible());
+    const auto key = [&](const char* name) {
+      return field->findChild<QPushButton*>(QStringLiteral("amount.pad:") + QLatin1String(name));
+    };
+    EXPECT_EQ(QApplication::focusWidget(), key("5"));
+    EXPECT_EQ(key("point")->text(), QString::fromUtf8(c.point));
+    for (const char* name : {"point", "1", "point", "2", "erase", "5"})
+      QTest::mouseClick(key(name), Qt::LeftButton);
+    EXPECT_EQ(field->amountText(), QStringLiteral("0.15"));
+    QTest::mouseClick(key("done"), Qt::LeftButton);
+    EXPECT_FALSE(field->numberPad()->isVisible());
+    EXPECT_TRUE(field->editor()->hasFocus());
+    // Right as the player sees it: up in a left-to-right language, down in Arabic.
+    context.gameActionDispatcher().run(GameAction::right);
+    EXPECT_EQ(field->amountText(), c.rightStep > 0 ? QStringLiteral("1") : QStringLiteral("0"));
+    EXPECT_TRUE(field->editor()->hasFocus()) << "the pad's steps keep the focus on the field";
+    delete field;
+    delete column;
+  }
 }
 
 }  // namespace

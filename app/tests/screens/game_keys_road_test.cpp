@@ -5,12 +5,14 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QTest>
+#include <functional>
 #include <memory>
 #include <optional>
 
 #include "app/morvane_app.h"
 #include "context/app_context.h"
 #include "input/game_action.h"
+#include "input/game_action_dispatcher.h"
 #include "input/input_test_support.h"
 #include "panels/panel_view.h"
 #include "state/progress_notifier.h"
@@ -148,6 +150,128 @@ TEST_F(GameKeysRoad, TheFocusStaysOnAPanelButtonThroughLayoutsAndPanelKeys) {
   ASSERT_TRUE(afterQueuedWork());
   EXPECT_EQ(shownPanel(), Panel::home);
   EXPECT_EQ(focusKey(), QStringLiteral("panel:home"));
+}
+
+// In a short window the side panel has a ×. Pressed by keys or the pad, the panel closes and the
+// focus goes back to the panel's own button on the rail: never to the back arrow, where the next
+// Return would save and leave the game.
+TEST_F(GameKeysRoad, ThePanelsCloseButtonGivesTheFocusBackToItsButtonOnTheRail) {
+  closeOverlays();
+  root_->resize(800, 450);
+  ASSERT_TRUE(afterQueuedWork());
+  context().inputMode().set(InputMode::keys);
+  const struct {
+    Qt::Key key;
+    Panel panel;
+    const char* button;
+  } panels[] = {{Qt::Key_1, Panel::bank, "panel:bank"},
+                {Qt::Key_4, Panel::realty, "panel:realty"},
+                {Qt::Key_6, Panel::work, "panel:work"}};
+  for (const auto& p : panels) {
+    for (const auto& press : testing_support::focusPresses(context().gameActionDispatcher())) {
+      SCOPED_TRACE(std::string(p.button) + " by " + press.name);
+      pressKey(root_.get(), p.key);
+      ASSERT_TRUE(waitUntil([&] { return shownPanel() == p.panel; }));
+      ASSERT_TRUE(afterQueuedWork());
+      auto* close = shown<QWidget>(QStringLiteral("panel.close"));
+      ASSERT_TRUE(close);
+      close->setFocus(Qt::TabFocusReason);
+      press.press();
+      ASSERT_TRUE(waitUntil([&] { return !shownPanel(); }));
+      ASSERT_TRUE(afterQueuedWork());
+      ASSERT_TRUE(QApplication::focusWidget());
+      EXPECT_EQ(QApplication::focusWidget()->objectName(), QLatin1String(p.button));
+      EXPECT_EQ(location(), QStringLiteral("/play"));
+    }
+  }
+}
+
+// Up from the bar enters the open panel beside the city, by key and by pad alike, and the arrows
+// go on from there to the panel's steppers; by geometry alone Up passed the panel by for the
+// chips over the city.
+TEST_F(GameKeysRoad, UpFromTheBarEntersTheOpenPanel) {
+  closeOverlays();
+  context().inputMode().set(InputMode::keys);
+  const struct {
+    const char* name;
+    std::function<void(Qt::Key)> move;
+  } ways[] = {
+      {"arrows", [this](Qt::Key key) { pressKey(root_.get(), key); }},
+      {"D-pad",
+       [this](Qt::Key key) {
+         context().gameActionDispatcher().run(key == Qt::Key_Up ? GameAction::up
+                                                                : GameAction::down);
+       }},
+  };
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.name);
+    pressKey(root_.get(), Qt::Key_5);
+    ASSERT_TRUE(waitUntil([&] { return shownPanel() == Panel::home; }));
+    ASSERT_TRUE(afterQueuedWork());
+    PanelView* home = nullptr;
+    for (auto* view : root_->findChildren<PanelView*>())
+      if (view->isVisible()) home = view;
+    ASSERT_TRUE(home);
+    for (const char* from : {"panel:home", "endMonth"}) {
+      SCOPED_TRACE(from);
+      auto* start = shown<QWidget>(QLatin1String(from));
+      ASSERT_TRUE(start);
+      start->setFocus(Qt::TabFocusReason);
+      way.move(Qt::Key_Up);
+      ASSERT_TRUE(afterQueuedWork());
+      EXPECT_TRUE(home->isAncestorOf(QApplication::focusWidget()))
+          << QApplication::focusWidget()->objectName().toStdString();
+    }
+    bool stepper = false;
+    for (const Qt::Key key : {Qt::Key_Up, Qt::Key_Down}) {
+      for (int i = 0; i < 30 && home->isAncestorOf(QApplication::focusWidget()); ++i) {
+        stepper = stepper || QApplication::focusWidget()->objectName().startsWith(u"budget");
+        way.move(key);
+        ASSERT_TRUE(afterQueuedWork());
+      }
+      shown<QWidget>(QStringLiteral("panel:home"))->setFocus(Qt::TabFocusReason);
+      way.move(Qt::Key_Up);
+    }
+    EXPECT_TRUE(stepper) << "the budget's steppers were never reached";
+  }
+}
+
+// Confirming a deposit's form leaves the focus on the button that opened it, which the list has
+// built anew around the new deposit: not on the first control of the panel, scrolled to the top.
+TEST_F(GameKeysRoad, AfterADepositsFormTheFocusIsBackOnTheButtonThatOpenedIt) {
+  closeOverlays();
+  context().inputMode().set(InputMode::keys);
+  pressKey(root_.get(), Qt::Key_1);
+  ASSERT_TRUE(waitUntil([&] { return shownPanel() == Panel::bank; }));
+  ASSERT_TRUE(afterQueuedWork());
+  auto* deposits = shown<QAbstractButton>(QStringLiteral("tab:deposits"));
+  ASSERT_TRUE(deposits);
+  deposits->click();
+  ASSERT_TRUE(afterQueuedWork());
+  const struct {
+    const char* button;
+    const char* amount;
+  } forms[] = {{"openRd", "400"}, {"openFd", "1000"}};
+  for (const auto& form : forms) {
+    SCOPED_TRACE(form.button);
+    const std::size_t before = state()->player().rds.size() + state()->player().fds.size();
+    auto* open = shown<QAbstractButton>(QLatin1String(form.button));
+    ASSERT_TRUE(open);
+    open->setFocus(Qt::TabFocusReason);
+    pressKey(root_.get(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return topOverlay() != nullptr; }));
+    ASSERT_TRUE(afterQueuedWork());
+    QTest::keyClicks(QApplication::focusWidget(), QLatin1String(form.amount));
+    auto* confirm = topOverlay()->findChild<QWidget*>(QStringLiteral("confirm"));
+    ASSERT_TRUE(confirm);
+    confirm->setFocus(Qt::TabFocusReason);
+    pressKey(root_.get(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return topOverlay() == nullptr; }));
+    ASSERT_TRUE(afterQueuedWork());
+    EXPECT_EQ(state()->player().rds.size() + state()->player().fds.size(), before + 1);
+    ASSERT_TRUE(QApplication::focusWidget());
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), QLatin1String(form.button));
+  }
 }
 
 }  // namespace

@@ -7,9 +7,12 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QEvent>
+#include <QLineEdit>
 #include <cstdlib>
+#include <initializer_list>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "app/morvane_app.h"
 #include "context/app_context.h"
@@ -23,8 +26,10 @@
 #include "support/app_road.h"
 #include "support/test_app.h"
 #include "support/virtual_pad.h"
+#include "tutorial/tutorial_state.h"
 #include "ui/overlay_host.h"
 #include "ui/router.h"
+#include "widgets/money_field.h"
 #include "widgets/step_slider.h"
 
 namespace morvane {
@@ -83,11 +88,25 @@ class PadRoad : public testing_support::AppRoad {
   // A press and a release: the source reads each at once, as its timer's poll would, and what
   // it sets going runs.
   void tap(testing_support::VirtualPad& pad, SDL_GameControllerButton button) {
+    // In the game, as a dialog opens over it, too.
+    if (location() == QStringLiteral("/play")) {
+      ASSERT_TRUE(activeAgain());
+    }
     for (const bool down : {true, false}) {
       pad.button(button, down);
       source_->poll();
       ASSERT_TRUE(settled());
     }
+  }
+
+  // On the offscreen platform the window is no longer the active one once the game screen is
+  // up (nothing else is open); a pad is rightly ignored then, so the window is made active again
+  // as the desktop keeps it.
+  bool activeAgain() {
+    if (QGuiApplication::focusWindow()) return true;
+    root_->activateWindow();
+    QApplication::setActiveWindow(root_.get());
+    return waitUntil([] { return QGuiApplication::focusWindow() != nullptr; });
   }
 
   QString focused() {
@@ -146,14 +165,7 @@ TEST_F(PadRoad, FromTheTitleIntoAFreeGameAPanelAndBackOutByPadAlone) {
   EXPECT_EQ(context().session().get()->state->levelId, level.toStdString());
   ASSERT_TRUE(afterQueuedWork());
 
-  // On the offscreen platform the window is no longer the active one once the game screen is
-  // up (nothing else is open); a pad is rightly ignored then, so the window is made active again
-  // as the desktop keeps it.
-  if (!QGuiApplication::focusWindow()) {
-    root_->activateWindow();
-    QApplication::setActiveWindow(root_.get());
-    ASSERT_TRUE(waitUntil([] { return QGuiApplication::focusWindow() != nullptr; }));
-  }
+  ASSERT_TRUE(activeAgain());
 
   // Whatever the first month opens over the city (a report, a decision) is answered with A.
   for (int i = 0; i < 6 && topOverlay(); ++i) {
@@ -235,6 +247,218 @@ TEST_F(PadRoad, TheDpadSetsEverySliderOfACustomGameAndTheVolumes) {
   tap(pad, SDL_CONTROLLER_BUTTON_DPAD_UP);
   EXPECT_NE(focused(), QStringLiteral("volume:effects"));
   EXPECT_EQ(valueOf(QStringLiteral("volume:effects")), effects);
+  EXPECT_EQ(inputs_.count, 0) << "keys or clicks were sent";
+}
+
+// The first level with its tutorial, by a pad alone as a new player plays it.
+class PadTutorialRoad : public PadRoad {
+ protected:
+  void SetUp() override {
+    PadRoad::SetUp();
+    context().progress().setTutorialDone(false).waitForFinished();
+  }
+
+  std::string step() {
+    const TutorialStep* running = context().tutorial().step();
+    return running ? running->id : std::string();
+  }
+  bool focusOn(const QString& key) {
+    const bool on = waitUntil([&] {
+      settled();
+      if (!QGuiApplication::focusWindow()) QApplication::setActiveWindow(root_.get());
+      return focused() == key;
+    });
+    if (!on)
+      ADD_FAILURE() << "waiting for the focus on " << key.toStdString() << " at step " << step()
+                    << ", it is on " << focused().toStdString() << " in "
+                    << (topOverlay() ? "a dialog" : "the page")
+                    << (QGuiApplication::focusWindow() ? "" : ", no window active");
+    return on;
+  }
+  template <typename W = QWidget>
+  W* shown(const QString& key) {
+    for (auto* widget : root_->findChildren<W*>(key))
+      if (widget->isVisible()) return widget;
+    return nullptr;
+  }
+
+  // From the title by the campaign to the first level's first step.
+  void intoTheFirstLevel(testing_support::VirtualPad& pad) {
+    ASSERT_TRUE(reach(pad, QStringLiteral("title.campaign"))) << focused().toStdString();
+    tap(pad, SDL_CONTROLLER_BUTTON_A);
+    ASSERT_TRUE(waitUntil([&] { return location() == QStringLiteral("/campaign"); }));
+    tap(pad, SDL_CONTROLLER_BUTTON_DPAD_DOWN);  // the pad's first move takes the page's focus
+    ASSERT_TRUE(reach(pad, QStringLiteral("level:first_tarnel"))) << focused().toStdString();
+    tap(pad, SDL_CONTROLLER_BUTTON_A);
+    ASSERT_TRUE(waitUntil([&] { return location() == QStringLiteral("/level/first_tarnel"); }));
+    ASSERT_TRUE(reach(pad, QStringLiteral("briefing.start"))) << focused().toStdString();
+    tap(pad, SDL_CONTROLLER_BUTTON_A);
+    ASSERT_TRUE(
+        waitUntil([&] { return location() == QStringLiteral("/play") && !step().empty(); }));
+    ASSERT_TRUE(activeAgain());
+  }
+  // Presses A on the control once the step has put the focus there.
+  void aOn(testing_support::VirtualPad& pad, const QString& key) {
+    ASSERT_TRUE(focusOn(key));
+    tap(pad, SDL_CONTROLLER_BUTTON_A);
+  }
+};
+
+TEST_F(PadTutorialRoad, TheFirstLevelIsWonByAPadAloneTutorialAndAll) {
+  testing_support::VirtualPad pad("Virtual Controller", 0x1209);
+  ASSERT_TRUE(pad.ok()) << SDL_GetError();
+  ASSERT_TRUE(connected());
+  intoTheFirstLevel(pad);
+  for (const char* id : {"welcome", "cash", "goals"}) {
+    ASSERT_EQ(step(), id);
+    aOn(pad, QStringLiteral("tutorialNext"));
+  }
+  ASSERT_EQ(step(), "bank");
+  aOn(pad, QStringLiteral("panel:bank"));
+  ASSERT_TRUE(waitUntil([&] { return step() == "deposits"; }));
+  aOn(pad, QStringLiteral("tab:deposits"));
+  ASSERT_TRUE(waitUntil([&] { return step() == "openRd"; }));
+  aOn(pad, QStringLiteral("openRd"));
+
+  // The form opens on its empty amount; right climbs it by its leading digit, left steps back.
+  ASSERT_TRUE(focusOn(QStringLiteral("amount.input")));
+  auto* amount = shown<MoneyField>(QStringLiteral("amount"));
+  ASSERT_TRUE(amount);
+  ASSERT_TRUE(amount->amountText().isEmpty());
+  EXPECT_TRUE(shown(QStringLiteral("amount.hints"))) << "the field says how a pad enters it";
+  const struct {
+    SDL_GameControllerButton button;
+    int times;
+    const char* amount;
+  } steps[] = {{SDL_CONTROLLER_BUTTON_DPAD_RIGHT, 1, "1"},
+               {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, 9, "10"},
+               {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, 9, "100"},
+               {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, 4, "500"},
+               {SDL_CONTROLLER_BUTTON_DPAD_LEFT, 2, "300"}};
+  for (const auto& s : steps) {
+    for (int i = 0; i < s.times; ++i)
+      tap(pad, s.button);
+    EXPECT_EQ(amount->amountText(), QLatin1String(s.amount));
+    EXPECT_EQ(focused(), QStringLiteral("amount.input"));
+  }
+  // A opens the number pad on its middle key; its keys type at the end, B closes it.
+  tap(pad, SDL_CONTROLLER_BUTTON_A);
+  ASSERT_TRUE(focusOn(QStringLiteral("amount.pad:5")));
+  ASSERT_TRUE(reach(pad, QStringLiteral("amount.pad:erase"))) << focused().toStdString();
+  for (int i = 0; i < 3; ++i)
+    tap(pad, SDL_CONTROLLER_BUTTON_A);
+  EXPECT_TRUE(amount->amountText().isEmpty());
+  const auto typeOnPad = [&](std::initializer_list<const char*> keys) {
+    for (const char* key : keys) {
+      ASSERT_TRUE(reach(pad, QStringLiteral("amount.pad:") + QLatin1String(key)))
+          << focused().toStdString();
+      tap(pad, SDL_CONTROLLER_BUTTON_A);
+    }
+  };
+  typeOnPad({"4", "point", "point", "2", "5"});
+  EXPECT_EQ(amount->amountText(), QStringLiteral("4.25"));
+  typeOnPad({"erase", "erase", "erase", "erase", "erase", "4", "0", "0"});
+  EXPECT_EQ(amount->amountText(), QStringLiteral("400"));
+  tap(pad, SDL_CONTROLLER_BUTTON_B);
+  ASSERT_TRUE(focusOn(QStringLiteral("amount.input")));
+  EXPECT_FALSE(shown(QStringLiteral("amount.pad")));
+  ASSERT_TRUE(shown(QStringLiteral("formDialog"))) << "B closed the number pad, not the form";
+  tap(pad, SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
+  EXPECT_EQ(amount->amountText(), QStringLiteral("500"));
+  tap(pad, SDL_CONTROLLER_BUTTON_DPAD_LEFT);
+  EXPECT_EQ(amount->amountText(), QStringLiteral("400"));
+  ASSERT_TRUE(reach(pad, QStringLiteral("confirm"))) << focused().toStdString();
+  tap(pad, SDL_CONTROLLER_BUTTON_A);
+  ASSERT_TRUE(waitUntil([&] { return step() == "endMonth"; })) << step();
+  ASSERT_EQ(state()->player().rds.size(), 1u);
+  EXPECT_EQ(state()->player().rds.front().installment, Money::units(400));
+
+  aOn(pad, QStringLiteral("endMonth"));
+  ASSERT_TRUE(waitUntil([&] { return step() == "report"; }));
+  aOn(pad, QStringLiteral("reportDone"));
+  ASSERT_TRUE(waitUntil([&] { return step() == "finish"; })) << step();
+  aOn(pad, QStringLiteral("tutorialNext"));
+  ASSERT_TRUE(step().empty());
+  EXPECT_TRUE(context().progress().value().tutorialDone);
+
+  // Y ends each month; A reads each report and answers each decision by its first option.
+  for (int turn = 0; turn < 200 && !shown(QStringLiteral("resultMap")); ++turn) {
+    ASSERT_TRUE(settled());
+    if (topOverlay()) {
+      ASSERT_TRUE(topOverlay()->isAncestorOf(QApplication::focusWidget()))
+          << "the focus is outside the open dialog: " << focused().toStdString();
+      tap(pad, SDL_CONTROLLER_BUTTON_A);
+    } else {
+      tap(pad, SDL_CONTROLLER_BUTTON_Y);
+    }
+  }
+  ASSERT_TRUE(shown(QStringLiteral("resultMap"))) << "month " << state()->month;
+  EXPECT_EQ(state()->status, GameStatus::won);
+  EXPECT_EQ(inputs_.count, 0) << "keys or clicks were sent";
+}
+
+// On the steps the player completes by acting, nothing dims and the focus is on the page: B
+// brings it to "Skip tutorial" and B again back to where it was. A dialog open over the step
+// takes B first.
+TEST_F(PadTutorialRoad, BReachesSkipTutorialFromEveryStepOfActing) {
+  testing_support::VirtualPad pad("Virtual Controller", 0x1209);
+  ASSERT_TRUE(pad.ok()) << SDL_GetError();
+  ASSERT_TRUE(connected());
+  intoTheFirstLevel(pad);
+  for (int i = 0; i < 3; ++i)
+    aOn(pad, QStringLiteral("tutorialNext"));
+  const struct {
+    const char* step;
+    const char* control;
+  } steps[] = {{"bank", "panel:bank"},
+               {"deposits", "tab:deposits"},
+               {"openRd", "openRd"},
+               {"endMonth", "endMonth"}};
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.step);
+    ASSERT_TRUE(waitUntil([&] { return step() == s.step; })) << step();
+    ASSERT_TRUE(focusOn(QLatin1String(s.control)));
+    tap(pad, SDL_CONTROLLER_BUTTON_B);
+    EXPECT_EQ(focused(), QStringLiteral("tutorialSkip"));
+    EXPECT_TRUE(shown(QStringLiteral("tutorialSkip.hint")));
+    tap(pad, SDL_CONTROLLER_BUTTON_B);
+    EXPECT_EQ(focused(), QLatin1String(s.control));
+    EXPECT_EQ(step(), s.step);
+    if (std::string(s.step) == "openRd") {
+      // The form over the step: B closes it, and the next B finds the bubble again.
+      tap(pad, SDL_CONTROLLER_BUTTON_A);
+      ASSERT_TRUE(waitUntil([&] { return topOverlay() != nullptr; }));
+      tap(pad, SDL_CONTROLLER_BUTTON_B);
+      ASSERT_TRUE(waitUntil([&] { return topOverlay() == nullptr; }));
+      tap(pad, SDL_CONTROLLER_BUTTON_B);
+      EXPECT_EQ(focused(), QStringLiteral("tutorialSkip"));
+      tap(pad, SDL_CONTROLLER_BUTTON_B);
+      ASSERT_TRUE(focusOn(QLatin1String(s.control)));
+      // The deposit is opened from the number pad alone.
+      tap(pad, SDL_CONTROLLER_BUTTON_A);
+      ASSERT_TRUE(focusOn(QStringLiteral("amount.input")));
+      tap(pad, SDL_CONTROLLER_BUTTON_A);
+      ASSERT_TRUE(focusOn(QStringLiteral("amount.pad:5")));
+      tap(pad, SDL_CONTROLLER_BUTTON_A);
+      tap(pad, SDL_CONTROLLER_BUTTON_A);
+      ASSERT_TRUE(reach(pad, QStringLiteral("amount.pad:done"))) << focused().toStdString();
+      tap(pad, SDL_CONTROLLER_BUTTON_A);
+      ASSERT_TRUE(focusOn(QStringLiteral("amount.input")));
+      ASSERT_TRUE(reach(pad, QStringLiteral("confirm"))) << focused().toStdString();
+      tap(pad, SDL_CONTROLLER_BUTTON_A);
+      ASSERT_TRUE(waitUntil([&] { return step() == "endMonth"; })) << step();
+      EXPECT_EQ(state()->player().rds.front().installment, Money::units(55));
+    } else if (std::string(s.step) == "endMonth") {
+      // A on Skip ends the tutorial, and the month stays.
+      tap(pad, SDL_CONTROLLER_BUTTON_B);
+      tap(pad, SDL_CONTROLLER_BUTTON_A);
+      EXPECT_TRUE(step().empty());
+      EXPECT_TRUE(context().progress().value().tutorialDone);
+      EXPECT_EQ(state()->month, 1);
+    } else {
+      tap(pad, SDL_CONTROLLER_BUTTON_A);
+    }
+  }
   EXPECT_EQ(inputs_.count, 0) << "keys or clicks were sent";
 }
 

@@ -14,6 +14,7 @@
 
 #include "app/morvane_app.h"
 #include "context/app_context.h"
+#include "input/focus_emphasis.h"
 #include "input/game_action.h"
 #include "input/game_action_dispatcher.h"
 #include "screens/game_screen.h"
@@ -214,6 +215,57 @@ TEST_F(TutorialRoad, TabComesRoundInsideTheBubbleAndReturnPressesItsButton) {
   screen_->findChild<QWidget*>(QStringLiteral("panel:bank"))->setFocus(Qt::OtherFocusReason);
   press(kKeys[2]);
   EXPECT_EQ(state()->month, 2);
+}
+
+// A click on the dim leaves the focus on Next, unseen. The first key after it shows the focus
+// there and does nothing else, whatever the key: Shift+Tab, Tab or Left do not go on to "Skip
+// tutorial", and Return does not press Next. The key after that acts.
+TEST_F(TutorialRoad, TheFirstKeyAfterAClickOnTheDimOnlyShowsTheFocusOnNext) {
+  goTo("welcome");
+  QAbstractButton* next = bubbleButton("tutorialNext");
+  QAbstractButton* skip = bubbleButton("tutorialSkip");
+  const struct {
+    KeyCase key;
+    bool shiftFirst;  // the Shift goes down on its own first, as a player's finger does
+  } firsts[] = {
+      {kKeys[1], true},
+      {kKeys[1], false},
+      {kKeys[0], false},
+      {{"Left", Qt::Key_Left, Qt::NoModifier, {}}, false},
+  };
+  for (const auto& f : firsts) {
+    SCOPED_TRACE(std::string(f.key.name) + (f.shiftFirst ? " after Shift" : ""));
+    context().inputMode().set(InputMode::keys);
+    next->setFocus(Qt::OtherFocusReason);
+    QTest::mouseClick(overlay_, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    ASSERT_TRUE(settled());
+    ASSERT_EQ(context().inputMode().get(), InputMode::pointer);
+    ASSERT_EQ(focus(), next);
+    ASSERT_FALSE(showsFocusEmphasis(next));
+    if (f.shiftFirst) QTest::keyPress(focus(), Qt::Key_Shift);
+    press(f.key);
+    if (f.shiftFirst) QTest::keyRelease(focus(), Qt::Key_Shift, Qt::ShiftModifier);
+    EXPECT_EQ(step(), "welcome");
+    EXPECT_EQ(focus(), next);
+    EXPECT_TRUE(showsFocusEmphasis(next));
+    press(f.key);
+    EXPECT_EQ(focus(), skip);
+  }
+  // Return and Space as the first key press nothing either; then they press Next.
+  for (const KeyCase& key : {KeyCase{"Return", Qt::Key_Return, Qt::NoModifier, {}},
+                             KeyCase{"Space", Qt::Key_Space, Qt::NoModifier, {}}}) {
+    SCOPED_TRACE(key.name);
+    const std::string before = step();
+    next = bubbleButton("tutorialNext");
+    next->setFocus(Qt::OtherFocusReason);
+    QTest::mouseClick(overlay_, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    ASSERT_TRUE(settled());
+    press(key);
+    EXPECT_EQ(step(), before);
+    EXPECT_EQ(focus(), next);
+    press(key);
+    EXPECT_NE(step(), before);
+  }
 }
 
 // The mean lightness of each cell of a grid over the area, to compare two pictures of it.

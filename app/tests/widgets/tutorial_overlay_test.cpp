@@ -318,7 +318,9 @@ TEST(TutorialOverlay, WithAPadTheFocusGoesWhereThePlayerActsAndComesBackAfter) {
   EXPECT_EQ(QApplication::focusWidget(), stage.controls["endMonth"]);
 
   stage.tutorial().finish();
-  EXPECT_TRUE(waitUntil([&] { return QApplication::focusWidget() == before; }));
+  EXPECT_TRUE(waitUntil([&] { return QApplication::focusWidget() == before; }))
+      << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString()
+                                      : "nothing");
 }
 
 TEST(TutorialOverlay, WithThePointerTheFocusStaysPut) {

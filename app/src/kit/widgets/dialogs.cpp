@@ -22,6 +22,7 @@
 #include "widgets/label_helpers.h"
 #include "widgets/layouts.h"
 #include "widgets/money_field.h"
+#include "widgets/shapes.h"
 
 namespace morvane {
 
@@ -269,11 +270,12 @@ void FormBody::rebuild() {
     }
   } while (again_);
   building_ = false;
-  // The focus stays on the piece that replaces the one it was on, such as the same chip.
+  // The focus stays on the piece that replaces the one it was on, such as the same chip, even
+  // one that has reached its limit and is disabled now.
   if (!focusKey.isEmpty()) {
     for (QWidget* candidate : findChildren<QWidget*>(focusKey)) {
       if (candidate->isVisibleTo(this) && candidate->focusPolicy() != Qt::NoFocus) {
-        candidate->setFocus(Qt::OtherFocusReason);
+        focusInPlace(candidate);
         break;
       }
     }

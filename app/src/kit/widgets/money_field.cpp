@@ -1,6 +1,7 @@
 #include "widgets/money_field.h"
 
 #include <QEvent>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -8,6 +9,7 @@
 #include <QLocale>
 #include <QPainter>
 #include <QPointer>
+#include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QValidator>
@@ -21,9 +23,14 @@
 #include "context/app_context.h"
 #include "engine/validation.h"
 #include "input/focus_ring.h"
+#include "input/game_action.h"
+#include "input/intents.h"
+#include "input/pad.h"
+#include "input/spatial_focus.h"
 #include "texts/engine_texts.h"
 #include "texts/qs.h"
 #include "ui/theme.h"
+#include "widgets/controller_hints.h"
 #include "widgets/dialogs.h"
 #include "widgets/label_helpers.h"
 #include "widgets/shapes.h"
@@ -234,6 +241,22 @@ QString displayAmountText(Money amount, const MoneyFormat& format) {
   return qs(fixedDecimals(x, whole ? 0 : 2));
 }
 
+double steppedDisplayAmount(double x, int direction, double largest) {
+  // Rounding in the division would put 3000 between 2000 and 3000.
+  constexpr double kSlack = 1e-9;
+  if (!(x > 0)) x = 0;
+  if (direction > 0) {
+    if (x < 1) return std::min(1.0, largest);
+    const double place = std::pow(10.0, std::floor(std::log10(x) + kSlack));
+    const double next = (std::floor(x / place + kSlack) + 1) * place;
+    return std::max(x, std::min(next, largest));
+  }
+  if (x <= 1) return 0;
+  const double place = std::pow(10.0, std::floor(std::log10(x) + kSlack));
+  const double digit = std::ceil(x / place - kSlack) - 1;
+  return digit >= 1 ? digit * place : 9 * place / 10;
+}
+
 QString normalizedAmountText(const QString& typed, QChar decimalSeparator) {
   QString out;
   out.reserve(typed.size());
@@ -262,7 +285,7 @@ bool mixesSeparators(const QString& amountText) {
 
 MoneyField::MoneyField(AppContext& context, const QString& key, const QString& label,
                        bool autofocus, QWidget* parent)
-    : QWidget(parent), autofocus_(autofocus) {
+    : QWidget(parent), context_(context), autofocus_(autofocus) {
   setObjectName(key);
   const Theme& theme = *context.theme().get();
   separator_ = QLocale(QString::fromStdString(context.language().get())).decimalPoint().at(0);
@@ -322,10 +345,106 @@ MoneyField::MoneyField(AppContext& context, const QString& key, const QString& l
   error_->hide();
   column->addWidget(error_);
 
+  // Only the field the player is on tells how a pad enters its amount.
+  hints_ = new QWidget(this);
+  hints_->setObjectName(key + QStringLiteral(".hints"));
+  const AppLocalizations& texts = context.texts();
+  // Made inside its holder: shown at once in pad play, it would open as a window of its own.
+  auto* hints = new ControllerHints({{{PadButton::dpadLeft}, qs(texts.hintAmountStep())},
+                                     {{PadButton::a}, qs(texts.hintNumberPad())}},
+                                    context.inputMode().state(), context.isTv(),
+                                    context.padFamily().state(), context.theme(), hints_);
+  auto* hintLine = new QHBoxLayout(hints_);
+  hintLine->setContentsMargins(0, 0, 0, 0);
+  hintLine->addWidget(hints, 0, Qt::AlignLeading);
+  hintLine->addStretch(1);
+  hints_->hide();
+  column->addWidget(hints_);
+
+  IntentHandlers::of(editor_).on<StepIntent>(
+      [this](const StepIntent& intent) { stepAmount(intent.step); });
+  IntentHandlers::of(editor_).on<ActivateIntent>(
+      [this](const ActivateIntent&) { openNumberPad(); });
+
   connect(editor_, &QLineEdit::textChanged, this, [this] {
     showReading();
     Q_EMIT changed(amountText());
   });
+}
+
+void MoneyField::stepAmount(int direction) {
+  const MoneyFormat& format = context_.moneyFormat().get();
+  const double largest = std::floor(format.toDisplay(Money(Validation::kMaxAmount)) * (1 - 1e-12));
+  const double now = format.toDisplay(std::min(amount(format), Money(Validation::kMaxAmount)));
+  const double next = steppedDisplayAmount(now, direction, largest);
+  if (next == now && !editor_->text().isEmpty()) return;
+  setAmountText(QString::number(static_cast<qint64>(std::llround(next))));
+}
+
+void MoneyField::buildNumberPad() {
+  const Theme& theme = *context_.theme().get();
+  const QString key = objectName() + QStringLiteral(".pad");
+  pad_ = new QWidget(this);
+  pad_->setObjectName(key);
+  // A number pad reads the same way in every language.
+  pad_->setLayoutDirection(Qt::LeftToRight);
+  auto* grid = new QGridLayout(pad_);
+  grid->setContentsMargins(0, theme.px(2), 0, theme.px(2));
+  grid->setSpacing(theme.px(6));
+  const auto add = [&](const QString& label, const QString& name, int row, int col, int span,
+                       auto onClick) {
+    QPushButton* button = lookButton(label, ButtonLook::tonal, key + u':' + name);
+    button->setFont(theme.font(TextStyle::titleMedium, 700));
+    connect(button, &QPushButton::clicked, this, onClick);
+    grid->addWidget(button, row, col, 1, span);
+  };
+  constexpr const char* kDigits = "789456123";
+  for (int i = 0; i < 9; ++i) {
+    const QString digit(QChar(kDigits[i]));
+    add(digit, digit, i / 3, i % 3, 1, [this, digit] { typeAtEnd(digit); });
+  }
+  const QString point(separator_);
+  add(point, QStringLiteral("point"), 3, 0, 1, [this, point] {
+    if (!amountText().contains(u'.'))
+      typeAtEnd(editor_->text().isEmpty() ? QStringLiteral("0") + point : point);
+  });
+  add(QStringLiteral("0"), QStringLiteral("0"), 3, 1, 1,
+      [this] { typeAtEnd(QStringLiteral("0")); });
+  add(QStringLiteral("\u232B"), QStringLiteral("erase"), 3, 2, 1, [this] {
+    editor_->end(false);
+    editor_->backspace();
+  });
+  add(qs(context_.texts().done()), QStringLiteral("done"), 4, 0, 3, [this] { closeNumberPad(); });
+  // B on a key closes the pad, not the dialog around it.
+  IntentHandlers::of(pad_).on<DismissIntent>([this](const DismissIntent&) { closeNumberPad(); });
+  auto* column = static_cast<QVBoxLayout*>(layout());
+  column->insertWidget(column->indexOf(box_) + 1, pad_);
+}
+
+void MoneyField::openNumberPad() {
+  if (!editor_->isEnabled() || editor_->isReadOnly()) return;
+  if (!pad_) buildNumberPad();
+  pad_->show();
+  if (auto* middle = pad_->findChild<QPushButton*>(objectName() + QStringLiteral(".pad:5"))) {
+    middle->setFocus(Qt::OtherFocusReason);
+    revealInScrollAreas(pad_);
+  }
+}
+
+void MoneyField::closeNumberPad() {
+  if (!pad_) return;
+  editor_->setFocus(Qt::OtherFocusReason);
+  pad_->hide();
+}
+
+void MoneyField::typeAtEnd(const QString& text) {
+  editor_->deselect();
+  editor_->end(false);
+  editor_->insert(text);
+}
+
+void MoneyField::showHints() {
+  hints_->setVisible(editor_->hasFocus());
 }
 
 bool MoneyField::unreadable() const {
@@ -361,8 +480,10 @@ void MoneyField::showEvent(QShowEvent* event) {
 
 bool MoneyField::eventFilter(QObject* watched, QEvent* event) {
   if (watched == editor_) {
-    if (event->type() == QEvent::FocusIn) restyle(true);
-    if (event->type() == QEvent::FocusOut) restyle(false);
+    if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
+      restyle(event->type() == QEvent::FocusIn);
+      showHints();
+    }
     // A key that types nothing an amount can hold would still replace the selection with
     // nothing: the player's amount would vanish for a stray key.
     if (event->type() == QEvent::KeyPress && editor_->hasSelectedText()) {

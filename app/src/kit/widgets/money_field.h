@@ -29,6 +29,13 @@ Money parseDisplayAmount(const QString& text, const MoneyFormat& format);
 // two; "." as the decimal point, no grouping, no symbol, "-" for a negative amount.
 QString displayAmountText(Money amount, const MoneyFormat& format);
 
+// The next amount, in whole display units, when a pad steps x up (direction +1) or down (-1):
+// each step is one unit of the amount's leading digit (1, 2, … 9, 10, 20, … 90, 100, …), so a
+// held D-pad climbs from nothing to tens of thousands in seconds and any round amount lies on
+// the way. An amount between two steps goes to the nearer one in that direction; down from 1 or
+// less is 0, and up never passes `largest`.
+double steppedDisplayAmount(double x, int direction, double largest);
+
 // The field in which the player types an amount: a caption above, the currency symbol in
 // front of the digits. It admits digits (the language's own too) and "." as the decimal
 // point, as the game writes amounts, and also the language's decimal separator. In a
@@ -40,6 +47,12 @@ QString displayAmountText(Money amount, const MoneyFormat& format);
 // (signs, symbols, blanks), so "$1,250.50" pasted leaves 1250.50. Its key is the control's
 // objectName ("amount" in amount dialogs); the line under it that explains a text it cannot
 // read has the key followed by ".error".
+//
+// A pad enters amounts too: left and right step the amount (steppedDisplayAmount), and A opens
+// a number pad under the field (key followed by ".pad"; its keys ".pad:0" to ".pad:9",
+// ".pad:point", ".pad:erase" and ".pad:done") whose keys type at the end of the amount; Done or
+// B closes it and gives the focus back to the digits. While the digits have the focus in pad
+// play, hints under the field (".hints") say so.
 class MoneyField : public QWidget {
   Q_OBJECT
 
@@ -60,6 +73,13 @@ class MoneyField : public QWidget {
   bool unreadable() const;
   QString unreadableMessage() const { return unreadableMessage_; }
 
+  // One pad step of the amount (steppedDisplayAmount): +1 up, -1 down.
+  void stepAmount(int direction);
+  // Shows the number pad and focuses its middle key.
+  void openNumberPad();
+  // The number pad, once opened; null before.
+  QWidget* numberPad() const { return pad_; }
+
   QLineEdit* editor() const { return editor_; }
   QString prefix() const;
   QChar decimalSeparator() const { return separator_; }
@@ -75,6 +95,10 @@ class MoneyField : public QWidget {
 
  private:
   void restyle(bool focused);
+  void buildNumberPad();
+  void closeNumberPad();
+  void typeAtEnd(const QString& text);
+  void showHints();
   void alignDigits();
   void showReading();
 
@@ -83,6 +107,9 @@ class MoneyField : public QWidget {
   FieldBox* box_ = nullptr;
   QLineEdit* editor_ = nullptr;
   QLabel* error_ = nullptr;
+  QWidget* hints_ = nullptr;
+  QWidget* pad_ = nullptr;
+  AppContext& context_;
   QString unreadableMessage_;
   QChar separator_;
   bool autofocus_;

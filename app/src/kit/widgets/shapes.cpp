@@ -1,6 +1,8 @@
 #include "widgets/shapes.h"
 
 #include <QFontMetrics>
+#include <QGraphicsOpacityEffect>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QStyleOptionButton>
 #include <QStylePainter>
@@ -9,6 +11,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "input/spatial_focus.h"
 #include "widgets/label_helpers.h"
 #include "widgets/wrapped_label.h"
 
@@ -184,6 +187,99 @@ QPushButton* iconStepButton(const Theme& theme, IconKind icon, const QString& ke
   button->setFixedSize(side, side);
   button->setProperty("shape", "round");
   return button;
+}
+
+namespace {
+
+// Holds a control disabled under the focus: it wears the disabled look and takes no press
+// until the focus leaves, then disables it for real and goes.
+class HeldInPlace final : public QObject {
+ public:
+  static constexpr double kDisabledOpacity = 0.38;
+
+  explicit HeldInPlace(QWidget* control) : QObject(control), control_(control) {
+    setObjectName(QStringLiteral("heldInPlace"));
+    control->setProperty(kInertProperty, true);
+    if (!control->graphicsEffect()) {
+      auto* faded = new QGraphicsOpacityEffect(control);
+      faded->setOpacity(kDisabledOpacity);
+      control->setGraphicsEffect(faded);
+      faded_ = true;
+    }
+    control->installEventFilter(this);
+  }
+
+  static HeldInPlace* of(QWidget* control) {
+    return control->findChild<HeldInPlace*>(QStringLiteral("heldInPlace"),
+                                            Qt::FindDirectChildrenOnly);
+  }
+
+  // Lets go, leaving the control enabled or not.
+  void release(bool enabled) {
+    control_->removeEventFilter(this);
+    control_->setProperty(kInertProperty, QVariant());
+    if (faded_) control_->setGraphicsEffect(nullptr);
+    control_->setEnabled(enabled);
+    deleteLater();
+    setParent(nullptr);
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::FocusOut: {
+        // Another window or a menu takes the focus only for a while: it comes back here.
+        const auto reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) release(false);
+        return false;
+      }
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonRelease:
+      case QEvent::MouseButtonDblClick:
+        return true;
+      case QEvent::KeyPress:
+      case QEvent::KeyRelease: {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        return key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter ||
+               key == Qt::Key_Select;
+      }
+      default:
+        return false;
+    }
+  }
+
+ private:
+  QWidget* control_;
+  bool faded_ = false;
+};
+
+}  // namespace
+
+void setEnabledInPlace(QWidget* control, bool enabled) {
+  if (HeldInPlace* held = HeldInPlace::of(control)) {
+    if (enabled) held->release(true);
+    return;
+  }
+  if (!enabled && control->isEnabled() && control->window()->focusWidget() == control) {
+    new HeldInPlace(control);
+    return;
+  }
+  control->setEnabled(enabled);
+}
+
+void focusInPlace(QWidget* control) {
+  if (control->isEnabled()) {
+    control->setFocus(Qt::OtherFocusReason);
+    return;
+  }
+  control->setEnabled(true);
+  // A control inside a disabled one stays disabled whatever it is told.
+  if (!control->isEnabled()) return;
+  control->setFocus(Qt::OtherFocusReason);
+  if (control->window()->focusWidget() == control)
+    new HeldInPlace(control);
+  else
+    control->setEnabled(false);
 }
 
 QPushButton* chipButton(const Theme& theme, const QString& text, const QString& key, bool checkable,

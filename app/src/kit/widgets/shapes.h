@@ -71,6 +71,14 @@ QWidget* dividerLine(const Theme& theme, double height);
 // A round tonal button with an icon; for steppers.
 QPushButton* iconStepButton(const Theme& theme, IconKind icon, const QString& key,
                             const QString& accessibleName);
+// Enables or disables a control in place. One disabled while it has the focus keeps it, looks
+// disabled and takes no press until the focus leaves it, and only then disables: Qt would hand
+// the focus to the next control, so that a held Return or A pressed that one, the "+" beside a
+// "−" that had reached its limit.
+void setEnabledInPlace(QWidget* control, bool enabled);
+// Gives the focus to a control, disabled or not; a disabled one holds it in place as above.
+void focusInPlace(QWidget* control);
+
 // A chip; checkable ones show their choice.
 QPushButton* chipButton(const Theme& theme, const QString& text, const QString& key,
                         bool checkable = false, bool checked = false);

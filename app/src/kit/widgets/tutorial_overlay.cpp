@@ -21,11 +21,13 @@
 #include "context/app_context.h"
 #include "input/game_action.h"
 #include "input/game_action_dispatcher.h"
+#include "input/pad.h"
 #include "input/spatial_focus.h"
 #include "texts/qs.h"
 #include "tutorial/tutorial_state.h"
 #include "ui/overlay_host.h"
 #include "ui/theme.h"
+#include "widgets/controller_hints.h"
 #include "widgets/shapes.h"
 
 namespace morvane {
@@ -107,6 +109,15 @@ void TutorialOverlay::buildBubble() {
   next_ = new QPushButton;
   next_->setObjectName(QStringLiteral("tutorialNext"));
   next_->setProperty("variant", "filled");
+  skipHint_ = new QWidget(bubble_);
+  skipHint_->setObjectName(QStringLiteral("tutorialSkip.hint"));
+  auto* hintLine = new QHBoxLayout(skipHint_);
+  hintLine->setContentsMargins(0, 0, 0, 0);
+  // Made inside its holder: shown at once in pad play, it would open as a window of its own.
+  hintLine->addWidget(new ControllerHints(
+      {{{PadButton::b}, QString()}}, context_.inputMode().state(), context_.isTv(),
+      context_.padFamily().state(), context_.theme(), skipHint_));
+  row->addWidget(skipHint_, 0, Qt::AlignVCenter);
   row->addWidget(skip_);
   row->addWidget(next_);
   column->addLayout(row);
@@ -134,6 +145,7 @@ void TutorialOverlay::rebuild() {
   const std::optional<int> index = context_.tutorial().index();
   if (!index) {
     context_.gameActionDispatcher().holdInputIn(nullptr);
+    context_.gameActionDispatcher().offerBackTo(nullptr);
     hide();
     target_.reset();
     hole_.reset();
@@ -175,10 +187,13 @@ void TutorialOverlay::rebuild() {
     skip_->setVisible(!last);
     next_->setText(qs(last ? texts.tutorialGotIt() : texts.tutorialNext()));
     next_->setVisible(step.isButtonStep());
+    skipHint_->setVisible(!last && !step.isButtonStep());
   }
   blocking_ = step.isButtonStep();
   // A dimmed screen takes no key: while the spotlight shows, the bubble holds them all.
   context_.gameActionDispatcher().holdInputIn(blocking_ ? bubble_ : nullptr);
+  // While the player acts on the page, back is the pad's way to "Skip tutorial".
+  context_.gameActionDispatcher().offerBackTo(blocking_ ? nullptr : bubble_);
 
   const bool dialogOpen = context_.tutorialRouteObserver().depth().get() > 0;
   // A target that is not on screen yet shows nothing at all, and blocks nothing.

@@ -122,6 +122,7 @@ class TutorialOverlay : public QWidget {
   RoundedSurface* bubble_ = nullptr;
   QLabel* message_ = nullptr;
   QPushButton* skip_ = nullptr;
+  QWidget* skipHint_ = nullptr;  // the pad's back button beside Skip, on steps of acting
   QPushButton* next_ = nullptr;
 };
 

@@ -468,6 +468,13 @@ void GameScreen::placePanels() {
     std::function<void()> onClose;
     if (place.closable)
       onClose = [this] {
+        // Closed by keys from its ×, the focus goes back to the panel's own button, as when
+        // the button closes it, not to whatever Qt finds after the × (the back arrow).
+        QWidget* focus = QApplication::focusWidget();
+        PanelButtonStrip* strip = panelButtons();
+        if (panel_ && strip && paneView_ && focus && paneView_->isAncestorOf(focus))
+          if (QWidget* button = strip->button(*panel_); button && button->isVisible())
+            button->setFocus(Qt::OtherFocusReason);
         panel_.reset();
         refresh();
       };
@@ -540,12 +547,14 @@ void GameScreen::followLayout(GameLayout layout) {
       }
     });
     rail_ = made;
+    leadIntoPane(rail_, true);
     outer_->insertWidget(0, rail_);
   }
   if (!rail && !bar_) {
     auto* made = new GameBottomBar(context_);
     made->setOnOpen([this](Panel panel) { openPanel(panel); });
     bar_ = made;
+    leadIntoPane(bar_, false);
     column_->insertWidget(column_->indexOf(hints_), bar_);
   }
   if (rail_) rail_->setVisible(rail);
@@ -773,6 +782,33 @@ void GameScreen::prepareNext() {
     if (city_->prepareStep(narrowed)) return prepareLater(kPrepareEveryMs);
   }
   prepared_ = true;
+}
+
+void GameScreen::leadIntoPane(QWidget* strip, bool rail) {
+  // Toward the open panel, arrows and the D-pad enter it: by geometry alone, Up from the bar
+  // would pass the panel by for the chips over the city.
+  const auto toward = [this, rail](FocusDirection d) {
+    if (!rail) return d == FocusDirection::up;
+    return d == (isRightToLeft() ? FocusDirection::left : FocusDirection::right);
+  };
+  const auto target = [this](FocusDirection d) -> QWidget* {
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus || !paneView_ || !paneView_->isVisible() || !paneBox_->isVisible()) return nullptr;
+    if (QWidget* near = nextFocusInDirection(focus, d, paneView_)) return near;
+    // Nothing to choose where the panel shows now (a report at its top): its first control.
+    const std::vector<QWidget*> stops = focusStopsInReadingOrder(paneView_);
+    return stops.empty() ? nullptr : stops.front();
+  };
+  IntentHandlers::of(strip).on<DirectionalFocusIntent>(
+      [target](const DirectionalFocusIntent& intent) {
+        if (QWidget* into = target(intent.direction)) {
+          into->setFocus(Qt::TabFocusReason);
+          revealInScrollAreas(into);
+        }
+      },
+      [toward, target](const DirectionalFocusIntent& intent) {
+        return toward(intent.direction) && target(intent.direction) != nullptr;
+      });
 }
 
 void GameScreen::closeSheetForLayout() {

@@ -125,6 +125,8 @@ class GameScreen : public QWidget {
   CityArea* makeCity();
   void prepareNext();
   void closeSheetForLayout();
+  // Makes the arrows and the D-pad from the bar or rail toward the side pane enter the panel.
+  void leadIntoPane(QWidget* strip, bool rail);
   // entering: the screen has just opened, and a focus the page stack handed it (its first
   // control, the way out) is no choice of the player's.
   void focusFirstPanel(bool entering = false);

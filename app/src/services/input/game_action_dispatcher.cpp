@@ -55,6 +55,11 @@ QWidget* GameActionDispatcher::holdingLayer() const {
   return holding_ && holding_->isVisible() ? holding_.data() : nullptr;
 }
 
+void GameActionDispatcher::offerBackTo(QWidget* layer) {
+  if (aside_ != layer) beforeAside_ = nullptr;
+  aside_ = layer;
+}
+
 bool GameActionDispatcher::run(GameAction action) {
   if (QWidget* layer = holdingLayer()) {
     // The game waits behind the layer: no month ends, no panel opens, nothing goes back.
@@ -100,13 +105,14 @@ bool GameActionDispatcher::run(GameAction action) {
 
 namespace {
 
-// A pad's left and right turn a focused slider or step a spin box; up and down move on from it. The
-// keyboard's arrows are the control's own.
+// A pad's left and right turn a focused slider or step a spin box or an amount; up and down move on
+// from it. The keyboard's arrows are the control's own.
 bool adjustAlong(QWidget* focus, FocusDirection direction) {
   const bool horizontal = direction == FocusDirection::left || direction == FocusDirection::right;
   if (!horizontal || !focus->isEnabled()) return false;
   const bool mirrored = focus->layoutDirection() == Qt::RightToLeft;
   const bool up = (direction == FocusDirection::right) != mirrored;
+  if (invokeIntent(focus, StepIntent{up ? 1 : -1})) return true;
   if (auto* spin = qobject_cast<QAbstractSpinBox*>(focus)) {
     if (spin->isReadOnly()) return false;
     spin->stepBy(up ? 1 : -1);
@@ -130,7 +136,9 @@ bool GameActionDispatcher::move(FocusDirection direction) {
   if (focus && focus->isVisible() &&
       (stepAlongTabs(focus, direction) || adjustAlong(focus, direction)))
     return true;
-  if (focus && focus->isVisible()) return moveFocusInDirection(focus, direction);
+  if (focus && focus->isVisible())
+    return invokeIntent(focus, DirectionalFocusIntent{direction}) ||
+           moveFocusInDirection(focus, direction);
   // With nothing in sight focused, a direction is where a pad player starts: the page's first
   // control takes the focus, or the pad could never reach any.
   QWidget* page = fallback_ ? fallback_() : nullptr;
@@ -149,6 +157,7 @@ bool GameActionDispatcher::move(FocusDirection direction) {
 bool GameActionDispatcher::activate() {
   QWidget* focus = focusedWidget();
   if (!focus || !focus->isVisible() || !focus->isEnabled()) return false;
+  if (isInert(focus)) return true;
   // The chosen tab of a row takes the player into its page; another tab is pressed as a button.
   if (enterChosenTab(focus)) return true;
   if (auto* button = qobject_cast<QAbstractButton*>(focus)) {
@@ -164,6 +173,21 @@ bool GameActionDispatcher::activate() {
 }
 
 bool GameActionDispatcher::back() {
+  if (aside_ && aside_->isVisible()) {
+    QWidget* focus = focusedWidget();
+    if (!focus || !aside_->isAncestorOf(focus)) {
+      if (!focusInto(aside_)) return false;
+      beforeAside_ = focus;
+      return true;
+    }
+    QPointer<QWidget> before = beforeAside_;
+    beforeAside_ = nullptr;
+    if (before && before->isVisible() && before->isEnabled())
+      before->setFocus(Qt::OtherFocusReason);
+    else
+      focus->clearFocus();
+    return true;
+  }
   if (invoke(DismissIntent{})) return true;
   return maybePop_ ? maybePop_() : false;
 }

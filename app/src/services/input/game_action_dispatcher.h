@@ -66,6 +66,11 @@ class GameActionDispatcher final : public GameActionSink {
   void holdInputIn(QWidget* layer);
   // The holding layer while it shows, else null.
   QWidget* holdingLayer() const;
+  // A layer beside the page that back reaches first while it shows (the tutorial's bubble while
+  // the player acts on the page, where the pad has no other way to its buttons): back from
+  // outside it brings the focus to its first control; back from inside it takes the focus back
+  // to where it was. Null lets go.
+  void offerBackTo(QWidget* layer);
 
  private:
   enum Source { keys = 0, pad = 1 };
@@ -76,6 +81,8 @@ class GameActionDispatcher final : public GameActionSink {
 
   Clock& clock_;
   QPointer<QWidget> holding_;
+  QPointer<QWidget> aside_;
+  QPointer<QWidget> beforeAside_;
   std::array<std::array<std::optional<std::int64_t>, kGameActionCount>, 2> lastSent_{};
   std::function<QWidget*()> fallback_;
   std::function<bool()> maybePop_;

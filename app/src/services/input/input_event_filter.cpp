@@ -19,6 +19,11 @@ namespace morvane {
 
 namespace {
 
+bool isModifierKey(int key) {
+  return key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt ||
+         key == Qt::Key_Meta || key == Qt::Key_AltGr;
+}
+
 // A key event travels from the focus widget up through its parents until one accepts it; the
 // filter sees every step but acts at the first.
 bool firstReceiver(QWidget* receiver) {
@@ -109,6 +114,7 @@ bool InputEventFilter::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::TouchBegin:
     case QEvent::TabletPress:
       mode_.set(InputMode::pointer);
+      modifierOnly_ = false;
       return false;
     case QEvent::Polish:
       // A page's scroll area is no stop of its own: Tab and the arrows go to what it holds,
@@ -167,10 +173,16 @@ void InputEventFilter::noteChosen(QWidget* widget, Qt::FocusReason reason) {
 }
 
 bool InputEventFilter::keyPress(QWidget* receiver, QKeyEvent* event) {
+  // A modifier is no key of its own: Shift+Tab is one key, the Tab, and the first after the
+  // pointer even though the Shift has switched to keys already.
+  const bool modifier = isModifierKey(event->key());
+  const bool afterPointer = !modifier && (mode_.get() == InputMode::pointer || modifierOnly_);
+  modifierOnly_ = modifier && (modifierOnly_ || mode_.get() == InputMode::pointer);
   if (!event->isAutoRepeat()) mode_.set(isGameButton(*event) ? InputMode::pad : InputMode::keys);
   // Menus, a combo box's list and native modal dialogs handle their own keys.
   if (QApplication::activePopupWidget() || QApplication::activeModalWidget()) return false;
-  if (QWidget* layer = dispatcher_.holdingLayer()) return keyInHoldingLayer(layer, event);
+  if (QWidget* layer = dispatcher_.holdingLayer())
+    return keyInHoldingLayer(layer, event, afterPointer);
   const auto target = lookupShortcut(map_, *event);
   if (!target) return toPageWithoutFocus(receiver, event);
   QWidget* focus = QApplication::focusWidget();
@@ -184,21 +196,13 @@ bool InputEventFilter::keyPress(QWidget* receiver, QKeyEvent* event) {
   return keyIntent(std::get<KeyIntent>(*target), focus);
 }
 
-bool InputEventFilter::keyInHoldingLayer(QWidget* layer, QKeyEvent* event) {
+bool InputEventFilter::keyInHoldingLayer(QWidget* layer, QKeyEvent* event, bool afterPointer) {
   // Every key is the layer's: none reaches a control beneath it, a game key or a page's own.
-  switch (event->key()) {
-    case Qt::Key_Shift:
-    case Qt::Key_Control:
-    case Qt::Key_Alt:
-    case Qt::Key_Meta:
-    case Qt::Key_AltGr:
-      return true;
-    default:
-      break;
-  }
+  if (isModifierKey(event->key())) return true;
   QWidget* focus = QApplication::focusWidget();
-  // The first key after the pointer lands on the layer's main control, and does nothing else.
-  if (!focus || !focus->isVisible() || !layer->isAncestorOf(focus)) {
+  // The first key after the pointer lands on the layer's main control, and does nothing else:
+  // a focus the pointer left there unseen is not where the player thinks the keys start.
+  if (afterPointer || !focus || !focus->isVisible() || !layer->isAncestorOf(focus)) {
     focusInto(layer);
     return true;
   }
@@ -248,7 +252,8 @@ bool InputEventFilter::toPageWithoutFocus(QWidget* receiver, QKeyEvent* event) {
 bool InputEventFilter::keyIntent(KeyIntent intent, QWidget* focus) {
   const auto move = [&](FocusDirection direction) {
     if (!focus || keepsArrowKeys(focus)) return false;
-    if (!stepAlongTabs(focus, direction)) moveFocusInDirection(focus, direction);
+    if (!stepAlongTabs(focus, direction) && !invokeIntent(focus, DirectionalFocusIntent{direction}))
+      moveFocusInDirection(focus, direction);
     return true;
   };
   switch (intent) {
@@ -260,6 +265,7 @@ bool InputEventFilter::keyIntent(KeyIntent intent, QWidget* focus) {
         return true;
       }
       if (enterChosenTab(focus)) return true;
+      if (isInert(focus)) return true;
       // Qt's buttons take Space themselves but leave Enter to dialogs' default buttons.
       auto* button = qobject_cast<QAbstractButton*>(focus);
       if (!button || isEditableText(focus) || !button->isEnabled()) return false;

@@ -39,7 +39,7 @@ class InputEventFilter : public QObject {
  private:
   bool keyPress(QWidget* receiver, QKeyEvent* event);
   bool keyIntent(KeyIntent intent, QWidget* focus);
-  bool keyInHoldingLayer(QWidget* layer, QKeyEvent* event);
+  bool keyInHoldingLayer(QWidget* layer, QKeyEvent* event, bool afterPointer);
   void noteChosen(QWidget* widget, Qt::FocusReason reason);
   bool toPageWithoutFocus(QWidget* receiver, QKeyEvent* event);
 
@@ -47,6 +47,8 @@ class InputEventFilter : public QObject {
   InputModeNotifier& mode_;
   ShortcutMap map_;
   bool forwarding_ = false;
+  // Only modifiers have been pressed since the pointer was last used.
+  bool modifierOnly_ = false;
   // The control the player last chose by clicking it or moving to it: the one a wheel turns.
   QPointer<QWidget> chosen_;
 };

@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 #include "input/game_action.h"
+#include "input/spatial_focus.h"
 
 namespace morvane {
 
@@ -34,6 +35,15 @@ struct ControlsHelpIntent {};
 struct DismissIntent {};
 // Activate the focused control when it is not a plain button (cards, tiles).
 struct ActivateIntent {};
+// A move of the focus by an arrow or the D-pad, offered to the focus and what lies around it
+// before the focus moves by geometry alone.
+struct DirectionalFocusIntent {
+  FocusDirection direction;
+};
+// A pad's left (-1) or right (+1) on a focused control that takes steps (an amount field).
+struct StepIntent {
+  int step = 0;
+};
 
 // The handlers one widget offers, one per intent type. They live as a child of the widget, so
 // they go when it goes.

@@ -127,7 +127,21 @@ std::optional<std::size_t> pickInDirection(const QRectF& from,
   return best;
 }
 
-QWidget* nextFocusInDirection(QWidget* from, FocusDirection direction) {
+namespace {
+
+// Whether the widget lies in sight in every scroll area around it, up to `top`.
+bool inSight(QWidget* widget, const QWidget* top) {
+  for (QWidget* w = widget->parentWidget(); w && w != top; w = w->parentWidget())
+    if (auto* scroll = qobject_cast<QAbstractScrollArea*>(w)) {
+      const QRect inView(widget->mapTo(scroll->viewport(), QPoint(0, 0)), widget->size());
+      if (!scroll->viewport()->rect().intersects(inView)) return false;
+    }
+  return true;
+}
+
+}  // namespace
+
+QWidget* nextFocusInDirection(QWidget* from, FocusDirection direction, QWidget* among) {
   if (!from) return nullptr;
   // A layer that has just opened (a menu) lays out its controls on a later turn of the event
   // loop; a quick press before then would find them without a place and skip them.
@@ -144,6 +158,7 @@ QWidget* nextFocusInDirection(QWidget* from, FocusDirection direction) {
       continue;
     if (focusScopeOf(w) != scope || w->window() != scope->window()) continue;
     if (w->width() <= 0 || w->height() <= 0) continue;
+    if (among && (!among->isAncestorOf(w) || !inSight(w, among))) continue;
     widgets.push_back(w);
     rects.push_back(placeOf(w, scope));
   }

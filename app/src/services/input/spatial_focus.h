@@ -19,6 +19,13 @@ inline constexpr const char* kFocusScopeProperty = "focusScope";
 inline constexpr const char* kTabRowProperty = "tabRow";
 inline constexpr const char* kTabPagesProperty = "tabPages";
 
+// A control with this property set to true was disabled while the player was on it: it keeps
+// the focus until the player moves on, and a press does nothing (see setEnabledInPlace).
+inline constexpr const char* kInertProperty = "inert";
+inline bool isInert(const QWidget* widget) {
+  return widget && widget->property(kInertProperty).toBool();
+}
+
 // The nearest ancestor of widget (itself included) marked as a focus scope, else its window.
 QWidget* focusScopeOf(QWidget* widget);
 
@@ -38,7 +45,9 @@ std::optional<std::size_t> pickInDirection(const QRectF& from,
 
 // The focusable widget next to `from` in the direction, within from's focus scope, or null.
 // Hidden, disabled and click-only widgets, and those inside another scope, are passed over.
-QWidget* nextFocusInDirection(QWidget* from, FocusDirection direction);
+// With `among`, only the widgets inside it that the player can see now (not scrolled out of
+// sight) are candidates.
+QWidget* nextFocusInDirection(QWidget* from, FocusDirection direction, QWidget* among = nullptr);
 
 // Moves the focus from `from` in the direction and scrolls the new focus into view; true when
 // the focus moved.

@@ -705,7 +705,8 @@ Overlay::Overlay(OverlayHost& host, QWidget* window, const std::function<QWidget
       kind_(kind),
       dismissible_(dismissible),
       heightFraction_(std::clamp(heightFraction, 0.2, 1.0)),
-      focusBefore_(QApplication::focusWidget()) {
+      focusBefore_(nullptr) {
+  rememberFocus();
   setObjectName(kind == Kind::dialog ? QStringLiteral("overlay.dialog")
                                      : QStringLiteral("overlay.sheet"));
   setAttribute(Qt::WA_NoMousePropagation);
@@ -761,11 +762,41 @@ void Overlay::close(int result) {
   closing_ = true;
   // The focus goes back before the layer hides: hidden with the focus in it, the layer would hand
   // it for a moment to the window's first control, painted with and then without it.
-  if (focusBefore_ && focusBefore_->isVisible()) focusBefore_->setFocus(Qt::OtherFocusReason);
+  giveFocusBack();
   hideOverWindow();
   host_.removed(this);
   Q_EMIT closed(result);
   deleteLater();
+}
+
+void Overlay::rememberFocus() {
+  focusBefore_ = QApplication::focusWidget();
+  focusBeforeKey_ = focusBefore_ ? focusBefore_->objectName() : QString();
+  focusBeforeAround_.clear();
+  for (QWidget* w = focusBefore_ ? focusBefore_->parentWidget() : nullptr; w && !w->isWindow();
+       w = w->parentWidget())
+    focusBeforeAround_.emplace_back(w);
+}
+
+void Overlay::giveFocusBack() {
+  if (focusBefore_ && focusBefore_->isVisible()) {
+    focusBefore_->setFocus(Qt::OtherFocusReason);
+    return;
+  }
+  // Gone with a view that was built anew: its successor of the same key, in the nearest part
+  // around it that is still there. Without one, Qt hands the focus to the window's first control,
+  // and a scroll area scrolls away from where the player was.
+  if (focusBeforeKey_.isEmpty()) return;
+  for (const QPointer<QWidget>& around : focusBeforeAround_) {
+    if (!around || !around->isVisible()) continue;
+    for (QWidget* same : around->findChildren<QWidget*>(focusBeforeKey_)) {
+      if (same->isVisible() && same->isEnabled() && (same->focusPolicy() & Qt::TabFocus)) {
+        same->setFocus(Qt::OtherFocusReason);
+        return;
+      }
+    }
+    return;
+  }
 }
 
 void Overlay::takeFocusBack(Qt::FocusReason reason) {
@@ -895,7 +926,7 @@ bool OverlayHost::prepareOverWindow() {
 void OverlayHost::showPrepared(Overlay* overlay, bool overWindow) {
   if (!overlay || overlay->isVisible() || overlay->isClosing()) return;
   // The focus goes back where it is as the layer opens, not where it was as it was made.
-  overlay->focusBefore_ = QApplication::focusWidget();
+  overlay->rememberFocus();
   overlay->appear(overWindow);
   adopt(overlay);
 }

@@ -134,6 +134,9 @@ class Overlay : public ScrimLayer {
 
   // Brings the focus back into this layer when it strayed below, for the reason it left.
   void takeFocusBack(Qt::FocusReason reason);
+  // Notes where the focus is as the layer opens, and gives it back there as it closes.
+  void rememberFocus();
+  void giveFocusBack();
 
   OverlayHost& host_;
   Kind kind_;
@@ -142,6 +145,10 @@ class Overlay : public ScrimLayer {
   QFrame* frame_ = nullptr;
   QWidget* content_ = nullptr;
   QPointer<QWidget> focusBefore_;
+  // Its key and the widgets around it, innermost first: a view rebuilt by what the layer did
+  // (a confirmed form) has a control of the same key in its place.
+  QString focusBeforeKey_;
+  std::vector<QPointer<QWidget>> focusBeforeAround_;
   QPointer<QWidget> lastFocus_;
   bool closing_ = false;
 };

@@ -248,7 +248,7 @@ QWidget* BudgetCard::build(const GameState* game, const Theme& theme) {
     keepUpdated([this, expenseId, minus, amount](const GameState& now) {
       const Expense* current = expenseOf(now, expenseId);
       if (!current) return;
-      minus->setEnabled(budgetLowered(current->amount).has_value());
+      setEnabledInPlace(minus, budgetLowered(current->amount).has_value());
       amount->setText(qs(context().moneyFormat().get().format(current->amount, false)));
     });
     steps->addWidget(minus, 0, Qt::AlignVCenter);

@@ -136,6 +136,11 @@ void showOrderDialog(AppContext& context, QWidget* origin, const std::string& st
         AppContext& c = *ctx;
         const AppLocalizations& t = c.texts();
         const Theme& theme = body.theme();
+        // The kinds are one choice: chips of one parent, one Tab stop on the chosen kind.
+        auto* kinds = new QWidget;
+        auto* column = new QVBoxLayout(kinds);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(theme.px(6));
         for (const ChoiceOf& option : kChoices) {
           auto* chip =
               chipButton(theme, qs(choiceLabel(t, option.choice)), QString::fromLatin1(option.key),
@@ -145,13 +150,13 @@ void showOrderDialog(AppContext& context, QWidget* origin, const std::string& st
             inputs->choice = picked;
             body.rebuild();
           });
-          auto* holder = new QWidget;
-          auto* line = new QHBoxLayout(holder);
-          line->setContentsMargins(0, 0, 0, theme.px(6));
+          auto* line = new QHBoxLayout;
           line->addWidget(chip);
           line->addStretch(1);
-          body.add(holder);
+          column->addLayout(line);
         }
+        kinds->setContentsMargins(0, 0, 0, theme.px(6));
+        body.add(kinds);
         auto* field = keptAmountField(body, QStringLiteral("orderPrice"), qs(t.priceLabel()),
                                       priceText, false);
         body.add(field);

@@ -710,7 +710,7 @@ QWidget* StockSheet::tradeCard(const Theme& theme, const StockSheetFigures& figu
     const AppLocalizations& t = c.texts();
     const MoneyFormat& money = c.moneyFormat().get();
     const StockSheetFigures f = stockSheetFigures(c.catalog(), now, id_, quantity_);
-    fewer->setEnabled(quantity_ >= 2);
+    setEnabledInPlace(fewer, quantity_ >= 2);
     const QString number = QString::number(quantity_);
     if (count->text() != number) {
       // Shrunk to fit the box when the number is long.
