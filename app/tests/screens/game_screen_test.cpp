@@ -940,6 +940,35 @@ TEST_F(GameScreenAtRest, AClickAfterKeysHasItsFrameAndTheHintFollowsInTheNext) {
   EXPECT_EQ(hint->text(), selecting);
 }
 
+TEST_F(GameScreenAtRest, AClickUnderADialogLeavesTheCityAndItsHintStillUntilTheDialogCloses) {
+  GameScreen& screen = open(QSize(1280, 800));
+  auto* hint = screen.findChild<QLabel*>(QStringLiteral("hub.hint"));
+  ASSERT_TRUE(hint);
+  const QString pointing = QString::fromStdString(context().texts().hubHint());
+  const QString selecting = QString::fromStdString(context().texts().hubHintSelect());
+  ASSERT_EQ(hint->text(), pointing);
+  OverlayHost* host = OverlayHost::of(&screen);
+  ASSERT_TRUE(host);
+  auto* body = new QLabel(QStringLiteral("a form"));
+  Overlay* dialog = host->openDialog(body, true, true);
+  settle();
+  // The player took up keys as the dialog opened: nothing beneath it changes for that.
+  context().inputMode().set(InputMode::keys);
+  for (int frame = 0; frame < 4; ++frame) {
+    clock->advance(16);
+    settle();
+  }
+  EXPECT_EQ(hint->text(), pointing) << "the hint waits beneath the dialog";
+  dialog->close();
+  settle();
+  EXPECT_EQ(hint->text(), selecting) << "and follows as it closes";
+  // A later change under no dialog shows after the input's own frame, as ever.
+  context().inputMode().set(InputMode::pointer);
+  clock->advance(16);
+  settle();
+  EXPECT_EQ(hint->text(), pointing);
+}
+
 TEST_F(GameScreenAtRest, AMonthEndShowsTheCityAFrameLaterUnlessADialogComesOverTheWindow) {
   context().settings().setAutoReport(false);
   GameScreen& screen = open(QSize(1280, 800));

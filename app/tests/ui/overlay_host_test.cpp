@@ -606,6 +606,29 @@ TEST(OverlayHost, AClosedDialogLeavesTheWindowAsAWholeRepaintWouldAndRepaintsOnl
   }
 }
 
+TEST(OverlayHost, AClosedDialogLeavesThePageBeneathUnpaintedAsItGoes) {
+  // The window shows as it was the moment the dialog closes: nothing of the page paints again,
+  // neither as the picture is put back nor as the layer is deleted, the first time or later.
+  PaintedWindow w;
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    Painted* body = w.content(Qt::red);
+    Overlay* dialog = w.host.openDialog(body, true, true);
+    ASSERT_TRUE(waitUntil([&] { return body->paints > 0; }, 500));
+    ASSERT_TRUE(testing_support::afterQueuedWork());
+    const QImage before = onScreen(w.root);
+    w.page->painted = QRegion();
+    QPointer<Overlay> gone = dialog;
+    dialog->close();
+    ASSERT_TRUE(waitUntil([&] { return gone.isNull(); }, 500));
+    ASSERT_TRUE(testing_support::afterQueuedWork());
+    EXPECT_TRUE(w.page->painted.isEmpty())
+        << w.page->painted.boundingRect().width() << "x" << w.page->painted.boundingRect().height();
+    EXPECT_FALSE(onScreen(w.root) == before) << "the dialog went from the screen";
+    EXPECT_TRUE(near(w.pixel({5, 5}), QColor(Qt::white)));
+  }
+}
+
 TEST(OverlayHost, ALayerFollowsTheWindowsSizeAndALayerAboveItDimsItInTurn) {
   PaintedWindow w;
   Painted* sheetBody = w.content(Qt::red);

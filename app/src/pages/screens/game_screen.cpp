@@ -322,7 +322,8 @@ void GameScreen::buildGame() {
     if (hintLater_)
       hintLater_->restart(kCityAfterPaneMs);
     else
-      hintLater_ = context_.clock().singleShot(kCityAfterPaneMs, this, [this] { showHint(); });
+      hintLater_ =
+          context_.clock().singleShot(kCityAfterPaneMs, this, [this] { hintAfterInput(); });
   }));
   layout()->addWidget(content_);
   (void)texts;
@@ -589,6 +590,22 @@ void GameScreen::showHint() {
   const bool pointer = context_.inputMode().get() == InputMode::pointer && !context_.isTv();
   hint_->setText(qs(pointer ? texts.hubHint() : texts.hubHintSelect()));
   fitHint();
+}
+
+void GameScreen::hintAfterInput() {
+  // Under a dialog or a sheet the new hint would redraw the city beneath it, and the window would
+  // come back from beneath the layer only as the city repainted: it waits until they are gone.
+  OverlayHost* host = OverlayHost::of(this);
+  if (!host || host->depth() == 0) {
+    showHint();
+    return;
+  }
+  if (hintUncovered_) return;
+  hintUncovered_ = connect(host, &OverlayHost::depthChanged, this, [this](int depth) {
+    if (depth > 0) return;
+    disconnect(std::exchange(hintUncovered_, {}));
+    showHint();
+  });
 }
 
 void GameScreen::fitHint() {

@@ -133,6 +133,8 @@ class GameScreen : public QWidget {
   void later(std::function<void()> fn);
   void retheme();
   void showHint();
+  // The hint for the input mode the player just took up, once nothing lies over the city.
+  void hintAfterInput();
   void fitHint();
   // Hides the hint while the tutorial's bubble lies over it: a piece of it would peek out.
   void yieldHint();
@@ -165,6 +167,7 @@ class GameScreen : public QWidget {
   std::unique_ptr<Clock::Timer> cityLater_;
   // The hint follows a change of input mode in the frame after the input's own.
   std::unique_ptr<Clock::Timer> hintLater_;
+  QMetaObject::Connection hintUncovered_;
   bool prepared_ = false;
   QWidget* bar_ = nullptr;  // the bottom bar and the rail, made when first needed
   QWidget* rail_ = nullptr;

@@ -220,6 +220,7 @@ class LayerPictureBack final : public QWidget {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFocusPolicy(Qt::NoFocus);
     hide();
+    resize(0, 0);
   }
   QImage picture;
 
@@ -316,6 +317,9 @@ class BeneathWatch final : public QObject {
     paintWaiting();
     late_ = nullptr;
     if (!back_) back_ = new LayerPictureBack(window_);
+    // Restacked while it has no size: Qt marks all a widget covers for a repaint of everything
+    // beneath as it moves in the stack, shown or not, and the whole window would paint again.
+    back_->stackUnder(&layer);
     back_->picture = std::move(picture);
     back_->setGeometry(area);
     changed &= area;
@@ -323,14 +327,15 @@ class BeneathWatch final : public QObject {
       back_->clearMask();
     else
       back_->setMask(QRegion(back_->rect()) - changed.translated(-area.topLeft()));
-    back_->stackUnder(&layer);
     back_->show();
     if (!changed.isEmpty()) window_->update(changed);
     back_->repaint();
     hideWithoutRepaint(back_);
+    back_->resize(0, 0);
     // The window shows again as it was on screen: the frames held back come next, as the
     // animations go on.
     if (!held.isEmpty()) window_->update(held);
+    layer.unsettled_ = (held + changed).boundingRect();
     spare_ = std::move(back_->picture);
     readyRows_ = spare_.height();
     back_->picture = QImage();
@@ -764,6 +769,9 @@ void Overlay::close(int result) {
   // it for a moment to the window's first control, painted with and then without it.
   giveFocusBack();
   hideOverWindow();
+  // Qt repaints all that a deleted layer covered, though the window shows again as it should
+  // but where it changed beneath the layer: hidden, it shrinks to that without a repaint.
+  if (isHidden()) setGeometry(takeUnsettled());
   host_.removed(this);
   Q_EMIT closed(result);
   deleteLater();

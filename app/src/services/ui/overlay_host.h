@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "ui/clock.h"
@@ -41,6 +42,8 @@ class ScrimLayer : public QWidget {
   // Hides the layer. Where it keeps its picture, the window shows again as that picture, with
   // only what changed beneath the layer since painted anew, instead of repainting every page.
   void hideOverWindow();
+  // Where the window was left to paint anew as the layer last went without a repaint, once.
+  QRect takeUnsettled() { return std::exchange(unsettled_, QRect()); }
 
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
@@ -86,6 +89,8 @@ class ScrimLayer : public QWidget {
   // Where the frames of animations were held back as the layer came: their next frames, once it
   // goes.
   QRegion held_;
+  // Where, as it went without a repaint, the window was left to paint anew.
+  QRect unsettled_;
   // Shown over the window and not yet painted: its first paint repaints all it covers, which
   // tells nothing of what changed beneath.
   bool fresh_ = false;
