@@ -764,7 +764,9 @@ TEST(Session, OnASlowDiskAStepsProgressIsNeverOnTheDiskAfterItsSlot) {
   const std::vector<SlowDisk::OnDisk> moments = disk->moments();
   for (std::size_t i = 0; i < moments.size(); ++i) {
     SCOPED_TRACE("moment " + std::to_string(i));
-    if (moments[i].slotMonth >= 0) EXPECT_GE(moments[i].monthsPlayed, moments[i].slotMonth - first);
+    if (moments[i].slotMonth >= 0) {
+      EXPECT_GE(moments[i].monthsPlayed, moments[i].slotMonth - first);
+    }
   }
   ASSERT_FALSE(moments.empty());
   EXPECT_EQ(moments.back().slotMonth, last);
