@@ -83,6 +83,17 @@ void answerDecisions(SessionNotifier& session) {
   }
 }
 
+// Ends the month and runs the event loop until it has ended: a month end asked for while the
+// last one's save is unwritten waits for it.
+::testing::AssertionResult endsMonth(SessionNotifier& session) {
+  const std::int64_t before = session.get()->state->month;
+  const std::vector<Violation> refused = session.dispatch(kEndTurn);
+  if (!refused.empty()) return ::testing::AssertionFailure() << refused.front().code();
+  if (!waitUntil([&] { return session.get() && session.get()->state->month != before; }))
+    return ::testing::AssertionFailure() << "month " << before << " did not end";
+  return ::testing::AssertionSuccess();
+}
+
 // ---- the sounds of a step
 
 class StepSounds : public ::testing::Test {
@@ -321,7 +332,7 @@ TEST(Session, TheWinningStepPlaysOnlyTheWinSavesOnceAndRecordsTheStars) {
     const Command winningDeposit("p1", OpenRd{Money::units(3000), 12});
     while (session.get()->state->player().cash < Money::units(4600)) {
       answerDecisions(session);
-      ASSERT_TRUE(session.dispatch(kEndTurn).empty());
+      ASSERT_TRUE(endsMonth(session));
       ASSERT_LT(session.get()->state->month, 12) << "the savings should have been enough";
     }
     answerDecisions(session);
@@ -685,6 +696,19 @@ TEST(Session, AGameThatCannotBeEncodedFailsItsSaveInsteadOfThrowing) {
   }));
 }
 
+// The shipped content on a fake clock, its games saved in folder through files.
+AppOverrides savingThrough(const QString& folder, std::shared_ptr<FileSystem> files,
+                           std::shared_ptr<Clock> clock) {
+  AppOverrides o;
+  o.catalog = testing_support::shippedCatalog();
+  o.saveRepository =
+      std::make_shared<LocalFileSaveRepository>(folder, std::move(files), o.catalog);
+  o.clock = std::move(clock);
+  o.newSeed = [] { return 7; };
+  o.bundle = AssetBundle(QStringLiteral(MORVANE_SOURCE_DIR));
+  return o;
+}
+
 // The real disk, each flush taking as long as on a slow one, with what the game's files hold
 // each time one is replaced: what a kill at that moment would leave.
 class SlowDisk final : public testing_support::ForwardingFileSystem {
@@ -729,35 +753,41 @@ class SlowDisk final : public testing_support::ForwardingFileSystem {
   std::vector<OnDisk> moments_;
 };
 
-// Month ends faster than a slow disk writes: whatever moment a kill comes, the progress on
-// the disk has counted every month of the slot on the disk, and once the writes are done both
-// hold the newest game, in fewer writes than there were month ends.
+// Month ends asked for as soon as the last one is shown, faster than a slow disk writes:
+// whatever moment a kill comes, the progress on the disk has counted every month of the slot on
+// the disk, and the slot is at most one month behind the game; once the writes are done both
+// hold the newest game, every month of it written.
 TEST(Session, OnASlowDiskAStepsProgressIsNeverOnTheDiskAfterItsSlot) {
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
   auto disk = std::make_shared<SlowDisk>();
   auto clock = std::make_shared<testing_support::FakeClock>();
-  AppOverrides o;
-  o.catalog = testing_support::shippedCatalog();
-  o.saveRepository = std::make_shared<LocalFileSaveRepository>(dir.path(), disk, o.catalog);
-  o.clock = clock;
-  o.newSeed = [] { return 7; };
-  o.bundle = AssetBundle(QStringLiteral(MORVANE_SOURCE_DIR));
-  AppContext context(std::move(o));
+  AppContext context(savingThrough(dir.path(), disk, clock));
   SessionNotifier& session = context.session();
   ASSERT_TRUE(finishes(session.start(kLevel)));
   const std::int64_t first = session.get()->state->month;
+  // How far the slot on the disk is behind each month as the game reaches it.
+  std::vector<std::int64_t> behind;
+  const Subscription steps = session.steps().listen([&](const SessionStep& step) {
+    if (!step.command || step.refused || !step.command->is<EndTurn>()) return;
+    std::int64_t onDisk = -1;
+    for (const SlowDisk::OnDisk& m : disk->moments())
+      onDisk = std::max(onDisk, m.slotMonth);
+    behind.push_back(step.after.month - onDisk);
+  });
 
   constexpr int kMonths = 10;
   for (int i = 0; i < kMonths; ++i) {
     answerDecisions(session);
     ASSERT_TRUE(session.dispatch(kEndTurn).empty());
     clock->advance(SessionNotifier::kSaveDelayMs);
-    QThread::msleep(5);
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(waitUntil([&] { return session.get()->state->month == first + i + 1; }, 5000));
   }
   const std::int64_t last = session.get()->state->month;
   ASSERT_EQ(last, first + kMonths);
+  ASSERT_EQ(behind.size(), std::size_t{kMonths});
+  for (std::size_t i = 0; i < behind.size(); ++i)
+    EXPECT_LE(behind[i], 1) << "month end " << i + 1;
   ASSERT_TRUE(finishes(session.closeAndFlush(), 10000));
   ASSERT_TRUE(finishes(context.progress().flushed(), 10000));
 
@@ -771,7 +801,94 @@ TEST(Session, OnASlowDiskAStepsProgressIsNeverOnTheDiskAfterItsSlot) {
   ASSERT_FALSE(moments.empty());
   EXPECT_EQ(moments.back().slotMonth, last);
   EXPECT_EQ(moments.back().monthsPlayed, kMonths);
-  EXPECT_LT(moments.size(), std::size_t{2 * kMonths}) << "waiting writes join";
+  std::set<std::int64_t> slotMonths;
+  for (const SlowDisk::OnDisk& m : moments)
+    slotMonths.insert(m.slotMonth);
+  slotMonths.erase(-1);
+  EXPECT_EQ(slotMonths.size(), std::size_t{kMonths + 1}) << "every month end's save lands";
+}
+
+// A month end asked for while the last month end's save is still on its way to the disk waits
+// for that save instead of putting the game further ahead of the disk: it is neither lost nor
+// waited on, it lets the save go without its delay, and presses meanwhile add nothing.
+TEST(Session, AMonthEndWaitsForTheLastMonthEndsSaveAndThenRunsOnce) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  auto gate = std::make_shared<testing_support::GatedFileSystem>();
+  auto clock = std::make_shared<testing_support::FakeClock>();
+  AppContext context(savingThrough(dir.path(), gate, clock));
+  SessionNotifier& session = context.session();
+  ASSERT_TRUE(finishes(session.start(kLevel)));
+  const std::int64_t first = session.get()->state->month;
+  const QString slotFile =
+      dir.path() + QStringLiteral("/slots/%1/state.json").arg(QLatin1String(kLevel));
+  const auto monthOnDisk = [&] {
+    QFile file(slotFile);
+    if (!file.open(QIODevice::ReadOnly)) return std::int64_t{-1};
+    return SaveCodec::decode(file.readAll().toStdString()).state.month;
+  };
+  ASSERT_EQ(monthOnDisk(), first);
+  std::vector<std::int64_t> diskAtStep;
+  const Subscription steps = session.steps().listen([&](const SessionStep& step) {
+    if (step.command && !step.refused && step.command->is<EndTurn>())
+      diskAtStep.push_back(monthOnDisk());
+  });
+
+  gate->close();
+  answerDecisions(session);
+  ASSERT_TRUE(session.dispatch(kEndTurn).empty());
+  EXPECT_TRUE(session.monthSaveUnwritten());
+  answerDecisions(session);
+  for (int press = 0; press < 3; ++press)
+    EXPECT_TRUE(session.dispatch(kEndTurn).empty()) << "press " << press;
+  EXPECT_TRUE(session.monthEndHeld());
+  // The clock never moves: only the held press can let the put-off save go.
+  ASSERT_TRUE(waitUntil([&] { return gate->waiting(); }));
+  QThread::msleep(50);
+  SessionWorld::settle();
+  EXPECT_EQ(session.get()->state->month, first + 1) << "held while the save is unwritten";
+
+  gate->open();
+  ASSERT_TRUE(waitUntil([&] { return session.get()->state->month == first + 2; }));
+  EXPECT_FALSE(session.monthEndHeld());
+  clock->advance(SessionNotifier::kSaveDelayMs);
+  ASSERT_TRUE(finishes(session.monthSave()));
+  SessionWorld::settle();
+  EXPECT_EQ(session.get()->state->month, first + 2) << "the presses meanwhile added nothing";
+  EXPECT_EQ(diskAtStep, (std::vector<std::int64_t>{first, first + 1}));
+  EXPECT_EQ(monthOnDisk(), first + 2);
+}
+
+// A save that fails releases the month end waiting for it as one that is written does; one
+// held when the game is closed is never applied, not even to the next game.
+TEST(Session, AHeldMonthEndGoesOnAfterAFailedSaveAndEndsWithItsGame) {
+  SessionWorld world;
+  SessionNotifier& session = world.context->session();
+  ASSERT_TRUE(finishes(session.start(kLevel)));
+  const std::int64_t first = session.get()->state->month;
+  world.repository->failWrites = 1;
+  answerDecisions(session);
+  ASSERT_TRUE(session.dispatch(kEndTurn).empty());
+  answerDecisions(session);
+  ASSERT_TRUE(session.dispatch(kEndTurn).empty());
+  ASSERT_TRUE(waitUntil([&] { return session.get()->state->month == first + 2; }));
+  EXPECT_TRUE(session.saveFailure().get().has_value());
+
+  world.repository->holdWrites = true;
+  answerDecisions(session);
+  ASSERT_TRUE(session.dispatch(kEndTurn).empty());
+  ASSERT_TRUE(session.dispatch(kEndTurn).empty());
+  ASSERT_TRUE(session.monthEndHeld());
+  QFuture<void> other = session.start("rainy_day");
+  EXPECT_FALSE(session.monthEndHeld());
+  ASSERT_TRUE(waitUntil([&] {
+    if (!world.repository->held.empty()) world.repository->releaseOne();
+    return world.repository->held.empty() && other.isFinished();
+  }));
+  SessionWorld::settle();
+  EXPECT_EQ(session.get()->slotId, "rainy_day");
+  EXPECT_EQ(session.get()->state->month, world.context->engine().newGame("rainy_day", 7).month);
+  EXPECT_TRUE(session.get()->commands.empty());
 }
 
 TEST(Session, AGameStartedInARealSaveFolderIsThereToResume) {

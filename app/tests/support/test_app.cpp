@@ -100,6 +100,10 @@ bool waitUntil(const std::function<bool()>& pred, int timeoutMs) {
   return pred();
 }
 
+bool heldMonthEndRuns(AppContext& context, int timeoutMs) {
+  return waitUntil([&] { return !context.session().monthEndHeld(); }, timeoutMs);
+}
+
 void closeGame(AppContext& context) {
   auto saved = context.session().closeAndFlush();
   waitUntil([&] { return saved.isFinished(); }, 10000);
