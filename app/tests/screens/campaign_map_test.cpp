@@ -465,6 +465,49 @@ TEST(CampaignScreen, LevelNamesAndTheTitleAreShapedAsTheToolkitShapesThem) {
   }
 }
 
+// A script drawn from a fallback face keeps the title on the line of the title's own face: the
+// Devanagari title, whose face has a deeper line, used to sit a few pixels above the Latin one.
+TEST(CampaignScreen, TheTitleStandsOnTheSameLineInEveryScript) {
+  // The lowest inked row of the title's first glyph, which has no descender in these titles,
+  // counted from the bar's top.
+  const auto baselineOf = [](const char* language, double scale) {
+    TestApp app;
+    app.context().settings().setLanguage(language);
+    app.context().settings().setUiScale(scale);
+    ShownMap map(app, QSize(1280, 800));
+    QWidget* bar = map.find("page.topBar");
+    QWidget* title = map.find("page.title");
+    if (!bar || !title) return -1;
+    const QImage shot = bar->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QColor paper = shot.pixelColor(title->geometry().topRight());
+    const auto inked = [&](int x, int y) {
+      const QColor c = shot.pixelColor(x, y);
+      return std::max({std::abs(c.red() - paper.red()), std::abs(c.green() - paper.green()),
+                       std::abs(c.blue() - paper.blue())}) > 60;
+    };
+    const QRect area = title->geometry();
+    int x = area.left();
+    const auto columnInked = [&](int column) {
+      for (int y = area.top(); y <= area.bottom(); ++y)
+        if (inked(column, y)) return true;
+      return false;
+    };
+    while (x <= area.right() && !columnInked(x))
+      ++x;
+    int lowest = -1;
+    for (; x <= area.right() && columnInked(x); ++x)
+      for (int y = area.top(); y <= area.bottom(); ++y)
+        if (inked(x, y)) lowest = std::max(lowest, y);
+    return lowest;
+  };
+  for (const double scale : {1.0, 2.0}) {
+    SCOPED_TRACE(scale);
+    const int latin = baselineOf("en", scale);
+    ASSERT_GT(latin, 0);
+    EXPECT_NEAR(baselineOf("hi", scale), latin, scale);
+  }
+}
+
 TEST(CampaignScreen, BackAndEscapeAlwaysGoToTheTitle) {
   TestApp app;
   ShownMap map(app, QSize(800, 600));

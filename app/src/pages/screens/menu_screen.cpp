@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QScrollArea>
+#include <QTextLayout>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -85,6 +86,36 @@ class BackButton final : public QToolButton {
   QColor colour_;
 };
 
+// Keeps the title's baseline where its own font puts it: a script drawn from a fallback font
+// with a deeper line (Devanagari) would be centred by that line and sit above the back button.
+class PageTitle final : public QLabel {
+ public:
+  using QLabel::QLabel;
+
+ protected:
+  void changeEvent(QEvent* event) override {
+    QLabel::changeEvent(event);
+    if (event->type() == QEvent::FontChange) keepBaseline();
+  }
+  void showEvent(QShowEvent* event) override {
+    keepBaseline();
+    QLabel::showEvent(event);
+  }
+
+ private:
+  void keepBaseline() {
+    QTextLayout layout(text(), font());
+    layout.beginLayout();
+    const QTextLine line = layout.createLine();
+    layout.endLayout();
+    if (!line.isValid()) return;
+    const QFontMetricsF own(font());
+    // A margin on one side moves the centred line by half of it.
+    const int shift = qRound((own.ascent() - own.descent()) - (line.ascent() - line.descent()));
+    setContentsMargins(0, std::max(shift, 0), 0, std::max(-shift, 0));
+  }
+};
+
 PageFrame buildPageFrame(const Theme& theme, const QString& title, const QString& backKey,
                          std::optional<int> maxWidth, QWidget* trailing, bool withFoot) {
   PageFrame frame;
@@ -104,7 +135,7 @@ PageFrame buildPageFrame(const Theme& theme, const QString& title, const QString
   frame.back->setCursor(Qt::PointingHandCursor);
   frame.back->setFocusPolicy(Qt::StrongFocus);
   row->addWidget(frame.back, 0, Qt::AlignVCenter);
-  frame.title = new QLabel(title);
+  frame.title = new PageTitle(title);
   frame.title->setObjectName(QStringLiteral("page.title"));
   frame.title->setProperty("role", "appBarTitle");
   frame.title->setFont(theme.font(TextStyle::titleLarge, 800));
