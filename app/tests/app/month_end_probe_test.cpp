@@ -308,10 +308,10 @@ TEST_F(MonthEndProbeTest, TimesAButtonToTheRepaintAfterItsClickNotToItsOwnRepain
   QTest::mouseRelease(button, Qt::LeftButton);
   ASSERT_TRUE(waitUntil([&] { return slow->firstPaintMs > 0; }));
   ASSERT_TRUE(afterQueuedWork());
-  // The next input sends the click's line.
+  // The next input sends the click's line, if the page's repaint has not.
   QTest::keyClick(root_.get(), Qt::Key_F13);
   root_->update();
-  ASSERT_TRUE(waitUntil([&] { return lines.size() >= 2; }));
+  ASSERT_TRUE(waitUntil([&] { return !lines.empty(); }));
   EXPECT_EQ(lines.front().key, QStringLiteral("click"));
   EXPECT_GE(lines.front().paintMs, slow->firstPaintMs)
       << "the repaint timed is the one that showed the page";
@@ -515,18 +515,27 @@ TEST_F(MonthEndProbeTest, TimesAShiftedKeyFromItsOwnPressNotFromTheShift) {
   MonthEndProbe probe(context(), [](const MonthEndTiming&) {});
   QStringList keys;
   probe.setKeySink([&](const KeyTiming& t) { keys << t.key; });
+  // A key that shows nothing waits for what it may yet show; the next input sends its line.
+  const auto repainted = [&] {
+    root_->update();
+    const int before = painted_.paints;
+    return waitUntil([&] { return painted_.paints > before; });
+  };
   auto* end = root_->findChild<QWidget*>(QStringLiteral("endMonth"));
   ASSERT_TRUE(end);
   end->setFocus(Qt::OtherFocusReason);
   QTest::keyPress(end, Qt::Key_Shift);
   QTest::keyClick(end, Qt::Key_Question, Qt::ShiftModifier);
   QTest::keyRelease(end, Qt::Key_Shift);
-  ASSERT_TRUE(waitUntil([&] { return !keys.isEmpty(); }));
-  EXPECT_EQ(keys, QStringList{QStringLiteral("?")});
+  ASSERT_TRUE(repainted());
   // A key that types a control character goes by its code, so a table of them stays readable.
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-  ASSERT_TRUE(waitUntil([&] { return keys.size() == 2; }));
-  EXPECT_EQ(keys.last(), QString::number(Qt::Key_Escape));
+  ASSERT_TRUE(waitUntil([&] { return !keys.isEmpty(); }));
+  EXPECT_EQ(keys, QStringList{QStringLiteral("?")});
+  ASSERT_TRUE(repainted());
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_F13);
+  ASSERT_TRUE(waitUntil([&] { return keys.size() >= 2; }));
+  EXPECT_EQ(keys.at(1), QString::number(Qt::Key_Escape));
 }
 
 }  // namespace
