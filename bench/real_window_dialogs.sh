@@ -49,14 +49,21 @@ key bank 1
 click deposits_tab 1004 134
 click break_early 1167 465
 key form_close Escape'
-# The same fund's Invest and Start SIP in an 800x450 window, where the market is the narrow pane.
+# The same fund's Invest, Start SIP (closed by its Cancel) and Redeem, and the bank's first deposit
+# to break, in an 800x450 window, where the panels are a pane beside the rail.
 narrow_form_steps='key market 2
-wheel 620 380 8
-click invest 546 418
+wheel 620 380 11
+click invest 546 323
 key form_close Escape
-click sip 652 418
+click sip 652 323
+click form_cancel 448 346
+click redeem 552 380
 key form_close Escape
-key bank 1'
+key bank 1
+click deposits_tab 595 138
+wheel 620 380 3
+click break_early 688 346
+key form_close Escape'
 default_steps=$help_steps
 [[ $size == 1280x800 ]] && default_steps="$default_steps"$'\n'"$form_steps"
 [[ $size == 800x450 ]] && default_steps="$default_steps"$'\n'"$narrow_form_steps"

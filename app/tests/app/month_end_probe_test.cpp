@@ -11,8 +11,6 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStackedWidget>
-#include <QTabBar>
-#include <QTabWidget>
 #include <QTest>
 #include <functional>
 #include <memory>
@@ -28,6 +26,7 @@
 #include "ui/overlay_host.h"
 #include "ui/router.h"
 #include "widgets/dialogs.h"
+#include "widgets/tab_strip.h"
 
 namespace morvane {
 namespace {
@@ -311,10 +310,10 @@ TEST_F(MonthEndProbeTest, TimesAButtonToTheRepaintAfterItsClickNotToItsOwnRepain
   QTest::mouseRelease(button, Qt::LeftButton);
   ASSERT_TRUE(waitUntil([&] { return slow->firstPaintMs > 0; }));
   ASSERT_TRUE(afterQueuedWork());
-  // The next input sends the click's line.
+  // The next input sends the click's line, if the page's repaint has not.
   QTest::keyClick(root_.get(), Qt::Key_F13);
   root_->update();
-  ASSERT_TRUE(waitUntil([&] { return lines.size() >= 2; }));
+  ASSERT_TRUE(waitUntil([&] { return !lines.empty(); }));
   EXPECT_EQ(lines.front().key, QStringLiteral("click"));
   EXPECT_GE(lines.front().paintMs, slow->firstPaintMs)
       << "the repaint timed is the one that showed the page";
@@ -446,63 +445,99 @@ TEST_F(MonthEndProbeTest, TimesAKeyThatOpensADialogToItsPaintNotToThePaintsBenea
   host->top()->close();
 }
 
-TEST_F(MonthEndProbeTest, TimesATabFromThePressThatSwitchesItAndNotAgainFromItsRelease) {
+TEST_F(MonthEndProbeTest, TimesATabFromTheReleaseThatSwitchesItToTheRepaintOfItsPage) {
   MonthEndProbe probe(context(), [](const MonthEndTiming&) {});
-  QStringList lines;
-  probe.setKeySink([&](const KeyTiming& t) { lines << t.key; });
-  auto* tabs = new QTabWidget(root_.get());
-  tabs->addTab(new QLabel(QStringLiteral("one")), QStringLiteral("One"));
-  tabs->addTab(new QLabel(QStringLiteral("two")), QStringLiteral("Two"));
-  tabs->setGeometry(10, 60, 300, 200);
+  std::vector<KeyTiming> lines;
+  probe.setKeySink([&](const KeyTiming& t) { lines.push_back(t); });
+  auto* tabs = new TabbedPages(context(), 0, root_.get());
+  tabs->addTab(new QLabel(QStringLiteral("one")), QStringLiteral("one"), QStringLiteral("One"));
+  auto* slow = new SlowPage;
+  tabs->addTab(slow, QStringLiteral("two"), QStringLiteral("Two"));
+  tabs->setGeometry(10, 60, 300, 260);
   tabs->show();
   tabs->raise();
   ASSERT_TRUE(afterQueuedWork());
-  QTabBar* bar = tabs->tabBar();
-  const QPoint second = bar->tabRect(1).center();
+  QPushButton* second = tabs->strip()->tab(1);
+  ASSERT_TRUE(second);
 
-  // The player still holds the button when the switched tab is on screen.
-  QTest::mousePress(bar, Qt::LeftButton, {}, second);
-  ASSERT_EQ(tabs->currentIndex(), 1);
-  ASSERT_TRUE(waitUntil([&] { return !lines.isEmpty(); })) << "the press is the tab's input";
-  EXPECT_EQ(lines, QStringList{QStringLiteral("click")});
-  QTest::mouseRelease(bar, Qt::LeftButton, {}, second);
-  // A key after it, to a repaint of its own, shows whether the release was timed as well.
-  QTest::keyClick(root_.get(), Qt::Key_F13);
-  root_->update();
-  ASSERT_TRUE(waitUntil([&] { return lines.size() >= 2; }));
-  EXPECT_EQ(lines, (QStringList{QStringLiteral("click"), QString::number(Qt::Key_F13)}));
-
-  // A button still counts from its release: the press alone times nothing.
-  auto* button = new QPushButton(QStringLiteral("push"), root_.get());
-  button->setGeometry(10, 300, 120, 40);
-  button->show();
-  button->raise();
-  ASSERT_TRUE(afterQueuedWork());
-  QTest::mousePress(button, Qt::LeftButton);
-  button->update();
+  // The press shows the tab held and switches nothing: it is not the tab's input.
+  QTest::mousePress(second, Qt::LeftButton);
+  second->update();
   const int before = painted_.paints;
   ASSERT_TRUE(waitUntil([&] { return painted_.paints > before; }));
   ASSERT_TRUE(afterQueuedWork());
-  EXPECT_EQ(lines.size(), 2);
-  QTest::mouseRelease(button, Qt::LeftButton);
+  EXPECT_EQ(tabs->currentIndex(), 0);
+  EXPECT_TRUE(lines.empty());
+
+  QTest::mouseRelease(second, Qt::LeftButton);
+  ASSERT_EQ(tabs->currentIndex(), 1);
+  ASSERT_TRUE(waitUntil([&] { return slow->firstPaintMs > 0 && !lines.empty(); }));
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines.front().key, QStringLiteral("click"));
+  EXPECT_GE(lines.front().paintMs, slow->firstPaintMs)
+      << "the repaint timed is the one that painted the page";
+}
+
+TEST_F(MonthEndProbeTest, TimesAKeyThatOpensADialogToTheRepaintThatShowsItNotToOneBeforeIt) {
+  MonthEndProbe probe(context(), [](const MonthEndTiming&) {});
+  OverlayPaintCounter overlayPaints;
+  std::vector<std::pair<KeyTiming, int>> lines;  // with the dialog's paints by then
+  probe.setKeySink([&](const KeyTiming& t) { lines.emplace_back(t, overlayPaints.paints); });
+  // A button the keys press, whose form opens from work it queued; something beside it repaints
+  // at once as it acts (a hint following the input), which shows nothing of the form.
+  auto* button = new QPushButton(QStringLiteral("invest"), root_.get());
+  button->setGeometry(10, 60, 120, 40);
+  auto* beside = new QLabel(QStringLiteral("beside"), root_.get());
+  beside->setGeometry(400, 60, 200, 40);
+  for (QWidget* w : {static_cast<QWidget*>(button), static_cast<QWidget*>(beside)}) {
+    w->show();
+    w->raise();
+  }
+  QObject::connect(button, &QPushButton::clicked, button, [this, button, beside] {
+    beside->repaint();
+    QMetaObject::invokeMethod(
+        button, [this, button] { showConfirm(context(), button, QStringLiteral("Sure?"), {}); },
+        Qt::QueuedConnection);
+  });
+  ASSERT_TRUE(afterQueuedWork());
+  button->setFocus(Qt::TabFocusReason);
+
+  QTest::keyClick(button, Qt::Key_Space);
+  ASSERT_TRUE(waitUntil([&] { return !lines.empty(); }));
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines.front().first.key, QString::number(Qt::Key_Space));
+  EXPECT_GT(lines.front().second, 0) << "the line waits for the repaint that shows the dialog";
+  EXPECT_LE(lines.front().first.paintMs, lines.front().first.firstPaintMs);
+  OverlayHost* host = OverlayHost::of(root_.get());
+  ASSERT_TRUE(host && host->top());
+  host->top()->close();
 }
 
 TEST_F(MonthEndProbeTest, TimesAShiftedKeyFromItsOwnPressNotFromTheShift) {
   MonthEndProbe probe(context(), [](const MonthEndTiming&) {});
   QStringList keys;
   probe.setKeySink([&](const KeyTiming& t) { keys << t.key; });
+  // A key that shows nothing waits for what it may yet show; the next input sends its line.
+  const auto repainted = [&] {
+    root_->update();
+    const int before = painted_.paints;
+    return waitUntil([&] { return painted_.paints > before; });
+  };
   auto* end = root_->findChild<QWidget*>(QStringLiteral("endMonth"));
   ASSERT_TRUE(end);
   end->setFocus(Qt::OtherFocusReason);
   QTest::keyPress(end, Qt::Key_Shift);
   QTest::keyClick(end, Qt::Key_Question, Qt::ShiftModifier);
   QTest::keyRelease(end, Qt::Key_Shift);
-  ASSERT_TRUE(waitUntil([&] { return !keys.isEmpty(); }));
-  EXPECT_EQ(keys, QStringList{QStringLiteral("?")});
+  ASSERT_TRUE(repainted());
   // A key that types a control character goes by its code, so a table of them stays readable.
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-  ASSERT_TRUE(waitUntil([&] { return keys.size() == 2; }));
-  EXPECT_EQ(keys.last(), QString::number(Qt::Key_Escape));
+  ASSERT_TRUE(waitUntil([&] { return !keys.isEmpty(); }));
+  EXPECT_EQ(keys, QStringList{QStringLiteral("?")});
+  ASSERT_TRUE(repainted());
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_F13);
+  ASSERT_TRUE(waitUntil([&] { return keys.size() >= 2; }));
+  EXPECT_EQ(keys.at(1), QString::number(Qt::Key_Escape));
 }
 
 }  // namespace

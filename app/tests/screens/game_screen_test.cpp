@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStackedWidget>
@@ -24,6 +25,7 @@
 #include "context/app_context.h"
 #include "engine/engine.h"
 #include "hub/hub_game.h"
+#include "input/focus_ring.h"
 #include "input/game_action.h"
 #include "input/game_action_dispatcher.h"
 #include "input/input_event_filter.h"
@@ -1264,6 +1266,108 @@ TEST(GameScreenWithoutGame, OffersOnlyTheWayBack) {
   ASSERT_TRUE(back);
   back->click();
   EXPECT_EQ(router.location(), QStringLiteral("/"));
+}
+
+// However a form or a confirmation opened, by a click with the pointer then resting over the
+// city, or by keys with the focus shown (the window's halo floats over the pages), the city
+// beneath stops: no frame is stepped nor painted until it closes.
+TEST_F(GameScreenAtRestWithMarket, AFormOrAConfirmationHoldsTheCityStillByWhateverPathItOpened) {
+  {
+    auto grown = std::make_shared<GameState>(*context().session().get()->state);
+    FixedDeposit fd;
+    fd.id = 7;
+    fd.principal = Money(500000);
+    fd.rate = Rate::percent(6);
+    fd.tenure = 12;
+    fd.monthsHeld = 3;
+    grown->player().fds.push_back(fd);
+    const GameSession session = *context().session().get();
+    context().session().state().set(GameSession{session.slotId, grown, session.commands});
+  }
+  applyTheme(*context().theme().get());
+  GameScreen& screen = open(QSize(1280, 800));
+  new FocusHalo(window_.get(), context().inputMode().state(), context().theme());
+  auto* city = dynamic_cast<HubGame*>(screen.cityArea());
+  ASSERT_TRUE(city);
+  EventCount cityPaints(QEvent::Paint);
+  city->installEventFilter(&cityPaints);
+  restUntilPrepared();
+  const auto frames = [&](int count) {
+    for (int frame = 0; frame < count; ++frame) {
+      clock->advance(HubGame::kFrameMs);
+      settle();
+    }
+  };
+  // Something to press in the open panel, shown in its scroll area.
+  const auto control = [&](Panel panel, const QString& tab, const QString& prefix) {
+    screen.openPanel(panel);
+    settle();
+    PanelView* view = screen.paneView();
+    EXPECT_TRUE(view && view->panel() == panel);
+    if (!view) return static_cast<QPushButton*>(nullptr);
+    if (!tab.isEmpty())
+      if (auto* t = view->body()->findChild<QPushButton*>(tab))
+        QTest::mouseClick(t, Qt::LeftButton);
+    settle();
+    for (auto* button : view->body()->findChildren<QPushButton*>())
+      if (button->objectName().startsWith(prefix) && button->isVisible()) {
+        for (QWidget* w = button->parentWidget(); w; w = w->parentWidget())
+          if (auto* area = qobject_cast<QAbstractScrollArea*>(w)) {
+            auto* scroll = qobject_cast<QScrollArea*>(area);
+            if (scroll) scroll->ensureWidgetVisible(button);
+          }
+        settle();
+        return button;
+      }
+    return static_cast<QPushButton*>(nullptr);
+  };
+  struct Path {
+    const char* name;
+    Panel panel;
+    const char* tab;
+    const char* prefix;
+    bool byKeys;
+  };
+  const Path paths[] = {
+      {"Invest by a click, the pointer then over the city", Panel::market, "", "invest:", false},
+      {"Invest by keys", Panel::market, "", "invest:", true},
+      {"breaking a deposit by keys", Panel::bank, "tab:deposits", "breakFd:", true},
+  };
+  for (const Path& path : paths) {
+    SCOPED_TRACE(path.name);
+    QPushButton* button =
+        control(path.panel, QString::fromLatin1(path.tab), QString::fromLatin1(path.prefix));
+    ASSERT_TRUE(button);
+    // The city moves while nothing covers it.
+    const double before = city->time();
+    const int paintsBefore = cityPaints.count;
+    frames(6);
+    ASSERT_GT(city->time(), before);
+    ASSERT_GT(cityPaints.count, paintsBefore);
+
+    if (path.byKeys) {
+      context().inputMode().set(InputMode::keys);
+      button->setFocus(Qt::TabFocusReason);
+      settle();
+      QTest::keyClick(button, Qt::Key_Space);
+    } else {
+      context().inputMode().set(InputMode::pointer);
+      QTest::mouseClick(button, Qt::LeftButton);
+      QTest::mouseMove(window_.get(), city->mapTo(window_.get(), city->rect().center()));
+    }
+    settle();
+    ASSERT_EQ(overlays(), 1) << "the form or confirmation is open";
+    frames(2);
+    const double still = city->time();
+    const int paintsStill = cityPaints.count;
+    frames(20);
+    EXPECT_EQ(city->pace(), HubGame::Pace::stopped);
+    EXPECT_EQ(city->time(), still) << "the city steps no frame beneath";
+    EXPECT_EQ(cityPaints.count, paintsStill) << "nor paints one";
+    host_->top()->close();
+    settle();
+    frames(2);
+  }
 }
 
 }  // namespace

@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QPaintEvent>
-#include <QTabBar>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
@@ -44,11 +43,6 @@ bool isWindowRepaint(QObject* watched, QEvent* event) {
   if (watched->isWindowType()) return true;
   const auto* widget = qobject_cast<QWidget*>(watched);
   return widget && widget->isWindow();
-}
-
-// A control that acts as the button goes down: a tab switches on the press, not on the release.
-bool actsOnPress(const QObject* pressed) {
-  return qobject_cast<const QTabBar*>(pressed) != nullptr;
 }
 
 // Posted as an input comes, ahead of the work waiting: it comes back once the input has been
@@ -141,6 +135,8 @@ MonthEndProbe::MonthEndProbe(AppContext& context, Sink sink, QObject* parent)
 MonthEndProbe::~MonthEndProbe() {
   if (auto* app = QCoreApplication::instance()) app->removeEventFilter(this);
   flush();
+  // An input that showed no page nor dialog waits for one until the next input or a second.
+  if (key_ && key_->firstPaintMs > 0 && keySink_) keySink_(*key_);
 }
 
 MonthEndProbe* MonthEndProbe::fromEnvironment(AppContext& context, QObject* parent) {
@@ -214,7 +210,7 @@ void MonthEndProbe::customEvent(QEvent* event) {
   }
   // A dialog leaves the count of those open once it has closed, after its last repaint: whether
   // the input opened or closed one is known only now.
-  if (!keyAwaitsDialog_ || dialogsOver(keyShownIn_) != keyDialogs_) {
+  if (keyChangeShown_ || dialogsOver(keyShownIn_) != keyDialogs_) {
     keySink_(*key_);
     key_.reset();
   }
@@ -251,12 +247,8 @@ bool MonthEndProbe::eventFilter(QObject* watched, QEvent* event) {
       if (open_ && lastInput_ - stepAt_ > kWindowMs) flush();
       // A modifier alone does nothing: the key it goes with is timed.
       const bool press = event->type() == QEvent::KeyPress && !isModifier(key);
-      // A button acts when it is let go, a tab when it is pressed: the click is timed from there.
-      const bool pressActs = event->type() == QEvent::MouseButtonPress && actsOnPress(watched);
-      // The window and then the widget under the pointer are offered a copy each; the last
-      // press offered decides.
-      if (event->type() == QEvent::MouseButtonPress) pressTimed_ = pressActs;
-      const bool click = pressActs || (event->type() == QEvent::MouseButtonRelease && !pressTimed_);
+      // A button, and the tabs of a strip, act when let go: the click is timed from there.
+      const bool click = event->type() == QEvent::MouseButtonRelease;
       if (keySink_ && (press || click)) {
         // A click still waiting for its dialog goes out with the repaint it had.
         if (key_ && key_->firstPaintMs > 0) keySink_(*key_);
@@ -279,7 +271,6 @@ bool MonthEndProbe::eventFilter(QObject* watched, QEvent* event) {
         keyActing_ = true;
         disconnect(std::exchange(keyReleased_, {}));
         QCoreApplication::postEvent(this, new InputHandled(++keySerial_), Qt::HighEventPriority);
-        keyAwaitsDialog_ = click && !pressActs;
         keyAt_ = lastInput_;
         keyAtCpu_ = lastInputCpu_;
         keyDialogs_ = dialogsOver(watched);
@@ -289,7 +280,7 @@ bool MonthEndProbe::eventFilter(QObject* watched, QEvent* event) {
     if (key_ && !keyHandled_ && !keyTarget_ && watched->isWidgetType()) {
       keyTarget_ = static_cast<QWidget*>(watched);
       auto* button = qobject_cast<QAbstractButton*>(watched);
-      if (button && keyAwaitsDialog_ && event->type() == QEvent::MouseButtonRelease) {
+      if (button && event->type() == QEvent::MouseButtonRelease) {
         keyActing_ = false;
         keyReleased_ =
             connect(button, &QAbstractButton::released, this, [this] { keyActing_ = true; });
@@ -297,10 +288,10 @@ bool MonthEndProbe::eventFilter(QObject* watched, QEvent* event) {
     }
     return false;
   }
-  // A click's button repaints as it acts, and what the click shows may paint a repaint later.
-  if (key_ && keyAwaitsDialog_ &&
-      (event->type() == QEvent::Show || event->type() == QEvent::Hide) && !event->spontaneous() &&
-      watched->isWidgetType()) {
+  // A click's button, or the control a key went to, repaints as it acts, and what the input
+  // shows may paint a repaint later.
+  if (key_ && (event->type() == QEvent::Show || event->type() == QEvent::Hide) &&
+      !event->spontaneous() && watched->isWidgetType()) {
     auto* widget = static_cast<QWidget*>(watched);
     QWidget* window = widget->window();
     const QRect area(widget->mapTo(window, QPoint()), widget->size());
@@ -365,7 +356,7 @@ bool MonthEndProbe::eventFilter(QObject* watched, QEvent* event) {
     keyChangeShown_ = keyChangeShown_ || showsChange;
     // The button's own repaint may come before the dialog its click opens or closes: a click
     // is timed to the repaint that shows the dialog, if one comes within the window.
-    const bool shown = showsChange || (!changeWaits && (!keyAwaitsDialog_ || dialogChanged));
+    const bool shown = showsChange || (!changeWaits && dialogChanged);
     if (shown || end - keyAt_ >= kWindowMs) {
       keySink_(*key_);
       key_.reset();

@@ -36,15 +36,15 @@ struct MonthEndTiming {
 };
 
 // One key press or click, from the input to the end of the first repaint of a window after it;
-// for a click that opens or closes a dialog, to the repaint that shows that. A click counts from
-// the release of the button, or from its press on a control that acts then (a tab). A repaint
+// for one that opens or closes a dialog, to the repaint that shows that. A click counts from the
+// release of the button, where buttons and tabs act. A repaint
 // made while the input is still being handled shows what it does when it paints beyond the
 // control the input went to (a dialog closing puts the window back at once): the timing goes to
 // the last such repaint, unless a dialog or the help showed after it. A button's repaint of itself
 // alone (as it is let go, before its click acts) shows only part of it: the timing waits for the
-// repaint after the input. Where a button's click shows or hides a page (a tab's) or a dialog, only
-// a repaint that paints where that lies shows it: one that paints elsewhere alone (a focus ring or
-// a hint following the input) does not count.
+// repaint after the input. Where a key or a click shows or hides a page (a tab's), a form or a
+// dialog, only a repaint that paints where that lies shows it: one that paints elsewhere alone (a
+// focus ring or a hint following the input) does not count.
 struct KeyTiming {
   QString key;              // the key's text, its code where it has none, or "click"
   double firstPaintMs = 0;  // until that repaint had finished
@@ -79,7 +79,7 @@ class MonthEndProbe final : public QObject {
   // dialog costs.
   void setKeySink(KeySink sink) { keySink_ = std::move(sink); }
 
-  // Reports the month end still open, if any.
+  // Reports the month end still open, if any. The input timed last goes out when the probe ends.
   void flush();
 
   // Repaints this long after a month end still belong to it: work it put off to a later frame.
@@ -102,8 +102,6 @@ class MonthEndProbe final : public QObject {
   double keyAt_ = 0;
   double keyAtCpu_ = -1;
   int keyDialogs_ = 0;
-  // A button's click may open a dialog a little after its own repaint: its line waits for it.
-  bool keyAwaitsDialog_ = false;
   // Which input the key's line is for, and whether that input has been handled through.
   int keySerial_ = 0;
   bool keyHandled_ = true;
@@ -126,8 +124,6 @@ class MonthEndProbe final : public QObject {
   // Where the widgets painted in the repaint being run, in its window; tracked only then.
   QRegion painted_;
   bool trackPaints_ = false;
-  // The last button press was timed as the click, so its release starts nothing.
-  bool pressTimed_ = false;
   Subscription steps_;
   QElapsedTimer clock_;
   double lastInput_ = -1;
