@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <limits>
+#include <string>
 
 #include "errors.h"
 #include "expect_error.h"
 #include "int_limits.h"
+#include "json_stop.h"
 
 namespace morvane {
 namespace {
@@ -77,6 +80,68 @@ TEST(JsonReaders, ReadDoubleAndLists) {
 TEST(JsonReaders, MalformedTextIsAFormatError) {
   EXPECT_THROW(parseJson("{\"a\":"), FormatError);
   EXPECT_THROW(parseJson(""), FormatError);
+}
+
+// The reader builds its trees itself: they must be the library's own, member order and
+// repeated keys (first place, last value) included, and it must refuse what the library does.
+TEST(JsonReaders, TreesAreTheLibrarysOwn) {
+  std::string wide = R"({"big":[)";
+  for (int i = 0; i < 70000; ++i)
+    wide += std::to_string(i % 7) + ",";
+  wide += R"("end"])";
+  // More members than the reader places in one stretch, some of them repeated.
+  for (int i = 0; i < 70000; ++i)
+    wide += ",\"k" + std::to_string(i % 69000) + "\":" + std::to_string(i);
+  wide += R"(,"after":{"x":[{}, []]}})";
+  const std::string texts[] = {
+      R"({"b":1,"a":[true,false,null],"c":{"z":"\u00e9","y":-0.5e3}})",
+      R"({"a":1,"b":2,"a":3})",
+      R"({"a":{"x":[1]},"a":{"y":2}})",
+      R"([[],{},[[[]]],{"":""}])",
+      R"([18446744073709551615,-9223372036854775808,1e308,0.1])",
+      R"(  "text"  )",
+      "42",
+      "null",
+      wide,
+  };
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text.substr(0, 60));
+    const Json ours = parseJson(text);
+    const Json theirs = Json::parse(text);
+    EXPECT_EQ(ours, theirs);
+    EXPECT_EQ(ours.dump(), theirs.dump());
+  }
+  for (const char* bad : {"{\"a\":1}x", "[1,]", "{\"a\" 1}", "[1", "{\"a\":[1,{\"b\":}]}"}) {
+    SCOPED_TRACE(bad);
+    EXPECT_THROW(parseJson(bad), FormatError);
+  }
+}
+
+TEST(JsonReaders, DisposingEmptiesATreeFromItsLeavesUp) {
+  Json tree = parseJson(R"({"a":[1,[2,{"b":[3]}]],"c":{"d":{}},"e":4})");
+  disposeJson(tree);
+  EXPECT_EQ(tree, Json::object());
+  Json scalar = 5;
+  disposeJson(scalar);
+  EXPECT_EQ(scalar, 5);
+}
+
+// Once the reading on its thread is to stop, a reader gives up where it is; afterwards, and on
+// a thread that was not told, reading goes on as ever.
+TEST(JsonReaders, AReadingAskedToStopGivesUp) {
+  std::atomic<bool> stop = true;
+  {
+    const JsonParseStop guard(stop);
+    EXPECT_TRUE(jsonReadingStopped());
+    EXPECT_EQ(errorOf<FormatError>([] { parseJson("[1,2,3]"); }), "The reading was stopped");
+    EXPECT_THROW(stopIfJsonReadingStopped(), FormatError);
+    stop = false;
+    EXPECT_EQ(parseJson("[1,2,3]").size(), 3u);
+  }
+  stop = true;
+  EXPECT_FALSE(jsonReadingStopped());
+  EXPECT_NO_THROW(stopIfJsonReadingStopped());
+  EXPECT_EQ(parseJson("[1,2,3]").size(), 3u);
 }
 
 TEST(CanonicalJson, SortsKeysAtEveryDepth) {
