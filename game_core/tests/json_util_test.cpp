@@ -85,14 +85,6 @@ TEST(JsonReaders, MalformedTextIsAFormatError) {
 // The reader builds its trees itself: they must be the library's own, member order and
 // repeated keys (first place, last value) included, and it must refuse what the library does.
 TEST(JsonReaders, TreesAreTheLibrarysOwn) {
-  std::string wide = R"({"big":[)";
-  for (int i = 0; i < 70000; ++i)
-    wide += std::to_string(i % 7) + ",";
-  wide += R"("end"])";
-  // More members than the reader places in one stretch, some of them repeated.
-  for (int i = 0; i < 70000; ++i)
-    wide += ",\"k" + std::to_string(i % 69000) + "\":" + std::to_string(i);
-  wide += R"(,"after":{"x":[{}, []]}})";
   const std::string texts[] = {
       R"({"b":1,"a":[true,false,null],"c":{"z":"\u00e9","y":-0.5e3}})",
       R"({"a":1,"b":2,"a":3})",
@@ -102,10 +94,9 @@ TEST(JsonReaders, TreesAreTheLibrarysOwn) {
       R"(  "text"  )",
       "42",
       "null",
-      wide,
   };
   for (const std::string& text : texts) {
-    SCOPED_TRACE(text.substr(0, 60));
+    SCOPED_TRACE(text);
     const Json ours = parseJson(text);
     const Json theirs = Json::parse(text);
     EXPECT_EQ(ours, theirs);
@@ -114,6 +105,42 @@ TEST(JsonReaders, TreesAreTheLibrarysOwn) {
   for (const char* bad : {"{\"a\":1}x", "[1,]", "{\"a\" 1}", "[1", "{\"a\":[1,{\"b\":}]}"}) {
     SCOPED_TRACE(bad);
     EXPECT_THROW(parseJson(bad), FormatError);
+  }
+}
+
+// An array and an object too large to be put in place in one stretch, the object's keys
+// repeated across stretches: the library's own reader takes minutes over such an object.
+TEST(JsonReaders, LargeArraysAndObjectsKeepEveryValueInItsPlace) {
+  constexpr int kValues = 70000;
+  constexpr int kKeys = 69000;
+  std::string text = R"({"big":[)";
+  for (int i = 0; i < kValues; ++i)
+    text += std::to_string(i) + ",";
+  text += R"("end"])";
+  for (int i = 0; i < kValues; ++i)
+    text += ",\"k" + std::to_string(i % kKeys) + "\":" + std::to_string(i);
+  text += R"(,"after":{"x":[{}, []]}})";
+  const Json tree = parseJson(text);
+  ASSERT_EQ(tree.size(), 2u + kKeys);
+  const Json& big = tree.at("big");
+  ASSERT_EQ(big.size(), kValues + 1u);
+  for (int i = 0; i < kValues; ++i)
+    ASSERT_EQ(big[static_cast<std::size_t>(i)], i) << i;
+  EXPECT_EQ(big.back(), "end");
+  int place = 0;
+  for (const auto& [key, value] : tree.items()) {
+    if (place == 0) {
+      EXPECT_EQ(key, "big");
+    } else if (place <= kKeys) {
+      const int k = place - 1;
+      ASSERT_EQ(key, "k" + std::to_string(k));
+      // A repeated key keeps its first place and takes its last value.
+      ASSERT_EQ(value, k < kValues - kKeys ? k + kKeys : k) << key;
+    } else {
+      EXPECT_EQ(key, "after");
+      EXPECT_EQ(value, Json::parse(R"({"x":[{}, []]})"));
+    }
+    ++place;
   }
 }
 
