@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <deque>
+#include <iterator>
 #include <limits>
 #include <unordered_map>
 
@@ -110,11 +110,32 @@ void disposeJson(Json& tree) noexcept {
 
 namespace {
 
+constexpr std::size_t kStretch = 65536;
+
+// Values kept in stretches of at most kStretch: growing moves at most one stretch, and each
+// stretch is given back in one piece as soon as its values have gone into place. Freeing
+// millions of values one by one, as a deque does, held a reader up for most of a second.
+template <typename T>
+class Stretches {
+ public:
+  void push_back(T value) {
+    if (parts_.empty() || parts_.back().size() == kStretch) parts_.emplace_back();
+    parts_.back().push_back(std::move(value));
+    ++size_;
+  }
+  std::size_t size() const { return size_; }
+  std::vector<std::vector<T>>& parts() { return parts_; }
+
+ private:
+  std::vector<std::vector<T>> parts_;
+  std::size_t size_ = 0;
+};
+
 // Builds the tree as the library's own parser does (a repeated key keeps its first place and
 // its last value), and gives up at the next value once the reading on this thread is to stop.
-// Its steps stay short however large the file: the values of an open array or object wait in a
-// deque, which never moves them, and go into place when it closes, a stretch at a time. The
-// library grows an object by copying its members' trees whole, since their keys are const.
+// Its steps stay short however large the file: the values of an open array or object wait in
+// stretches and go into place when it closes, a stretch at a time. The library grows an object
+// by copying its members' trees whole, since their keys are const.
 class TreeBuilder {
  public:
   TreeBuilder(Json& root, const std::atomic<bool>* stop) : root_(root), stop_(stop) {}
@@ -147,17 +168,19 @@ class TreeBuilder {
     members.reserve(top.members.size());
     // The members stay where they are (the room is reserved), so their keys can be looked up.
     std::unordered_map<std::string_view, std::size_t> places;
-    std::size_t n = 0;
-    for (auto& [key, value] : top.members) {
-      if (++n % kStretch == 0 && !goOn()) return discard(top, object);
-      if (auto place = places.find(key); place != places.end()) {
-        Json& kept = (members.begin() + static_cast<std::ptrdiff_t>(place->second))->second;
-        disposeJson(kept);
-        kept = std::move(value);
-      } else {
-        members.emplace_back(std::move(key), std::move(value));
-        places.emplace(members.back().first, members.size() - 1);
+    for (auto& part : top.members.parts()) {
+      if (!goOn()) return discard(top, object);
+      for (auto& [key, value] : part) {
+        if (auto place = places.find(key); place != places.end()) {
+          Json& kept = (members.begin() + static_cast<std::ptrdiff_t>(place->second))->second;
+          disposeJson(kept);
+          kept = std::move(value);
+        } else {
+          members.emplace_back(std::move(key), std::move(value));
+          places.emplace(members.back().first, members.size() - 1);
+        }
       }
+      std::vector<std::pair<std::string, Json>>().swap(part);
     }
     return add(std::move(object));
   }
@@ -168,10 +191,10 @@ class TreeBuilder {
     Json array(Json::value_t::array);
     auto& elements = array.get_ref<Json::array_t&>();
     elements.reserve(top.elements.size());
-    std::size_t n = 0;
-    for (Json& element : top.elements) {
-      if (++n % kStretch == 0 && !goOn()) return discard(top, array);
-      elements.push_back(std::move(element));
+    for (std::vector<Json>& part : top.elements.parts()) {
+      if (!goOn()) return discard(top, array);
+      std::move(part.begin(), part.end(), std::back_inserter(elements));
+      std::vector<Json>().swap(part);
     }
     return add(std::move(array));
   }
@@ -181,13 +204,11 @@ class TreeBuilder {
   }
 
  private:
-  static constexpr std::size_t kStretch = 65536;
-
   struct Open {
     bool object = false;
     std::string key;
-    std::deque<std::pair<std::string, Json>> members;
-    std::deque<Json> elements;
+    Stretches<std::pair<std::string, Json>> members;
+    Stretches<Json> elements;
   };
 
   bool goOn() {
@@ -202,17 +223,19 @@ class TreeBuilder {
     if (open_.empty()) {
       root_ = std::move(value);
     } else if (Open& top = open_.back(); top.object) {
-      top.members.emplace_back(std::move(top.key), std::move(value));
+      top.members.push_back({std::move(top.key), std::move(value)});
     } else {
       top.elements.push_back(std::move(value));
     }
     return goOn();
   }
   static void dispose(Open& open) noexcept {
-    for (auto& member : open.members)
-      disposeJson(member.second);
-    for (Json& element : open.elements)
-      disposeJson(element);
+    for (auto& part : open.members.parts())
+      for (auto& member : part)
+        disposeJson(member.second);
+    for (auto& part : open.elements.parts())
+      for (Json& element : part)
+        disposeJson(element);
   }
   bool discard(Open& top, Json& built) {
     dispose(top);
