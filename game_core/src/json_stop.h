@@ -17,4 +17,10 @@ class JsonParseStop {
   const std::atomic<bool>* previous_;
 };
 
+// Whether the reading on this thread was asked to stop; readers of a large file look between
+// their big steps, so that giving up costs no more than one of them.
+bool jsonReadingStopped();
+// FormatError("The reading was stopped") when it was.
+void stopIfJsonReadingStopped();
+
 }  // namespace morvane

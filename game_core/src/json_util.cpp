@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <iterator>
 #include <limits>
+#include <unordered_map>
 
 #include "det_math.h"
 #include "errors.h"
@@ -82,23 +84,193 @@ JsonParseStop::~JsonParseStop() {
   parseStop = previous_;
 }
 
+bool jsonReadingStopped() {
+  const std::atomic<bool>* stop = parseStop;
+  return stop && stop->load(std::memory_order_relaxed);
+}
+
+void stopIfJsonReadingStopped() {
+  if (jsonReadingStopped()) throw FormatError("The reading was stopped");
+}
+
+void disposeJson(Json& tree) noexcept {
+  // Parsed trees nest at most kMaxJsonDepth deep, so the recursion is bounded.
+  if (tree.is_array()) {
+    auto& elements = tree.get_ref<Json::array_t&>();
+    for (Json& element : elements)
+      if (element.is_structured()) disposeJson(element);
+    elements.clear();
+  } else if (tree.is_object()) {
+    auto& members = tree.get_ref<Json::object_t&>();
+    for (auto& member : members)
+      if (member.second.is_structured()) disposeJson(member.second);
+    members.clear();
+  }
+}
+
+namespace {
+
+constexpr std::size_t kStretch = 65536;
+
+// Values kept in stretches of at most kStretch: growing moves at most one stretch, and each
+// stretch is given back in one piece as soon as its values have gone into place. Freeing
+// millions of values one by one, as a deque does, held a reader up for most of a second.
+template <typename T>
+class Stretches {
+ public:
+  void push_back(T value) {
+    if (parts_.empty() || parts_.back().size() == kStretch) parts_.emplace_back();
+    parts_.back().push_back(std::move(value));
+    ++size_;
+  }
+  std::size_t size() const { return size_; }
+  std::vector<std::vector<T>>& parts() { return parts_; }
+
+ private:
+  std::vector<std::vector<T>> parts_;
+  std::size_t size_ = 0;
+};
+
+// Builds the tree as the library's own parser does (a repeated key keeps its first place and
+// its last value), and gives up at the next value once the reading on this thread is to stop.
+// Its steps stay short however large the file: the values of an open array or object wait in
+// stretches and go into place when it closes, a stretch at a time. The library grows an object
+// by copying its members' trees whole, since their keys are const.
+class TreeBuilder {
+ public:
+  TreeBuilder(Json& root, const std::atomic<bool>* stop) : root_(root), stop_(stop) {}
+  TreeBuilder(const TreeBuilder&) = delete;
+  TreeBuilder& operator=(const TreeBuilder&) = delete;
+  ~TreeBuilder() {
+    for (Open& open : open_)
+      dispose(open);
+  }
+
+  bool stopped() const { return stopped_; }
+
+  bool null() { return add(Json(nullptr)); }
+  bool boolean(bool value) { return add(Json(value)); }
+  bool number_integer(Json::number_integer_t value) { return add(Json(value)); }
+  bool number_unsigned(Json::number_unsigned_t value) { return add(Json(value)); }
+  bool number_float(Json::number_float_t value, const Json::string_t&) { return add(Json(value)); }
+  bool string(Json::string_t& value) { return add(Json(std::move(value))); }
+  bool binary(Json::binary_t& value) { return add(Json::binary(std::move(value))); }
+  bool start_object(std::size_t) { return open(true); }
+  bool key(Json::string_t& value) {
+    open_.back().key = std::move(value);
+    return goOn();
+  }
+  bool end_object() {
+    Open top = std::move(open_.back());
+    open_.pop_back();
+    Json object(Json::value_t::object);
+    auto& members = object.get_ref<Json::object_t&>();
+    members.reserve(top.members.size());
+    // The members stay where they are (the room is reserved), so their keys can be looked up.
+    std::unordered_map<std::string_view, std::size_t> places;
+    for (auto& part : top.members.parts()) {
+      if (!goOn()) return discard(top, object);
+      for (auto& [key, value] : part) {
+        if (auto place = places.find(key); place != places.end()) {
+          Json& kept = (members.begin() + static_cast<std::ptrdiff_t>(place->second))->second;
+          disposeJson(kept);
+          kept = std::move(value);
+        } else {
+          members.emplace_back(std::move(key), std::move(value));
+          places.emplace(members.back().first, members.size() - 1);
+        }
+      }
+      std::vector<std::pair<std::string, Json>>().swap(part);
+    }
+    return add(std::move(object));
+  }
+  bool start_array(std::size_t) { return open(false); }
+  bool end_array() {
+    Open top = std::move(open_.back());
+    open_.pop_back();
+    Json array(Json::value_t::array);
+    auto& elements = array.get_ref<Json::array_t&>();
+    elements.reserve(top.elements.size());
+    for (std::vector<Json>& part : top.elements.parts()) {
+      if (!goOn()) return discard(top, array);
+      std::move(part.begin(), part.end(), std::back_inserter(elements));
+      std::vector<Json>().swap(part);
+    }
+    return add(std::move(array));
+  }
+  template <typename Exception>
+  bool parse_error(std::size_t, const std::string&, const Exception& error) {
+    throw error;
+  }
+
+ private:
+  struct Open {
+    bool object = false;
+    std::string key;
+    Stretches<std::pair<std::string, Json>> members;
+    Stretches<Json> elements;
+  };
+
+  bool goOn() {
+    if (stop_ && stop_->load(std::memory_order_relaxed)) stopped_ = true;
+    return !stopped_;
+  }
+  bool open(bool object) {
+    open_.push_back(Open{object, {}, {}, {}});
+    return goOn();
+  }
+  bool add(Json value) {
+    if (open_.empty()) {
+      root_ = std::move(value);
+    } else if (Open& top = open_.back(); top.object) {
+      top.members.push_back({std::move(top.key), std::move(value)});
+    } else {
+      top.elements.push_back(std::move(value));
+    }
+    return goOn();
+  }
+  static void dispose(Open& open) noexcept {
+    for (auto& part : open.members.parts())
+      for (auto& member : part)
+        disposeJson(member.second);
+    for (auto& part : open.elements.parts())
+      for (Json& element : part)
+        disposeJson(element);
+  }
+  bool discard(Open& top, Json& built) {
+    dispose(top);
+    disposeJson(built);
+    return false;
+  }
+
+  Json& root_;
+  const std::atomic<bool>* stop_;
+  std::vector<Open> open_;
+  bool stopped_ = false;
+};
+
+}  // namespace
+
 Json parseJson(std::string_view text) {
+  stopIfJsonReadingStopped();
   checkJsonDepth(text);
   // The parser takes a NUL byte for the end of the text and would pass over whatever follows
   // it; JSON has no place for one.
   if (text.find('\0') != std::string_view::npos)
     throw FormatError("Unexpected NUL byte in the JSON text");
+  Json root;
+  TreeBuilder builder(root, parseStop);
   try {
-    if (const std::atomic<bool>* stop = parseStop) {
-      return Json::parse(text, [stop](int, Json::parse_event_t, Json&) {
-        if (stop->load(std::memory_order_relaxed)) throw FormatError("The reading was stopped");
-        return true;
-      });
-    }
-    return Json::parse(text);
+    Json::sax_parse(text, &builder);
   } catch (const nlohmann::json::exception& e) {
+    disposeJson(root);
     throw FormatError(e.what());
   }
+  if (builder.stopped()) {
+    disposeJson(root);
+    throw FormatError("The reading was stopped");
+  }
+  return root;
 }
 
 const Json* field(const Json& obj, std::string_view key) {

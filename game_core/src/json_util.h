@@ -27,6 +27,22 @@ void checkJsonDepth(std::string_view text);
 // FormatError carrying the parser's message.
 Json parseJson(std::string_view text);
 
+// Empties a tree from its leaves up. The library's own teardown of an array moves every element
+// aside first, which for a tree of millions of values costs the better part of a second.
+void disposeJson(Json& tree) noexcept;
+
+// Holds a tree that may be huge, and empties it that way when it goes.
+class DisposedJson {
+ public:
+  explicit DisposedJson(Json& tree) : tree_(tree) {}
+  ~DisposedJson() { disposeJson(tree_); }
+  DisposedJson(const DisposedJson&) = delete;
+  DisposedJson& operator=(const DisposedJson&) = delete;
+
+ private:
+  Json& tree_;
+};
+
 // Field readers. A field is missing when the key is absent or its value is null.
 // Required readers raise FormatError("Missing int \"key\"") and the like; a present value
 // of the wrong JSON type raises TypeError. Integers outside the signed 64-bit range clamp

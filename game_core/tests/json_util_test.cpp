@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <limits>
+#include <string>
 
 #include "errors.h"
 #include "expect_error.h"
 #include "int_limits.h"
+#include "json_stop.h"
 
 namespace morvane {
 namespace {
@@ -77,6 +80,95 @@ TEST(JsonReaders, ReadDoubleAndLists) {
 TEST(JsonReaders, MalformedTextIsAFormatError) {
   EXPECT_THROW(parseJson("{\"a\":"), FormatError);
   EXPECT_THROW(parseJson(""), FormatError);
+}
+
+// The reader builds its trees itself: they must be the library's own, member order and
+// repeated keys (first place, last value) included, and it must refuse what the library does.
+TEST(JsonReaders, TreesAreTheLibrarysOwn) {
+  const std::string texts[] = {
+      R"({"b":1,"a":[true,false,null],"c":{"z":"\u00e9","y":-0.5e3}})",
+      R"({"a":1,"b":2,"a":3})",
+      R"({"a":{"x":[1]},"a":{"y":2}})",
+      R"([[],{},[[[]]],{"":""}])",
+      R"([18446744073709551615,-9223372036854775808,1e308,0.1])",
+      R"(  "text"  )",
+      "42",
+      "null",
+  };
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text);
+    const Json ours = parseJson(text);
+    const Json theirs = Json::parse(text);
+    EXPECT_EQ(ours, theirs);
+    EXPECT_EQ(ours.dump(), theirs.dump());
+  }
+  for (const char* bad : {"{\"a\":1}x", "[1,]", "{\"a\" 1}", "[1", "{\"a\":[1,{\"b\":}]}"}) {
+    SCOPED_TRACE(bad);
+    EXPECT_THROW(parseJson(bad), FormatError);
+  }
+}
+
+// An array and an object too large to be put in place in one stretch, the object's keys
+// repeated across stretches: the library's own reader takes minutes over such an object.
+TEST(JsonReaders, LargeArraysAndObjectsKeepEveryValueInItsPlace) {
+  constexpr int kValues = 70000;
+  constexpr int kKeys = 69000;
+  std::string text = R"({"big":[)";
+  for (int i = 0; i < kValues; ++i)
+    text += std::to_string(i) + ",";
+  text += R"("end"])";
+  for (int i = 0; i < kValues; ++i)
+    text += ",\"k" + std::to_string(i % kKeys) + "\":" + std::to_string(i);
+  text += R"(,"after":{"x":[{}, []]}})";
+  const Json tree = parseJson(text);
+  ASSERT_EQ(tree.size(), 2u + kKeys);
+  const Json& big = tree.at("big");
+  ASSERT_EQ(big.size(), kValues + 1u);
+  for (int i = 0; i < kValues; ++i)
+    ASSERT_EQ(big[static_cast<std::size_t>(i)], i) << i;
+  EXPECT_EQ(big.back(), "end");
+  int place = 0;
+  for (const auto& [key, value] : tree.items()) {
+    if (place == 0) {
+      EXPECT_EQ(key, "big");
+    } else if (place <= kKeys) {
+      const int k = place - 1;
+      ASSERT_EQ(key, "k" + std::to_string(k));
+      // A repeated key keeps its first place and takes its last value.
+      ASSERT_EQ(value, k < kValues - kKeys ? k + kKeys : k) << key;
+    } else {
+      EXPECT_EQ(key, "after");
+      EXPECT_EQ(value, Json::parse(R"({"x":[{}, []]})"));
+    }
+    ++place;
+  }
+}
+
+TEST(JsonReaders, DisposingEmptiesATreeFromItsLeavesUp) {
+  Json tree = parseJson(R"({"a":[1,[2,{"b":[3]}]],"c":{"d":{}},"e":4})");
+  disposeJson(tree);
+  EXPECT_EQ(tree, Json::object());
+  Json scalar = 5;
+  disposeJson(scalar);
+  EXPECT_EQ(scalar, 5);
+}
+
+// Once the reading on its thread is to stop, a reader gives up where it is; afterwards, and on
+// a thread that was not told, reading goes on as ever.
+TEST(JsonReaders, AReadingAskedToStopGivesUp) {
+  std::atomic<bool> stop = true;
+  {
+    const JsonParseStop guard(stop);
+    EXPECT_TRUE(jsonReadingStopped());
+    EXPECT_EQ(errorOf<FormatError>([] { parseJson("[1,2,3]"); }), "The reading was stopped");
+    EXPECT_THROW(stopIfJsonReadingStopped(), FormatError);
+    stop = false;
+    EXPECT_EQ(parseJson("[1,2,3]").size(), 3u);
+  }
+  stop = true;
+  EXPECT_FALSE(jsonReadingStopped());
+  EXPECT_NO_THROW(stopIfJsonReadingStopped());
+  EXPECT_EQ(parseJson("[1,2,3]").size(), 3u);
 }
 
 TEST(CanonicalJson, SortsKeysAtEveryDepth) {

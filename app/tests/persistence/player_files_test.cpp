@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <exception>
@@ -13,6 +14,7 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -245,6 +247,74 @@ TEST_F(PlayerSlotsTest, StoppingTheReadsEndsAListingHalfWayAndLetsTheSaveThrough
   const auto saved = repository.save("next", month.text, meta);
   EXPECT_FALSE(failureOf(saved).has_value());
   EXPECT_EQ(readBytes(file("next", "state.json")), QByteArray::fromStdString(month.text));
+}
+
+// A slot made huge keeps back only itself: the listing reads the small saves first and tells
+// of each as soon as it is read, and a load asked for while it reads the huge one goes first,
+// the huge one being read again after it.
+TEST_F(PlayerSlotsTest, AListingTellsOfEachSlotAndGivesWayToWhatIsAskedMeanwhile) {
+  struct Recording final : testing_support::ForwardingFileSystem {
+    mutable std::mutex mutex;
+    mutable std::vector<std::string> reads;  // "<slot>/state.json"
+    std::function<void(const std::string&)> onRead;
+    QByteArray readFile(const QString& path) const override {
+      QByteArray bytes = inner_->readFile(path);
+      const QFileInfo info(path);
+      const std::string name =
+          (QFileInfo(info.path()).fileName() + u'/' + info.fileName()).toStdString();
+      if (info.fileName() == QStringLiteral("state.json")) {
+        std::lock_guard lock(mutex);
+        reads.push_back(name);
+      }
+      if (onRead) onRead(name);
+      return bytes;
+    }
+  };
+  auto disk = std::make_shared<Recording>();
+  LocalFileSaveRepository repository(root(), disk, testing_support::shippedCatalog());
+  const auto& month = sandboxMonths().at(0);
+  for (const char* slot : {"sandbox", "big"}) {
+    SlotMeta meta = month.meta;
+    meta.slotId = slot;
+    testing_support::finish(repository.save(slot, month.text, meta));
+  }
+  // Slow to parse, and no level at all.
+  std::string numbers = "[0";
+  for (int i = 1; i < 1000000; ++i)
+    numbers += ",1";
+  numbers += "]";
+  writeBytes(file("big", "state.json"),
+             QByteArray::fromStdString(saveWithDeepCustomLevel(numbers)));
+  disk->reads.clear();
+
+  QFuture<std::optional<SaveGame>> loaded;
+  disk->onRead = [&](const std::string& name) {
+    if (name == "big/state.json" && !loaded.isValid()) loaded = repository.load("sandbox");
+  };
+  using Told = std::pair<std::vector<std::string>, std::vector<std::string>>;
+  std::mutex toldMutex;
+  std::vector<Told> told;
+  const auto listing =
+      repository.listSlots([&](std::vector<SlotMeta> read, std::vector<std::string> toRead) {
+        std::vector<std::string> ids;
+        for (const SlotMeta& meta : read)
+          ids.push_back(meta.slotId + (meta.damaged ? " damaged" : ""));
+        std::lock_guard lock(toldMutex);
+        told.emplace_back(std::move(ids), std::move(toRead));
+      });
+  std::map<std::string, bool> damaged;
+  for (const SlotMeta& meta : resultOf(listing))
+    damaged[meta.slotId] = meta.damaged;
+
+  EXPECT_EQ(damaged, (std::map<std::string, bool>{{"sandbox", false}, {"big", true}}));
+  EXPECT_EQ(told, (std::vector<Told>{{{}, {"sandbox", "big"}},
+                                     {{"sandbox"}, {"big"}},
+                                     {{"sandbox", "big damaged"}, {}}}));
+  ASSERT_TRUE(loaded.isValid());
+  EXPECT_EQ(resultOf(loaded)->state.month, month.month);
+  EXPECT_EQ(disk->reads, (std::vector<std::string>{"sandbox/state.json", "big/state.json",
+                                                   "sandbox/state.json", "big/state.json"}))
+      << "the listing's read of the huge save gave way to the load, then began again";
 }
 
 }  // namespace

@@ -4,16 +4,20 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <QDir>
 #include <QFile>
+#include <condition_variable>
 #include <cstdlib>
+#include <mutex>
 #include <string>
 
 #include "app/morvane_app.h"
 #include "art/art_index.h"
 #include "context/app_context.h"
+#include "persistence/save_test_support.h"
 #include "state/notices.h"
 #include "state/session.h"
 #include "support/queued_work.h"
@@ -326,6 +330,70 @@ TEST(TitleScreen, ContinueFromAnOlderSaveSaysSoBeforeTheGame) {
       waitUntil([&] { return app.context().router().location() == QStringLiteral("/play"); }));
   ASSERT_TRUE(app.context().session().get());
   EXPECT_EQ(app.context().session().get()->commands.size(), 2u) << "the older save";
+}
+
+// A slot whose save takes long to read holds up only itself: the title offers the game that
+// reads while that one is still being read, newer as its summary says it is.
+TEST(TitleScreen, ContinueComesWhileAHugeSlotIsStillBeingRead) {
+  // Reading the huge save waits until the test lets it go on.
+  struct HeldRead final : testing_support::ForwardingFileSystem {
+    mutable std::mutex mutex;
+    mutable std::condition_variable changed;
+    mutable bool held = true;
+    mutable bool holding = false;
+    QByteArray readFile(const QString& path) const override {
+      if (path.endsWith(QStringLiteral("/huge/state.json"))) {
+        std::unique_lock lock(mutex);
+        holding = true;
+        changed.wait(lock, [this] { return !held; });
+        holding = false;
+      }
+      return inner_->readFile(path);
+    }
+    bool isHolding() const {
+      std::lock_guard lock(mutex);
+      return holding;
+    }
+    void letGo() const {
+      {
+        std::lock_guard lock(mutex);
+        held = false;
+      }
+      changed.notify_all();
+    }
+  };
+  auto disk = std::make_shared<HeldRead>();
+  TestAppOptions options;
+  options.fileSystem = disk;
+  TestApp app(options);
+  app.saveSlot("first_tarnel", 3, "2026-03-01T09:00:00.000Z");
+  const QString slots = app.folder() + QStringLiteral("/saves/slots/");
+  ASSERT_TRUE(QDir().mkpath(slots + QStringLiteral("huge")));
+  QByteArray huge = testing_support::readBytes(slots + QStringLiteral("first_tarnel/state.json"));
+  huge.append(QByteArray(1 << 20, ' '));
+  testing_support::writeBytes(slots + QStringLiteral("huge/state.json"), huge);
+  testing_support::writeBytes(
+      slots + QStringLiteral("huge/meta.json"),
+      QByteArray(R"({"slotId":"huge","levelId":"first_tarnel","month":9,"netWorth":0,)"
+                 R"("savedAt":"2027-01-01T00:00:00.000Z","status":"playing"})"));
+  const auto letGo = qScopeGuard([&disk] { disk->letGo(); });
+
+  MorvaneApp root(app.context());
+  root.resize(1280, 800);
+  root.show();
+  ASSERT_TRUE(waitUntil(
+      [&] { return root.findChild<QPushButton*>(QStringLiteral("title.continue")) != nullptr; },
+      5000));
+  EXPECT_TRUE(disk->isHolding()) << "the huge save is still being read";
+  EXPECT_EQ(root.findChild<QLabel*>(QStringLiteral("title.continueSubtitle"))->text(),
+            QString::fromStdString(
+                app.context().resolve(app.context().catalog().level("first_tarnel").title)) +
+                QStringLiteral(" · month 4"));
+
+  disk->letGo();
+  ASSERT_TRUE(waitUntil(
+      [&] { return app.context().slots().get().status == SlotList::Status::ready; }, 10000));
+  EXPECT_EQ(app.context().slots().get().slots.size(), 2u);
 }
 
 }  // namespace

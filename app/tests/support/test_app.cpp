@@ -34,6 +34,9 @@ TestApp::TestApp(TestAppOptions options) {
   if (options.preferences) options.preferences(*o.prefs);
   o.artIndex = std::move(options.artIndex);
   if (options.clock) o.clock = std::move(options.clock);
+  if (options.fileSystem)
+    o.saveRepository = std::make_shared<LocalFileSaveRepository>(
+        folder_.path() + QStringLiteral("/saves"), std::move(options.fileSystem), o.catalog);
   o.systemLocales = [locales = options.systemLocales] { return locales; };
   context_ = std::make_unique<AppContext>(std::move(o));
 }

@@ -11,6 +11,7 @@
 namespace morvane {
 class ArtIndex;
 class Catalog;
+class FileSystem;
 class PrefsStore;
 struct GameState;
 }  // namespace morvane
@@ -27,6 +28,7 @@ struct TestAppOptions {
   std::shared_ptr<const ArtIndex> artIndex;      // default: the empty index
   std::function<void(PrefsStore&)> preferences;  // stored before the context reads them
   std::shared_ptr<Clock> clock;                  // default: the system clock
+  std::shared_ptr<FileSystem> fileSystem;        // of the saves; default: the real disk
 };
 
 // A whole context over the shipped content, the shipped city layout and an empty

@@ -5,6 +5,7 @@
 
 #include "content/catalog.h"
 #include "errors.h"
+#include "json_stop.h"
 #include "save/save_reader.h"
 #include "save/save_writer.h"
 #include "save/state_check.h"
@@ -87,6 +88,7 @@ std::string SaveCodec::encodeTree(const SaveGame& save) {
 
 SaveGame SaveCodec::decode(std::string_view text) {
   if (std::optional<SaveGame> save = readCanonicalSave(text)) {
+    stopIfJsonReadingStopped();
     StateCheck::playable(save->state);
     return std::move(*save);
   }
@@ -95,6 +97,7 @@ SaveGame SaveCodec::decode(std::string_view text) {
 
 SaveGame SaveCodec::decodeTree(std::string_view text) {
   Json doc = parseJson(text);
+  const DisposedJson disposed(doc);
   if (!doc.is_object()) throw TypeError("A save must be a JSON object");
 
   const auto format = doc.find("format");
@@ -125,6 +128,7 @@ SaveGame SaveCodec::decodeTree(std::string_view text) {
   }
 
   SaveGame save{GameState::fromJson(stateObj), {}, std::nullopt};
+  stopIfJsonReadingStopped();
   StateCheck::playable(save.state);
 
   if (const Json* commands = field(doc, "commands")) {
@@ -139,6 +143,7 @@ SaveGame SaveCodec::decodeTree(std::string_view text) {
 
 SaveGame SaveCodec::decode(std::string_view text, const Catalog& catalog) {
   SaveGame save = decode(text);
+  stopIfJsonReadingStopped();
   if (!save.state.customLevel && !catalog.levels.contains(save.state.levelId)) {
     throw FormatError("Unknown level " + save.state.levelId);
   }

@@ -8,6 +8,7 @@
 
 #include "errors.h"
 #include "json_scan.h"
+#include "json_stop.h"
 #include "json_util.h"
 #include "state/record_fields.h"
 
@@ -79,7 +80,10 @@ template <typename Read>
 void readList(JsonScanner& s, Read read) {
   s.expect('[');
   if (s.consume(']')) return;
+  std::size_t count = 0;
   do {
+    // A list may hold millions of values in a file made to be huge.
+    if (++count % 4096 == 0) stopIfJsonReadingStopped();
     read();
   } while (s.consume(','));
   s.expect(']');

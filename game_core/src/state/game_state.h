@@ -32,6 +32,9 @@ inline constexpr std::string_view kCustomLevelSource = "custom level";
 class CustomLevel {
  public:
   explicit CustomLevel(Json map) : map_(std::move(map)) {}
+  ~CustomLevel() { disposeJson(map_); }
+  CustomLevel(const CustomLevel&) = delete;
+  CustomLevel& operator=(const CustomLevel&) = delete;
   static std::shared_ptr<const CustomLevel> make(Json map) {
     return std::make_shared<const CustomLevel>(std::move(map));
   }

@@ -12,6 +12,7 @@
 #include "../state/sample_state.h"
 #include "errors.h"
 #include "expect_error.h"
+#include "json_stop.h"
 
 namespace morvane {
 namespace {
@@ -196,6 +197,18 @@ TEST(SaveCodec, LenientWhereTheFormatAllows) {
   EXPECT_TRUE(save.commands.empty());
   EXPECT_FALSE(save.savedAt.has_value());
   EXPECT_EQ(save.state.month, 7);
+}
+
+// A reading asked to stop ends with no save, whichever way the text is read: the saves the game
+// writes are read without a tree.
+TEST(SaveCodec, DecodingStopsWhenTheReadingIsToStop) {
+  const std::string canonical = SaveCodec::encode(sampleSave());
+  const std::string spaced = " " + canonical;
+  ASSERT_NO_THROW(SaveCodec::decode(spaced));
+  std::atomic<bool> stop = true;
+  const JsonParseStop guard(stop);
+  for (const std::string* text : {&canonical, &spaced})
+    EXPECT_EQ(errorOf<FormatError>([&] { SaveCodec::decode(*text); }), "The reading was stopped");
 }
 
 TEST(SaveCodec, MigrationStepsOneToFourLeaveTheStateAsItIs) {

@@ -212,21 +212,21 @@ QLabel* directedIconLabel(IconKind kind, const QColor& colour, int side) {
 
 bool mayHoldUnreadableGame(const SlotList& slots, const std::string& levelId) {
   if (slots.status == SlotList::Status::failed) return true;
-  if (slots.status != SlotList::Status::ready) return false;
+  if (!slots.knows(levelId)) return false;
   return std::any_of(slots.slots.begin(), slots.slots.end(), [&levelId](const SlotMeta& slot) {
     return slot.slotId == levelId && slot.status != "won" && slot.status != "lost";
   });
 }
 
 bool holdsWonGame(const SlotList& slots, const std::string& slotId) {
-  if (slots.status != SlotList::Status::ready) return false;
+  if (!slots.knows(slotId)) return false;
   return std::any_of(slots.slots.begin(), slots.slots.end(), [&slotId](const SlotMeta& slot) {
     return slot.slotId == slotId && slot.status == "won";
   });
 }
 
 std::optional<SlotMeta> resumableSlot(const SlotList& slots, const std::string& levelId) {
-  if (slots.status != SlotList::Status::ready) return std::nullopt;
+  if (!slots.knows(levelId)) return std::nullopt;
   for (const SlotMeta& slot : slots.slots)
     if (slot.slotId == levelId && slot.status == "playing") return slot;
   return std::nullopt;
@@ -327,9 +327,10 @@ void MenuScreen::startInSlot(const std::string& slotId, std::function<QFuture<vo
                              bool keepsWon) {
   if (starting_) return;
   State<SlotList>& slots = context_.slots();
-  if (slots.get().status == SlotList::Status::loading) {
+  // Only the slot itself must be read: another one being huge holds nothing up.
+  if (!slots.get().knows(slotId)) {
     awaitingSlots_ = slots.watch([this, slotId, start, keepsWon](const SlotList& list) {
-      if (list.status == SlotList::Status::loading) return;
+      if (!list.knows(slotId)) return;
       QTimer::singleShot(0, this, [this, slotId, start, keepsWon] {
         awaitingSlots_.cancel();
         startInSlot(slotId, start, keepsWon);

@@ -48,7 +48,7 @@ struct PageFrame {
   QVBoxLayout* body = nullptr;
   QVBoxLayout* foot = nullptr;  // null without a foot
 };
-// The game of this level still being played, if the slot list has loaded.
+// The game of this level still being played, once the slot list has read its slot.
 std::optional<SlotMeta> resumableSlot(const SlotList& slots, const std::string& levelId);
 
 // Whether a new game of the level could replace a game that is not known to have ended: a

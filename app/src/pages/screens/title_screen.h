@@ -35,7 +35,7 @@ struct TitleLayout {
 
 TitleLayout titleLayoutFor(QSizeF logicalSize, const ArtIndex& art);
 
-// The newest slot still being played, if the list has loaded.
+// The newest slot still being played among those the list has read.
 std::optional<SlotMeta> continueSlot(const SlotList& slots);
 
 // The first page: the game's mark, title and tagline, and its menu, over the key art when

@@ -1,6 +1,7 @@
 #include "context/app_context.h"
 
 #include <QLocale>
+#include <algorithm>
 #include <mutex>
 #include <random>
 
@@ -298,10 +299,26 @@ void AppContext::invalidateSlots() {
   listSlots();
 }
 
+bool SlotList::knows(const std::string& slotId) const {
+  if (status == Status::ready || status == Status::failed) return true;
+  return status == Status::partial &&
+         std::find(toRead.begin(), toRead.end(), slotId) == toRead.end();
+}
+
 void AppContext::slotWritten(const SlotMeta& meta) {
   if (!slots_) return;  // the first read lists them
-  if (slots_->get().status != SlotList::Status::ready) {
+  const SlotList::Status status = slots_->get().status;
+  if (status == SlotList::Status::failed) {
     listSlots();
+    return;
+  }
+  if (status != SlotList::Status::ready) {
+    // The listing on its way may have read the slot before this save.
+    std::erase_if(writtenWhileListing_,
+                  [&meta](const SlotMeta& slot) { return slot.slotId == meta.slotId; });
+    writtenWhileListing_.push_back(meta);
+    if (status == SlotList::Status::partial)
+      showSlots(status, slots_->get().slots, slots_->get().toRead);
     return;
   }
   // A listing still on its way was asked for before this save and knows less.
@@ -313,23 +330,50 @@ void AppContext::slotWritten(const SlotMeta& meta) {
   slots_->set(std::move(next));
 }
 
+void AppContext::showSlots(SlotList::Status status, std::vector<SlotMeta> read,
+                           std::vector<std::string> toRead) {
+  for (const SlotMeta& written : writtenWhileListing_) {
+    std::erase_if(read, [&written](const SlotMeta& slot) { return slot.slotId == written.slotId; });
+    std::erase(toRead, written.slotId);
+    read.push_back(written);
+  }
+  sortNewestFirst(read);
+  // A game that cannot be read must not vanish from sight without a word.
+  for (const SlotMeta& slot : read)
+    if (slot.damaged) notices_.postOnce(Notice{NoticeKind::slotUnreadable, slot.slotId});
+  slots_->set(SlotList{status, std::move(read), {}, std::move(toRead)});
+}
+
 void AppContext::listSlots() {
   const int generation = ++slotsGeneration_;
-  // Readers keep what they had until the new list arrives.
+  writtenWhileListing_.clear();
+  // Told on the queue's thread; shown on this one. The repository, and with it the queue, goes
+  // before this object does.
+  auto progress = [this, generation](std::vector<SlotMeta> read, std::vector<std::string> toRead) {
+    QMetaObject::invokeMethod(
+        this,
+        [this, generation, read = std::move(read), toRead = std::move(toRead)]() mutable {
+          // Only a slot that takes long to read is worth a list in between; and readers keep a
+          // whole list they had until the new one is whole too.
+          if (generation != slotsGeneration_ || read.empty() || toRead.empty() ||
+              slots_->get().status == SlotList::Status::ready ||
+              slots_->get().status == SlotList::Status::failed)
+            return;
+          showSlots(SlotList::Status::partial, std::move(read), std::move(toRead));
+        },
+        Qt::QueuedConnection);
+  };
   whenReady(
-      saveRepository().listSlots(), this,
+      saveRepository().listSlots(std::move(progress)), this,
       [this, generation](std::vector<SlotMeta> list) {
         if (generation != slotsGeneration_) return;
-        // A game that cannot be read must not vanish from sight without a word.
-        for (const SlotMeta& slot : list)
-          if (slot.damaged) notices_.postOnce(Notice{NoticeKind::slotUnreadable, slot.slotId});
-        slots_->set(SlotList{SlotList::Status::ready, std::move(list), {}});
+        showSlots(SlotList::Status::ready, std::move(list), {});
       },
       [this, generation](const QString& error) {
         if (generation != slotsGeneration_) return;
         qWarning("The saved games cannot be listed: %s", qPrintable(error));
         notices_.postOnce(Notice{NoticeKind::slotsUnreadable, {}});
-        slots_->set(SlotList{SlotList::Status::failed, {}, error});
+        slots_->set(SlotList{SlotList::Status::failed, {}, error, {}});
       });
 }
 

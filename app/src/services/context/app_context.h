@@ -73,12 +73,16 @@ struct AppOverrides {
   std::vector<Notice> notices;  // what start-up found to tell the player
 };
 
-// The slot list as its readers see it: loading, loaded, or failed.
+// The slot list as its readers see it: loading, partly read, loaded, or failed.
 struct SlotList {
-  enum class Status { loading, ready, failed };
+  enum class Status { loading, partial, ready, failed };
   Status status = Status::loading;
-  std::vector<SlotMeta> slots;  // newest save first, when ready
+  std::vector<SlotMeta> slots;  // newest save first: all when ready, those read when partial
   QString error;                // when failed
+  std::vector<std::string> toRead;  // when partial: the slots not read yet
+
+  // Whether what the list says of the slot is what the disk holds: it is not still to be read.
+  bool knows(const std::string& slotId) const;
 
   bool operator==(const SlotList&) const = default;
 };
@@ -177,6 +181,9 @@ class AppContext : public QObject {
 
  private:
   void listSlots();
+  // The list as a listing tells it, with the slots written since it began as they were written.
+  void showSlots(SlotList::Status status, std::vector<SlotMeta> read,
+                 std::vector<std::string> toRead);
 
   std::shared_ptr<const Catalog> catalog_;
   std::shared_ptr<const ArtIndex> artIndex_;
@@ -221,6 +228,7 @@ class AppContext : public QObject {
   State<double> uiScale_{1.0};
   std::vector<Subscription> links_;
   int slotsGeneration_ = 0;
+  std::vector<SlotMeta> writtenWhileListing_;
 };
 
 // 0 <= seed < 2147483647, from a non-cryptographic generator seeded once per run.

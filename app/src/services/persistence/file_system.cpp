@@ -207,8 +207,12 @@ class LocalFileSystem final : public FileSystem {
       throw tooLargeError(path, maxBytes);
     };
     struct stat info {};
-    if (maxBytes >= 0 && ::fstat(fd, &info) == 0 && info.st_size > maxBytes) tooLarge();
+    const bool sized = ::fstat(fd, &info) == 0;
+    if (maxBytes >= 0 && sized && info.st_size > maxBytes) tooLarge();
     QByteArray bytes;
+    // Grown step by step, a save of tens of megabytes was copied over and over as it came in.
+    if (sized && info.st_size > 0 && (maxBytes < 0 || info.st_size <= maxBytes))
+      bytes.reserve(static_cast<qsizetype>(info.st_size) + 1);
     char buffer[65536];
     for (;;) {
       const ssize_t n = ::read(fd, buffer, sizeof buffer);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <deque>
 #include <exception>
 #include <new>
 #include <type_traits>
@@ -94,6 +95,10 @@ QFuture<SlotLoad> SaveRepository::loadSlot(const std::string& slotId) {
   });
 }
 
+QFuture<std::vector<SlotMeta>> SaveRepository::listSlots(ListingProgress) {
+  return listSlots();
+}
+
 QFuture<bool> SaveRepository::canWrite(const std::string&) {
   return QtFuture::makeReadyFuture(true);
 }
@@ -105,13 +110,46 @@ LocalFileSaveRepository::LocalFileSaveRepository(QString root,
   queue_.setMaxThreadCount(1);
 }
 
+namespace {
+
+// A read of slots given up half way: no verdict on the files.
+class ReadingStopped : public FileSystemError {
+ public:
+  ReadingStopped() : FileSystemError("The saves were closed before the reading ended") {}
+};
+
+void stopWhen(const std::atomic<bool>& stop) {
+  if (stop) throw ReadingStopped();
+}
+
+}  // namespace
+
 LocalFileSaveRepository::~LocalFileSaveRepository() {
-  closing_ = true;
+  stopReadingSlots();
   queue_.waitForDone();
 }
 
+void LocalFileSaveRepository::stopReadingSlots() {
+  closing_ = true;
+  interrupt_ = true;
+}
+
 void LocalFileSaveRepository::stopWhenClosing() const {
-  if (closing_) throw FileSystemError("The saves were closed before the reading ended");
+  stopWhen(closing_);
+}
+
+void LocalFileSaveRepository::post(std::function<void()> task, bool listing) {
+  // One thread and one priority: the pool runs the tasks one at a time, in call order.
+  if (listing) return queue_.start(std::move(task));
+  // Counted before the flag is set: a listing's read that starts after this sees the count,
+  // one already going sees the flag. Listings do not count, or two would give way to each
+  // other for ever.
+  ++waiting_;
+  interrupt_ = true;
+  queue_.start([this, task = std::move(task)] {
+    --waiting_;
+    task();
+  });
 }
 
 template <typename T, typename Fn>
@@ -119,8 +157,7 @@ QFuture<T> LocalFileSaveRepository::enqueue(Fn operation) {
   auto promise = std::make_shared<QPromise<T>>();
   QFuture<T> future = promise->future();
   promise->start();
-  // One thread and one priority: the pool runs the operations one at a time, in call order.
-  queue_.start([promise, operation = std::move(operation)]() mutable {
+  post([promise, operation = std::move(operation)]() mutable {
     try {
       if constexpr (std::is_void_v<T>) {
         operation();
@@ -262,7 +299,8 @@ QFuture<std::optional<SaveGame>> LocalFileSaveRepository::load(const std::string
   } catch (...) {
     return failedFuture<std::optional<SaveGame>>(std::current_exception());
   }
-  return enqueueSlotRead<std::optional<SaveGame>>([this, folder] { return readSlot(folder).save; });
+  return enqueueSlotRead<std::optional<SaveGame>>(
+      [this, folder] { return readSlot(folder, closing_).save; });
 }
 
 QFuture<SlotLoad> LocalFileSaveRepository::loadSlot(const std::string& slotId) {
@@ -272,10 +310,11 @@ QFuture<SlotLoad> LocalFileSaveRepository::loadSlot(const std::string& slotId) {
   } catch (...) {
     return failedFuture<SlotLoad>(std::current_exception());
   }
-  return enqueueSlotRead<SlotLoad>([this, folder] { return readSlot(folder); });
+  return enqueueSlotRead<SlotLoad>([this, folder] { return readSlot(folder, closing_); });
 }
 
-SlotLoad LocalFileSaveRepository::readSlot(const QString& folder) const {
+SlotLoad LocalFileSaveRepository::readSlot(const QString& folder,
+                                           const std::atomic<bool>& stop) const {
   SlotLoad out;
   out.exists = fs_->kindOf(folder) != FileSystem::Kind::missing;
   if (!out.exists) return out;
@@ -283,7 +322,7 @@ SlotLoad LocalFileSaveRepository::readSlot(const QString& folder) const {
   const QString candidates[] = {current, backup(current, 1), backup(current, 2),
                                 backup(current, 3)};
   for (int n = 0; n < 4; ++n) {
-    stopWhenClosing();
+    stopWhen(stop);
     if (fs_->kindOf(candidates[n]) != FileSystem::Kind::file) continue;
     try {
       const QByteArray bytes = fs_->readFileAtMost(candidates[n], kMaxSaveBytes);
@@ -299,55 +338,134 @@ SlotLoad LocalFileSaveRepository::readSlot(const QString& folder) const {
     }
   }
   // A parse stopped half way is no verdict on the file.
-  stopWhenClosing();
+  stopWhen(stop);
   return out;
 }
+
+struct LocalFileSaveRepository::Listing {
+  struct Slot {
+    std::string id;
+    QString folder;
+    std::optional<SlotMeta> meta;
+    qint64 size = 0;
+  };
+
+  QPromise<std::vector<SlotMeta>> promise;
+  ListingProgress progress;
+  std::deque<Slot> toRead;
+  std::vector<SlotMeta> read;
+
+  void tell() {
+    if (!progress) return;
+    sortNewestFirst(read);
+    std::vector<std::string> ids;
+    for (const Slot& slot : toRead)
+      ids.push_back(slot.id);
+    progress(read, std::move(ids));
+  }
+  void fail() {
+    promise.setException(std::current_exception());
+    promise.finish();
+  }
+};
 
 QFuture<std::vector<SlotMeta>> LocalFileSaveRepository::listSlots() {
-  return enqueueSlotRead<std::vector<SlotMeta>>([this] { return readSlotList(); });
+  return listSlots(nullptr);
 }
 
-std::vector<SlotMeta> LocalFileSaveRepository::readSlotList() {
-  const QString slots = root_ + kSlots;
-  std::vector<SlotMeta> out;
-  const FileSystem::Kind kind = fs_->kindOf(slots);
-  if (kind == FileSystem::Kind::missing) return out;
-  // Saying "no saves" here would hide every game the player has.
-  if (kind != FileSystem::Kind::folder)
-    throw FileSystemError("Cannot read the folder " + slots.toStdString());
-  for (const QString& name : fs_->listFolder(slots)) {
+QFuture<std::vector<SlotMeta>> LocalFileSaveRepository::listSlots(ListingProgress progress) {
+  auto listing = std::make_shared<Listing>();
+  listing->progress = std::move(progress);
+  QFuture<std::vector<SlotMeta>> future = listing->promise.future();
+  listing->promise.start();
+  post([this, listing] { findSlots(listing); }, true);
+  return future;
+}
+
+void LocalFileSaveRepository::findSlots(const std::shared_ptr<Listing>& listing) {
+  try {
     stopWhenClosing();
-    const std::string slotId = name.toStdString();
-    if (!isValidSlotId(slotId)) continue;
-    const QString folder = slots + QLatin1Char('/') + name;
-    const FileSystem::Kind slotKind = fs_->kindOf(folder);
-    if (slotKind == FileSystem::Kind::missing || slotKind == FileSystem::Kind::file) continue;
-    // A link to nowhere or a folder that cannot be looked into may hold a game: it is listed
-    // as one that cannot be read, not passed over.
-    if (slotKind != FileSystem::Kind::folder) {
-      SlotMeta damaged;
-      damaged.slotId = slotId;
-      damaged.damaged = true;
-      out.push_back(std::move(damaged));
-      continue;
+    const QString slots = root_ + kSlots;
+    const FileSystem::Kind kind = fs_->kindOf(slots);
+    // Saying "no saves" here would hide every game the player has.
+    if (kind != FileSystem::Kind::missing && kind != FileSystem::Kind::folder)
+      throw FileSystemError("Cannot read the folder " + slots.toStdString());
+    const QStringList names =
+        kind == FileSystem::Kind::missing ? QStringList() : fs_->listFolder(slots);
+    for (const QString& name : names) {
+      stopWhenClosing();
+      const std::string slotId = name.toStdString();
+      if (!isValidSlotId(slotId)) continue;
+      const QString folder = slots + QLatin1Char('/') + name;
+      const FileSystem::Kind slotKind = fs_->kindOf(folder);
+      if (slotKind == FileSystem::Kind::missing || slotKind == FileSystem::Kind::file) continue;
+      // A link to nowhere or a folder that cannot be looked into may hold a game: it is listed
+      // as one that cannot be read, not passed over.
+      if (slotKind != FileSystem::Kind::folder) {
+        SlotMeta damaged;
+        damaged.slotId = slotId;
+        damaged.damaged = true;
+        listing->read.push_back(std::move(damaged));
+        continue;
+      }
+      Listing::Slot slot{slotId, folder, std::nullopt, 0};
+      if (fs_->kindOf(folder + kMeta) == FileSystem::Kind::file) {
+        try {
+          slot.meta = SlotMeta::read(view(fs_->readFileAtMost(folder + kMeta, kMaxSmallFileBytes)));
+        } catch (const FileSystemError&) {
+        }
+      }
+      slot.size = fs_->sizeOf(folder + kState).value_or(0);
+      listing->toRead.push_back(std::move(slot));
     }
-    std::optional<SlotMeta> meta;
-    if (fs_->kindOf(folder + kMeta) == FileSystem::Kind::file) {
+    // A slot made huge keeps back only itself.
+    std::stable_sort(
+        listing->toRead.begin(), listing->toRead.end(),
+        [](const Listing::Slot& a, const Listing::Slot& b) { return a.size < b.size; });
+  } catch (...) {
+    return listing->fail();
+  }
+  listing->tell();
+  post([this, listing] { readNextSlot(listing); }, true);
+}
+
+void LocalFileSaveRepository::readNextSlot(const std::shared_ptr<Listing>& listing) {
+  try {
+    // Cleared before anything is looked at: a task or a close from here on stops the read.
+    interrupt_ = false;
+    stopWhenClosing();
+    if (listing->toRead.empty()) {
+      sortNewestFirst(listing->read);
+      listing->promise.addResult(std::move(listing->read));
+      listing->promise.finish();
+      return;
+    }
+    if (waiting_ == 0) {
+      const Listing::Slot& slot = listing->toRead.front();
       try {
-        meta = SlotMeta::read(view(fs_->readFileAtMost(folder + kMeta, kMaxSmallFileBytes)));
-      } catch (const FileSystemError&) {
+        const JsonParseStop stop(interrupt_);
+        // A slot removed since the listing began (every slot deleted meanwhile) is no slot.
+        std::optional<SlotMeta> listed;
+        if (fs_->kindOf(slot.folder) != FileSystem::Kind::missing)
+          listed = summaryOf(slot.folder, slot.id, slot.meta, interrupt_);
+        if (listed) listing->read.push_back(std::move(*listed));
+        listing->toRead.pop_front();
+        listing->tell();
+      } catch (const ReadingStopped&) {
+        // Something else was asked for: the slot is read again after it.
+        stopWhenClosing();
       }
     }
-    if (std::optional<SlotMeta> listed = summaryOf(folder, slotId, meta))
-      out.push_back(std::move(*listed));
+  } catch (...) {
+    return listing->fail();
   }
-  sortNewestFirst(out);
-  return out;
+  post([this, listing] { readNextSlot(listing); }, true);
 }
 
 std::optional<SlotMeta> LocalFileSaveRepository::summaryOf(const QString& folder,
                                                            const std::string& slotId,
-                                                           const std::optional<SlotMeta>& meta) {
+                                                           const std::optional<SlotMeta>& meta,
+                                                           const std::atomic<bool>& stop) {
   const QString current = folder + kState;
   const QString metaFile = folder + kMeta;
   // A folder with nothing of a save in it (cut short before its first write) is no slot.
@@ -360,7 +478,7 @@ std::optional<SlotMeta> LocalFileSaveRepository::summaryOf(const QString& folder
   // The summary tells what Continue would load: a save that no longer reads, a game that
   // comes back from a backup, or a summary left behind by a save cut short between its two
   // files would otherwise promise another month than the one that loads.
-  const SlotLoad loaded = readSlot(folder);
+  const SlotLoad loaded = readSlot(folder, stop);
   if (!loaded.save) {
     SlotMeta damaged;
     damaged.slotId = slotId;

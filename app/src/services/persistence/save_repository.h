@@ -6,6 +6,7 @@
 #include <QThreadPool>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -78,6 +79,12 @@ class SaveRepository {
   // reads, is rebuilt from that save; a slot in which nothing reads, or whose folder cannot be
   // looked into, is listed as damaged, so that no new game replaces it unasked.
   virtual QFuture<std::vector<SlotMeta>> listSlots() = 0;
+  // What a listing has read so far (newest first) and the slots it has still to read, told on
+  // the queue's thread whenever that changes.
+  using ListingProgress =
+      std::function<void(std::vector<SlotMeta> read, std::vector<std::string> toRead)>;
+  // The same, telling its progress on the way.
+  virtual QFuture<std::vector<SlotMeta>> listSlots(ListingProgress progress);
   // Removes every slot; the progress stays.
   virtual QFuture<void> deleteAllSlots() = 0;
   // Whether a save of the slot could be written now: false when its folder, or the nearest
@@ -121,13 +128,22 @@ class LocalFileSaveRepository final : public SaveRepository {
   QFuture<std::optional<SaveGame>> load(const std::string& slotId) override;
   QFuture<SlotLoad> loadSlot(const std::string& slotId) override;
   QFuture<std::vector<SlotMeta>> listSlots() override;
+  // Reads the slots one at a time, the smallest save first, each on its own turn of the queue,
+  // so that whatever is asked for meanwhile waits for at most one of them: a slot still being
+  // read when something else is asked for gives up and is read again afterwards.
+  QFuture<std::vector<SlotMeta>> listSlots(ListingProgress progress) override;
   QFuture<void> deleteAllSlots() override;
   QFuture<bool> canWrite(const std::string& slotId) override;
-  void stopReadingSlots() override { closing_ = true; }
+  void stopReadingSlots() override;
   QFuture<ProgressLoad> loadProgress() override;
   QFuture<void> saveProgress(const Progress& progress) override;
 
  private:
+  struct Listing;
+
+  // Puts a task at the end of the queue; any other than a listing's own makes a listing's read
+  // of a slot give way to it.
+  void post(std::function<void()> task, bool listing = false);
   template <typename T, typename Fn>
   QFuture<T> enqueue(Fn operation);
   // A read of slots, which gives up once the repository closes.
@@ -140,10 +156,13 @@ class LocalFileSaveRepository final : public SaveRepository {
   void rotateBackups(const QString& folder);
   // Throws once reads of slots were stopped: what a read finds then goes nowhere.
   void stopWhenClosing() const;
-  SlotLoad readSlot(const QString& folder) const;
-  std::vector<SlotMeta> readSlotList();
+  // Reading stops half way, with ReadingStopped, once `stop` is set.
+  SlotLoad readSlot(const QString& folder, const std::atomic<bool>& stop) const;
+  void findSlots(const std::shared_ptr<Listing>& listing);
+  void readNextSlot(const std::shared_ptr<Listing>& listing);
   std::optional<SlotMeta> summaryOf(const QString& folder, const std::string& slotId,
-                                    const std::optional<SlotMeta>& meta);
+                                    const std::optional<SlotMeta>& meta,
+                                    const std::atomic<bool>& stop);
   void removeSlots();
   ProgressLoad readProgress();
   void writeProgress(const QByteArray& text);
@@ -165,6 +184,9 @@ class LocalFileSaveRepository final : public SaveRepository {
   std::shared_ptr<WaitingProgress> waitingProgress_;
   QFuture<void> waitingProgressWrite_;  // its future
   std::atomic<bool> closing_ = false;   // reads of slots give up
+  std::atomic<int> waiting_ = 0;        // tasks on the queue not yet started
+  // Set by every new task and by closing: a listing's read of one slot gives up.
+  std::atomic<bool> interrupt_ = false;
   QThreadPool queue_;                   // one thread: the serial queue
 };
 
