@@ -101,14 +101,14 @@ TEST(BriefingTexts, BillsCountEveryExpenseAndOnlyAPlayingSlotOfTheLevelResumes) 
     return meta;
   };
   const SlotList slots{
-      SlotList::Status::ready, {slot("other", "playing", 2), slot("lvl", "won", 9)}, {}};
+      SlotList::Status::ready, {slot("other", "playing", 2), slot("lvl", "won", 9)}, {}, {}};
   EXPECT_FALSE(resumableSlot(slots, "lvl")) << "a finished game offers Start";
   const SlotList playing{
-      SlotList::Status::ready, {slot("other", "playing", 2), slot("lvl", "playing", 5)}, {}};
+      SlotList::Status::ready, {slot("other", "playing", 2), slot("lvl", "playing", 5)}, {}, {}};
   ASSERT_TRUE(resumableSlot(playing, "lvl"));
   EXPECT_EQ(resumableSlot(playing, "lvl")->month, 5);
-  EXPECT_FALSE(resumableSlot(SlotList{SlotList::Status::loading, {}, {}}, "lvl"));
-  EXPECT_FALSE(resumableSlot(SlotList{SlotList::Status::failed, {}, QStringLiteral("x")}, "lvl"));
+  EXPECT_FALSE(resumableSlot(SlotList{SlotList::Status::loading, {}, {}, {}}, "lvl"));
+  EXPECT_FALSE(resumableSlot(SlotList{SlotList::Status::failed, {}, QStringLiteral("x"), {}}, "lvl"));
 }
 
 // The whole app over a context, showing one location.

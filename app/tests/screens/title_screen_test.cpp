@@ -83,11 +83,11 @@ TEST(TitleLayout, ContinueOffersTheNewestSlotStillBeingPlayed) {
     return meta;
   };
   EXPECT_FALSE(
-      continueSlot(SlotList{SlotList::Status::ready, {slot("a", "won"), slot("b", "lost")}, {}}));
-  EXPECT_FALSE(continueSlot(SlotList{SlotList::Status::loading, {}, {}}));
-  EXPECT_FALSE(continueSlot(SlotList{SlotList::Status::failed, {}, QStringLiteral("disk")}));
+      continueSlot(SlotList{SlotList::Status::ready, {slot("a", "won"), slot("b", "lost")}, {}, {}}));
+  EXPECT_FALSE(continueSlot(SlotList{SlotList::Status::loading, {}, {}, {}}));
+  EXPECT_FALSE(continueSlot(SlotList{SlotList::Status::failed, {}, QStringLiteral("disk"), {}}));
   const auto found = continueSlot(SlotList{
-      SlotList::Status::ready, {slot("a", "won"), slot("b", "playing"), slot("c", "playing")}, {}});
+      SlotList::Status::ready, {slot("a", "won"), slot("b", "playing"), slot("c", "playing")}, {}, {}});
   ASSERT_TRUE(found);
   EXPECT_EQ(found->slotId, "b");
 }
@@ -208,7 +208,7 @@ TEST(TitleScreen, MenuEntriesPushTheirPagesSoBackReturnsToTheTitle) {
 }
 
 TEST(TitleScreen, ArrangesCompactlyInAShortWideWindowAndShowsKeyArtWhenItExists) {
-  TestApp app(TestAppOptions{{QStringLiteral("en")}, keyArt(), nullptr, nullptr});
+  TestApp app(TestAppOptions{{QStringLiteral("en")}, keyArt(), nullptr, nullptr, nullptr});
   ShownTitle title(app, QSize(1024, 480));
   auto* screen = qobject_cast<TitleScreen*>(app.context().router().currentPage());
   ASSERT_NE(screen, nullptr);
