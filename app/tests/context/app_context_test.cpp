@@ -69,7 +69,8 @@ TEST(AppContext, UnknownRegionAndCurrencyFallBackToGenericAndTheFirstCurrency) {
                                prefs.setString("region", "atlantis");
                                prefs.setString("currency", "doubloon");
                              },
-                             nullptr, nullptr});
+                             nullptr,
+                             nullptr});
   AppContext& context = app.context();
   const Catalog& catalog = context.catalog();
   EXPECT_EQ(context.region().get().id, "generic");

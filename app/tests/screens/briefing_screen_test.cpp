@@ -108,7 +108,8 @@ TEST(BriefingTexts, BillsCountEveryExpenseAndOnlyAPlayingSlotOfTheLevelResumes) 
   ASSERT_TRUE(resumableSlot(playing, "lvl"));
   EXPECT_EQ(resumableSlot(playing, "lvl")->month, 5);
   EXPECT_FALSE(resumableSlot(SlotList{SlotList::Status::loading, {}, {}, {}}, "lvl"));
-  EXPECT_FALSE(resumableSlot(SlotList{SlotList::Status::failed, {}, QStringLiteral("x"), {}}, "lvl"));
+  EXPECT_FALSE(
+      resumableSlot(SlotList{SlotList::Status::failed, {}, QStringLiteral("x"), {}}, "lvl"));
 }
 
 // The whole app over a context, showing one location.

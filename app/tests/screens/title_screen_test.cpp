@@ -82,12 +82,15 @@ TEST(TitleLayout, ContinueOffersTheNewestSlotStillBeingPlayed) {
     meta.status = status;
     return meta;
   };
-  EXPECT_FALSE(
-      continueSlot(SlotList{SlotList::Status::ready, {slot("a", "won"), slot("b", "lost")}, {}, {}}));
+  EXPECT_FALSE(continueSlot(
+      SlotList{SlotList::Status::ready, {slot("a", "won"), slot("b", "lost")}, {}, {}}));
   EXPECT_FALSE(continueSlot(SlotList{SlotList::Status::loading, {}, {}, {}}));
   EXPECT_FALSE(continueSlot(SlotList{SlotList::Status::failed, {}, QStringLiteral("disk"), {}}));
-  const auto found = continueSlot(SlotList{
-      SlotList::Status::ready, {slot("a", "won"), slot("b", "playing"), slot("c", "playing")}, {}, {}});
+  const auto found =
+      continueSlot(SlotList{SlotList::Status::ready,
+                            {slot("a", "won"), slot("b", "playing"), slot("c", "playing")},
+                            {},
+                            {}});
   ASSERT_TRUE(found);
   EXPECT_EQ(found->slotId, "b");
 }
