@@ -925,15 +925,22 @@ class GameScreenAtRest : protected HandDrivenClock, public GameScreenTest {
     EXPECT_TRUE(screen_->preparedAhead()) << "the building ahead comes to an end";
     return steps;
   }
+  // The city's hint, as it reads for a player who points.
+  QLabel* pointingHint(GameScreen& screen) {
+    auto* hint = screen.findChild<QLabel*>(QStringLiteral("hub.hint"));
+    if (hint) {
+      EXPECT_EQ(hint->text(), QString::fromStdString(context().texts().hubHint()));
+    }
+    return hint;
+  }
 };
 
 TEST_F(GameScreenAtRest, AClickAfterKeysHasItsFrameAndTheHintFollowsInTheNext) {
   GameScreen& screen = open(QSize(1280, 800));
-  auto* hint = screen.findChild<QLabel*>(QStringLiteral("hub.hint"));
+  QLabel* hint = pointingHint(screen);
   ASSERT_TRUE(hint);
-  const QString pointing = QString::fromStdString(context().texts().hubHint());
+  const QString pointing = hint->text();
   const QString selecting = QString::fromStdString(context().texts().hubHintSelect());
-  ASSERT_EQ(hint->text(), pointing);
   context().inputMode().set(InputMode::keys);
   settle();
   EXPECT_EQ(hint->text(), pointing) << "the input's own frame leaves the city's hint alone";
@@ -944,11 +951,10 @@ TEST_F(GameScreenAtRest, AClickAfterKeysHasItsFrameAndTheHintFollowsInTheNext) {
 
 TEST_F(GameScreenAtRest, AClickUnderADialogLeavesTheCityAndItsHintStillUntilTheDialogCloses) {
   GameScreen& screen = open(QSize(1280, 800));
-  auto* hint = screen.findChild<QLabel*>(QStringLiteral("hub.hint"));
+  QLabel* hint = pointingHint(screen);
   ASSERT_TRUE(hint);
-  const QString pointing = QString::fromStdString(context().texts().hubHint());
+  const QString pointing = hint->text();
   const QString selecting = QString::fromStdString(context().texts().hubHintSelect());
-  ASSERT_EQ(hint->text(), pointing);
   OverlayHost* host = OverlayHost::of(&screen);
   ASSERT_TRUE(host);
   auto* body = new QLabel(QStringLiteral("a form"));
