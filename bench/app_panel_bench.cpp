@@ -11,13 +11,17 @@
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QWheelEvent>
 #include <functional>
 #include <memory>
 
 #include <time.h>
 
+#include "app_localizations.h"
+#include "content/catalog.h"
 #include "panels/bank_panel.h"
+#include "panels/funds_tab.h"
 #include "screens/game_screen.h"
 #include "ui/overlay_host.h"
 #include "widgets/controls_help.h"
@@ -160,7 +164,7 @@ void BM_Dialog_FirstOpen(benchmark::State& state) {
       });
 }
 BENCHMARK(BM_Dialog_FirstOpen)
-    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->ArgsProduct({{0, 1, 2}, {0, 1}})
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
@@ -375,12 +379,29 @@ QAbstractButton* investButton(bench::LateGameScreen& screen) {
   return nullptr;
 }
 
-// The controls' help (what "?" opens) and a fund's invest form over the late game, opened
+// Whether the window holds the form of the fund's invest button made ahead, hidden until the
+// button is pressed.
+bool formMadeAhead(bench::LateGameScreen& screen, const QAbstractButton* button) {
+  AppContext& context = screen.context();
+  const std::string fund = button->objectName().section(QLatin1Char(':'), 1).toStdString();
+  const QString title =
+      QString::fromStdString(context.texts().invest()) + QStringLiteral(" · ") +
+      QString::fromStdString(context.resolve(context.catalog().funds.at(fund).name));
+  for (auto* overlay : screen.root().window()->findChildren<Overlay*>(Qt::FindDirectChildrenOnly)) {
+    auto* heading = overlay->findChild<QLabel*>(QStringLiteral("dialog.title"));
+    if (!overlay->isVisible() && heading && heading->text() == title) return true;
+  }
+  return false;
+}
+
+// The controls' help (what "?" opens, 0) and a fund's invest form over the late game, opened
 // (BM_Panel_Dialog), or opened a moment before and closed by Escape (BM_Panel_DialogClose),
-// until the screen has repainted.
+// until the screen has repainted. The form is pressed for once it was made ahead while the
+// player rested (1), or built on the press (2), as it was before forms were made ahead.
 void dialogBench(benchmark::State& state, QSize size, bool close) {
   if (skipWithoutWidgets(state)) return;
-  const bool invest = state.range(0) == 1;
+  const bool invest = state.range(0) >= 1;
+  const bool ahead = state.range(0) == 1;
   bench::LateGameScreen screen(bench::benchCatalog(), size);
   pressPanel(screen, 1);
   bench::settle(200);
@@ -389,6 +410,10 @@ void dialogBench(benchmark::State& state, QSize size, bool close) {
     state.PauseTiming();
     QAbstractButton* button = invest ? investButton(screen) : nullptr;
     if (invest && !button) return state.SkipWithError("no fund to invest in");
+    // Made ahead at the window's next rest, once the last form has closed.
+    for (int waited = 0; ahead && !formMadeAhead(screen, button) && waited < 3000; waited += 20)
+      bench::settle(20);
+    if (ahead && !formMadeAhead(screen, button)) return state.SkipWithError("no form made ahead");
     // What the screen builds ahead while the player looks at the city.
     if (!invest)
       while (prepareControlsHelp(&screen.root(), screen.context(),
@@ -396,8 +421,11 @@ void dialogBench(benchmark::State& state, QSize size, bool close) {
       }
     toRepaint();
     const auto open = [&] {
-      if (invest)
+      if (ahead)
         button->click();
+      else if (invest)
+        showInvestDialog(screen.context(), &screen.root(),
+                         button->objectName().section(QLatin1Char(':'), 1).toStdString(), false);
       else
         showControlsHelp(&screen.root(), screen.context(), screen.context().padFamily().state());
     };
@@ -430,7 +458,9 @@ void dialogBench(benchmark::State& state, QSize size, bool close) {
   }
   state.counters[close ? "close_ms" : "open_ms"] = perIteration(state, spent);
   state.counters["cpu_ms"] = perIteration(state, cpu);
-  state.SetLabel(std::string(invest ? "invest form" : "controls help") +
+  state.SetLabel(std::string(!invest ? "controls help"
+                             : ahead ? "invest form made ahead"
+                                     : "invest form built on the press") +
                  (size == kSizes[1] ? " 800x450" : " 1280x800"));
 }
 
@@ -438,7 +468,7 @@ void BM_Panel_Dialog(benchmark::State& state) {
   dialogBench(state, kSizes[0], false);
 }
 BENCHMARK(BM_Panel_Dialog)
-    ->DenseRange(0, 1)
+    ->DenseRange(0, 2)
     ->Iterations(20)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
@@ -447,7 +477,7 @@ void BM_Panel_DialogClose(benchmark::State& state) {
   dialogBench(state, kSizes[state.range(1)], true);
 }
 BENCHMARK(BM_Panel_DialogClose)
-    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->ArgsProduct({{0, 1, 2}, {0, 1}})
     ->Iterations(20)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QPromise>
 #include <QPushButton>
 #include <QScrollArea>
@@ -11,12 +12,17 @@
 #include <QStyle>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cstdint>
 #include <exception>
+#include <utility>
+#include <vector>
 
 #include "app_localizations.h"
 #include "context/app_context.h"
+#include "input/game_action.h"
 #include "state/session.h"
 #include "texts/qs.h"
+#include "ui/clock.h"
 #include "ui/overlay_host.h"
 #include "ui/theme.h"
 #include "widgets/label_helpers.h"
@@ -196,6 +202,212 @@ bool guarded(const char* what, Fn fn) {
   return false;
 }
 
+// --- Forms made ahead ------------------------------------------------------------------------
+
+// A form made ahead for a control, hidden in its window until the control opens it, until the
+// game or the look it was made for changes, or until its origin goes.
+class PreparedForm final : public QObject {
+ public:
+  PreparedForm(QWidget* origin, QString title, Overlay* overlay)
+      : QObject(origin), title_(std::move(title)), overlay_(overlay) {}
+  ~PreparedForm() override {
+    if (overlay_ && !overlay_->isVisible()) delete overlay_;
+  }
+
+  static PreparedForm* of(const QWidget* origin, const QString& title) {
+    // Found by its type alone, which Qt's own look-up does not know of.
+    for (QObject* child : origin->children())
+      if (auto* made = dynamic_cast<PreparedForm*>(child); made && made->title_ == title)
+        return made;
+    return nullptr;
+  }
+
+  bool usable() const { return overlay_ && !overlay_->isVisible() && !overlay_->isClosing(); }
+  Overlay* take() { return std::exchange(overlay_, nullptr).data(); }
+
+ private:
+  QString title_;
+  QPointer<Overlay> overlay_;
+};
+
+// While a form is made ahead, and the form once made: a form asked for then is made hidden.
+bool makingAhead = false;
+PreparedForm* madeAhead = nullptr;
+
+// What a control that opens a form runs to open it.
+class FormOpener final : public QObject {
+ public:
+  FormOpener(AppContext& context, QAbstractButton* button, std::function<void()> open);
+
+  QAbstractButton* button() const { return static_cast<QAbstractButton*>(parent()); }
+  void open() const { open_(); }
+
+  // The form made ahead from the last try, and the turn of the game and its look it was made
+  // in: a try that made nothing is not made again in the same turn.
+  QPointer<PreparedForm> made;
+  std::uint64_t triedIn = 0;
+  bool madeAny = false;
+
+  static std::vector<QPointer<FormOpener>>& all() {
+    static std::vector<QPointer<FormOpener>> openers;
+    return openers;
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  AppContext& context_;
+  std::function<void()> open_;
+};
+
+// Makes ahead, while the player rests, the forms of the controls in sight in one window: one at
+// a time, the one the focus or the mouse is on first, so that the city's frames and the
+// player's keys come in between. Everything made is dropped as the game, its language, money
+// format or look change, and made again at the next rest.
+class FormsAhead final : public QObject {
+ public:
+  static FormsAhead& of(QWidget* window, AppContext& context) {
+    for (QObject* child : window->children())
+      if (auto* ahead = dynamic_cast<FormsAhead*>(child)) return *ahead;
+    return *new FormsAhead(window, context);
+  }
+
+  // Looks again at the next rest.
+  void wake() {
+    if (!timer_) timer_ = context_.clock().singleShot(kRestMs, this, [this] { step(); });
+    if (!waiting_) timer_->restart(kRestMs);
+    waiting_ = true;
+  }
+
+  void dropAll() {
+    ++turn_;
+    for (const QPointer<PreparedForm>& made : std::exchange(made_, {})) {
+      if (!made) continue;
+      Overlay* overlay = made->take();
+      delete made.data();
+      if (overlay && !overlay->isVisible()) overlay->deleteLater();
+    }
+    wake();
+  }
+
+  void made(FormOpener& opener, PreparedForm* form) {
+    opener.triedIn = turn_;
+    opener.made = form;
+    opener.madeAny = form != nullptr;
+    if (form) made_.emplace_back(form);
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::KeyPress:
+      case QEvent::MouseButtonPress:
+      case QEvent::Wheel:
+      case QEvent::FocusIn:  // the pad moves the focus, and sends no keys
+        lastInput_ = context_.clock().nowMs();
+        break;
+      default:
+        break;
+    }
+    return false;
+  }
+
+ private:
+  // Made after this long without input, one this far apart.
+  static constexpr int kRestMs = 300;
+  static constexpr int kStepMs = 16;
+  // More than a page's controls ever open: a page of many stops there.
+  static constexpr std::size_t kMost = 24;
+
+  FormsAhead(QWidget* window, AppContext& context)
+      : QObject(window), window_(window), context_(context) {
+    const auto drop = [this] { dropAll(); };
+    // A game that moved on, not the session's other news (a save written).
+    watches_.push_back(
+        context.session().state().listen([drop](const auto& before, const auto& now) {
+          if ((before ? before->state : nullptr) != (now ? now->state : nullptr)) drop();
+        }));
+    watches_.push_back(context.theme().watch([drop](const auto&) { drop(); }));
+    watches_.push_back(context.l10n().watch([drop](const auto&) { drop(); }));
+    watches_.push_back(context.moneyFormat().watch([drop](const auto&) { drop(); }));
+    watches_.push_back(context.terms().watch([drop](const auto&) { drop(); }));
+    watches_.push_back(context.uiScale().watch([drop](const auto&) { drop(); }));
+    if (OverlayHost* host = OverlayHost::of(window))
+      connect(host, &OverlayHost::depthChanged, this, [this] { wake(); });
+    qApp->installEventFilter(this);
+  }
+  ~FormsAhead() override { qApp->removeEventFilter(this); }
+
+  void step() {
+    waiting_ = false;
+    const OverlayHost* host = OverlayHost::of(window_);
+    // Not while the player is in a dialog: closing it wakes this again.
+    if (!window_->isVisible() || !host || host->dialogCount() > 0) return;
+    if (const std::int64_t rested = context_.clock().nowMs() - lastInput_; rested < kRestMs) {
+      waiting_ = true;
+      timer_->restart(static_cast<int>(kRestMs - rested));
+      return;
+    }
+    std::erase_if(made_, [](const QPointer<PreparedForm>& made) { return !made; });
+    FormOpener* opener = made_.size() < kMost ? next() : nullptr;
+    if (!opener) return;
+    madeAhead = nullptr;
+    makingAhead = true;
+    guarded("Making a form ahead", [opener] {
+      opener->open();
+      return true;
+    });
+    makingAhead = false;
+    made(*opener, std::exchange(madeAhead, nullptr));
+    waiting_ = true;
+    timer_->restart(kStepMs);
+  }
+
+  // The next control in sight whose form is not made yet: the focused one, then the one under
+  // the mouse, then the others.
+  FormOpener* next() const {
+    FormOpener* best = nullptr;
+    int bestRank = 3;
+    auto& openers = FormOpener::all();
+    std::erase_if(openers, [](const QPointer<FormOpener>& o) { return !o; });
+    for (const QPointer<FormOpener>& opener : openers) {
+      QAbstractButton* button = opener->button();
+      // One whose form was shown is made again; one that made nothing waits for the next turn.
+      if (opener->made || (opener->triedIn == turn_ && !opener->madeAny) ||
+          button->window() != window_ || !button->isVisible() || !button->isEnabled())
+        continue;
+      const int rank = button->hasFocus() ? 0 : button->underMouse() ? 1 : 2;
+      if (rank < bestRank) {
+        best = opener;
+        bestRank = rank;
+      }
+    }
+    return best;
+  }
+
+  QWidget* window_;
+  AppContext& context_;
+  std::vector<Subscription> watches_;
+  std::vector<QPointer<PreparedForm>> made_;
+  std::unique_ptr<Clock::Timer> timer_;
+  bool waiting_ = false;
+  std::int64_t lastInput_ = 0;
+  std::uint64_t turn_ = 1;
+};
+
+FormOpener::FormOpener(AppContext& context, QAbstractButton* button, std::function<void()> open)
+    : QObject(button), context_(context), open_(std::move(open)) {
+  button->installEventFilter(this);
+  all().emplace_back(this);
+}
+
+bool FormOpener::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Show && watched == parent())
+    FormsAhead::of(button()->window(), context_).wake();
+  return false;
+}
+
 }  // namespace
 
 // --- FormBody -------------------------------------------------------------------------------
@@ -303,6 +515,15 @@ QFuture<void> showFormDialog(AppContext& context, QWidget* origin, const QString
     qWarning("No overlay layer for the form \"%s\"", qPrintable(title));
     return finishedFuture();
   }
+  const bool ahead = std::exchange(makingAhead, false);
+  if (PreparedForm* prepared = ahead ? nullptr : PreparedForm::of(origin, title)) {
+    Overlay* made = prepared->usable() ? prepared->take() : nullptr;
+    delete prepared;
+    if (made) {
+      host->showPrepared(made, true);
+      return whenClosed(made, {});
+    }
+  }
   const auto theme = context.theme().get();
   const AppLocalizations& texts = context.texts();
   FormBody* body = nullptr;
@@ -311,21 +532,20 @@ QFuture<void> showFormDialog(AppContext& context, QWidget* origin, const QString
   QPushButton* confirm = nullptr;
   // Every piece is made where it stays, the body's too: the first build runs once the body
   // lies in the card, so nothing is styled a second time on its way there.
-  Overlay* overlay = host->openDialog(
-      [&](QWidget* card) {
-        auto* content = new DialogContent(*theme, QStringLiteral("formDialog"), card);
-        content->addTitle(*theme, title);
-        scroll = new FormScroll(theme->px(400), theme->px(8), content);
-        body = new FormBody(context, std::move(builder));
-        scroll->setWidget(body);
-        body->rebuild();
-        content->column()->addWidget(scroll, 1);
-        cancel = content->addAction(qs(texts.cancel()), QStringLiteral("cancel"), false);
-        confirm = content->addAction(qs(texts.confirm()), QStringLiteral("confirm"), true);
-        content->finish(*theme);
-        return content;
-      },
-      true, true);
+  const auto make = [&](QWidget* card) {
+    auto* content = new DialogContent(*theme, QStringLiteral("formDialog"), card);
+    content->addTitle(*theme, title);
+    scroll = new FormScroll(theme->px(400), theme->px(8), content);
+    body = new FormBody(context, std::move(builder));
+    scroll->setWidget(body);
+    body->rebuild();
+    content->column()->addWidget(scroll, 1);
+    cancel = content->addAction(qs(texts.cancel()), QStringLiteral("cancel"), false);
+    confirm = content->addAction(qs(texts.confirm()), QStringLiteral("confirm"), true);
+    content->finish(*theme);
+    return content;
+  };
+  Overlay* overlay = ahead ? host->prepareDialog(make, true) : host->openDialog(make, true, true);
   QObject::connect(cancel, &QPushButton::clicked, overlay, [overlay] { overlay->close(0); });
   QObject::connect(confirm, &QPushButton::clicked, overlay, [overlay, body, host, onConfirm] {
     if (overlay->isClosing()) return;
@@ -344,11 +564,21 @@ QFuture<void> showFormDialog(AppContext& context, QWidget* origin, const QString
       w->updateGeometry();
     refit(overlay);
   });
+  if (ahead) {
+    madeAhead = new PreparedForm(origin, title, overlay);
+    return finishedFuture();
+  }
   return whenClosed(overlay, {});
+}
+
+void opensForm(AppContext& context, QAbstractButton* button, std::function<void()> open) {
+  auto* opener = new FormOpener(context, button, std::move(open));
+  QObject::connect(button, &QAbstractButton::clicked, opener, [opener] { opener->open(); });
 }
 
 QFuture<void> showConfirm(AppContext& context, QWidget* origin, const QString& message,
                           std::function<void()> onConfirm) {
+  if (std::exchange(makingAhead, false)) return finishedFuture();
   OverlayHost* host = overlayHostFor(origin);
   if (!host) {
     qWarning("No overlay layer to confirm \"%s\"", qPrintable(message));
@@ -380,6 +610,8 @@ QFuture<void> showConfirm(AppContext& context, QWidget* origin, const QString& m
 }
 
 void showAlert(AppContext& context, QWidget* origin, const QString& title, const QString& text) {
+  // An opener that shows a note in place of its form shows it when pressed, not ahead.
+  if (std::exchange(makingAhead, false)) return;
   OverlayHost* host = overlayHostFor(origin);
   if (!host) {
     qWarning("No overlay layer to show \"%s\"", qPrintable(title));

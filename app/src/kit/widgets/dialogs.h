@@ -15,6 +15,7 @@
 #include "money.h"
 #include "widgets/wrapped_label.h"
 
+class QAbstractButton;
 class QVBoxLayout;
 
 namespace morvane {
@@ -111,6 +112,12 @@ MoneyField* keptAmountField(FormBody& body, const QString& key, const QString& l
 QFuture<void> showFormDialog(AppContext& context, QWidget* origin, const QString& title,
                              FormBody::Builder builder,
                              std::function<bool(FormBody& body)> onConfirm);
+
+// Makes the button open a form: a press runs `open`, which shows it with showFormDialog, its
+// origin the button or a widget around it. While the player rests with the button in sight, the
+// form is made ahead, hidden, by running `open` once more, and the press then shows it in the
+// next frame: building one takes longer than a frame. So `open` does nothing but show its form.
+void opensForm(AppContext& context, QAbstractButton* button, std::function<void()> open);
 
 // A note with a title and one button, Close (key "close"); a tap outside closes it too.
 void showAlert(AppContext& context, QWidget* origin, const QString& title, const QString& text);

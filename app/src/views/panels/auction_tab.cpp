@@ -80,8 +80,7 @@ QWidget* auctionCard(AppContext& context, const Theme& theme, const Listing& lis
   auto* button =
       iconButton(theme, qs(bid ? texts.changeBidButton() : texts.placeBidButton()),
                  ButtonLook::filled, QStringLiteral("bid:%1").arg(listing.id), IconKind::gavel);
-  QObject::connect(button, &QPushButton::clicked, button,
-                   [&context, button, id] { openBidDialog(context, button, id); });
+  opensForm(context, button, [&context, button, id] { openBidDialog(context, button, id); });
   rows.push_back(atEnd(button));
 
   const QString title = type ? qs(context.resolve(type->name)) : qs(listing.typeId);

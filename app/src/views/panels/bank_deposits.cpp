@@ -104,7 +104,7 @@ void DepositsTab::fill(QVBoxLayout& column, const Theme& theme, const GameState&
     auto* button = iconButton(theme, {}, ButtonLook::filled,
                               recurring ? QStringLiteral("openRd") : QStringLiteral("openFd"),
                               recurring ? IconKind::calendar : IconKind::lock);
-    connect(button, &QPushButton::clicked, this, [this, recurring] { openDialog(recurring); });
+    opensForm(ctx, button, [this, recurring] { openDialog(recurring); });
     keepUpdated([this, button, recurring](const GameState& now) {
       const AppLocalizations& t = context().texts();
       const Terms& words = context().terms().get();

@@ -127,7 +127,7 @@ void LoansTab::fill(QVBoxLayout& column, const Theme& theme, const GameState& st
     bodyColumn->addSpacing(theme.px(8));
     auto* prepay = iconButton(theme, qs(texts.prepay()), ButtonLook::tonal,
                               QStringLiteral("prepay:%1").arg(id), IconKind::piggyBank);
-    connect(prepay, &QPushButton::clicked, this, [this, id] { openPrepayDialog(id); });
+    opensForm(context(), prepay, [this, id] { openPrepayDialog(id); });
     bodyColumn->addWidget(prepay, 0, Qt::AlignTrailing);
     column.addWidget(
         new SectionCard(theme, qs(ctx.resolve(loan.label)), new InfoButton(ctx, "emi"), body));
@@ -150,7 +150,7 @@ void LoansTab::fill(QVBoxLayout& column, const Theme& theme, const GameState& st
   borrowColumn->addSpacing(theme.px(8));
   auto* button =
       iconButton(theme, {}, ButtonLook::filled, QStringLiteral("borrow"), IconKind::plus);
-  connect(button, &QPushButton::clicked, this, [this] { openBorrowDialog(); });
+  opensForm(context(), button, [this] { openBorrowDialog(); });
   keepUpdated(
       [this, dti, button](const GameState& now) {
         const LoanProductDef* personal = context().catalog().loanProducts.find("personal");

@@ -202,7 +202,7 @@ void BondsTab::fill(QVBoxLayout& column, const Theme& theme, const GameState& st
     footer->addWidget(tags, 1, Qt::AlignVCenter);
     auto* buy = iconButton(theme, qs(texts.buy()), ButtonLook::filled,
                            QStringLiteral("buyBond:") + qs(issue->id), IconKind::plus);
-    connect(buy, &QPushButton::clicked, this, [this, id] { openBuyDialog(id); });
+    opensForm(context(), buy, [this, id] { openBuyDialog(id); });
     footer->addWidget(buy, 0, Qt::AlignBottom);
     bodyColumn->addLayout(footer);
     auto* card = new SectionCard(theme, qs(ctx.resolve(issue->name)), nullptr, body);

@@ -203,12 +203,12 @@ void CardTab::fill(QVBoxLayout& column, const Theme& theme, const GameState& sta
   if (card.balance.isPositive()) {
     auto* pay = iconButton(theme, qs(texts.cardPayNow()), ButtonLook::filled,
                            QStringLiteral("payCard"), IconKind::check);
-    connect(pay, &QPushButton::clicked, this, [this] { openAmountDialog(false); });
+    opensForm(context(), pay, [this] { openAmountDialog(false); });
     flow->addWidget(pay);
   }
   auto* advance = iconButton(theme, qs(texts.cardCashAdvance()), ButtonLook::outlined,
                              QStringLiteral("cashAdvance"), IconKind::cashMachine);
-  connect(advance, &QPushButton::clicked, this, [this] { openAmountDialog(true); });
+  opensForm(context(), advance, [this] { openAmountDialog(true); });
   flow->addWidget(advance);
   if (card.balance.isZero()) {
     auto* close = lookButton(qs(texts.cardClose()), ButtonLook::text, QStringLiteral("closeCard"));

@@ -171,22 +171,21 @@ QWidget* fundCard(AppContext& context, const Theme& theme, const GameState& stat
   auto* flow = new FlowLayout(buttons, theme.px(8));
   auto* invest = wrapButton(qs(texts.invest()), ButtonLook::filled, QStringLiteral("invest:") + id);
   const std::string fundId = fund.id;
-  QObject::connect(invest, &QPushButton::clicked, invest, [&context, invest, fundId] {
-    showInvestDialog(context, invest, fundId, false);
-  });
+  opensForm(context, invest,
+            [&context, invest, fundId] { showInvestDialog(context, invest, fundId, false); });
   flow->addWidget(invest);
   if (state.isUnlocked("funds.sip")) {
     auto* plan = wrapButton(planTitle(context, context.terms().get().sipShort()), ButtonLook::tonal,
                             QStringLiteral("sip:") + id);
-    QObject::connect(plan, &QPushButton::clicked, plan,
-                     [&context, plan, fundId] { showInvestDialog(context, plan, fundId, true); });
+    opensForm(context, plan,
+              [&context, plan, fundId] { showInvestDialog(context, plan, fundId, true); });
     flow->addWidget(plan);
   }
   if (units > 0) {
     auto* redeem =
         wrapButton(qs(texts.redeem()), ButtonLook::outlined, QStringLiteral("redeem:") + id);
-    QObject::connect(redeem, &QPushButton::clicked, redeem,
-                     [&context, redeem, fundId] { showRedeemDialog(context, redeem, fundId); });
+    opensForm(context, redeem,
+              [&context, redeem, fundId] { showRedeemDialog(context, redeem, fundId); });
     flow->addWidget(redeem);
   }
   column->addWidget(buttons);

@@ -99,7 +99,7 @@ QWidget* listingCard(AppContext& context, const Theme& theme, const Listing& lis
 
   auto* buy = iconButton(theme, qs(context.texts().buyPropertyButton()), ButtonLook::filled,
                          QString(), IconKind::key);
-  QObject::connect(buy, &QPushButton::clicked, buy, [&context, buy] {
+  opensForm(context, buy, [&context, buy] {
     openBuyDialog(context, buy, buy->property("listingId").toLongLong());
   });
   auto* card = new SectionCard(theme, typeName(context, listing.typeId), nullptr,

@@ -1,0 +1,125 @@
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <memory>
+
+#include "app_localizations.h"
+#include "content/catalog.h"
+#include "finance/valuation.h"
+#include "market_test_support.h"
+#include "panels/bank_deposits.h"
+#include "panels/market_panel.h"
+#include "texts/qs.h"
+#include "texts/terms.h"
+#include "ui/theme.h"
+#include "widgets/dialogs.h"
+#include "widgets/money_field.h"
+
+namespace morvane {
+namespace {
+
+using testing_support::MarketFixture;
+
+// The market's forms are made ahead while the player rests, and a press shows the one made.
+class FormsAheadTest : public MarketFixture {
+ protected:
+  // The form with that title made ahead and waiting hidden in the window, once made.
+  Overlay* madeAhead(const QString& title, int waitMs = 3000) {
+    Overlay* found = nullptr;
+    testing_support::waitUntil(
+        [&] {
+          found = nullptr;
+          for (auto* overlay : root_.findChildren<Overlay*>(Qt::FindDirectChildrenOnly)) {
+            auto* heading = overlay->findChild<QLabel*>(QStringLiteral("dialog.title"));
+            if (!overlay->isVisible() && heading && heading->text() == title) found = overlay;
+          }
+          return found != nullptr;
+        },
+        waitMs);
+    return found;
+  }
+
+  QString investTitle(const std::string& fundId) {
+    return qs(context().texts().invest()) + QStringLiteral(" · ") +
+           qs(context().resolve(context().catalog().funds.at(fundId).name));
+  }
+
+  // The amount the form's Max chip puts in its field: the cash the form was made with.
+  QString maxOfOpenForm() {
+    press("quick:max");
+    auto* editor = find<QLineEdit>("amount.input");
+    return editor ? editor->text() : QString();
+  }
+};
+
+TEST_F(FormsAheadTest, APressShowsTheFormMadeAheadAndItWorksAsAnyOther) {
+  show(new MarketPanel(context()));
+  QPointer<Overlay> made = madeAhead(investTitle("tarnel_index"));
+  ASSERT_TRUE(made) << "nothing made while the player rested";
+  const std::size_t start = commandsSent();
+
+  press("invest:tarnel_index");
+  ASSERT_EQ(host().depth(), 1);
+  EXPECT_EQ(host().top(), made.data()) << "a new form was built on the press";
+  EXPECT_TRUE(made->isVisible());
+  EXPECT_TRUE(made->isAncestorOf(QApplication::focusWidget())) << "the focus stayed beneath";
+  type("amount", QStringLiteral("1000"));
+  press("confirm");
+  ASSERT_EQ(host().depth(), 0) << host().message().toStdString();
+  EXPECT_EQ(commandsSent(), start + 1);
+  EXPECT_GT(Valuation::unitsOf(player(), "tarnel_index"), 0);
+
+  // The form shown is made again at the next rest, for the game as it is now.
+  QPointer<Overlay> again = madeAhead(investTitle("tarnel_index"));
+  ASSERT_TRUE(again);
+  EXPECT_NE(again.data(), made.data());
+}
+
+TEST_F(FormsAheadTest, WhatIsMadeAheadGoesAsTheGameOrItsLookChanges) {
+  show(new MarketPanel(context()));
+  const QString title = investTitle("tarnel_index");
+  QPointer<Overlay> stale = madeAhead(title);
+  ASSERT_TRUE(stale);
+
+  // Months later, with more cash: the form must offer what the player has now.
+  edit([](GameState& s) { s.player().cash += Money::units(12345); });
+  settle();
+  EXPECT_FALSE(stale) << "a form made for the game as it was is kept";
+  press("invest:tarnel_index");
+  ASSERT_EQ(host().depth(), 1);
+  EXPECT_EQ(maxOfOpenForm(), displayAmountText(player().cash, fmtOf(context())));
+  host().top()->close();
+  settle();
+
+  // A new look (the theme, the scale) reaches a form made ahead only by making it again.
+  stale = madeAhead(title);
+  ASSERT_TRUE(stale);
+  context().setTheme(std::make_shared<const Theme>(*context().theme().get()));
+  settle();
+  EXPECT_FALSE(stale);
+}
+
+TEST_F(FormsAheadTest, FormsOfOneOriginAreKeptApartByTitle) {
+  // Both deposits' forms come from their tab, not from their buttons.
+  show(new DepositsTab(context()));
+  const QString fd = qs(Terms::capitalized(context().texts().openDepositOf(
+      context().terms().get().inText(context().terms().get().fd()))));
+  const QString rd = qs(Terms::capitalized(context().texts().openDepositOf(
+      context().terms().get().inText(context().terms().get().rd()))));
+  QPointer<Overlay> fixed = madeAhead(fd);
+  QPointer<Overlay> recurring = madeAhead(rd);
+  ASSERT_TRUE(fixed && recurring);
+
+  press("openRd");
+  EXPECT_EQ(host().top(), recurring.data());
+  host().top()->close();
+  settle();
+  press("openFd");
+  EXPECT_EQ(host().top(), fixed.data());
+  EXPECT_TRUE(find("tenure:12")) << "the fixed deposit's terms";
+}
+
+}  // namespace
+}  // namespace morvane
