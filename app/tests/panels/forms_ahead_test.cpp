@@ -3,13 +3,17 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <memory>
 
 #include "app_localizations.h"
 #include "content/catalog.h"
 #include "finance/valuation.h"
+#include "input/game_action.h"
 #include "market_test_support.h"
 #include "panels/bank_deposits.h"
+#include "panels/funds_tab.h"
 #include "panels/market_panel.h"
 #include "texts/qs.h"
 #include "texts/terms.h"
@@ -119,6 +123,33 @@ TEST_F(FormsAheadTest, FormsOfOneOriginAreKeptApartByTitle) {
   press("openFd");
   EXPECT_EQ(host().top(), fixed.data());
   EXPECT_TRUE(find("tenure:12")) << "the fixed deposit's terms";
+}
+
+TEST_F(FormsAheadTest, AFormShowsAllItHoldsWithoutScrollingWhateverTheInputAndHowItOpened) {
+  // Its field takes the focus as it shows, and in pad play shows how a pad enters an amount.
+  show(new MarketPanel(context()));
+  for (const InputMode mode : {InputMode::pointer, InputMode::pad}) {
+    for (const bool ahead : {true, false}) {
+      SCOPED_TRACE(testing::Message() << (mode == InputMode::pad ? "pad" : "pointer")
+                                      << (ahead ? ", made ahead" : ", built on the press"));
+      context().inputMode().set(mode);
+      if (ahead) {
+        ASSERT_TRUE(madeAhead(investTitle("tarnel_index")));
+        press("invest:tarnel_index");
+      } else {
+        showInvestDialog(context(), &root_, "tarnel_index", false);
+      }
+      settle();
+      ASSERT_EQ(host().depth(), 1);
+      auto* scroll = find<QScrollArea>("formDialog.scroll");
+      ASSERT_TRUE(scroll);
+      EXPECT_EQ(scroll->verticalScrollBar()->maximum(), 0) << "the form scrolls in a tall window";
+      EXPECT_EQ(scroll->widget()->height(), scroll->widget()->sizeHint().height());
+      EXPECT_EQ(find("amount.hints") != nullptr, mode == InputMode::pad);
+      host().top()->close();
+      settle();
+    }
+  }
 }
 
 }  // namespace

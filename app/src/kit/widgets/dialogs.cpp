@@ -451,6 +451,16 @@ bool FormBody::isKept(const QWidget* widget) const {
                      [widget](const auto& entry) { return entry.second.data() == widget; });
 }
 
+bool FormBody::event(QEvent* event) {
+  // By now the layout has taken in what changed.
+  const bool handled = QWidget::event(event);
+  if (event->type() == QEvent::LayoutRequest && !building_ && sizeHint() != shape_) {
+    shape_ = sizeHint();
+    Q_EMIT reshaped();
+  }
+  return handled;
+}
+
 void FormBody::rebuild() {
   if (building_) {
     again_ = true;
@@ -558,12 +568,14 @@ QFuture<void> showFormDialog(AppContext& context, QWidget* origin, const QString
     if (guarded("Confirming a form", [&] { return onConfirm && onConfirm(*body); }))
       overlay->close(1);
   });
-  QObject::connect(body, &FormBody::rebuilt, overlay, [overlay, scroll] {
-    // The body lies in no layout of the card's, so the card hears of its new size only here.
+  // The body lies in no layout of the card's, so the card hears of its new size only here.
+  const auto fit = [overlay, scroll] {
     for (QWidget* w = scroll; w && w != overlay->frame(); w = w->parentWidget())
       w->updateGeometry();
     refit(overlay);
-  });
+  };
+  QObject::connect(body, &FormBody::rebuilt, overlay, fit);
+  QObject::connect(body, &FormBody::reshaped, overlay, fit);
   if (ahead) {
     madeAhead = new PreparedForm(origin, title, overlay);
     return finishedFuture();

@@ -82,11 +82,14 @@ class FormBody : public QWidget {
 
  Q_SIGNALS:
   void rebuilt();
+  // Its size changed after a build, as a piece grew or shrank.
+  void reshaped();
 
  private:
   QWidget* keptWidget(const QString& id) const;
   void adopt(const QString& id, QWidget* control);
   bool isKept(const QWidget* widget) const;
+  bool event(QEvent* event) override;
 
   AppContext& context_;
   std::shared_ptr<const Theme> theme_;
@@ -96,6 +99,7 @@ class FormBody : public QWidget {
   std::vector<QWidget*> placed_;
   bool building_ = false;
   bool again_ = false;
+  QSize shape_;
 };
 
 // The form's amount field under `key`, made the first time with the text `start` and kept while

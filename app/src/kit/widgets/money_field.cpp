@@ -360,6 +360,9 @@ MoneyField::MoneyField(AppContext& context, const QString& key, const QString& l
   hintLine->addStretch(1);
   hints_->hide();
   column->addWidget(hints_);
+  padHints_ = hints;
+  // Heard after the hints themselves, which show in pad play alone.
+  modeWatch_ = context.inputMode().state().watch([this](InputMode) { showHints(); });
 
   IntentHandlers::of(editor_).on<StepIntent>(
       [this](const StepIntent& intent) { stepAmount(intent.step); });
@@ -444,7 +447,9 @@ void MoneyField::typeAtEnd(const QString& text) {
 }
 
 void MoneyField::showHints() {
-  hints_->setVisible(editor_->hasFocus());
+  // Empty, the line would still take its gap below the field: the form would grow as the field
+  // takes the focus.
+  hints_->setVisible(editor_->hasFocus() && padHints_->isVisibleTo(hints_));
 }
 
 bool MoneyField::unreadable() const {

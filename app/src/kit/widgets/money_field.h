@@ -4,6 +4,7 @@
 #include <QString>
 #include <QWidget>
 
+#include "base/observable.h"
 #include "engine/validation.h"
 #include "format/money_format.h"
 #include "money.h"
@@ -108,11 +109,13 @@ class MoneyField : public QWidget {
   QLineEdit* editor_ = nullptr;
   QLabel* error_ = nullptr;
   QWidget* hints_ = nullptr;
+  QWidget* padHints_ = nullptr;
   QWidget* pad_ = nullptr;
   AppContext& context_;
   QString unreadableMessage_;
   QChar separator_;
   bool autofocus_;
+  Subscription modeWatch_;
   bool focusedOnce_ = false;
 };
 
