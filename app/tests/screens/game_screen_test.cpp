@@ -1274,9 +1274,10 @@ TEST(GameScreenWithoutGame, OffersOnlyTheWayBack) {
   EXPECT_EQ(router.location(), QStringLiteral("/"));
 }
 
-// However a form or a confirmation opened, by a click with the pointer then resting over the
-// city, or by keys with the focus shown (the window's halo floats over the pages), the city
-// beneath stops: no frame is stepped nor painted until it closes.
+// However a form, a confirmation or a company's sheet opened, by a click with the pointer then
+// resting over the city, or by keys with the focus shown (the window's halo floats over the
+// pages), it comes over the city as it was on screen, and the city beneath stops: no frame is
+// stepped nor painted until it closes.
 TEST_F(GameScreenAtRestWithMarket, AFormOrAConfirmationHoldsTheCityStillByWhateverPathItOpened) {
   {
     auto grown = std::make_shared<GameState>(*context().session().get()->state);
@@ -1310,12 +1311,12 @@ TEST_F(GameScreenAtRestWithMarket, AFormOrAConfirmationHoldsTheCityStillByWhatev
     settle();
     PanelView* view = screen.paneView();
     EXPECT_TRUE(view && view->panel() == panel);
-    if (!view) return static_cast<QPushButton*>(nullptr);
+    if (!view) return static_cast<QAbstractButton*>(nullptr);
     if (!tab.isEmpty())
-      if (auto* t = view->body()->findChild<QPushButton*>(tab))
+      if (auto* t = view->body()->findChild<QAbstractButton*>(tab))
         QTest::mouseClick(t, Qt::LeftButton);
     settle();
-    for (auto* button : view->body()->findChildren<QPushButton*>())
+    for (auto* button : view->body()->findChildren<QAbstractButton*>())
       if (button->objectName().startsWith(prefix) && button->isVisible()) {
         for (QWidget* w = button->parentWidget(); w; w = w->parentWidget())
           if (auto* area = qobject_cast<QAbstractScrollArea*>(w)) {
@@ -1325,7 +1326,7 @@ TEST_F(GameScreenAtRestWithMarket, AFormOrAConfirmationHoldsTheCityStillByWhatev
         settle();
         return button;
       }
-    return static_cast<QPushButton*>(nullptr);
+    return static_cast<QAbstractButton*>(nullptr);
   };
   struct Path {
     const char* name;
@@ -1338,10 +1339,11 @@ TEST_F(GameScreenAtRestWithMarket, AFormOrAConfirmationHoldsTheCityStillByWhatev
       {"Invest by a click, the pointer then over the city", Panel::market, "", "invest:", false},
       {"Invest by keys", Panel::market, "", "invest:", true},
       {"breaking a deposit by keys", Panel::bank, "tab:deposits", "breakFd:", true},
+      {"a company's sheet by a click", Panel::market, "tab:stocks", "stock:", false},
   };
   for (const Path& path : paths) {
     SCOPED_TRACE(path.name);
-    QPushButton* button =
+    QAbstractButton* button =
         control(path.panel, QString::fromLatin1(path.tab), QString::fromLatin1(path.prefix));
     ASSERT_TRUE(button);
     // The city moves while nothing covers it.
@@ -1351,6 +1353,7 @@ TEST_F(GameScreenAtRestWithMarket, AFormOrAConfirmationHoldsTheCityStillByWhatev
     ASSERT_GT(city->time(), before);
     ASSERT_GT(cityPaints.count, paintsBefore);
 
+    const int paintsAtPress = cityPaints.count;
     if (path.byKeys) {
       context().inputMode().set(InputMode::keys);
       button->setFocus(Qt::TabFocusReason);
@@ -1363,6 +1366,7 @@ TEST_F(GameScreenAtRestWithMarket, AFormOrAConfirmationHoldsTheCityStillByWhatev
     }
     settle();
     ASSERT_EQ(overlays(), 1) << "the form or confirmation is open";
+    EXPECT_EQ(cityPaints.count, paintsAtPress) << "it opens over the city as it was on screen";
     frames(2);
     const double still = city->time();
     const int paintsStill = cityPaints.count;

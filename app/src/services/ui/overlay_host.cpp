@@ -910,9 +910,10 @@ Overlay* OverlayHost::openDialog(const std::function<QWidget*(QWidget* card)>& m
   return open(make, Overlay::Kind::dialog, dismissible, 1.0, overWindow);
 }
 
-Overlay* OverlayHost::openSheet(QWidget* content, double heightFraction, bool dismissible) {
+Overlay* OverlayHost::openSheet(QWidget* content, double heightFraction, bool dismissible,
+                                bool overWindow) {
   return open([content](QWidget*) { return content; }, Overlay::Kind::sheet, dismissible,
-              heightFraction);
+              heightFraction, overWindow);
 }
 
 Overlay* OverlayHost::open(const std::function<QWidget*(QWidget*)>& make, Overlay::Kind kind,

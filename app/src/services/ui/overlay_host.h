@@ -196,7 +196,9 @@ class OverlayHost : public QObject {
   // is not shown.
   bool prepareOverWindow();
   // A sheet: the content along the bottom, at most heightFraction of the window high.
-  Overlay* openSheet(QWidget* content, double heightFraction = 0.9, bool dismissible = true);
+  // overWindow as for a dialog.
+  Overlay* openSheet(QWidget* content, double heightFraction = 0.9, bool dismissible = true,
+                     bool overWindow = false);
 
   int depth() const { return static_cast<int>(stack_.size()); }
   // Open dialogs alone, without sheets.

@@ -776,7 +776,8 @@ QFuture<void> showStockSheet(AppContext& context, QWidget* origin, const std::st
     promise->finish();
     return future;
   }
-  Overlay* overlay = host->openSheet(new StockSheet(context, securityId), 0.88);
+  // Opened over the window as it is on screen: the city beneath is not painted again under it.
+  Overlay* overlay = host->openSheet(new StockSheet(context, securityId), 0.88, true, true);
   QObject::connect(overlay, &Overlay::closed, overlay, [promise](int) { promise->finish(); });
   return future;
 }
