@@ -87,22 +87,31 @@ TEST_F(FormsAheadTest, WhatIsMadeAheadGoesAsTheGameOrItsLookChanges) {
   QPointer<Overlay> stale = madeAhead(title);
   ASSERT_TRUE(stale);
 
-  // Months later, with more cash: the form must offer what the player has now.
+  // Months later, with more cash: the form must offer what the player has now. The one made
+  // before is never shown, and goes at the next rest rather than under the month's frame.
   edit([](GameState& s) { s.player().cash += Money::units(12345); });
   settle();
-  EXPECT_FALSE(stale) << "a form made for the game as it was is kept";
+  EXPECT_TRUE(stale) << "deleted as the game changed, holding up the frame that shows it";
   press("invest:tarnel_index");
   ASSERT_EQ(host().depth(), 1);
+  EXPECT_NE(host().top(), stale.data()) << "the form made for the game as it was is shown";
   EXPECT_EQ(maxOfOpenForm(), displayAmountText(player().cash, fmtOf(context())));
   host().top()->close();
   settle();
+  EXPECT_TRUE(testing_support::waitUntil([&] { return !stale; }, 3000))
+      << "a form made for the game as it was is kept";
 
   // A new look (the theme, the scale) reaches a form made ahead only by making it again.
   stale = madeAhead(title);
   ASSERT_TRUE(stale);
   context().setTheme(std::make_shared<const Theme>(*context().theme().get()));
   settle();
-  EXPECT_FALSE(stale);
+  press("invest:tarnel_index");
+  ASSERT_EQ(host().depth(), 1);
+  EXPECT_NE(host().top(), stale.data()) << "a form made in the old look is shown";
+  host().top()->close();
+  settle();
+  EXPECT_TRUE(testing_support::waitUntil([&] { return !stale; }, 3000));
 }
 
 TEST_F(FormsAheadTest, FormsOfOneOriginAreKeptApartByTitle) {

@@ -280,13 +280,15 @@ class FormsAhead final : public QObject {
     waiting_ = true;
   }
 
+  // What was made can no longer be shown at once; it is deleted at the next rest, one form a
+  // step: deleting two dozen forms at a month end held its frame up by 10 to 20 ms.
   void dropAll() {
     ++turn_;
     for (const QPointer<PreparedForm>& made : std::exchange(made_, {})) {
       if (!made) continue;
       Overlay* overlay = made->take();
       delete made.data();
-      if (overlay && !overlay->isVisible()) overlay->deleteLater();
+      if (overlay && !overlay->isVisible()) stale_.emplace_back(overlay);
     }
     wake();
   }
@@ -349,6 +351,15 @@ class FormsAhead final : public QObject {
       timer_->restart(static_cast<int>(kRestMs - rested));
       return;
     }
+    std::erase_if(stale_, [](const QPointer<Overlay>& overlay) { return !overlay; });
+    if (!stale_.empty()) {
+      Overlay* overlay = stale_.back();
+      stale_.pop_back();
+      if (!overlay->isVisible()) delete overlay;
+      waiting_ = true;
+      timer_->restart(kStepMs);
+      return;
+    }
     std::erase_if(made_, [](const QPointer<PreparedForm>& made) { return !made; });
     FormOpener* opener = made_.size() < kMost ? next() : nullptr;
     if (!opener) return;
@@ -390,6 +401,7 @@ class FormsAhead final : public QObject {
   AppContext& context_;
   std::vector<Subscription> watches_;
   std::vector<QPointer<PreparedForm>> made_;
+  std::vector<QPointer<Overlay>> stale_;
   std::unique_ptr<Clock::Timer> timer_;
   bool waiting_ = false;
   std::int64_t lastInput_ = 0;
