@@ -35,8 +35,10 @@ key month_end n
 key decision Return
 key month_end n
 key decision Return'
-# The market's first fund (Invest, Start SIP, Redeem) and the bank's first deposit (Break early),
-# as they lie in a 1280x800 window with the panels scrolled as below.
+# The market's first fund (Invest, Start SIP, Redeem), the bank's first deposit (Break early) and
+# the market's first company (its sheet), as they lie in a 1280x800 window with the panels
+# scrolled as below. The bank is left on another page each round, so that every round's click
+# on Deposits changes the page.
 form_steps='key market 2
 wheel 1050 600 3
 click invest 926 622
@@ -48,9 +50,18 @@ key form_close Escape
 key bank 1
 click deposits_tab 1004 134
 click break_early 1167 465
-key form_close Escape'
+key confirm_close Escape
+click loans_tab 1108 134
+click savings_tab 900 134
+key market 2
+click stocks_tab 1044 134
+click stock_sheet 1000 550
+key sheet_close Escape
+click funds_tab 946 134
+key bank 1'
 # The same fund's Invest, Start SIP (closed by its Cancel) and Redeem, and the bank's first deposit
-# to break, in an 800x450 window, where the panels are a pane beside the rail.
+# to break, in an 800x450 window, where the panels are a pane beside the rail; the bank is left
+# on another page here too.
 narrow_form_steps='key market 2
 wheel 620 380 11
 click invest 546 323
@@ -63,7 +74,9 @@ key bank 1
 click deposits_tab 595 138
 wheel 620 380 3
 click break_early 688 346
-key form_close Escape'
+key confirm_close Escape
+click loans_tab 675 138
+click savings_tab 509 138'
 default_steps=$help_steps
 [[ $size == 1280x800 ]] && default_steps="$default_steps"$'\n'"$form_steps"
 [[ $size == 800x450 ]] && default_steps="$default_steps"$'\n'"$narrow_form_steps"
