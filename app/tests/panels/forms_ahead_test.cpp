@@ -3,8 +3,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStackedWidget>
+#include <QVBoxLayout>
 #include <memory>
 
 #include "app_localizations.h"
@@ -132,6 +135,36 @@ TEST_F(FormsAheadTest, FormsOfOneOriginAreKeptApartByTitle) {
   press("openFd");
   EXPECT_EQ(host().top(), fixed.data());
   EXPECT_TRUE(find("tenure:12")) << "the fixed deposit's terms";
+}
+
+TEST_F(FormsAheadTest, ThePageInSightHasItsFormsMadeWhenAnotherPagesFillTheRoom) {
+  // More forms than are ever kept on one page, and two on another: the market's funds, then
+  // the bank.
+  auto* pages = show(new QStackedWidget);
+  const auto page = [&](const QString& name, int forms) {
+    auto* widget = new QWidget;
+    auto* column = new QVBoxLayout(widget);
+    for (int i = 0; i < forms; ++i) {
+      auto* button = new QPushButton(QStringLiteral("%1 %2").arg(name).arg(i));
+      button->setObjectName(button->text());
+      column->addWidget(button);
+      opensForm(context(), button, [this, button] {
+        showFormDialog(context(), button, button->text(),
+                       [](FormBody& body) { body.add(new QLabel(QStringLiteral("-"))); }, {});
+      });
+    }
+    pages->addWidget(widget);
+  };
+  page(QStringLiteral("fund"), 30);
+  page(QStringLiteral("bank"), 2);
+  ASSERT_TRUE(madeAhead(QStringLiteral("fund 23"))) << "the first page's forms were not made";
+
+  pages->setCurrentIndex(1);
+  QPointer<Overlay> first = madeAhead(QStringLiteral("bank 0"));
+  QPointer<Overlay> second = madeAhead(QStringLiteral("bank 1"));
+  ASSERT_TRUE(first && second) << "the page in sight waits for a form of a page out of sight";
+  press("bank 1");
+  EXPECT_EQ(host().top(), second.data());
 }
 
 TEST_F(FormsAheadTest, AFormShowsAllItHoldsWithoutScrollingWhateverTheInputAndHowItOpened) {

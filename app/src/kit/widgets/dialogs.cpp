@@ -361,8 +361,16 @@ class FormsAhead final : public QObject {
       return;
     }
     std::erase_if(made_, [](const QPointer<PreparedForm>& made) { return !made; });
-    FormOpener* opener = made_.size() < kMost ? next() : nullptr;
+    FormOpener* opener = next();
     if (!opener) return;
+    // Full: a form of a page out of sight makes room for the page in sight.
+    if (made_.size() >= kMost) {
+      if (dropOneOutOfSight()) {
+        waiting_ = true;
+        timer_->restart(kStepMs);
+      }
+      return;
+    }
     madeAhead = nullptr;
     makingAhead = true;
     guarded("Making a form ahead", [opener] {
@@ -373,6 +381,19 @@ class FormsAhead final : public QObject {
     made(*opener, std::exchange(madeAhead, nullptr));
     waiting_ = true;
     timer_->restart(kStepMs);
+  }
+
+  bool dropOneOutOfSight() {
+    for (const QPointer<FormOpener>& opener : FormOpener::all()) {
+      if (!opener || !opener->made || opener->button()->window() != window_ ||
+          opener->button()->isVisible())
+        continue;
+      Overlay* overlay = opener->made->take();
+      delete opener->made.data();
+      if (overlay && !overlay->isVisible()) stale_.emplace_back(overlay);
+      return true;
+    }
+    return false;
   }
 
   // The next control in sight whose form is not made yet: the focused one, then the one under
