@@ -284,12 +284,8 @@ class FormsAhead final : public QObject {
   // step: deleting two dozen forms at a month end held its frame up by 10 to 20 ms.
   void dropAll() {
     ++turn_;
-    for (const QPointer<PreparedForm>& made : std::exchange(made_, {})) {
-      if (!made) continue;
-      Overlay* overlay = made->take();
-      delete made.data();
-      if (overlay && !overlay->isVisible()) stale_.emplace_back(overlay);
-    }
+    for (const QPointer<PreparedForm>& made : std::exchange(made_, {}))
+      if (made) retire(made);
     wake();
   }
 
@@ -347,8 +343,7 @@ class FormsAhead final : public QObject {
     // Not while the player is in a dialog: closing it wakes this again.
     if (!window_->isVisible() || !host || host->dialogCount() > 0) return;
     if (const std::int64_t rested = context_.clock().nowMs() - lastInput_; rested < kRestMs) {
-      waiting_ = true;
-      timer_->restart(static_cast<int>(kRestMs - rested));
+      stepIn(static_cast<int>(kRestMs - rested));
       return;
     }
     std::erase_if(stale_, [](const QPointer<Overlay>& overlay) { return !overlay; });
@@ -356,8 +351,7 @@ class FormsAhead final : public QObject {
       Overlay* overlay = stale_.back();
       stale_.pop_back();
       if (!overlay->isVisible()) delete overlay;
-      waiting_ = true;
-      timer_->restart(kStepMs);
+      stepIn(kStepMs);
       return;
     }
     std::erase_if(made_, [](const QPointer<PreparedForm>& made) { return !made; });
@@ -365,10 +359,7 @@ class FormsAhead final : public QObject {
     if (!opener) return;
     // Full: a form of a page out of sight makes room for the page in sight.
     if (made_.size() >= kMost) {
-      if (dropOneOutOfSight()) {
-        waiting_ = true;
-        timer_->restart(kStepMs);
-      }
+      if (dropOneOutOfSight()) stepIn(kStepMs);
       return;
     }
     madeAhead = nullptr;
@@ -379,8 +370,19 @@ class FormsAhead final : public QObject {
     });
     makingAhead = false;
     made(*opener, std::exchange(madeAhead, nullptr));
+    stepIn(kStepMs);
+  }
+
+  void stepIn(int ms) {
     waiting_ = true;
-    timer_->restart(kStepMs);
+    timer_->restart(ms);
+  }
+
+  // Its form is hidden and no longer offered; the form itself goes at a later step.
+  void retire(PreparedForm* made) {
+    Overlay* overlay = made->take();
+    delete made;
+    if (overlay && !overlay->isVisible()) stale_.emplace_back(overlay);
   }
 
   bool dropOneOutOfSight() {
@@ -388,9 +390,7 @@ class FormsAhead final : public QObject {
       if (!opener || !opener->made || opener->button()->window() != window_ ||
           opener->button()->isVisible())
         continue;
-      Overlay* overlay = opener->made->take();
-      delete opener->made.data();
-      if (overlay && !overlay->isVisible()) stale_.emplace_back(overlay);
+      retire(opener->made);
       return true;
     }
     return false;
