@@ -629,6 +629,25 @@ TEST(OverlayHost, AClosedDialogLeavesThePageBeneathUnpaintedAsItGoes) {
   }
 }
 
+TEST(OverlayHost, ALayerThatGoesPaintsNothingMoreOfItselfWhateverOfItWaitedToBePainted) {
+  // A focus parked on the layer marks all of it for a repaint as it leaves; the content may have
+  // changed too. Painted as the layer goes, it would only be covered by the picture put back.
+  PaintedWindow w;
+  Painted* body = w.content(Qt::red);
+  Overlay* dialog = w.host.openDialog(body, true, true);
+  ASSERT_TRUE(waitUntil([&] { return body->paints > 0; }, 500));
+  ASSERT_TRUE(testing_support::afterQueuedWork());
+  dialog->setFocus();
+  body->setColour(Qt::blue);
+  body->paints = 0;
+  QPointer<Overlay> gone = dialog;
+  dialog->close();
+  EXPECT_EQ(body->paints, 0);
+  ASSERT_TRUE(waitUntil([&] { return gone.isNull(); }, 500));
+  ASSERT_TRUE(testing_support::afterQueuedWork());
+  EXPECT_TRUE(near(w.pixel(w.root.rect().center()), QColor(Qt::white))) << "the page shows again";
+}
+
 TEST(OverlayHost, ALayerFollowsTheWindowsSizeAndALayerAboveItDimsItInTurn) {
   PaintedWindow w;
   Painted* sheetBody = w.content(Qt::red);

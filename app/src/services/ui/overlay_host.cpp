@@ -164,8 +164,7 @@ class FrameHold final : public QObject {
     // A widget whose frame is not yet on screen paints it now: the picture would otherwise show
     // whatever lay there before.
     for (const QPointer<FrameOnScreen>& watch : watches)
-      if (QWidget* widget = watch->widget(); widget->window() == window &&
-                                             widget->isVisible() &&
+      if (QWidget* widget = watch->widget(); widget->window() == window && widget->isVisible() &&
                                              widget->testAttribute(Qt::WA_OpaquePaintEvent) &&
                                              watch->onScreen())
         holding_.push_back(widget);
@@ -303,7 +302,10 @@ class BeneathWatch final : public QObject {
   // Puts the layer's picture back over the window in one repaint and hides the layer.
   void putBack(ScrimLayer& layer) {
     // What still waits to be painted beneath the layer is noted first, as the layer covers it.
+    // The layer itself paints nothing more: its picture goes over all of it.
+    going_ = &layer;
     paintWaiting();
+    going_ = nullptr;
     // Qt drops the pages' repaints unseen beneath the layer's children that fill their background.
     QRegion changed =
         (std::exchange(layer.changed_, QRegion()) + layer.filledWithin()).translated(layer.pos());
@@ -351,7 +353,14 @@ class BeneathWatch final : public QObject {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Paint) return inRepaint_ && caught(watched, event);
+    if (event->type() == QEvent::Paint) {
+      if (!inRepaint_) return false;
+      // Painted now, it would only be covered (a focus leaving a layer marks all of it).
+      if (going_ && watched->isWidgetType() &&
+          (watched == going_ || going_->isAncestorOf(static_cast<QWidget*>(watched))))
+        return true;
+      return caught(watched, event);
+    }
     const bool repaint =
         (event->type() == QEvent::UpdateRequest && (watched == window_ || watched == handle_)) ||
         (event->type() == QEvent::Expose && watched == handle_);
@@ -456,6 +465,8 @@ class BeneathWatch final : public QObject {
   std::vector<Covering> layers_;
   // Where the pages paint while a layer's picture is being put back.
   QRegion* late_ = nullptr;
+  // The layer whose picture is being put back.
+  ScrimLayer* going_ = nullptr;
   bool inRepaint_ = false;
 };
 
