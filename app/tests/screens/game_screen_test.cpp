@@ -1161,6 +1161,47 @@ TEST_F(GameScreenAtRest, TheHelpIsReadyFirstAndTheCityBesideThePaneAgainAfterThe
   EXPECT_EQ(views.count, 0);
 }
 
+TEST_F(GameScreenAtRest, WhatAMonthLeavesBehindOutOfSightCatchesUpAtTheNextRest) {
+  GameScreen& screen = open(QSize(1280, 800));
+  restUntilPrepared();
+  // The panels' tabs and pieces out of sight.
+  const auto behind = [&] {
+    int count = 0;
+    for (PanelView* panel : screen.findChildren<PanelView*>())
+      for (GameView* view : panel->findChildren<GameView*>())
+        count += view->behind() && !view->isVisible() ? 1 : 0;
+    return count;
+  };
+  ASSERT_EQ(behind(), 0);
+
+  const GameSession session = *context().session().get();
+  std::shared_ptr<const GameState> state = session.state;
+  while (!state->decisions.empty() && !state->decisions.front().options.empty()) {
+    const PendingDecision& open = state->decisions.front();
+    const CommandResult chosen = context().engine().apply(
+        state, Command(kPlayerId, ResolveDecision{open.id, open.options.front().id}));
+    ASSERT_TRUE(chosen.accepted());
+    state = chosen.state;
+  }
+  const CommandResult ended = context().engine().apply(state, Command(kPlayerId, EndTurn{}));
+  ASSERT_TRUE(ended.accepted());
+  context().session().state().set(GameSession{session.slotId, ended.state, session.commands});
+  settle();
+  const int left = behind();
+  ASSERT_GT(left, 0) << "the tabs and panels out of sight wait for the month";
+
+  // Nothing is built under a player who keeps pressing keys: a step would hold up the next.
+  for (int i = 0; i < 30; ++i) {
+    press(Qt::Key_Shift);
+    clock->advance(100);
+    settle();
+  }
+  EXPECT_EQ(behind(), left);
+  EXPECT_FALSE(screen.preparedAhead());
+  restUntilPrepared();
+  EXPECT_EQ(behind(), 0) << "each was brought up to the month while the player rested";
+}
+
 // A level whose market shows its funds and shares, some months in: prices have a history to
 // draw.
 class GameScreenAtRestWithMarket : public GameScreenAtRest {

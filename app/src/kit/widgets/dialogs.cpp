@@ -23,6 +23,7 @@
 #include "state/session.h"
 #include "texts/qs.h"
 #include "ui/clock.h"
+#include "ui/input_rest.h"
 #include "ui/overlay_host.h"
 #include "ui/theme.h"
 #include "widgets/label_helpers.h"
@@ -296,21 +297,6 @@ class FormsAhead final : public QObject {
     if (form) made_.emplace_back(form);
   }
 
- protected:
-  bool eventFilter(QObject*, QEvent* event) override {
-    switch (event->type()) {
-      case QEvent::KeyPress:
-      case QEvent::MouseButtonPress:
-      case QEvent::Wheel:
-      case QEvent::FocusIn:  // the pad moves the focus, and sends no keys
-        lastInput_ = context_.clock().nowMs();
-        break;
-      default:
-        break;
-    }
-    return false;
-  }
-
  private:
   // Made after this long without input, one this far apart.
   static constexpr int kRestMs = 300;
@@ -319,7 +305,10 @@ class FormsAhead final : public QObject {
   static constexpr std::size_t kMost = 24;
 
   FormsAhead(QWidget* window, AppContext& context)
-      : QObject(window), window_(window), context_(context) {
+      : QObject(window),
+        window_(window),
+        context_(context),
+        rest_(InputRest::of(window, context.clock())) {
     const auto drop = [this] { dropAll(); };
     // A game that moved on, not the session's other news (a save written).
     watches_.push_back(
@@ -333,17 +322,15 @@ class FormsAhead final : public QObject {
     watches_.push_back(context.uiScale().watch([drop](const auto&) { drop(); }));
     if (OverlayHost* host = OverlayHost::of(window))
       connect(host, &OverlayHost::depthChanged, this, [this] { wake(); });
-    qApp->installEventFilter(this);
   }
-  ~FormsAhead() override { qApp->removeEventFilter(this); }
 
   void step() {
     waiting_ = false;
     const OverlayHost* host = OverlayHost::of(window_);
     // Not while the player is in a dialog: closing it wakes this again.
     if (!window_->isVisible() || !host || host->dialogCount() > 0) return;
-    if (const std::int64_t rested = context_.clock().nowMs() - lastInput_; rested < kRestMs) {
-      stepIn(static_cast<int>(kRestMs - rested));
+    if (const int wait = rest_.waitMs(); wait > 0) {
+      stepIn(wait);
       return;
     }
     std::erase_if(stale_, [](const QPointer<Overlay>& overlay) { return !overlay; });
@@ -423,9 +410,9 @@ class FormsAhead final : public QObject {
   std::vector<Subscription> watches_;
   std::vector<QPointer<PreparedForm>> made_;
   std::vector<QPointer<Overlay>> stale_;
+  InputRest& rest_;
   std::unique_ptr<Clock::Timer> timer_;
   bool waiting_ = false;
-  std::int64_t lastInput_ = 0;
   std::uint64_t turn_ = 1;
 };
 

@@ -22,6 +22,7 @@
 #include "state/session.h"
 #include "texts/qs.h"
 #include "tutorial/tutorial_state.h"
+#include "ui/input_rest.h"
 #include "ui/overlay_host.h"
 #include "ui/router.h"
 #include "ui/screen_place.h"
@@ -398,6 +399,9 @@ void GameScreen::sessionChanged(const std::optional<GameSession>& previous,
   // A month's end shows in the panels and the bar first, and the city's changed lots in its
   // frame after: unless a dialog comes over the window, which must show them beneath it.
   const bool monthEnded = previous && previous->state->month < next->state->month;
+  // What the change left behind out of sight (a tab not chosen, a panel not open) catches up at
+  // the next rest rather than as it shows: a late game's deposits took 15 ms on the click.
+  if (previous && previous->state != next->state) prepared_ = false;
   refresh(monthEnded && !flow_->dialogComing());
 }
 
@@ -778,6 +782,9 @@ void GameScreen::prepareNext() {
   // Not while the player is away from the screen or busy in a dialog: the next change of the
   // screen starts again.
   if (!isVisible() || (OverlayHost::of(this) && OverlayHost::of(this)->dialogCount() > 0)) return;
+  // Nor while the player is at it: a step would hold up their next input.
+  if (const int wait = InputRest::of(window(), context_.clock()).waitMs(); wait > 0)
+    return prepareLater(wait);
   // The help first: a new player's likeliest first key, and the cheapest to make ready.
   if (prepareControlsHelp(this, context_, context_.padFamily().state()))
     return prepareLater(kPrepareEveryMs);
