@@ -421,6 +421,20 @@ void buyCheapestProperty(Turn& turn) {
   }
 }
 
+// The paper gain on a security held, in minor units; 0 without a price.
+double stockGain(const Turn& turn, const std::string& id) {
+  const auto it = turn.state().world.stocks.find(id);
+  if (it == turn.state().world.stocks.end()) return 0;
+  return static_cast<double>(sharesHeld(turn.player(), id)) *
+         static_cast<double>(
+             (it->second.price - Valuation::averageCost(turn.player(), id)).value());
+}
+
+// A gain that covers the level's realised-gains goal with a tenth to spare (any gain without one).
+bool coversGainGoal(const Turn& turn, double gain) {
+  return gain >= std::max(goalTarget(levelOf(turn), "stats.realizedGains") * 1.1, 1.0);
+}
+
 // The ids the lesson script's commands of a type name in a field, in order, each once.
 std::vector<std::string> lessonIds(const Script& lesson, std::string_view type,
                                    std::string_view key) {
@@ -606,12 +620,8 @@ std::vector<Strategy> batteryStrategies(const Catalog& catalog, const Script& le
         if (shares > 0) turn.trySend(Command("p1", BuyStock{id, shares}));
         return;
       }
-      const double gain =
-          static_cast<double>(held) *
-          static_cast<double>(
-              (it->second.price - Valuation::averageCost(turn.player(), id)).value());
-      const double wanted = std::max(goalTarget(levelOf(turn), "stats.realizedGains") * 1.1, 1.0);
-      if (gain >= wanted) turn.trySend(Command("p1", SellStock{id, held}));
+      if (coversGainGoal(turn, stockGain(turn, id)))
+        turn.trySend(Command("p1", SellStock{id, held}));
     });
   }
   for (const std::string& id : catalog.etfIds()) {
@@ -859,12 +869,9 @@ std::vector<Strategy> batteryStrategies(const Catalog& catalog, const Script& le
           turn.trySend(Command("p1", BuyFund{id, Money::units(spare.value() / 100)}));
         return;
       }
-      const double gain =
-          static_cast<double>((Valuation::fundValue(turn.state(), turn.player(), id) -
-                               Valuation::fundInvested(turn.player(), id))
-                                  .value());
-      const double wanted = std::max(goalTarget(levelOf(turn), "stats.realizedGains") * 1.1, 1.0);
-      if (gain >= wanted) redeemAll(turn, id);
+      const Money gain = Valuation::fundValue(turn.state(), turn.player(), id) -
+                         Valuation::fundInvested(turn.player(), id);
+      if (coversGainGoal(turn, static_cast<double>(gain.value()))) redeemAll(turn, id);
     });
   }
   add("property.cheapest", {"realEstate"}, [](Turn& turn) {
