@@ -851,10 +851,20 @@ std::vector<Strategy> batteryStrategies(const Catalog& catalog, const Script& le
         });
   }
   if (picked.size() >= 2) {
-    // Swapping all the money between the two most volatile companies every month.
+    // Swapping all the money between the two most volatile companies every month, or only
+    // once a holding's gain covers the level's realised-gains goal.
     add("churn.hottestPair", {"stocks"}, [a = picked[0], b = picked[1]](Turn& turn) {
       const bool onA = sharesHeld(turn.player(), a) > 0;
       sellAll(turn, onA ? a : b);
+      allInStock(turn, onA ? b : a);
+    });
+    add("gainSwap.hottestPair", {"stocks"}, [a = picked[0], b = picked[1]](Turn& turn) {
+      const bool onA = sharesHeld(turn.player(), a) > 0;
+      const std::string& held = onA ? a : b;
+      if (sharesHeld(turn.player(), held) > 0) {
+        if (!coversGainGoal(turn, stockGain(turn, held))) return;
+        sellAll(turn, held);
+      }
       allInStock(turn, onA ? b : a);
     });
   }

@@ -97,6 +97,12 @@ std::int64_t resolveOne(std::string_view ref, const Json& command, const GameSta
         static_cast<__int128>(priceOf(state, command, ref).value()) * parseInt(arg, ref);
     return static_cast<std::int64_t>((scaled + 50) / 100);
   }
+  if (name == "costTimes") {
+    const std::string id = command.value("stockId", std::string());
+    const __int128 scaled =
+        static_cast<__int128>(Valuation::averageCost(p, id).value()) * parseInt(arg, ref);
+    return static_cast<std::int64_t>((scaled + 50) / 100);
+  }
   if (name == "sharesAll") return Valuation::sharesOf(p, command.value("stockId", std::string()));
   if (name == "unitsAll") return Valuation::unitsOf(p, command.value("fundId", std::string()));
   throw ArgumentError("Unknown reference " + std::string(ref));
