@@ -744,16 +744,20 @@ std::vector<Strategy> batteryStrategies(const Catalog& catalog, const Script& le
           if (n) turn.trySend(Command("p1", BuyBond{bond, Money(*n * step)}));
         });
   }
-  // The whole hedge on borrowed money at once, or cash held and the whole hedge made just
-  // before the stars run out.
+  // The whole hedge on borrowed money at once, or cash held (beside the smallest plan from the
+  // start, or none) and the whole hedge made just before the stars run out.
   add("hedge.borrowed", {"loans", "etfs", "funds.sip", "funds"}, [](Turn& turn) {
     if (turn.player().loans.empty() && turn.player().stats.loansRepaid == 0) takeLargestLoans(turn);
     hedgeAtOnce(turn);
   });
-  add("hedge.lateLump", {"etfs", "funds.sip", "funds"}, [](Turn& turn) {
-    if (turn.state().month + 1 >= lastThreeStarMonth(levelOf(turn)).value_or(600))
-      hedgeAtOnce(turn);
-  });
+  for (const bool planFirst : {false, true}) {
+    add(planFirst ? "hedge.planThenLateLump" : "hedge.lateLump", {"etfs", "funds.sip", "funds"},
+        [planFirst](Turn& turn) {
+          if (planFirst) tokenPlan(turn);
+          if (turn.state().month + 1 >= lastThreeStarMonth(levelOf(turn)).value_or(600))
+            hedgeAtOnce(turn);
+        });
+  }
   // The panic sale: every share the level starts with sold at once, the smallest plan, and the
   // same companies bought back just before the stars run out.
   add("shares.panicBuyBack", {"stocks", "funds.sip"}, [](Turn& turn) {
@@ -971,7 +975,8 @@ std::vector<Strategy> strategiesFor(const Catalog& catalog, const LevelDef& leve
     const bool late = s.name == "rd.lateLump" || s.name == "rd.lumpFirst" ||
                       s.name == "rd.fdsBrokenIntoOne" || s.name == "funds.lateLump" ||
                       s.name == "deposits.lateThreeLong" || s.name == "hedge.lateLump" ||
-                      s.name == "funds.midLump" || s.name == "debts.insuredLatePayoff";
+                      s.name == "hedge.planThenLateLump" || s.name == "funds.midLump" ||
+                      s.name == "debts.insuredLatePayoff";
     if (s.name == "shares.panicBuyBack" && !startsWith("stock")) continue;
     if (s.name == "deposits.brokenAndReopened" && !startsWith("fd")) continue;
     if (late && !lastThreeStarMonth(level)) continue;
