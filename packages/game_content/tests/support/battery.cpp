@@ -421,6 +421,19 @@ void buyCheapestProperty(Turn& turn) {
   }
 }
 
+// The first command of a type in the lesson script, as written.
+std::optional<Json> lessonCommand(const Script& lesson, std::string_view type) {
+  for (const ScriptStep& step : lesson.steps) {
+    for (const auto* list : {&step.mustDo, &step.tryDo}) {
+      for (const Json& command : *list) {
+        const Json* kind = field(command, "type");
+        if (kind && *kind == type) return command;
+      }
+    }
+  }
+  return std::nullopt;
+}
+
 // The paper gain on a security held, in minor units; 0 without a price.
 double stockGain(const Turn& turn, const std::string& id) {
   const auto it = turn.state().world.stocks.find(id);
@@ -758,31 +771,41 @@ std::vector<Strategy> batteryStrategies(const Catalog& catalog, const Script& le
             hedgeAtOnce(turn);
         });
   }
-  // The panic sale: every share the level starts with sold at once, the smallest plan, and the
-  // same companies bought back just before the stars run out.
-  add("shares.panicBuyBack", {"stocks", "funds.sip"}, [](Turn& turn) {
-    const LevelDef& level = levelOf(turn);
-    std::vector<std::string> ids;
-    for (const StartHolding& h : level.start.holdings) {
-      if (h.kind == "stock" && turn.catalog().companies.find(h.id) != nullptr) ids.push_back(h.id);
-    }
-    if (turn.state().month == 1) {
-      for (const std::string& id : ids)
-        sellAll(turn, id);
-      tokenPlan(turn);
-      return;
-    }
-    if (ids.empty() || !companiesHeld(turn).empty() ||
-        turn.state().month + 1 < lastThreeStarMonth(level).value_or(600))
-      return;
-    const Money each = Money(spareCash(turn).value() / static_cast<std::int64_t>(ids.size()));
-    for (const std::string& id : ids) {
-      const auto it = turn.state().world.stocks.find(id);
-      if (it == turn.state().world.stocks.end() || !it->second.price.isPositive()) continue;
-      if (const std::int64_t shares = each.value() / it->second.price.value(); shares > 0)
-        turn.trySend(Command("p1", BuyStock{id, shares}));
-    }
-  });
+  // The panic sale: every share the level starts with sold at once, the smallest plan (or the
+  // lesson's own), and the same companies bought back just before the stars run out.
+  const std::optional<Json> lessonPlan = lessonCommand(lesson, "startSip");
+  for (const bool asLesson : {false, true}) {
+    if (asLesson && !lessonPlan) continue;
+    add(asLesson ? "shares.panicBuyBack.lessonPlan" : "shares.panicBuyBack",
+        {"stocks", "funds.sip"}, [asLesson, lessonPlan](Turn& turn) {
+          const LevelDef& level = levelOf(turn);
+          std::vector<std::string> ids;
+          for (const StartHolding& h : level.start.holdings) {
+            if (h.kind == "stock" && turn.catalog().companies.find(h.id) != nullptr)
+              ids.push_back(h.id);
+          }
+          if (turn.state().month == 1) {
+            for (const std::string& id : ids)
+              sellAll(turn, id);
+            if (asLesson)
+              turn.trySend(
+                  Command::fromJson(resolveRefs(*lessonPlan, turn.state(), turn.catalog())));
+            else
+              tokenPlan(turn);
+            return;
+          }
+          if (ids.empty() || !companiesHeld(turn).empty() ||
+              turn.state().month + 1 < lastThreeStarMonth(level).value_or(600))
+            return;
+          const Money each = Money(spareCash(turn).value() / static_cast<std::int64_t>(ids.size()));
+          for (const std::string& id : ids) {
+            const auto it = turn.state().world.stocks.find(id);
+            if (it == turn.state().world.stocks.end() || !it->second.price.isPositive()) continue;
+            if (const std::int64_t shares = each.value() / it->second.price.value(); shares > 0)
+              turn.trySend(Command("p1", BuyStock{id, shares}));
+          }
+        });
+  }
   // The deposit the level starts with broken when money is short, a smaller one opened in its
   // place and a token loan taken and repaid for the record.
   if (personalLoan(catalog) != nullptr) {
@@ -977,7 +1000,7 @@ std::vector<Strategy> strategiesFor(const Catalog& catalog, const LevelDef& leve
                       s.name == "deposits.lateThreeLong" || s.name == "hedge.lateLump" ||
                       s.name == "hedge.planThenLateLump" || s.name == "funds.midLump" ||
                       s.name == "debts.insuredLatePayoff";
-    if (s.name == "shares.panicBuyBack" && !startsWith("stock")) continue;
+    if (s.name.starts_with("shares.panicBuyBack") && !startsWith("stock")) continue;
     if (s.name == "deposits.brokenAndReopened" && !startsWith("fd")) continue;
     if (late && !lastThreeStarMonth(level)) continue;
     out.push_back(std::move(s));
