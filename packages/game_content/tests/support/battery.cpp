@@ -1001,6 +1001,10 @@ std::vector<Strategy> strategiesFor(const Catalog& catalog, const LevelDef& leve
                       s.name == "hedge.planThenLateLump" || s.name == "funds.midLump" ||
                       s.name == "debts.insuredLatePayoff";
     if (s.name.starts_with("shares.panicBuyBack") && !startsWith("stock")) continue;
+    // Gains taken at once only mean something where a goal counts realised gains.
+    if ((s.name.starts_with("fundGainRedeemed.") || s.name.starts_with("gainSwap.")) &&
+        goalTarget(level, "stats.realizedGains") <= 0)
+      continue;
     if (s.name == "deposits.brokenAndReopened" && !startsWith("fd")) continue;
     if (late && !lastThreeStarMonth(level)) continue;
     out.push_back(std::move(s));
