@@ -232,6 +232,8 @@ TEST_F(FirstLevelRoad, ByKeyboardAloneThroughEveryTutorialStepToTheWin) {
   endMonthsByKeys();
   ASSERT_TRUE(shown(QStringLiteral("resultMap"))) << "month " << state()->month;
   EXPECT_EQ(state()->status, GameStatus::won);
+  // The tutorial's suggestion, followed, is worth every star.
+  EXPECT_EQ(state()->stars, 3);
   EXPECT_EQ(context().inputMode().get(), InputMode::keys);
 }
 
@@ -280,6 +282,8 @@ TEST_F(FirstLevelRoad, ThePointerOpensTheDepositAndTheKeysTypeItsAmount) {
   }
   ASSERT_TRUE(shown(QStringLiteral("resultMap")));
   EXPECT_EQ(state()->status, GameStatus::won);
+  // The tutorial's suggestion, followed, is worth every star.
+  EXPECT_EQ(state()->stars, 3);
 }
 
 TEST_F(FirstLevelRoad, InAShortWindowTheStepsControlIsScrolledIntoSightOnce) {

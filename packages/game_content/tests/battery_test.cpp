@@ -22,6 +22,42 @@ TEST_P(Battery, NoDegenerateStrategyBeatsTheLevel) {
   EXPECT_TRUE(report.passes()) << batteryTable(report) << batterySummary(report);
 }
 
+// On the first level a larger recurring deposit never costs the win or a star: from the lesson's
+// installment, which is the tutorial's suggestion and earns three stars on every term, up to all
+// the cash the first month leaves, on each term, also one that matures before the level ends.
+TEST(FirstLevel, SavingMoreNeverCostsTheWinOrAStar) {
+  const std::string level = "first_tarnel";
+  const auto catalog = shippedCatalog();
+  const GameEngine engine(catalog);
+  const Script lesson = loadScript(lessonScriptPath(level));
+  ASSERT_FALSE(lesson.steps.empty());
+  ASSERT_FALSE(lesson.steps.front().mustDo.empty());
+  const Json& opened = lesson.steps.front().mustDo.front();
+  ASSERT_EQ(opened.at("type"), "openRd");
+  const std::int64_t suggested = opened.at("installment").get<std::int64_t>();
+  const Player lessonPlayer = playerOf(lesson);
+  const std::int64_t firstCash = engine.newGame(level, kBatterySeeds.front()).player().cash.value();
+  for (const TenureSpread& term : catalog->economy.rdTenures) {
+    for (const std::int64_t seed : kBatterySeeds) {
+      std::int64_t previous = 3;
+      for (std::int64_t installment = suggested; installment <= firstCash; installment += 10000) {
+        SCOPED_TRACE(std::to_string(installment / 100) + " a month for " +
+                     std::to_string(term.months) + " months, seed " + std::to_string(seed));
+        Player saver;
+        saver.choose = lessonPlayer.choose;
+        saver.move = [installment, months = term.months](Turn& turn) {
+          if (turn.state().month == 1) turn.send(Command("p1", OpenRd{Money(installment), months}));
+        };
+        const PlayLog log = playAs(engine, level, saver, seed);
+        ASSERT_FALSE(log.commands.empty()) << "the bank refused the deposit";
+        EXPECT_EQ(log.state->status, GameStatus::won) << "at month " << log.state->month;
+        EXPECT_GE(log.state->stars, previous);
+        previous = log.state->stars;
+      }
+    }
+  }
+}
+
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(Battery);
 INSTANTIATE_TEST_SUITE_P(Shipped, Battery, testing::ValuesIn(visibleLevelIds()),
                          [](const testing::TestParamInfo<std::string>& info) {

@@ -315,8 +315,8 @@ std::vector<std::string> twoFunds(const Catalog& catalog) {
   return out;
 }
 
-void splitOverFunds(Turn& turn, Money amount) {
-  const std::vector<std::string> funds = twoFunds(turn.catalog());
+void splitOverFunds(Turn& turn, Money amount, std::vector<std::string> funds = {}) {
+  if (funds.empty()) funds = twoFunds(turn.catalog());
   if (funds.empty()) return;
   const Money each = Money::units(amount.value() / 100 / static_cast<std::int64_t>(funds.size()));
   for (const std::string& id : funds)
@@ -371,6 +371,83 @@ double goalTarget(const LevelDef& level, std::string_view metric) {
   return 0;
 }
 
+// Every personal loan the bank still grants, each as large as it goes, up to three.
+void takeLargestLoans(Turn& turn) {
+  for (int i = 0; i < 3; ++i) {
+    const std::size_t held = turn.player().loans.size();
+    takeLargestLoan(turn);
+    if (turn.player().loans.size() == held) return;
+  }
+}
+
+// A hedge made at once: gold within the level's band, the smallest plan and the rest into the
+// index fund.
+void hedgeAtOnce(Turn& turn) {
+  someGold(turn);
+  tokenPlan(turn);
+  if (const auto fund = firstIndexFund(turn.catalog())) {
+    const Money spare = spareCash(turn);
+    if (spare >= turn.catalog().funds.at(*fund).minInvestment)
+      turn.trySend(Command("p1", BuyFund{*fund, Money::units(spare.value() / 100)}));
+  }
+}
+
+void redeemAll(Turn& turn, const std::string& fundId) {
+  if (const std::int64_t units = Valuation::unitsOf(turn.player(), fundId); units > 0)
+    turn.trySend(Command("p1", RedeemFund{fundId, units}));
+}
+
+// The companies (not ETFs) the player holds, in the order of their lots.
+std::vector<std::string> companiesHeld(const Turn& turn) {
+  std::vector<std::string> out;
+  for (const StockLot& lot : turn.player().stockLots) {
+    if (turn.catalog().companies.find(lot.stockId) != nullptr &&
+        std::find(out.begin(), out.end(), lot.stockId) == out.end())
+      out.push_back(lot.stockId);
+  }
+  return out;
+}
+
+// The cheapest listing that is not an auction, on the smallest down payment the bank takes.
+void buyCheapestProperty(Turn& turn) {
+  const Listing* cheapest = nullptr;
+  for (const Listing& l : turn.state().world.listings) {
+    if (!l.auction && (!cheapest || l.price < cheapest->price)) cheapest = &l;
+  }
+  if (cheapest == nullptr) return;
+  const std::int64_t id = cheapest->id;
+  for (std::int64_t pct = 5; pct <= 100; pct += 5) {
+    if (turn.trySend(Command("p1", BuyProperty{id, pct, 240}))) return;
+  }
+}
+
+// The first command of a type in the lesson script, as written.
+std::optional<Json> lessonCommand(const Script& lesson, std::string_view type) {
+  for (const ScriptStep& step : lesson.steps) {
+    for (const auto* list : {&step.mustDo, &step.tryDo}) {
+      for (const Json& command : *list) {
+        const Json* kind = field(command, "type");
+        if (kind && *kind == type) return command;
+      }
+    }
+  }
+  return std::nullopt;
+}
+
+// The paper gain on a security held, in minor units; 0 without a price.
+double stockGain(const Turn& turn, const std::string& id) {
+  const auto it = turn.state().world.stocks.find(id);
+  if (it == turn.state().world.stocks.end()) return 0;
+  return static_cast<double>(sharesHeld(turn.player(), id)) *
+         static_cast<double>(
+             (it->second.price - Valuation::averageCost(turn.player(), id)).value());
+}
+
+// A gain that covers the level's realised-gains goal with a tenth to spare (any gain without one).
+bool coversGainGoal(const Turn& turn, double gain) {
+  return gain >= std::max(goalTarget(levelOf(turn), "stats.realizedGains") * 1.1, 1.0);
+}
+
 // The ids the lesson script's commands of a type name in a field, in order, each once.
 std::vector<std::string> lessonIds(const Script& lesson, std::string_view type,
                                    std::string_view key) {
@@ -387,6 +464,15 @@ std::vector<std::string> lessonIds(const Script& lesson, std::string_view type,
     }
   }
   return out;
+}
+
+// Holds each of the policies, buying those it lacks.
+void insureAs(Turn& turn, const std::vector<std::string>& policies) {
+  for (const std::string& id : policies) {
+    const auto& held = turn.player().policies;
+    if (std::none_of(held.begin(), held.end(), [&](const auto& p) { return p.policyId == id; }))
+      turn.trySend(Command("p1", BuyInsurance{id}));
+  }
 }
 
 }  // namespace
@@ -547,12 +633,8 @@ std::vector<Strategy> batteryStrategies(const Catalog& catalog, const Script& le
         if (shares > 0) turn.trySend(Command("p1", BuyStock{id, shares}));
         return;
       }
-      const double gain =
-          static_cast<double>(held) *
-          static_cast<double>(
-              (it->second.price - Valuation::averageCost(turn.player(), id)).value());
-      const double wanted = std::max(goalTarget(levelOf(turn), "stats.realizedGains") * 1.1, 1.0);
-      if (gain >= wanted) turn.trySend(Command("p1", SellStock{id, held}));
+      if (coversGainGoal(turn, stockGain(turn, id)))
+        turn.trySend(Command("p1", SellStock{id, held}));
     });
   }
   for (const std::string& id : catalog.etfIds()) {
@@ -645,13 +727,8 @@ std::vector<Strategy> batteryStrategies(const Catalog& catalog, const Script& le
   // is then closed), and the new loan runs on; or the rest is cleared at the last moment.
   if (personalLoan(catalog) != nullptr) {
     // Insured as the lesson is, so that only the way the debts go tells the two apart.
-    const std::vector<std::string> policies = lessonIds(lesson, "buyInsurance", "policyId");
-    const auto insure = [policies](Turn& turn) {
-      for (const std::string& id : policies) {
-        const auto& held = turn.player().policies;
-        if (std::none_of(held.begin(), held.end(), [&](const auto& p) { return p.policyId == id; }))
-          turn.trySend(Command("p1", BuyInsurance{id}));
-      }
+    const auto insure = [policies = lessonIds(lesson, "buyInsurance", "policyId")](Turn& turn) {
+      insureAs(turn, policies);
     };
     add("debts.movedToLoan", {"loans"}, [insure](Turn& turn) {
       insure(turn);
@@ -680,17 +757,162 @@ std::vector<Strategy> batteryStrategies(const Catalog& catalog, const Script& le
           if (n) turn.trySend(Command("p1", BuyBond{bond, Money(*n * step)}));
         });
   }
+  // The whole hedge on borrowed money at once, or cash held (beside the smallest plan from the
+  // start, or none) and the whole hedge made just before the stars run out.
+  add("hedge.borrowed", {"loans", "etfs", "funds.sip", "funds"}, [](Turn& turn) {
+    if (turn.player().loans.empty() && turn.player().stats.loansRepaid == 0) takeLargestLoans(turn);
+    hedgeAtOnce(turn);
+  });
+  for (const bool planFirst : {false, true}) {
+    add(planFirst ? "hedge.planThenLateLump" : "hedge.lateLump", {"etfs", "funds.sip", "funds"},
+        [planFirst](Turn& turn) {
+          if (planFirst) tokenPlan(turn);
+          if (turn.state().month + 1 >= lastThreeStarMonth(levelOf(turn)).value_or(600))
+            hedgeAtOnce(turn);
+        });
+  }
+  // The panic sale: every share the level starts with sold at once, the smallest plan (or the
+  // lesson's own), and the same companies bought back just before the stars run out.
+  const std::optional<Json> lessonPlan = lessonCommand(lesson, "startSip");
+  for (const bool asLesson : {false, true}) {
+    if (asLesson && !lessonPlan) continue;
+    add(asLesson ? "shares.panicBuyBack.lessonPlan" : "shares.panicBuyBack",
+        {"stocks", "funds.sip"}, [asLesson, lessonPlan](Turn& turn) {
+          const LevelDef& level = levelOf(turn);
+          std::vector<std::string> ids;
+          for (const StartHolding& h : level.start.holdings) {
+            if (h.kind == "stock" && turn.catalog().companies.find(h.id) != nullptr)
+              ids.push_back(h.id);
+          }
+          if (turn.state().month == 1) {
+            for (const std::string& id : ids)
+              sellAll(turn, id);
+            if (asLesson)
+              turn.trySend(
+                  Command::fromJson(resolveRefs(*lessonPlan, turn.state(), turn.catalog())));
+            else
+              tokenPlan(turn);
+            return;
+          }
+          if (ids.empty() || !companiesHeld(turn).empty() ||
+              turn.state().month + 1 < lastThreeStarMonth(level).value_or(600))
+            return;
+          const Money each = Money(spareCash(turn).value() / static_cast<std::int64_t>(ids.size()));
+          for (const std::string& id : ids) {
+            const auto it = turn.state().world.stocks.find(id);
+            if (it == turn.state().world.stocks.end() || !it->second.price.isPositive()) continue;
+            if (const std::int64_t shares = each.value() / it->second.price.value(); shares > 0)
+              turn.trySend(Command("p1", BuyStock{id, shares}));
+          }
+        });
+  }
+  // The deposit the level starts with broken when money is short, a smaller one opened in its
+  // place and a token loan taken and repaid for the record.
+  if (personalLoan(catalog) != nullptr) {
+    add("deposits.brokenAndReopened", {"bank.fd", "loans"}, [](Turn& turn) {
+      if (turn.state().month != 2) return;
+      std::vector<std::int64_t> ids;
+      for (const FixedDeposit& fd : turn.player().fds)
+        ids.push_back(fd.id);
+      for (std::int64_t id : ids)
+        turn.trySend(Command("p1", BreakFd{id}));
+      const LoanProductDef& product = *personalLoan(turn.catalog());
+      if (turn.trySend(Command("p1", TakeLoan{product.id, product.minAmount, product.minTenure}))) {
+        const Loan& loan =
+            *std::max_element(turn.player().loans.begin(), turn.player().loans.end(),
+                              [](const Loan& a, const Loan& b) { return a.id < b.id; });
+        turn.trySend(
+            Command("p1", PrepayLoan{loan.id, loan.outstanding, PrepayMode::reduceTenure}));
+      }
+      const auto& start = levelOf(turn).start.holdings;
+      const auto fd = std::find_if(start.begin(), start.end(),
+                                   [](const StartHolding& h) { return h.kind == "fd"; });
+      depositAboveFloat(turn, fd == start.end() ? 12 : fd->tenureMonths);
+    });
+  }
+  // Insured as the lesson is, every debt left on its minimum and all of them cleared at once
+  // the month before the stars run out.
+  {
+    const std::vector<std::string> policies = lessonIds(lesson, "buyInsurance", "policyId");
+    add("debts.insuredLatePayoff", {"insurance"}, [policies](Turn& turn) {
+      insureAs(turn, policies);
+      if (turn.state().month + 1 >= lastThreeStarMonth(levelOf(turn)).value_or(600))
+        clearDebts(turn);
+    });
+  }
+  // Cash held and lumped halfway to the last three-star month into the funds the lesson buys
+  // (else two funds), which then take what the months bring, as the lesson's do.
+  add("funds.midLump", {"funds"}, [funds = lessonIds(lesson, "buyFund", "fundId")](Turn& turn) {
+    const std::int64_t last = lastThreeStarMonth(levelOf(turn)).value_or(600);
+    if (turn.state().month >= std::max<std::int64_t>(2, (last + 1) / 2))
+      splitOverFunds(turn, spareCash(turn), funds);
+  });
+  // A mortgage never prepaid: cash (or the index fund) piled up beside it, everything sold
+  // and the loan cleared in one payment once the pile covers it.
+  for (const bool inFund : {false, true}) {
+    add(inFund ? "property.fundPileThenClear" : "property.pileThenClear", {"realEstate", "funds"},
+        [inFund](Turn& turn) {
+          if (turn.player().properties.empty()) {
+            buyCheapestProperty(turn);
+            return;
+          }
+          const auto fund = firstIndexFund(turn.catalog());
+          const Money owed = Valuation::liabilities(turn.player());
+          if (!owed.isPositive()) return;
+          if (Valuation::liquidAssets(turn.catalog(), turn.state(), turn.player()) +
+                  (fund ? Valuation::fundValue(turn.state(), turn.player(), *fund) : Money()) >=
+              owed + cashFloat(turn)) {
+            for (const std::string& id : turn.catalog().fundIds())
+              redeemAll(turn, id);
+            std::vector<std::int64_t> ids;
+            for (const FixedDeposit& fd : turn.player().fds)
+              ids.push_back(fd.id);
+            for (std::int64_t id : ids)
+              turn.trySend(Command("p1", BreakFd{id}));
+            clearDebts(turn);
+          } else if (inFund && fund) {
+            const Money spare = spareCash(turn);
+            if (spare >= turn.catalog().funds.at(*fund).minInvestment)
+              turn.trySend(Command("p1", BuyFund{*fund, Money::units(spare.value() / 100)}));
+          }
+        });
+  }
+  if (picked.size() >= 2) {
+    // Swapping all the money between the two most volatile companies every month, or only
+    // once a holding's gain covers the level's realised-gains goal.
+    add("churn.hottestPair", {"stocks"}, [a = picked[0], b = picked[1]](Turn& turn) {
+      const bool onA = sharesHeld(turn.player(), a) > 0;
+      sellAll(turn, onA ? a : b);
+      allInStock(turn, onA ? b : a);
+    });
+    add("gainSwap.hottestPair", {"stocks"}, [a = picked[0], b = picked[1]](Turn& turn) {
+      const bool onA = sharesHeld(turn.player(), a) > 0;
+      const std::string& held = onA ? a : b;
+      if (sharesHeld(turn.player(), held) > 0) {
+        if (!coversGainGoal(turn, stockGain(turn, held))) return;
+        sellAll(turn, held);
+      }
+      allInStock(turn, onA ? b : a);
+    });
+  }
+  for (const std::string& id : catalog.fundIds()) {
+    // A fund bought and redeemed once the gain covers the level's realised-gains goal.
+    add("fundGainRedeemed." + id, {"funds"}, [id](Turn& turn) {
+      const std::int64_t units = Valuation::unitsOf(turn.player(), id);
+      if (units == 0) {
+        if (turn.player().stats.realizedGains.isPositive()) return;
+        const Money spare = spareCash(turn);
+        if (spare >= turn.catalog().funds.at(id).minInvestment)
+          turn.trySend(Command("p1", BuyFund{id, Money::units(spare.value() / 100)}));
+        return;
+      }
+      const Money gain = Valuation::fundValue(turn.state(), turn.player(), id) -
+                         Valuation::fundInvested(turn.player(), id);
+      if (coversGainGoal(turn, static_cast<double>(gain.value()))) redeemAll(turn, id);
+    });
+  }
   add("property.cheapest", {"realEstate"}, [](Turn& turn) {
-    if (!turn.player().properties.empty()) return;
-    const Listing* cheapest = nullptr;
-    for (const Listing& l : turn.state().world.listings) {
-      if (!l.auction && (!cheapest || l.price < cheapest->price)) cheapest = &l;
-    }
-    if (cheapest == nullptr) return;
-    const std::int64_t id = cheapest->id;
-    for (std::int64_t pct = 5; pct <= 100; pct += 5) {
-      if (turn.trySend(Command("p1", BuyProperty{id, pct, 240}))) return;
-    }
+    if (turn.player().properties.empty()) buyCheapestProperty(turn);
   });
   add("insurance.all", {"insurance"}, [](Turn& turn) {
     for (const std::string& id : turn.catalog().insuranceIds())
@@ -711,6 +933,13 @@ std::vector<Strategy> batteryStrategies(const Catalog& catalog, const Script& le
         takeLargestLoan(turn);
       investAll(turn);
     });
+    // The cheapest course over and over beside every spare coin in the index fund.
+    if (const auto fund = firstIndexFund(catalog)) {
+      add("course.cheapest.funds", {"education", "funds"}, [cheapest, id = *fund](Turn& turn) {
+        if (!turn.player().course) turn.trySend(Command("p1", EnrollCourse{cheapest, false, 24}));
+        allInFund(turn, id);
+      });
+    }
     if (!picked.empty()) {
       add("course.cheapest.oneStock", {"education", "stocks"},
           [cheapest, id = picked.front()](Turn& turn) {
@@ -757,6 +986,10 @@ std::vector<Strategy> strategiesFor(const Catalog& catalog, const LevelDef& leve
   const bool hasFun = std::any_of(level.start.expenses.begin(), level.start.expenses.end(),
                                   [](const StartExpense& e) { return e.category == "fun"; });
   const bool hasDebts = !level.start.loans.empty() || level.start.card.has_value();
+  const auto startsWith = [&](std::string_view kind) {
+    return std::any_of(level.start.holdings.begin(), level.start.holdings.end(),
+                       [&](const StartHolding& h) { return h.kind == kind; });
+  };
   std::vector<Strategy> out;
   for (Strategy& s : batteryStrategies(catalog, lesson)) {
     if (!std::all_of(s.features.begin(), s.features.end(), open)) continue;
@@ -764,7 +997,15 @@ std::vector<Strategy> strategiesFor(const Catalog& catalog, const LevelDef& leve
     if ((s.name.starts_with("debts.") || s.name == "card.close") && !hasDebts) continue;
     const bool late = s.name == "rd.lateLump" || s.name == "rd.lumpFirst" ||
                       s.name == "rd.fdsBrokenIntoOne" || s.name == "funds.lateLump" ||
-                      s.name == "deposits.lateThreeLong";
+                      s.name == "deposits.lateThreeLong" || s.name == "hedge.lateLump" ||
+                      s.name == "hedge.planThenLateLump" || s.name == "funds.midLump" ||
+                      s.name == "debts.insuredLatePayoff";
+    if (s.name.starts_with("shares.panicBuyBack") && !startsWith("stock")) continue;
+    // Gains taken at once only mean something where a goal counts realised gains.
+    if ((s.name.starts_with("fundGainRedeemed.") || s.name.starts_with("gainSwap.")) &&
+        goalTarget(level, "stats.realizedGains") <= 0)
+      continue;
+    if (s.name == "deposits.brokenAndReopened" && !startsWith("fd")) continue;
     if (late && !lastThreeStarMonth(level)) continue;
     out.push_back(std::move(s));
   }

@@ -39,7 +39,11 @@ struct Strategy {
 // beside borrowed money in the index or beside one volatile stock); the largest loan into two
 // funds; late lumps into funds, a recurring deposit or three long deposits, and a token
 // recurring deposit beside fixed deposits; debts moved into a personal loan; bonds, gold and a
-// token plan in a fund's place; the lesson's company sold at market on a gain.
+// token plan in a fund's place; the whole hedge borrowed or late; a panic sale bought back late; a
+// starting deposit broken for a smaller one; insured debts cleared late; a lump halfway into the
+// lesson's funds; a mortgage cleared at once from a pile; money swapped between the two most
+// volatile companies, monthly or on a gain; a fund redeemed on a gain; the cheapest course beside
+// the index fund; the lesson's company sold at market on a gain.
 // Decisions other than idling's are answered as in `lesson`.
 std::vector<Strategy> batteryStrategies(const Catalog& catalog, const Script& lesson);
 

@@ -7,6 +7,7 @@
 
 #include "content/levels.h"
 #include "errors.h"
+#include "finance/valuation.h"
 #include "goals/goals.h"
 
 namespace morvane::content {
@@ -96,14 +97,14 @@ std::int64_t resolveOne(std::string_view ref, const Json& command, const GameSta
         static_cast<__int128>(priceOf(state, command, ref).value()) * parseInt(arg, ref);
     return static_cast<std::int64_t>((scaled + 50) / 100);
   }
-  if (name == "sharesAll") {
+  if (name == "costTimes") {
     const std::string id = command.value("stockId", std::string());
-    std::int64_t shares = 0;
-    for (const StockLot& lot : p.stockLots) {
-      if (lot.stockId == id) shares += lot.shares;
-    }
-    return shares;
+    const __int128 scaled =
+        static_cast<__int128>(Valuation::averageCost(p, id).value()) * parseInt(arg, ref);
+    return static_cast<std::int64_t>((scaled + 50) / 100);
   }
+  if (name == "sharesAll") return Valuation::sharesOf(p, command.value("stockId", std::string()));
+  if (name == "unitsAll") return Valuation::unitsOf(p, command.value("fundId", std::string()));
   throw ArgumentError("Unknown reference " + std::string(ref));
 }
 
