@@ -256,7 +256,9 @@ void LessonGate::place() {
     }
   }
 
-  const int width = std::max(0, scroll_->width() - (scrolls ? barWidth : 0));
+  // The bar as it shows, which may be wider than it asks to be.
+  const int width = scroll_->isVisible() ? scroll_->viewport()->width()
+                                         : std::max(0, scroll_->width() - (scrolls ? barWidth : 0));
   const int placedCard = card_ ? heightAt(card_, width) : 0;
   int childHeight = scrolls || !card_ ? height : height - placedCard;
   if (child_) childHeight = std::max(childHeight, child_->minimumSizeHint().height());
