@@ -43,9 +43,8 @@ class RowArea final : public QScrollArea {
   bool focusNextPrevChild(bool next) override { return QWidget::focusNextPrevChild(next); }
 };
 
-// A tab measured in the weight its label takes once chosen, so that choosing it never cuts the
-// label's last letter, and never wider than the room it is given: a label longer than the strip
-// ends in an ellipsis rather than being cut.
+// A tab never wider than the room it is given: a label longer than the strip ends in an
+// ellipsis rather than being cut at the strip's edge.
 class TabButton final : public QPushButton {
  public:
   explicit TabButton(const QString& label) : QPushButton(label) {}
@@ -55,12 +54,12 @@ class TabButton final : public QPushButton {
     room_ = room;
     updateGeometry();
   }
-  // The width the whole label takes, chosen.
-  int fullWidth() const { return QPushButton::sizeHint().width() + boldExtra(); }
+  // The width the whole label takes.
+  int fullWidth() const { return QPushButton::sizeHint().width(); }
 
   QSize sizeHint() const override {
     const QSize hint = QPushButton::sizeHint();
-    return {std::min(fullWidth(), room_), hint.height()};
+    return {std::min(hint.width(), room_), hint.height()};
   }
   QSize minimumSizeHint() const override { return sizeHint(); }
 
@@ -70,24 +69,21 @@ class TabButton final : public QPushButton {
     QStyleOptionButton option;
     initStyleOption(&option);
     if (width() < fullWidth()) {
+      // Drawn bolder once chosen, by the strip's sheet.
       QFont drawn = font();
       if (isChecked()) drawn.setWeight(QFont::Bold);
-      const int chrome = fullWidth() - QFontMetrics(chosenFont()).horizontalAdvance(text());
-      option.text = QFontMetrics(drawn).elidedText(text(), Qt::ElideRight, width() - chrome);
+      const QFontMetrics metrics(drawn);
+      const int chrome = fullWidth() - metrics.horizontalAdvance(shown());
+      const QString elided = metrics.elidedText(shown(), Qt::ElideRight, width() - chrome);
+      option.text = QString(elided).replace(u'&', QStringLiteral("&&"));
     }
     painter.drawControl(QStyle::CE_PushButton, option);
   }
 
  private:
-  QFont chosenFont() const {
-    QFont bold = font();
-    bold.setWeight(QFont::Bold);
-    return bold;
-  }
-  int boldExtra() const {
-    const int extra = QFontMetrics(chosenFont()).horizontalAdvance(text()) -
-                      fontMetrics().horizontalAdvance(text());
-    return std::max(0, extra);
+  // The label as drawn: the tabs' labels carry no mnemonic, only escaped ampersands.
+  QString shown() const {
+    return QString(text()).replace(QStringLiteral("&&"), QStringLiteral("&"));
   }
 
   int room_ = QWIDGETSIZE_MAX;
