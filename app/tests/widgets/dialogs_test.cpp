@@ -9,6 +9,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextLayout>
 #include <QVBoxLayout>
 #include <map>
 
@@ -441,6 +442,53 @@ TEST_F(DialogTest, AScrollingBodyKeepsItsBarApartOnTheEndSideInEitherDirection) 
     ASSERT_TRUE(waitUntil([&] { return host().depth() == 0; }));
   }
   root_.setLayoutDirection(Qt::LeftToRight);
+}
+
+// A form's title in Japanese breaks between the words of a fund's name, at the middle dot,
+// never inside a katakana word ("ファン" / "ド").
+TEST_F(DialogTest, AJapaneseTitleBreaksBetweenWordsNeverInsideOne) {
+  const auto kana = [](QChar c) {
+    return c.unicode() >= 0x30A1 && c.unicode() <= 0x30FF && c.unicode() != 0x30FB;
+  };
+  const QString title = QStringLiteral("投資する · ターネル・マネー・マーケット・ファンド");
+  for (const int width : {360, 420, 520}) {
+    SCOPED_TRACE(width);
+    root_.resize(width, 700);
+    showFormDialog(
+        context(), button_, title,
+        [](FormBody& body) { body.add(new QLabel(QStringLiteral("x"))); },
+        [](FormBody&) { return false; });
+    Overlay* dialog = host().top();
+    ASSERT_TRUE(dialog);
+    ASSERT_TRUE(testing_support::afterQueuedWork());
+    auto* label = dialog->findChild<QLabel*>(QStringLiteral("dialog.title"));
+    ASSERT_TRUE(label);
+    // The lines as the label breaks them at its width.
+    const QString text = label->text();
+    QTextLayout layout(text, label->font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    int lines = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+      line.setLineWidth(label->contentsRect().width());
+      ++lines;
+      const int end = line.textStart() + line.textLength();
+      if (end <= 0 || end >= text.size()) continue;
+      QString before = text.left(end);
+      QString after = text.mid(end);
+      before.remove(QChar(0x2060));
+      after.remove(QChar(0x2060));
+      EXPECT_FALSE(!before.isEmpty() && !after.isEmpty() && kana(before.back()) &&
+                   kana(after.front()))
+          << "breaks inside a word: " << before.toStdString() << " / " << after.toStdString();
+    }
+    layout.endLayout();
+    EXPECT_GT(lines, 1) << "the title fits one line: nothing to break";
+    dialog->close();
+    ASSERT_TRUE(waitUntil([&] { return host().depth() == 0; }));
+  }
 }
 
 TEST_F(DialogTest, AConfirmationRunsItsActionOnlyWhenConfirmed) {
