@@ -1,19 +1,28 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTest>
 #include <algorithm>
 #include <utility>
 #include <vector>
 
+#include "app/morvane_app.h"
 #include "app_localizations.h"
 #include "context/app_context.h"
+#include "input/spatial_focus.h"
 #include "panels/panel.h"
 #include "panels/panel_view.h"
+#include "screens/game_screen.h"
+#include "state/progress_notifier.h"
 #include "state/settings.h"
 #include "support/queued_work.h"
 #include "support/test_app.h"
+#include "ui/router.h"
+#include "ui/theme.h"
 #include "widgets/tab_strip.h"
 
 namespace morvane {
@@ -21,77 +30,113 @@ namespace {
 
 using testing_support::TestApp;
 
-// Where a page that scrolls up and down is wider than its viewport, whatever sticks out
-// on the trailing side is cut off, amounts included: a long word in one language is enough.
-QStringList overflowing(QWidget* root) {
+// The side pane's page scrollers in sight, but for the rows of tabs, which scroll sideways.
+std::vector<QScrollArea*> pageScrollers(QWidget* pane) {
+  std::vector<QScrollArea*> areas;
+  for (QScrollArea* area : pane->findChildren<QScrollArea*>())
+    if (area->isVisible() && area->widget() && !area->widget()->property(kTabRowProperty).toBool())
+      areas.push_back(area);
+  return areas;
+}
+
+// What reaches past a page scroller's viewport at either side, is squeezed below the width its
+// text needs, or lets the page scroll sideways.
+QStringList pastThePane(QWidget* pane) {
   QStringList found;
-  for (QScrollArea* area : root->findChildren<QScrollArea*>()) {
-    if (!area->isVisible() || !area->widget()) continue;
-    // A page scrolls up and down only; a strip of tabs that scrolls sideways is meant to.
-    if (area->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff ||
-        area->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff)
-      continue;
-    const int room = area->viewport()->width();
-    QWidget* page = area->widget();
-    if (page->width() <= room) continue;
-    // Name the widgets that need the most room: one of them is too wide.
-    std::vector<std::pair<int, QString>> needs;
-    for (QWidget* inside : page->findChildren<QWidget*>()) {
-      if (!inside->isVisibleTo(page)) continue;
-      const int need = inside->mapTo(page, QPoint(0, 0)).x() +
-                       std::max(inside->minimumSizeHint().width(), inside->minimumWidth());
+  for (QScrollArea* area : pageScrollers(pane)) {
+    const QScrollBar* across = area->horizontalScrollBar();
+    if (across->maximum() > 0 || across->value() != 0)
+      found << QStringLiteral("%1 scrolls sideways by %2 of %3")
+                   .arg(area->objectName())
+                   .arg(across->value())
+                   .arg(across->maximum());
+    QWidget* view = area->viewport();
+    for (QWidget* inside : area->widget()->findChildren<QWidget*>()) {
+      if (!inside->isVisible()) continue;
+      const int left = inside->mapTo(view, QPoint(0, 0)).x();
       auto* label = qobject_cast<QLabel*>(inside);
-      needs.emplace_back(need,
-                         QStringLiteral("%1 %2 \"%3\" needs %4")
-                             .arg(QString::fromLatin1(inside->metaObject()->className()),
-                                  inside->objectName(), label ? label->text().left(30) : QString())
-                             .arg(need));
+      auto* button = qobject_cast<QAbstractButton*>(inside);
+      const QString text = label ? label->text() : button ? button->text() : QString();
+      const QString what = QStringLiteral("%1 %2 \"%3\"")
+                               .arg(QString::fromLatin1(inside->metaObject()->className()),
+                                    inside->objectName(), text.left(40));
+      if (left < 0 || left + inside->width() > view->width())
+        found << QStringLiteral("%1 at %2..%3 in %4 of %5")
+                     .arg(what)
+                     .arg(left)
+                     .arg(left + inside->width())
+                     .arg(view->width())
+                     .arg(area->objectName());
+      // A button or a one-line label narrower than it asks to be cuts its text.
+      const bool oneLine = button || (label && !label->wordWrap() && label->pixmap().isNull());
+      if (oneLine && !text.isEmpty() && inside->width() < inside->minimumSizeHint().width())
+        found << QStringLiteral("%1 squeezed to %2 of %3")
+                     .arg(what)
+                     .arg(inside->width())
+                     .arg(inside->minimumSizeHint().width());
     }
-    std::stable_sort(needs.begin(), needs.end(),
-                     [](const auto& a, const auto& b) { return a.first > b.first; });
-    QStringList culprits;
-    for (std::size_t i = 0; i < std::min<std::size_t>(3, needs.size()); ++i)
-      culprits << needs[i].second;
-    found << QStringLiteral("%1: %2 in %3 (%4)")
-                 .arg(area->objectName())
-                 .arg(page->width())
-                 .arg(room)
-                 .arg(culprits.join(QStringLiteral(", ")));
   }
   return found;
 }
 
 // The widths the side pane leaves a panel in an 800 by 450 window (the rail's narrowest) and in a
-// 1280 by 800 one, the size most players see.
+// 1280 by 800 one, the size most players see; with the region's own product names, which run
+// longer in Europe, and at 150 %, where the same pane holds fewer letters.
 TEST(PanelFit, EveryPanelAndTabFitsItsWidthInEveryLanguage) {
   TestApp app;
   AppContext& context = app.context();
   ASSERT_TRUE(testing_support::resumeNewGame(context, "sandbox", 24, "2026-12-15T10:00:00.000Z"));
 
-  for (const std::string_view code : AppLocalizations::supportedLocales) {
-    const std::string language(code);
-    context.settings().setLanguage(language);
-    for (const Panel panel : kPanels) {
-      for (const int width : {308, 415}) {
-        PanelView view(context, panel);
-        if (language == "ar" || language == "ur") view.setLayoutDirection(Qt::RightToLeft);
-        view.resize(width, 800);
-        view.show();
-        ASSERT_TRUE(testing_support::afterQueuedWork());
-        QStringList found = overflowing(&view);
-        for (TabbedPages* tabs : view.findChildren<TabbedPages*>()) {
-          for (int i = 0; i < tabs->count(); ++i) {
-            tabs->setCurrentIndex(i);
-            ASSERT_TRUE(testing_support::afterQueuedWork());
-            for (const QString& where : overflowing(&view))
-              found << tabs->tabText(i) + QStringLiteral(" ") + where;
+  // Under the game's own style, whose buttons and tabs take their letters from it.
+  const QString sheet = qApp->styleSheet();
+  const QFont font = QApplication::font();
+  const QPalette palette = QApplication::palette();
+  struct Look {
+    const char* region;
+    double scale;
+  };
+  for (const Look look : {Look{"generic", 1.0}, Look{"europe", 1.5}}) {
+    context.settings().setRegion(look.region);
+    // As the application applies a scale: a theme of that scale, and the style built from it.
+    context.settings().setUiScale(look.scale);
+    auto theme =
+        std::make_shared<const Theme>(buildTheme(Brightness::light, true, false, look.scale));
+    applyTheme(*theme);
+    context.uiScale().set(look.scale);
+    context.setTheme(theme);
+    for (const std::string_view code : AppLocalizations::supportedLocales) {
+      const std::string language(code);
+      context.settings().setLanguage(language);
+      for (const Panel panel : kPanels) {
+        for (const int logical : {308, 415}) {
+          const int width = static_cast<int>(logical * look.scale);
+          PanelView view(context, panel);
+          if (language == "ar" || language == "ur") view.setLayoutDirection(Qt::RightToLeft);
+          view.resize(width, 800);
+          view.show();
+          ASSERT_TRUE(testing_support::afterQueuedWork());
+          QStringList found = pastThePane(&view);
+          for (TabbedPages* tabs : view.findChildren<TabbedPages*>()) {
+            for (int i = 0; i < tabs->count(); ++i) {
+              tabs->setCurrentIndex(i);
+              ASSERT_TRUE(testing_support::afterQueuedWork());
+              for (const QString& where : pastThePane(&view))
+                found << tabs->tabText(i) + QStringLiteral(" ") + where;
+            }
           }
+          EXPECT_TRUE(found.isEmpty())
+              << look.region << " " << look.scale << " " << language << " " << panelName(panel)
+              << " at " << width << ": " << found.join(QStringLiteral("; "));
         }
-        EXPECT_TRUE(found.isEmpty()) << language << " " << panelName(panel) << " at " << width
-                                     << ": " << found.join(QStringLiteral("; "));
       }
     }
   }
+  context.settings().setUiScale(1.0);
+  context.uiScale().set(1.0);
+  context.setTheme(std::make_shared<const Theme>(buildTheme(Brightness::light, false)));
+  qApp->setStyleSheet(sheet);
+  QApplication::setFont(font);
+  QApplication::setPalette(palette);
 }
 
 // At interface scale 2 a pane is half as wide for the same letters: a long title goes on to a
@@ -117,6 +162,80 @@ TEST(PanelFit, EveryPanelTitleShowsWholeAtInterfaceScaleTwo) {
         EXPECT_LE(need.width(), title->contentsRect().width()) << title->text().toStdString();
         EXPECT_LE(need.height(), title->contentsRect().height()) << title->text().toStdString();
       }
+    }
+  }
+  context.settings().setUiScale(1.0);
+}
+
+// The Deposits page in Russian and Spanish with the European region's longer product names, in
+// the narrowest side pane and at 130 % and 150 %: every card, button and text lies within the
+// pane, and nothing lets the page scroll sideways, also once the keys have brought the widest
+// button into view.
+TEST(PanelFit, TheDepositsPageNeverReachesPastThePaneNorScrollsSideways) {
+  TestApp app;
+  AppContext& context = app.context();
+  context.settings().setAutoReport(false);
+  context.progress().setTutorialDone(true).waitForFinished();
+  ASSERT_TRUE(testing_support::resumeNewGame(context, "sandbox", 3, "2026-12-15T10:00:00.000Z"));
+  context.settings().setRegion("europe");
+  struct Case {
+    QSize window;
+    double scale;
+  };
+  const Case cases[] = {
+      {{800, 450}, 1.0},   // the rail's narrowest pane
+      {{1024, 640}, 1.0},  // the side pane beside the bar
+      {{1280, 800}, 1.3},
+      {{1280, 800}, 1.5},
+  };
+  MorvaneApp root(context);
+  root.resize(cases[0].window);
+  root.show();
+  context.router().go(QStringLiteral("/play"));
+  GameScreen* screen = nullptr;
+  ASSERT_TRUE(testing_support::waitUntil([&] {
+    screen = root.findChild<GameScreen*>();
+    return screen && screen->isVisible();
+  }));
+  for (const char* language : {"ru", "es"}) {
+    context.settings().setLanguage(language);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << language << " at " << c.window.width() << "x"
+                                      << c.window.height() << " scale " << c.scale);
+      context.settings().setUiScale(c.scale);
+      root.resize(c.window);
+      ASSERT_TRUE(testing_support::afterQueuedWork());
+      screen->openPanel(Panel::bank);
+      ASSERT_TRUE(testing_support::afterQueuedWork());
+      auto* pane = root.findChild<QWidget*>(QStringLiteral("sidePane"));
+      ASSERT_TRUE(pane && pane->isVisible());
+      TabbedPages* tabs = pane->findChild<TabbedPages*>();
+      ASSERT_TRUE(tabs);
+      tabs->setCurrentIndex(1);
+      ASSERT_TRUE(testing_support::afterQueuedWork());
+      ASSERT_FALSE(pageScrollers(pane).empty());
+      QStringList found = pastThePane(pane);
+      EXPECT_TRUE(found.isEmpty()) << found.join(QStringLiteral("\n")).toStdString();
+
+      // Tab, as a keyboard player moves, until the widest button has the focus.
+      QAbstractButton* widest = nullptr;
+      for (QScrollArea* area : pageScrollers(pane))
+        for (QAbstractButton* button : area->widget()->findChildren<QAbstractButton*>())
+          if (button->isVisible() && button->isEnabled() && button->focusPolicy() & Qt::TabFocus &&
+              (!widest || button->sizeHint().width() > widest->sizeHint().width()))
+            widest = button;
+      ASSERT_TRUE(widest);
+      QApplication::setActiveWindow(&root);
+      tabs->strip()->tab(1)->setFocus(Qt::TabFocusReason);
+      for (int presses = 0; presses < 40 && !widest->hasFocus(); ++presses) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCoreApplication::processEvents();
+      }
+      ASSERT_TRUE(widest->hasFocus()) << widest->objectName().toStdString();
+      ASSERT_TRUE(testing_support::afterQueuedWork());
+      found = pastThePane(pane);
+      EXPECT_TRUE(found.isEmpty()) << "focused " << widest->objectName().toStdString() << ":\n"
+                                   << found.join(QStringLiteral("\n")).toStdString();
     }
   }
   context.settings().setUiScale(1.0);

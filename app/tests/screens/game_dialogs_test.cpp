@@ -7,6 +7,8 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include "app_localizations.h"
@@ -18,6 +20,7 @@
 #include "state/session.h"
 #include "support/fake_clock.h"
 #include "support/game_window_test.h"
+#include "support/queued_work.h"
 #include "support/shipped_catalog.h"
 #include "support/test_app.h"
 #include "texts/qs.h"
@@ -403,6 +406,48 @@ TEST_F(GameDialogsTest, WonLevelShowsStarsAndTheBodyAndNextLevelOpensTheNextBrie
   press(QStringLiteral("resultNext"));
   EXPECT_FALSE(context().session().get().has_value());
   EXPECT_EQ(context().router().location(), QStringLiteral("/level/rainy_day"));
+}
+
+// In a window too short for the whole result, its body scrolls, and its amounts keep a gap
+// from the bar, which stands at the end side: right, or left in Arabic.
+TEST_F(GameDialogsTest, TheResultsAmountsKeepOffItsScrollBarInAShortWindow) {
+  // In the game's own letters, as the window shows them.
+  const QString sheet = qApp->styleSheet();
+  const QFont font = QApplication::font();
+  const QPalette palette = QApplication::palette();
+  applyTheme(*context().theme().get());
+  root_.resize(800, 300);
+  useState(ended(state().clone(), GameStatus::won, 7, 3, "goals"));
+  for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+    SCOPED_TRACE(direction == Qt::RightToLeft ? "right to left" : "left to right");
+    root_.setLayoutDirection(direction);
+    QFuture<void> closed = showLevelResultDialog(context(), &root_);
+    auto* worth = find<KeyValueRow>(QStringLiteral("result.netWorth"));
+    ASSERT_TRUE(worth);
+    QScrollArea* scroll = nullptr;
+    for (QWidget* w = worth->parentWidget(); w && !scroll; w = w->parentWidget())
+      scroll = qobject_cast<QScrollArea*>(w);
+    ASSERT_TRUE(scroll);
+    ASSERT_TRUE(waitUntil([&] { return scroll->verticalScrollBar()->isVisible(); }, 1000))
+        << "the result fits: no bar to keep off";
+    ASSERT_TRUE(testing_support::afterQueuedWork());
+    const QRect bar(scroll->verticalScrollBar()->mapTo(scroll, QPoint(0, 0)),
+                    scroll->verticalScrollBar()->size());
+    for (const char* key : {"result.netWorth", "result.interestEarned", "result.fees"}) {
+      QWidget* value = find<KeyValueRow>(QString::fromLatin1(key))->valueWidget();
+      const QRect box(value->mapTo(scroll, QPoint(0, 0)), value->size());
+      if (direction == Qt::RightToLeft)
+        EXPECT_GT(box.left(), bar.right() + 1) << key;
+      else
+        EXPECT_LT(box.right(), bar.left() - 1) << key;
+    }
+    pressEscape();
+    ASSERT_TRUE(waitUntil([&] { return closed.isFinished(); }, 1000));
+  }
+  root_.setLayoutDirection(Qt::LeftToRight);
+  qApp->setStyleSheet(sheet);
+  QApplication::setFont(font);
+  QApplication::setPalette(palette);
 }
 
 TEST_F(GameDialogsTest, LostLevelsNameTheirEndAndOfferNoNextLevel) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QBackingStore>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -314,6 +316,62 @@ TEST(TitleScreen, AGameInWhichNothingReadsIsToldNotOfferedNorHidden) {
   ASSERT_TRUE(testing_support::afterQueuedWork());
   EXPECT_EQ(app.context().router().location(), QStringLiteral("/"));
   EXPECT_FALSE(app.context().session().get());
+}
+
+// What the window's buffer holds: what the screen shows of it.
+QImage shownOn(QWidget& window) {
+  QBackingStore* store = window.backingStore();
+  if (!store || store->paintDevice()->devType() != QInternal::Image) return {};
+  return static_cast<const QImage*>(store->paintDevice())
+      ->copy(QRect(QPoint(0, 0), window.size()))
+      .convertToFormat(QImage::Format_RGB32);
+}
+
+// Behind the notice of a damaged game and once it has gone, the screen shows the title as it is
+// now: what it paints afresh, not a picture of it as it was laid out before the slots were read.
+TEST(TitleScreen, AfterTheNoticeOfADamagedGameTheScreenShowsTheTitleAsItIsNow) {
+  struct Case {
+    const char* what;
+    QByteArray bytes;
+  };
+  const Case cases[] = {
+      {"cut", QByteArray(R"({"format":"morvane-save","schemaVersion":5,"state":{"month":)")},
+      {"empty", QByteArray()},
+      {"binary", QByteArray("\x00\xff\xfe\x89PNG\r\n\x1a\n\x00\x01", 14)},
+      {"nested", QByteArray(20000, '[') + QByteArray(20000, ']')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestApp app;
+    ShownTitle title(app);
+    ASSERT_TRUE(testing_support::afterQueuedWork());
+    ASSERT_FALSE(title.find("title.continue"));
+    // Read once the title is on screen: a game that reads, offered as Continue, and the damaged
+    // one, told of as the title takes its new layout.
+    app.saveSlot("rainy_day", 2, "2026-03-01T08:00:00.000Z");
+    app.saveSlot("first_tarnel", 3, "2026-03-01T09:00:00.000Z");
+    QFile state(app.folder() + QStringLiteral("/saves/slots/first_tarnel/state.json"));
+    ASSERT_TRUE(state.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    state.write(c.bytes);
+    state.close();
+    app.context().invalidateSlots();
+    ASSERT_TRUE(waitUntil([&] { return noticeDialog(title) != nullptr; }, 2000));
+    ASSERT_TRUE(testing_support::afterQueuedWork());
+    ASSERT_TRUE(title.find("title.continue"));
+    QTest::keyClick(noticeDialog(title), Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return noticeDialog(title) == nullptr; }, 1000));
+    ASSERT_TRUE(testing_support::afterQueuedWork());
+    QCoreApplication::processEvents();
+    const QImage shown = shownOn(title.root);
+    ASSERT_FALSE(shown.isNull());
+    const QImage fresh = title.root.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(shown.size(), fresh.size());
+    int differ = 0;
+    for (int y = 0; y < shown.height(); ++y)
+      for (int x = 0; x < shown.width(); ++x)
+        differ += shown.pixel(x, y) != fresh.pixel(x, y);
+    EXPECT_EQ(differ, 0) << "pixels on screen that the title no longer paints";
+  }
 }
 
 TEST(TitleScreen, ContinueFromAnOlderSaveSaysSoBeforeTheGame) {

@@ -9,6 +9,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextLayout>
 #include <QVBoxLayout>
 #include <map>
 
@@ -18,6 +19,7 @@
 #include "state/progress_notifier.h"
 #include "state/session.h"
 #include "support/fake_clock.h"
+#include "support/queued_work.h"
 #include "support/test_app.h"
 #include "ui/overlay_host.h"
 #include "ui/theme.h"
@@ -389,18 +391,104 @@ TEST_F(DialogTest, TheDialogIsAsTallAsItsBodyReallyIsUpToTheWindow) {
   EXPECT_GE(scroll->viewport()->height(), 3 * 60);
   EXPECT_EQ(scroll->viewport()->width(), scroll->width()) << "no room kept for a bar not shown";
 
-  // Taller than the window: the card stays inside it, the body scrolls, and its bar keeps off
-  // the body's end side.
+  // Taller than the window: the card stays inside it and the body scrolls.
   *pieces = 30;
   dialog->findChild<FormBody*>()->rebuild();
   waitUntil([&] { return scroll->verticalScrollBar()->maximum() > 0; });
   EXPECT_GE(dialog->frame()->geometry().top(), 0);
   EXPECT_LE(dialog->frame()->geometry().bottom(), dialog->rect().bottom());
   EXPECT_GT(scroll->verticalScrollBar()->maximum(), 0);
-  const QRect bar(scroll->verticalScrollBar()->mapTo(scroll, QPoint(0, 0)),
-                  scroll->verticalScrollBar()->size());
-  const QRect view(scroll->viewport()->mapTo(scroll, QPoint(0, 0)), scroll->viewport()->size());
-  EXPECT_LT(view.right(), bar.left() - 1);
+}
+
+// While the body scrolls, its bar stands at the end side, left in Arabic, with a gap between it
+// and the body, and the body lies whole inside the card: nothing pushed past the other side.
+TEST_F(DialogTest, AScrollingBodyKeepsItsBarApartOnTheEndSideInEitherDirection) {
+  for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+    SCOPED_TRACE(direction == Qt::RightToLeft ? "right to left" : "left to right");
+    root_.setLayoutDirection(direction);
+    showFormDialog(
+        context(), button_, QStringLiteral("Tall"),
+        [](FormBody& body) {
+          for (int i = 0; i < 30; ++i) {
+            auto* piece = new Stubborn;
+            piece->setObjectName(QStringLiteral("piece"));
+            body.add(piece);
+          }
+          // One piece asks for more than the card has: it is squeezed, not the whole body.
+          auto* wide = new QWidget;
+          wide->setMinimumWidth(2000);
+          body.add(wide);
+        },
+        [](FormBody&) { return false; });
+    Overlay* dialog = host().top();
+    ASSERT_TRUE(dialog);
+    auto* scroll = dialog->findChild<QScrollArea*>(QStringLiteral("formDialog.scroll"));
+    ASSERT_TRUE(scroll);
+    ASSERT_TRUE(waitUntil([&] { return scroll->verticalScrollBar()->isVisible(); }));
+    ASSERT_TRUE(testing_support::afterQueuedWork());
+    const QRect bar(scroll->verticalScrollBar()->mapTo(scroll, QPoint(0, 0)),
+                    scroll->verticalScrollBar()->size());
+    const QRect view(scroll->viewport()->mapTo(scroll, QPoint(0, 0)), scroll->viewport()->size());
+    if (direction == Qt::RightToLeft) {
+      EXPECT_LT(bar.right(), view.left() - 1) << "no gap beside the bar, or the bar on the right";
+      EXPECT_EQ(view.right(), scroll->rect().right()) << "the body is pushed off its start side";
+    } else {
+      EXPECT_LT(view.right(), bar.left() - 1) << "no gap beside the bar, or the bar on the left";
+      EXPECT_EQ(view.left(), 0) << "the body is pushed off its start side";
+    }
+    EXPECT_EQ(scroll->widget()->width(), scroll->viewport()->width());
+    EXPECT_EQ(scroll->horizontalScrollBar()->maximum(), 0);
+    dialog->close();
+    ASSERT_TRUE(waitUntil([&] { return host().depth() == 0; }));
+  }
+  root_.setLayoutDirection(Qt::LeftToRight);
+}
+
+// A form's title in Japanese breaks between the words of a fund's name, at the middle dot,
+// never inside a katakana word ("ファン" / "ド").
+TEST_F(DialogTest, AJapaneseTitleBreaksBetweenWordsNeverInsideOne) {
+  const auto kana = [](QChar c) {
+    return c.unicode() >= 0x30A1 && c.unicode() <= 0x30FF && c.unicode() != 0x30FB;
+  };
+  const QString title = QStringLiteral("投資する · ターネル・マネー・マーケット・ファンド");
+  for (const int width : {360, 420, 520}) {
+    SCOPED_TRACE(width);
+    root_.resize(width, 700);
+    showFormDialog(
+        context(), button_, title,
+        [](FormBody& body) { body.add(new QLabel(QStringLiteral("x"))); },
+        [](FormBody&) { return false; });
+    Overlay* dialog = host().top();
+    ASSERT_TRUE(dialog);
+    ASSERT_TRUE(testing_support::afterQueuedWork());
+    auto* label = dialog->findChild<QLabel*>(QStringLiteral("dialog.title"));
+    ASSERT_TRUE(label);
+    // The lines as the label breaks them at its width.
+    const QString text = label->text();
+    QTextLayout layout(text, label->font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    int lines = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+      line.setLineWidth(label->contentsRect().width());
+      ++lines;
+      const int end = line.textStart() + line.textLength();
+      if (end <= 0 || end >= text.size()) continue;
+      QString before = text.left(end);
+      QString after = text.mid(end);
+      before.remove(QChar(0x2060));
+      after.remove(QChar(0x2060));
+      EXPECT_FALSE(!before.isEmpty() && !after.isEmpty() && kana(before.back()) &&
+                   kana(after.front()))
+          << "breaks inside a word: " << before.toStdString() << " / " << after.toStdString();
+    }
+    layout.endLayout();
+    EXPECT_GT(lines, 1) << "the title fits one line: nothing to break";
+    dialog->close();
+    ASSERT_TRUE(waitUntil([&] { return host().depth() == 0; }));
+  }
 }
 
 TEST_F(DialogTest, AConfirmationRunsItsActionOnlyWhenConfirmed) {

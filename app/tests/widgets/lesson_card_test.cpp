@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -19,6 +21,7 @@
 #include "state/session.h"
 #include "state/settings.h"
 #include "support/game_window_test.h"
+#include "support/queued_work.h"
 #include "support/test_app.h"
 #include "tutorial/tutorial_state.h"
 #include "ui/theme.h"
@@ -285,6 +288,35 @@ TEST_F(LessonGateTest, TheExplanationHasRoomForEveryLineItPaintsInEachScript) {
         EXPECT_GE(text->height(), paintedHeight(*text)) << text->text().toStdString();
       });
     }
+}
+
+// A title word wider than a narrow card goes on over the next line, letter by letter where it
+// must, and each line lies within the title: a wrap, never a cut.
+TEST_F(LessonGateTest, ATitleWordWiderThanTheCardWrapsRatherThanBeingCut) {
+  start();
+  for (const char* language : {"ru", "de", "en"}) {
+    SCOPED_TRACE(language);
+    withCard(language, {150, 400}, [&](LessonGate&, Page&, QWidget& card) {
+      auto* title = card.findChild<QLabel*>(QStringLiteral("lesson.title"));
+      ASSERT_TRUE(title);
+      ASSERT_TRUE(testing_support::afterQueuedWork());
+      const QRect room = title->contentsRect();
+      const QRect need = title->fontMetrics().boundingRect(QRect(0, 0, room.width(), 1 << 20),
+                                                           Qt::TextWordWrap, title->text());
+      EXPECT_LE(need.width(), room.width()) << title->text().toStdString();
+      EXPECT_LE(need.height(), room.height()) << title->text().toStdString();
+      QString letters = title->text();
+      letters.remove(QChar(0x200B));
+      letters.replace(u'\n', u' ');
+      const std::string term = context().texts().lessonNew(context().resolve(
+          std::find_if(context().catalog().glossary.begin(), context().catalog().glossary.end(),
+                       [](const GlossaryEntry& e) { return e.id == "rd"; })
+              ->term));
+      EXPECT_EQ(letters.simplified().toStdString(),
+                QString::fromStdString(term).simplified().toStdString())
+          << "every letter of the title";
+    });
+  }
 }
 
 TEST_F(LessonGateTest, TheCardShowsItsWholeTextAndThePageKeepsARoomOfItsOwn) {

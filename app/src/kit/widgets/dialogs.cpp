@@ -29,6 +29,7 @@
 #include "widgets/label_helpers.h"
 #include "widgets/layouts.h"
 #include "widgets/money_field.h"
+#include "widgets/page_scroll.h"
 #include "widgets/shapes.h"
 
 namespace morvane {
@@ -58,7 +59,8 @@ class DialogContent final : public QWidget {
   QVBoxLayout* column() const { return column_; }
 
   void addTitle(const Theme& theme, const QString& text) {
-    auto* title = new WrappedLabel(text, this);
+    // A Japanese title breaks between the words of a product's name, never inside one.
+    auto* title = new WrappedLabel(keepKanaWordsWhole(text), this);
     title->setObjectName(QStringLiteral("dialog.title"));
     title->setFont(theme.font(TextStyle::titleLarge, 700));
     title->setWordWrap(true);
@@ -116,22 +118,13 @@ class DialogContent final : public QWidget {
 
 // Scrolls the body when the window is too short for it, and is otherwise exactly as tall as
 // the body, so the dialog is. While it scrolls, a gap keeps the bar off the body's values.
-class FormScroll final : public QScrollArea {
+class FormScroll final : public PageScroll {
  public:
-  FormScroll(int minWidth, int gap, QWidget* parent)
-      : QScrollArea(parent), minWidth_(minWidth), gap_(gap) {
+  FormScroll(int minWidth, int gap, QWidget* parent) : PageScroll(parent), minWidth_(minWidth) {
     setObjectName(QStringLiteral("formDialog.scroll"));
-    setFrameShape(QFrame::NoFrame);
-    setWidgetResizable(true);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setFocusPolicy(Qt::NoFocus);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, [this](int, int most) {
-      const int end = most > 0 ? gap_ : 0;
-      const QMargins margins =
-          layoutDirection() == Qt::RightToLeft ? QMargins(end, 0, 0, 0) : QMargins(0, 0, end, 0);
-      if (viewportMargins() != margins) setViewportMargins(margins);
-    });
+    setBarGap(gap);
   }
 
   QSize sizeHint() const override {
@@ -155,7 +148,6 @@ class FormScroll final : public QScrollArea {
 
  private:
   int minWidth_;
-  int gap_;
 };
 
 // Sizes a dialog's card again after its content changed, keeping its width.

@@ -12,6 +12,7 @@
 #include "state/session.h"
 #include "ui/theme.h"
 #include "widgets/dialogs.h"
+#include "widgets/page_scroll.h"
 
 namespace morvane {
 
@@ -63,10 +64,7 @@ GameView::GameView(AppContext& context, Scrolling scrolling, QWidget* parent)
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   if (scrolling == Scrolling::vertical) {
-    scroll_ = new QScrollArea;
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setWidgetResizable(true);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_ = new PageScroll;
     column->addWidget(scroll_);
   }
 

@@ -144,7 +144,7 @@ void WrapButton::paintEvent(QPaintEvent*) {
 
 QPushButton* iconButton(const Theme& theme, const QString& text, ButtonLook look,
                         const QString& key, IconKind icon) {
-  QPushButton* button = lookButton(text, look, key);
+  QPushButton* button = wrapButton(text, look, key);
   button->setIcon(paintedIcon(icon, look == ButtonLook::filled ? theme.onPrimary : theme.primary));
   button->setIconSize(QSize(theme.px(18), theme.px(18)));
   return button;

@@ -2,8 +2,8 @@
 
 #include <QColor>
 #include <QFont>
-#include <QFrame>
 #include <QFontMetrics>
+#include <QFrame>
 #include <QLabel>
 #include <QPushButton>
 #include <QString>
@@ -37,7 +37,7 @@ int longestUnbroken(const QFontMetrics& metrics, const QString& text);
 // a pale wash of it.
 enum class ButtonLook { filled, tonal, outlined, text };
 QPushButton* lookButton(const QString& text, ButtonLook look, const QString& key);
-// lookButton with an icon drawn in the colour of its text.
+// wrapButton with an icon drawn in the colour of its text.
 QPushButton* iconButton(const Theme& theme, const QString& text, ButtonLook look,
                         const QString& key, IconKind icon);
 

@@ -7,6 +7,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -39,6 +41,52 @@ class RowArea final : public QScrollArea {
   // Qt's own reveal on Tab counts the scroll position from the left even in a right-to-left
   // row; the strip reveals its tabs itself.
   bool focusNextPrevChild(bool next) override { return QWidget::focusNextPrevChild(next); }
+};
+
+// A tab never wider than the room it is given: a label longer than the strip ends in an
+// ellipsis rather than being cut at the strip's edge.
+class TabButton final : public QPushButton {
+ public:
+  explicit TabButton(const QString& label) : QPushButton(label) {}
+
+  void setRoom(int room) {
+    if (room == room_) return;
+    room_ = room;
+    updateGeometry();
+  }
+  // The width the whole label takes.
+  int fullWidth() const { return QPushButton::sizeHint().width(); }
+
+  QSize sizeHint() const override {
+    const QSize hint = QPushButton::sizeHint();
+    return {std::min(hint.width(), room_), hint.height()};
+  }
+  QSize minimumSizeHint() const override { return sizeHint(); }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QStylePainter painter(this);
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    if (width() < fullWidth()) {
+      // Drawn bolder once chosen, by the strip's sheet.
+      QFont drawn = font();
+      if (isChecked()) drawn.setWeight(QFont::Bold);
+      const QFontMetrics metrics(drawn);
+      const int chrome = fullWidth() - metrics.horizontalAdvance(shown());
+      const QString elided = metrics.elidedText(shown(), Qt::ElideRight, width() - chrome);
+      option.text = QString(elided).replace(u'&', QStringLiteral("&&"));
+    }
+    painter.drawControl(QStyle::CE_PushButton, option);
+  }
+
+ private:
+  // The label as drawn: the tabs' labels carry no mnemonic, only escaped ampersands.
+  QString shown() const {
+    return QString(text()).replace(QStringLiteral("&&"), QStringLiteral("&"));
+  }
+
+  int room_ = QWIDGETSIZE_MAX;
 };
 
 }  // namespace
@@ -91,7 +139,7 @@ TabStrip::TabStrip(AppContext& context, int spreadFrom, QWidget* parent)
 }
 
 int TabStrip::addTab(const QString& key, const QString& label) {
-  auto* tab = new QPushButton(label);
+  auto* tab = new TabButton(label);
   tab->setObjectName(key);
   tab->setCheckable(true);
   // One of the row checked at a time: a choice, which the arrows move along.
@@ -190,11 +238,15 @@ void TabStrip::arrange() {
   int natural = 0;
   int height = 0;
   for (QPushButton* t : tabs_) {
-    const QSize hint = t->sizeHint();
-    natural += hint.width();
-    height = std::max(height, hint.height());
+    natural += static_cast<TabButton*>(t)->fullWidth();
+    height = std::max(height, t->sizeHint().height());
   }
   const bool fits = natural <= width();
+  // No tab wider than the row's view between the arrows.
+  const int arrows = back_->minimumWidth() + forward_->minimumWidth();
+  const int view = std::max(1, width() - (fits ? 0 : arrows));
+  for (QPushButton* t : tabs_)
+    static_cast<TabButton*>(t)->setRoom(view);
   spread_ = fits && spreadFrom_ > 0 && width() >= theme.px(spreadFrom_);
   for (int i = 0; i < count(); ++i)
     layout->setStretch(i, spread_ ? 1 : 0);

@@ -39,6 +39,7 @@
 #include "widgets/cards.h"
 #include "widgets/dialogs.h"
 #include "widgets/label_helpers.h"
+#include "widgets/page_scroll.h"
 #include "widgets/shapes.h"
 #include "widgets/wrapped_label.h"
 
@@ -111,12 +112,11 @@ class DialogBody final : public QWidget {
 };
 
 // Scrolls what it holds when the window is too short for it, and is otherwise as tall as it.
-class FittedScroll final : public QScrollArea {
+// While it scrolls, a gap keeps the bar off the body's amounts.
+class FittedScroll final : public PageScroll {
  public:
-  explicit FittedScroll(QWidget* body, QWidget* parent = nullptr) : QScrollArea(parent) {
-    setFrameShape(QFrame::NoFrame);
-    setWidgetResizable(true);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  FittedScroll(QWidget* body, int barGap, QWidget* parent = nullptr) : PageScroll(parent) {
+    setBarGap(barGap);
     setFocusPolicy(Qt::NoFocus);
     // The app's style sheet already leaves a scroll area and what it holds see-through.
     setWidget(body);
@@ -318,7 +318,7 @@ Overlay* makeDecisionDialog(AppContext& context, OverlayHost& host, const Pendin
 
     auto* body = new QWidget;
     body->setMaximumWidth(theme.px(480));
-    outer->addWidget(new FittedScroll(body, content), 1);
+    outer->addWidget(new FittedScroll(body, theme.px(8), content), 1);
     auto* rows = new QVBoxLayout(body);
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(0);
@@ -630,7 +630,7 @@ QFuture<void> showLevelResultDialog(AppContext& context, QWidget* origin) {
   row("result.fees", texts.statFees(), player.stats.feesPaid, std::nullopt);
   row("result.surprises", texts.statSurprises(), player.stats.eventCosts, std::nullopt);
 
-  outer->addWidget(new FittedScroll(inner), 1);
+  outer->addWidget(new FittedScroll(inner, theme.px(8)), 1);
   outer->addSpacing(theme.px(20));
   auto* actions = new QHBoxLayout;
   actions->setSpacing(theme.px(8));

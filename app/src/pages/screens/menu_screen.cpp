@@ -25,6 +25,7 @@
 #include "widgets/icons.h"
 #include "widgets/label_helpers.h"
 #include "widgets/notices_dialog.h"
+#include "widgets/page_scroll.h"
 
 namespace morvane {
 
@@ -161,11 +162,8 @@ PageFrame buildPageFrame(const Theme& theme, const QString& title, const QString
     return holder;
   };
 
-  frame.scroll = new QScrollArea;
+  frame.scroll = new PageScroll;
   frame.scroll->setObjectName(QStringLiteral("page.scroll"));
-  frame.scroll->setFrameShape(QFrame::NoFrame);
-  frame.scroll->setWidgetResizable(true);
-  frame.scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   frame.column = new QWidget;
   frame.column->setObjectName(QStringLiteral("page.body"));
   frame.body = new QVBoxLayout(frame.column);

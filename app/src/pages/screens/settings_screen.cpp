@@ -30,6 +30,7 @@
 #include "widgets/cards.h"
 #include "widgets/dialogs.h"
 #include "widgets/icons.h"
+#include "widgets/page_scroll.h"
 #include "widgets/step_slider.h"
 #include "widgets/switch_button.h"
 
@@ -573,10 +574,7 @@ void SettingsScreen::showLicenses() {
     list->layout()->addWidget(name);
     list->layout()->addWidget(text);
   }
-  auto* scroll = new QScrollArea;
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  auto* scroll = new PageScroll;
   scroll->setWidget(list);
   page->layout()->addWidget(scroll);
   auto* close = new QPushButton(qs(texts.close()));

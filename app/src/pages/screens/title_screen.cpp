@@ -361,7 +361,12 @@ TitleScreen::TitleScreen(AppContext& context, QWidget* parent)
   setAttribute(Qt::WA_StyledBackground);
   new QGridLayout(this);
   layout()->setContentsMargins(0, 0, 0, 0);
-  const auto later = [this] { QTimer::singleShot(0, this, [this] { rebuild(); }); };
+  const auto later = [this] {
+    rebuildDue_ = true;
+    QTimer::singleShot(0, this, [this] {
+      if (rebuildDue_) rebuild();
+    });
+  };
   watches_.push_back(context_.slots().watch([later](const SlotList&) { later(); }));
   watches_.push_back(context_.l10n().watch([later](const auto&) { later(); }));
   watches_.push_back(context_.theme().watch([later](const auto&) { later(); }));
@@ -400,7 +405,11 @@ void TitleScreen::showEvent(QShowEvent* event) {
 }
 
 void TitleScreen::tellNotices() {
-  if (isVisible() && !context_.notices().pending().empty()) showNotices(context_, this);
+  if (!isVisible() || context_.notices().pending().empty()) return;
+  // The notice keeps a picture of the title beneath it, and the change that brought the notice
+  // (a slot list read) would otherwise be built only after the picture was taken.
+  if (rebuildDue_) rebuild();
+  showNotices(context_, this);
 }
 
 void TitleScreen::focusPrimary() {
@@ -411,6 +420,7 @@ void TitleScreen::focusPrimary() {
 }
 
 void TitleScreen::rebuild() {
+  rebuildDue_ = false;
   const Theme& theme = *context_.theme().get();
   const bool hadFocus = content_ && content_->isAncestorOf(QApplication::focusWidget());
   const ScreenPlace place = ScreenPlace::of(content_);

@@ -67,6 +67,8 @@ class TitleScreen : public QWidget {
   TitleLayout layout_;
   QWidget* content_ = nullptr;
   QWidget* primary_ = nullptr;
+  // A change waits a turn to be built, unless a notice is to cover the title first.
+  bool rebuildDue_ = false;
   std::vector<Subscription> watches_;
 };
 

@@ -119,7 +119,7 @@ void DepositsTab::fill(QVBoxLayout& column, const Theme& theme, const GameState&
   };
   // What breaking pays is read when the button is pressed, from the deposit as it is then.
   const auto breakButton = [&](const QString& key, std::int64_t id, bool recurring) {
-    auto* button = lookButton(qs(texts.breakDeposit()), ButtonLook::text, key);
+    auto* button = wrapButton(qs(texts.breakDeposit()), ButtonLook::text, key);
     connect(button, &QPushButton::clicked, this, [this, id, recurring] {
       AppContext& c = context();
       const auto now = currentState(c);
@@ -150,22 +150,21 @@ void DepositsTab::fill(QVBoxLayout& column, const Theme& theme, const GameState&
     const std::int64_t id = fd.id;
     const DepositTile tile =
         depositTile(theme, breakButton(QStringLiteral("breakFd:%1").arg(id), id, false));
-    keepUpdated(
-        [this, tile, id](const GameState& now) {
-          const FixedDeposit* d = depositOf(now.player().fds, id);
-          if (!d) return;
-          const AppLocalizations& t = context().texts();
-          const MoneyFormat& fmt = context().moneyFormat().get();
-          const Money maturity = Finance::fixedDepositMaturity(
-              d->principal, d->rate, d->tenure, context().catalog().economy.fdCompoundingMonths);
-          setTextIfChanged(tile.title, qs(fmt.format(d->value())));
-          setTextIfChanged(
-              tile.detail,
-              qs(rateText(d->rate, context().language().get())) + QStringLiteral(" · ") +
-                  qs(t.depositProgress(std::to_string(d->monthsHeld), std::to_string(d->tenure))) +
-                  QLatin1Char('\n') + qs(t.maturityValue(fmt.format(maturity))));
-          tile.bar->set(depositProgress(*d), tile.bar->colour());
-        });
+    keepUpdated([this, tile, id](const GameState& now) {
+      const FixedDeposit* d = depositOf(now.player().fds, id);
+      if (!d) return;
+      const AppLocalizations& t = context().texts();
+      const MoneyFormat& fmt = context().moneyFormat().get();
+      const Money maturity = Finance::fixedDepositMaturity(
+          d->principal, d->rate, d->tenure, context().catalog().economy.fdCompoundingMonths);
+      setTextIfChanged(tile.title, qs(fmt.format(d->value())));
+      setTextIfChanged(
+          tile.detail,
+          qs(rateText(d->rate, context().language().get())) + QStringLiteral(" · ") +
+              qs(t.depositProgress(std::to_string(d->monthsHeld), std::to_string(d->tenure))) +
+              QLatin1Char('\n') + qs(t.maturityValue(fmt.format(maturity))));
+      tile.bar->set(depositProgress(*d), tile.bar->colour());
+    });
     fixedColumn->addWidget(tile.tile);
   }
   fixedColumn->addSpacing(theme.px(8));
@@ -185,22 +184,20 @@ void DepositsTab::fill(QVBoxLayout& column, const Theme& theme, const GameState&
     const std::int64_t id = rd.id;
     const DepositTile tile =
         depositTile(theme, breakButton(QStringLiteral("closeRd:%1").arg(id), id, true));
-    keepUpdated(
-        [this, tile, id](const GameState& now) {
-          const RecurringDeposit* d = depositOf(now.player().rds, id);
-          if (!d) return;
-          const AppLocalizations& t = context().texts();
-          const MoneyFormat& fmt = context().moneyFormat().get();
-          setTextIfChanged(tile.title, qs(fmt.format(d->value())) + QStringLiteral(" · ") +
-                                           qs(fmt.format(d->installment, false)) +
-                                           QStringLiteral("/m"));
-          setTextIfChanged(tile.detail,
-                           qs(rateText(d->rate, context().language().get())) +
-                               QStringLiteral(" · ") +
-                               qs(t.rdProgress(std::to_string(d->paid), std::to_string(d->tenure),
-                                               std::to_string(d->missed))));
-          tile.bar->set(depositProgress(*d), tile.bar->colour());
-        });
+    keepUpdated([this, tile, id](const GameState& now) {
+      const RecurringDeposit* d = depositOf(now.player().rds, id);
+      if (!d) return;
+      const AppLocalizations& t = context().texts();
+      const MoneyFormat& fmt = context().moneyFormat().get();
+      setTextIfChanged(tile.title, qs(fmt.format(d->value())) + QStringLiteral(" · ") +
+                                       qs(fmt.format(d->installment, false)) +
+                                       QStringLiteral("/m"));
+      setTextIfChanged(tile.detail,
+                       qs(rateText(d->rate, context().language().get())) + QStringLiteral(" · ") +
+                           qs(t.rdProgress(std::to_string(d->paid), std::to_string(d->tenure),
+                                           std::to_string(d->missed))));
+      tile.bar->set(depositProgress(*d), tile.bar->colour());
+    });
     recurringColumn->addWidget(tile.tile);
   }
   recurringColumn->addSpacing(theme.px(8));
