@@ -15,8 +15,11 @@
 #include "input/game_action_dispatcher.h"
 #include "input/input_test_support.h"
 #include "panels/panel_view.h"
+#include "persistence/save_test_support.h"
+#include "screens/game_bar.h"
 #include "state/progress_notifier.h"
 #include "state/session.h"
+#include "state/settings.h"
 #include "support/app_road.h"
 #include "support/player_keys.h"
 #include "support/test_app.h"
@@ -272,6 +275,84 @@ TEST_F(GameKeysRoad, AfterADepositsFormTheFocusIsBackOnTheButtonThatOpenedIt) {
     ASSERT_TRUE(QApplication::focusWidget());
     EXPECT_EQ(QApplication::focusWidget()->objectName(), QLatin1String(form.button));
   }
+}
+
+// Month ends pressed while the last month end is still on its way to a stalled disk are held
+// where they were made: the control says the month is being saved, N, pad Y and a click end
+// nothing and are not kept for later, and a form opened meanwhile sees no month end land under
+// it. Once the save is written the control ends the month again.
+TEST(MonthSaveRoad, PressesWhileTheMonthIsSavedEndNothingThenOrLaterUnderAForm) {
+  auto gate = std::make_shared<testing_support::GatedFileSystem>();
+  testing_support::TestAppOptions options;
+  options.fileSystem = gate;
+  testing_support::TestApp app(std::move(options));
+  // However the test ends, the disk goes on, so that the game's last writes finish.
+  struct OpenAtTheEnd {
+    testing_support::GatedFileSystem& gate;
+    ~OpenAtTheEnd() { gate.open(); }
+  } openAtTheEnd{*gate};
+  AppContext& context = app.context();
+  context.settings().setAutoReport(false);
+  context.progress().setTutorialDone(true).waitForFinished();
+  QFuture<void> started = context.session().start("first_tarnel");
+  ASSERT_TRUE(waitUntil([&] { return started.isFinished(); }));
+  const std::int64_t first = context.session().get()->state->month;
+  const auto month = [&] { return context.session().get()->state->month; };
+  {
+    MorvaneApp root(context);
+    root.resize(1280, 800);
+    ASSERT_TRUE(showActive(root));
+    context.router().go(QStringLiteral("/play"));
+    EndMonthButton* end = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+      for (auto* button : root.findChildren<EndMonthButton*>(QStringLiteral("endMonth")))
+        if (button->isVisible()) end = button;
+      return end != nullptr;
+    }));
+    ASSERT_TRUE(afterQueuedWork());
+    OverlayHost* host = OverlayHost::of(&root);
+    ASSERT_TRUE(host);
+    end->setFocus(Qt::OtherFocusReason);
+
+    gate->close();
+    QTest::keyClick(end, Qt::Key_N);
+    ASSERT_EQ(month(), first + 1);
+    EXPECT_EQ(end->text(), QStringLiteral("Saving…"));
+    QTest::keyClick(end, Qt::Key_N);
+    context.gameActionDispatcher().run(GameAction::endMonth);
+    QTest::mouseClick(end, Qt::LeftButton);
+    ASSERT_TRUE(afterQueuedWork());
+    EXPECT_EQ(month(), first + 1) << "no press ends the month while it is being saved";
+
+    const auto visible = [&](const QString& key) -> QAbstractButton* {
+      for (auto* button : root.findChildren<QAbstractButton*>(key))
+        if (button->isVisible()) return button;
+      return nullptr;
+    };
+    QTest::keyClick(end, Qt::Key_1);
+    ASSERT_TRUE(waitUntil([&] { return visible(QStringLiteral("tab:deposits")) != nullptr; }));
+    QTest::mouseClick(visible(QStringLiteral("tab:deposits")), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return visible(QStringLiteral("openFd")) != nullptr; }));
+    QTest::mouseClick(visible(QStringLiteral("openFd")), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return host->top() != nullptr; }));
+    Overlay* form = host->top();
+
+    gate->open();
+    ASSERT_TRUE(testing_support::monthEndSaved(context));
+    ASSERT_TRUE(afterQueuedWork());
+    EXPECT_EQ(month(), first + 1) << "no month end landed under the form";
+    EXPECT_EQ(context.session().get()->commands.size(), 1u);
+    EXPECT_EQ(host->top(), form);
+
+    pressKey(&root, Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return host->top() == nullptr; }));
+    EXPECT_EQ(end->text(), QStringLiteral("End month"));
+    QTest::mouseClick(end, Qt::LeftButton);
+    EXPECT_EQ(month(), first + 2) << "the control takes presses again";
+    ASSERT_TRUE(testing_support::monthEndSaved(context));
+  }
+  ASSERT_TRUE(afterQueuedWork());
+  testing_support::closeGame(context);
 }
 
 }  // namespace
