@@ -711,8 +711,10 @@ AppOverrides savingThrough(const QString& folder, std::shared_ptr<FileSystem> fi
 
 // The real disk, each flush taking as long as on a slow one, with what the game's files hold
 // each time one is replaced: what a kill at that moment would leave.
-class SlowDisk final : public testing_support::ForwardingFileSystem {
+class SlowDisk final : public testing_support::SlowFlushFileSystem {
  public:
+  SlowDisk() : SlowFlushFileSystem(kFlushMs) {}
+
   struct OnDisk {
     std::int64_t slotMonth = -1;  // none yet
     std::int64_t monthsPlayed = 0;
@@ -723,14 +725,6 @@ class SlowDisk final : public testing_support::ForwardingFileSystem {
     return moments_;
   }
 
-  void flushFile(const QString& path) override {
-    QThread::msleep(kFlushMs);
-    inner_->flushFile(path);
-  }
-  void syncFolder(const QString& path) override {
-    QThread::msleep(kFlushMs);
-    inner_->syncFolder(path);
-  }
   void rename(const QString& from, const QString& to) override {
     inner_->rename(from, to);
     std::lock_guard lock(mutex_);
