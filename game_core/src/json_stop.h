@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 
 namespace morvane {
 
@@ -22,5 +23,8 @@ class JsonParseStop {
 bool jsonReadingStopped();
 // FormatError("The reading was stopped") when it was.
 void stopIfJsonReadingStopped();
+// How many times the reading on this thread has looked whether it was asked to stop, while a
+// JsonParseStop lived: tests see that a reader looks often enough.
+std::uint64_t jsonStopLooks();
 
 }  // namespace morvane

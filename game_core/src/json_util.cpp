@@ -73,6 +73,7 @@ void checkJsonDepth(std::string_view text) {
 namespace {
 
 thread_local const std::atomic<bool>* parseStop = nullptr;
+thread_local std::uint64_t stopLooks = 0;
 
 }  // namespace
 
@@ -86,7 +87,13 @@ JsonParseStop::~JsonParseStop() {
 
 bool jsonReadingStopped() {
   const std::atomic<bool>* stop = parseStop;
-  return stop && stop->load(std::memory_order_relaxed);
+  if (!stop) return false;
+  ++stopLooks;
+  return stop->load(std::memory_order_relaxed);
+}
+
+std::uint64_t jsonStopLooks() {
+  return stopLooks;
 }
 
 void stopIfJsonReadingStopped() {
@@ -212,7 +219,7 @@ class TreeBuilder {
   };
 
   bool goOn() {
-    if (stop_ && stop_->load(std::memory_order_relaxed)) stopped_ = true;
+    if (stop_ && jsonReadingStopped()) stopped_ = true;
     return !stopped_;
   }
   bool open(bool object) {
@@ -249,6 +256,44 @@ class TreeBuilder {
   bool stopped_ = false;
 };
 
+// Thrown from inside the parser's reading of the text once the reading is to stop.
+struct ReadingStopped {};
+
+// The text's bytes as the parser takes them, one at a time, looking for a stop every
+// kStopStride of them: the parser reads one string, however long, as a single token without a
+// callback, and a slot of one 60 MB string held a stopping reader for seconds.
+class StoppingChars {
+ public:
+  using iterator_category = std::forward_iterator_tag;
+  using value_type = char;
+  using difference_type = std::ptrdiff_t;
+  using pointer = const char*;
+  using reference = const char&;
+
+  static constexpr std::size_t kStopStride = std::size_t{1} << 16;
+
+  explicit StoppingChars(const char* at) : at_(at) {}
+  reference operator*() const { return *at_; }
+  StoppingChars& operator++() {
+    ++at_;
+    if (--untilLook_ == 0) {
+      untilLook_ = kStopStride;
+      if (jsonReadingStopped()) throw ReadingStopped{};
+    }
+    return *this;
+  }
+  StoppingChars operator++(int) {
+    StoppingChars before = *this;
+    ++*this;
+    return before;
+  }
+  bool operator==(const StoppingChars& other) const { return at_ == other.at_; }
+
+ private:
+  const char* at_;
+  std::size_t untilLook_ = kStopStride;
+};
+
 }  // namespace
 
 Json parseJson(std::string_view text) {
@@ -260,13 +305,21 @@ Json parseJson(std::string_view text) {
     throw FormatError("Unexpected NUL byte in the JSON text");
   Json root;
   TreeBuilder builder(root, parseStop);
+  bool stopped = false;
   try {
-    Json::sax_parse(text, &builder);
+    if (parseStop) {
+      const char* const start = text.data();
+      Json::sax_parse(StoppingChars(start), StoppingChars(start + text.size()), &builder);
+    } else {
+      Json::sax_parse(text, &builder);
+    }
   } catch (const nlohmann::json::exception& e) {
     disposeJson(root);
     throw FormatError(e.what());
+  } catch (const ReadingStopped&) {
+    stopped = true;
   }
-  if (builder.stopped()) {
+  if (stopped || builder.stopped()) {
     disposeJson(root);
     throw FormatError("The reading was stopped");
   }

@@ -171,6 +171,21 @@ TEST(JsonReaders, AReadingAskedToStopGivesUp) {
   EXPECT_EQ(parseJson("[1,2,3]").size(), 3u);
 }
 
+// The parser reads one string, however long, as a single token: a reader asked to stop looks
+// inside it too, often enough that a string of megabytes keeps it no more than a small step.
+// Without a stop the string reads whole.
+TEST(JsonReaders, AStopIsLookedForInsideALongString) {
+  constexpr std::size_t kLength = std::size_t{8} << 20;
+  const std::string text = "[\"" + std::string(kLength, 'a') + "\"]";
+  std::atomic<bool> stop = false;
+  const JsonParseStop guard(stop);
+  const std::uint64_t before = jsonStopLooks();
+  const Json read = parseJson(text);
+  ASSERT_EQ(read.at(0).get_ref<const std::string&>().size(), kLength);
+  EXPECT_GE(jsonStopLooks() - before, kLength / (std::size_t{256} << 10))
+      << "at least one look every 256 KiB";
+}
+
 TEST(CanonicalJson, SortsKeysAtEveryDepth) {
   Json inner = Json::object();
   inner["d"] = Json::array({Json{{"z", 0}, {"y", 1}}});

@@ -32,7 +32,7 @@ namespace morvane {
 namespace {
 
 using testing_support::afterQueuedWork;
-using testing_support::heldMonthEndRuns;
+using testing_support::monthEndSaved;
 using testing_support::TestApp;
 using testing_support::waitUntil;
 
@@ -91,7 +91,7 @@ class MonthEndProbeTest : public ::testing::Test {
     ASSERT_TRUE(end);
     end->setFocus(Qt::OtherFocusReason);
     QTest::keyClick(end, Qt::Key_N);
-    ASSERT_TRUE(heldMonthEndRuns(context()));
+    ASSERT_TRUE(monthEndSaved(context()));
     const int before = painted_.paints;
     ASSERT_TRUE(waitUntil([&] { return painted_.paints > before; }));
   }

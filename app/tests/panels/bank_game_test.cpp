@@ -27,11 +27,13 @@ namespace {
 
 using testing_support::waitUntil;
 
+// What a click set going has run, a month end's save included.
 void settle() {
   for (int i = 0; i < 4; ++i) {
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
+  waitUntil(testing_support::monthEndsSavedInEveryApp);
 }
 
 // The player's way through the bank from the game screen, with the game's own dialogs.

@@ -85,7 +85,6 @@ class MarketFixture : public GameWindowTest {
     for (int month = 0; month < months; ++month) {
       clearBlockers();
       ASSERT_TRUE(context().session().dispatch(Command(kPlayerId, EndTurn{})).empty());
-      ASSERT_TRUE(testing_support::heldMonthEndRuns(context()));
     }
     clearBlockers();
   }

@@ -602,7 +602,6 @@ class RealtyEndToEnd : public RealtyPanelTest {
       ASSERT_TRUE(runCommand(ctx, &root_, Command("p1", CoverShortfall{ShortfallMethod::loan})));
     }
     ASSERT_TRUE(runCommand(ctx, &root_, Command("p1", EndTurn{})));
-    ASSERT_TRUE(testing_support::heldMonthEndRuns(ctx));
     settle();
   }
   GoalRow passiveGoal() {

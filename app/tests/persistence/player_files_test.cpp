@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -12,20 +17,24 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <iterator>
 #include <map>
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "art/art_index.h"
 #include "art/hub_layout.h"
 #include "content/catalog.h"
 #include "content/localized_text.h"
+#include "persistence/file_system.h"
 #include "persistence/prefs_store.h"
 #include "persistence/save_repository.h"
 #include "persistence/save_test_support.h"
 #include "persistence/slot_meta.h"
+#include "platform/asset_bundle.h"
 #include "platform/futures.h"
 #include "save/save_codec.h"
 #include "state/progress.h"
@@ -315,6 +324,70 @@ TEST_F(PlayerSlotsTest, AListingTellsOfEachSlotAndGivesWayToWhatIsAskedMeanwhile
   EXPECT_EQ(disk->reads, (std::vector<std::string>{"sandbox/state.json", "big/state.json",
                                                    "sandbox/state.json", "big/state.json"}))
       << "the listing's read of the huge save gave way to the load, then began again";
+}
+
+// A named pipe at the path, its folders made.
+void makePipe(const QString& path) {
+  ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0) << path.toStdString();
+}
+
+// Whether `read` returned on its own. One still waiting for a writer after ten seconds is let go
+// by a writer opening the pipe, so that the test fails instead of hanging.
+bool returnsWithoutAWriter(const QString& pipe, const std::function<void()>& read) {
+  std::packaged_task<void()> task(read);
+  std::future<void> done = task.get_future();
+  std::thread reader(std::move(task));
+  const bool returned = done.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+  if (!returned) {
+    const int fd = ::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK);
+    if (fd >= 0) ::close(fd);
+  }
+  reader.join();
+  return returned;
+}
+
+// A named pipe in the place of the settings, of any file read from the disk or of an asset (the
+// city layout, the art index) is taken as an unreadable file, at once: opening it for a read
+// would wait for a writer that never comes, and held start-up for ever.
+TEST(PlayerFiles, APipeInAFilesPlaceIsUnreadableWithoutWaitingForAWriter) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+
+  const QString settings = PrefsStore::filePathIn(dir.path());
+  makePipe(settings);
+  std::shared_ptr<PrefsStore> store;
+  ASSERT_TRUE(returnsWithoutAWriter(settings, [&] { store = PrefsStore::open(settings); }));
+  EXPECT_TRUE(store->values().empty());
+  EXPECT_TRUE(store->warning().contains(QStringLiteral("not a regular file")))
+      << store->warning().toStdString();
+  EXPECT_EQ(store->keptAs(), settings + QStringLiteral(".unreadable"));
+  EXPECT_TRUE(store->canWrite()) << "the settings are written anew beside the pipe kept aside";
+
+  const QString file = dir.path() + QStringLiteral("/saves/progress.json");
+  makePipe(file);
+  ASSERT_TRUE(returnsWithoutAWriter(file, [&] {
+    EXPECT_THROW(localFileSystem()->readFile(file), FileSystemError);
+    EXPECT_THROW(localFileSystem()->readFileAtMost(file, kMaxSmallFileBytes), FileSystemError);
+  }));
+
+  const AssetBundle bundle(dir.path());
+  for (const char* asset : {"assets/hub/layout.json", "assets/art/index.json"}) {
+    SCOPED_TRACE(asset);
+    const QString path = bundle.filePath(QString::fromLatin1(asset));
+    makePipe(path);
+    AssetText text;
+    QByteArray bytes;
+    AssetText bytesStatus;
+    ASSERT_TRUE(returnsWithoutAWriter(path, [&] {
+      text = bundle.readText(QString::fromLatin1(asset));
+      bytes = bundle.readBytes(QString::fromLatin1(asset), bytesStatus);
+    }));
+    EXPECT_EQ(text.status, AssetText::Status::error);
+    EXPECT_TRUE(text.message.contains(QStringLiteral("not a regular file")))
+        << text.message.toStdString();
+    EXPECT_EQ(bytesStatus.status, AssetText::Status::error);
+  }
 }
 
 }  // namespace

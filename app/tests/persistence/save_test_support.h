@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFuture>
 #include <QString>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -255,6 +256,25 @@ class ForwardingFileSystem : public FileSystem {
 
  protected:
   std::shared_ptr<FileSystem> inner_;
+};
+
+// Every flush of a file or a folder takes flushMs first, as on a slow disk.
+class SlowFlushFileSystem : public ForwardingFileSystem {
+ public:
+  explicit SlowFlushFileSystem(int flushMs, std::shared_ptr<FileSystem> inner = localFileSystem())
+      : ForwardingFileSystem(std::move(inner)), flushMs_(flushMs) {}
+
+  void flushFile(const QString& path) override {
+    QThread::msleep(flushMs_);
+    inner_->flushFile(path);
+  }
+  void syncFolder(const QString& path) override {
+    QThread::msleep(flushMs_);
+    inner_->syncFolder(path);
+  }
+
+ private:
+  int flushMs_;
 };
 
 // Flushes wait while the gate is closed: the repository's queue stands still at its first

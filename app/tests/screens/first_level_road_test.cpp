@@ -35,7 +35,7 @@
 namespace morvane {
 namespace {
 
-using testing_support::heldMonthEndRuns;
+using testing_support::monthEndSaved;
 using testing_support::TestApp;
 using testing_support::waitUntil;
 
@@ -173,7 +173,7 @@ class FirstLevelRoad : public testing_support::AppRoad {
       } else if (!topOverlay()) {
         ASSERT_TRUE(focus()) << "nothing has the focus in month " << state()->month;
         key(Qt::Key_N);
-        ASSERT_TRUE(heldMonthEndRuns(context()));
+        ASSERT_TRUE(monthEndSaved(context()));
       }
     }
   }

@@ -33,6 +33,20 @@ using testing_support::putInSession;
 using testing_support::TestApp;
 using testing_support::waitUntil;
 
+// An end-month control alone in a window of 400 × 200 with its overlay layer.
+struct ControlWindow {
+  ControlWindow(AppContext& context, bool compact)
+      : host(&window, clock), control(new EndMonthControl(context, compact, &window)) {
+    window.resize(400, 200);
+    window.show();
+  }
+
+  FakeClock clock;
+  QWidget window;
+  OverlayHost host;
+  EndMonthControl* control;
+};
+
 PendingDecision decision() {
   return PendingDecision{"d1", "bonus", Money(0), {DecisionOption{"a", {}, std::nullopt}}};
 }
@@ -46,20 +60,28 @@ TEST(EndMonthModel, NamesTheFirstBlockerAndIsEnabledOnlyWhileTheMonthMayEnd) {
     const char* name;
     std::function<void(GameState&)> change;
     bool noGame;
+    bool saving;  // the last month end's save is unwritten
     EndMonthModel view;
   };
   const QString endMonth = QStringLiteral("End month");
   const QString decide = QStringLiteral("Make your decision first");
   const QString cover = QStringLiteral("Cover your shortfall first");
+  const QString saving = QStringLiteral("Saving…");
+  const auto decisionWaits = [](GameState& s) { s.decisions.push_back(decision()); };
+  const auto won = [](GameState& s) { s.status = GameStatus::won; };
   const Case cases[] = {
-      {"free to end", {}, false, {true, endMonth, {}}},
+      {"free to end", {}, false, false, {true, endMonth, {}}},
+      {"free to end while the last month is saved", {}, false, true, {true, saving, saving, true}},
       {"cash below zero",
        [](GameState& s) { s.player().cash = Money(-1); },
        false,
-       {false, cover, cover}},
-      {"a decision waits",
-       [](GameState& s) { s.decisions.push_back(decision()); },
        false,
+       {false, cover, cover}},
+      {"a decision waits", decisionWaits, false, false, {false, decide, decide}},
+      {"a decision waits: it is named before the save",
+       decisionWaits,
+       false,
+       true,
        {false, decide, decide}},
       {"both: the decision comes first",
        [](GameState& s) {
@@ -67,23 +89,62 @@ TEST(EndMonthModel, NamesTheFirstBlockerAndIsEnabledOnlyWhileTheMonthMayEnd) {
          s.player().cash = Money(-1);
        },
        false,
+       false,
        {false, decide, decide}},
-      {"won", [](GameState& s) { s.status = GameStatus::won; }, false, {false, endMonth, {}}},
+      {"won", won, false, false, {false, endMonth, {}}},
+      {"won by the month being saved", won, false, true, {false, endMonth, {}}},
       {"lost with cash below zero",
        [](GameState& s) {
          s.status = GameStatus::lost;
          s.player().cash = Money(-1);
        },
        false,
+       false,
        {false, endMonth, {}}},
-      {"no game", {}, true, {false, endMonth, {}}},
+      {"no game", {}, true, false, {false, endMonth, {}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     GameState state = base;
     if (c.change) c.change(state);
-    EXPECT_EQ(endMonthModelOf(context.engine(), c.noGame ? nullptr : &state, context.texts()),
-              c.view);
+    const EndMonthModel view =
+        endMonthModelOf(context.engine(), c.noGame ? nullptr : &state, c.saving, context.texts());
+    EXPECT_EQ(view, c.view);
+    EXPECT_EQ(view.takesPress(), c.view.enabled && !c.saving);
+  }
+}
+
+// The bar's button and the rail's alike: while the last month end's save is unwritten it says
+// so and a press ends nothing, nor is kept for later; it keeps the focus; once the save is
+// written it ends the month again.
+TEST(EndMonthButton, TakesNoPressWhileTheLastMonthIsBeingSaved) {
+  for (const bool compact : {false, true}) {
+    SCOPED_TRACE(compact ? "rail" : "bar");
+    TestApp app;
+    AppContext& context = app.context();
+    putInSession(context, context.engine().newGame("first_tarnel", 7));
+    ControlWindow shown(context, compact);
+    EndMonthButton* button = shown.control->button();
+    QApplication::setActiveWindow(&shown.window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&shown.window));
+    button->setFocus();
+    ASSERT_TRUE(button->hasFocus());
+
+    context.session().monthSaving().set(true);
+    EXPECT_EQ(button->text(), QStringLiteral("Saving…"));
+    EXPECT_EQ(button->toolTip(), button->text());
+    EXPECT_TRUE(button->hasFocus()) << "the focus stays for the next press";
+    QTest::mouseClick(button, Qt::LeftButton);
+    QTest::keyClick(button, Qt::Key_Space);
+    EXPECT_EQ(context.session().get()->state->month, 1);
+
+    context.session().monthSaving().set(false);
+    ASSERT_TRUE(afterQueuedWork());
+    EXPECT_EQ(context.session().get()->state->month, 1) << "no press was kept for later";
+    EXPECT_EQ(button->text(), QStringLiteral("End month"));
+    QTest::keyClick(button, Qt::Key_Space);
+    EXPECT_EQ(context.session().get()->state->month, 2);
+    closeGame(context);
   }
 }
 
@@ -93,13 +154,10 @@ TEST(EndMonthButton, EndsTheMonthItselfAndFollowsWhatBlocksIt) {
   GameState state = context.engine().newGame("first_tarnel", 7);
   state.player().cash = Money(-100);
   putInSession(context, state);
-  FakeClock clock;
-  QWidget window;
-  OverlayHost host(&window, clock);
-  auto* control = new EndMonthControl(context, false, &window);
+  ControlWindow shown(context, false);
+  EndMonthControl* control = shown.control;
+  QWidget& window = shown.window;
   EndMonthButton* button = control->button();
-  window.resize(400, 200);
-  window.show();
 
   EXPECT_EQ(button->objectName(), QStringLiteral("endMonth"));
   EXPECT_EQ(context.tutorialTargets().controlOf("endMonth"), button);
@@ -119,6 +177,7 @@ TEST(EndMonthButton, EndsTheMonthItselfAndFollowsWhatBlocksIt) {
   QTest::mouseClick(button, Qt::LeftButton);
   EXPECT_EQ(context.session().get()->state->month, 2);
   EXPECT_EQ(context.session().get()->commands.size(), 1u);
+  ASSERT_TRUE(testing_support::monthEndSaved(context));
 
   // Another language makes the button anew, and the focus, the tutorial and the bar find it.
   QApplication::setActiveWindow(&window);

@@ -32,7 +32,6 @@
 namespace morvane {
 namespace {
 
-using testing_support::heldMonthEndRuns;
 using testing_support::MemoryRepository;
 using testing_support::shippedCatalog;
 using testing_support::waitUntil;
@@ -398,7 +397,6 @@ TEST_F(FailingDiskWorld, TheHudMarksTheGameNotSavedWhileSavesFailAndTellsWhyOnce
           session().dispatch(Command("p1", ResolveDecision{d.id, d.options[0].id})).empty());
     }
     ASSERT_TRUE(session().dispatch(Command("p1", EndTurn{})).empty());
-    ASSERT_TRUE(heldMonthEndRuns(*context));
   };
   struct Step {
     bool failing;

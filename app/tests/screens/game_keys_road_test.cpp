@@ -4,19 +4,29 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDeadlineTimer>
+#include <QFile>
 #include <QTest>
+#include <QThread>
+#include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <optional>
 
 #include "app/morvane_app.h"
 #include "context/app_context.h"
+#include "engine/engine.h"
 #include "input/game_action.h"
 #include "input/game_action_dispatcher.h"
 #include "input/input_test_support.h"
 #include "panels/panel_view.h"
+#include "persistence/save_test_support.h"
+#include "save/save_codec.h"
+#include "screens/game_bar.h"
 #include "state/progress_notifier.h"
 #include "state/session.h"
+#include "state/settings.h"
 #include "support/app_road.h"
 #include "support/player_keys.h"
 #include "support/test_app.h"
@@ -272,6 +282,155 @@ TEST_F(GameKeysRoad, AfterADepositsFormTheFocusIsBackOnTheButtonThatOpenedIt) {
     ASSERT_TRUE(QApplication::focusWidget());
     EXPECT_EQ(QApplication::focusWidget()->objectName(), QLatin1String(form.button));
   }
+}
+
+// A new game of the first level, its saves going through the disk given, on the game screen in
+// the whole window, the keyboard focus on the end-month button.
+class MonthSaveRoad : public ::testing::Test {
+ protected:
+  void play(std::shared_ptr<FileSystem> disk) {
+    testing_support::TestAppOptions options;
+    options.fileSystem = std::move(disk);
+    app_ = std::make_unique<testing_support::TestApp>(std::move(options));
+    context().settings().setAutoReport(false);
+    context().progress().setTutorialDone(true).waitForFinished();
+    QFuture<void> started = session().start("first_tarnel");
+    ASSERT_TRUE(waitUntil([&] { return started.isFinished(); }, 10000));
+    first_ = month();
+    root_ = std::make_unique<MorvaneApp>(context());
+    root_->resize(1280, 800);
+    ASSERT_TRUE(showActive(*root_));
+    context().router().go(QStringLiteral("/play"));
+    ASSERT_TRUE(waitUntil([&] {
+      for (auto* button : root_->findChildren<EndMonthButton*>(QStringLiteral("endMonth")))
+        if (button->isVisible()) end_ = button;
+      return end_ != nullptr;
+    }));
+    ASSERT_TRUE(afterQueuedWork());
+    end_->setFocus(Qt::OtherFocusReason);
+  }
+  // The window goes first, then the game's last writes are waited for.
+  void TearDown() override {
+    root_.reset();
+    EXPECT_TRUE(afterQueuedWork());
+    if (app_) testing_support::closeGame(context());
+  }
+
+  AppContext& context() { return app_->context(); }
+  SessionNotifier& session() { return context().session(); }
+  std::int64_t month() { return session().get()->state->month; }
+  QAbstractButton* visible(const QString& key) {
+    for (auto* button : root_->findChildren<QAbstractButton*>(key))
+      if (button->isVisible()) return button;
+    return nullptr;
+  }
+
+  std::unique_ptr<testing_support::TestApp> app_;
+  std::unique_ptr<MorvaneApp> root_;
+  EndMonthButton* end_ = nullptr;
+  std::int64_t first_ = 0;
+};
+
+// Month ends pressed while the last month end is still on its way to a stalled disk are held
+// where they were made: the control says the month is being saved, N, pad Y and a click end
+// nothing and are not kept for later, and a form opened meanwhile sees no month end land under
+// it. Once the save is written the control ends the month again.
+TEST_F(MonthSaveRoad, PressesWhileTheMonthIsSavedEndNothingThenOrLaterUnderAForm) {
+  auto gate = std::make_shared<testing_support::GatedFileSystem>();
+  // However the test ends, the disk goes on, so that the game's last writes finish.
+  struct OpenAtTheEnd {
+    testing_support::GatedFileSystem& gate;
+    ~OpenAtTheEnd() { gate.open(); }
+  } openAtTheEnd{*gate};
+  play(gate);
+  if (HasFatalFailure()) return;
+  OverlayHost* host = OverlayHost::of(root_.get());
+  ASSERT_TRUE(host);
+
+  gate->close();
+  QTest::keyClick(end_, Qt::Key_N);
+  ASSERT_EQ(month(), first_ + 1);
+  EXPECT_EQ(end_->text(), QStringLiteral("Saving…"));
+  QTest::keyClick(end_, Qt::Key_N);
+  context().gameActionDispatcher().run(GameAction::endMonth);
+  QTest::mouseClick(end_, Qt::LeftButton);
+  ASSERT_TRUE(afterQueuedWork());
+  EXPECT_EQ(month(), first_ + 1) << "no press ends the month while it is being saved";
+
+  QTest::keyClick(end_, Qt::Key_1);
+  ASSERT_TRUE(waitUntil([&] { return visible(QStringLiteral("tab:deposits")) != nullptr; }));
+  QTest::mouseClick(visible(QStringLiteral("tab:deposits")), Qt::LeftButton);
+  ASSERT_TRUE(waitUntil([&] { return visible(QStringLiteral("openFd")) != nullptr; }));
+  QTest::mouseClick(visible(QStringLiteral("openFd")), Qt::LeftButton);
+  ASSERT_TRUE(waitUntil([&] { return host->top() != nullptr; }));
+  Overlay* form = host->top();
+
+  gate->open();
+  ASSERT_TRUE(testing_support::monthEndSaved(context()));
+  ASSERT_TRUE(afterQueuedWork());
+  EXPECT_EQ(month(), first_ + 1) << "no month end landed under the form";
+  EXPECT_EQ(session().get()->commands.size(), 1u);
+  EXPECT_EQ(host->top(), form);
+
+  pressKey(root_.get(), Qt::Key_Escape);
+  ASSERT_TRUE(waitUntil([&] { return host->top() == nullptr; }));
+  EXPECT_EQ(end_->text(), QStringLiteral("End month"));
+  QTest::mouseClick(end_, Qt::LeftButton);
+  EXPECT_EQ(month(), first_ + 2) << "the control takes presses again";
+  ASSERT_TRUE(testing_support::monthEndSaved(context()));
+}
+
+// Ten presses of N a quarter of a second apart on a disk whose every flush takes 0.4 s, the game
+// looked at every few milliseconds as a kill would find it: the slot on the disk is never more
+// than one month behind the game on screen, and the presses made while a month was saved end
+// nothing, then or later.
+TEST_F(MonthSaveRoad, OnADiskOfSlowFlushesTheSlotIsNeverMoreThanAMonthBehind) {
+  play(std::make_shared<testing_support::SlowFlushFileSystem>(400));
+  if (HasFatalFailure()) return;
+  const QString slotFile = app_->folder() + QStringLiteral("/saves/slots/first_tarnel/state.json");
+  const auto monthOnDisk = [&] {
+    QFile file(slotFile);
+    if (!file.open(QIODevice::ReadOnly)) return std::int64_t{-1};
+    return SaveCodec::decode(file.readAll().toStdString()).state.month;
+  };
+  std::int64_t worstBehind = 0;
+  int looks = 0;
+  const auto look = [&] {
+    worstBehind = std::max(worstBehind, month() - monthOnDisk());
+    ++looks;
+  };
+  int written = 0;
+  const Subscription saves = session().monthSaving().watch([&](bool saving) {
+    if (!saving) ++written;
+  });
+
+  for (int press = 0; press < 10; ++press) {
+    // What a player answers before the month may end.
+    const auto decisions = session().get()->state->decisions;
+    for (const PendingDecision& d : decisions)
+      session().dispatch(Command(kPlayerId, ResolveDecision{d.id, d.options.front().id}));
+    if (!context().engine().endTurnBlockers(*session().get()->state).empty())
+      session().dispatch(Command(kPlayerId, CoverShortfall{ShortfallMethod::loan}));
+    QTest::keyClick(end_, Qt::Key_N);
+    look();
+    const QDeadlineTimer next(250);
+    waitUntil([&] {
+      look();
+      QThread::msleep(2);
+      return next.hasExpired();
+    });
+  }
+  const std::int64_t ended = month() - first_;
+  EXPECT_LE(worstBehind, 1);
+  EXPECT_GE(ended, 1);
+  EXPECT_LE(ended, written + 1) << "a month ends only once the one before it is written";
+  std::printf(
+      "slow flushes: %lld months ended by 10 presses, %d saves written, %d looks, "
+      "at worst %lld behind\n",
+      static_cast<long long>(ended), written, looks, static_cast<long long>(worstBehind));
+  ASSERT_TRUE(testing_support::monthEndSaved(context(), 10000));
+  ASSERT_TRUE(afterQueuedWork());
+  EXPECT_EQ(month() - first_, ended) << "no press was kept for later";
 }
 
 }  // namespace

@@ -100,7 +100,7 @@ class MainRoad : public ::testing::Test {
         miss->click();
       } else if (auto* end = control(QStringLiteral("endMonth"))) {
         end->click();
-        ASSERT_TRUE(testing_support::heldMonthEndRuns(context()));
+        ASSERT_TRUE(testing_support::monthEndSaved(context()));
       }
     }
   }

@@ -579,9 +579,10 @@ TEST(Session, AMonthEndsSaveWaitsForTheNewMonthsFrameUnlessSomethingNeedsItSoone
     if (written) {
       EXPECT_TRUE(finishes(*written));
     }
-    ASSERT_TRUE(
-        waitUntil([&] { return world.repository->writes.size() == c.slotsWritten.size() + 1; }))
-        << world.repository->writes.size() << " writes";
+    ASSERT_TRUE(waitUntil([&] {
+      return world.repository->writes.size() == c.slotsWritten.size() + 1;
+    })) << world.repository->writes.size()
+        << " writes";
     SessionWorld::settle();
     ASSERT_EQ(world.repository->writes.size(), c.slotsWritten.size() + 1);
     for (std::size_t i = 0; i < c.slotsWritten.size(); ++i)
@@ -701,8 +702,7 @@ AppOverrides savingThrough(const QString& folder, std::shared_ptr<FileSystem> fi
                            std::shared_ptr<Clock> clock) {
   AppOverrides o;
   o.catalog = testing_support::shippedCatalog();
-  o.saveRepository =
-      std::make_shared<LocalFileSaveRepository>(folder, std::move(files), o.catalog);
+  o.saveRepository = std::make_shared<LocalFileSaveRepository>(folder, std::move(files), o.catalog);
   o.clock = std::move(clock);
   o.newSeed = [] { return 7; };
   o.bundle = AssetBundle(QStringLiteral(MORVANE_SOURCE_DIR));
@@ -711,8 +711,10 @@ AppOverrides savingThrough(const QString& folder, std::shared_ptr<FileSystem> fi
 
 // The real disk, each flush taking as long as on a slow one, with what the game's files hold
 // each time one is replaced: what a kill at that moment would leave.
-class SlowDisk final : public testing_support::ForwardingFileSystem {
+class SlowDisk final : public testing_support::SlowFlushFileSystem {
  public:
+  SlowDisk() : SlowFlushFileSystem(kFlushMs) {}
+
   struct OnDisk {
     std::int64_t slotMonth = -1;  // none yet
     std::int64_t monthsPlayed = 0;
@@ -723,14 +725,6 @@ class SlowDisk final : public testing_support::ForwardingFileSystem {
     return moments_;
   }
 
-  void flushFile(const QString& path) override {
-    QThread::msleep(kFlushMs);
-    inner_->flushFile(path);
-  }
-  void syncFolder(const QString& path) override {
-    QThread::msleep(kFlushMs);
-    inner_->syncFolder(path);
-  }
   void rename(const QString& from, const QString& to) override {
     inner_->rename(from, to);
     std::lock_guard lock(mutex_);
@@ -780,8 +774,10 @@ TEST(Session, OnASlowDiskAStepsProgressIsNeverOnTheDiskAfterItsSlot) {
   for (int i = 0; i < kMonths; ++i) {
     answerDecisions(session);
     ASSERT_TRUE(session.dispatch(kEndTurn).empty());
+    ASSERT_EQ(session.get()->state->month, first + i + 1);
     clock->advance(SessionNotifier::kSaveDelayMs);
-    ASSERT_TRUE(waitUntil([&] { return session.get()->state->month == first + i + 1; }, 5000));
+    // As the end-month control does: the next press once this month is written.
+    ASSERT_TRUE(waitUntil([&] { return !session.monthSaving().get(); }, 5000));
   }
   const std::int64_t last = session.get()->state->month;
   ASSERT_EQ(last, first + kMonths);
@@ -808,10 +804,10 @@ TEST(Session, OnASlowDiskAStepsProgressIsNeverOnTheDiskAfterItsSlot) {
   EXPECT_EQ(slotMonths.size(), std::size_t{kMonths + 1}) << "every month end's save lands";
 }
 
-// A month end asked for while the last month end's save is still on its way to the disk waits
-// for that save instead of putting the game further ahead of the disk: it is neither lost nor
-// waited on, it lets the save go without its delay, and presses meanwhile add nothing.
-TEST(Session, AMonthEndWaitsForTheLastMonthEndsSaveAndThenRunsOnce) {
+// A month end is applied when it is dispatched, whatever the disk is doing: monthSaving holds
+// from the step until the newest month end's save has been written (or has failed), so the
+// end-month control can hold the player's next press; nothing is applied later on its own.
+TEST(Session, AMonthEndIsAppliedAtOnceAndMonthSavingFollowsTheNewestSave) {
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
   auto gate = std::make_shared<testing_support::GatedFileSystem>();
@@ -820,75 +816,49 @@ TEST(Session, AMonthEndWaitsForTheLastMonthEndsSaveAndThenRunsOnce) {
   SessionNotifier& session = context.session();
   ASSERT_TRUE(finishes(session.start(kLevel)));
   const std::int64_t first = session.get()->state->month;
-  const QString slotFile =
-      dir.path() + QStringLiteral("/slots/%1/state.json").arg(QLatin1String(kLevel));
-  const auto monthOnDisk = [&] {
-    QFile file(slotFile);
-    if (!file.open(QIODevice::ReadOnly)) return std::int64_t{-1};
-    return SaveCodec::decode(file.readAll().toStdString()).state.month;
-  };
-  ASSERT_EQ(monthOnDisk(), first);
-  std::vector<std::int64_t> diskAtStep;
+  EXPECT_FALSE(session.monthSaving().get()) << "a game's first save is not a month end's";
+  std::vector<bool> savingAtStep;
   const Subscription steps = session.steps().listen([&](const SessionStep& step) {
     if (step.command && !step.refused && step.command->is<EndTurn>())
-      diskAtStep.push_back(monthOnDisk());
+      savingAtStep.push_back(session.monthSaving().get());
   });
 
   gate->close();
   answerDecisions(session);
   ASSERT_TRUE(session.dispatch(kEndTurn).empty());
-  EXPECT_TRUE(session.monthSaveUnwritten());
-  answerDecisions(session);
-  for (int press = 0; press < 3; ++press)
-    EXPECT_TRUE(session.dispatch(kEndTurn).empty()) << "press " << press;
-  EXPECT_TRUE(session.monthEndHeld());
-  // The clock never moves: only the held press can let the put-off save go.
+  EXPECT_EQ(session.get()->state->month, first + 1);
+  EXPECT_TRUE(session.monthSaving().get());
+  clock->advance(SessionNotifier::kSaveDelayMs);
   ASSERT_TRUE(waitUntil([&] { return gate->waiting(); }));
-  QThread::msleep(50);
-  SessionWorld::settle();
-  EXPECT_EQ(session.get()->state->month, first + 1) << "held while the save is unwritten";
+  answerDecisions(session);
+  ASSERT_TRUE(session.dispatch(kEndTurn).empty());
+  EXPECT_EQ(session.get()->state->month, first + 2) << "applied before dispatch returns";
+  EXPECT_EQ(savingAtStep, (std::vector<bool>{true, true}));
 
   gate->open();
-  ASSERT_TRUE(waitUntil([&] { return session.get()->state->month == first + 2; }));
-  EXPECT_FALSE(session.monthEndHeld());
+  // The first write finishing does not clear it: the second month's save is still to come.
+  ASSERT_TRUE(waitUntil([&] { return !gate->waiting(); }));
+  EXPECT_TRUE(session.monthSaving().get());
   clock->advance(SessionNotifier::kSaveDelayMs);
   ASSERT_TRUE(finishes(session.monthSave()));
+  ASSERT_TRUE(waitUntil([&] { return !session.monthSaving().get(); }));
   SessionWorld::settle();
-  EXPECT_EQ(session.get()->state->month, first + 2) << "the presses meanwhile added nothing";
-  EXPECT_EQ(diskAtStep, (std::vector<std::int64_t>{first, first + 1}));
-  EXPECT_EQ(monthOnDisk(), first + 2);
+  EXPECT_EQ(session.get()->state->month, first + 2) << "nothing was applied later";
+  EXPECT_EQ(session.get()->commands.size(), 2u);
 }
 
-// A save that fails releases the month end waiting for it as one that is written does; one
-// held when the game is closed is never applied, not even to the next game.
-TEST(Session, AHeldMonthEndGoesOnAfterAFailedSaveAndEndsWithItsGame) {
+// A failed save lets the next month end go as a written one does.
+TEST(Session, MonthSavingEndsWithAFailedSave) {
   SessionWorld world;
   SessionNotifier& session = world.context->session();
   ASSERT_TRUE(finishes(session.start(kLevel)));
-  const std::int64_t first = session.get()->state->month;
   world.repository->failWrites = 1;
   answerDecisions(session);
   ASSERT_TRUE(session.dispatch(kEndTurn).empty());
-  answerDecisions(session);
-  ASSERT_TRUE(session.dispatch(kEndTurn).empty());
-  ASSERT_TRUE(waitUntil([&] { return session.get()->state->month == first + 2; }));
+  ASSERT_TRUE(session.monthSaving().get());
+  world.clock->advance(SessionNotifier::kSaveDelayMs);
+  ASSERT_TRUE(waitUntil([&] { return !session.monthSaving().get(); }));
   EXPECT_TRUE(session.saveFailure().get().has_value());
-
-  world.repository->holdWrites = true;
-  answerDecisions(session);
-  ASSERT_TRUE(session.dispatch(kEndTurn).empty());
-  ASSERT_TRUE(session.dispatch(kEndTurn).empty());
-  ASSERT_TRUE(session.monthEndHeld());
-  QFuture<void> other = session.start("rainy_day");
-  EXPECT_FALSE(session.monthEndHeld());
-  ASSERT_TRUE(waitUntil([&] {
-    if (!world.repository->held.empty()) world.repository->releaseOne();
-    return world.repository->held.empty() && other.isFinished();
-  }));
-  SessionWorld::settle();
-  EXPECT_EQ(session.get()->slotId, "rainy_day");
-  EXPECT_EQ(session.get()->state->month, world.context->engine().newGame("rainy_day", 7).month);
-  EXPECT_TRUE(session.get()->commands.empty());
 }
 
 TEST(Session, AGameStartedInARealSaveFolderIsThereToResume) {

@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFuture>
+#include <algorithm>
+#include <vector>
 
 #include "art/art_index.h"
 #include "art/hub_layout.h"
@@ -29,7 +31,24 @@ AppOverrides shippedOverrides(const QString& folder, std::shared_ptr<const Catal
   return o;
 }
 
+namespace {
+
+// The contexts of the live TestApps whose saves run by themselves: on the system clock and the
+// real disk.
+std::vector<AppContext*>& selfSavingContexts() {
+  static std::vector<AppContext*> contexts;
+  return contexts;
+}
+
+}  // namespace
+
+bool monthEndsSavedInEveryApp() {
+  return std::none_of(selfSavingContexts().begin(), selfSavingContexts().end(),
+                      [](AppContext* context) { return context->session().monthSaving().get(); });
+}
+
 TestApp::TestApp(TestAppOptions options) {
+  const bool selfSaving = !options.clock && !options.fileSystem;
   AppOverrides o = shippedOverrides(folder_.path());
   if (options.preferences) options.preferences(*o.prefs);
   o.artIndex = std::move(options.artIndex);
@@ -39,9 +58,11 @@ TestApp::TestApp(TestAppOptions options) {
         folder_.path() + QStringLiteral("/saves"), std::move(options.fileSystem), o.catalog);
   o.systemLocales = [locales = options.systemLocales] { return locales; };
   context_ = std::make_unique<AppContext>(std::move(o));
+  if (selfSaving) selfSavingContexts().push_back(context_.get());
 }
 
 TestApp::~TestApp() {
+  std::erase(selfSavingContexts(), context_.get());
   context_->prefs().waitForWrites();
   context_.reset();
 }
@@ -103,8 +124,8 @@ bool waitUntil(const std::function<bool()>& pred, int timeoutMs) {
   return pred();
 }
 
-bool heldMonthEndRuns(AppContext& context, int timeoutMs) {
-  return waitUntil([&] { return !context.session().monthEndHeld(); }, timeoutMs);
+bool monthEndSaved(AppContext& context, int timeoutMs) {
+  return waitUntil([&] { return !context.session().monthSaving().get(); }, timeoutMs);
 }
 
 void closeGame(AppContext& context) {

@@ -68,9 +68,13 @@ void closeGame(AppContext& context);
 // Runs the event loop until pred holds or the time is up; returns pred().
 bool waitUntil(const std::function<bool()>& pred, int timeoutMs = 3000);
 
-// Runs the event loop until no month end waits for the last one's save, so that a test that
-// ends months back to back sees each of them played; whether none waits.
-bool heldMonthEndRuns(AppContext& context, int timeoutMs = 3000);
+// Whether the last month end's save of every live TestApp on the system clock and the real disk
+// has been written.
+bool monthEndsSavedInEveryApp();
+
+// Runs the event loop until the last month end's save has been written, so that the end-month
+// control takes the next press; whether it has.
+bool monthEndSaved(AppContext& context, int timeoutMs = 3000);
 
 // Runs the event loop for the whole time, deleting what was queued for deletion on the way.
 // For the picture tools, which let a screen's animations play out on the real clock; a test

@@ -47,7 +47,7 @@ class OrderHoldings {
       for (const StockLot& lot : p.stockLots) {
         if (Entry* e = find(lot.stockId)) {
           std::int64_t& total = own ? e->own : e->others;
-          total = detail::wrapAdd(total, lot.shares);
+          total = Valuation::addShares(total, lot.shares);
         }
       }
     }
@@ -56,15 +56,15 @@ class OrderHoldings {
   std::int64_t own(std::string_view stockId) { return find(stockId)->own; }
   void change(std::string_view stockId, std::int64_t shares) {
     Entry* e = find(stockId);
-    e->own = detail::wrapAdd(e->own, shares);
+    e->own = Valuation::addShares(e->own, shares);
   }
   // As Valuation::sharesAvailable: none for a security without a share count.
   std::optional<std::int64_t> available(const Catalog& catalog, std::string_view stockId) {
     const std::int64_t outstanding = Valuation::sharesOutstanding(catalog, stockId);
     if (outstanding == 0) return std::nullopt;
     const Entry* e = find(stockId);
-    return std::max<std::int64_t>(detail::wrapSub(outstanding, detail::wrapAdd(e->others, e->own)),
-                                  0);
+    return std::max<std::int64_t>(
+        detail::wrapSub(outstanding, Valuation::addShares(e->others, e->own)), 0);
   }
 
  private:

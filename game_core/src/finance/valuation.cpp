@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <limits>
 #include <string>
 #include <utility>
@@ -16,11 +17,12 @@ namespace morvane {
 namespace {
 
 // Shares or units over many lots, stopped at the 64-bit limit rather than wrapped.
-std::int64_t addCount(std::int64_t total, std::int64_t more) {
-  std::int64_t sum = 0;
-  if (!__builtin_add_overflow(total, more, &sum)) return sum;
-  return more > 0 ? std::numeric_limits<std::int64_t>::max()
-                  : std::numeric_limits<std::int64_t>::min();
+// Amounts added exactly, the sum stopped at the bound of money.
+Money stoppedSum(std::initializer_list<__int128> terms) {
+  __int128 sum = 0;
+  for (const __int128 term : terms)
+    sum += term;
+  return Money(PlayBounds::stoppedMoney(sum));
 }
 
 // A sum of what holdings are worth, each stopped at the bound of money, stopped there too.
@@ -43,7 +45,7 @@ FundTotals fundTotals(const PlayerState& player, std::optional<std::string_view>
     if (it == totals.end()) {
       totals.emplace_back(lot.fundId, lot.units);
     } else {
-      it->second = addCount(it->second, lot.units);
+      it->second = Valuation::addShares(it->second, lot.units);
     }
   }
   return totals;
@@ -102,16 +104,24 @@ std::vector<std::int64_t> tenureMonths(const std::vector<TenureSpread>& tenures)
 // ---- Balance sheet ----
 
 Money Valuation::netWorth(const GameState& state, const PlayerState& player) {
-  return assets(state, player) - liabilities(player);
+  // From the terms themselves, not the stopped assets: a bound reached by the assets alone
+  // says nothing of what is left once the debts are taken off.
+  return stoppedSum({player.cash.value(), stockValue(state, player).value(),
+                     fundValue(state, player).value(), bondValue(state, player).value(),
+                     deposits(player).value(), propertyValue(player).value(),
+                     businessValue(player).value(), -__int128{liabilities(player).value()}});
 }
 
 Money Valuation::assets(const GameState& state, const PlayerState& player) {
-  return player.cash + investments(state, player) + deposits(player) + propertyValue(player) +
-         businessValue(player);
+  return stoppedSum({player.cash.value(), stockValue(state, player).value(),
+                     fundValue(state, player).value(), bondValue(state, player).value(),
+                     deposits(player).value(), propertyValue(player).value(),
+                     businessValue(player).value()});
 }
 
 Money Valuation::investments(const GameState& state, const PlayerState& player) {
-  return stockValue(state, player) + fundValue(state, player) + bondValue(state, player);
+  return stoppedSum({stockValue(state, player).value(), fundValue(state, player).value(),
+                     bondValue(state, player).value()});
 }
 
 Money Valuation::stockValue(const GameState& state, const PlayerState& player,
@@ -334,10 +344,17 @@ std::optional<Rate> Valuation::loanRate(const WorldState& world, const LoanProdu
 
 // ---- Holdings ----
 
+std::int64_t Valuation::addShares(std::int64_t total, std::int64_t more) {
+  std::int64_t sum = 0;
+  if (!__builtin_add_overflow(total, more, &sum)) return sum;
+  return more > 0 ? std::numeric_limits<std::int64_t>::max()
+                  : std::numeric_limits<std::int64_t>::min();
+}
+
 std::int64_t Valuation::sharesOf(const PlayerState& player, std::string_view securityId) {
   std::int64_t total = 0;
   for (const StockLot& lot : player.stockLots) {
-    if (lot.stockId == securityId) total = addCount(total, lot.shares);
+    if (lot.stockId == securityId) total = Valuation::addShares(total, lot.shares);
   }
   return total;
 }
@@ -345,7 +362,7 @@ std::int64_t Valuation::sharesOf(const PlayerState& player, std::string_view sec
 std::int64_t Valuation::unitsOf(const PlayerState& player, std::string_view fundId) {
   std::int64_t total = 0;
   for (const FundLot& lot : player.fundLots) {
-    if (lot.fundId == fundId) total = addCount(total, lot.units);
+    if (lot.fundId == fundId) total = Valuation::addShares(total, lot.units);
   }
   return total;
 }

@@ -20,6 +20,8 @@ namespace morvane {
 struct Valuation {
   // ---- Balance sheet ----
 
+  // These sums, exact, stop at PlayBounds::kMaxMoney as every amount of play does: a report
+  // holds the same net worth as the HUD and the slot's summary.
   static Money netWorth(const GameState& state, const PlayerState& player);
   static Money assets(const GameState& state, const PlayerState& player);
   // Stocks (ETFs included), funds and bonds.
@@ -93,6 +95,8 @@ struct Valuation {
 
   // ---- Holdings ----
 
+  // A count of shares or units plus more, stopped at the 64-bit limit.
+  static std::int64_t addShares(std::int64_t total, std::int64_t more);
   // Summed over the lots, stopped at the 64-bit limit.
   static std::int64_t sharesOf(const PlayerState& player, std::string_view securityId);
   static std::int64_t unitsOf(const PlayerState& player, std::string_view fundId);

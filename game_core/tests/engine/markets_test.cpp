@@ -138,6 +138,45 @@ TEST(MarketsOrders, BuyOrdersNeedCashAndFreeShares) {
   }
 }
 
+// Lots whose shares sum past the 64-bit range count as every share there is, as sharesOf
+// counts them: a buy order finds none free, where a wrapped sum left all of them free.
+TEST(MarketsOrders, HoldingsSummedPastTheRangeLeaveNoShareFree) {
+  constexpr std::int64_t kMost = std::numeric_limits<std::int64_t>::max();
+  struct Case {
+    const char* name;
+    std::vector<std::int64_t> own;
+    std::vector<std::int64_t> others;
+  };
+  const Case cases[] = {
+      {"the player's own lots", {kMost, kMost, 2}, {}},
+      {"another player's lots", {}, {kMost, kMost, 2}},
+      {"the two together", {kMost}, {kMost, 2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameState s = marketState(Money(10000000));
+    s.world.stocks["arbor"].price = Money(8000);
+    std::int64_t id = 10;
+    if (!c.others.empty()) {
+      PlayerState other;
+      other.id = "p2";
+      for (const std::int64_t shares : c.others)
+        other.stockLots.push_back({++id, "arbor", shares, Money(100), 1});
+      s.players.push_back(other);
+    }
+    PlayerState& p = s.players[0];
+    for (const std::int64_t shares : c.own)
+      p.stockLots.push_back({++id, "arbor", shares, Money(100), 1});
+    p.orders = {order(3, OrderSide::buy, OrderKind::limit, 10, 9000)};
+    TurnContext ctx;
+    Markets::fillOrders(catalog(), s, p, 8, ctx);
+
+    EXPECT_EQ(ctx.notes, std::vector<std::string>{"orderNoShares:arbor"});
+    EXPECT_EQ(p.stockLots.size(), c.own.size());
+    EXPECT_EQ(p.cash, Money(10000000));
+  }
+}
+
 TEST(MarketsOrders, UntriggeredOrdersExpireAtTheEndOfTheirLastMonth) {
   GameState s = marketState(Money(0));
   PlayerState& p = s.players[0];

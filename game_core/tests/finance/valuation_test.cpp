@@ -113,6 +113,42 @@ TEST(Valuation, BalanceSheetValuesEveryHoldingAndDebt) {
   EXPECT_EQ(Valuation::netWorth(s, p), Money(26565395 - 2517500));
 }
 
+// Each term stopped at the bound of money, the sums are exact and stop there too: the HUD, the
+// slot's summary and the month's report show one net worth, however far beyond it a game goes.
+TEST(Valuation, BalanceSheetSumsStopAtTheBoundOfMoney) {
+  const GameState s = worldAtMonth10();
+  constexpr std::int64_t kBound = PlayBounds::kMaxMoney;
+  constexpr std::int64_t kHuge = 1000000000000000000;  // shares or units worth far beyond it
+  struct Case {
+    const char* name;
+    std::int64_t cash;
+    bool stocks;
+    bool funds;
+    std::int64_t overdue;
+    std::int64_t investments;
+    std::int64_t assets;
+    std::int64_t netWorth;
+  };
+  const Case cases[] = {
+      {"cash and stocks", kBound, true, false, 0, kBound, kBound, kBound},
+      {"stocks and funds", 0, true, true, 0, kBound, kBound, kBound},
+      {"debts off the exact sum of the assets", kBound, true, true, 2 * kBound, kBound, kBound,
+       kBound},
+      {"debts below a negative cash", -kBound, false, false, kBound, 0, -kBound, -kBound},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PlayerState p;
+    p.cash = Money(c.cash);
+    if (c.stocks) p.stockLots = {StockLot{1, "arbor", kHuge, Money(24000), 1}};
+    if (c.funds) p.fundLots = {FundLot{2, "parkcash", kHuge, Money(1000), 1}};
+    p.overdue = Money(c.overdue);
+    EXPECT_EQ(Valuation::investments(s, p), Money(c.investments));
+    EXPECT_EQ(Valuation::assets(s, p), Money(c.assets));
+    EXPECT_EQ(Valuation::netWorth(s, p), Money(c.netWorth));
+  }
+}
+
 TEST(Valuation, EmptyPlayerIsWorthItsCash) {
   const GameState s = worldAtMonth10();
   PlayerState p;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <limits>
 #include <span>
@@ -584,8 +585,10 @@ TEST(StateCheck, HoldingsPricedAtTheMarketsCapsSaveAndPlayOn) {
       const Money funds = Valuation::fundValue(*s, p, std::string_view("index50"));
       EXPECT_TRUE(fundWorth > static_cast<double>(bound.value()) ? funds == bound : funds < bound)
           << funds.value();
-      EXPECT_GE(Valuation::netWorth(*s, p),
-                Valuation::stockValue(*s, p) + funds - Valuation::liabilities(p));
+      // The net worth counts them, stopped at the bound as its sum is.
+      const Money worthAtLeast = Valuation::stockValue(*s, p) + funds - Valuation::liabilities(p);
+      EXPECT_GE(Valuation::netWorth(*s, p), std::min(worthAtLeast, bound));
+      EXPECT_LE(Valuation::netWorth(*s, p), bound);
       if (month > 0) {
         EXPECT_GT(s->netWorthHistory.back(), Money());
         EXPECT_LE(s->netWorthHistory.back(), bound);

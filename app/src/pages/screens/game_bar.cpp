@@ -94,7 +94,7 @@ QFont compactLabelFont(const Theme& theme, const QString& text, int room) {
   return font;
 }
 
-EndMonthModel endMonthModelOf(const GameEngine& engine, const GameState* state,
+EndMonthModel endMonthModelOf(const GameEngine& engine, const GameState* state, bool saving,
                               const AppLocalizations& texts) {
   EndMonthModel view;
   view.text = qs(texts.endMonth());
@@ -102,6 +102,11 @@ EndMonthModel endMonthModelOf(const GameEngine& engine, const GameState* state,
   const std::vector<Violation> blockers = engine.endTurnBlockers(*state);
   if (blockers.empty()) {
     view.enabled = true;
+    if (saving) {
+      view.saving = true;
+      view.text = qs(texts.endMonthSaving());
+      view.tooltip = view.text;
+    }
     return view;
   }
   view.text = qs(blockers.front().code() == "decisionPending" ? texts.endMonthBlockedDecision()
@@ -126,20 +131,23 @@ EndMonthButton::EndMonthButton(AppContext& context, bool compact, QWidget* paren
 
 void EndMonthButton::setView(EndMonthModel view) {
   const bool newText = view.text != view_.text || text().isEmpty();
-  const bool same = !newText && view.tooltip == view_.tooltip && view.enabled == view_.enabled;
+  const bool same = !newText && view.tooltip == view_.tooltip && view.enabled == view_.enabled &&
+                    view.saving == view_.saving;
   view_ = std::move(view);
   if (same) return;
   setText(view_.text);
   setAccessibleName(view_.text);
   setToolTip(view_.tooltip);
   setEnabled(view_.enabled);
+  setCursor(view_.saving ? Qt::BusyCursor : Qt::PointingHandCursor);
   if (newText) updateGeometry();
   update();
 }
 
 void EndMonthButton::send() {
-  // A press that slips in before the button follows the session changes nothing.
-  if (!view_.enabled) return;
+  // A press that slips in before the button follows the session changes nothing, and none is
+  // kept for later while the last month is being saved.
+  if (!view_.takesPress()) return;
   runCommand(context_, this, Command(kPlayerId, EndTurn{}));
 }
 
@@ -147,8 +155,11 @@ QSize EndMonthButton::sizeHint() const {
   const Theme& theme = *context_.theme().get();
   if (compact_) return minimumSizeHint();
   const QFontMetrics metrics(stripFont(theme, 15));
-  const int width = theme.px(20) + theme.px(22) + theme.px(8) +
-                    metrics.horizontalAdvance(view_.text) + theme.px(20);
+  // Wide enough for "Saving…" too, so that the bar keeps its shape while a month is saved.
+  const int text = std::max(
+      metrics.horizontalAdvance(view_.text),
+      view_.enabled ? metrics.horizontalAdvance(qs(context_.texts().endMonthSaving())) : 0);
+  const int width = theme.px(20) + theme.px(22) + theme.px(8) + text + theme.px(20);
   return {std::max(width, theme.px(160)), theme.px(52)};
 }
 
@@ -166,7 +177,10 @@ void EndMonthButton::paintEvent(QPaintEvent*) {
   p.setRenderHint(QPainter::Antialiasing);
   const bool on = isEnabled();
   QColor fill = QColor::fromRgba(kEndMonthFill);
-  if (on && isDown())
+  // Saving: the fill faded towards the surface, as it does not answer presses.
+  if (view_.saving)
+    fill = withAlpha(fill, 0.55);
+  else if (on && isDown())
     fill = fill.darker(110);
   else if (on && underMouse())
     fill = fill.lighter(108);
@@ -230,6 +244,10 @@ EndMonthControl::EndMonthControl(AppContext& context, bool compact, QWidget* par
   setSizePolicy(compact ? QSizePolicy::Expanding : QSizePolicy::Fixed, QSizePolicy::Fixed);
   // Made at once: the bars measure and reach the button before they show.
   start();
+  saving_ = context.session().monthSaving().watch([this](bool) {
+    const auto& session = this->context().session().get();
+    present(session ? session->state.get() : nullptr);
+  });
 }
 
 std::optional<QString> EndMonthControl::shapeOf(const GameState&) const {
@@ -241,12 +259,15 @@ QWidget* EndMonthControl::build(const GameState* state, const Theme&) {
   button_ = new EndMonthButton(context(), compact_);
   setFocusProxy(button_);
   // Without a game, what it shows is written now, as no update follows.
-  if (!state) button_->setView(endMonthModelOf(context().engine(), nullptr, context().texts()));
-  keepUpdated([this, button = button_](const GameState& game) {
-    AppContext& ctx = context();
-    button->setView(endMonthModelOf(ctx.engine(), &game, ctx.texts()));
-  });
+  if (!state) present(nullptr);
+  keepUpdated([this](const GameState& game) { present(&game); });
   return button_;
+}
+
+void EndMonthControl::present(const GameState* state) {
+  AppContext& ctx = context();
+  button_->setView(
+      endMonthModelOf(ctx.engine(), state, ctx.session().monthSaving().get(), ctx.texts()));
 }
 
 // --- PanelButton ----------------------------------------------------------------------------

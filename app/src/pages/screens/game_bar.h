@@ -26,15 +26,18 @@ struct Theme;
 // What the end-month button shows for a state (none: no game): enabled only while the game is
 // playing and nothing blocks the month's end; its text names the first blocker ("Make your
 // decision first", "Cover your shortfall first"), else "End month"; the tooltip is the reason
-// or empty.
+// or empty. While the last month end's save is unwritten (`saving`) a button free to end the
+// month reads "Saving…" and takes no press; it stays enabled so that it keeps the focus.
 struct EndMonthModel {
   bool enabled = false;
   QString text;
   QString tooltip;
+  bool saving = false;
 
   bool operator==(const EndMonthModel&) const = default;
+  bool takesPress() const { return enabled && !saving; }
 };
-EndMonthModel endMonthModelOf(const GameEngine& engine, const GameState* state,
+EndMonthModel endMonthModelOf(const GameEngine& engine, const GameState* state, bool saving,
                               const AppLocalizations& texts);
 
 // The font of the rail's compact label: the strip's 12, or down to 10 where a word of the text
@@ -84,8 +87,12 @@ class EndMonthControl : public GameView {
   std::optional<QString> shapeOf(const GameState& state) const override;
 
  private:
+  // What the button shows for the game, the month being saved or not.
+  void present(const GameState* state);
+
   bool compact_;
   EndMonthButton* button_ = nullptr;
+  Subscription saving_;
 };
 
 // One panel's button in the bar or the rail (key "panel:" followed by the panel's name;

@@ -666,6 +666,8 @@ void GameScreen::endMonth() {
   const GameState* now = state();
   if (!now || now->status != GameStatus::playing) return;
   if (!context_.engine().endTurnBlockers(*now).empty()) return;
+  // The end-month control shows the last month being saved; no press is kept for later.
+  if (context_.session().monthSaving().get()) return;
   runCommand(context_, this, Command(kPlayerId, EndTurn{}));
 }
 

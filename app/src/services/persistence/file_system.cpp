@@ -55,6 +55,30 @@ int openRetrying(const QByteArray& path, int flags, mode_t mode = 0) {
   return fd;
 }
 
+}  // namespace
+
+int openRegularFile(const QString& path) {
+  // Not blocking, so that opening a pipe returns at once; cleared again for the read.
+  const int fd = openRetrying(encoded(path), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) fail("Cannot open", path, errno);
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) {
+    const int error = errno;
+    ::close(fd);
+    fail("Cannot open", path, error);
+  }
+  if (!S_ISREG(info.st_mode)) {
+    ::close(fd);
+    throw FileSystemError(
+        QStringLiteral("Cannot read %1: not a regular file").arg(path).toStdString());
+  }
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  return fd;
+}
+
+namespace {
+
 class LocalFileSystem final : public FileSystem {
  public:
   Kind kindOf(const QString& path) const override {
@@ -200,8 +224,7 @@ class LocalFileSystem final : public FileSystem {
   // The whole file, or with `maxBytes` at least 0, FileTooLarge as soon as it proves longer:
   // a file that grows while it is read is not followed past the limit.
   static QByteArray read(const QString& path, qint64 maxBytes) {
-    const int fd = openRetrying(encoded(path), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) fail("Cannot open", path, errno);
+    const int fd = openRegularFile(path);
     const auto tooLarge = [&] {
       ::close(fd);
       throw tooLargeError(path, maxBytes);

@@ -84,8 +84,14 @@ class FileSystem {
   virtual void removeTree(const QString& path) = 0;
 };
 
-// The real disk, through the system's calls.
+// The real disk, through the system's calls. Its reads take regular files only: a pipe, a
+// device or a folder put in a file's place is a FileSystemError, found without waiting on it.
 std::shared_ptr<FileSystem> localFileSystem();
+
+// The file opened for reading, its descriptor for the caller to close, when it is a regular
+// file; anything else raises FileSystemError without blocking (a pipe with no writer would
+// hold the open for ever).
+int openRegularFile(const QString& path);
 
 // Whether the game may create and replace files in the folder, which need not exist yet (its
 // nearest existing parent must then let the folder be made). False on a read-only file

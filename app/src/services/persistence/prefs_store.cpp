@@ -24,24 +24,15 @@ using Doc = nlohmann::json;  // std::map objects, so the file's keys come out so
 // that nothing a player does is lost to a crash.
 constexpr std::chrono::milliseconds kCoalesceWindow{25};
 
-// The file's bytes, or none with the reason. A file far larger than any settings is not read.
-std::optional<QByteArray> readSettingsFile(QFile& file, QString& reason) {
-  if (!file.open(QIODevice::ReadOnly)) {
-    reason = file.errorString();
+// The file's bytes, or none with the reason. A file far larger than any settings is not read,
+// nor anything but a regular file (a pipe would hold start-up for ever).
+std::optional<QByteArray> readSettingsFile(const QString& path, QString& reason) {
+  try {
+    return localFileSystem()->readFileAtMost(path, kMaxSmallFileBytes);
+  } catch (const FileSystemError& e) {
+    reason = QString::fromStdString(e.what());
     return std::nullopt;
   }
-  // Read one byte past the limit, so that a file growing meanwhile is caught too.
-  QByteArray bytes;
-  if (file.size() <= kMaxSmallFileBytes) bytes = file.read(kMaxSmallFileBytes + 1);
-  if (file.error() != QFileDevice::NoError) {
-    reason = file.errorString();
-    return std::nullopt;
-  }
-  if (file.size() > kMaxSmallFileBytes || bytes.size() > kMaxSmallFileBytes) {
-    reason = QStringLiteral("larger than %1 bytes").arg(kMaxSmallFileBytes);
-    return std::nullopt;
-  }
-  return bytes;
 }
 
 std::string dumpCompact(const Doc& value) {
@@ -101,9 +92,8 @@ std::shared_ptr<PrefsStore> PrefsStore::open(const QString& filePath) {
     // A read-only disk or a folder without access: the game still starts, with what the file
     // says when it reads, and changes last for this run only.
     PrefMap values;
-    QFile file(path);
     QString ignored;
-    if (const std::optional<QByteArray> bytes = readSettingsFile(file, ignored)) {
+    if (const std::optional<QByteArray> bytes = readSettingsFile(path, ignored)) {
       try {
         values = parse(std::string_view(bytes->constData(), bytes->size()));
       } catch (const PrefsFormatError&) {
@@ -124,8 +114,7 @@ std::shared_ptr<PrefsStore> PrefsStore::open(const QString& filePath) {
   }
 
   QString reason;
-  QFile file(path);
-  if (const std::optional<QByteArray> bytes = readSettingsFile(file, reason)) {
+  if (const std::optional<QByteArray> bytes = readSettingsFile(path, reason)) {
     try {
       auto values = parse(std::string_view(bytes->constData(), bytes->size()));
       return std::shared_ptr<PrefsStore>(new PrefsStore(path, std::move(values)));
@@ -133,7 +122,6 @@ std::shared_ptr<PrefsStore> PrefsStore::open(const QString& filePath) {
       reason = QString::fromUtf8(e.what());
     }
   }
-  file.close();
 
   auto store = std::shared_ptr<PrefsStore>(new PrefsStore(path, {}));
   QString moveError;

@@ -6,6 +6,10 @@
 #include <QFileInfo>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <unistd.h>
+
+#include "persistence/file_system.h"
+
 namespace morvane {
 
 namespace {
@@ -45,7 +49,17 @@ bool openAsset(const AssetBundle& bundle, const QString& path, QFile& f, AssetTe
     status.message = QStringLiteral("%1: not found").arg(path);
     return false;
   }
-  if (!f.open(QIODevice::ReadOnly)) {
+  // A regular file only: a pipe in an asset's place would hold start-up for ever.
+  int fd = -1;
+  try {
+    fd = openRegularFile(file);
+  } catch (const FileSystemError& e) {
+    status.status = AssetText::Status::error;
+    status.message = QStringLiteral("%1: %2").arg(path, QString::fromStdString(e.what()));
+    return false;
+  }
+  if (!f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    ::close(fd);
     status.status = AssetText::Status::error;
     status.message = QStringLiteral("%1: %2").arg(path, f.errorString());
     return false;

@@ -92,7 +92,6 @@ QFuture<void> SessionNotifier::startCustom(const Json& levelMap) {
 }
 
 QFuture<void> SessionNotifier::begin(std::string slotId, GameState state) {
-  dropHeld();
   auto shared = std::make_shared<const GameState>(std::move(state));
   state_.set(GameSession{std::move(slotId), shared, {}});
   steps_.publish(SessionStep{nullptr, *shared, nullptr, nullptr});
@@ -114,7 +113,6 @@ QFuture<bool> SessionNotifier::resume(const std::string& slotId) {
             services_.notices().post(Notice{NoticeKind::slotFromBackup, slotId});
           else if (!load.save && load.exists)
             services_.notices().post(Notice{NoticeKind::slotUnreadable, slotId});
-          if (load.save) dropHeld();
           if (load.save)
             state_.set(GameSession{slotId,
                                    std::make_shared<const GameState>(std::move(load.save->state)),
@@ -128,12 +126,6 @@ QFuture<bool> SessionNotifier::resume(const std::string& slotId) {
 
 std::vector<Violation> SessionNotifier::dispatch(const Command& command) {
   if (!get()) return {Violation("noGame")};
-  // An ended game refuses the month end at once instead.
-  if (command.is<EndTurn>() && get()->state->status == GameStatus::playing &&
-      (held_ || monthSaveUnwritten())) {
-    hold(command);
-    return {};
-  }
   const GameSession current = *get();
   const CommandResult result = services_.engine().apply(current.state, command);
   if (!result.accepted()) {
@@ -142,46 +134,28 @@ std::vector<Violation> SessionNotifier::dispatch(const Command& command) {
   }
   const GameState& before = *current.state;
   const GameState& after = *result.state;
+  const bool ended = after.status != GameStatus::playing;
+  const bool saves = command.is<EndTurn>() || ended;
+  // Set with the new game, so that nothing sees the month moved and the control still open.
+  if (saves && !monthSaving_.get()) monthSaving_.set(true);
 
   std::vector<Command> commands = current.commands;
   commands.push_back(command);
   state_.set(GameSession{current.slotId, result.state, std::move(commands)});
 
-  const bool ended = after.status != GameStatus::playing;
   steps_.publish(SessionStep{&before, after, &command, nullptr});
   // Asked for once the step is told: what it earned (stars, achievements, a month played) is
   // then queued for the disk ahead of the slot, so no slot reaches the disk before the
   // progress of its own step. A failure is logged and counted by save itself; nobody waits
   // for this one.
-  if (command.is<EndTurn>() || ended) monthSave_ = requestSave(true);
+  if (saves) {
+    monthSave_ = requestSave(true);
+    const std::uint64_t mine = ++monthSaves_;
+    whenFinished<void>(monthSave_, this, [this, mine](const QFuture<void>&) {
+      if (mine == monthSaves_) monthSaving_.set(false);
+    });
+  }
   return {};
-}
-
-bool SessionNotifier::monthSaveUnwritten() const {
-  return monthSave_.isValid() && !monthSave_.isFinished();
-}
-
-void SessionNotifier::hold(const Command& command) {
-  if (held_) return;
-  held_ = command;
-  const std::uint64_t mine = ++heldCount_;
-  whenFinished<void>(monthSave_, this, [this, mine](const QFuture<void>&) {
-    if (mine != heldCount_ || !held_) return;
-    const Command next = *std::exchange(held_, std::nullopt);
-    try {
-      dispatch(next);
-    } catch (const std::exception& e) {
-      // Nobody is there to hear it but the log: the press that asked for it has returned.
-      qWarning("Command %s failed: %s", next.toString().c_str(), e.what());
-    }
-  });
-  // The new month has been painted by the time the next one is asked for.
-  startPutOff();
-}
-
-void SessionNotifier::dropHeld() {
-  held_.reset();
-  ++heldCount_;
 }
 
 // A save requested while the one before it is still being written. Until its turn comes it
@@ -317,7 +291,6 @@ QFuture<void> SessionNotifier::requestSave(bool putOff) {
 }
 
 void SessionNotifier::close() {
-  dropHeld();
   state_.set(std::nullopt);
 }
 

@@ -112,19 +112,18 @@ class SessionNotifier : public QObject {
   // unchanged, when none can be read. The saved commands are carried on, not replayed. A game
   // that came from a backup, or a slot in which nothing reads, is posted as a notice.
   QFuture<bool> resume(const std::string& slotId);
-  // Applies the command: the violations when it was refused (only "noGame" without a
-  // session), else none. Returns at once; a month end or a level end asks for a save in the
+  // Applies the command before it returns: the violations when it was refused (only "noGame"
+  // without a session), else none. A month end or a level end asks for a save in the
   // background, which starts kSaveDelayMs later unless a save, close or flush asks for it
-  // sooner. A month end asked for while the last month end's save is unwritten is held and
-  // applied once that save has finished, so a slow disk keeps the slot at most a month behind;
-  // one more asked for meanwhile adds nothing. An error of the engine itself is not caught.
+  // sooner. An error of the engine itself is not caught.
   std::vector<Violation> dispatch(const Command& command);
-  // Whether the save asked for by the last month or level end has not finished yet.
-  bool monthSaveUnwritten() const;
+  // Whether the save asked for by the last month or level end is still unwritten. The
+  // end-month control takes no press while it holds, so a slow disk keeps the slot at most a
+  // month behind the game.
+  State<bool>& monthSaving() { return monthSaving_; }
+  bool monthSaveUnwritten() const { return monthSaving_.get(); }
   // That save: finishes when it is written, fails with its error.
   QFuture<void> monthSave() const { return monthSave_; }
-  // Whether a month end waits for monthSave() to finish.
-  bool monthEndHeld() const { return held_.has_value(); }
   // Writes the session as it is now, after every save requested before; finishes when written
   // and fails with the write's error. Nothing is written without a session. A save requested
   // while an earlier one of the same slot still waits for its turn joins it: only the newest
@@ -151,9 +150,6 @@ class SessionNotifier : public QObject {
   QFuture<void> requestSave(bool putOff);
   // Lets a save that was put off start now.
   void startPutOff();
-  // Keeps the month end until monthSave_ has finished, then applies it.
-  void hold(const Command& command);
-  void dropHeld();
   void saveSucceeded(const SlotMeta& written);
   void saveFailed(const std::string& slotId, const SaveFailure& failure);
 
@@ -167,9 +163,9 @@ class SessionNotifier : public QObject {
   std::shared_ptr<QPromise<void>> putOff_;
   std::unique_ptr<Clock::Timer> putOffTimer_;
   QFuture<void> monthSave_;
-  std::optional<Command> held_;
-  // Told apart so that a month end dropped with its game is not run by a later one's save.
-  std::uint64_t heldCount_ = 0;
+  State<bool> monthSaving_{false};
+  // Told apart so that only the newest month end's save clears monthSaving_.
+  std::uint64_t monthSaves_ = 0;
   State<std::optional<SaveFailure>> saveFailure_;
   Event<SessionStep> steps_;
 };

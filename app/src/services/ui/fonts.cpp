@@ -91,7 +91,8 @@ QStringList registerFonts(const AssetBundle& bundle) {
     const QString path = QFileInfo(QDir(folder).filePath(name)).absoluteFilePath();
     auto known = added.constFind(path);
     if (known == added.constEnd()) {
-      if (!QFileInfo::exists(path)) {
+      // A pipe or a device in a font's place would hold start-up in its read.
+      if (!QFileInfo(path).isFile()) {
         qWarning().noquote() << "Font missing:" << kFontFolder + u'/' + name;
         continue;
       }
