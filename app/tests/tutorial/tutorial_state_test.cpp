@@ -259,10 +259,10 @@ TEST(TutorialText, TheSuggestedInstallmentIsInThePlayersCurrency) {
     const char* shown;
   };
   const Case cases[] = {
-      {"en", MoneyFormat("TRC ", false, "western", 2, 1.0), "TRC 400"},
-      {"en", MoneyFormat("INR ", false, "indian", 2, 83.0), "INR 33,200"},
-      {"de", MoneyFormat("EUR ", false, "western", 2, 0.92), "EUR 368"},
-      {"ja", MoneyFormat("JPY ", false, "western", 0, 150.0), "JPY 60,000"},
+      {"en", MoneyFormat("TRC ", false, "western", 2, 1.0), "TRC\u00A0400"},
+      {"en", MoneyFormat("INR ", false, "indian", 2, 83.0), "INR\u00A033,200"},
+      {"de", MoneyFormat("EUR ", false, "western", 2, 0.92), "EUR\u00A0368"},
+      {"ja", MoneyFormat("JPY ", false, "western", 0, 150.0), "JPY\u00A060,000"},
   };
   for (const Case& c : cases) {
     const std::string text = tutorialText(*lookupAppLocalizations(c.language), "openRd", c.money);
