@@ -368,7 +368,7 @@ TEST(EngineTexts, MetricLabel_KnownMetricsHaveLabelsAndTheRestShowTheirKey) {
       {"investments.value", "Investments"},
       {"deposits.value", "Deposits"},
       {"funds.value", "Mutual funds"},
-      {"stocks.value", "Shares"},
+      {"stocks.value", "Shares and ETFs"},
       {"passiveIncome.monthly", "Passive income / month"},
       {"freedom.ratio", "Freedom ratio"},
       {"emergencyFund.months", "Emergency fund (months)"},
