@@ -326,6 +326,22 @@ TEST_F(StockSheetTest, ShareCountsAreGroupedLikeTheAmountsBesideThem) {
   }
 }
 
+// The "Max" chip stands as tall as the figures' chips beside it in every script.
+TEST_F(StockSheetTest, TheChipsOfOneRowAreOneHeightInEveryScript) {
+  setCash(Money::units(100000));
+  for (const char* language : {"ar", "ur", "hi", "en"}) {
+    SCOPED_TRACE(language);
+    context().settings().setLanguage(language);
+    show(new StockSheet(context(), "arbor_soft"));
+    settle();
+    auto* max = find<QPushButton>("maxShares");
+    auto* step = find<QPushButton>("addShares:1000");
+    ASSERT_TRUE(max && step);
+    EXPECT_EQ(max->height(), step->height()) << max->text().toStdString();
+    EXPECT_EQ(max->sizeHint().height(), step->sizeHint().height());
+  }
+}
+
 TEST_F(StockSheetTest, TheStepperAndChipsMoveTheQuantityWithoutAnUpperLimit) {
   setCash(Money::units(1000));
   auto* sheet = show(new StockSheet(context(), "arbor_soft"));
