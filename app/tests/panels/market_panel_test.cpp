@@ -38,6 +38,15 @@ QString fmt(AppContext& context, Money amount) {
 class MarketLocksTest : public MarketFixture {
  protected:
   MarketLocksTest() : MarketFixture("first_tarnel") {}
+
+  // The market in a language, in a window too narrow for all its tabs.
+  MarketPanel* narrowMarket(const char* language) {
+    context().settings().setLanguage(language);
+    auto* panel = show(new MarketPanel(context()));
+    root_.resize(300, 600);
+    settle();
+    return panel;
+  }
 };
 
 TEST_F(MarketLocksTest, EveryTabButThePortfolioShowsTheLockUntilItsFeatureOpens) {
@@ -74,10 +83,7 @@ TEST_F(MarketLocksTest, EveryTabButThePortfolioShowsTheLockUntilItsFeatureOpens)
 TEST_F(MarketLocksTest, ANarrowStripShowsItScrollsAndReachesEveryTab) {
   for (const char* language : {"en", "de", "zh"}) {
     SCOPED_TRACE(language);
-    context().settings().setLanguage(language);
-    auto* panel = show(new MarketPanel(context()));
-    root_.resize(300, 600);
-    settle();
+    MarketPanel* panel = narrowMarket(language);
     TabStrip* strip = panel->tabs()->strip();
     ASSERT_EQ(strip->count(), 5);
     QToolButton* forward = strip->forwardArrow();
@@ -113,14 +119,10 @@ TEST_F(MarketLocksTest, ANarrowStripShowsItScrollsAndReachesEveryTab) {
 TEST_F(MarketLocksTest, TheForwardArrowLeavesNoSliverAtTheStart) {
   for (const char* language : {"ru", "de", "en"}) {
     SCOPED_TRACE(language);
-    context().settings().setLanguage(language);
-    auto* panel = show(new MarketPanel(context()));
-    root_.resize(300, 600);
-    settle();
-    TabStrip* strip = panel->tabs()->strip();
+    TabStrip* strip = narrowMarket(language)->tabs()->strip();
     QToolButton* forward = strip->forwardArrow();
     ASSERT_TRUE(forward->isVisible()) << "the row is wider than the strip";
-    const bool rtl = panel->isRightToLeft();
+    const bool rtl = strip->isRightToLeft();
     int steps = 0;
     while (forward->isEnabled() && steps++ < strip->count()) {
       QTest::mouseClick(forward, Qt::LeftButton);
