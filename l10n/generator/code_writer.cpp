@@ -62,19 +62,27 @@ class BodyWriter {
  public:
   BodyWriter(const KeyDeclaration& key, std::string& out) : key_(key), out_(out) {}
 
+  // A text parameter and the words after it are joined with appendSetOff, so a Latin code or
+  // figure is set off from Han and kana around it; counts and the message's own words stay as
+  // written.
   void write(const Message& message, int depth) {
+    bool afterText = false;
     for (const MessagePart& part : message.parts) {
       if (const auto* literal = std::get_if<Literal>(&part.value)) {
-        line(depth, "text += " + cppLiteral(literal->text) + ";");
+        line(depth, afterText ? "appendSetOff(text, " + cppLiteral(literal->text) + ");"
+                              : "text += " + cppLiteral(literal->text) + ";");
+        afterText = false;
       } else if (const auto* placeholder = std::get_if<Placeholder>(&part.value)) {
         const ParameterDeclaration* parameter = findParameter(key_, placeholder->name);
-        if (parameter != nullptr && parameter->type == ParameterType::integer) {
+        afterText = parameter == nullptr || parameter->type != ParameterType::integer;
+        if (!afterText) {
           line(depth, "appendDecimal(text, " + placeholder->name + ");");
         } else {
-          line(depth, "text += " + placeholder->name + ";");
+          line(depth, "appendSetOff(text, " + placeholder->name + ");");
         }
       } else {
         writeSelection(std::get<PluralSelection>(part.value), depth);
+        afterText = false;
       }
     }
   }

@@ -4,6 +4,7 @@
 
 #include <QLabel>
 #include <QPieSeries>
+#include <QTest>
 #include <QToolButton>
 #include <algorithm>
 
@@ -37,6 +38,15 @@ QString fmt(AppContext& context, Money amount) {
 class MarketLocksTest : public MarketFixture {
  protected:
   MarketLocksTest() : MarketFixture("first_tarnel") {}
+
+  // The market in a language, in a window too narrow for all its tabs.
+  MarketPanel* narrowMarket(const char* language) {
+    context().settings().setLanguage(language);
+    auto* panel = show(new MarketPanel(context()));
+    root_.resize(300, 600);
+    settle();
+    return panel;
+  }
 };
 
 TEST_F(MarketLocksTest, EveryTabButThePortfolioShowsTheLockUntilItsFeatureOpens) {
@@ -73,10 +83,7 @@ TEST_F(MarketLocksTest, EveryTabButThePortfolioShowsTheLockUntilItsFeatureOpens)
 TEST_F(MarketLocksTest, ANarrowStripShowsItScrollsAndReachesEveryTab) {
   for (const char* language : {"en", "de", "zh"}) {
     SCOPED_TRACE(language);
-    context().settings().setLanguage(language);
-    auto* panel = show(new MarketPanel(context()));
-    root_.resize(300, 600);
-    settle();
+    MarketPanel* panel = narrowMarket(language);
     TabStrip* strip = panel->tabs()->strip();
     ASSERT_EQ(strip->count(), 5);
     QToolButton* forward = strip->forwardArrow();
@@ -102,6 +109,36 @@ TEST_F(MarketLocksTest, ANarrowStripShowsItScrollsAndReachesEveryTab) {
       settle();
       EXPECT_TRUE(strip->wholeInView(i)) << strip->tab(i)->text().toStdString();
     }
+    root_.resize(560, 900);
+    settle();
+  }
+}
+
+// A step of the forward arrow leaves no sliver of a tab (or of the chosen tab's bar) at the
+// strip's start: a tab there is whole or wholly gone, until the row can go no further.
+TEST_F(MarketLocksTest, TheForwardArrowLeavesNoSliverAtTheStart) {
+  for (const char* language : {"ru", "de", "en"}) {
+    SCOPED_TRACE(language);
+    TabStrip* strip = narrowMarket(language)->tabs()->strip();
+    QToolButton* forward = strip->forwardArrow();
+    ASSERT_TRUE(forward->isVisible()) << "the row is wider than the strip";
+    const bool rtl = strip->isRightToLeft();
+    int steps = 0;
+    while (forward->isEnabled() && steps++ < strip->count()) {
+      QTest::mouseClick(forward, Qt::LeftButton);
+      settle();
+      if (!forward->isEnabled()) break;  // at the row's end the row can move no further
+      const QWidget* view = strip->tab(0)->parentWidget()->parentWidget();
+      for (int i = 0; i < strip->count(); ++i) {
+        const int left = strip->tab(i)->mapTo(view, QPoint(0, 0)).x();
+        const int right = left + strip->tab(i)->width();
+        const bool cutAtStart =
+            rtl ? left < view->width() && right > view->width() : left < 0 && right > 0;
+        EXPECT_FALSE(cutAtStart) << strip->tab(i)->text().toStdString() << " after step " << steps
+                                 << ": " << left << ".." << right << " in " << view->width();
+      }
+    }
+    EXPECT_GT(steps, 0);
     root_.resize(560, 900);
     settle();
   }

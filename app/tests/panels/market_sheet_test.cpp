@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineSeries>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QValueAxis>
@@ -287,6 +288,57 @@ TEST_F(StockSheetTest, TheOrdersKindsAreOneTabStopOnTheChosenKind) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
     settle();
     EXPECT_EQ(focusKey(), QLatin1String(chosen));
+  }
+}
+
+// A count of shares is grouped as the amounts beside it, whatever the language: "1,234,567"
+// beside "EUR 6,592.72" in Russian, the Indian way beside rupees.
+TEST_F(StockSheetTest, ShareCountsAreGroupedLikeTheAmountsBesideThem) {
+  setCash(Money::units(1000));
+  hold("arbor_soft", 1234567);
+  struct Case {
+    const char* language;
+    const char* region;
+    const char* held;
+    const char* totalPattern;
+  };
+  const Case cases[] = {
+      {"ru", "europe", "1,234,567", R"(^\d{1,3}(,\d{3})+$)"},
+      {"en", "india", "12,34,567", R"(^\d{1,2}(,\d{2})*,\d{3}$)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.language);
+    context().settings().setLanguage(c.language);
+    context().settings().setRegion(c.region);
+    auto* sheet = show(new StockSheet(context(), "arbor_soft"));
+    settle();
+    const auto rowOf = [&](const std::string& label) -> QString {
+      for (KeyValueRow* row : sheet->findChildren<KeyValueRow*>())
+        if (row->labelWidget()->text() == qs(label)) return row->valueWidget()->text();
+      return QStringLiteral("<no row>");
+    };
+    const QString held = rowOf(context().texts().sharesLabel());
+    EXPECT_TRUE(held.contains(QString::fromLatin1(c.held))) << held.toStdString();
+    const QString total = rowOf(context().texts().sharesTotalLabel());
+    EXPECT_TRUE(QRegularExpression(QString::fromLatin1(c.totalPattern)).match(total).hasMatch())
+        << total.toStdString();
+    EXPECT_EQ(find<QPushButton>("addShares:1000")->text(), QStringLiteral("+1,000"));
+  }
+}
+
+// The "Max" chip stands as tall as the figures' chips beside it in every script.
+TEST_F(StockSheetTest, TheChipsOfOneRowAreOneHeightInEveryScript) {
+  setCash(Money::units(100000));
+  for (const char* language : {"ar", "ur", "hi", "en"}) {
+    SCOPED_TRACE(language);
+    context().settings().setLanguage(language);
+    show(new StockSheet(context(), "arbor_soft"));
+    settle();
+    auto* max = find<QPushButton>("maxShares");
+    auto* step = find<QPushButton>("addShares:1000");
+    ASSERT_TRUE(max && step);
+    EXPECT_EQ(max->height(), step->height()) << max->text().toStdString();
+    EXPECT_EQ(max->sizeHint().height(), step->sizeHint().height());
   }
 }
 

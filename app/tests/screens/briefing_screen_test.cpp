@@ -17,13 +17,16 @@
 #include "persistence/prefs_store.h"
 #include "persistence/save_repository.h"
 #include "state/session.h"
+#include "state/settings.h"
 #include "support/queued_work.h"
 #include "support/shipped_catalog.h"
 #include "support/test_app.h"
+#include "texts/qs.h"
 #include "texts/terms.h"
 #include "ui/overlay_host.h"
 #include "ui/router.h"
 #include "widgets/cards.h"
+#include "widgets/tag.h"
 
 namespace morvane {
 namespace {
@@ -159,6 +162,40 @@ TEST(BriefingScreen, StartBeginsTheLevelAndReplacesTheStackWithTheGame) {
   ASSERT_TRUE(session);
   EXPECT_EQ(session->slotId, "first_tarnel");
   EXPECT_EQ(session->state->month, 1);
+}
+
+// The story names the deposits as the tools below it do: the region's own words, in every
+// language, with no placeholder left over.
+TEST(BriefingScreen, TheStoryNamesTheProductsAsTheToolsDo) {
+  TestApp app;
+  AppContext& context = app.context();
+  Shown shown(context, QStringLiteral("/"));
+  context.router().push(QStringLiteral("/level/first_tarnel"));
+  ASSERT_TRUE(waitUntil([&] {
+    auto* story = shown.find<QLabel>(QStringLiteral("briefing.story"));
+    return story && story->isVisible();
+  }));
+  const std::pair<const char*, const char*> looks[] = {
+      {"en", "europe"}, {"ru", "europe"}, {"de", "uk"}, {"ja", "japan"}, {"en", "usa"}};
+  for (const auto& [language, region] : looks) {
+    SCOPED_TRACE(std::string(language) + " " + region);
+    context.settings().setLanguage(language);
+    context.settings().setRegion(region);
+    const Terms& terms = context.terms().get();
+    ASSERT_TRUE(waitUntil([&] {
+      auto* story = shown.find<QLabel>(QStringLiteral("briefing.story"));
+      return story && story->text().contains(qs(terms.inText(terms.rd())));
+    })) << shown.find<QLabel>(QStringLiteral("briefing.story"))->text().toStdString();
+    const QString story = shown.find<QLabel>(QStringLiteral("briefing.story"))->text();
+    // Capitalised where it opens a sentence.
+    EXPECT_TRUE(story.contains(qs(terms.inText(terms.fd()))) || story.contains(qs(terms.fd())))
+        << story.toStdString();
+    EXPECT_FALSE(story.contains(u'{')) << story.toStdString();
+    bool toolNamed = false;
+    for (Tag* tag : shown.find(QStringLiteral("briefing.tools"))->findChildren<Tag*>())
+      toolNamed = toolNamed || tag->text() == qs(terms.rd());
+    EXPECT_TRUE(toolNamed) << "the tools name the same deposit";
+  }
 }
 
 TEST(BriefingScreen, AGameInPlayIsResumedOrStartedOverOnlyAfterConfirmation) {

@@ -3,9 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <algorithm>
+#include <cstdlib>
+#include <string_view>
+#include <vector>
 
 #include "app/morvane_app.h"
 #include "app_localizations.h"
@@ -145,6 +150,41 @@ TEST(SettingsScreen, ChangingTheRegionRebuildsTheCurrencyFieldUnderItsNewKey) {
   EXPECT_EQ(shown.find(QStringLiteral("currency:") + qs(before)), nullptr);
   auto* region = shown.find<QAbstractButton>(QStringLiteral("region:") + qs(other->id));
   EXPECT_TRUE(region->isChecked());
+}
+
+// Each region's circle stands clear of its name, on the row's start side in either direction.
+TEST(SettingsScreen, ARegionsCircleStandsClearOfItsName) {
+  for (const char* language : {"en", "ar"}) {
+    SCOPED_TRACE(language);
+    TestApp app;
+    app.context().settings().setLanguage(language);
+    ShownSettings shown(app);
+    QWidget* row = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+      row = shown.find(QStringLiteral("region:europe"));
+      return row && row->isVisible();
+    }));
+    const QImage image = row->grab().toImage();
+    const QColor back = image.pixelColor(0, 0);
+    // Columns that hold any ink, from the row's start side.
+    std::vector<bool> inked;
+    for (int i = 0; i < image.width(); ++i) {
+      const int x = row->layoutDirection() == Qt::RightToLeft ? image.width() - 1 - i : i;
+      bool any = false;
+      for (int y = 0; y < image.height() && !any; ++y) {
+        const QColor c = image.pixelColor(x, y);
+        any = std::abs(c.red() - back.red()) + std::abs(c.green() - back.green()) +
+                  std::abs(c.blue() - back.blue()) >
+              60;
+      }
+      inked.push_back(any);
+    }
+    const auto circleStart = std::find(inked.begin(), inked.end(), true);
+    const auto circleEnd = std::find(circleStart, inked.end(), false);
+    const auto labelStart = std::find(circleEnd, inked.end(), true);
+    ASSERT_NE(labelStart, inked.end()) << "a circle and a name";
+    EXPECT_GE(labelStart - circleEnd, 8 * row->devicePixelRatio()) << "the gap in pixels";
+  }
 }
 
 TEST(SettingsScreen, LanguageChangeRelaysTheScreenRightToLeftAndSystemDefaultFollowsThePlatform) {

@@ -186,10 +186,11 @@ TEST(EngineTexts, ViolationText_MoneyComesFromTheCurrencysFormatWithItsIsolates)
   EXPECT_EQ(violationText(english(), Violation("stakeTooSmall", {{"minimum", 5}}), dollars()),
             english().violationStakeTooSmall("5%"));
 
-  // The rupee multiplies by 83 and groups the Indian way; the code display puts "INR " first.
+  // The rupee multiplies by 83 and groups the Indian way; the code display puts "INR" and a
+  // no-break space first.
   const MoneyFormat byCode = MoneyFormat::fromCurrency(rupee, CurrencyDisplay::code);
   EXPECT_EQ(violationText(english(), Violation("bondStep", {{"step", 250000}}), byCode),
-            "Bonds are sold in steps of INR 2,07,500.");
+            "Bonds are sold in steps of INR\u00A02,07,500.");
 }
 
 TEST(EngineTexts, NoteText_NotesReadByTheirKeyWhateverFollows) {
@@ -367,7 +368,7 @@ TEST(EngineTexts, MetricLabel_KnownMetricsHaveLabelsAndTheRestShowTheirKey) {
       {"investments.value", "Investments"},
       {"deposits.value", "Deposits"},
       {"funds.value", "Mutual funds"},
-      {"stocks.value", "Shares"},
+      {"stocks.value", "Shares and ETFs"},
       {"passiveIncome.monthly", "Passive income / month"},
       {"freedom.ratio", "Freedom ratio"},
       {"emergencyFund.months", "Emergency fund (months)"},

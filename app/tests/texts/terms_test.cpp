@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -166,6 +167,57 @@ TEST(Terms, TermsInsideRunningText) {
     const Terms terms(none, *lookupAppLocalizations(c.language), c.language, {});
     EXPECT_EQ(terms.inText(c.term), c.expected) << c.language << " [" << c.term << "]";
   }
+}
+
+// A lesson or the guide names a product as the bank of the region does, with an abbreviation the
+// region uses after it, and never the same word twice.
+TEST(Terms, ProductNamesFollowTheRegion) {
+  struct Case {
+    const char* region;
+    const char* language;
+    const char* glossaryId;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"europe", "ru", "rd", "Депозит с регулярными взносами"},
+      {"europe", "es", "fd", "Depósito a plazo"},
+      {"europe", "de", "rd", "Ratensparvertrag"},
+      {"india", "en", "fd", "Fixed deposit (FD)"},
+      {"india", "hi", "sip", "सिस्टमैटिक इन्वेस्टमेंट प्लान (SIP)"},
+      {"generic", "en", "rd", "Recurring Deposit (RD)"},
+      // The short name is no abbreviation here: "定期預金（定期）" would say it twice.
+      {"generic", "ja", "fd", "定期預金"},
+      // The long name holds the abbreviation already.
+      {"usa", "ja", "fd", "CD\uFF08定期預金\uFF09"},
+      {"uk", "en", "emi", "Monthly repayment"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(shippedTerms(c.region, c.language).productName(c.glossaryId), c.expected)
+        << c.region << " " << c.language << " " << c.glossaryId;
+  }
+  EXPECT_EQ(shippedTerms("europe", "en").productName("stock"), std::nullopt);
+  // Japanese and Chinese set the abbreviation in their own full-width parentheses.
+  const RegionPreset abbreviated = region(Json{{"fd", "Fixed deposit"}, {"fdShort", "TD"}});
+  const Terms japanese(abbreviated, *lookupAppLocalizations("ja"), "ja",
+                       testing_support::shippedCatalog()->translations);
+  EXPECT_EQ(japanese.productName("fd"), "定期預金\uFF08TD\uFF09");
+}
+
+// Content names a product through a placeholder: capitalised where it opens a sentence, in
+// running-text form elsewhere, and any other braces stay as written.
+TEST(Terms, FillSetsTheRegionsNamesIntoContent) {
+  const Terms europe = shippedTerms("europe", "en");
+  EXPECT_EQ(europe.fill("Open your first {rd}."), "Open your first regular savings deposit.");
+  EXPECT_EQ(europe.fill("{fd} pays more. Keep your {sipShort} going! {emi} is due."),
+            "Term deposit pays more. Keep your fund plan going! Monthly installment is due.");
+  EXPECT_EQ(europe.fill("Earn {amount} with {unknown} and {rd"),
+            "Earn {amount} with {unknown} and {rd");
+  EXPECT_EQ(shippedTerms("india", "en").fill("Keep your {fd} and your {fdShort}."),
+            "Keep your fixed deposit and your FD.");
+  EXPECT_EQ(shippedTerms("europe", "de").fill("{rd} abschließen."),
+            "Ratensparvertrag abschließen.");
+  EXPECT_EQ(shippedTerms("europe", "ru").fill("Открой {rd}."),
+            "Открой депозит с регулярными взносами.");
 }
 
 TEST(Terms, CapitalizedUpperCasesTheFirstCodePointOnly) {

@@ -251,24 +251,33 @@ TEST(TutorialText, EachStepHasItsMessageAndAnyOtherIdTheClosingOne) {
 }
 
 // The deposit form the step points at takes amounts in the player's currency, so the suggested
-// installment is written in it too: a bare 400 would be four hundred rupees or yen.
-TEST(TutorialText, TheSuggestedInstallmentIsInThePlayersCurrency) {
+// installment is written in it too, as the round figure an "about" promises: a bare 400 would be
+// four hundred rupees or yen, and "about 368 €" is no round figure. Any amount opens the deposit
+// the step waits for, so the rounding changes nothing the step checks.
+TEST(TutorialText, TheSuggestedInstallmentIsARoundFigureInThePlayersCurrency) {
   struct Case {
     const char* language;
     MoneyFormat money;
     const char* shown;
   };
   const Case cases[] = {
-      {"en", MoneyFormat("TRC ", false, "western", 2, 1.0), "TRC 400"},
-      {"en", MoneyFormat("INR ", false, "indian", 2, 83.0), "INR 33,200"},
-      {"de", MoneyFormat("EUR ", false, "western", 2, 0.92), "EUR 368"},
-      {"ja", MoneyFormat("JPY ", false, "western", 0, 150.0), "JPY 60,000"},
+      {"en", MoneyFormat("TRC ", false, "western", 2, 1.0), "TRC\u00A0400"},
+      {"en", MoneyFormat("INR ", false, "indian", 2, 83.0), "INR\u00A035,000"},
+      {"de", MoneyFormat("EUR ", false, "western", 2, 0.92), "EUR\u00A0350"},
+      {"fr", MoneyFormat("€", true, "western", 2, 0.92), "350\u00A0€"},
+      {"en", MoneyFormat("£", false, "western", 2, 0.79), "£300"},
+      {"ja", MoneyFormat("JPY ", false, "western", 0, 150.0), "JPY\u00A060,000"},
   };
   for (const Case& c : cases) {
     const std::string text = tutorialText(*lookupAppLocalizations(c.language), "openRd", c.money);
     EXPECT_NE(text.find(c.shown), std::string::npos) << c.language << ": " << text;
     EXPECT_EQ(text.find('{'), std::string::npos) << text;
   }
+  // Tiny or odd multipliers still give a whole figure, never nothing.
+  const MoneyFormat tiny("X ", false, "western", 2, 0.001);
+  EXPECT_EQ(roundSuggestion(Money::units(400), tiny), Money::units(400));
+  EXPECT_EQ(roundSuggestion(Money::units(400), MoneyFormat("Y ", false, "western", 2, 3.7)),
+            MoneyFormat("Y ", false, "western", 2, 3.7).fromDisplay(1500));
 }
 
 TEST(TutorialTargets, AnEntryLeavesOnlyWithItsOwnOwner) {

@@ -167,7 +167,9 @@ TEST_F(LessonGateTest, ShowsEachLessonInTurnUntilAcknowledged) {
   const auto& glossary = context().catalog().glossary;
   const auto rd = std::find_if(glossary.begin(), glossary.end(),
                                [](const GlossaryEntry& e) { return e.id == "rd"; });
-  EXPECT_EQ(title->text().toStdString(), context().texts().lessonNew(context().resolve(rd->term)));
+  ASSERT_NE(rd, glossary.end());
+  EXPECT_EQ(title->text().toStdString(),
+            context().texts().lessonNew(*context().terms().get().productName(rd->id)));
   ASSERT_TRUE(waitUntil([&] { return child->isVisible(); }, 500));
   EXPECT_GT(child->y(), card(gate)->mapTo(&gate, QPoint(0, 0)).y()) << "the card stands above";
 
@@ -525,6 +527,39 @@ TEST_F(LessonGateTest, GotItStaysInReachOfThePadAndTheFocusGoesOnAfterIt) {
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
   EXPECT_EQ(gate.shownFeature(), std::nullopt);
   EXPECT_EQ(QApplication::focusWidget(), page.top);
+}
+
+// The card over the deposits names the product as the cards below it do, and follows a change
+// of region or language while it shows.
+TEST_F(LessonGateTest, NamesTheProductAsTheRegionsBankDoes) {
+  start();
+  LessonGate gate(context(), {"bank.rd", "bank.fd"}, new QLabel(QStringLiteral("deposits")));
+  gate.resize(420, 600);
+  gate.show();
+  const auto title = [&] {
+    const auto* label =
+        card(gate) ? card(gate)->findChild<QLabel*>(QStringLiteral("lesson.title")) : nullptr;
+    return label ? label->text().toStdString() : std::string("<no title>");
+  };
+  struct Case {
+    const char* language;
+    const char* region;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"ru", "europe", "Новое: Депозит с регулярными взносами"},
+      {"es", "europe", "Nuevo: Depósito de ahorro periódico"},
+      {"de", "europe", "Neu: Ratensparvertrag"},
+      {"en", "india", "New: Recurring deposit (RD)"},
+      {"ja", "generic", "NEW：積立定期預金"},
+  };
+  for (const Case& c : cases) {
+    context().settings().setLanguage(c.language);
+    context().settings().setRegion(c.region);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(title(), c.expected) << c.language << " " << c.region;
+    EXPECT_NE(title().find(context().terms().get().rd()), std::string::npos) << title();
+  }
 }
 
 }  // namespace

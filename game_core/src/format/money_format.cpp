@@ -18,6 +18,16 @@ constexpr std::array<std::pair<CurrencyDisplay, std::string_view>, 2> kDisplayNa
 
 constexpr std::string_view kLeftToRightIsolate = "\u2066";
 constexpr std::string_view kPopDirectionalIsolate = "\u2069";
+// Between a currency's code or symbol and its figure: a line never breaks an amount in two.
+constexpr std::string_view kNoBreakSpace = "\u00A0";
+
+std::string withNoBreakBlank(std::string symbol) {
+  if (!symbol.empty() && symbol.back() == ' ') {
+    symbol.pop_back();
+    symbol += kNoBreakSpace;
+  }
+  return symbol;
+}
 
 // The most fractional digits a double's exact decimal expansion can have (subnormals
 // included), with room to spare.
@@ -78,7 +88,7 @@ CurrencyDisplay currencyDisplayFromName(std::string_view name) {
 
 MoneyFormat::MoneyFormat(std::string symbol, bool symbolAfter, std::string grouping, int decimals,
                          double multiplier, bool isolate)
-    : symbol_(std::move(symbol)),
+    : symbol_(withNoBreakBlank(std::move(symbol))),
       symbolAfter_(symbolAfter),
       grouping_(std::move(grouping)),
       decimals_(decimals),
@@ -89,7 +99,7 @@ MoneyFormat MoneyFormat::fromCurrency(const Currency& currency, CurrencyDisplay 
                                       bool isolate) {
   const bool useCode =
       display == CurrencyDisplay::code && currency.code.has_value() && !currency.code->empty();
-  return MoneyFormat(useCode ? *currency.code + " " : currency.symbol,
+  return MoneyFormat(useCode ? *currency.code + std::string(kNoBreakSpace) : currency.symbol,
                      useCode ? false : currency.symbolAfter, currency.grouping,
                      static_cast<int>(std::clamp<std::int64_t>(currency.decimals, 0, 6)),
                      currency.multiplier, isolate);
@@ -120,7 +130,8 @@ std::string MoneyFormat::formatPlain(Money amount, bool showDecimals, bool showS
   std::string number = group(std::string_view(fixed).substr(0, point));
   if (point != std::string::npos) number += fixed.substr(point);
 
-  std::string text = symbolAfter_ ? number + " " + symbol_ : symbol_ + number;
+  std::string text =
+      symbolAfter_ ? number + std::string(kNoBreakSpace) + symbol_ : symbol_ + number;
   // The sign follows the value, not the rounded text, and always precedes the symbol.
   if (v < 0) return "-" + text;
   if (showSign && v > 0) return "+" + text;
@@ -156,7 +167,8 @@ std::string MoneyFormat::compactPlain(Money amount) const {
   // The number of decimals is chosen before rounding: 99.96 becomes 100.0.
   std::string number = fixedHalfUp(scaled, scaled < 100 ? 1 : 0);
   number += suffix;
-  return symbolAfter_ ? sign + number + " " + symbol_ : sign + symbol_ + number;
+  return symbolAfter_ ? sign + number + std::string(kNoBreakSpace) + symbol_
+                      : sign + symbol_ + number;
 }
 
 std::string MoneyFormat::group(std::string_view digits) const {

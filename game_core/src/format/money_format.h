@@ -23,7 +23,8 @@ class MoneyFormat {
               double multiplier, bool isolate = false);
 
   // With code display and a currency that has a code, the code and a blank go before the
-  // number; otherwise the currency places its own symbol.
+  // number; otherwise the currency places its own symbol. The blank between a code or symbol
+  // and the figure is always a no-break space (U+00A0), also one that ends `symbol`.
   static MoneyFormat fromCurrency(const Currency& currency, CurrencyDisplay display,
                                   bool isolate = false);
 

@@ -80,9 +80,15 @@ TEST(MoneyFormat_Format, IndianGroupingPairsDigitsAboveTheLastThree) {
   EXPECT_EQ(f.format(units(999)), "₹999.00");
 }
 
-TEST(MoneyFormat_Format, SymbolAfterTheNumberTakesABlank) {
-  EXPECT_EQ(euroAfter().format(units(1234.5)), "1,234.50 €");
-  EXPECT_EQ(euroAfter().format(units(-1234.5), true, true), "-1,234.50 €");
+// A line may never break an amount between its figure and its code or symbol.
+TEST(MoneyFormat_Format, SymbolAndFigureAreJoinedByANoBreakSpace) {
+  EXPECT_EQ(euroAfter().format(units(1234.5)), "1,234.50\u00A0€");
+  EXPECT_EQ(euroAfter().format(units(-1234.5), true, true), "-1,234.50\u00A0€");
+  // A code given with a plain blank is joined the same way.
+  const MoneyFormat typed("TRC ", false, "western", 2, 1.0);
+  EXPECT_EQ(typed.symbol(), "TRC\u00A0");
+  EXPECT_EQ(typed.format(units(-1984.27)), "-TRC\u00A01,984.27");
+  EXPECT_EQ(typed.compact(units(25000)), "TRC\u00A025.0K");
 }
 
 TEST(MoneyFormat_Compact, ScalesAtTheThresholds) {
@@ -122,8 +128,8 @@ TEST(MoneyFormat_Compact, ScalesAtTheThresholds) {
 }
 
 TEST(MoneyFormat_Compact, NeverShowsAPlusSign) {
-  EXPECT_EQ(euroAfter().compact(units(1234567)), "1.2M €");
-  EXPECT_EQ(euroAfter().compact(units(-1234567)), "-1.2M €");
+  EXPECT_EQ(euroAfter().compact(units(1234567)), "1.2M\u00A0€");
+  EXPECT_EQ(euroAfter().compact(units(-1234567)), "-1.2M\u00A0€");
 }
 
 TEST(MoneyFormat_FromCurrency, CodeDisplayPutsTheCodeFirst) {
@@ -133,16 +139,17 @@ TEST(MoneyFormat_FromCurrency, CodeDisplayPutsTheCodeFirst) {
   euro.symbol = "€";
   euro.symbolAfter = true;
   const MoneyFormat byCode = MoneyFormat::fromCurrency(euro, CurrencyDisplay::code);
-  EXPECT_EQ(byCode.format(units(1234.5)), "EUR 1,234.50");
-  EXPECT_EQ(byCode.compact(units(1234567)), "EUR 1.2M");
-  EXPECT_EQ(byCode.format(units(-5)), "-EUR 5.00");
+  EXPECT_EQ(byCode.format(units(1234.5)), "EUR\u00A01,234.50");
+  EXPECT_EQ(byCode.compact(units(1234567)), "EUR\u00A01.2M");
+  EXPECT_EQ(byCode.format(units(-5)), "-EUR\u00A05.00");
 
   const MoneyFormat bySymbol = MoneyFormat::fromCurrency(euro, CurrencyDisplay::symbol);
-  EXPECT_EQ(bySymbol.format(units(1234.5)), "1,234.50 €");
+  EXPECT_EQ(bySymbol.format(units(1234.5)), "1,234.50\u00A0€");
 
   Currency noCode = euro;
   noCode.code.reset();
-  EXPECT_EQ(MoneyFormat::fromCurrency(noCode, CurrencyDisplay::code).format(units(1)), "1.00 €");
+  EXPECT_EQ(MoneyFormat::fromCurrency(noCode, CurrencyDisplay::code).format(units(1)),
+            "1.00\u00A0€");
 }
 
 TEST(MoneyFormat_FromCurrency, TakesGroupingDecimalsAndMultiplier) {
@@ -164,10 +171,10 @@ TEST(MoneyFormat_FromCurrency, FormatsTheFixtureCurrencies) {
   EXPECT_EQ(MoneyFormat::fromCurrency(inr, CurrencyDisplay::symbol).format(units(1234567)),
             "₹12,34,567.00");
   EXPECT_EQ(MoneyFormat::fromCurrency(inr, CurrencyDisplay::code).compact(units(15000000)),
-            "INR 1.5Cr");
+            "INR\u00A01.5Cr");
   // 1,234.50 units at 0.92 euro per unit.
   EXPECT_EQ(MoneyFormat::fromCurrency(eur, CurrencyDisplay::symbol).format(units(1234.5)),
-            "1,135.74 €");
+            "1,135.74\u00A0€");
   EXPECT_EQ(MoneyFormat::fromCurrency(eur, CurrencyDisplay::symbol).fromDisplay(1135.74),
             Money(123450));
 }

@@ -22,8 +22,6 @@ const AppLocalizations& french() {
 
 const std::string kNbsp = "\u00a0";
 
-// The two board-seat texts keep a plain space before their colon and question
-// mark; every other French text uses a no-break space.
 // Of the tutorial's texts only those with "!" or ":" hold a no-break space, before that mark.
 TEST(TranslationFr, TutorialTextsHoldNoOtherInvisibleSpace) {
   const std::map<std::string, std::string> texts = messageTexts("fr");
@@ -38,9 +36,10 @@ TEST(TranslationFr, TutorialTextsHoldNoOtherInvisibleSpace) {
 TEST(TranslationFr, PunctuationIsSpacedWithNoBreakSpaces) {
   const std::map<std::string, std::string> texts = messageTexts("fr");
   ASSERT_FALSE(texts.empty());
-  const std::set<std::string> plainSpaced = {"seatsEndTitle", "seatsEndBody"};
+  // Every text, the board seats' title and body among them: a plain space would let the mark
+  // open the next line alone.
   for (const auto& [key, text] : texts) {
-    const std::string space = plainSpaced.count(key) != 0 ? " " : kNbsp;
+    const std::string& space = kNbsp;
     for (std::size_t at = 0; at < text.size(); ++at) {
       const char c = text[at];
       if (c == ':' || c == ';' || c == '?' || c == '!') {
@@ -175,7 +174,7 @@ TEST(TranslationFr, WordsFixedByTheToolkitOrTheGame) {
        "Frais de courtage\u00a0: "},
       {"totalCost", [](L l) { return l.totalCost("12"); }, "Total\u00a0: "},
       {"proceeds", [](L l) { return l.proceeds(""); }, "Tu re\u00e7ois\u00a0: "},
-      {"seatsEndTitle", [](L l) { return l.seatsEndTitle(); }, "Quitter le conseil ?"},
+      {"seatsEndTitle", [](L l) { return l.seatsEndTitle(); }, "Quitter le conseil\u00a0?"},
   };
   expectExact(french(), cases);
 }

@@ -132,11 +132,6 @@ TEST(Translations, KeysThatShareOneTextInEveryLanguage) {
        [](L l) { return l.metricDeposits(); }},
       {"assetsFunds metricFunds", [](L l) { return l.assetsFunds(); },
        [](L l) { return l.metricFunds(); }},
-      {"assetsStocks metricStocks", [](L l) { return l.assetsStocks(); },
-       [](L l) { return l.metricStocks(); }},
-      // English alone calls the tab "Stocks" and the holdings "Shares".
-      {"tabStocks metricStocks", [](L l) { return l.tabStocks(); },
-       [](L l) { return l.metricStocks(); }},
       {"assetsProperty achCatProperty", [](L l) { return l.assetsProperty(); },
        [](L l) { return l.achCatProperty(); }},
       {"assetsEtfs tabEtfs", [](L l) { return l.assetsEtfs(); }, [](L l) { return l.tabEtfs(); }},

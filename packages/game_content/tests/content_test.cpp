@@ -541,6 +541,66 @@ TEST(ShippedContent, AchievementTextsLeaveTheirAmountsToTheApp) {
   EXPECT_GT(withAmount, 0);
 }
 
+// French sets ":", ";", "?", "!" and "»" off from the word before, and "«" from the word after,
+// with a no-break space (or a narrow one), so a line never starts with the mark alone.
+TEST(ShippedContent, FrenchTextsSpaceTheirPunctuationWithoutABreak) {
+  const ContentTranslations& translations = shippedCatalog()->translations;
+  const ContentTranslations::Table* french = translations.table("fr");
+  ASSERT_TRUE(french);
+  const auto spaced = [](std::string_view before) {
+    return before.ends_with("\u00A0") || before.ends_with("\u202F");
+  };
+  for (const auto& [english, text] : *french) {
+    for (std::size_t at = 0; at < text.size(); ++at) {
+      const std::string_view head = std::string_view(text).substr(0, at);
+      const std::string_view rest = std::string_view(text).substr(at);
+      const bool closing = std::string_view(":;?!").find(text[at]) != std::string_view::npos ||
+                           rest.starts_with("\u00BB");
+      if (closing) {
+        EXPECT_TRUE(spaced(head)) << "before \"" << rest.substr(0, 2) << "\": " << text;
+      }
+      if (rest.starts_with("\u00AB")) {
+        EXPECT_TRUE(rest.substr(2).starts_with("\u00A0") || rest.substr(2).starts_with("\u202F"))
+            << "after \u00AB: " << text;
+      }
+    }
+  }
+}
+
+// A product is named through a placeholder the app fills with the region's own name; any other
+// braces in a title or description would be shown to the player as they are.
+TEST(ShippedContent, AchievementTextsUseOnlyPlaceholdersTheAppFills) {
+  const Catalog& c = *shippedCatalog();
+  const std::regex placeholder(R"(\{[^}]*\})");
+  const std::set<std::string> filled = {"{amount}",  "{fd}",  "{fdShort}",  "{rd}",
+                                        "{rdShort}", "{sip}", "{sipShort}", "{emi}"};
+  std::vector<std::string> languages{"en"};
+  for (std::string_view code : Catalog::kTranslationLanguages)
+    languages.emplace_back(code);
+  int products = 0;
+  for (const AchievementDef& a : c.achievements) {
+    for (const LocalizedText* text : {&a.title, &a.description}) {
+      const std::string english = text->toString();
+      std::set<std::string> inEnglish;
+      for (auto it = std::sregex_iterator(english.begin(), english.end(), placeholder);
+           it != std::sregex_iterator(); ++it)
+        inEnglish.insert(it->str());
+      products += static_cast<int>(inEnglish.size() - inEnglish.count("{amount}"));
+      for (const std::string& language : languages) {
+        const std::string shown = text->resolve(language, c.translations);
+        std::set<std::string> found;
+        for (auto it = std::sregex_iterator(shown.begin(), shown.end(), placeholder);
+             it != std::sregex_iterator(); ++it) {
+          found.insert(it->str());
+          EXPECT_TRUE(filled.contains(it->str())) << a.id << " (" << language << "): " << shown;
+        }
+        EXPECT_EQ(found, inEnglish) << a.id << " (" << language << "): " << shown;
+      }
+    }
+  }
+  EXPECT_GT(products, 0);
+}
+
 // Company and rumour headlines name a company, sector headlines a sector, and the economy's
 // news and the tips name neither; macro news exists for every regime.
 TEST(ShippedContent, NewsTemplatesUseTheirPlaceholders) {

@@ -269,6 +269,7 @@ LessonGate::LessonGate(AppContext& context, std::vector<std::string> features, Q
       context_.progress().state().select([](const Progress& p) { return p.lessonsSeen; }, changed));
   watches_.push_back(context_.tutorial().state().watch(changed));
   watches_.push_back(context_.l10n().watch(restyled));
+  watches_.push_back(context_.terms().watch(restyled));
   watches_.push_back(context_.theme().watch(restyled));
   refresh(true);
 }
@@ -400,7 +401,9 @@ QWidget* LessonGate::buildCard(const PendingLesson& lesson) {
   const Theme& theme = *context_.theme().get();
   const AppLocalizations& texts = context_.texts();
   const QString text = qs(context_.resolve(lesson.entry->text));
-  const QString term = qs(context_.resolve(lesson.entry->term));
+  // A product is named as the region's bank names it, like the cards below the lesson.
+  const auto product = context_.terms().get().productName(lesson.entry->id);
+  const QString term = qs(product ? *product : context_.resolve(lesson.entry->term));
 
   // The margin around the card: 16 at the sides, 12 above.
   auto* holder = new QWidget;

@@ -282,9 +282,31 @@ void focusInPlace(QWidget* control) {
     control->setEnabled(false);
 }
 
+namespace {
+
+// A chip as tall as its font's own line, whatever script its text is in: a label drawn from a
+// taller fallback font (Arabic, Devanagari) would otherwise stand above the chips beside it.
+class Chip : public QPushButton {
+ public:
+  using QPushButton::QPushButton;
+
+  QSize sizeHint() const override { return levelled(QPushButton::sizeHint()); }
+  QSize minimumSizeHint() const override { return levelled(QPushButton::minimumSizeHint()); }
+
+ private:
+  QSize levelled(QSize size) const {
+    const QFontMetrics metrics = fontMetrics();
+    const int extra = metrics.size(Qt::TextShowMnemonic, text()).height() - metrics.height();
+    if (extra > 0) size.setHeight(size.height() - extra);
+    return size;
+  }
+};
+
+}  // namespace
+
 QPushButton* chipButton(const Theme& theme, const QString& text, const QString& key, bool checkable,
                         bool checked) {
-  auto* chip = new QPushButton(text);
+  auto* chip = new Chip(text);
   chip->setObjectName(key);
   chip->setProperty("role", "chip");
   chip->setFont(theme.font(TextStyle::labelLarge));

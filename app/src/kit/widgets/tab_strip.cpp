@@ -279,8 +279,29 @@ void TabStrip::step(bool towardEnd) {
     const bool beyond = (towardEnd != rtl) ? right > viewWidth : left < 0;
     if (beyond) {
       reveal(t);
+      if (towardEnd) hideCutStart(t);
       return;
     }
+  }
+}
+
+void TabStrip::hideCutStart(const QWidget* revealed) {
+  // A tab the step left half gone at the start goes wholly, so no sliver of it (or of the
+  // chosen tab's bar) stays beside the back arrow, as long as the tab just revealed stays whole.
+  const QWidget* view = area_->viewport();
+  const bool rtl = isRightToLeft();
+  const int viewWidth = view->width();
+  for (QPushButton* t : tabs_) {
+    const int left = t->mapTo(view, QPoint(0, 0)).x();
+    const int right = left + t->width();
+    const bool cut = rtl ? left < viewWidth && right > viewWidth : left < 0 && right > 0;
+    if (!cut) continue;
+    const int shift = rtl ? viewWidth - left : -right;  // how far the row moves to the right
+    const int revealedLeft = revealed->mapTo(view, QPoint(0, 0)).x() + shift;
+    if (revealedLeft < 0 || revealedLeft + revealed->width() > viewWidth) return;
+    QScrollBar* bar = area_->horizontalScrollBar();
+    bar->setValue(bar->value() + (rtl ? shift : -shift));
+    return;
   }
 }
 

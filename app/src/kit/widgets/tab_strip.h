@@ -59,6 +59,7 @@ class TabStrip : public QWidget {
   void arrange();
   void updateArrows();
   void step(bool towardEnd);
+  void hideCutStart(const QWidget* revealed);
 
   AppContext& context_;
   int spreadFrom_;

@@ -115,6 +115,7 @@ class TermRow final : public QWidget {
 GuideScreen::GuideScreen(AppContext& context, QWidget* parent)
     : MenuScreen(context, QStringLiteral("screen.guide"), parent) {
   rebuildWhen(context_.progress().state());
+  rebuildWhen(context_.terms());
   rebuild();
 }
 
@@ -150,10 +151,16 @@ void GuideScreen::rebuild() {
   setContent(frame.root);
 }
 
+std::string GuideScreen::termOf(const GlossaryEntry& entry) const {
+  // A product is named as the region's bank names it.
+  const auto product = context_.terms().get().productName(entry.id);
+  return product ? *product : context_.resolve(entry.term);
+}
+
 QWidget* GuideScreen::openRow(const GlossaryEntry& entry) {
   const Theme& theme = *context_.theme().get();
-  auto* row = new TermRow(theme, QStringLiteral("guideEntry:") + qs(entry.id),
-                          qs(context_.resolve(entry.term)), qs(context_.resolve(entry.text)));
+  auto* row = new TermRow(theme, QStringLiteral("guideEntry:") + qs(entry.id), qs(termOf(entry)),
+                          qs(context_.resolve(entry.text)));
   auto* card = new QFrame;
   card->setProperty("role", "card");
   auto* inside = new QVBoxLayout(card);
@@ -178,8 +185,7 @@ QWidget* GuideScreen::lockedRow(const GlossaryEntry& entry) {
   lock->setPixmap(paintedIcon(IconKind::lock, muted).pixmap(QSize(theme.px(22), theme.px(22))));
   row->addWidget(lock, 0, Qt::AlignVCenter);
   auto* lines = columnBox(theme.px(2));
-  auto* term =
-      inkedLabel(qs(context_.resolve(entry.term)), theme.font(TextStyle::titleMedium, 700), muted);
+  auto* term = inkedLabel(qs(termOf(entry)), theme.font(TextStyle::titleMedium, 700), muted);
   term->setObjectName(QStringLiteral("guide.term"));
   lines->layout()->addWidget(term);
   if (entry.feature)

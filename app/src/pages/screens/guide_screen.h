@@ -37,6 +37,7 @@ class GuideScreen : public MenuScreen {
   void rebuild() override;
 
  private:
+  std::string termOf(const GlossaryEntry& entry) const;
   QWidget* openRow(const GlossaryEntry& entry);
   QWidget* lockedRow(const GlossaryEntry& entry);
 

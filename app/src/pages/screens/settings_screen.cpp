@@ -193,8 +193,9 @@ class RadioRow final : public QAbstractButton {
     setAccessibleName(title);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(theme.px(4), theme.px(6), theme.px(4), theme.px(6));
-    row->setSpacing(theme.px(16));
-    row->addSpacing(side_);
+    // The circle is painted in room kept at the row's start; a layout puts no spacing beside
+    // that room, so the gap to the labels is part of it.
+    row->addSpacing(side_ + theme.px(12));
     auto* lines = columnBox(theme.px(1));
     auto* head = inkedLabel(title, theme.font(TextStyle::bodyLarge, 600), theme.onSurface);
     head->setObjectName(QStringLiteral("region.title"));

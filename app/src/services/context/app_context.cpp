@@ -389,7 +389,8 @@ State<std::shared_ptr<const Theme>>& AppContext::theme() {
 }
 
 std::string AppContext::resolve(const LocalizedText& text) {
-  return text.resolve(language().get(), catalog().translations);
+  // Content that names a product names it as the region's bank does.
+  return terms().get().fill(text.resolve(language().get(), catalog().translations));
 }
 
 InputModeNotifier& AppContext::inputMode() {

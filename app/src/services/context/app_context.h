@@ -77,8 +77,8 @@ struct AppOverrides {
 struct SlotList {
   enum class Status { loading, partial, ready, failed };
   Status status = Status::loading;
-  std::vector<SlotMeta> slots;  // newest save first: all when ready, those read when partial
-  QString error;                // when failed
+  std::vector<SlotMeta> slots;      // newest save first: all when ready, those read when partial
+  QString error;                    // when failed
   std::vector<std::string> toRead;  // when partial: the slots not read yet
 
   // Whether what the list says of the slot is what the disk holds: it is not still to be read.
@@ -176,7 +176,8 @@ class AppContext : public QObject {
   State<bool>& animationsOff() { return animationsOff_; }
   State<double>& uiScale() { return uiScale_; }
 
-  // A content text in the language in use.
+  // A content text in the language in use, with the region's product names in its
+  // placeholders (Terms::fill).
   std::string resolve(const LocalizedText& text);
 
  private:

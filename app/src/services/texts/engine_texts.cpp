@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "app_localizations.h"
+#include "message_text.h"
 
 namespace morvane {
 namespace {
@@ -473,10 +474,17 @@ std::string withAchievementAmount(std::string description, const AchievementDef&
   });
   if (goal == state->all.end()) return description;
   const std::string amount = metricValue(MetricKind::money, money, Goals::targetOf(*goal));
+  // Joined as the interface's messages join their parameters, so the figure is set off alike.
+  std::string text;
+  std::size_t from = 0;
   for (auto at = description.find(kPlaceholder); at != std::string::npos;
-       at = description.find(kPlaceholder, at + amount.size()))
-    description.replace(at, kPlaceholder.size(), amount);
-  return description;
+       at = description.find(kPlaceholder, from)) {
+    appendSetOff(text, std::string_view(description).substr(from, at - from));
+    appendSetOff(text, amount);
+    from = at + kPlaceholder.size();
+  }
+  appendSetOff(text, std::string_view(description).substr(from));
+  return text;
 }
 
 LocalizedText::Entries inEveryLanguage(

@@ -81,6 +81,14 @@ void appendWordInText(std::string_view word, std::string& out) {
   out.append(word);
 }
 
+// Two to five capital Latin letters, as "FD" or "SIP".
+bool isAbbreviation(std::string_view text) {
+  if (text.size() < 2 || text.size() > 5) return false;
+  for (const char c : text)
+    if (c < 'A' || c > 'Z') return false;
+  return true;
+}
+
 bool lowersWordsInText(std::string_view language) {
   return language == "en" || language == "es" || language == "fr" || language == "ru";
 }
@@ -102,6 +110,42 @@ Terms::Terms(const RegionPreset& region, const AppLocalizations& l10n, std::stri
   fdShort_ = term("fdShort", l10n.termFdShort());
   sip_ = term("sip", l10n.termSip());
   sipShort_ = term("sipShort", sip_);
+}
+
+std::optional<std::string> Terms::productName(std::string_view glossaryId) const {
+  const auto named = [&](const std::string& name, const std::string& shortName) {
+    if (!isAbbreviation(shortName) || name.find(shortName) != std::string::npos) return name;
+    const bool fullWidth = language_ == "ja" || language_ == "zh";
+    return name + (fullWidth ? "\uFF08" : " (") + shortName + (fullWidth ? "\uFF09" : ")");
+  };
+  if (glossaryId == "fd") return named(fd_, fdShort_);
+  if (glossaryId == "rd") return named(rd_, rdShort_);
+  if (glossaryId == "sip") return named(sip_, sipShort_);
+  if (glossaryId == "emi") return emi_;
+  return std::nullopt;
+}
+
+std::string Terms::fill(std::string text) const {
+  if (text.find('{') == std::string::npos) return text;
+  const std::pair<std::string_view, const std::string*> names[] = {
+      {"{fd}", &fd_},   {"{fdShort}", &fdShort_},   {"{rd}", &rd_},  {"{rdShort}", &rdShort_},
+      {"{sip}", &sip_}, {"{sipShort}", &sipShort_}, {"{emi}", &emi_}};
+  // Whether a word at `at` opens a sentence: the text's start, or after ". ", "! ", "? ".
+  const auto opensSentence = [&text](std::size_t at) {
+    std::size_t k = at;
+    while (k > 0 && text[k - 1] == ' ')
+      --k;
+    return k == 0 || (k < at && (text[k - 1] == '.' || text[k - 1] == '!' || text[k - 1] == '?'));
+  };
+  for (const auto& [placeholder, name] : names) {
+    for (auto at = text.find(placeholder); at != std::string::npos;
+         at = text.find(placeholder, at)) {
+      const std::string shown = opensSentence(at) ? *name : inText(*name);
+      text.replace(at, placeholder.size(), shown);
+      at += shown.size();
+    }
+  }
+  return text;
 }
 
 std::string Terms::inText(std::string_view term) const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -35,6 +36,16 @@ class Terms {
   // followed by a small letter loses its capital; acronyms, single letters and words that do
   // not start with a capital stay. Other languages (German nouns among them) keep the term.
   std::string inText(std::string_view term) const;
+
+  // The name of the product a glossary entry explains ("fd", "rd", "sip", "emi"), as this region
+  // calls it, followed by its short form where that is a different abbreviation: "Fixed Deposit
+  // (FD)", "Срочный депозит", "定期預金". None for any other entry.
+  std::optional<std::string> productName(std::string_view glossaryId) const;
+
+  // A content text with "{fd}", "{fdShort}", "{rd}", "{rdShort}", "{sip}", "{sipShort}" and
+  // "{emi}" set to these names: capitalised where the placeholder opens the text or a sentence,
+  // else as inText gives it. Other braces are left as they are.
+  std::string fill(std::string text) const;
 
   // The text with its first character upper-cased; text that does not start with a valid
   // UTF-8 letter is returned as it is.

@@ -1,5 +1,7 @@
 #include "tutorial/tutorial_state.h"
 
+#include <cmath>
+
 #include "app_localizations.h"
 #include "state/progress_notifier.h"
 
@@ -12,6 +14,14 @@ TutorialStep buttonStep(std::string id, std::optional<std::string> target = std:
 }
 
 }  // namespace
+
+Money roundSuggestion(Money amount, const MoneyFormat& money) {
+  const double shown = money.toDisplay(amount);
+  if (!std::isfinite(shown) || shown < 10) return amount;
+  // Half the shown figure's leading power of ten: 368 to 350, 316 to 300, 33,200 to 35,000.
+  const double step = std::pow(10.0, std::floor(std::log10(shown))) / 2;
+  return money.fromDisplay(std::round(shown / step) * step);
+}
 
 const std::array<TutorialStep, 9>& tutorialSteps() {
   static const std::array<TutorialStep, 9> steps{
@@ -36,7 +46,8 @@ std::string tutorialText(const AppLocalizations& texts, std::string_view stepId,
   if (stepId == "bank") return texts.tutorialBank();
   if (stepId == "deposits") return texts.tutorialDeposits();
   if (stepId == "openRd")
-    return texts.tutorialOpenRd(money.format(kTutorialRdInstallment, /*showDecimals=*/false));
+    return texts.tutorialOpenRd(
+        money.format(roundSuggestion(kTutorialRdInstallment, money), /*showDecimals=*/false));
   if (stepId == "endMonth") return texts.tutorialEndMonth();
   if (stepId == "report") return texts.tutorialReport();
   return texts.tutorialFinish();

@@ -1,11 +1,11 @@
 #include "panels/market_figures.h"
+#include "texts/qs.h"
 
 #include <QChart>
 #include <QChartView>
 #include <QEasingCurve>
 #include <QGraphicsLayout>
 #include <QLegend>
-#include <QLocale>
 #include <QPainter>
 #include <QVBoxLayout>
 #include <cmath>
@@ -57,12 +57,9 @@ QString shortPercentText(double percent) {
   return text + u'%';
 }
 
-QString groupedNumber(std::int64_t n, const std::string& language) {
-  const QLocale locale(QString::fromStdString(language));
-  // Amounts elsewhere keep Western digits in every language; counts follow them.
-  if (locale.zeroDigit() != QStringLiteral("0"))
-    return QLocale(QLocale::English).toString(static_cast<qlonglong>(n));
-  return locale.toString(static_cast<qlonglong>(n));
+QString groupedNumber(std::int64_t n, const MoneyFormat& money) {
+  const MoneyFormat bare("", false, money.grouping(), 0, 1.0);
+  return qs(bare.format(Money::units(n), false));
 }
 
 QChartView* bareChartView(QChart* chart, bool animate, QWidget* host) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "format/money_format.h"
 #include "money.h"
 
 class QChart;
@@ -32,8 +33,9 @@ QString fundUnitsText(std::int64_t units);
 // A percentage in its shortest decimal form with at least one digit after the point, and "%":
 // 1 is "1.0%", 0.5 is "0.5%", 0.25 is "0.25%".
 QString shortPercentText(double percent);
-// A whole number with the grouping of the language in use ("1,000" in English).
-QString groupedNumber(std::int64_t n, const std::string& language);
+// A count grouped as the amounts beside it: "," between groups of three, or the Indian way
+// with an Indian currency, in every language ("12,000,000" beside "EUR 6,592.72").
+QString groupedNumber(std::int64_t n, const MoneyFormat& money);
 
 // Fills `host` with a view of the chart drawn bare (no legend, background, margins or input),
 // its changes animated linearly over 150 ms when `animate`; the view takes the chart.

@@ -394,7 +394,7 @@ QWidget* StockSheet::build(const GameState* state, const Theme& theme) {
                                           qs(volatilityLabel(texts, company->volMonthlyPct))));
     factColumn->addWidget(
         new KeyValueRow(theme, qs(texts.sharesTotalLabel()),
-                        groupedNumber(company->sharesOutstanding, ctx.language().get())));
+                        groupedNumber(company->sharesOutstanding, ctx.moneyFormat().get())));
   }
   KeyValueRow* sharesRow = nullptr;
   KeyValueRow* stakeRow = nullptr;
@@ -439,8 +439,8 @@ QWidget* StockSheet::build(const GameState* state, const Theme& theme) {
     if (!sharesRow) return;
     const std::int64_t held = Valuation::sharesOf(me, id);
     const Money average = Valuation::averageCost(me, id);
-    setRowValue(sharesRow, qs(t.ownedShares(groupedNumber(held, language).toStdString(),
-                                            money.format(average))));
+    setRowValue(sharesRow,
+                qs(t.ownedShares(groupedNumber(held, money).toStdString(), money.format(average))));
     if (stakeRow)
       setRowValue(stakeRow,
                   qs(t.stakeValue(ltrRun(
@@ -630,7 +630,7 @@ QWidget* StockSheet::tradeCard(const Theme& theme, const StockSheetFigures& figu
   auto* chips = new QWidget;
   auto* chipFlow = new FlowLayout(chips, theme.px(6));
   for (const std::int64_t step : kShareSteps) {
-    auto* chip = chipButton(theme, u'+' + groupedNumber(step, language),
+    auto* chip = chipButton(theme, u'+' + groupedNumber(step, ctx.moneyFormat().get()),
                             QStringLiteral("addShares:") + QString::number(step));
     connect(chip, &QPushButton::clicked, this, [this, step] { setQuantity(quantity_ + step); });
     chipFlow->addWidget(chip);
