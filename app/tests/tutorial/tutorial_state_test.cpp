@@ -252,8 +252,9 @@ TEST(TutorialText, EachStepHasItsMessageAndAnyOtherIdTheClosingOne) {
 
 // The deposit form the step points at takes amounts in the player's currency, so the suggested
 // installment is written in it too, as the round figure an "about" promises: a bare 400 would be
-// four hundred rupees or yen, and "about 368 €" is no round figure. Any amount opens the deposit
-// the step waits for, so the rounding changes nothing the step checks.
+// four hundred rupees or yen, and "about 368 €" is no round figure; rounding up keeps it at or
+// above the lesson's own saving. Any amount opens the deposit the step waits for, so the
+// rounding changes nothing the step checks.
 TEST(TutorialText, TheSuggestedInstallmentIsARoundFigureInThePlayersCurrency) {
   struct Case {
     const char* language;
@@ -263,9 +264,9 @@ TEST(TutorialText, TheSuggestedInstallmentIsARoundFigureInThePlayersCurrency) {
   const Case cases[] = {
       {"en", MoneyFormat("TRC ", false, "western", 2, 1.0), "TRC\u00A0400"},
       {"en", MoneyFormat("INR ", false, "indian", 2, 83.0), "INR\u00A035,000"},
-      {"de", MoneyFormat("EUR ", false, "western", 2, 0.92), "EUR\u00A0350"},
-      {"fr", MoneyFormat("€", true, "western", 2, 0.92), "350\u00A0€"},
-      {"en", MoneyFormat("£", false, "western", 2, 0.79), "£300"},
+      {"de", MoneyFormat("EUR ", false, "western", 2, 0.92), "EUR\u00A0400"},
+      {"fr", MoneyFormat("€", true, "western", 2, 0.92), "400\u00A0€"},
+      {"en", MoneyFormat("£", false, "western", 2, 0.79), "£350"},
       {"ja", MoneyFormat("JPY ", false, "western", 0, 150.0), "JPY\u00A060,000"},
   };
   for (const Case& c : cases) {

@@ -18,9 +18,10 @@ TutorialStep buttonStep(std::string id, std::optional<std::string> target = std:
 Money roundSuggestion(Money amount, const MoneyFormat& money) {
   const double shown = money.toDisplay(amount);
   if (!std::isfinite(shown) || shown < 10) return amount;
-  // Half the shown figure's leading power of ten: 368 to 350, 316 to 300, 33,200 to 35,000.
+  // Up to half the shown figure's leading power of ten: 368 to 400, 316 to 350, 33,200 to
+  // 35,000. Never down: saving less than the lesson's amount can cost the level a star.
   const double step = std::pow(10.0, std::floor(std::log10(shown))) / 2;
-  return money.fromDisplay(std::round(shown / step) * step);
+  return money.fromDisplay(std::ceil(shown / step - 1e-9) * step);
 }
 
 const std::array<TutorialStep, 9>& tutorialSteps() {

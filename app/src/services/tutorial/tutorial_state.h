@@ -44,8 +44,8 @@ const std::array<TutorialStep, 9>& tutorialSteps();
 // The monthly installment the tutorial suggests for the first recurring deposit.
 inline constexpr Money kTutorialRdInstallment = Money::units(400);
 
-// An amount the player is told "about" of, rounded in the player's currency to half its leading
-// power of ten, so it reads as a round figure there: 400 crowns are about 350 € or about £300.
+// An amount the player is told "about" of, rounded up in the player's currency to half its
+// leading power of ten, so it reads as a round figure there: 400 crowns are about 400 € or £350.
 Money roundSuggestion(Money amount, const MoneyFormat& money);
 
 // The bubble's message of a step; the closing message for an id without its own. Amounts are
