@@ -316,5 +316,36 @@ TEST_F(TutorialRoad, EachStepLeavesOnTheCityOnlyWhatItDraws) {
   check(step());
 }
 
+// The window changing its arrangement under a step keeps the step's bubble, its Skip and its
+// ring, around the step's control in the new arrangement: the bar's bank button, then the
+// rail's, and back. A pad's A there opens the bank; it never leaves the game.
+TEST_F(TutorialRoad, TheStepFollowsItsControlIntoTheWindowsNewArrangement) {
+  while (step() != "bank" && !step().empty())
+    context().tutorial().next();
+  ASSERT_EQ(step(), "bank");
+  context().inputMode().set(InputMode::pad);
+  for (const QSize size : {QSize(1280, 800), QSize(800, 450), QSize(1280, 800), QSize(800, 450)}) {
+    SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()));
+    root_->resize(size);
+    ASSERT_TRUE(settled());
+    ASSERT_TRUE(settled());
+    ASSERT_FALSE(overlay_->bubbleOnScreen().isNull()) << "no bubble";
+    EXPECT_TRUE(bubbleButton("tutorialSkip")->isVisible());
+    QWidget* bank = nullptr;
+    for (auto* button : root_->findChildren<QWidget*>(QStringLiteral("panel:bank")))
+      if (button->isVisible()) bank = button;
+    ASSERT_TRUE(bank);
+    ASSERT_TRUE(overlay_->hole());
+    const QPoint centre = overlay_->mapFromGlobal(bank->mapToGlobal(bank->rect().center()));
+    EXPECT_TRUE(overlay_->hole()->contains(centre)) << "the ring is elsewhere";
+    ASSERT_TRUE(focus());
+    EXPECT_NE(focus()->objectName(), QStringLiteral("hud.back"));
+  }
+  context().gameActionDispatcher().fromPad(GameAction::select);
+  ASSERT_TRUE(settled());
+  EXPECT_EQ(location(), QStringLiteral("/play"));
+  EXPECT_EQ(screen_->currentPanel(), Panel::bank);
+}
+
 }  // namespace
 }  // namespace morvane
