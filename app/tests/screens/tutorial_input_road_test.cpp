@@ -347,5 +347,37 @@ TEST_F(TutorialRoad, TheStepFollowsItsControlIntoTheWindowsNewArrangement) {
   EXPECT_EQ(screen_->currentPanel(), Panel::bank);
 }
 
+// In a short window the side panel fills the window's end: the bubble of a step inside it stands
+// beside it, over the city, and covers none of what the step asks the player to read there.
+TEST_F(TutorialRoad, TheBubbleOfAStepInsideThePanelStandsBesideIt) {
+  while (step() != "bank" && !step().empty())
+    context().tutorial().next();
+  ASSERT_EQ(step(), "bank");
+  root_->resize(800, 450);
+  ASSERT_TRUE(settled());
+  screen_->openPanel(Panel::bank);
+  ASSERT_TRUE(settled());
+  ASSERT_TRUE(settled());
+  for (const char* id : {"deposits", "openRd"}) {
+    SCOPED_TRACE(id);
+    ASSERT_EQ(step(), id);
+    QWidget* pane = screen_->findChild<QWidget*>(QStringLiteral("sidePane"));
+    ASSERT_TRUE(pane && pane->isVisible());
+    const QRect panel(pane->mapToGlobal(QPoint(0, 0)), pane->size());
+    ASSERT_FALSE(overlay_->bubbleOnScreen().isNull());
+    // Where it comes to rest: it may still be on its way there.
+    const QRect bubble(overlay_->mapToGlobal(overlay_->bubbleRest().topLeft()),
+                       overlay_->bubbleRest().size());
+    EXPECT_FALSE(bubble.intersects(panel)) << bubble << " over " << panel;
+    if (std::string(id) == "deposits") {
+      auto* tab = pane->findChild<QAbstractButton*>(QStringLiteral("tab:deposits"));
+      ASSERT_TRUE(tab);
+      tab->click();
+      ASSERT_TRUE(settled());
+      ASSERT_TRUE(settled());
+    }
+  }
+}
+
 }  // namespace
 }  // namespace morvane

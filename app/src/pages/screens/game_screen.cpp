@@ -304,6 +304,7 @@ void GameScreen::buildGame() {
 
   paneBox_ = new QWidget;
   paneBox_->setObjectName(QStringLiteral("sidePane"));
+  paneBox_->setProperty(TutorialOverlay::kReadBesideProperty, true);
   auto* paneLayout = new QVBoxLayout(paneBox_);
   paneCard_ = new QFrame;
   paneCard_->setProperty("role", "card");
