@@ -269,5 +269,51 @@ TEST_F(FormTabOrder, EveryFormIsWalkedRoundBothWaysBeforeAndAfterTyping) {
   }
 }
 
+// The D-pad's Down from the amount, past the form's choices, comes to its main action first:
+// Confirm, not the Cancel beside it.
+TEST_F(FormTabOrder, DownFromTheAmountComesToConfirmBeforeCancel) {
+  const GameState start = state();
+  for (const Form& form : everyForm(start)) {
+    SCOPED_TRACE(form.name);
+    shape([&](GameState& s) {
+      s = start;
+      form.shape(s);
+    });
+    if (form.first) {
+      ASSERT_TRUE(context().session().dispatch(*form.first).empty());
+    }
+    delete page_;
+    auto* page = new QScrollArea;
+    page->setWidget(form.page(context()));
+    page->setWidgetResizable(true);
+    show(page);
+    QApplication::setActiveWindow(&root_);
+    QCoreApplication::processEvents();
+    click(form.opener);
+    ASSERT_EQ(host().depth(), 1);
+    auto* editor = host().top()->findChild<QLineEdit*>(QStringLiteral("amount.input"));
+    if (!editor) {
+      QTest::keyClick(focus(), Qt::Key_Escape);
+      continue;
+    }
+    editor->setFocus(Qt::OtherFocusReason);
+    QTest::keyClicks(editor, QStringLiteral("250"));
+    QCoreApplication::processEvents();
+    auto* confirm = host().top()->findChild<QWidget*>(QStringLiteral("confirm"));
+    ASSERT_TRUE(confirm);
+    if (confirm->isEnabled()) {
+      for (int i = 0; i < 12; ++i) {
+        const QString at = focus()->objectName();
+        if (at == QLatin1String("confirm") || at == QLatin1String("cancel")) break;
+        dispatcher_.run(GameAction::down);
+        QCoreApplication::processEvents();
+      }
+      EXPECT_EQ(focus()->objectName(), QStringLiteral("confirm"));
+    }
+    QTest::keyClick(focus(), Qt::Key_Escape);
+    ASSERT_EQ(host().depth(), 0);
+  }
+}
+
 }  // namespace
 }  // namespace morvane
