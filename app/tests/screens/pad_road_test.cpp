@@ -401,9 +401,12 @@ TEST_F(PadRoad, TheMonthReportScrollsByTheDpadAndBothSticks) {
   EXPECT_TRUE(waitUntil([&] { return bar->value() > 0; })) << "the right stick";
   push(SDL_CONTROLLER_AXIS_RIGHTY, 0);
 
+  // A on Done closes the report (a decision of the month may come next).
   ASSERT_EQ(focused(), QStringLiteral("reportDone"));
   tap(pad, SDL_CONTROLLER_BUTTON_A);
-  EXPECT_TRUE(waitUntil([&] { return topOverlay() == nullptr; }));
+  EXPECT_TRUE(waitUntil([&] {
+    return !topOverlay() || !topOverlay()->findChild<QWidget*>(QStringLiteral("reportDone"));
+  }));
   EXPECT_EQ(location(), QStringLiteral("/play"));
 }
 
