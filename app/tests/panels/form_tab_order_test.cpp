@@ -76,6 +76,8 @@ std::string namesOf(const std::vector<QWidget*>& widgets) {
   return names;
 }
 
+struct Form;
+
 class FormTabOrder : public BankPanelTest {
  protected:
   void SetUp() override {
@@ -90,6 +92,7 @@ class FormTabOrder : public BankPanelTest {
   }
 
   QWidget* focus() { return QApplication::focusWidget(); }
+  QScrollArea* pageOf(const Form& form, const GameState& start);
   void tab(bool forward) {
     QTest::keyClick(focus(), forward ? Qt::Key_Tab : Qt::Key_Backtab,
                     forward ? Qt::NoModifier : Qt::ShiftModifier);
@@ -200,27 +203,33 @@ std::vector<Form> everyForm(const GameState& start) {
   };
 }
 
+// The game shaped for the form and the page it opens from, shown in a scroll area; null when the
+// engine refused what the form needs first.
+QScrollArea* FormTabOrder::pageOf(const Form& form, const GameState& start) {
+  shape([&](GameState& s) {
+    s = start;
+    form.shape(s);
+  });
+  if (form.first && !context().session().dispatch(*form.first).empty()) return nullptr;
+  // The page beneath scrolls, so a focus that strays below would move it.
+  delete page_;
+  auto* page = new QScrollArea;
+  page->setWidget(form.page(context()));
+  page->setWidgetResizable(true);
+  show(page);
+  page->setFixedHeight(300);
+  // A page gone with its windows may have taken the activation along.
+  QApplication::setActiveWindow(&root_);
+  QCoreApplication::processEvents();
+  return page;
+}
+
 TEST_F(FormTabOrder, EveryFormIsWalkedRoundBothWaysBeforeAndAfterTyping) {
   const GameState start = state();
   for (const Form& form : everyForm(start)) {
     SCOPED_TRACE(form.name);
-    shape([&](GameState& s) {
-      s = start;
-      form.shape(s);
-    });
-    if (form.first) {
-      ASSERT_TRUE(context().session().dispatch(*form.first).empty());
-    }
-    // The page beneath scrolls, so a focus that strays below would move it.
-    delete page_;
-    auto* page = new QScrollArea;
-    page->setWidget(form.page(context()));
-    page->setWidgetResizable(true);
-    show(page);
-    page->setFixedHeight(300);
-    // A page gone with its windows may have taken the activation along.
-    QApplication::setActiveWindow(&root_);
-    QCoreApplication::processEvents();
+    QScrollArea* page = pageOf(form, start);
+    ASSERT_TRUE(page);
     const int scrolled = page->verticalScrollBar()->value();
     click(form.opener);
     ASSERT_EQ(host().depth(), 1);
@@ -266,6 +275,39 @@ TEST_F(FormTabOrder, EveryFormIsWalkedRoundBothWaysBeforeAndAfterTyping) {
     move(Qt::Key_Escape);
     EXPECT_EQ(host().depth(), 0);
     EXPECT_EQ(page->verticalScrollBar()->value(), scrolled) << "the page beneath moved";
+  }
+}
+
+// The D-pad's Down from the amount, past the form's choices, comes to its main action first:
+// Confirm, not the Cancel beside it.
+TEST_F(FormTabOrder, DownFromTheAmountComesToConfirmBeforeCancel) {
+  const GameState start = state();
+  for (const Form& form : everyForm(start)) {
+    SCOPED_TRACE(form.name);
+    ASSERT_TRUE(pageOf(form, start));
+    click(form.opener);
+    ASSERT_EQ(host().depth(), 1);
+    auto* editor = host().top()->findChild<QLineEdit*>(QStringLiteral("amount.input"));
+    if (!editor) {
+      QTest::keyClick(focus(), Qt::Key_Escape);
+      continue;
+    }
+    editor->setFocus(Qt::OtherFocusReason);
+    QTest::keyClicks(editor, QStringLiteral("250"));
+    QCoreApplication::processEvents();
+    auto* confirm = host().top()->findChild<QWidget*>(QStringLiteral("confirm"));
+    ASSERT_TRUE(confirm);
+    if (confirm->isEnabled()) {
+      for (int i = 0; i < 12; ++i) {
+        const QString at = focus()->objectName();
+        if (at == QLatin1String("confirm") || at == QLatin1String("cancel")) break;
+        dispatcher_.run(GameAction::down);
+        QCoreApplication::processEvents();
+      }
+      EXPECT_EQ(focus()->objectName(), QStringLiteral("confirm"));
+    }
+    QTest::keyClick(focus(), Qt::Key_Escape);
+    ASSERT_EQ(host().depth(), 0);
   }
 }
 

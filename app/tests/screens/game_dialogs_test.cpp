@@ -18,6 +18,7 @@
 #include "input/intents.h"
 #include "panels/report_panel.h"
 #include "state/session.h"
+#include "state/settings.h"
 #include "support/fake_clock.h"
 #include "support/game_window_test.h"
 #include "support/queued_work.h"

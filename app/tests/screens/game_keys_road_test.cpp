@@ -61,23 +61,6 @@ class GameKeysRoad : public testing_support::AppRoad {
       if (view->isVisible()) return view->panel();
     return std::nullopt;
   }
-  // Closes what lies over the game (a month report, a notice) as a keyboard player would.
-  void closeOverlays() {
-    for (int i = 0; i < 5; ++i) {
-      OverlayHost* host = OverlayHost::of(root_.get());
-      if (!host || !host->top()) return;
-      const int depth = host->depth();
-      pressKey(root_.get(), Qt::Key_Escape);
-      waitUntil([&] { return host->depth() < depth; });
-    }
-    ADD_FAILURE() << "something over the game does not close";
-  }
-  template <typename W = QAbstractButton>
-  W* shown(const QString& key) {
-    for (auto* widget : root_->findChildren<W*>(key))
-      if (widget->isVisible()) return widget;
-    return nullptr;
-  }
 };
 
 struct Trip {

@@ -8,6 +8,8 @@
 #include <QApplication>
 #include <QEvent>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <cstdlib>
 #include <initializer_list>
 #include <memory>
@@ -17,6 +19,7 @@
 #include "app/morvane_app.h"
 #include "context/app_context.h"
 #include "input/game_action.h"
+#include "input/game_action_dispatcher.h"
 #include "input/input_test_support.h"
 #include "input/sdl_pad_source.h"
 #include "panels/panel_view.h"
@@ -40,15 +43,20 @@ using testing_support::showActive;
 using testing_support::TestApp;
 using testing_support::waitUntil;
 
-// Counts the keys and clicks that reach the application.
+// Counts the keys and clicks that reach the application, but those the pad's actions become in
+// an open list.
 class KeysAndClicks : public QObject {
  public:
   int count = 0;
+  const GameActionDispatcher* dispatcher = nullptr;
 
  protected:
   bool eventFilter(QObject*, QEvent* event) override {
     switch (event->type()) {
       case QEvent::KeyPress:
+        if (dispatcher && dispatcher->sendingKeys()) break;
+        ++count;
+        break;
       case QEvent::MouseButtonPress:
       case QEvent::TouchBegin:
         ++count;
@@ -68,6 +76,7 @@ class PadRoad : public testing_support::AppRoad {
     context().progress().setTutorialDone(true).waitForFinished();
     open();
     ASSERT_TRUE(showActive(*root_));
+    inputs_.dispatcher = &context().gameActionDispatcher();
     qApp->installEventFilter(&inputs_);
     ASSERT_TRUE(afterQueuedWork());
     // SDL opens after the title's first frame, as in the game.
@@ -248,6 +257,157 @@ TEST_F(PadRoad, TheDpadSetsEverySliderOfACustomGameAndTheVolumes) {
   EXPECT_NE(focused(), QStringLiteral("volume:effects"));
   EXPECT_EQ(valueOf(QStringLiteral("volume:effects")), effects);
   EXPECT_EQ(inputs_.count, 0) << "keys or clicks were sent";
+}
+
+// Every setting changes by a pad alone. A row of choices is one stop, on the chosen part, and
+// the D-pad goes along it; a drop-down's list takes the D-pad and A; switches and rows take A.
+TEST_F(PadRoad, EverySettingChangesByThePadAlone) {
+  testing_support::VirtualPad pad("Virtual Controller", 0x1209);
+  ASSERT_TRUE(pad.ok()) << SDL_GetError();
+  ASSERT_TRUE(connected());
+  const auto settings = [&] { return context().settings().get(); };
+  context().router().go(QStringLiteral("/settings"));
+  ASSERT_TRUE(afterQueuedWork());
+  tap(pad, SDL_CONTROLLER_BUTTON_DPAD_DOWN);  // the pad's first move takes the page's focus
+  // Down the page, or up it, until the focus is on the control: the page scrolls on the way.
+  const auto walkTo = [&](const QString& key, SDL_GameControllerButton way) {
+    for (int i = 0; i < 40 && !focused().startsWith(key); ++i)
+      tap(pad, way);
+    return focused().startsWith(key);
+  };
+  const auto downTo = [&](const char* key) {
+    return walkTo(QLatin1String(key), SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+  };
+  const auto upTo = [&](const char* key) {
+    return walkTo(QLatin1String(key), SDL_CONTROLLER_BUTTON_DPAD_UP);
+  };
+
+  // The Appearance row: reached on its chosen part, Right chooses along it and stops at its end.
+  ASSERT_TRUE(downTo("theme:")) << focused().toStdString();
+  EXPECT_EQ(focused(), QStringLiteral("theme:system"));
+  tap(pad, SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
+  EXPECT_EQ(settings().themeMode, ThemeMode::light);
+  EXPECT_EQ(focused(), QStringLiteral("theme:light"));
+  tap(pad, SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
+  tap(pad, SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
+  EXPECT_EQ(settings().themeMode, ThemeMode::dark);
+  EXPECT_EQ(focused(), QStringLiteral("theme:dark")) << "Right left the row at its end";
+  tap(pad, SDL_CONTROLLER_BUTTON_DPAD_LEFT);
+  EXPECT_EQ(settings().themeMode, ThemeMode::light);
+  // Down leaves the row for the size below; Up from there comes back on the chosen part.
+  tap(pad, SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+  EXPECT_EQ(focused(), QStringLiteral("uiScale"));
+  tap(pad, SDL_CONTROLLER_BUTTON_DPAD_UP);
+  EXPECT_EQ(focused(), QStringLiteral("theme:light"));
+
+  // The size's drop-down: A opens it, Down and A take the next size.
+  ASSERT_TRUE(downTo("uiScale")) << focused().toStdString();
+  tap(pad, SDL_CONTROLLER_BUTTON_A);
+  ASSERT_TRUE(waitUntil([] { return QApplication::activePopupWidget() != nullptr; }));
+  tap(pad, SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+  tap(pad, SDL_CONTROLLER_BUTTON_A);
+  EXPECT_FALSE(QApplication::activePopupWidget());
+  EXPECT_NE(settings().uiScale, 0.0);
+  EXPECT_EQ(context().inputMode().get(), InputMode::pad);
+  // B closes a list without choosing, and leaves the page where it is.
+  tap(pad, SDL_CONTROLLER_BUTTON_A);
+  ASSERT_TRUE(waitUntil([] { return QApplication::activePopupWidget() != nullptr; }));
+  const double scale = settings().uiScale;
+  tap(pad, SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+  tap(pad, SDL_CONTROLLER_BUTTON_B);
+  EXPECT_FALSE(QApplication::activePopupWidget());
+  EXPECT_EQ(settings().uiScale, scale);
+  EXPECT_EQ(location(), QStringLiteral("/settings"));
+
+  // The currency's display, a row of two.
+  ASSERT_TRUE(upTo("currencyDisplay:")) << focused().toStdString();
+  EXPECT_EQ(focused(), QStringLiteral("currencyDisplay:code"));
+  tap(pad, SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
+  EXPECT_EQ(settings().currencyDisplay, CurrencyDisplay::symbol);
+
+  // A region's row, the language's list, and each switch.
+  ASSERT_TRUE(downTo("region:uk")) << focused().toStdString();
+  tap(pad, SDL_CONTROLLER_BUTTON_A);
+  EXPECT_EQ(settings().regionId, "uk");
+  for (const char* key :
+       {"reduceMotion", "autoReport", "setting:effects", "setting:music", "haptics"}) {
+    SCOPED_TRACE(key);
+    const Settings before = settings();
+    ASSERT_TRUE(downTo(key)) << focused().toStdString();
+    tap(pad, SDL_CONTROLLER_BUTTON_A);
+    EXPECT_NE(settings(), before);
+  }
+  ASSERT_TRUE(upTo("language")) << focused().toStdString();
+  tap(pad, SDL_CONTROLLER_BUTTON_A);
+  ASSERT_TRUE(waitUntil([] { return QApplication::activePopupWidget() != nullptr; }));
+  tap(pad, SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+  tap(pad, SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+  tap(pad, SDL_CONTROLLER_BUTTON_A);
+  EXPECT_EQ(settings().language, "ar");
+  EXPECT_EQ(inputs_.count, 0) << "keys or clicks were sent";
+}
+
+// The month's report scrolls by the pad: its lines run below the fold and its one control is
+// Done, so the D-pad and both sticks scroll them; A on Done still closes it.
+TEST_F(PadRoad, TheMonthReportScrollsByTheDpadAndBothSticks) {
+  testing_support::VirtualPad pad("Virtual Controller", 0x1209);
+  ASSERT_TRUE(pad.ok()) << SDL_GetError();
+  ASSERT_TRUE(connected());
+  context().session().start("open_for_business").waitForFinished();
+  root_->resize(1280, 560);
+  context().router().go(QStringLiteral("/play"));
+  ASSERT_TRUE(waitUntil([&] { return location() == QStringLiteral("/play"); }));
+  ASSERT_TRUE(settled());
+  for (int i = 0; i < 6 && topOverlay(); ++i) {
+    QWidget* answered = topOverlay();
+    tap(pad, SDL_CONTROLLER_BUTTON_A);
+    ASSERT_TRUE(waitUntil([&] { return topOverlay() != answered; }));
+  }
+  tap(pad, SDL_CONTROLLER_BUTTON_Y);
+  ASSERT_TRUE(waitUntil([&] {
+    return topOverlay() && topOverlay()->findChild<QWidget*>(QStringLiteral("reportDone"));
+  }));
+  ASSERT_TRUE(settled());
+  QScrollBar* bar = nullptr;
+  for (auto* area : topOverlay()->findChildren<QScrollArea*>())
+    if (area->isVisible() && area->verticalScrollBar()->maximum() > 0)
+      bar = area->verticalScrollBar();
+  ASSERT_TRUE(bar) << "the report fits: nothing to scroll";
+  ASSERT_EQ(bar->value(), 0);
+  ASSERT_EQ(focused(), QStringLiteral("reportDone"));
+
+  // The D-pad: down to the end, a step a press, and back up.
+  for (int i = 0; i < 40 && bar->value() < bar->maximum(); ++i) {
+    const int before = bar->value();
+    tap(pad, SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+    ASSERT_GT(bar->value(), before) << "a press did not scroll";
+  }
+  EXPECT_EQ(bar->value(), bar->maximum());
+  tap(pad, SDL_CONTROLLER_BUTTON_DPAD_UP);
+  EXPECT_LT(bar->value(), bar->maximum());
+  bar->setValue(0);
+
+  // The left stick steps as the D-pad; the right stick scrolls as long as it is held.
+  const auto push = [&](SDL_GameControllerAxis axis, Sint16 value) {
+    pad.axis(axis, value);
+    source_->poll();
+    ASSERT_TRUE(settled());
+  };
+  push(SDL_CONTROLLER_AXIS_LEFTY, 32000);  // SDL's y runs downward
+  push(SDL_CONTROLLER_AXIS_LEFTY, 0);
+  EXPECT_GT(bar->value(), 0) << "the left stick";
+  bar->setValue(0);
+  push(SDL_CONTROLLER_AXIS_RIGHTY, 32000);
+  EXPECT_TRUE(waitUntil([&] { return bar->value() > 0; })) << "the right stick";
+  push(SDL_CONTROLLER_AXIS_RIGHTY, 0);
+
+  // A on Done closes the report (a decision of the month may come next).
+  ASSERT_EQ(focused(), QStringLiteral("reportDone"));
+  tap(pad, SDL_CONTROLLER_BUTTON_A);
+  EXPECT_TRUE(waitUntil([&] {
+    return !topOverlay() || !topOverlay()->findChild<QWidget*>(QStringLiteral("reportDone"));
+  }));
+  EXPECT_EQ(location(), QStringLiteral("/play"));
 }
 
 // The first level with its tutorial, by a pad alone as a new player plays it.

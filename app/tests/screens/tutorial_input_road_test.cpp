@@ -316,5 +316,68 @@ TEST_F(TutorialRoad, EachStepLeavesOnTheCityOnlyWhatItDraws) {
   check(step());
 }
 
+// The window changing its arrangement under a step keeps the step's bubble, its Skip and its
+// ring, around the step's control in the new arrangement: the bar's bank button, then the
+// rail's, and back. A pad's A there opens the bank; it never leaves the game.
+TEST_F(TutorialRoad, TheStepFollowsItsControlIntoTheWindowsNewArrangement) {
+  while (step() != "bank" && !step().empty())
+    context().tutorial().next();
+  ASSERT_EQ(step(), "bank");
+  context().inputMode().set(InputMode::pad);
+  for (const QSize size : {QSize(1280, 800), QSize(800, 450), QSize(1280, 800), QSize(800, 450)}) {
+    SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()));
+    root_->resize(size);
+    ASSERT_TRUE(settled());
+    ASSERT_TRUE(settled());
+    ASSERT_FALSE(overlay_->bubbleOnScreen().isNull()) << "no bubble";
+    EXPECT_TRUE(bubbleButton("tutorialSkip")->isVisible());
+    QWidget* bank = nullptr;
+    for (auto* button : root_->findChildren<QWidget*>(QStringLiteral("panel:bank")))
+      if (button->isVisible()) bank = button;
+    ASSERT_TRUE(bank);
+    ASSERT_TRUE(overlay_->hole());
+    const QPoint centre = overlay_->mapFromGlobal(bank->mapToGlobal(bank->rect().center()));
+    EXPECT_TRUE(overlay_->hole()->contains(centre)) << "the ring is elsewhere";
+    ASSERT_TRUE(focus());
+    EXPECT_NE(focus()->objectName(), QStringLiteral("hud.back"));
+  }
+  context().gameActionDispatcher().fromPad(GameAction::select);
+  ASSERT_TRUE(settled());
+  EXPECT_EQ(location(), QStringLiteral("/play"));
+  EXPECT_EQ(screen_->currentPanel(), Panel::bank);
+}
+
+// In a short window the side panel fills the window's end: the bubble of a step inside it stands
+// beside it, over the city, and covers none of what the step asks the player to read there.
+TEST_F(TutorialRoad, TheBubbleOfAStepInsideThePanelStandsBesideIt) {
+  while (step() != "bank" && !step().empty())
+    context().tutorial().next();
+  ASSERT_EQ(step(), "bank");
+  root_->resize(800, 450);
+  ASSERT_TRUE(settled());
+  screen_->openPanel(Panel::bank);
+  ASSERT_TRUE(settled());
+  ASSERT_TRUE(settled());
+  for (const char* id : {"deposits", "openRd"}) {
+    SCOPED_TRACE(id);
+    ASSERT_EQ(step(), id);
+    QWidget* pane = screen_->findChild<QWidget*>(QStringLiteral("sidePane"));
+    ASSERT_TRUE(pane && pane->isVisible());
+    const QRect panel(pane->mapToGlobal(QPoint(0, 0)), pane->size());
+    ASSERT_FALSE(overlay_->bubbleOnScreen().isNull());
+    // Where it comes to rest: it may still be on its way there.
+    const QRect bubble(overlay_->mapToGlobal(overlay_->bubbleRest().topLeft()),
+                       overlay_->bubbleRest().size());
+    EXPECT_FALSE(bubble.intersects(panel)) << bubble << " over " << panel;
+    if (std::string(id) == "deposits") {
+      auto* tab = pane->findChild<QAbstractButton*>(QStringLiteral("tab:deposits"));
+      ASSERT_TRUE(tab);
+      tab->click();
+      ASSERT_TRUE(settled());
+      ASSERT_TRUE(settled());
+    }
+  }
+}
+
 }  // namespace
 }  // namespace morvane

@@ -12,6 +12,7 @@
 #include "app/morvane_app.h"
 #include "context/app_context.h"
 #include "state/session.h"
+#include "support/player_keys.h"
 #include "support/queued_work.h"
 #include "support/test_app.h"
 #include "ui/overlay_host.h"
@@ -56,6 +57,24 @@ class AppRoad : public ::testing::Test {
   const GameState* state() {
     const auto& session = context().session().get();
     return session ? session->state.get() : nullptr;
+  }
+  // Closes what lies over the game (a month report, a notice) as a keyboard player would.
+  void closeOverlays() {
+    for (int i = 0; i < 5; ++i) {
+      OverlayHost* host = OverlayHost::of(root_.get());
+      if (!host || !host->top()) return;
+      const int depth = host->depth();
+      pressKey(root_.get(), Qt::Key_Escape);
+      waitUntil([&] { return host->depth() < depth; });
+    }
+    ADD_FAILURE() << "something over the game does not close";
+  }
+  // The first control of the key that shows, or null.
+  template <typename W = QWidget>
+  W* shown(const QString& key) {
+    for (auto* widget : root_->findChildren<W*>(key))
+      if (widget->isVisible()) return widget;
+    return nullptr;
   }
   // The dialog or sheet on top, which alone takes input; null when none is open.
   QWidget* topOverlay() {

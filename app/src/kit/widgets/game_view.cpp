@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "context/app_context.h"
+#include "input/spatial_focus.h"
 #include "state/session.h"
 #include "ui/theme.h"
 #include "widgets/dialogs.h"
@@ -155,6 +156,8 @@ void GameView::rebuild() {
   // Read before the content leaves the window, which takes the focus away from it.
   const QWidget* focused = focusedIn(content_);
   const QString focusKey = focused ? focused->objectName() : QString();
+  const QRect focusWasAt =
+      focused ? QRect(focused->mapTo(focused->window(), QPoint()), focused->size()) : QRect();
   const int scrolled = scroll_ ? scroll_->verticalScrollBar()->value() : 0;
   if (content_) {
     if (scroll_) scroll_->takeWidget();
@@ -175,14 +178,23 @@ void GameView::rebuild() {
       update(*state);
   place(content_);
   if (!content_) return;
-  if (focused && !refocus(content_, focusKey) && focusFallback_ &&
-      content_->isAncestorOf(focusFallback_))
+  const bool refocused = focused && refocus(content_, focusKey);
+  if (focused && !refocused && focusFallback_ && content_->isAncestorOf(focusFallback_))
     focusFallback_->setFocus(Qt::OtherFocusReason);
   // The new content has its height only once laid out; the old position then still fits. At
   // the top, the layout can wait for the first paint.
   if (scroll_ && scrolled > 0) {
     content_->adjustSize();
     scroll_->verticalScrollBar()->setValue(scrolled);
+  }
+  // The control went with what changed (a deposit broken, a loan paid off): its neighbour in
+  // the new content takes the focus, not the window's first control.
+  if (focused && !refocused && !focusFallback_) {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    if (QWidget* standIn = nearestStandIn(content_, focusWasAt, focusKey)) {
+      standIn->setFocus(Qt::OtherFocusReason);
+      revealInScrollAreas(standIn);
+    }
   }
 }
 

@@ -263,6 +263,25 @@ void TutorialOverlay::layoutSpotlight(bool animate) {
     y = std::clamp(y, 0, std::max(0, area.height() - height));
   }
   QRect place(x, y, width, height);
+  // Beside a column the player reads (the pane's panel), over the city: below its control it
+  // would cover the very figures and headings the step speaks of.
+  if (const std::optional<int> index = context_.tutorial().index(); index && hole_) {
+    const QRect column = columnAround(tutorialSteps()[static_cast<std::size_t>(*index)]);
+    const int before = column.left() - 2 * margin;
+    const int after = area.right() - column.right() - 2 * margin;
+    const int room = std::max(before, after);
+    if (!column.isNull() && room >= std::min(width, theme.px(kBubbleMaxWidth))) {
+      const int beside = std::min(width, room);
+      const int besideHeight = bubble_->layout()->hasHeightForWidth()
+                                   ? bubble_->layout()->totalHeightForWidth(beside)
+                                   : height;
+      const int left = before >= after ? margin + (before - beside) / 2
+                                       : column.right() + 1 + margin + (after - beside) / 2;
+      const int top = std::clamp(hole_->top(), 0, std::max(0, area.height() - besideHeight));
+      place = QRect(left, top, beside, besideHeight);
+      roomAbove = QRect();
+    }
+  }
   // Under a banner the message cannot be read: the bubble waits below it, unless there it
   // would cover the step's control or leave the window.
   const QRect clear(mapFrom(window_, keepClear_.topLeft()), keepClear_.size());
@@ -286,6 +305,14 @@ void TutorialOverlay::keepClearOf(const QRect& area) {
   if (area == keepClear_) return;
   keepClear_ = area;
   if (bubble_ && isVisible()) layoutSpotlight(true);
+}
+
+QRect TutorialOverlay::columnAround(const TutorialStep& step) const {
+  QWidget* control = step.target ? context_.tutorialTargets().controlOf(*step.target) : nullptr;
+  for (QWidget* w = control; w && w != window_; w = w->parentWidget())
+    if (w->property(kReadBesideProperty).toBool() && w->isVisible())
+      return {mapFrom(window_, w->mapTo(window_, QPoint(0, 0))), w->size()};
+  return {};
 }
 
 QRect TutorialOverlay::sheetAround(const QRect& hole) const {

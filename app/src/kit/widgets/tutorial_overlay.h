@@ -32,6 +32,10 @@ class TutorialOverlay : public QWidget {
   Q_OBJECT
 
  public:
+  // A widget with this property set to true is a column of the window that the player reads
+  // beside its control (the side pane's panel): a step's bubble stands beside the column, where
+  // there is room, rather than over it.
+  static constexpr const char* kReadBesideProperty = "tutorialReadBeside";
   static constexpr int kHoleGrowth = 8;
   static constexpr double kHoleRadius = 16;
   static constexpr int kBubbleGap = 12;
@@ -95,6 +99,9 @@ class TutorialOverlay : public QWidget {
   void revealTarget(int index, const TutorialStep& step);
   void restoreFocus();
   std::optional<QRect> targetRect(const TutorialStep& step) const;
+  // The column around the step's control that the bubble keeps clear of, in this widget's
+  // coordinates; null when there is none.
+  QRect columnAround(const TutorialStep& step) const;
   void scheduleTicks(bool running);
 
   AppContext& context_;

@@ -1,5 +1,6 @@
 #include "screens/game_screen.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFrame>
 #include <QGridLayout>
@@ -17,6 +18,7 @@
 #include "context/app_context.h"
 #include "context/run_command.h"
 #include "input/intents.h"
+#include "input/spatial_focus.h"
 #include "panels/panel_view.h"
 #include "screens/building_grid.h"
 #include "state/session.h"
@@ -140,6 +142,9 @@ GameScreen::GameScreen(AppContext& context, GameDialogs dialogs, QWidget* parent
   host->setContentsMargins(0, 0, 0, 0);
   host->setSpacing(0);
 
+  connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+    if (now && isAncestorOf(now) && isVisible()) leftAt_ = now;
+  });
   flow_ = new GameFlow(context_, this, std::move(dialogs));
   flow_->onPayday = [this] {
     if (city_) city_->payday();
@@ -299,6 +304,7 @@ void GameScreen::buildGame() {
 
   paneBox_ = new QWidget;
   paneBox_->setObjectName(QStringLiteral("sidePane"));
+  paneBox_->setProperty(TutorialOverlay::kReadBesideProperty, true);
   auto* paneLayout = new QVBoxLayout(paneBox_);
   paneCard_ = new QFrame;
   paneCard_->setProperty("role", "card");
@@ -308,6 +314,7 @@ void GameScreen::buildGame() {
   paneStack_->setObjectName(QStringLiteral("sidePane.panels"));
   cardLayout->addWidget(paneStack_);
   paneLayout->addWidget(paneCard_);
+  keepMovesInPane();
   paneBox_->hide();
   body_->addWidget(paneBox_);
   column_->addWidget(bodyBox, 1);
@@ -354,9 +361,22 @@ void GameScreen::retheme() {
   });
   // The panel's header and the grid draw with the theme and the language of their making; the
   // panel made anew keeps the player's place in it.
-  const ScreenPlace panePlace = ScreenPlace::of(paneView_);
+  // Covered by a page (Settings, where the change was made), the screen keeps no focus of its
+  // own: the place is where the player left it, for when it shows again.
+  const bool covered = !isVisible();
+  const QWidget* focus = covered ? leftAt_.data() : QApplication::focusWidget();
+  const ScreenPlace panePlace = ScreenPlace::of(paneView_, focus);
+  // The panel made anew opens on its first tab; the player's ones are chosen again.
+  QStringList paneTabs;
+  if (paneView_)
+    for (auto* tab : paneView_->findChildren<QAbstractButton*>())
+      if (tab->isChecked() && tab->parentWidget() &&
+          tab->parentWidget()->property(kTabRowProperty).toBool())
+        paneTabs << tab->objectName();
   const bool hadPane = paneView_ != nullptr;
   const Panel panePanel = paneView_ ? paneView_->panel() : Panel::bank;
+  if (covered && focus && isAncestorOf(focus) && !(paneView_ && paneView_->isAncestorOf(focus)))
+    comeBackTo_ = {ScreenPlace::of(this, focus), std::nullopt, leftAt_, {}};
   dropViews();
   if (city_ && qobject_cast<BuildingGrid*>(city_)) {
     auto* grid = makeCity();
@@ -366,7 +386,25 @@ void GameScreen::retheme() {
     hint_->raise();
   }
   refresh();
-  if (hadPane && paneView_ && paneView_->panel() == panePanel) panePlace.restore(paneView_);
+  if (covered && hadPane && panePlace.hadFocus())
+    comeBackTo_ = {panePlace, panePanel, leftAt_, paneTabs};
+  else if (hadPane && paneView_ && paneView_->panel() == panePanel)
+    panePlace.restore(paneView_);
+}
+
+void GameScreen::comeBack() {
+  const std::optional<ReturnPlace> place = std::exchange(comeBackTo_, std::nullopt);
+  if (!place || !onTop()) return;
+  // The control the player left is still there: the page stack gave it back already.
+  if (place->control && QApplication::focusWidget() == place->control) return;
+  const bool inPane = place->panel && paneView_ && paneView_->panel() == *place->panel;
+  if (inPane)
+    for (const QString& key : place->tabs)
+      if (auto* tab = paneView_->findChild<QAbstractButton*>(key); tab && !tab->isChecked())
+        tab->click();
+  const bool back =
+      place->panel ? inPane && place->place.restore(paneView_) : place->place.restore(this);
+  if (!back) focusFirstPanel(true);
 }
 
 void GameScreen::installIntents() {
@@ -639,6 +677,8 @@ void GameScreen::yieldHint() {
 
 void GameScreen::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
+  // After the page stack has handed the focus back, which it cannot for controls made anew.
+  if (comeBackTo_) later([this] { comeBack(); });
   if (!tutorial_)
     if ((tutorial_ = window()->findChild<TutorialOverlay*>()))
       connect(tutorial_, &TutorialOverlay::bubbleMoved, this, &GameScreen::yieldHint);
@@ -834,6 +874,31 @@ void GameScreen::leadIntoPane(QWidget* strip, bool rail) {
       },
       [toward, target](const DirectionalFocusIntent& intent) {
         return toward(intent.direction) && target(intent.direction) != nullptr;
+      });
+}
+
+void GameScreen::keepMovesInPane() {
+  // A move inside the panel stays inside while the panel has a control that way, scrolled or
+  // not: by geometry alone a sideways move from its edge scored nearer to End month below.
+  IntentHandlers::of(paneCard_).on<DirectionalFocusIntent>(
+      [this](const DirectionalFocusIntent& intent, QWidget* origin) {
+        const FocusDirection d = intent.direction;
+        if (moveFocusInDirection(origin, d, paneCard_)) return;
+        // At the panel's edge toward the bar or the rail: the panel's own button there, from
+        // which End month is one deliberate move more. Up goes on to the head-up display.
+        const bool rail = layout_ == GameLayout::rail;
+        const FocusDirection toStrip = !rail             ? FocusDirection::down
+                                       : isRightToLeft() ? FocusDirection::right
+                                                         : FocusDirection::left;
+        if (d == toStrip) {
+          PanelButtonStrip* strip = panelButtons();
+          const std::optional<Panel> shown = strip ? strip->selected() : std::nullopt;
+          if (QWidget* button = shown ? strip->button(*shown) : nullptr) {
+            button->setFocus(Qt::TabFocusReason);
+            return;
+          }
+        }
+        if (d == FocusDirection::up) moveFocusInDirection(origin, d);
       });
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPointer>
+#include <QStringList>
 #include <QWidget>
 #include <array>
 #include <memory>
@@ -13,6 +14,7 @@
 #include "ui/clock.h"
 #include "ui/overlay_host.h"
 #include "ui/screen_layout.h"
+#include "ui/screen_place.h"
 
 class QBoxLayout;
 class QFrame;
@@ -127,6 +129,8 @@ class GameScreen : public QWidget {
   void closeSheetForLayout();
   // Makes the arrows and the D-pad from the bar or rail toward the side pane enter the panel.
   void leadIntoPane(QWidget* strip, bool rail);
+  // Keeps the arrows and the D-pad inside the side pane's panel while it has a control that way.
+  void keepMovesInPane();
   // entering: the screen has just opened, and a focus the page stack handed it (its first
   // control, the way out) is no choice of the player's.
   void focusFirstPanel(bool entering = false);
@@ -139,6 +143,9 @@ class GameScreen : public QWidget {
   // Hides the hint while the tutorial's bubble lies over it: a piece of it would peek out.
   void yieldHint();
   bool onTop() const;
+  // Puts the focus back where the player left the screen before a page covered it, once the
+  // controls there were made anew (a new theme or language chosen in Settings).
+  void comeBack();
   GameLayout measure() const;
   const GameState* state() const;
 
@@ -169,6 +176,16 @@ class GameScreen : public QWidget {
   std::unique_ptr<Clock::Timer> hintLater_;
   QMetaObject::Connection hintUncovered_;
   bool prepared_ = false;
+  // The control the player was last on, and where to find its like after a rebuild out of sight:
+  // in the pane's panel (with the panel) or elsewhere on the screen.
+  QPointer<QWidget> leftAt_;
+  struct ReturnPlace {
+    ScreenPlace place;
+    std::optional<Panel> panel;
+    QPointer<QWidget> control;  // the one left, while it lives
+    QStringList tabs;           // the tabs chosen in the pane's panel
+  };
+  std::optional<ReturnPlace> comeBackTo_;
   QWidget* bar_ = nullptr;  // the bottom bar and the rail, made when first needed
   QWidget* rail_ = nullptr;
   ControllerHints* hints_ = nullptr;

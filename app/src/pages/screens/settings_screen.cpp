@@ -17,6 +17,7 @@
 #include "content/catalog.h"
 #include "context/app_context.h"
 #include "input/focus_ring.h"
+#include "input/spatial_focus.h"
 #include "persistence/save_repository.h"
 #include "platform/futures.h"
 #include "state/progress_notifier.h"
@@ -163,6 +164,7 @@ QWidget* segments(const Theme& theme, const QString& key,
     QObject::connect(part, &QPushButton::clicked, owner, [choose, id = id] { choose(id); });
     row->addWidget(part);
   }
+  keepOneTabStop(group);
   return box;
 }
 
@@ -213,6 +215,8 @@ class RadioRow final : public QAbstractButton {
   QSize minimumSizeHint() const override { return layout()->minimumSize(); }
 
  protected:
+  // A press chooses the row and never clears it; the page shows the new region anew.
+  void nextCheckState() override { setChecked(true); }
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
@@ -378,8 +382,8 @@ QWidget* SettingsScreen::regionCard() {
 
   auto* box = columnBox(theme.px(4));
   box->layout()->addWidget(hint(theme, qs(texts.settingsRegionHint())));
-  auto* group = new QButtonGroup(box);
-  group->setExclusive(true);
+  // Not an exclusive group: Qt would make the list one Tab stop whose arrows choose, and the
+  // D-pad moving down the page would change the region on its way. Each row is a stop.
   const std::string chosen = context_.region().get().id;
   for (const RegionPreset& region : catalog.regions) {
     // A preset naming a currency the content lacks shows no sample rather than a wrong one.
@@ -391,7 +395,6 @@ QWidget* SettingsScreen::regionCard() {
     auto* row = new RadioRow(theme, qs(context_.resolve(region.name)), sample);
     row->setObjectName(QStringLiteral("region:") + qs(region.id));
     row->setChecked(region.id == chosen);
-    group->addButton(row);
     const std::string id = region.id;
     connect(row, &QAbstractButton::clicked, this, [this, id] {
       if (context_.settings().get().regionId != id) context_.settings().setRegion(id);

@@ -5,8 +5,11 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QScrollBar>
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "input/spatial_focus.h"
@@ -60,7 +63,21 @@ void GameActionDispatcher::offerBackTo(QWidget* layer) {
   aside_ = layer;
 }
 
+bool GameActionDispatcher::pan(QPointF offset) {
+  if (!holdingLayer() && invoke(PanCityIntent{offset})) return true;
+  QWidget* focus = focusedWidget();
+  if (!focus || !focus->isVisible()) focus = holdingLayer();
+  if (!focus) return false;
+  // Pages scroll up and down; the stick's sideways push has nothing to scroll.
+  QScrollBar* bar = std::abs(offset.y()) >= 0.5 ? scrollBarFor(focus, Qt::Vertical) : nullptr;
+  if (!bar) return false;
+  const int before = bar->value();
+  bar->setValue(before + static_cast<int>(std::lround(offset.y())));
+  return bar->value() != before;
+}
+
 bool GameActionDispatcher::run(GameAction action) {
+  if (QWidget* popup = QApplication::activePopupWidget()) return inPopup(popup, action);
   if (QWidget* layer = holdingLayer()) {
     // The game waits behind the layer: no month ends, no panel opens, nothing goes back.
     const bool moveOrSelect = action == GameAction::up || action == GameAction::down ||
@@ -152,6 +169,43 @@ bool GameActionDispatcher::move(FocusDirection direction) {
     return true;
   }
   return false;
+}
+
+bool GameActionDispatcher::inPopup(QWidget* popup, GameAction action) {
+  // An open list (a drop-down's) takes the pad as the keys it knows: the D-pad moves along it, A
+  // takes the item, B closes it; nothing reaches the page beneath.
+  Qt::Key key = Qt::Key_unknown;
+  switch (action) {
+    case GameAction::up:
+      key = Qt::Key_Up;
+      break;
+    case GameAction::down:
+      key = Qt::Key_Down;
+      break;
+    case GameAction::left:
+      key = Qt::Key_Left;
+      break;
+    case GameAction::right:
+      key = Qt::Key_Right;
+      break;
+    case GameAction::select:
+      key = Qt::Key_Return;
+      break;
+    case GameAction::back:
+      key = Qt::Key_Escape;
+      break;
+    default:
+      return false;
+  }
+  QWidget* to = popup->focusWidget() ? popup->focusWidget() : popup;
+  sendingKeys_ = true;
+  for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+    QKeyEvent event(type, key, Qt::NoModifier);
+    QCoreApplication::sendEvent(to, &event);
+    if (type == QEvent::KeyPress && !QApplication::activePopupWidget()) break;
+  }
+  sendingKeys_ = false;
+  return true;
 }
 
 bool GameActionDispatcher::activate() {

@@ -42,7 +42,8 @@ class GameActionDispatcher final : public GameActionSink {
   bool fromPad(GameAction action) override;
   // Handles the action at once.
   bool run(GameAction action) override;
-  bool pan(QPointF offset) override { return !holdingLayer() && invoke(PanCityIntent{offset}); }
+  // Pans the city under the focus; elsewhere (a sheet, a dialog, a page) scrolls the page.
+  bool pan(QPointF offset) override;
 
   // Delivers the intent to the nearest enabled handler above the target; true when one ran.
   template <typename I>
@@ -71,16 +72,21 @@ class GameActionDispatcher final : public GameActionSink {
   // outside it brings the focus to its first control; back from inside it takes the focus back
   // to where it was. Null lets go.
   void offerBackTo(QWidget* layer);
+  // True while a pad's action is being handed to an open list as a key: that key is no sign
+  // the player took up the keyboard.
+  bool sendingKeys() const { return sendingKeys_; }
 
  private:
   enum Source { keys = 0, pad = 1 };
   bool fromSource(Source source, GameAction action);
   bool move(FocusDirection direction);
   bool activate();
+  bool inPopup(QWidget* popup, GameAction action);
   bool back();
 
   Clock& clock_;
   QPointer<QWidget> holding_;
+  bool sendingKeys_ = false;
   QPointer<QWidget> aside_;
   QPointer<QWidget> beforeAside_;
   std::array<std::array<std::optional<std::int64_t>, kGameActionCount>, 2> lastSent_{};

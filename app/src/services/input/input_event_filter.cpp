@@ -38,35 +38,6 @@ QAbstractScrollArea* scrollAreaAround(QWidget* widget) {
   return nullptr;
 }
 
-QScrollBar* barOf(QAbstractScrollArea* area, Qt::Orientation orientation) {
-  QScrollBar* bar =
-      orientation == Qt::Vertical ? area->verticalScrollBar() : area->horizontalScrollBar();
-  return bar && bar->maximum() > bar->minimum() ? bar : nullptr;
-}
-
-// The scroll bar that keys scroll: the area around the focus, else, for a focus outside any
-// (a page's back button above its list), the largest shown area beside it on the page.
-QScrollBar* scrollBarFor(QWidget* focus, Qt::Orientation orientation) {
-  for (QAbstractScrollArea* area = scrollAreaAround(focus); area;
-       area = scrollAreaAround(area->parentWidget()))
-    if (QScrollBar* bar = barOf(area, orientation)) return bar;
-  for (QWidget* around = focus ? focus->parentWidget() : nullptr; around;
-       around = around->parentWidget()) {
-    QScrollBar* best = nullptr;
-    int bestArea = 0;
-    for (auto* area : around->findChildren<QScrollArea*>()) {
-      QScrollBar* bar = area->isVisible() ? barOf(area, orientation) : nullptr;
-      const int size = area->width() * area->height();
-      if (bar && size > bestArea) {
-        best = bar;
-        bestArea = size;
-      }
-    }
-    if (best) return best;
-  }
-  return nullptr;
-}
-
 bool scroll(QWidget* focus, Qt::Orientation orientation, int steps, bool page) {
   QScrollBar* bar = scrollBarFor(focus, orientation);
   if (!bar) return false;
@@ -178,7 +149,8 @@ bool InputEventFilter::keyPress(QWidget* receiver, QKeyEvent* event) {
   const bool modifier = isModifierKey(event->key());
   const bool afterPointer = !modifier && (mode_.get() == InputMode::pointer || modifierOnly_);
   modifierOnly_ = modifier && (modifierOnly_ || mode_.get() == InputMode::pointer);
-  if (!event->isAutoRepeat()) mode_.set(isGameButton(*event) ? InputMode::pad : InputMode::keys);
+  if (!event->isAutoRepeat() && !dispatcher_.sendingKeys())
+    mode_.set(isGameButton(*event) ? InputMode::pad : InputMode::keys);
   // Menus, a combo box's list and native modal dialogs handle their own keys.
   if (QApplication::activePopupWidget() || QApplication::activeModalWidget()) return false;
   if (QWidget* layer = dispatcher_.holdingLayer())

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
@@ -65,6 +66,38 @@ QAbstractButton* tabOfRow(QWidget* focus) {
   auto* tab = qobject_cast<QAbstractButton*>(focus);
   if (!tab || !tab->isCheckable() || !tab->parentWidget()) return nullptr;
   return tab->parentWidget()->property(kTabRowProperty).toBool() ? tab : nullptr;
+}
+
+// Checkable chips side by side, or radio buttons of one group, with one of them checked are one
+// choice: Tab enters it at the choice made, and the arrows move along it.
+bool isChoice(const QAbstractButton* button) {
+  return button->isCheckable() &&
+         (button->autoExclusive() || button->property("role").toString() == QLatin1String("chip"));
+}
+
+// The parts of the choice the widget belongs to, in layout order, when one of them is chosen.
+std::vector<QAbstractButton*> choiceOf(QWidget* widget, QAbstractButton** checked = nullptr) {
+  auto* chip = qobject_cast<QAbstractButton*>(widget);
+  if (!chip || !isChoice(chip) || !chip->parentWidget()) return {};
+  std::vector<QAbstractButton*> parts;
+  QAbstractButton* made = nullptr;
+  for (auto* sibling : chip->parentWidget()->findChildren<QAbstractButton*>(
+           QString(), Qt::FindDirectChildrenOnly)) {
+    if (sibling->isHidden() || !isChoice(sibling)) continue;
+    parts.push_back(sibling);
+    if (sibling->isChecked()) {
+      if (made) return {};
+      made = sibling;
+    }
+  }
+  if (parts.size() < 2 || !made || !made->isEnabled()) return {};
+  if (checked) *checked = made;
+  return parts;
+}
+
+QWidget* choiceMadeBeside(QWidget* widget) {
+  QAbstractButton* checked = nullptr;
+  return choiceOf(widget, &checked).empty() ? nullptr : checked;
 }
 
 // Where a candidate for the focus lies, in the scope's coordinates. A row of tabs is one stop
@@ -141,7 +174,11 @@ bool inSight(QWidget* widget, const QWidget* top) {
 
 }  // namespace
 
-QWidget* nextFocusInDirection(QWidget* from, FocusDirection direction, QWidget* among) {
+namespace {
+
+// The candidate next to `from` in the direction; with `among`, only those inside it, and with
+// onlyInSight only those not scrolled out of sight in it.
+QWidget* nextFocus(QWidget* from, FocusDirection direction, QWidget* among, bool onlyInSight) {
   if (!from) return nullptr;
   // A layer that has just opened (a menu) lays out its controls on a later turn of the event
   // loop; a quick press before then would find them without a place and skip them.
@@ -158,49 +195,113 @@ QWidget* nextFocusInDirection(QWidget* from, FocusDirection direction, QWidget* 
       continue;
     if (focusScopeOf(w) != scope || w->window() != scope->window()) continue;
     if (w->width() <= 0 || w->height() <= 0) continue;
-    if (among && (!among->isAncestorOf(w) || !inSight(w, among))) continue;
+    // The parts of a choice not made are reached along it, not across.
+    if (QWidget* choice = choiceMadeBeside(w); choice && choice != w && choice != from) continue;
+    if (among && (!among->isAncestorOf(w) || (onlyInSight && !inSight(w, among)))) continue;
     widgets.push_back(w);
     rects.push_back(placeOf(w, scope));
   }
   const auto pick = pickInDirection(origin, rects, direction);
-  return pick ? widgets[*pick] : nullptr;
+  if (!pick) return nullptr;
+  QWidget* picked = widgets[*pick];
+  // Into a row of actions from across it, a plain text button (Cancel) gives way to the row's
+  // filled one (Confirm): the step's main action comes first.
+  if ((direction == FocusDirection::up || direction == FocusDirection::down) &&
+      picked->property("variant").toString() == QLatin1String("text"))
+    for (std::size_t i = 0; i < widgets.size(); ++i)
+      if (widgets[i]->parentWidget() == picked->parentWidget() &&
+          widgets[i]->property("variant").toString() == QLatin1String("filled") &&
+          std::abs(rects[i].center().y() - rects[*pick].center().y()) < 1)
+        return widgets[i];
+  return picked;
 }
 
-bool moveFocusInDirection(QWidget* from, FocusDirection direction) {
-  QWidget* next = nextFocusInDirection(from, direction);
+QAbstractScrollArea* enclosingScrollArea(QWidget* widget) {
+  for (QWidget* w = widget; w; w = w->parentWidget())
+    if (auto* area = qobject_cast<QAbstractScrollArea*>(w)) return area;
+  return nullptr;
+}
+
+QScrollBar* movableBar(QAbstractScrollArea* area, Qt::Orientation orientation) {
+  QScrollBar* bar =
+      orientation == Qt::Vertical ? area->verticalScrollBar() : area->horizontalScrollBar();
+  return bar && bar->maximum() > bar->minimum() ? bar : nullptr;
+}
+
+bool hasRoom(const QScrollBar* bar, bool down) {
+  return bar && (down ? bar->value() < bar->maximum() : bar->value() > bar->minimum());
+}
+
+// The innermost area around the widget whose vertical bar still has room toward `down`.
+QAbstractScrollArea* roomAround(QWidget* widget, bool down) {
+  for (QAbstractScrollArea* area = enclosingScrollArea(widget); area;
+       area = enclosingScrollArea(area->parentWidget()))
+    if (hasRoom(movableBar(area, Qt::Vertical), down)) return area;
+  return nullptr;
+}
+
+// One press's scroll: most of a page, so the lines at its edge stay in sight.
+int scrollStep(const QScrollBar* bar) {
+  return std::max(bar->singleStep(), bar->pageStep() * 3 / 4);
+}
+
+}  // namespace
+
+QWidget* nextFocusInDirection(QWidget* from, FocusDirection direction, QWidget* among) {
+  return nextFocus(from, direction, among, true);
+}
+
+QWidget* nextFocusInside(QWidget* from, FocusDirection direction, QWidget* within) {
+  return within ? nextFocus(from, direction, within, false) : nullptr;
+}
+
+QScrollBar* scrollBarFor(QWidget* focus, Qt::Orientation orientation) {
+  for (QAbstractScrollArea* area = enclosingScrollArea(focus); area;
+       area = enclosingScrollArea(area->parentWidget()))
+    if (QScrollBar* bar = movableBar(area, orientation)) return bar;
+  for (QWidget* around = focus ? focus->parentWidget() : nullptr; around;
+       around = around->parentWidget()) {
+    QScrollBar* best = nullptr;
+    int bestArea = 0;
+    for (auto* area : around->findChildren<QScrollArea*>()) {
+      QScrollBar* bar = area->isVisible() ? movableBar(area, orientation) : nullptr;
+      const int size = area->width() * area->height();
+      if (bar && size > bestArea) {
+        best = bar;
+        bestArea = size;
+      }
+    }
+    if (best) return best;
+  }
+  return nullptr;
+}
+
+bool moveFocusInDirection(QWidget* from, FocusDirection direction, QWidget* within) {
+  if (!from) return false;
+  QWidget* next =
+      within ? nextFocusInside(from, direction, within) : nextFocusInDirection(from, direction);
+  if (direction == FocusDirection::up || direction == FocusDirection::down) {
+    const bool down = direction == FocusDirection::down;
+    // The list the focus is in.
+    QAbstractScrollArea* area = roomAround(from, down);
+    QScrollBar* bar = area ? area->verticalScrollBar() : nullptr;
+    // Nothing that way: a list beside the focus (a sheet's lines over its Done) scrolls.
+    if (!bar && !next) {
+      bar = scrollBarFor(from, Qt::Vertical);
+      if (!hasRoom(bar, down) || (within && !within->isAncestorOf(bar))) bar = nullptr;
+    }
+    // A control out of the list waits while the list has more to show that way.
+    const bool scrolls = bar && (!next || (area && !area->isAncestorOf(next)));
+    if (scrolls) {
+      bar->setValue(bar->value() + (down ? scrollStep(bar) : -scrollStep(bar)));
+      return true;
+    }
+  }
   if (!next) return false;
   next->setFocus(Qt::TabFocusReason);
   revealInScrollAreas(next);
   return next->window()->focusWidget() == next;
 }
-
-namespace {
-
-// Checkable chips side by side, or radio buttons of one group, with one of them checked are one
-// choice: Tab enters it at the choice made, and the arrows move along it.
-bool isChoice(const QAbstractButton* button) {
-  return button->isCheckable() &&
-         (button->autoExclusive() || button->property("role").toString() == QLatin1String("chip"));
-}
-
-QWidget* choiceMadeBeside(QWidget* widget) {
-  auto* chip = qobject_cast<QAbstractButton*>(widget);
-  if (!chip || !isChoice(chip) || !chip->parentWidget()) return nullptr;
-  QAbstractButton* checked = nullptr;
-  int count = 0;
-  for (auto* sibling : chip->parentWidget()->findChildren<QAbstractButton*>(
-           QString(), Qt::FindDirectChildrenOnly)) {
-    if (sibling->isHidden() || !isChoice(sibling)) continue;
-    ++count;
-    if (sibling->isChecked()) {
-      if (checked) return nullptr;
-      checked = sibling;
-    }
-  }
-  return count > 1 && checked && checked->isEnabled() ? checked : nullptr;
-}
-
-}  // namespace
 
 std::vector<QWidget*> focusStopsInReadingOrder(QWidget* within) {
   struct Stop {
@@ -237,6 +338,16 @@ std::vector<QWidget*> focusStopsInReadingOrder(QWidget* within) {
     first = end;
   }
   return ordered;
+}
+
+void keepOneTabStop(QButtonGroup* group) {
+  const auto follow = [group] {
+    const bool made = group->checkedButton() != nullptr;
+    for (QAbstractButton* part : group->buttons())
+      part->setFocusPolicy(!made || part->isChecked() ? Qt::StrongFocus : Qt::ClickFocus);
+  };
+  follow();
+  QObject::connect(group, &QButtonGroup::buttonToggled, group, follow);
 }
 
 bool cycleFocusWithin(QWidget* within, bool forward) {
@@ -280,10 +391,38 @@ bool stepAlongTabRow(QAbstractButton* focus, FocusDirection direction) {
   return true;
 }
 
+// The sideways directions on a choice choose the part beside the chosen one, in reading order,
+// and stay at its ends.
+bool stepAlongChoice(QWidget* focus, FocusDirection direction) {
+  if (direction == FocusDirection::up || direction == FocusDirection::down) return false;
+  QAbstractButton* checked = nullptr;
+  std::vector<QAbstractButton*> parts = choiceOf(focus, &checked);
+  if (parts.empty()) return false;
+  const bool mirrored = focus->layoutDirection() == Qt::RightToLeft;
+  std::stable_sort(
+      parts.begin(), parts.end(), [](const QAbstractButton* a, const QAbstractButton* b) {
+        return a->y() + a->height() <= b->y() || (a->y() < b->y() + b->height() && a->x() < b->x());
+      });
+  const auto at = std::find(parts.begin(), parts.end(), checked) - parts.begin();
+  const bool forward = (direction == FocusDirection::right) != mirrored;
+  for (auto i = at + (forward ? 1 : -1); i >= 0 && i < static_cast<std::ptrdiff_t>(parts.size());
+       i += forward ? 1 : -1) {
+    QAbstractButton* next = parts[static_cast<std::size_t>(i)];
+    if (!next->isEnabled()) continue;
+    // The focus first: a choice that rebuilds its page (the theme) finds it on the new part.
+    next->setFocus(Qt::TabFocusReason);
+    next->click();
+    return true;
+  }
+  if (checked != focus) checked->setFocus(Qt::TabFocusReason);
+  return true;
+}
+
 }  // namespace
 
 bool stepAlongTabs(QWidget* focus, FocusDirection direction) {
   if (QAbstractButton* tab = tabOfRow(focus)) return stepAlongTabRow(tab, direction);
+  if (stepAlongChoice(focus, direction)) return true;
   auto* bar = qobject_cast<QTabBar*>(focus);
   if (!bar || !bar->isEnabled()) return false;
   const QTabBar::Shape shape = bar->shape();
@@ -335,6 +474,34 @@ bool focusInto(QWidget* layer) {
   if (!main) return false;
   main->setFocus(Qt::OtherFocusReason);
   return main->window()->focusWidget() == main;
+}
+
+QWidget* nearestStandIn(QWidget* within, const QRect& wasAt, const QString& key) {
+  if (!within) return nullptr;
+  const qsizetype colon = key.indexOf(u':');
+  const QString kind = colon > 0 ? key.left(colon + 1) : QString();
+  const QString item = colon > 0 ? key.mid(colon) : QString();
+  // Rank: the same item first (its other buttons), then the same kind, a note's ⓘ last; then
+  // the distance.
+  std::optional<std::pair<int, qint64>> best;
+  QWidget* chosen = nullptr;
+  for (QWidget* w : within->findChildren<QWidget*>()) {
+    if (!(w->focusPolicy() & Qt::TabFocus) || !w->isEnabled() || !w->isVisibleTo(within) ||
+        w->focusProxy() || w->width() <= 0)
+      continue;
+    const QString name = w->objectName();
+    const int rank = !item.isEmpty() && name.endsWith(item)     ? 0
+                     : !kind.isEmpty() && name.startsWith(kind) ? 1
+                     : name.startsWith(QLatin1String("info:"))  ? 3
+                                                                : 2;
+    const QPoint d = QRect(w->mapTo(w->window(), QPoint()), w->size()).center() - wasAt.center();
+    const std::pair<int, qint64> score{rank, qint64(d.x()) * d.x() + qint64(d.y()) * d.y()};
+    if (!best || score < *best) {
+      best = score;
+      chosen = w;
+    }
+  }
+  return chosen;
 }
 
 void revealInScrollAreas(QWidget* control) {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QButtonGroup>
 #include <QRectF>
+#include <QScrollBar>
 #include <QWidget>
 #include <optional>
 #include <vector>
@@ -49,9 +51,21 @@ std::optional<std::size_t> pickInDirection(const QRectF& from,
 // sight) are candidates.
 QWidget* nextFocusInDirection(QWidget* from, FocusDirection direction, QWidget* among = nullptr);
 
-// Moves the focus from `from` in the direction and scrolls the new focus into view; true when
-// the focus moved.
-bool moveFocusInDirection(QWidget* from, FocusDirection direction);
+// The focusable widget next to `from` in the direction among those inside `within`, scrolled
+// into sight or not, or null.
+QWidget* nextFocusInside(QWidget* from, FocusDirection direction, QWidget* within);
+
+// Moves the focus from `from` in the direction and scrolls the new focus into view. Up and down
+// scroll the page instead while it has more to show that way: past the last control of a
+// scrolled list before the focus leaves the list, or with no control that way at all (a sheet
+// whose one control is Done). With `within`, only controls inside it are candidates. True when
+// the focus moved or a page scrolled.
+bool moveFocusInDirection(QWidget* from, FocusDirection direction, QWidget* within = nullptr);
+
+// The scroll bar that scrolls the page for a focus in the orientation: the innermost area around
+// it that has room, else, for a focus outside any (a page's back button above its list, a sheet's
+// Done under its lines), the largest shown area beside it; null when none can scroll.
+QScrollBar* scrollBarFor(QWidget* focus, Qt::Orientation orientation);
 
 // The Tab stops inside `within` (shown, enabled, taking Tab) in reading order: row by row from
 // the top, a row being what lies beside the first control in it, and along each row in the
@@ -60,13 +74,18 @@ bool moveFocusInDirection(QWidget* from, FocusDirection direction);
 // checked one: the arrows choose along it.
 std::vector<QWidget*> focusStopsInReadingOrder(QWidget* within);
 
+// Makes the group's chosen button its one Tab stop on a page, where Tab follows Qt's chain: the
+// others stay reachable by the pointer and by the arrows along the group.
+void keepOneTabStop(QButtonGroup* group);
+
 // Moves the focus to the next (or previous) stop inside `within` in reading order, round from
 // the last to the first; from outside it, to the first (or last). False when there is none.
 bool cycleFocusWithin(QWidget* within, bool forward);
 
-// A focused strip of tabs takes the directions along it: each chooses the tab beside the chosen
-// one (the sideways ones mirrored right to left), passing over disabled and hidden tabs, and
-// stays at the ends; the directions across it move the focus on. True when it took the direction.
+// A focused strip of tabs, or a choice of chips, takes the directions along it: each chooses the
+// part beside the chosen one (the sideways ones mirrored right to left), passing over disabled
+// and hidden ones, and stays at the ends; the directions across it move the focus on. True when
+// it took the direction.
 bool stepAlongTabs(QWidget* focus, FocusDirection direction);
 
 // Activating a focused strip of tabs takes the player into the chosen tab: its page's first
@@ -76,6 +95,12 @@ bool enterChosenTab(QWidget* focus);
 // Gives the focus to the layer's main control (its focus proxy), else to its first stop in
 // reading order; true when one took it.
 bool focusInto(QWidget* layer);
+
+// The control inside `within` to take the focus from one that has gone, which lay at `wasAt` (in
+// the window's coordinates) under `key`: the nearest of the same item (its key from the colon on,
+// the fund's other buttons), else of the same kind (its key up to the colon, another deposit's
+// "Break early"), else the nearest but a note's ⓘ, else the nearest; null when `within` has none.
+QWidget* nearestStandIn(QWidget* within, const QRect& wasAt, const QString& key);
 
 // Scrolls a control into sight in every scroll area around it, the innermost first, so each
 // outer one scrolls to where the inner ones have put it.

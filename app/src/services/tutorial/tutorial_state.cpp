@@ -113,18 +113,30 @@ void TutorialNotifier::set(std::optional<int> index) {
 
 TutorialTargets::Token TutorialTargets::add(const std::string& id, QWidget* control) {
   const Token token = nextToken_++;
-  entries_[id] = Entry{token, control};
+  std::vector<Entry>& entries = entries_[id];
+  // Controls gone without their owner telling (never expected) leave no trace behind.
+  std::erase_if(entries, [](const Entry& e) { return !e.control; });
+  entries.push_back(Entry{token, control});
   return token;
 }
 
 void TutorialTargets::remove(const std::string& id, Token token) {
   const auto it = entries_.find(id);
-  if (it != entries_.end() && it->second.token == token) entries_.erase(it);
+  if (it == entries_.end()) return;
+  std::erase_if(it->second, [token](const Entry& e) { return e.token == token; });
+  if (it->second.empty()) entries_.erase(it);
 }
 
 QWidget* TutorialTargets::controlOf(const std::string& id) const {
   const auto it = entries_.find(id);
-  return it == entries_.end() ? nullptr : it->second.control.data();
+  if (it == entries_.end()) return nullptr;
+  QWidget* newest = nullptr;
+  for (auto e = it->second.rbegin(); e != it->second.rend(); ++e) {
+    if (!e->control) continue;
+    if (e->control->isVisible()) return e->control.data();
+    if (!newest) newest = e->control.data();
+  }
+  return newest;
 }
 
 std::optional<QRect> TutorialTargets::rectOf(const std::string& id) const {

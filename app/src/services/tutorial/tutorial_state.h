@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/observable.h"
 #include "commands/commands.h"
@@ -95,8 +96,9 @@ class TutorialNotifier : public QObject {
   bool cancelPending_ = false;
 };
 
-// The controls that tutorial steps point at, by target id. A newer registration under an id
-// replaces the older; an entry leaves only when its own owner goes.
+// The controls that tutorial steps point at, by target id. An id may name a control in each of
+// the screen's arrangements (the bar's bank button and the rail's): the newest one on screen
+// counts, else the newest; an entry leaves only when its own owner goes.
 class TutorialTargets {
  public:
   using Token = std::uint64_t;
@@ -105,7 +107,7 @@ class TutorialTargets {
   // Removes the entry only when it is still the one `token` registered.
   void remove(const std::string& id, Token token);
 
-  // The control under the id, if it is still alive.
+  // The control under the id, if one is still alive: the newest on screen, else the newest.
   QWidget* controlOf(const std::string& id) const;
   // The control's rectangle in screen coordinates, or none when nothing is registered, the
   // control is not on screen or it has no size yet.
@@ -116,7 +118,7 @@ class TutorialTargets {
     Token token;
     QPointer<QWidget> control;
   };
-  std::map<std::string, Entry> entries_;
+  std::map<std::string, std::vector<Entry>> entries_;  // oldest first
   Token nextToken_ = 1;
 };
 

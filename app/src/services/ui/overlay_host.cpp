@@ -1,6 +1,7 @@
 #include "ui/overlay_host.h"
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QBackingStore>
 #include <QCursor>
@@ -795,25 +796,55 @@ void Overlay::rememberFocus() {
   for (QWidget* w = focusBefore_ ? focusBefore_->parentWidget() : nullptr; w && !w->isWindow();
        w = w->parentWidget())
     focusBeforeAround_.emplace_back(w);
+  focusBeforeRect_ = focusBefore_ ? QRect(focusBefore_->mapTo(focusBefore_->window(), QPoint()),
+                                          focusBefore_->size())
+                                  : QRect();
 }
 
+namespace {
+
+// Scrolls the control into sight where a list has it cut off: its ring would show in part.
+void revealWhereCut(QWidget* control) {
+  for (QWidget* w = control->parentWidget(); w; w = w->parentWidget())
+    if (auto* area = qobject_cast<QAbstractScrollArea*>(w)) {
+      const QRect at(control->mapTo(area->viewport(), QPoint()), control->size());
+      if (!area->viewport()->rect().contains(at)) return revealInScrollAreas(control);
+    }
+}
+
+}  // namespace
+
 void Overlay::giveFocusBack() {
+  // Laid out first: a list the layer changed may have moved the control out of sight.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
   if (focusBefore_ && focusBefore_->isVisible()) {
     focusBefore_->setFocus(Qt::OtherFocusReason);
+    revealWhereCut(focusBefore_);
     return;
   }
   // Gone with a view that was built anew: its successor of the same key, in the nearest part
   // around it that is still there. Without one, Qt hands the focus to the window's first control,
   // and a scroll area scrolls away from where the player was.
-  if (focusBeforeKey_.isEmpty()) return;
   for (const QPointer<QWidget>& around : focusBeforeAround_) {
     if (!around || !around->isVisible()) continue;
-    for (QWidget* same : around->findChildren<QWidget*>(focusBeforeKey_)) {
-      if (same->isVisible() && same->isEnabled() && (same->focusPolicy() & Qt::TabFocus)) {
-        same->setFocus(Qt::OtherFocusReason);
-        return;
+    const auto takes = [](const QWidget* w) {
+      return w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) &&
+             !w->focusProxy();
+    };
+    if (!focusBeforeKey_.isEmpty())
+      for (QWidget* same : around->findChildren<QWidget*>(focusBeforeKey_)) {
+        if (takes(same)) {
+          same->setFocus(Qt::OtherFocusReason);
+          revealWhereCut(same);
+          return;
+        }
       }
-    }
+    // Gone with what the layer did (the last units redeemed, a deposit broken): the control
+    // nearest to where it was, in the nearest part still there that has one.
+    QWidget* nearest = nearestStandIn(around, focusBeforeRect_, focusBeforeKey_);
+    if (!nearest) continue;
+    nearest->setFocus(Qt::OtherFocusReason);
+    revealInScrollAreas(nearest);
     return;
   }
 }

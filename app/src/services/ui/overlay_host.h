@@ -154,6 +154,8 @@ class Overlay : public ScrimLayer {
   // (a confirmed form) has a control of the same key in its place.
   QString focusBeforeKey_;
   std::vector<QPointer<QWidget>> focusBeforeAround_;
+  // Where the control lay in the window, for its nearest neighbour when it has gone for good.
+  QRect focusBeforeRect_;
   QPointer<QWidget> lastFocus_;
   bool closing_ = false;
 };

@@ -95,7 +95,7 @@ void scrollTo(QScrollBar* bar, int value) {
 
 }  // namespace
 
-ScreenPlace ScreenPlace::of(const QWidget* root) {
+ScreenPlace ScreenPlace::of(const QWidget* root, const QWidget* focus) {
   ScreenPlace place;
   if (!root) return place;
   for (const QAbstractScrollArea* area : root->findChildren<QAbstractScrollArea*>()) {
@@ -105,7 +105,7 @@ ScreenPlace ScreenPlace::of(const QWidget* root) {
     const QStringList path = pathOf(root, area);
     if (!path.isEmpty()) place.scrolls_.push_back({path, h, v});
   }
-  const QWidget* focus = QApplication::focusWidget();
+  if (!focus) focus = QApplication::focusWidget();
   if (focus && root->isAncestorOf(focus)) {
     place.focus_ = pathOf(root, focus);
     if (const auto* field = qobject_cast<const QLineEdit*>(focus); field && !field->isReadOnly()) {

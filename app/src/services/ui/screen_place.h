@@ -19,8 +19,9 @@ namespace morvane {
 // code makes the same paths, so the match needs no cooperation from the screens.
 class ScreenPlace {
  public:
-  // The place inside root; empty for a null root.
-  static ScreenPlace of(const QWidget* root);
+  // The place inside root; empty for a null root. The focus is the application's, or the given
+  // control's for a part out of sight (a page covered by another keeps no focus of its own).
+  static ScreenPlace of(const QWidget* root, const QWidget* focus = nullptr);
 
   // Gives the part under root the place: the scroll areas their positions (once the new part
   // is laid out) and, when the old part had the focus and nothing above the page holds it now,

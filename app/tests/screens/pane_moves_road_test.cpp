@@ -1,0 +1,122 @@
+// Arrows and the D-pad inside the side pane's panel: a move stays in the panel while it has a
+// control that way, however far out of sight; the bar and the rail are reached from the panel's
+// edge toward them, on the panel's own button, and never End month or the back arrow by a
+// sideways move that scored nearer.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <algorithm>
+#include <functional>
+#include <vector>
+
+#include "commands/commands.h"
+#include "input/game_action.h"
+#include "input/game_action_dispatcher.h"
+#include "state/settings.h"
+#include "support/late_game_road.h"
+
+namespace morvane {
+namespace {
+
+using testing_support::afterQueuedWork;
+using testing_support::pressKey;
+
+class PaneMoves : public testing_support::LateGameRoad {
+ protected:
+  void SetUp() override {
+    LateGameRoad::SetUp();
+    context().inputMode().set(InputMode::pad);
+  }
+  void pad(GameAction action) {
+    context().gameActionDispatcher().fromPad(action);
+    ASSERT_TRUE(afterQueuedWork());
+  }
+  // Every control of the panel the focus can stop on, but its tabs: a step along them
+  // chooses another tab.
+  static QString buttonOf(Panel panel) {
+    return QStringLiteral("panel:") + panelName(panel).section(u'.', 1);
+  }
+  static std::vector<QWidget*> stopsIn(QWidget* panel) {
+    std::vector<QWidget*> stops;
+    for (auto* w : panel->findChildren<QWidget*>())
+      if (w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) &&
+          !w->focusProxy() && !w->objectName().startsWith(u"tab:"))
+        stops.push_back(w);
+    return stops;
+  }
+};
+
+TEST_F(PaneMoves, ASidewaysMoveFromAnyControlOfAPanelStaysInItOrReachesItsOwnButton) {
+  struct Page {
+    Qt::Key key;
+    const char* tab;
+  };
+  const Page pages[] = {{Qt::Key_1, "tab:savings"}, {Qt::Key_1, "tab:deposits"},
+                        {Qt::Key_1, "tab:loans"},   {Qt::Key_1, "tab:card"},
+                        {Qt::Key_2, "tab:funds"},   {Qt::Key_5, nullptr}};
+  for (const QSize size : {QSize(1280, 800), QSize(800, 450)}) {
+    root_->resize(size);
+    ASSERT_TRUE(afterQueuedWork());
+    const bool rail = size.height() < 500;
+    for (const Page& page : pages) {
+      SCOPED_TRACE(std::to_string(size.width()) + " " + (page.tab ? page.tab : "home"));
+      PanelView* panel = openPanel(page.key, page.tab);
+      ASSERT_TRUE(panel);
+      const std::vector<QWidget*> stops = stopsIn(panel);
+      ASSERT_FALSE(stops.empty());
+      for (QWidget* from : stops) {
+        for (const GameAction move : {GameAction::left, GameAction::right}) {
+          SCOPED_TRACE(from->objectName().toStdString() +
+                       (move == GameAction::left ? " left" : " right"));
+          if (!from->isVisible()) continue;  // a list rebuilt by the last move
+          from->setFocus(Qt::TabFocusReason);
+          pad(move);
+          QWidget* now = QApplication::focusWidget();
+          ASSERT_TRUE(now);
+          EXPECT_NE(now->objectName(), QStringLiteral("endMonth"));
+          EXPECT_NE(now->objectName(), QStringLiteral("hud.back"));
+          const bool ownButton =
+              rail && move == GameAction::left && now->objectName() == buttonOf(panel->panel());
+          EXPECT_TRUE(panel->isAncestorOf(now) || ownButton) << now->objectName().toStdString();
+        }
+      }
+    }
+  }
+}
+
+TEST_F(PaneMoves, DownThroughAPanelAtLargeSizeReachesEveryControlThenItsButton) {
+  context().settings().setUiScale(1.3);
+  ASSERT_TRUE(afterQueuedWork());
+  PanelView* panel = openPanel(Qt::Key_2, "tab:funds");
+  ASSERT_TRUE(panel);
+  QWidget* first = shownStartingWith(QStringLiteral("info:"));
+  ASSERT_TRUE(first && panel->isAncestorOf(first));
+  first->setFocus(Qt::TabFocusReason);
+  QStringList seen;
+  for (int i = 0; i < 120 && panel->isAncestorOf(QApplication::focusWidget()); ++i) {
+    if (!seen.contains(focusKey())) seen << focusKey();
+    pad(GameAction::down);
+  }
+  EXPECT_EQ(focusKey(), QStringLiteral("panel:market")) << seen.join(u' ').toStdString();
+  // Each fund held has a button on the way, below the fold as they start.
+  for (const char* fund : {":steady_income", ":tarnel_liquid"})
+    EXPECT_TRUE(std::any_of(seen.begin(), seen.end(),
+                            [&](const QString& key) { return key.endsWith(QLatin1String(fund)); }))
+        << fund << ": " << seen.join(u' ').toStdString();
+  // Back up by arrows, the list scrolls back to its top.
+  pad(GameAction::up);
+  EXPECT_TRUE(panel->isAncestorOf(QApplication::focusWidget()));
+  for (int i = 0; i < 120 && panel->isAncestorOf(QApplication::focusWidget()); ++i)
+    pressKey(root_.get(), Qt::Key_Up);
+  for (auto* area : panel->findChildren<QScrollArea*>()) {
+    if (area->isVisible()) {
+      EXPECT_EQ(area->verticalScrollBar()->value(), 0);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace morvane
