@@ -104,7 +104,7 @@ void DepositsTab::fill(QVBoxLayout& column, const Theme& theme, const GameState&
     auto* button = iconButton(theme, {}, ButtonLook::filled,
                               recurring ? QStringLiteral("openRd") : QStringLiteral("openFd"),
                               recurring ? IconKind::calendar : IconKind::lock);
-    opensForm(ctx, button, [this, recurring] { openDialog(recurring); });
+    opensForm(ctx, button, [this, recurring] { return depositForm(recurring); });
     keepUpdated([this, button, recurring](const GameState& now) {
       const AppLocalizations& t = context().texts();
       const Terms& words = context().terms().get();
@@ -150,22 +150,21 @@ void DepositsTab::fill(QVBoxLayout& column, const Theme& theme, const GameState&
     const std::int64_t id = fd.id;
     const DepositTile tile =
         depositTile(theme, breakButton(QStringLiteral("breakFd:%1").arg(id), id, false));
-    keepUpdated(
-        [this, tile, id](const GameState& now) {
-          const FixedDeposit* d = depositOf(now.player().fds, id);
-          if (!d) return;
-          const AppLocalizations& t = context().texts();
-          const MoneyFormat& fmt = context().moneyFormat().get();
-          const Money maturity = Finance::fixedDepositMaturity(
-              d->principal, d->rate, d->tenure, context().catalog().economy.fdCompoundingMonths);
-          setTextIfChanged(tile.title, qs(fmt.format(d->value())));
-          setTextIfChanged(
-              tile.detail,
-              qs(rateText(d->rate, context().language().get())) + QStringLiteral(" · ") +
-                  qs(t.depositProgress(std::to_string(d->monthsHeld), std::to_string(d->tenure))) +
-                  QLatin1Char('\n') + qs(t.maturityValue(fmt.format(maturity))));
-          tile.bar->set(depositProgress(*d), tile.bar->colour());
-        });
+    keepUpdated([this, tile, id](const GameState& now) {
+      const FixedDeposit* d = depositOf(now.player().fds, id);
+      if (!d) return;
+      const AppLocalizations& t = context().texts();
+      const MoneyFormat& fmt = context().moneyFormat().get();
+      const Money maturity = Finance::fixedDepositMaturity(
+          d->principal, d->rate, d->tenure, context().catalog().economy.fdCompoundingMonths);
+      setTextIfChanged(tile.title, qs(fmt.format(d->value())));
+      setTextIfChanged(
+          tile.detail,
+          qs(rateText(d->rate, context().language().get())) + QStringLiteral(" · ") +
+              qs(t.depositProgress(std::to_string(d->monthsHeld), std::to_string(d->tenure))) +
+              QLatin1Char('\n') + qs(t.maturityValue(fmt.format(maturity))));
+      tile.bar->set(depositProgress(*d), tile.bar->colour());
+    });
     fixedColumn->addWidget(tile.tile);
   }
   fixedColumn->addSpacing(theme.px(8));
@@ -185,22 +184,20 @@ void DepositsTab::fill(QVBoxLayout& column, const Theme& theme, const GameState&
     const std::int64_t id = rd.id;
     const DepositTile tile =
         depositTile(theme, breakButton(QStringLiteral("closeRd:%1").arg(id), id, true));
-    keepUpdated(
-        [this, tile, id](const GameState& now) {
-          const RecurringDeposit* d = depositOf(now.player().rds, id);
-          if (!d) return;
-          const AppLocalizations& t = context().texts();
-          const MoneyFormat& fmt = context().moneyFormat().get();
-          setTextIfChanged(tile.title, qs(fmt.format(d->value())) + QStringLiteral(" · ") +
-                                           qs(fmt.format(d->installment, false)) +
-                                           QStringLiteral("/m"));
-          setTextIfChanged(tile.detail,
-                           qs(rateText(d->rate, context().language().get())) +
-                               QStringLiteral(" · ") +
-                               qs(t.rdProgress(std::to_string(d->paid), std::to_string(d->tenure),
-                                               std::to_string(d->missed))));
-          tile.bar->set(depositProgress(*d), tile.bar->colour());
-        });
+    keepUpdated([this, tile, id](const GameState& now) {
+      const RecurringDeposit* d = depositOf(now.player().rds, id);
+      if (!d) return;
+      const AppLocalizations& t = context().texts();
+      const MoneyFormat& fmt = context().moneyFormat().get();
+      setTextIfChanged(tile.title, qs(fmt.format(d->value())) + QStringLiteral(" · ") +
+                                       qs(fmt.format(d->installment, false)) +
+                                       QStringLiteral("/m"));
+      setTextIfChanged(tile.detail,
+                       qs(rateText(d->rate, context().language().get())) + QStringLiteral(" · ") +
+                           qs(t.rdProgress(std::to_string(d->paid), std::to_string(d->tenure),
+                                           std::to_string(d->missed))));
+      tile.bar->set(depositProgress(*d), tile.bar->colour());
+    });
     recurringColumn->addWidget(tile.tile);
   }
   recurringColumn->addSpacing(theme.px(8));
@@ -210,10 +207,10 @@ void DepositsTab::fill(QVBoxLayout& column, const Theme& theme, const GameState&
   column.addWidget(new SectionCard(theme, qs(terms.rd()), new InfoButton(ctx, "rd"), recurring));
 }
 
-void DepositsTab::openDialog(bool recurring) {
+std::optional<FormSpec> DepositsTab::depositForm(bool recurring) {
   AppContext& ctx = context();
   const auto state = currentState(ctx);
-  if (!state) return;
+  if (!state) return std::nullopt;
   const AppLocalizations& texts = ctx.texts();
   const Terms& terms = ctx.terms().get();
   const Catalog& catalog = ctx.catalog();
@@ -231,8 +228,8 @@ void DepositsTab::openDialog(bool recurring) {
 
   const QString title = qs(
       Terms::capitalized(texts.openDepositOf(terms.inText(recurring ? terms.rd() : terms.fd()))));
-  showFormDialog(
-      ctx, this, title,
+  return FormSpec{
+      this, title,
       [&ctx, &catalog, world, tenures, tenure, rateOf, recurring](FormBody& body) {
         const AppLocalizations& t = ctx.texts();
         const MoneyFormat& fmt = fmtOf(ctx);
@@ -283,7 +280,7 @@ void DepositsTab::openDialog(bool recurring) {
         const Command command = recurring ? Command(kPlayerId, OpenRd{typed, *tenure})
                                           : Command(kPlayerId, OpenFd{typed, *tenure});
         return runCommand(ctx, &body, command);
-      });
+      }};
 }
 
 }  // namespace morvane
