@@ -70,6 +70,11 @@ TEST(IdleQueue, KindsGoInTheirOrderAPieceAFrameAndOnlyOnceThePlayerRests) {
   // Keeping up goes a frame after the change, without waiting for the rest; the others wait.
   w.pass(IdleQueue::kStepMs);
   EXPECT_EQ(w.done, "k");
+  // But not in the frame of an input: that frame is the player's.
+  w.pass(8);
+  w.input();
+  w.pass(12);
+  EXPECT_EQ(w.done, "k") << "kept up under the input's own frame";
   w.pass(IdleQueue::kStepMs);
   EXPECT_EQ(w.done, "kk");
   w.pass(IdleQueue::kRestMs - 3 * IdleQueue::kStepMs);

@@ -477,9 +477,9 @@ class FormOpener final : public QObject {
 };
 
 // The forms of one window's controls, made ahead and brought up to the game by its idle queue:
-// made at rest, one a step, the control the focus or the mouse is on first; brought up to a
-// game that moved on a step each as soon as it has, without waiting for the rest (a form then
-// takes only its body anew).
+// made at rest, one a step, the control the focus or the mouse is on first; those of the buttons
+// on screen brought up to a game that moved on a step each as soon as it has, a frame after the
+// player's last input rather than after the whole rest (a form then takes only its body anew).
 class FormsAhead final : public QObject {
  public:
   static FormsAhead& of(QWidget* window, AppContext& context) {
@@ -518,7 +518,7 @@ class FormsAhead final : public QObject {
         context_(context),
         queue_(IdleQueue::of(window, context.clock())) {
     queue_.define(IdleQueue::Kind::forms, this, [this] { return makeOne(); });
-    queue_.define(IdleQueue::Kind::keepUp, this, [this] { return bringOneUp(); });
+    queue_.define(IdleQueue::Kind::keepUp, this, [this] { return bringOneUp(true); });
     const auto game = [this] {
       ++turn_.game;
       wake();
@@ -552,11 +552,12 @@ class FormsAhead final : public QObject {
     delete made;
   }
 
+  // At rest: a form not made yet, or else one behind the game whose button lies scrolled away.
   bool makeOne() {
     std::erase_if(made_, [](const QPointer<PreparedOverlay>& made) { return !made; });
     FormOpener* opener = next(
         [this](const FormOpener& o) { return !o.made && !(o.triedIn == turn_ && !o.madeAny); });
-    if (!opener) return false;
+    if (!opener) return bringOneUp(false);
     // Full: a form of a page out of sight makes room for the page in sight.
     if (made_.size() >= kMost) return dropOneOutOfSight();
     opener->triedIn = turn_;
@@ -571,10 +572,12 @@ class FormsAhead final : public QObject {
     return true;
   }
 
-  bool bringOneUp() {
-    FormOpener* opener = next([this](const FormOpener& o) {
+  // onScreen: only a form whose button the player can see, the one work that does not wait for
+  // the rest.
+  bool bringOneUp(bool onScreen) {
+    FormOpener* opener = next([this, onScreen](const FormOpener& o) {
       const FormTurn* was = o.made ? o.made->madeFor<FormTurn>() : nullptr;
-      return was && *was != turn_;
+      return was && *was != turn_ && (!onScreen || !o.button()->visibleRegion().isEmpty());
     });
     if (!opener) return false;
     if (!bringUp(*opener->made, *opener)) forget(opener->made);

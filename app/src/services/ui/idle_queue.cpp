@@ -12,8 +12,10 @@ namespace morvane {
 
 namespace {
 
-constexpr bool waitsForRest(IdleQueue::Kind kind) {
-  return kind != IdleQueue::Kind::keepUp;
+// How long the player must have left the input alone: a frame, so that the input's own frame
+// comes first, for keeping up; the whole rest for the rest.
+constexpr int restFor(IdleQueue::Kind kind) {
+  return kind == IdleQueue::Kind::keepUp ? IdleQueue::kStepMs : IdleQueue::kRestMs;
 }
 
 }  // namespace
@@ -78,9 +80,10 @@ void IdleQueue::discard(QWidget* widget) {
   wake(Kind::discard);
 }
 
-int IdleQueue::restWaitMs() const {
+int IdleQueue::restWaitMs(Kind kind) const {
   const std::int64_t rested = clock_.nowMs() - lastInput_;
-  return static_cast<int>(std::clamp<std::int64_t>(kRestMs - rested, 0, kRestMs));
+  const int needed = restFor(kind);
+  return static_cast<int>(std::clamp<std::int64_t>(needed - rested, 0, needed));
 }
 
 bool IdleQueue::eventFilter(QObject* watched, QEvent* event) {
@@ -116,8 +119,7 @@ void IdleQueue::schedule() {
   if (first == sources_.end()) return;
   const auto kind = static_cast<Kind>(first - sources_.begin());
   // A frame apart from the last step, or from the change that woke it, which paints first.
-  int delay = kStepMs;
-  if (waitsForRest(kind)) delay = std::max(delay, restWaitMs());
+  const int delay = std::max(kStepMs, restWaitMs(kind));
   const std::int64_t when = clock_.nowMs() + delay;
   if (due_ >= 0 && due_ <= when) return;
   due_ = when;
@@ -136,7 +138,7 @@ void IdleQueue::run() {
                                   [](const Source& s) { return s.pending && s.owner; });
   if (first == sources_.end()) return;
   const auto kind = static_cast<Kind>(first - sources_.begin());
-  if (waitsForRest(kind) && restWaitMs() > 0) return schedule();
+  if (restWaitMs(kind) > 0) return schedule();
   Source& source = *first;
   source.pending = false;
   bool more = false;

@@ -23,8 +23,9 @@ class OverlayHost;
 // - one piece of work a step, and steps a frame apart, so the city's frames and the player's
 //   input come in between;
 // - the first kind in the order of `Kind` that has work goes first;
-// - every kind but `keepUp` waits until the player has rested (no key, button, wheel or focus
-//   move) for kRestMs: a step would hold up their next input.
+// - every kind waits until the player has rested (no key, button, wheel or focus move) for
+//   kRestMs, a step would hold up their next input; but `keepUp`, the cheap work of bringing
+//   what was made up to the game, waits only a frame after the last input.
 // What is made is keyed by what it belongs to (the control that opens it, a decision's whole
 // look) and is exactly what the press would make now; what cannot be kept so is dropped.
 class IdleQueue final : public QObject {
@@ -61,8 +62,8 @@ class IdleQueue final : public QObject {
   // it up by 10 to 20 ms.
   void discard(QWidget* widget);
 
-  // How long until the player has rested long enough; 0 once they have.
-  int restWaitMs() const;
+  // How long until the player has rested long enough for the kind's work; 0 once they have.
+  int restWaitMs(Kind kind) const;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
