@@ -318,6 +318,17 @@ TEST_F(BankFormsAheadTest, APressShowsTheFormOfItsOwnButtonWhenTwoLoansShareALab
   ASSERT_EQ(host_->depth(), 0) << host_->message().toStdString();
   EXPECT_EQ(outstandingOf(second_), Money::units(4900)) << "the loan pressed";
   EXPECT_EQ(outstandingOf(first_), Money::units(1000)) << "the other loan of the same label";
+
+  // The focus is back on the button: its form is made again a frame or two later, for the game
+  // after the prepayment, before the player has rested.
+  ASSERT_TRUE(find(QStringLiteral("prepay:%1").arg(second_))->hasFocus());
+  frames(3);
+  ASSERT_EQ(madeAhead(prepayTitle()).size(), 2u);
+  press(QStringLiteral("prepay:%1").arg(second_));
+  press(QStringLiteral("quick:max"));
+  auto* editor = qobject_cast<QLineEdit*>(find(QStringLiteral("amount.input")));
+  ASSERT_TRUE(editor);
+  EXPECT_EQ(editor->text(), displayAmountText(Money::units(4900), fmtOf(context())));
 }
 
 TEST_F(BankFormsAheadTest, AFormMadeAheadFollowsTheGameAndShowsItAsItIsNow) {

@@ -479,7 +479,8 @@ class FormOpener final : public QObject {
 // The forms of one window's controls, made ahead and brought up to the game by its idle queue:
 // made at rest, one a step, the control the focus or the mouse is on first; those of the buttons
 // on screen brought up to a game that moved on a step each as soon as it has, a frame after the
-// player's last input rather than after the whole rest (a form then takes only its body anew).
+// player's last input rather than after the whole rest (a form then takes only its body anew),
+// and so is the form of the control the player is on.
 class FormsAhead final : public QObject {
  public:
   static FormsAhead& of(QWidget* window, AppContext& context) {
@@ -518,7 +519,7 @@ class FormsAhead final : public QObject {
         context_(context),
         queue_(IdleQueue::of(window, context.clock())) {
     queue_.define(IdleQueue::Kind::forms, this, [this] { return makeOne(); });
-    queue_.define(IdleQueue::Kind::keepUp, this, [this] { return bringOneUp(true); });
+    queue_.define(IdleQueue::Kind::keepUp, this, [this] { return keepUp(); });
     const auto game = [this] {
       ++turn_.game;
       wake();
@@ -555,33 +556,59 @@ class FormsAhead final : public QObject {
   // At rest: a form not made yet, or else one behind the game whose button lies scrolled away.
   bool makeOne() {
     std::erase_if(made_, [](const QPointer<PreparedOverlay>& made) { return !made; });
-    FormOpener* opener = next(
-        [this](const FormOpener& o) { return !o.made && !(o.triedIn == turn_ && !o.madeAny); });
-    if (!opener) return bringOneUp(false);
+    FormOpener* opener = next([this](const FormOpener& o) { return missing(o); });
+    if (!opener) return bringOneUp();
     // Full: a form of a page out of sight makes room for the page in sight.
     if (made_.size() >= kMost) return dropOneOutOfSight();
-    opener->triedIn = turn_;
-    opener->madeAny = false;
-    OverlayHost* host = overlayHostFor(opener->button());
-    std::optional<FormSpec> form = opener->describe();
-    if (!host || !form) return true;
-    Overlay* overlay = makeForm(context_, *host, std::move(*form), true);
-    opener->made = new PreparedOverlay(opener, overlay, turn_);
-    opener->madeAny = true;
-    made_.emplace_back(opener->made);
+    make(*opener);
     return true;
   }
 
-  // onScreen: only a form whose button the player can see, the one work that does not wait for
-  // the rest.
-  bool bringOneUp(bool onScreen) {
-    FormOpener* opener = next([this, onScreen](const FormOpener& o) {
-      const FormTurn* was = o.made ? o.made->madeFor<FormTurn>() : nullptr;
-      return was && *was != turn_ && (!onScreen || !o.button()->visibleRegion().isEmpty());
+  // A frame after the player's last input: the forms of the buttons on screen brought up to the
+  // game, and the one of the button the player points at or is on made, if it is not: that is
+  // the press likeliest to come next, such as the same form again after a buy.
+  bool keepUp() {
+    std::erase_if(made_, [](const QPointer<PreparedOverlay>& made) { return !made; });
+    FormOpener* opener = next([this](const FormOpener& o) {
+      if (!o.made)
+        return missing(o) && made_.size() < kMost &&
+               (o.button()->hasFocus() || o.button()->underMouse());
+      return behind(o) && !o.button()->visibleRegion().isEmpty();
     });
+    if (!opener) return false;
+    if (!opener->made)
+      make(*opener);
+    else if (!bringUp(*opener->made, *opener))
+      forget(opener->made);
+    return true;
+  }
+
+  // Out of sight too.
+  bool bringOneUp() {
+    FormOpener* opener = next([this](const FormOpener& o) { return behind(o); });
     if (!opener) return false;
     if (!bringUp(*opener->made, *opener)) forget(opener->made);
     return true;
+  }
+
+  bool missing(const FormOpener& opener) const {
+    return !opener.made && !(opener.triedIn == turn_ && !opener.madeAny);
+  }
+  bool behind(const FormOpener& opener) const {
+    const FormTurn* was = opener.made ? opener.made->madeFor<FormTurn>() : nullptr;
+    return was && *was != turn_;
+  }
+
+  void make(FormOpener& opener) {
+    opener.triedIn = turn_;
+    opener.madeAny = false;
+    OverlayHost* host = overlayHostFor(opener.button());
+    std::optional<FormSpec> form = opener.describe();
+    if (!host || !form) return;
+    Overlay* overlay = makeForm(context_, *host, std::move(*form), true);
+    opener.made = new PreparedOverlay(&opener, overlay, turn_);
+    opener.madeAny = true;
+    made_.emplace_back(opener.made);
   }
 
   bool dropOneOutOfSight() {
