@@ -16,8 +16,12 @@
 #include "input/game_action.h"
 #include "market_test_support.h"
 #include "panels/bank_deposits.h"
+#include "panels/bank_panel.h"
 #include "panels/funds_tab.h"
 #include "panels/market_panel.h"
+#include "state/progress_notifier.h"
+#include "support/fake_clock.h"
+#include "support/test_app.h"
 #include "texts/qs.h"
 #include "texts/terms.h"
 #include "ui/theme.h"
@@ -84,28 +88,26 @@ TEST_F(FormsAheadTest, APressShowsTheFormMadeAheadAndItWorksAsAnyOther) {
   EXPECT_NE(again.data(), made.data());
 }
 
-TEST_F(FormsAheadTest, WhatIsMadeAheadGoesAsTheGameOrItsLookChanges) {
+TEST_F(FormsAheadTest, WhatIsMadeAheadFollowsTheGameAndGoesAsItsLookChanges) {
   show(new MarketPanel(context()));
   const QString title = investTitle("tarnel_index");
-  QPointer<Overlay> stale = madeAhead(title);
-  ASSERT_TRUE(stale);
+  QPointer<Overlay> made = madeAhead(title);
+  ASSERT_TRUE(made);
 
   // Months later, with more cash: the form must offer what the player has now. The one made
-  // before is never shown, and goes at the next rest rather than under the month's frame.
+  // before is brought up to the game in place, not deleted under the month's frame.
   edit([](GameState& s) { s.player().cash += Money::units(12345); });
   settle();
-  EXPECT_TRUE(stale) << "deleted as the game changed, holding up the frame that shows it";
+  EXPECT_TRUE(made) << "deleted as the game changed, holding up the frame that shows it";
   press("invest:tarnel_index");
   ASSERT_EQ(host().depth(), 1);
-  EXPECT_NE(host().top(), stale.data()) << "the form made for the game as it was is shown";
+  EXPECT_EQ(host().top(), made.data()) << "built again on the press";
   EXPECT_EQ(maxOfOpenForm(), displayAmountText(player().cash, fmtOf(context())));
   host().top()->close();
   settle();
-  EXPECT_TRUE(testing_support::waitUntil([&] { return !stale; }, 3000))
-      << "a form made for the game as it was is kept";
 
   // A new look (the theme, the scale) reaches a form made ahead only by making it again.
-  stale = madeAhead(title);
+  QPointer<Overlay> stale = madeAhead(title);
   ASSERT_TRUE(stale);
   context().setTheme(std::make_shared<const Theme>(*context().theme().get()));
   settle();
@@ -117,8 +119,8 @@ TEST_F(FormsAheadTest, WhatIsMadeAheadGoesAsTheGameOrItsLookChanges) {
   EXPECT_TRUE(testing_support::waitUntil([&] { return !stale; }, 3000));
 }
 
-TEST_F(FormsAheadTest, FormsOfOneOriginAreKeptApartByTitle) {
-  // Both deposits' forms come from their tab, not from their buttons.
+TEST_F(FormsAheadTest, FormsOfOneOriginAreKeptApartByTheirButtons) {
+  // Both deposits' forms come from their tab, under titles of their own.
   show(new DepositsTab(context()));
   const QString fd = qs(Terms::capitalized(context().texts().openDepositOf(
       context().terms().get().inText(context().terms().get().fd()))));
@@ -148,9 +150,11 @@ TEST_F(FormsAheadTest, ThePageInSightHasItsFormsMadeWhenAnotherPagesFillTheRoom)
       auto* button = new QPushButton(QStringLiteral("%1 %2").arg(name).arg(i));
       button->setObjectName(button->text());
       column->addWidget(button);
-      opensForm(context(), button, [this, button] {
-        showFormDialog(context(), button, button->text(),
-                       [](FormBody& body) { body.add(new QLabel(QStringLiteral("-"))); }, {});
+      opensForm(context(), button, [button] {
+        return FormSpec{button,
+                        button->text(),
+                        [](FormBody& body) { body.add(new QLabel(QStringLiteral("-"))); },
+                        {}};
       });
     }
     pages->addWidget(widget);
@@ -191,6 +195,179 @@ TEST_F(FormsAheadTest, AFormShowsAllItHoldsWithoutScrollingWhateverTheInputAndHo
       host().top()->close();
       settle();
     }
+  }
+}
+
+// The real bank panel in a window whose clock the test moves: what is made ahead is made only as
+// the test lets the player rest, and brought up to the game only as it lets frames pass.
+struct HandClock {
+  std::shared_ptr<testing_support::FakeClock> clock =
+      std::make_shared<testing_support::FakeClock>();
+
+  testing_support::TestAppOptions options() const {
+    testing_support::TestAppOptions o;
+    o.clock = clock;
+    return o;
+  }
+};
+
+class BankFormsAheadTest : protected HandClock, public ::testing::Test {
+ protected:
+  BankFormsAheadTest() : app_(options()) {}
+
+  void SetUp() override {
+    auto started = context().session().start("sandbox");
+    ASSERT_TRUE(testing_support::waitUntil([&] { return started.isFinished(); }, 10000));
+    context().progress().markLessonSeen("loans");
+    host_ = new OverlayHost(&root_, *clock);
+    column_ = new QVBoxLayout(&root_);
+    column_->setContentsMargins(0, 0, 0, 0);
+    root_.resize(560, 900);
+    root_.show();
+    // Two personal loans under one label, and the loans tab in sight.
+    for (const Money principal : {Money::units(1000), Money::units(5000)})
+      ASSERT_TRUE(context()
+                      .session()
+                      .dispatch(Command(kPlayerId, TakeLoan{"personal", principal, 12}))
+                      .empty());
+    ASSERT_EQ(player().loans.size(), 2u);
+    ASSERT_EQ(player().loans[0].label, player().loans[1].label);
+    first_ = player().loans[0].id;
+    second_ = player().loans[1].id;
+    panel_ = new BankPanel(context());
+    column_->addWidget(panel_);
+    settle();
+    press(QStringLiteral("tab:loans"));
+  }
+  void TearDown() override {
+    delete panel_;
+    testing_support::closeGame(context());
+  }
+
+  AppContext& context() { return app_.context(); }
+  const PlayerState& player() { return context().session().get()->state->player(); }
+  Money outstandingOf(std::int64_t id) {
+    for (const Loan& loan : player().loans)
+      if (loan.id == id) return loan.outstanding;
+    return Money(-1);
+  }
+  QString prepayTitle() {
+    return qs(context().texts().prepayTitle(context().resolve(player().loans[0].label)));
+  }
+
+  static void settle() {
+    for (int i = 0; i < 3; ++i) {
+      QApplication::processEvents();
+      QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+  }
+  // Frames pass with no input from the player.
+  void frames(int count) {
+    for (int i = 0; i < count; ++i) {
+      clock->advance(IdleQueue::kStepMs);
+      settle();
+    }
+  }
+  void rest() { frames(150); }
+
+  QWidget* find(const QString& key) {
+    for (QWidget* candidate : root_.findChildren<QWidget*>(key))
+      if (candidate->isVisible()) return candidate;
+    return nullptr;
+  }
+  void press(const QString& key) {
+    auto* button = qobject_cast<QAbstractButton*>(find(key));
+    ASSERT_TRUE(button) << key.toStdString();
+    QTest::mouseClick(button, Qt::LeftButton);
+    settle();
+  }
+  void type(const QString& text) {
+    auto* editor = qobject_cast<QLineEdit*>(find(QStringLiteral("amount.input")));
+    ASSERT_TRUE(editor);
+    editor->selectAll();
+    QTest::keyClick(editor, Qt::Key_Backspace);
+    QTest::keyClicks(editor, text);
+    settle();
+  }
+  // The hidden forms made ahead under the title.
+  std::vector<Overlay*> madeAhead(const QString& title) {
+    std::vector<Overlay*> found;
+    for (auto* overlay : root_.findChildren<Overlay*>(Qt::FindDirectChildrenOnly)) {
+      auto* heading = overlay->findChild<QLabel*>(QStringLiteral("dialog.title"));
+      if (!overlay->isVisible() && heading && heading->text() == title) found.push_back(overlay);
+    }
+    return found;
+  }
+
+  testing_support::TestApp app_;
+  QWidget root_;
+  OverlayHost* host_ = nullptr;
+  QVBoxLayout* column_ = nullptr;
+  BankPanel* panel_ = nullptr;
+  std::int64_t first_ = 0;
+  std::int64_t second_ = 0;
+};
+
+TEST_F(BankFormsAheadTest, APressShowsTheFormOfItsOwnButtonWhenTwoLoansShareALabel) {
+  rest();
+  ASSERT_EQ(madeAhead(prepayTitle()).size(), 2u) << "both loans' forms made ahead";
+  press(QStringLiteral("prepay:%1").arg(second_));
+  ASSERT_EQ(host_->depth(), 1);
+  type(QStringLiteral("100"));
+  press(QStringLiteral("confirm"));
+  ASSERT_EQ(host_->depth(), 0) << host_->message().toStdString();
+  EXPECT_EQ(outstandingOf(second_), Money::units(4900)) << "the loan pressed";
+  EXPECT_EQ(outstandingOf(first_), Money::units(1000)) << "the other loan of the same label";
+
+  // The focus is back on the button: its form is made again a frame or two later, for the game
+  // after the prepayment, before the player has rested.
+  ASSERT_TRUE(find(QStringLiteral("prepay:%1").arg(second_))->hasFocus());
+  frames(3);
+  ASSERT_EQ(madeAhead(prepayTitle()).size(), 2u);
+  press(QStringLiteral("prepay:%1").arg(second_));
+  press(QStringLiteral("quick:max"));
+  auto* editor = qobject_cast<QLineEdit*>(find(QStringLiteral("amount.input")));
+  ASSERT_TRUE(editor);
+  EXPECT_EQ(editor->text(), displayAmountText(Money::units(4900), fmtOf(context())));
+}
+
+TEST_F(BankFormsAheadTest, AFormMadeAheadFollowsTheGameAndShowsItAsItIsNow) {
+  // Brought up a frame or two after the game moved, or on the press itself when it comes first.
+  for (const int framesAfter : {2, 0}) {
+    SCOPED_TRACE(testing::Message() << framesAfter << " frames after the game moved");
+    rest();
+    ASSERT_EQ(madeAhead(prepayTitle()).size(), 2u);
+    // The one the second loan's button made.
+    QPointer<Overlay> form;
+    QWidget* button = find(QStringLiteral("prepay:%1").arg(second_));
+    ASSERT_TRUE(button);
+    for (QObject* child : button->children())
+      for (QObject* grandchild : child->children())
+        if (auto* prepared = dynamic_cast<PreparedOverlay*>(grandchild)) form = prepared->overlay();
+    ASSERT_TRUE(form);
+    QPointer<QWidget> bodyBefore = form->findChild<QWidget*>(QStringLiteral("formDialog.body"));
+    ASSERT_TRUE(bodyBefore);
+
+    // Less cash than the loan: the form's Max is the cash now.
+    GameSession session = *context().session().get();
+    auto next = std::make_shared<GameState>(session.state->clone());
+    next->player().cash = Money(123456);
+    context().session().state().set(GameSession{session.slotId, next, session.commands});
+    settle();
+    frames(framesAfter);
+    EXPECT_TRUE(form) << "thrown away as the game moved";
+    if (framesAfter > 0) {
+      EXPECT_FALSE(bodyBefore) << "not brought up to the game until the press";
+    }
+    press(QStringLiteral("prepay:%1").arg(second_));
+    ASSERT_EQ(host_->depth(), 1);
+    EXPECT_EQ(host_->top(), form.data()) << "built again on the press";
+    press(QStringLiteral("quick:max"));
+    auto* editor = qobject_cast<QLineEdit*>(find(QStringLiteral("amount.input")));
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->text(), displayAmountText(Money(123456), fmtOf(context())));
+    host_->top()->close();
+    frames(2);
   }
 }
 

@@ -41,6 +41,7 @@
 #include "support/fake_clock.h"
 #include "support/test_app.h"
 #include "tutorial/tutorial_state.h"
+#include "ui/idle_queue.h"
 #include "ui/overlay_host.h"
 #include "ui/router.h"
 #include "ui/theme.h"
@@ -1075,6 +1076,13 @@ TEST_F(GameScreenAtRest, AtRestTheDecisionTheMonthWillBringIsMadeReadyAndTheGame
 
   play(deciding);
   EXPECT_TRUE(prepared.empty()) << "only once the game rests";
+  // Not under a player still at it: the month's end is played on the side only at rest.
+  for (int i = 0; i < 20; ++i) {
+    press(Qt::Key_Shift);
+    clock->advance(100);
+    settle();
+  }
+  EXPECT_TRUE(prepared.empty()) << "the month's end looked at under a player still pressing";
   rest();
   ASSERT_EQ(prepared.size(), 1u);
   EXPECT_EQ(prepared.front(), coming);
@@ -1105,16 +1113,15 @@ TEST_F(GameScreenAtRest, TheHelpIsReadyFirstAndTheCityBesideThePaneAgainAfterThe
   city->installEventFilter(&resizes);
 
   // The help is a new player's likeliest first key: it is ready before any panel is built.
-  clock->advance(1500);
-  settle();
-  for (int step = 0; step < 2; ++step) {
-    clock->advance(40);
+  bool helpBeforePanels = false;
+  for (int step = 0; step < 400 && screen.findChildren<PanelView*>().isEmpty(); ++step) {
+    helpBeforePanels = window_->findChild<QWidget*>(QStringLiteral("controlsHelp")) != nullptr;
+    clock->advance(IdleQueue::kStepMs);
     settle();
   }
-  EXPECT_NE(window_->findChild<QWidget*>(QStringLiteral("controlsHelp")), nullptr);
+  EXPECT_TRUE(helpBeforePanels) << "a panel was built before the help";
   EXPECT_FALSE(prepareControlsHelp(&screen, context(), context().padFamily().state()))
       << "the help is ready";
-  EXPECT_TRUE(screen.findChildren<PanelView*>().isEmpty()) << "before any panel";
 
   restUntilPrepared();
   EXPECT_EQ(resizes.count, 0) << "panels painted out of sight resized the city beside them";

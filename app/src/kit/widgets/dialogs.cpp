@@ -23,7 +23,7 @@
 #include "state/session.h"
 #include "texts/qs.h"
 #include "ui/clock.h"
-#include "ui/input_rest.h"
+#include "ui/idle_queue.h"
 #include "ui/overlay_host.h"
 #include "ui/theme.h"
 #include "widgets/label_helpers.h"
@@ -58,7 +58,7 @@ class DialogContent final : public QWidget {
 
   QVBoxLayout* column() const { return column_; }
 
-  void addTitle(const Theme& theme, const QString& text) {
+  QLabel* addTitle(const Theme& theme, const QString& text) {
     // A Japanese title breaks between the words of a product's name, never inside one.
     auto* title = new WrappedLabel(keepKanaWordsWhole(text), this);
     title->setObjectName(QStringLiteral("dialog.title"));
@@ -68,6 +68,7 @@ class DialogContent final : public QWidget {
     tint(title, theme.onSurface);
     column_->addWidget(title);
     column_->addSpacing(theme.px(14));
+    return title;
   }
 
   void addMessage(const Theme& theme, const QString& text, const QColor& colour) {
@@ -195,231 +196,6 @@ bool guarded(const char* what, Fn fn) {
   return false;
 }
 
-// --- Forms made ahead ------------------------------------------------------------------------
-
-// A form made ahead for a control, hidden in its window until the control opens it, until the
-// game or the look it was made for changes, or until its origin goes.
-class PreparedForm final : public QObject {
- public:
-  PreparedForm(QWidget* origin, QString title, Overlay* overlay)
-      : QObject(origin), title_(std::move(title)), overlay_(overlay) {}
-  ~PreparedForm() override {
-    if (overlay_ && !overlay_->isVisible()) delete overlay_;
-  }
-
-  static PreparedForm* of(const QWidget* origin, const QString& title) {
-    // Found by its type alone, which Qt's own look-up does not know of.
-    for (QObject* child : origin->children())
-      if (auto* made = dynamic_cast<PreparedForm*>(child); made && made->title_ == title)
-        return made;
-    return nullptr;
-  }
-
-  bool usable() const { return overlay_ && !overlay_->isVisible() && !overlay_->isClosing(); }
-  Overlay* take() { return std::exchange(overlay_, nullptr).data(); }
-
- private:
-  QString title_;
-  QPointer<Overlay> overlay_;
-};
-
-// While a form is made ahead, and the form once made: a form asked for then is made hidden.
-bool makingAhead = false;
-PreparedForm* madeAhead = nullptr;
-
-// What a control that opens a form runs to open it.
-class FormOpener final : public QObject {
- public:
-  FormOpener(AppContext& context, QAbstractButton* button, std::function<void()> open);
-
-  QAbstractButton* button() const { return static_cast<QAbstractButton*>(parent()); }
-  void open() const { open_(); }
-
-  // The form made ahead from the last try, and the turn of the game and its look it was made
-  // in: a try that made nothing is not made again in the same turn.
-  QPointer<PreparedForm> made;
-  std::uint64_t triedIn = 0;
-  bool madeAny = false;
-
-  static std::vector<QPointer<FormOpener>>& all() {
-    static std::vector<QPointer<FormOpener>> openers;
-    return openers;
-  }
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
-
- private:
-  AppContext& context_;
-  std::function<void()> open_;
-};
-
-// Makes ahead, while the player rests, the forms of the controls in sight in one window: one at
-// a time, the one the focus or the mouse is on first, so that the city's frames and the
-// player's keys come in between. Everything made is dropped as the game, its language, money
-// format or look change, and made again at the next rest.
-class FormsAhead final : public QObject {
- public:
-  static FormsAhead& of(QWidget* window, AppContext& context) {
-    for (QObject* child : window->children())
-      if (auto* ahead = dynamic_cast<FormsAhead*>(child)) return *ahead;
-    return *new FormsAhead(window, context);
-  }
-
-  // Looks again at the next rest.
-  void wake() {
-    if (!timer_) timer_ = context_.clock().singleShot(kRestMs, this, [this] { step(); });
-    if (!waiting_) timer_->restart(kRestMs);
-    waiting_ = true;
-  }
-
-  // What was made can no longer be shown at once; it is deleted at the next rest, one form a
-  // step: deleting two dozen forms at a month end held its frame up by 10 to 20 ms.
-  void dropAll() {
-    ++turn_;
-    for (const QPointer<PreparedForm>& made : std::exchange(made_, {}))
-      if (made) retire(made);
-    wake();
-  }
-
-  void made(FormOpener& opener, PreparedForm* form) {
-    opener.triedIn = turn_;
-    opener.made = form;
-    opener.madeAny = form != nullptr;
-    if (form) made_.emplace_back(form);
-  }
-
- private:
-  // Made after this long without input, one this far apart.
-  static constexpr int kRestMs = 300;
-  static constexpr int kStepMs = 16;
-  // More than a page's controls ever open: a page of many stops there.
-  static constexpr std::size_t kMost = 24;
-
-  FormsAhead(QWidget* window, AppContext& context)
-      : QObject(window),
-        window_(window),
-        context_(context),
-        rest_(InputRest::of(window, context.clock())) {
-    const auto drop = [this] { dropAll(); };
-    // A game that moved on, not the session's other news (a save written).
-    watches_.push_back(
-        context.session().state().listen([drop](const auto& before, const auto& now) {
-          if ((before ? before->state : nullptr) != (now ? now->state : nullptr)) drop();
-        }));
-    watches_.push_back(context.theme().watch([drop](const auto&) { drop(); }));
-    watches_.push_back(context.l10n().watch([drop](const auto&) { drop(); }));
-    watches_.push_back(context.moneyFormat().watch([drop](const auto&) { drop(); }));
-    watches_.push_back(context.terms().watch([drop](const auto&) { drop(); }));
-    watches_.push_back(context.uiScale().watch([drop](const auto&) { drop(); }));
-    if (OverlayHost* host = OverlayHost::of(window))
-      connect(host, &OverlayHost::depthChanged, this, [this] { wake(); });
-  }
-
-  void step() {
-    waiting_ = false;
-    const OverlayHost* host = OverlayHost::of(window_);
-    // Not while the player is in a dialog: closing it wakes this again.
-    if (!window_->isVisible() || !host || host->dialogCount() > 0) return;
-    if (const int wait = rest_.waitMs(); wait > 0) {
-      stepIn(wait);
-      return;
-    }
-    std::erase_if(stale_, [](const QPointer<Overlay>& overlay) { return !overlay; });
-    if (!stale_.empty()) {
-      Overlay* overlay = stale_.back();
-      stale_.pop_back();
-      if (!overlay->isVisible()) delete overlay;
-      stepIn(kStepMs);
-      return;
-    }
-    std::erase_if(made_, [](const QPointer<PreparedForm>& made) { return !made; });
-    FormOpener* opener = next();
-    if (!opener) return;
-    // Full: a form of a page out of sight makes room for the page in sight.
-    if (made_.size() >= kMost) {
-      if (dropOneOutOfSight()) stepIn(kStepMs);
-      return;
-    }
-    madeAhead = nullptr;
-    makingAhead = true;
-    guarded("Making a form ahead", [opener] {
-      opener->open();
-      return true;
-    });
-    makingAhead = false;
-    made(*opener, std::exchange(madeAhead, nullptr));
-    stepIn(kStepMs);
-  }
-
-  void stepIn(int ms) {
-    waiting_ = true;
-    timer_->restart(ms);
-  }
-
-  // Its form is hidden and no longer offered; the form itself goes at a later step.
-  void retire(PreparedForm* made) {
-    Overlay* overlay = made->take();
-    delete made;
-    if (overlay && !overlay->isVisible()) stale_.emplace_back(overlay);
-  }
-
-  bool dropOneOutOfSight() {
-    for (const QPointer<FormOpener>& opener : FormOpener::all()) {
-      if (!opener || !opener->made || opener->button()->window() != window_ ||
-          opener->button()->isVisible())
-        continue;
-      retire(opener->made);
-      return true;
-    }
-    return false;
-  }
-
-  // The next control in sight whose form is not made yet: the focused one, then the one under
-  // the mouse, then the others.
-  FormOpener* next() const {
-    FormOpener* best = nullptr;
-    int bestRank = 3;
-    auto& openers = FormOpener::all();
-    std::erase_if(openers, [](const QPointer<FormOpener>& o) { return !o; });
-    for (const QPointer<FormOpener>& opener : openers) {
-      QAbstractButton* button = opener->button();
-      // One whose form was shown is made again; one that made nothing waits for the next turn.
-      if (opener->made || (opener->triedIn == turn_ && !opener->madeAny) ||
-          button->window() != window_ || !button->isVisible() || !button->isEnabled())
-        continue;
-      const int rank = button->hasFocus() ? 0 : button->underMouse() ? 1 : 2;
-      if (rank < bestRank) {
-        best = opener;
-        bestRank = rank;
-      }
-    }
-    return best;
-  }
-
-  QWidget* window_;
-  AppContext& context_;
-  std::vector<Subscription> watches_;
-  std::vector<QPointer<PreparedForm>> made_;
-  std::vector<QPointer<Overlay>> stale_;
-  InputRest& rest_;
-  std::unique_ptr<Clock::Timer> timer_;
-  bool waiting_ = false;
-  std::uint64_t turn_ = 1;
-};
-
-FormOpener::FormOpener(AppContext& context, QAbstractButton* button, std::function<void()> open)
-    : QObject(button), context_(context), open_(std::move(open)) {
-  button->installEventFilter(this);
-  all().emplace_back(this);
-}
-
-bool FormOpener::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::Show && watched == parent())
-    FormsAhead::of(button()->window(), context_).wake();
-  return false;
-}
-
 }  // namespace
 
 // --- FormBody -------------------------------------------------------------------------------
@@ -529,80 +305,399 @@ MoneyField* keptAmountField(FormBody& body, const QString& key, const QString& l
 
 // --- Dialogs --------------------------------------------------------------------------------
 
-QFuture<void> showFormDialog(AppContext& context, QWidget* origin, const QString& title,
-                             FormBody::Builder builder,
-                             std::function<bool(FormBody& body)> onConfirm) {
-  OverlayHost* host = overlayHostFor(origin);
-  if (!host) {
-    qWarning("No overlay layer for the form \"%s\"", qPrintable(title));
-    return finishedFuture();
+namespace {
+
+// The form's body, built once it lies in the scrolling area.
+FormBody* placeBody(AppContext& context, FormScroll* scroll, FormBody::Builder builder) {
+  auto* body = new FormBody(context, std::move(builder));
+  scroll->setWidget(body);
+  body->rebuild();
+  return body;
+}
+
+// A form's card once made: its title, its body in the scrolling area, and what Confirm runs. A
+// form made ahead is brought up to the game in place: a new title and a new body, built afresh
+// by the builder of the moment, on the card and among the actions made before, which nothing of
+// the game changes.
+class FormCard final : public QObject {
+ public:
+  FormCard(AppContext& context, Overlay* overlay, QLabel* title, FormScroll* scroll,
+           QPushButton* confirmButton, FormBody* body,
+           std::function<bool(FormBody& body)> onConfirm)
+      : QObject(overlay),
+        context_(context),
+        overlay_(overlay),
+        title_(title),
+        scroll_(scroll),
+        host_(&overlay->host()),
+        onConfirm_(std::move(onConfirm)) {
+    QObject::connect(confirmButton, &QPushButton::clicked, this, [this] { confirm(); });
+    follow(body);
   }
-  const bool ahead = std::exchange(makingAhead, false);
-  if (PreparedForm* prepared = ahead ? nullptr : PreparedForm::of(origin, title)) {
-    Overlay* made = prepared->usable() ? prepared->take() : nullptr;
-    delete prepared;
-    if (made) {
-      host->showPrepared(made, true);
-      return whenClosed(made, {});
+
+  static FormCard* of(const Overlay* overlay) {
+    for (QObject* child : overlay->children())
+      if (auto* card = dynamic_cast<FormCard*>(child)) return card;
+    return nullptr;
+  }
+
+  // The title, body and confirmation of the form in place of its own.
+  void fill(FormSpec form) {
+    if (const QString title = keepKanaWordsWhole(form.title); title_->text() != title)
+      title_->setText(title);
+    onConfirm_ = std::move(form.onConfirm);
+    QWidget* previous = scroll_->takeWidget();
+    follow(placeBody(context_, scroll_, std::move(form.builder)));
+    if (previous) {
+      previous->hide();
+      previous->deleteLater();
     }
+    fit();
   }
+
+ private:
+  void follow(FormBody* body) {
+    body_ = body;
+    QObject::connect(body, &FormBody::rebuilt, this, [this] { fit(); });
+    QObject::connect(body, &FormBody::reshaped, this, [this] { fit(); });
+  }
+
+  // The body lies in no layout of the card's, so the card hears of its new size only here.
+  void fit() {
+    for (QWidget* w = scroll_; w && w != overlay_->frame(); w = w->parentWidget())
+      w->updateGeometry();
+    refit(overlay_);
+  }
+
+  void confirm() {
+    if (overlay_->isClosing() || !body_) return;
+    // An amount the field cannot read is sent as no amount at all; the player learns why.
+    for (const MoneyField* field : body_->findChildren<MoneyField*>())
+      if (field->isVisibleTo(body_) && field->unreadable()) {
+        if (host_) host_->showMessage(field->unreadableMessage());
+        return;
+      }
+    if (guarded("Confirming a form", [&] { return onConfirm_ && onConfirm_(*body_); }))
+      overlay_->close(1);
+  }
+
+  AppContext& context_;
+  Overlay* overlay_;
+  QLabel* title_;
+  FormScroll* scroll_;
+  QPointer<OverlayHost> host_;
+  QPointer<FormBody> body_;
+  std::function<bool(FormBody& body)> onConfirm_;
+};
+
+// The form's dialog, made hidden ahead or opened over the window.
+Overlay* makeForm(AppContext& context, OverlayHost& host, FormSpec form, bool ahead) {
   const auto theme = context.theme().get();
   const AppLocalizations& texts = context.texts();
-  FormBody* body = nullptr;
+  QLabel* title = nullptr;
   FormScroll* scroll = nullptr;
+  FormBody* body = nullptr;
   QPushButton* cancel = nullptr;
   QPushButton* confirm = nullptr;
   // Every piece is made where it stays, the body's too: the first build runs once the body
   // lies in the card, so nothing is styled a second time on its way there.
   const auto make = [&](QWidget* card) {
     auto* content = new DialogContent(*theme, QStringLiteral("formDialog"), card);
-    content->addTitle(*theme, title);
+    title = content->addTitle(*theme, form.title);
     scroll = new FormScroll(theme->px(400), theme->px(8), content);
-    body = new FormBody(context, std::move(builder));
-    scroll->setWidget(body);
-    body->rebuild();
+    body = placeBody(context, scroll, std::move(form.builder));
     content->column()->addWidget(scroll, 1);
     cancel = content->addAction(qs(texts.cancel()), QStringLiteral("cancel"), false);
     confirm = content->addAction(qs(texts.confirm()), QStringLiteral("confirm"), true);
     content->finish(*theme);
     return content;
   };
-  Overlay* overlay = ahead ? host->prepareDialog(make, true) : host->openDialog(make, true, true);
+  Overlay* overlay = ahead ? host.prepareDialog(make, true) : host.openDialog(make, true, true);
   QObject::connect(cancel, &QPushButton::clicked, overlay, [overlay] { overlay->close(0); });
-  QObject::connect(confirm, &QPushButton::clicked, overlay, [overlay, body, host, onConfirm] {
-    if (overlay->isClosing()) return;
-    // An amount the field cannot read is sent as no amount at all; the player learns why.
-    for (const MoneyField* field : body->findChildren<MoneyField*>())
-      if (field->isVisibleTo(body) && field->unreadable()) {
-        host->showMessage(field->unreadableMessage());
-        return;
+  new FormCard(context, overlay, title, scroll, confirm, body, std::move(form.onConfirm));
+  return overlay;
+}
+
+// What the game and its look were when a form was made ahead: one of the look's changes (theme,
+// language, scale) and it is made again; one of the game's (the state, money format, terms) and
+// it is brought up to it in place.
+struct FormTurn {
+  std::uint64_t look = 0;
+  std::uint64_t game = 0;
+
+  bool operator==(const FormTurn&) const = default;
+};
+
+class FormsAhead;
+
+// What a control that opens a form runs on a press, and what it made ahead.
+class FormOpener final : public QObject {
+ public:
+  FormOpener(AppContext& context, QAbstractButton* button, FormOf formOf);
+  // A panel rebuilt under a month's frame takes its buttons with it: their forms go later.
+  ~FormOpener() override {
+    if (made) made->discardLater();
+  }
+
+  QAbstractButton* button() const { return static_cast<QAbstractButton*>(parent()); }
+  std::optional<FormSpec> describe() const {
+    std::optional<FormSpec> form;
+    guarded("Describing a form", [&] {
+      form = formOf_();
+      return true;
+    });
+    return form;
+  }
+  void press();
+
+  // The form made ahead for this control, and the turn of the game and its look of the last
+  // try: a try that made nothing is not made again in the same turn.
+  QPointer<PreparedOverlay> made;
+  FormTurn triedIn;
+  bool madeAny = false;
+
+  static std::vector<QPointer<FormOpener>>& all() {
+    static std::vector<QPointer<FormOpener>> openers;
+    return openers;
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  AppContext& context_;
+  FormOf formOf_;
+};
+
+// The forms of one window's controls, made ahead and brought up to the game by its idle queue:
+// made at rest, one a step, the control the focus or the mouse is on first; those of the buttons
+// on screen brought up to a game that moved on a step each as soon as it has, a frame after the
+// player's last input rather than after the whole rest (a form then takes only its body anew),
+// and so is the form of the control the player is on.
+class FormsAhead final : public QObject {
+ public:
+  static FormsAhead& of(QWidget* window, AppContext& context) {
+    for (QObject* child : window->children())
+      if (auto* ahead = dynamic_cast<FormsAhead*>(child)) return *ahead;
+    return *new FormsAhead(window, context);
+  }
+
+  FormTurn turn() const { return turn_; }
+  void wake() {
+    queue_.wake(IdleQueue::Kind::forms);
+    queue_.wake(IdleQueue::Kind::keepUp);
+  }
+
+  // The made form brought up to the game in place; false when that cannot be done.
+  bool bringUp(PreparedOverlay& made, FormOpener& opener) {
+    const FormTurn* was = made.madeFor<FormTurn>();
+    if (!made.usable() || !was || was->look != turn_.look) return false;
+    if (was->game != turn_.game) {
+      std::optional<FormSpec> form = opener.describe();
+      FormCard* card = FormCard::of(made.overlay());
+      if (!form || !card) return false;
+      card->fill(std::move(*form));
+      made.remadeFor(turn_);
+    }
+    return true;
+  }
+
+ private:
+  // More than a page's controls ever open: a page of many stops there.
+  static constexpr std::size_t kMost = 24;
+
+  FormsAhead(QWidget* window, AppContext& context)
+      : QObject(window),
+        window_(window),
+        context_(context),
+        queue_(IdleQueue::of(window, context.clock())) {
+    queue_.define(IdleQueue::Kind::forms, this, [this] { return makeOne(); });
+    queue_.define(IdleQueue::Kind::keepUp, this, [this] { return keepUp(); });
+    const auto game = [this] {
+      ++turn_.game;
+      wake();
+    };
+    const auto look = [this] {
+      ++turn_.look;
+      dropAll();
+    };
+    // A game that moved on, not the session's other news (a save written).
+    watches_.push_back(
+        context.session().state().listen([game](const auto& before, const auto& now) {
+          if ((before ? before->state : nullptr) != (now ? now->state : nullptr)) game();
+        }));
+    watches_.push_back(context.moneyFormat().watch([game](const auto&) { game(); }));
+    watches_.push_back(context.terms().watch([game](const auto&) { game(); }));
+    watches_.push_back(context.theme().watch([look](const auto&) { look(); }));
+    watches_.push_back(context.l10n().watch([look](const auto&) { look(); }));
+    watches_.push_back(context.language().watch([look](const auto&) { look(); }));
+    watches_.push_back(context.uiScale().watch([look](const auto&) { look(); }));
+  }
+
+  // Not one of them is deleted under the frame that shows the change.
+  void dropAll() {
+    for (const QPointer<PreparedOverlay>& made : std::exchange(made_, {}))
+      if (made) forget(made);
+    wake();
+  }
+
+  static void forget(PreparedOverlay* made) {
+    made->discardLater();
+    delete made;
+  }
+
+  // At rest: a form not made yet, or else one behind the game whose button lies scrolled away.
+  bool makeOne() {
+    std::erase_if(made_, [](const QPointer<PreparedOverlay>& made) { return !made; });
+    FormOpener* opener = next([this](const FormOpener& o) { return missing(o); });
+    if (!opener) return bringOneUp();
+    // Full: a form of a page out of sight makes room for the page in sight.
+    if (made_.size() >= kMost) return dropOneOutOfSight();
+    make(*opener);
+    return true;
+  }
+
+  // A frame after the player's last input: the forms of the buttons on screen brought up to the
+  // game, and the one of the button the player points at or is on made, if it is not: that is
+  // the press likeliest to come next, such as the same form again after a buy.
+  bool keepUp() {
+    std::erase_if(made_, [](const QPointer<PreparedOverlay>& made) { return !made; });
+    FormOpener* opener = next([this](const FormOpener& o) {
+      if (!o.made)
+        return missing(o) && made_.size() < kMost &&
+               (o.button()->hasFocus() || o.button()->underMouse());
+      return behind(o) && !o.button()->visibleRegion().isEmpty();
+    });
+    if (!opener) return false;
+    if (!opener->made)
+      make(*opener);
+    else if (!bringUp(*opener->made, *opener))
+      forget(opener->made);
+    return true;
+  }
+
+  // Out of sight too.
+  bool bringOneUp() {
+    FormOpener* opener = next([this](const FormOpener& o) { return behind(o); });
+    if (!opener) return false;
+    if (!bringUp(*opener->made, *opener)) forget(opener->made);
+    return true;
+  }
+
+  bool missing(const FormOpener& opener) const {
+    return !opener.made && !(opener.triedIn == turn_ && !opener.madeAny);
+  }
+  bool behind(const FormOpener& opener) const {
+    const FormTurn* was = opener.made ? opener.made->madeFor<FormTurn>() : nullptr;
+    return was && *was != turn_;
+  }
+
+  void make(FormOpener& opener) {
+    opener.triedIn = turn_;
+    opener.madeAny = false;
+    OverlayHost* host = overlayHostFor(opener.button());
+    std::optional<FormSpec> form = opener.describe();
+    if (!host || !form) return;
+    Overlay* overlay = makeForm(context_, *host, std::move(*form), true);
+    opener.made = new PreparedOverlay(&opener, overlay, turn_);
+    opener.madeAny = true;
+    made_.emplace_back(opener.made);
+  }
+
+  bool dropOneOutOfSight() {
+    for (const QPointer<FormOpener>& opener : FormOpener::all()) {
+      if (!opener || !opener->made || opener->button()->window() != window_ ||
+          opener->button()->isVisible())
+        continue;
+      forget(opener->made);
+      return true;
+    }
+    return false;
+  }
+
+  // The control in sight that `wanted` picks: the focused one, then the one under the mouse,
+  // then the others.
+  template <typename Wanted>
+  FormOpener* next(Wanted wanted) const {
+    FormOpener* best = nullptr;
+    int bestRank = 3;
+    auto& openers = FormOpener::all();
+    std::erase_if(openers, [](const QPointer<FormOpener>& o) { return !o; });
+    for (const QPointer<FormOpener>& opener : openers) {
+      QAbstractButton* button = opener->button();
+      if (button->window() != window_ || !button->isVisible() || !button->isEnabled() ||
+          !wanted(*opener))
+        continue;
+      const int rank = button->hasFocus() ? 0 : button->underMouse() ? 1 : 2;
+      if (rank < bestRank) {
+        best = opener;
+        bestRank = rank;
       }
-    if (guarded("Confirming a form", [&] { return onConfirm && onConfirm(*body); }))
-      overlay->close(1);
-  });
-  // The body lies in no layout of the card's, so the card hears of its new size only here.
-  const auto fit = [overlay, scroll] {
-    for (QWidget* w = scroll; w && w != overlay->frame(); w = w->parentWidget())
-      w->updateGeometry();
-    refit(overlay);
-  };
-  QObject::connect(body, &FormBody::rebuilt, overlay, fit);
-  QObject::connect(body, &FormBody::reshaped, overlay, fit);
-  if (ahead) {
-    madeAhead = new PreparedForm(origin, title, overlay);
+    }
+    return best;
+  }
+
+  QWidget* window_;
+  AppContext& context_;
+  IdleQueue& queue_;
+  std::vector<Subscription> watches_;
+  std::vector<QPointer<PreparedOverlay>> made_;
+  FormTurn turn_{1, 1};
+};
+
+FormOpener::FormOpener(AppContext& context, QAbstractButton* button, FormOf formOf)
+    : QObject(button), context_(context), formOf_(std::move(formOf)) {
+  button->installEventFilter(this);
+  all().emplace_back(this);
+}
+
+bool FormOpener::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Show && watched == parent())
+    FormsAhead::of(button()->window(), context_).wake();
+  return false;
+}
+
+void FormOpener::press() {
+  FormsAhead& ahead = FormsAhead::of(button()->window(), context_);
+  // Made again, for the game as it is then, at the next rest.
+  ahead.wake();
+  PreparedOverlay* prepared = made.data();
+  if (prepared && ahead.bringUp(*prepared, *this)) {
+    Overlay* overlay = prepared->take();
+    delete prepared;
+    overlay->host().showPrepared(overlay, true);
+    return;
+  }
+  if (prepared) {
+    prepared->discardLater();
+    delete prepared;
+  }
+  if (std::optional<FormSpec> form = describe()) showForm(context_, std::move(*form));
+}
+
+}  // namespace
+
+QFuture<void> showForm(AppContext& context, FormSpec form) {
+  OverlayHost* host = overlayHostFor(form.origin);
+  if (!host) {
+    qWarning("No overlay layer for the form \"%s\"", qPrintable(form.title));
     return finishedFuture();
   }
-  return whenClosed(overlay, {});
+  return whenClosed(makeForm(context, *host, std::move(form), false), {});
 }
 
-void opensForm(AppContext& context, QAbstractButton* button, std::function<void()> open) {
-  auto* opener = new FormOpener(context, button, std::move(open));
-  QObject::connect(button, &QAbstractButton::clicked, opener, [opener] { opener->open(); });
+QFuture<void> showFormDialog(AppContext& context, QWidget* origin, const QString& title,
+                             FormBody::Builder builder,
+                             std::function<bool(FormBody& body)> onConfirm) {
+  return showForm(context, FormSpec{origin, title, std::move(builder), std::move(onConfirm)});
 }
 
+void opensForm(AppContext& context, QAbstractButton* button, FormOf formOf) {
+  auto* opener = new FormOpener(context, button, std::move(formOf));
+  QObject::connect(button, &QAbstractButton::clicked, opener, [opener] { opener->press(); });
+}
 QFuture<void> showConfirm(AppContext& context, QWidget* origin, const QString& message,
                           std::function<void()> onConfirm) {
-  if (std::exchange(makingAhead, false)) return finishedFuture();
   OverlayHost* host = overlayHostFor(origin);
   if (!host) {
     qWarning("No overlay layer to confirm \"%s\"", qPrintable(message));
@@ -634,8 +729,6 @@ QFuture<void> showConfirm(AppContext& context, QWidget* origin, const QString& m
 }
 
 void showAlert(AppContext& context, QWidget* origin, const QString& title, const QString& text) {
-  // An opener that shows a note in place of its form shows it when pressed, not ahead.
-  if (std::exchange(makingAhead, false)) return;
   OverlayHost* host = overlayHostFor(origin);
   if (!host) {
     qWarning("No overlay layer to show \"%s\"", qPrintable(title));

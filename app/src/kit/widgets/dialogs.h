@@ -107,21 +107,36 @@ class FormBody : public QWidget {
 MoneyField* keptAmountField(FormBody& body, const QString& key, const QString& label,
                             const QString& start = {}, bool autofocus = true);
 
+// A form as a press shows it: the widget it opens from, its title, the builder of its body, and
+// what Confirm runs (see showForm).
+struct FormSpec {
+  QWidget* origin = nullptr;
+  QString title;
+  FormBody::Builder builder;
+  std::function<bool(FormBody& body)> onConfirm;
+};
+
 // A form dialog: the title, the body in a scrolling area 320 to 440 wide, and the actions
 // Cancel and Confirm (key "confirm"). Confirm calls onConfirm, and the dialog closes only
 // when it returns true; false (a refused command) leaves it open with its input. A tap
 // outside, Escape or Cancel closes it without calling onConfirm. The future finishes when
-// the dialog has closed. Opens nothing (and finishes at once) when `origin` is in no window
+// the dialog has closed. Opens nothing (and finishes at once) when the origin is in no window
 // with an overlay layer.
+QFuture<void> showForm(AppContext& context, FormSpec form);
 QFuture<void> showFormDialog(AppContext& context, QWidget* origin, const QString& title,
                              FormBody::Builder builder,
                              std::function<bool(FormBody& body)> onConfirm);
 
-// Makes the button open a form: a press runs `open`, which shows it with showFormDialog, its
-// origin the button or a widget around it. While the player rests with the button in sight, the
-// form is made ahead, hidden, by running `open` once more, and the press then shows it in the
-// next frame: building one takes longer than a frame. So `open` does nothing but show its form.
-void opensForm(AppContext& context, QAbstractButton* button, std::function<void()> open);
+// What a control that opens a form says of it: the form its press would show now, for the game
+// as it is, or none (the press then opens nothing). It describes and never shows: the window's
+// idle queue asks it whenever it makes the form ahead or brings it up to the game.
+using FormOf = std::function<std::optional<FormSpec>()>;
+
+// Makes the button open the form `formOf` describes. While the button is in sight and the player
+// rests, the window's idle queue makes that form ahead, hidden, for this button alone, and
+// brings it up to the game as the game moves on, so that a press shows it in the next frame. A
+// form made for another look (theme, language, scale) is dropped and made again.
+void opensForm(AppContext& context, QAbstractButton* button, FormOf formOf);
 
 // A note with a title and one button, Close (key "close"); a tap outside closes it too.
 void showAlert(AppContext& context, QWidget* origin, const QString& title, const QString& text);

@@ -365,39 +365,6 @@ Overlay* makeDecisionDialog(AppContext& context, OverlayHost& host, const Pendin
   return overlay;
 }
 
-// A decision's dialog made ahead, kept hidden in its window until its decision comes, until
-// another takes its place, or until the widget it was made for goes.
-class PreparedDecision final : public QObject {
- public:
-  PreparedDecision(QWidget* origin, DecisionLook look, Overlay* overlay, QWidget* first)
-      : QObject(origin), look_(std::move(look)), overlay_(overlay), first_(first) {}
-  ~PreparedDecision() override {
-    if (overlay_ && !overlay_->isVisible()) delete overlay_;
-  }
-
-  // The one made for the widget, if any.
-  static PreparedDecision* of(QWidget* origin) {
-    // Found by its type alone, which Qt's own look-up does not know of.
-    for (QObject* child : origin->children())
-      if (auto* prepared = dynamic_cast<PreparedDecision*>(child)) return prepared;
-    return nullptr;
-  }
-
-  const DecisionLook& look() const { return look_; }
-  bool usable() const { return overlay_ && !overlay_->isVisible() && !overlay_->isClosing(); }
-  // Hands the dialog over to be shown, and its first option.
-  std::pair<Overlay*, QWidget*> take() {
-    const std::pair<Overlay*, QWidget*> taken(overlay_.data(), first_.data());
-    overlay_ = nullptr;
-    return taken;
-  }
-
- private:
-  DecisionLook look_;
-  QPointer<Overlay> overlay_;
-  QPointer<QWidget> first_;
-};
-
 }  // namespace
 
 QFuture<void> showDecisionDialog(AppContext& context, QWidget* origin,
@@ -410,12 +377,11 @@ QFuture<void> showDecisionDialog(AppContext& context, QWidget* origin,
   context.audio().play(Sfx::decision);
   QPointer<QWidget> first;
   Overlay* overlay = nullptr;
-  PreparedDecision* prepared = PreparedDecision::of(origin);
-  if (prepared && prepared->usable() && prepared->look() == lookOf(context, decision)) {
-    const auto [made, focus] = prepared->take();
+  PreparedOverlay* prepared = PreparedOverlay::of(origin);
+  if (prepared && prepared->serves(lookOf(context, decision))) {
+    first = prepared->first();
+    overlay = prepared->take();
     delete prepared;
-    overlay = made;
-    first = focus;
     host->showPrepared(overlay, true);
   } else {
     delete prepared;
@@ -432,17 +398,17 @@ bool prepareDecisionDialog(AppContext& context, QWidget* origin, const PendingDe
   OverlayHost* host = overlayHostFor(origin);
   if (!host) return false;
   DecisionLook look = lookOf(context, decision);
-  PreparedDecision* prepared = PreparedDecision::of(origin);
-  if (prepared && prepared->usable() && prepared->look() == look) return false;
+  PreparedOverlay* prepared = PreparedOverlay::of(origin);
+  if (prepared && prepared->serves(look)) return false;
   delete prepared;
   QPointer<QWidget> first;
   Overlay* overlay = makeDecisionDialog(context, *host, decision, true, &first);
-  new PreparedDecision(origin, std::move(look), overlay, first);
+  new PreparedOverlay(origin, overlay, std::move(look), first);
   return true;
 }
 
 void dropPreparedDecision(QWidget* origin) {
-  delete PreparedDecision::of(origin);
+  delete PreparedOverlay::of(origin);
 }
 
 // --- Month report ---------------------------------------------------------------------------

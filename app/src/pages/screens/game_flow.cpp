@@ -18,6 +18,7 @@
 #include "state/settings.h"
 #include "texts/qs.h"
 #include "texts/save_texts.h"
+#include "ui/idle_queue.h"
 #include "ui/overlay_host.h"
 #include "ui/router.h"
 #include "ui/theme.h"
@@ -31,11 +32,6 @@ namespace morvane {
 namespace {
 
 enum MenuChoice { none = 0, resume, controls, settings, leave };
-
-// How long the game rests before the flow looks at the month's end ahead, and between its steps:
-// long enough for the month's changes and the city's frames to have passed.
-constexpr int kLookAheadMs = 400;
-constexpr int kLookAheadStepMs = 40;
 
 }  // namespace
 
@@ -104,31 +100,23 @@ void GameFlow::sessionChanged(const std::optional<GameSession>& previous,
 }
 
 void GameFlow::lookAheadLater() {
-  if (!dialogs_.prepareDecision) return;
-  // One timer, restarted: it is never dropped while it runs.
-  if (ahead_)
-    ahead_->restart(kLookAheadMs);
-  else
-    ahead_ = context_.clock().singleShot(kLookAheadMs, this, [this] { lookAhead(); });
+  if (!dialogs_.prepareDecision || !screen_ || !screen_->isVisible()) return;
+  IdleQueue& queue = IdleQueue::of(screen_->window(), context_.clock());
+  queue.define(IdleQueue::Kind::decision, this, [this] { return lookAhead(); });
+  queue.wake(IdleQueue::Kind::decision);
 }
 
-void GameFlow::lookAhead() {
+bool GameFlow::lookAhead() {
   const auto& session = context_.session().get();
-  if (!screen_ || !session || !screen_->isVisible() || queueBusy_) return;
-  // Not while a dialog is open: closing it brings the flow back here.
-  OverlayHost* host = OverlayHost::of(screen_);
-  if (host && host->dialogCount() > 0) return;
-  // Whatever layer comes first (a decision, the help, a form), it opens as fast as later ones.
-  if (host && host->prepareOverWindow()) {
-    ahead_->restart(kLookAheadStepMs);
-    return;
-  }
+  // Not while the dialogs' queue runs: its end looks again.
+  if (!screen_ || !session || !screen_->isVisible() || queueBusy_) return false;
   const std::shared_ptr<const GameState> state = session->state;
   if (state != lookedFrom_) {
     lookedFrom_ = state;
     foreseen_.reset();
     const GameEngine& engine = context_.engine();
-    if (state->status != GameStatus::playing || !engine.endTurnBlockers(*state).empty()) return;
+    if (state->status != GameStatus::playing || !engine.endTurnBlockers(*state).empty())
+      return false;
     // The engine changes nothing in the state it is given: the month's end is played out on the
     // side, and the game goes on exactly as it would have.
     try {
@@ -139,11 +127,11 @@ void GameFlow::lookAhead() {
     } catch (const std::exception& e) {
       qWarning().noquote() << "Looking ahead at the month's end failed:" << e.what();
     }
-    if (foreseen_) ahead_->restart(kLookAheadStepMs);
-    return;
+    return foreseen_.has_value();
   }
   // Made again when the one made was shown or dropped meanwhile.
   if (foreseen_) dialogs_.prepareDecision(screen_, *foreseen_);
+  return false;
 }
 
 bool GameFlow::dialogComing() const {

@@ -72,6 +72,9 @@ class GameFlow : public QObject {
   // the level's result): the window beneath it must show the whole month when it comes.
   bool dialogComing() const;
   bool queueBusy() const { return queueBusy_; }
+  // Has the window's idle queue look at the month's end ahead once the player rests; nothing
+  // while the screen is out of sight (showing it asks again).
+  void lookAheadLater();
   bool resultShown() const { return resultShown_; }
   bool exiting() const { return exiting_; }
   Overlay* menu() const { return menu_; }
@@ -80,11 +83,9 @@ class GameFlow : public QObject {
   void step();
   void stop();
   bool onTop() const;
-  // Looks ahead a while after the game last changed: what a layer over the window needs made
-  // ready, which decision the month's end brings, then its dialog made, each in a step of its
-  // own.
-  void lookAheadLater();
-  void lookAhead();
+  // One step of looking at the month's end ahead, at rest: which decision it brings, then that
+  // decision's dialog made. Whether there is more to do.
+  bool lookAhead();
 
   AppContext& context_;
   QPointer<QWidget> screen_;
@@ -98,7 +99,6 @@ class GameFlow : public QObject {
   std::optional<std::string> heldDecision_;
   std::shared_ptr<const GameState> heldIn_;
   QPointer<Overlay> menu_;
-  std::unique_ptr<Clock::Timer> ahead_;
   // The state the flow last looked ahead from, and what it found.
   std::shared_ptr<const GameState> lookedFrom_;
   std::optional<PendingDecision> foreseen_;

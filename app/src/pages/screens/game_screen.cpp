@@ -24,7 +24,7 @@
 #include "state/session.h"
 #include "texts/qs.h"
 #include "tutorial/tutorial_state.h"
-#include "ui/input_rest.h"
+#include "ui/idle_queue.h"
 #include "ui/overlay_host.h"
 #include "ui/router.h"
 #include "ui/screen_place.h"
@@ -101,10 +101,6 @@ class PaneStack final : public QWidget {
 };
 
 constexpr double kSheetShare = 0.92;
-// The panels are built ahead once the screen has rested this long, one at a time this far
-// apart, so that the city's frames and the player's keys come in between.
-constexpr int kPrepareAfterMs = 1500;
-constexpr int kPrepareEveryMs = 40;
 // A frame of the city after the panel's.
 constexpr int kCityAfterPaneMs = 16;
 
@@ -468,7 +464,7 @@ PanelView* GameScreen::sheetView() const {
 
 void GameScreen::refresh(bool cityNextFrame) {
   if (!hasGame_) return;
-  if (!prepared_) prepareLater(kPrepareAfterMs);
+  if (!prepared_) prepareAgain();
   if (cityNextFrame) {
     // The panel's frame draws the panel alone: the city's highlight and labels redraw much of
     // it, and follow in its next frame.
@@ -622,8 +618,7 @@ void GameScreen::resizeEvent(QResizeEvent* event) {
   if (paneBox_ && paneBox_->isVisible()) placePanels();
   fitHint();
   // The city beside the pane is made ready again at the window's new size.
-  prepared_ = false;
-  prepareLater(kPrepareAfterMs);
+  prepareAgain();
 }
 
 void GameScreen::showHint() {
@@ -684,6 +679,8 @@ void GameScreen::showEvent(QShowEvent* event) {
       connect(tutorial_, &TutorialOverlay::bubbleMoved, this, &GameScreen::yieldHint);
   if (hasGame_) followLayout(measure());
   yieldHint();
+  prepareAgain();
+  if (flow_) flow_->lookAheadLater();
 }
 
 void GameScreen::openPanel(Panel panel) {
@@ -760,10 +757,7 @@ PanelView* GameScreen::viewOf(Panel panel, std::function<void()> onClose) {
     connect(view, &PanelView::tabChosen, this, [this] {
       if (city_) city_->holdFrame();
     });
-    connect(view, &PanelView::roomChanged, this, [this] {
-      prepared_ = false;
-      prepareLater(kPrepareAfterMs);
-    });
+    connect(view, &PanelView::roomChanged, this, [this] { prepareAgain(); });
     return view;
   };
   // Still in a sheet that shows it: this one is made for once.
@@ -797,57 +791,60 @@ void GameScreen::dropViews() {
     view = nullptr;
   }
   paneView_ = nullptr;
-  prepared_ = false;
-  prepareLater(kPrepareAfterMs);
+  prepareAgain();
 }
 
 CityArea* GameScreen::makeCity() {
   CityArea* city = makeCityArea(context_, [this](Panel panel) { openPanel(panel); });
   // What the city made ready for the pane was for the camera it had: made again at the next rest.
-  connect(city, &CityArea::viewMoved, this, [this] {
-    prepared_ = false;
-    prepareLater(kPrepareAfterMs);
-  });
+  connect(city, &CityArea::viewMoved, this, [this] { prepareAgain(); });
   return city;
 }
 
-void GameScreen::prepareLater(int ms) {
-  // One timer, restarted: it is never dropped while it runs.
-  if (prepare_)
-    prepare_->restart(ms);
-  else
-    prepare_ = context_.clock().singleShot(ms, this, [this] { prepareNext(); });
+void GameScreen::prepareAgain() {
+  prepared_ = false;
+  // Out of sight, nothing is made: showing the screen looks again, in the window it is in then.
+  if (!hasGame_ || !isVisible()) return;
+  using Kind = IdleQueue::Kind;
+  IdleQueue& queue = IdleQueue::of(window(), context_.clock());
+  queue.define(Kind::help, this, [this] { return prepareHelp(); });
+  queue.define(Kind::panels, this, [this] { return preparePanels(); });
+  queue.define(Kind::city, this, [this] { return prepareCity(); });
+  for (const Kind kind : {Kind::help, Kind::panels, Kind::city})
+    queue.wake(kind);
 }
 
-void GameScreen::prepareNext() {
-  if (!hasGame_) return;
-  // Not while the player is away from the screen or busy in a dialog: the next change of the
-  // screen starts again.
-  if (!isVisible() || (OverlayHost::of(this) && OverlayHost::of(this)->dialogCount() > 0)) return;
-  // Nor while the player is at it: a step would hold up their next input.
-  if (const int wait = InputRest::of(window(), context_.clock()).waitMs(); wait > 0)
-    return prepareLater(wait);
-  // The help first: a new player's likeliest first key, and the cheapest to make ready.
-  if (prepareControlsHelp(this, context_, context_.padFamily().state()))
-    return prepareLater(kPrepareEveryMs);
+bool GameScreen::prepareHelp() {
+  // A new player's likeliest first key, and the cheapest to make ready.
+  return hasGame_ && isVisible() &&
+         prepareControlsHelp(this, context_, context_.padFamily().state());
+}
+
+bool GameScreen::preparePanels() {
+  if (!hasGame_ || !isVisible()) return false;
   for (Panel panel : kPanels) {
     PanelView* view = views_[static_cast<std::size_t>(panel)];
     if (!view) {
       viewOf(panel, {});
-      return prepareLater(kPrepareEveryMs);
+      return true;
     }
     // Out of sight (hidden, or beside a pane that has not opened yet) at the pane's room; the
     // one in sight for its tabs not chosen: at 1280 x 800 the pane shows one from the start.
-    if (view->prepareStep(view->isVisible() ? QSize() : paneRoom()))
-      return prepareLater(kPrepareEveryMs);
+    if (view->prepareStep(view->isVisible() ? QSize() : paneRoom())) return true;
   }
+  return false;
+}
+
+bool GameScreen::prepareCity() {
+  if (!hasGame_ || !isVisible()) return false;
   // The city as it will be beside the pane, once that opens.
   if (layout_ != GameLayout::sheet && !paneBox_->isVisible()) {
     sizePane();
     const QSize narrowed(city_->width() - paneBox_->minimumWidth(), city_->height());
-    if (city_->prepareStep(narrowed)) return prepareLater(kPrepareEveryMs);
+    if (city_->prepareStep(narrowed)) return true;
   }
   prepared_ = true;
+  return false;
 }
 
 void GameScreen::leadIntoPane(QWidget* strip, bool rail) {

@@ -120,12 +120,14 @@ class GameScreen : public QWidget {
   void shelve(PanelView* view);
   // Lets every kept view go: they were built for another theme, language or game.
   void dropViews();
-  // Builds the next panel not yet built, out of sight, once the screen has been left alone a
-  // while: opening it later only shows it.
-  void prepareLater(int ms);
+  // Has the window's idle queue make ready, out of sight, what the screen will show: the help,
+  // then each panel not yet built or behind the game, then the city beside the pane.
+  void prepareAgain();
+  bool prepareHelp();
+  bool preparePanels();
+  bool prepareCity();
   // The city area, made ready again beside the pane whenever the player moves its camera.
   CityArea* makeCity();
-  void prepareNext();
   void closeSheetForLayout();
   // Makes the arrows and the D-pad from the bar or rail toward the side pane enter the panel.
   void leadIntoPane(QWidget* strip, bool rail);
@@ -170,7 +172,6 @@ class GameScreen : public QWidget {
   PanelView* paneView_ = nullptr;
   // Every panel's view once built, one at most in sight: in the pane, or in the sheet.
   std::array<QPointer<PanelView>, kPanels.size()> views_;
-  std::unique_ptr<Clock::Timer> prepare_;
   std::unique_ptr<Clock::Timer> cityLater_;
   // The hint follows a change of input mode in the frame after the input's own.
   std::unique_ptr<Clock::Timer> hintLater_;

@@ -1115,6 +1115,7 @@ bool OverlayHost::eventFilter(QObject* watched, QEvent* event) {
       if (overlay) overlay->place();
     placeMessage();
   }
+
   // Keys and clicks stay in the top layer: focus that wanders below it is brought back to
   // where it was in the layer.
   if (event->type() == QEvent::FocusIn) {
@@ -1129,6 +1130,38 @@ bool OverlayHost::eventFilter(QObject* watched, QEvent* event) {
     }
   }
   return QObject::eventFilter(watched, event);
+}
+
+PreparedOverlay::PreparedOverlay(QObject* owner, Overlay* overlay, std::any madeFor, QWidget* first)
+    : QObject(owner), overlay_(overlay), first_(first), madeFor_(std::move(madeFor)) {
+  if (overlay) queue_ = IdleQueue::find(overlay->host_.window());
+}
+
+PreparedOverlay::~PreparedOverlay() {
+  if (overlay_ && !overlay_->isVisible()) delete overlay_;
+}
+
+void PreparedOverlay::discardLater() {
+  if (!overlay_ || overlay_->isVisible()) return;
+  if (queue_)
+    queue_->discard(take());
+  else
+    delete take();
+}
+
+PreparedOverlay* PreparedOverlay::of(const QObject* owner) {
+  // Found by its type alone, which Qt's own look-up does not know of.
+  for (QObject* child : owner->children())
+    if (auto* made = dynamic_cast<PreparedOverlay*>(child)) return made;
+  return nullptr;
+}
+
+bool PreparedOverlay::usable() const {
+  return overlay_ && !overlay_->isVisible() && !overlay_->isClosing();
+}
+
+Overlay* PreparedOverlay::take() {
+  return std::exchange(overlay_, nullptr).data();
 }
 
 OverlayHost* overlayHostFor(const QWidget* widget) {

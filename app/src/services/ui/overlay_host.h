@@ -8,6 +8,7 @@
 #include <QRegion>
 #include <QString>
 #include <QWidget>
+#include <any>
 #include <functional>
 #include <map>
 #include <memory>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "ui/clock.h"
+#include "ui/idle_queue.h"
 
 namespace morvane {
 
@@ -117,6 +119,7 @@ class Overlay : public ScrimLayer {
   void close(int result = 0);
   bool isClosing() const { return closing_; }
 
+  OverlayHost& host() const { return host_; }
   // The overlay a widget lies in, or null.
   static Overlay* of(const QWidget* widget);
 
@@ -130,6 +133,7 @@ class Overlay : public ScrimLayer {
 
  private:
   friend class OverlayHost;
+  friend class PreparedOverlay;
   // Hidden until shown by `appear` when prepared.
   Overlay(OverlayHost& host, QWidget* window, const std::function<QWidget*(QWidget*)>& make,
           Kind kind, bool dismissible, double heightFraction, bool overWindow,
@@ -252,6 +256,48 @@ class OverlayHost : public QObject {
   QPointer<QLabel> message_;
   std::map<QString, int> clearTops_;
   std::unique_ptr<Clock::Timer> messageTimer_;
+};
+
+// A layer made ahead, hidden in its window, for one owner (the control that opens it, the widget
+// a decision's dialog comes over) and for what it was made for (the game and look of the moment,
+// a decision's whole look): only its owner shows it, and only while it serves. It goes with its
+// owner.
+class PreparedOverlay final : public QObject {
+ public:
+  PreparedOverlay(QObject* owner, Overlay* overlay, std::any madeFor, QWidget* first = nullptr);
+  ~PreparedOverlay() override;
+
+  // The one its owner holds, if any.
+  static PreparedOverlay* of(const QObject* owner);
+
+  // What it was made for, as a Key, or null when it was made for another kind of thing.
+  template <typename Key>
+  const Key* madeFor() const {
+    return std::any_cast<Key>(&madeFor_);
+  }
+  template <typename Key>
+  bool serves(const Key& key) const {
+    const Key* mine = madeFor<Key>();
+    return usable() && mine && *mine == key;
+  }
+  // Brought up to what it now serves, in place.
+  void remadeFor(std::any madeFor) { madeFor_ = std::move(madeFor); }
+
+  // Not shown, nor closing: it can still be shown.
+  bool usable() const;
+  Overlay* overlay() const { return overlay_; }
+  // The control to focus as it shows, if not its first.
+  QWidget* first() const { return first_; }
+  // Hands the layer over to be shown.
+  Overlay* take();
+  // Lets the layer go, unseen, at a later step of the window's idle queue rather than now.
+  void discardLater();
+
+ private:
+  QPointer<Overlay> overlay_;
+  QPointer<QWidget> first_;
+  QPointer<IdleQueue> queue_;
+  std::any madeFor_;
 };
 
 // Gives the widget the keyboard focus unless a dialog or sheet above it holds the focus (the

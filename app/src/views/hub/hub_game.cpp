@@ -327,6 +327,9 @@ void HubGame::wake() {
 
 void HubGame::tick() {
   armed_ = false;
+  // Covered since the step was set (a dialog came over the window): time stands still from the
+  // cover on, however far off the step was.
+  if (loaded_ && isVisible() && !seen(visibleRegion())) return stop();
   const std::int64_t now = context_.clock().nowMs();
   const double dt = std::clamp((now - lastTickMs_) / 1000.0, 0.0, kMaxStep);
   lastTickMs_ = now;

@@ -80,7 +80,7 @@ QWidget* auctionCard(AppContext& context, const Theme& theme, const Listing& lis
   auto* button =
       iconButton(theme, qs(bid ? texts.changeBidButton() : texts.placeBidButton()),
                  ButtonLook::filled, QStringLiteral("bid:%1").arg(listing.id), IconKind::gavel);
-  opensForm(context, button, [&context, button, id] { openBidDialog(context, button, id); });
+  opensForm(context, button, [&context, button, id] { return bidForm(context, button, id); });
   rows.push_back(atEnd(button));
 
   const QString title = type ? qs(context.resolve(type->name)) : qs(listing.typeId);
@@ -159,10 +159,10 @@ QWidget* AuctionsTab::build(const GameState* state, const Theme& theme) {
   });
 }
 
-void openBidDialog(AppContext& context, QWidget* origin, std::int64_t listingId) {
+std::optional<FormSpec> bidForm(AppContext& context, QWidget* origin, std::int64_t listingId) {
   const std::shared_ptr<const GameState> state = currentState(context);
   const Listing* listing = state ? findListing(*state, listingId) : nullptr;
-  if (!listing) return;
+  if (!listing) return std::nullopt;
   const MoneyFormat fmt = fmtOf(context);
   const Money minimum = listing->price;
   const QString start = displayAmountText(playerBid(*listing).value_or(minimum), fmt);
@@ -171,8 +171,8 @@ void openBidDialog(AppContext& context, QWidget* origin, std::int64_t listingId)
                       body.kept<MoneyField>(QStringLiteral("amount"))->amountText(), fmt);
   };
 
-  showFormDialog(
-      context, origin, qs(context.texts().placeBidButton()),
+  return FormSpec{
+      origin, qs(context.texts().placeBidButton()),
       [&context, fmt, minimum, start, preview](FormBody& body) {
         const Theme& theme = body.theme();
         const AppLocalizations& texts = context.texts();
@@ -195,7 +195,7 @@ void openBidDialog(AppContext& context, QWidget* origin, std::int64_t listingId)
       },
       [&context, preview, listingId](FormBody& body) {
         return runCommand(context, &body, preview(body).command(listingId));
-      });
+      }};
 }
 
 }  // namespace morvane

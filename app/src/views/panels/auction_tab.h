@@ -9,6 +9,7 @@
 #include "format/money_format.h"
 #include "money.h"
 #include "panels/realty_list.h"
+#include "widgets/dialogs.h"
 
 namespace morvane {
 
@@ -44,6 +45,6 @@ class AuctionsTab : public GameView {
 };
 
 // The bid form for an auction (amount field "amount"); sends PlaceBid.
-void openBidDialog(AppContext& context, QWidget* origin, std::int64_t listingId);
+std::optional<FormSpec> bidForm(AppContext& context, QWidget* origin, std::int64_t listingId);
 
 }  // namespace morvane

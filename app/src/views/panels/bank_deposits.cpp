@@ -104,7 +104,7 @@ void DepositsTab::fill(QVBoxLayout& column, const Theme& theme, const GameState&
     auto* button = iconButton(theme, {}, ButtonLook::filled,
                               recurring ? QStringLiteral("openRd") : QStringLiteral("openFd"),
                               recurring ? IconKind::calendar : IconKind::lock);
-    opensForm(ctx, button, [this, recurring] { openDialog(recurring); });
+    opensForm(ctx, button, [this, recurring] { return depositForm(recurring); });
     keepUpdated([this, button, recurring](const GameState& now) {
       const AppLocalizations& t = context().texts();
       const Terms& words = context().terms().get();
@@ -207,10 +207,10 @@ void DepositsTab::fill(QVBoxLayout& column, const Theme& theme, const GameState&
   column.addWidget(new SectionCard(theme, qs(terms.rd()), new InfoButton(ctx, "rd"), recurring));
 }
 
-void DepositsTab::openDialog(bool recurring) {
+std::optional<FormSpec> DepositsTab::depositForm(bool recurring) {
   AppContext& ctx = context();
   const auto state = currentState(ctx);
-  if (!state) return;
+  if (!state) return std::nullopt;
   const AppLocalizations& texts = ctx.texts();
   const Terms& terms = ctx.terms().get();
   const Catalog& catalog = ctx.catalog();
@@ -228,8 +228,8 @@ void DepositsTab::openDialog(bool recurring) {
 
   const QString title = qs(
       Terms::capitalized(texts.openDepositOf(terms.inText(recurring ? terms.rd() : terms.fd()))));
-  showFormDialog(
-      ctx, this, title,
+  return FormSpec{
+      this, title,
       [&ctx, &catalog, world, tenures, tenure, rateOf, recurring](FormBody& body) {
         const AppLocalizations& t = ctx.texts();
         const MoneyFormat& fmt = fmtOf(ctx);
@@ -280,7 +280,7 @@ void DepositsTab::openDialog(bool recurring) {
         const Command command = recurring ? Command(kPlayerId, OpenRd{typed, *tenure})
                                           : Command(kPlayerId, OpenFd{typed, *tenure});
         return runCommand(ctx, &body, command);
-      });
+      }};
 }
 
 }  // namespace morvane

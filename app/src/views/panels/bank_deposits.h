@@ -1,7 +1,9 @@
 #pragma once
 
+#include <optional>
 #include "panels/bank_page.h"
 #include "state/holdings.h"
+#include "widgets/dialogs.h"
 
 namespace morvane {
 
@@ -25,7 +27,7 @@ class DepositsTab : public BankPage {
   void fill(QVBoxLayout& column, const Theme& theme, const GameState& state) override;
 
  private:
-  void openDialog(bool recurring);
+  std::optional<FormSpec> depositForm(bool recurring);
 };
 
 }  // namespace morvane

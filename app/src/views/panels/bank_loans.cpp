@@ -110,24 +110,23 @@ void LoansTab::fill(QVBoxLayout& column, const Theme& theme, const GameState& st
     auto* bar = new FillBar(theme, 0, theme.status.positive, 6, 4);
     bar->setObjectName(QStringLiteral("repaid:%1").arg(id));
     bodyColumn->addWidget(bar);
-    keepUpdated(
-        [this, id, outstanding, detail, bar](const GameState& now) {
-          const auto& loans = now.player().loans;
-          const auto found =
-              std::find_if(loans.begin(), loans.end(), [id](const Loan& l) { return l.id == id; });
-          if (found == loans.end()) return;
-          const MoneyFormat& fmt = context().moneyFormat().get();
-          setTextIfChanged(outstanding, qs(fmt.format(found->outstanding)));
-          setTextIfChanged(detail, qs(context().texts().loanDetail(
-                                       rateText(found->rate, context().language().get()),
-                                       context().terms().get().emi(), fmt.format(found->emi),
-                                       static_cast<int>(found->monthsLeft))));
-          bar->set(repaidShare(*found), bar->colour());
-        });
+    keepUpdated([this, id, outstanding, detail, bar](const GameState& now) {
+      const auto& loans = now.player().loans;
+      const auto found =
+          std::find_if(loans.begin(), loans.end(), [id](const Loan& l) { return l.id == id; });
+      if (found == loans.end()) return;
+      const MoneyFormat& fmt = context().moneyFormat().get();
+      setTextIfChanged(outstanding, qs(fmt.format(found->outstanding)));
+      setTextIfChanged(detail, qs(context().texts().loanDetail(
+                                   rateText(found->rate, context().language().get()),
+                                   context().terms().get().emi(), fmt.format(found->emi),
+                                   static_cast<int>(found->monthsLeft))));
+      bar->set(repaidShare(*found), bar->colour());
+    });
     bodyColumn->addSpacing(theme.px(8));
     auto* prepay = iconButton(theme, qs(texts.prepay()), ButtonLook::tonal,
                               QStringLiteral("prepay:%1").arg(id), IconKind::piggyBank);
-    opensForm(context(), prepay, [this, id] { openPrepayDialog(id); });
+    opensForm(context(), prepay, [this, id] { return prepayForm(id); });
     bodyColumn->addWidget(prepay, 0, Qt::AlignTrailing);
     column.addWidget(
         new SectionCard(theme, qs(ctx.resolve(loan.label)), new InfoButton(ctx, "emi"), body));
@@ -150,31 +149,30 @@ void LoansTab::fill(QVBoxLayout& column, const Theme& theme, const GameState& st
   borrowColumn->addSpacing(theme.px(8));
   auto* button =
       iconButton(theme, {}, ButtonLook::filled, QStringLiteral("borrow"), IconKind::plus);
-  opensForm(context(), button, [this] { openBorrowDialog(); });
-  keepUpdated(
-      [this, dti, button](const GameState& now) {
-        const LoanProductDef* personal = context().catalog().loanProducts.find("personal");
-        if (!personal) return;
-        const AppLocalizations& t = context().texts();
-        const MoneyFormat& fmt = context().moneyFormat().get();
-        const PlayerState& p = now.player();
-        const Money allowed = Lending::dtiLimit(*personal, p);
-        setTextIfChanged(dti, qs(t.dtiLabel(fmt.format(Valuation::monthlyEmis(p), false),
-                                            fmt.format(allowed, false))));
-        const bool unlocked = now.isUnlocked("loans");
-        const QString label = unlocked ? qs(t.borrow()) : qs(t.lockedFeature());
-        if (button->text() != label) button->setText(label);
-        button->setEnabled(unlocked);
-      });
+  opensForm(context(), button, [this] { return borrowForm(); });
+  keepUpdated([this, dti, button](const GameState& now) {
+    const LoanProductDef* personal = context().catalog().loanProducts.find("personal");
+    if (!personal) return;
+    const AppLocalizations& t = context().texts();
+    const MoneyFormat& fmt = context().moneyFormat().get();
+    const PlayerState& p = now.player();
+    const Money allowed = Lending::dtiLimit(*personal, p);
+    setTextIfChanged(dti, qs(t.dtiLabel(fmt.format(Valuation::monthlyEmis(p), false),
+                                        fmt.format(allowed, false))));
+    const bool unlocked = now.isUnlocked("loans");
+    const QString label = unlocked ? qs(t.borrow()) : qs(t.lockedFeature());
+    if (button->text() != label) button->setText(label);
+    button->setEnabled(unlocked);
+  });
   borrowColumn->addWidget(button, 0, Qt::AlignLeading);
   column.addWidget(
       new SectionCard(theme, qs(texts.borrowTitle()), new InfoButton(ctx, "dti"), borrow));
 }
 
-void LoansTab::openBorrowDialog() {
+std::optional<FormSpec> LoansTab::borrowForm() {
   AppContext& ctx = context();
   const auto state = currentState(ctx);
-  if (!state) return;
+  if (!state) return std::nullopt;
   const Catalog& catalog = ctx.catalog();
   struct Form {
     std::vector<std::string> offered;
@@ -186,8 +184,8 @@ void LoansTab::openBorrowDialog() {
   form->offered = Lending::offeredLoanProducts(catalog, state->player());
   form->product = form->offered.back();
 
-  showFormDialog(
-      ctx, this, qs(ctx.texts().borrowTitle()),
+  return FormSpec{
+      this, qs(ctx.texts().borrowTitle()),
       [&ctx, &catalog, form](FormBody& body) {
         const AppLocalizations& t = ctx.texts();
         const MoneyFormat& fmt = fmtOf(ctx);
@@ -292,22 +290,22 @@ void LoansTab::openBorrowDialog() {
         return runCommand(
             ctx, &body,
             Command(kPlayerId, TakeLoan{form->product, typed, wholeMonths(form->term)}));
-      });
+      }};
 }
 
-void LoansTab::openPrepayDialog(std::int64_t loanId) {
+std::optional<FormSpec> LoansTab::prepayForm(std::int64_t loanId) {
   AppContext& ctx = context();
   const auto state = currentState(ctx);
-  if (!state) return;
+  if (!state) return std::nullopt;
   const auto& loans = state->player().loans;
   const auto found =
       std::find_if(loans.begin(), loans.end(), [loanId](const Loan& l) { return l.id == loanId; });
-  if (found == loans.end()) return;
+  if (found == loans.end()) return std::nullopt;
   const Loan loan = *found;
   auto mode = std::make_shared<PrepayMode>(PrepayMode::reduceTenure);
 
-  showFormDialog(
-      ctx, this, qs(ctx.texts().prepayTitle(ctx.resolve(loan.label))),
+  return FormSpec{
+      this, qs(ctx.texts().prepayTitle(ctx.resolve(loan.label))),
       [&ctx, loan, mode](FormBody& body) {
         const AppLocalizations& t = ctx.texts();
         const MoneyFormat& fmt = fmtOf(ctx);
@@ -387,7 +385,7 @@ void LoansTab::openPrepayDialog(std::int64_t loanId) {
       [&ctx, loanId, mode](FormBody& body) {
         const Money typed = body.kept<MoneyField>(QStringLiteral("amount"))->amount(fmtOf(ctx));
         return runCommand(ctx, &body, Command(kPlayerId, PrepayLoan{loanId, typed, *mode}));
-      });
+      }};
 }
 
 }  // namespace morvane

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "panels/bank_page.h"
 #include "state/holdings.h"
 #include "state/player_state.h"
+#include "widgets/dialogs.h"
 
 namespace morvane {
 
@@ -35,8 +37,8 @@ class LoansTab : public BankPage {
  public:
   explicit LoansTab(AppContext& context, QWidget* parent = nullptr);
 
-  void openBorrowDialog();
-  void openPrepayDialog(std::int64_t loanId);
+  std::optional<FormSpec> borrowForm();
+  std::optional<FormSpec> prepayForm(std::int64_t loanId);
 
  protected:
   std::optional<QString> shapeOf(const GameState& state) const override;

@@ -202,7 +202,7 @@ void BondsTab::fill(QVBoxLayout& column, const Theme& theme, const GameState& st
     footer->addWidget(tags, 1, Qt::AlignVCenter);
     auto* buy = iconButton(theme, qs(texts.buy()), ButtonLook::filled,
                            QStringLiteral("buyBond:") + qs(issue->id), IconKind::plus);
-    opensForm(context(), buy, [this, id] { openBuyDialog(id); });
+    opensForm(context(), buy, [this, id] { return buyForm(id); });
     footer->addWidget(buy, 0, Qt::AlignBottom);
     bodyColumn->addLayout(footer);
     auto* card = new SectionCard(theme, qs(ctx.resolve(issue->name)), nullptr, body);
@@ -221,14 +221,14 @@ std::optional<QString> BondsTab::shapeOf(const GameState& state) const {
   return shape;
 }
 
-void BondsTab::openBuyDialog(const std::string& issueId) {
+std::optional<FormSpec> BondsTab::buyForm(const std::string& issueId) {
   AppContext& ctx = context();
   const Catalog& catalog = ctx.catalog();
   const BondIssueDef* issue = catalog.bonds.issue(issueId);
-  if (!issue || !currentState(ctx)) return;
+  if (!issue || !currentState(ctx)) return std::nullopt;
   const QString title = qs(ctx.texts().buyBondTitle(ctx.resolve(issue->name)));
-  showFormDialog(
-      ctx, this, title,
+  return FormSpec{
+      this, title,
       [&ctx, &catalog, issue](FormBody& body) {
         const AppLocalizations& t = ctx.texts();
         const MoneyFormat& fmt = fmtOf(ctx);
@@ -269,7 +269,7 @@ void BondsTab::openBuyDialog(const std::string& issueId) {
       [&ctx, issueId](FormBody& body) {
         const Money typed = body.kept<MoneyField>(QStringLiteral("amount"))->amount(fmtOf(ctx));
         return runCommand(ctx, &body, Command(kPlayerId, BuyBond{issueId, typed}));
-      });
+      }};
 }
 
 }  // namespace morvane

@@ -2,12 +2,14 @@
 
 #include <QColor>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "content/catalog.h"
 #include "panels/bank_page.h"
 #include "state/game_state.h"
+#include "widgets/dialogs.h"
 
 namespace morvane {
 
@@ -34,7 +36,7 @@ class BondsTab : public BankPage {
  public:
   explicit BondsTab(AppContext& context, QWidget* parent = nullptr);
 
-  void openBuyDialog(const std::string& issueId);
+  std::optional<FormSpec> buyForm(const std::string& issueId);
 
  protected:
   void fill(QVBoxLayout& column, const Theme& theme, const GameState& state) override;

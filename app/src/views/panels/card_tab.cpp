@@ -121,24 +121,23 @@ void CardTab::fill(QVBoxLayout& column, const Theme& theme, const GameState& sta
   auto* interestPaid = new KeyValueRow(theme, {}, QString());
   interestPaid->setObjectName(QStringLiteral("card.interestPaid"));
   summaryColumn->addWidget(interestPaid);
-  keepUpdated(
-      [this, balance, bar, usedLine, limit, available, rate, interestPaid](const GameState& now) {
-        if (!now.player().card) return;
-        const CreditCard& c = *now.player().card;
-        const Theme& t = *context().theme().get();
-        const AppLocalizations& l10n = context().texts();
-        const MoneyFormat& fmt = context().moneyFormat().get();
-        const double used = cardUsedShare(c);
-        setTextIfChanged(balance, qs(fmt.format(c.balance)));
-        tint(balance, c.balance.isPositive() ? t.status.negative : t.onSurface);
-        bar->set(used, cardUseColour(used, t.status));
-        setTextIfChanged(usedLine,
-                         qs(l10n.cardUsed(ltrRun(pct(used, 0), context().language().get()))));
-        setRowValue(limit, qs(fmt.format(c.limit)));
-        setRowValue(available, qs(fmt.format(c.available())));
-        setRowValue(rate, qs(rateText(c.rate, context().language().get())));
-        setRowValue(interestPaid, qs(l10n.cardInterestPaid(fmt.format(c.interestPaid))));
-      });
+  keepUpdated([this, balance, bar, usedLine, limit, available, rate,
+               interestPaid](const GameState& now) {
+    if (!now.player().card) return;
+    const CreditCard& c = *now.player().card;
+    const Theme& t = *context().theme().get();
+    const AppLocalizations& l10n = context().texts();
+    const MoneyFormat& fmt = context().moneyFormat().get();
+    const double used = cardUsedShare(c);
+    setTextIfChanged(balance, qs(fmt.format(c.balance)));
+    tint(balance, c.balance.isPositive() ? t.status.negative : t.onSurface);
+    bar->set(used, cardUseColour(used, t.status));
+    setTextIfChanged(usedLine, qs(l10n.cardUsed(ltrRun(pct(used, 0), context().language().get()))));
+    setRowValue(limit, qs(fmt.format(c.limit)));
+    setRowValue(available, qs(fmt.format(c.available())));
+    setRowValue(rate, qs(rateText(c.rate, context().language().get())));
+    setRowValue(interestPaid, qs(l10n.cardInterestPaid(fmt.format(c.interestPaid))));
+  });
   column.addWidget(new SectionCard(theme, qs(texts.cardTitle()), nullptr, summary));
   column.addSpacing(theme.px(12));
 
@@ -203,12 +202,12 @@ void CardTab::fill(QVBoxLayout& column, const Theme& theme, const GameState& sta
   if (card.balance.isPositive()) {
     auto* pay = iconButton(theme, qs(texts.cardPayNow()), ButtonLook::filled,
                            QStringLiteral("payCard"), IconKind::check);
-    opensForm(context(), pay, [this] { openAmountDialog(false); });
+    opensForm(context(), pay, [this] { return amountForm(false); });
     flow->addWidget(pay);
   }
   auto* advance = iconButton(theme, qs(texts.cardCashAdvance()), ButtonLook::outlined,
                              QStringLiteral("cashAdvance"), IconKind::cashMachine);
-  opensForm(context(), advance, [this] { openAmountDialog(true); });
+  opensForm(context(), advance, [this] { return amountForm(true); });
   flow->addWidget(advance);
   if (card.balance.isZero()) {
     auto* close = lookButton(qs(texts.cardClose()), ButtonLook::text, QStringLiteral("closeCard"));
@@ -225,14 +224,14 @@ void CardTab::fill(QVBoxLayout& column, const Theme& theme, const GameState& sta
   column.addWidget(actions);
 }
 
-void CardTab::openAmountDialog(bool cashAdvance) {
+std::optional<FormSpec> CardTab::amountForm(bool cashAdvance) {
   AppContext& ctx = context();
   const auto state = currentState(ctx);
-  if (!state || !state->player().card) return;
+  if (!state || !state->player().card) return std::nullopt;
   const AppLocalizations& texts = ctx.texts();
   const QString title = qs(cashAdvance ? texts.cardCashAdvance() : texts.cardPayNow());
-  showFormDialog(
-      ctx, this, title,
+  return FormSpec{
+      this, title,
       [&ctx, cashAdvance](FormBody& body) {
         const AppLocalizations& t = ctx.texts();
         const Theme& theme = body.theme();
@@ -266,7 +265,7 @@ void CardTab::openAmountDialog(bool cashAdvance) {
         return runCommand(ctx, &body,
                           cashAdvance ? Command(kPlayerId, CashAdvance{typed})
                                       : Command(kPlayerId, PayCard{typed}));
-      });
+      }};
 }
 
 }  // namespace morvane

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QColor>
+#include <optional>
 
 #include "panels/bank_page.h"
 #include "state/holdings.h"
+#include "widgets/dialogs.h"
 
 namespace morvane {
 
@@ -24,7 +26,7 @@ class CardTab : public BankPage {
  public:
   explicit CardTab(AppContext& context, QWidget* parent = nullptr);
 
-  void openAmountDialog(bool cashAdvance);
+  std::optional<FormSpec> amountForm(bool cashAdvance);
 
  protected:
   std::optional<QString> shapeOf(const GameState& state) const override;

@@ -172,20 +172,20 @@ QWidget* fundCard(AppContext& context, const Theme& theme, const GameState& stat
   auto* invest = wrapButton(qs(texts.invest()), ButtonLook::filled, QStringLiteral("invest:") + id);
   const std::string fundId = fund.id;
   opensForm(context, invest,
-            [&context, invest, fundId] { showInvestDialog(context, invest, fundId, false); });
+            [&context, invest, fundId] { return investForm(context, invest, fundId, false); });
   flow->addWidget(invest);
   if (state.isUnlocked("funds.sip")) {
     auto* plan = wrapButton(planTitle(context, context.terms().get().sipShort()), ButtonLook::tonal,
                             QStringLiteral("sip:") + id);
     opensForm(context, plan,
-              [&context, plan, fundId] { showInvestDialog(context, plan, fundId, true); });
+              [&context, plan, fundId] { return investForm(context, plan, fundId, true); });
     flow->addWidget(plan);
   }
   if (units > 0) {
     auto* redeem =
         wrapButton(qs(texts.redeem()), ButtonLook::outlined, QStringLiteral("redeem:") + id);
     opensForm(context, redeem,
-              [&context, redeem, fundId] { showRedeemDialog(context, redeem, fundId); });
+              [&context, redeem, fundId] { return redeemForm(context, redeem, fundId); });
     flow->addWidget(redeem);
   }
   column->addWidget(buttons);
@@ -283,17 +283,18 @@ std::optional<QString> FundsTab::shapeOf(const GameState& state) const {
 
 // ---- Dialogs -------------------------------------------------------------------------------
 
-void showInvestDialog(AppContext& context, QWidget* origin, const std::string& fundId, bool plan) {
+std::optional<FormSpec> investForm(AppContext& context, QWidget* origin, const std::string& fundId,
+                                   bool plan) {
   const FundDef* fund = context.catalog().funds.find(fundId);
-  if (!fund) return;
+  if (!fund) return std::nullopt;
   const AppLocalizations& texts = context.texts();
   const QString name = qs(context.resolve(fund->name));
   const QString title =
       (plan ? planTitle(context, context.terms().get().sip()) : qs(texts.invest())) +
       QStringLiteral(" · ") + name;
   AppContext* ctx = &context;
-  showFormDialog(
-      context, origin, title,
+  return FormSpec{
+      origin, title,
       [ctx, fundId, plan](FormBody& body) {
         AppContext& c = *ctx;
         const AppLocalizations& t = c.texts();
@@ -331,21 +332,26 @@ void showInvestDialog(AppContext& context, QWidget* origin, const std::string& f
         const Money amount = field ? field->amount(fmtOf(*ctx)) : Money(0);
         return plan ? runCommand(*ctx, &body, Command(kPlayerId, StartSip{fundId, amount}))
                     : runCommand(*ctx, &body, Command(kPlayerId, BuyFund{fundId, amount}));
-      });
+      }};
 }
 
-void showRedeemDialog(AppContext& context, QWidget* origin, const std::string& fundId) {
+void showInvestDialog(AppContext& context, QWidget* origin, const std::string& fundId, bool plan) {
+  if (auto form = investForm(context, origin, fundId, plan)) showForm(context, std::move(*form));
+}
+
+std::optional<FormSpec> redeemForm(AppContext& context, QWidget* origin,
+                                   const std::string& fundId) {
   const FundDef* fund = context.catalog().funds.find(fundId);
   const auto kept = currentState(context);
-  if (!fund || !kept) return;
+  if (!fund || !kept) return std::nullopt;
   const std::int64_t held = Valuation::unitsOf(kept->player(), fundId);
   const QString title =
       qs(context.texts().redeem()) + QStringLiteral(" · ") + qs(context.resolve(fund->name));
   AppContext* ctx = &context;
   // The redeemed units, as the last build chose them, for the confirmation.
   auto chosen = std::make_shared<std::int64_t>(redeemUnits(held, 1.0));
-  showFormDialog(
-      context, origin, title,
+  return FormSpec{
+      origin, title,
       [ctx, fundId, kept, held, chosen](FormBody& body) {
         AppContext& c = *ctx;
         const AppLocalizations& t = c.texts();
@@ -381,7 +387,11 @@ void showRedeemDialog(AppContext& context, QWidget* origin, const std::string& f
       },
       [ctx, fundId, chosen](FormBody& body) {
         return runCommand(*ctx, &body, Command(kPlayerId, RedeemFund{fundId, *chosen}));
-      });
+      }};
+}
+
+void showRedeemDialog(AppContext& context, QWidget* origin, const std::string& fundId) {
+  if (auto form = redeemForm(context, origin, fundId)) showForm(context, std::move(*form));
 }
 
 }  // namespace morvane

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "widgets/dialogs.h"
 #include "widgets/game_view.h"
 
 namespace morvane {
@@ -36,10 +37,13 @@ class FundsTab : public GameView {
 };
 
 // The form that buys units for a lump sum, or with `plan` starts a monthly plan (amount field
-// "amount", quick amounts up to the cash, the units the amount buys).
+// "amount", quick amounts up to the cash, the units the amount buys); none for an unknown fund.
+std::optional<FormSpec> investForm(AppContext& context, QWidget* origin, const std::string& fundId,
+                                   bool plan);
 void showInvestDialog(AppContext& context, QWidget* origin, const std::string& fundId, bool plan);
 // The form that redeems a share of the holding (slider "redeemShare"), with the value, the exit
-// fee and what the player receives.
+// fee and what the player receives; none without a game or for an unknown fund.
+std::optional<FormSpec> redeemForm(AppContext& context, QWidget* origin, const std::string& fundId);
 void showRedeemDialog(AppContext& context, QWidget* origin, const std::string& fundId);
 
 }  // namespace morvane

@@ -100,7 +100,7 @@ QWidget* listingCard(AppContext& context, const Theme& theme, const Listing& lis
   auto* buy = iconButton(theme, qs(context.texts().buyPropertyButton()), ButtonLook::filled,
                          QString(), IconKind::key);
   opensForm(context, buy, [&context, buy] {
-    openBuyDialog(context, buy, buy->property("listingId").toLongLong());
+    return purchaseForm(context, buy, buy->property("listingId").toLongLong());
   });
   auto* card = new SectionCard(theme, typeName(context, listing.typeId), nullptr,
                                stack({art, atEnd(buy)}, theme.px(10)));
@@ -235,11 +235,11 @@ QWidget* ListingsTab::build(const GameState* state, const Theme& theme) {
   });
 }
 
-void openBuyDialog(AppContext& context, QWidget* origin, std::int64_t listingId) {
+std::optional<FormSpec> purchaseForm(AppContext& context, QWidget* origin, std::int64_t listingId) {
   const std::shared_ptr<const GameState> state = currentState(context);
-  if (!state) return;
+  if (!state) return std::nullopt;
   const Listing* found = findListing(*state, listingId);
-  if (!found) return;
+  if (!found) return std::nullopt;
   const Listing listing = *found;
   const MoneyFormat fmt = fmtOf(context);
   const Terms terms = context.terms().get();
@@ -253,8 +253,8 @@ void openBuyDialog(AppContext& context, QWidget* origin, std::int64_t listingId)
                            body.kept<StepSlider>(QStringLiteral("tenure"))->current());
   };
 
-  showFormDialog(
-      context, origin, title,
+  return FormSpec{
+      origin, title,
       [&context, fmt, terms, minimum, preview](FormBody& body) {
         const Theme& theme = body.theme();
         const AppLocalizations& texts = context.texts();
@@ -316,7 +316,7 @@ void openBuyDialog(AppContext& context, QWidget* origin, std::int64_t listingId)
       },
       [&context, preview, id = listing.id](FormBody& body) {
         return runCommand(context, &body, preview(body).command(id));
-      });
+      }};
 }
 
 }  // namespace morvane

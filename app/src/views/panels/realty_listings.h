@@ -8,6 +8,7 @@
 #include "engine/lending.h"
 #include "money.h"
 #include "panels/realty_list.h"
+#include "widgets/dialogs.h"
 
 namespace morvane {
 
@@ -57,6 +58,6 @@ class ListingsTab : public GameView {
 };
 
 // The purchase form for a listing (sliders "downPayment" and "tenure"); sends BuyProperty.
-void openBuyDialog(AppContext& context, QWidget* origin, std::int64_t listingId);
+std::optional<FormSpec> purchaseForm(AppContext& context, QWidget* origin, std::int64_t listingId);
 
 }  // namespace morvane
