@@ -795,6 +795,9 @@ TEST_F(GameScreenTest, EveryTabShowsWholeOrBehindAVisibleArrow) {
           for (int i = 0; i < strip->count(); ++i)
             EXPECT_GE(strip->tab(i)->width(), strip->tab(i)->sizeHint().width())
                 << "a squeezed label: " << strip->tab(i)->text().toStdString();
+          EXPECT_TRUE(strip->wholeInView(strip->chosen()))
+              << "the chosen tab is out of sight: "
+              << strip->tab(strip->chosen())->text().toStdString();
           // From the start of the row, the forward arrow brings each tab in turn into view.
           tabs->setCurrentIndex(0);
           settle();
