@@ -19,6 +19,7 @@
 #include "screens/game_screen.h"
 #include "state/progress_notifier.h"
 #include "state/settings.h"
+#include "support/interface_scale.h"
 #include "support/queued_work.h"
 #include "support/test_app.h"
 #include "ui/router.h"
@@ -88,22 +89,14 @@ TEST(PanelFit, EveryPanelAndTabFitsItsWidthInEveryLanguage) {
   ASSERT_TRUE(testing_support::resumeNewGame(context, "sandbox", 24, "2026-12-15T10:00:00.000Z"));
 
   // Under the game's own style, whose buttons and tabs take their letters from it.
-  const QString sheet = qApp->styleSheet();
-  const QFont font = QApplication::font();
-  const QPalette palette = QApplication::palette();
+  testing_support::InterfaceScale scaled(context, 1.0);
   struct Look {
     const char* region;
     double scale;
   };
   for (const Look look : {Look{"generic", 1.0}, Look{"europe", 1.5}}) {
     context.settings().setRegion(look.region);
-    // As the application applies a scale: a theme of that scale, and the style built from it.
-    context.settings().setUiScale(look.scale);
-    auto theme =
-        std::make_shared<const Theme>(buildTheme(Brightness::light, true, false, look.scale));
-    applyTheme(*theme);
-    context.uiScale().set(look.scale);
-    context.setTheme(theme);
+    scaled.set(look.scale);
     for (const std::string_view code : AppLocalizations::supportedLocales) {
       const std::string language(code);
       context.settings().setLanguage(language);
@@ -131,12 +124,6 @@ TEST(PanelFit, EveryPanelAndTabFitsItsWidthInEveryLanguage) {
       }
     }
   }
-  context.settings().setUiScale(1.0);
-  context.uiScale().set(1.0);
-  context.setTheme(std::make_shared<const Theme>(buildTheme(Brightness::light, false)));
-  qApp->setStyleSheet(sheet);
-  QApplication::setFont(font);
-  QApplication::setPalette(palette);
 }
 
 // At interface scale 2 a pane is half as wide for the same letters: a long title goes on to a
@@ -145,7 +132,9 @@ TEST(PanelFit, EveryPanelTitleShowsWholeAtInterfaceScaleTwo) {
   TestApp app;
   AppContext& context = app.context();
   ASSERT_TRUE(testing_support::resumeNewGame(context, "sandbox", 24, "2026-12-15T10:00:00.000Z"));
-  context.settings().setUiScale(2.0);
+  testing_support::InterfaceScale scaled(context, 1.0);
+  const int lettersAtOne = PanelView(context, Panel::bank).titleLabel()->font().pixelSize();
+  scaled.set(2.0);
   for (const char* language : {"en", "de", "ru", "fr", "ar", "hi"}) {
     context.settings().setLanguage(language);
     for (const Panel panel : kPanels) {
@@ -157,6 +146,7 @@ TEST(PanelFit, EveryPanelTitleShowsWholeAtInterfaceScaleTwo) {
         view.show();
         ASSERT_TRUE(testing_support::afterQueuedWork());
         QLabel* title = view.titleLabel();
+        ASSERT_EQ(title->font().pixelSize(), 2 * lettersAtOne) << "the title is not at scale 2";
         const QRect need = title->fontMetrics().boundingRect(
             QRect(0, 0, title->contentsRect().width(), 1 << 20), Qt::TextWordWrap, title->text());
         EXPECT_LE(need.width(), title->contentsRect().width()) << title->text().toStdString();
@@ -164,7 +154,6 @@ TEST(PanelFit, EveryPanelTitleShowsWholeAtInterfaceScaleTwo) {
       }
     }
   }
-  context.settings().setUiScale(1.0);
 }
 
 // The Deposits page in Russian and Spanish with the European region's longer product names, in

@@ -39,6 +39,7 @@
 #include "state/session.h"
 #include "state/settings.h"
 #include "support/fake_clock.h"
+#include "support/interface_scale.h"
 #include "support/test_app.h"
 #include "tutorial/tutorial_state.h"
 #include "ui/idle_queue.h"
@@ -766,13 +767,11 @@ TabbedPages* shownTabs(QWidget* window) {
 // brings it wholly into view: from the smallest window the host allows to the largest common
 // one, in every language, at interface scales 1 and 2, under the game's own style.
 TEST_F(GameScreenTest, EveryTabShowsWholeOrBehindAVisibleArrow) {
-  const QString sheet = qApp->styleSheet();
-  const QFont font = QApplication::font();
-  const QPalette palette = QApplication::palette();
+  testing_support::InterfaceScale scaled(context(), 1.0);
+  int lettersAtOne = 0;
   for (const double scale : {1.0, 2.0}) {
-    context().settings().setUiScale(scale);
+    scaled.set(scale);
     const std::shared_ptr<const Theme> theme = context().theme().get();
-    applyTheme(*theme);
     for (const QSize size :
          {QSize(400, 600), QSize(800, 450), QSize(1024, 640), QSize(1280, 800)}) {
       GameScreen& screen = open(size);
@@ -789,11 +788,17 @@ TEST_F(GameScreenTest, EveryTabShowsWholeOrBehindAVisibleArrow) {
           TabbedPages* tabs = shownTabs(window_.get());
           ASSERT_TRUE(tabs);
           TabStrip* strip = tabs->strip();
+          const int letters = strip->tab(0)->font().pixelSize();
+          if (scale == 1.0 && lettersAtOne == 0) lettersAtOne = letters;
+          ASSERT_EQ(letters, static_cast<int>(scale) * lettersAtOne) << "tabs not at the scale";
           const QRect box(strip->mapTo(window_.get(), QPoint(0, 0)), strip->size());
           EXPECT_TRUE(QRect(QPoint(0, 0), size).contains(box)) << "the strip leaves the window";
           for (int i = 0; i < strip->count(); ++i)
             EXPECT_GE(strip->tab(i)->width(), strip->tab(i)->sizeHint().width())
                 << "a squeezed label: " << strip->tab(i)->text().toStdString();
+          EXPECT_TRUE(strip->wholeInView(strip->chosen()))
+              << "the chosen tab is out of sight: "
+              << strip->tab(strip->chosen())->text().toStdString();
           // From the start of the row, the forward arrow brings each tab in turn into view.
           tabs->setCurrentIndex(0);
           settle();
@@ -824,12 +829,8 @@ TEST_F(GameScreenTest, EveryTabShowsWholeOrBehindAVisibleArrow) {
       settle();
     }
   }
-  context().settings().setUiScale(1.0);
   context().settings().setLanguage("en");
   QApplication::setLayoutDirection(Qt::LeftToRight);
-  qApp->setStyleSheet(sheet);
-  QApplication::setFont(font);
-  QApplication::setPalette(palette);
 }
 
 // The wheel over a row of tabs scrolls the page below it and never changes the tab, and the

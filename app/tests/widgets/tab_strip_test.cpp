@@ -4,50 +4,23 @@
 
 #include <QApplication>
 #include <QScrollArea>
-#include <memory>
 
 #include "context/app_context.h"
+#include "support/interface_scale.h"
 #include "support/queued_work.h"
 #include "support/test_app.h"
-#include "ui/theme.h"
 
 namespace morvane {
 namespace {
 
 using testing_support::TestApp;
 
-// The game's theme at a scale, with the style sheet the tabs take their letters from.
-class StyledAt {
- public:
-  StyledAt(AppContext& context, double scale)
-      : context_(context),
-        sheet_(qApp->styleSheet()),
-        font_(QApplication::font()),
-        palette_(QApplication::palette()) {
-    auto theme = std::make_shared<const Theme>(buildTheme(Brightness::light, true, false, scale));
-    applyTheme(*theme);
-    context.setTheme(theme);
-  }
-  ~StyledAt() {
-    context_.setTheme(std::make_shared<const Theme>(buildTheme(Brightness::light, false)));
-    qApp->setStyleSheet(sheet_);
-    QApplication::setFont(font_);
-    QApplication::setPalette(palette_);
-  }
-
- private:
-  AppContext& context_;
-  QString sheet_;
-  QFont font_;
-  QPalette palette_;
-};
-
 // A label longer than the whole strip (a large interface scale in a narrow window) gives its
 // tab no more than the strip's view between the arrows; the label is then elided, not cut.
 TEST(TabStrip, NoTabIsWiderThanTheViewBetweenTheArrows) {
   TestApp app;
   AppContext& context = app.context();
-  StyledAt styled(context, 2.0);
+  testing_support::InterfaceScale scaled(context, 2.0);
   TabStrip strip(context);
   strip.addTab(QStringLiteral("short"), QStringLiteral("Short"));
   strip.addTab(QStringLiteral("long"),

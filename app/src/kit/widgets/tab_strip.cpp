@@ -126,6 +126,7 @@ TabStrip::TabStrip(AppContext& context, int spreadFrom, QWidget* parent)
   rowLayout->setSpacing(0);
   rowLayout->addStretch(1);
   area_->setWidget(row_);
+  area_->viewport()->installEventFilter(this);
   line->addWidget(back_);
   line->addWidget(area_, 1);
   line->addWidget(forward_);
@@ -327,6 +328,13 @@ void TabStrip::reveal(QWidget* tab) {
 bool TabStrip::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::FocusIn)
     if (auto* t = qobject_cast<QPushButton*>(watched)) reveal(t);
+  // Laid out while hidden, the strip reveals against a view and tabs not yet placed, which in a
+  // right-to-left row scrolls the chosen tab out of sight; once they are placed, it shows again.
+  const QEvent::Type type = event->type();
+  if ((type == QEvent::Resize || type == QEvent::Move) && chosen_ >= 0) {
+    QPushButton* chosen = tabs_[static_cast<std::size_t>(chosen_)];
+    if (watched == area_->viewport() || watched == chosen) reveal(chosen);
+  }
   return QWidget::eventFilter(watched, event);
 }
 
