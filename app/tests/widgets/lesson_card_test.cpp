@@ -310,10 +310,10 @@ TEST_F(LessonGateTest, ATitleWordWiderThanTheCardWrapsRatherThanBeingCut) {
       QString letters = title->text();
       letters.remove(QChar(0x200B));
       letters.replace(u'\n', u' ');
-      const std::string term = context().texts().lessonNew(context().resolve(
-          std::find_if(context().catalog().glossary.begin(), context().catalog().glossary.end(),
-                       [](const GlossaryEntry& e) { return e.id == "rd"; })
-              ->term));
+      // The region's name for the product, as the card names it.
+      const auto product = context().terms().get().productName("rd");
+      ASSERT_TRUE(product);
+      const std::string term = context().texts().lessonNew(*product);
       EXPECT_EQ(letters.simplified().toStdString(),
                 QString::fromStdString(term).simplified().toStdString())
           << "every letter of the title";
