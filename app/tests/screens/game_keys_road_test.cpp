@@ -46,14 +46,8 @@ class GameKeysRoad : public testing_support::AppRoad {
   void SetUp() override {
     context().progress().setTutorialDone(true).waitForFinished();
     context().session().start("first_tarnel").waitForFinished();
-    open();
-    ASSERT_TRUE(showActive(*root_));
-    context().router().go(QStringLiteral("/play"));
-    ASSERT_TRUE(waitUntil([this] {
-      const QWidget* page = context().router().currentPage();
-      return page && page->isVisible();
-    }));
-    ASSERT_TRUE(afterQueuedWork());
+    openGame();
+    if (HasFatalFailure()) return;
   }
   std::int64_t month() { return context().session().get()->state->month; }
   std::optional<Panel> shownPanel() {

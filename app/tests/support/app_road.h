@@ -44,6 +44,18 @@ class AppRoad : public ::testing::Test {
     ASSERT_TRUE(afterQueuedWork());
   }
 
+  // The window opened and active on the game screen of the session, settled.
+  void openGame() {
+    openActive();
+    if (HasFatalFailure()) return;
+    context().router().go(QStringLiteral("/play"));
+    ASSERT_TRUE(waitUntil([this] {
+      const QWidget* page = context().router().currentPage();
+      return page && page->isVisible();
+    }));
+    ASSERT_TRUE(afterQueuedWork());
+  }
+
   // What a key, click or pad button set going has run, and the tutorial has checked its step
   // once, as it does after each frame it draws.
   bool settled() {

@@ -39,14 +39,8 @@ class LateGameRoad : public AppRoad {
       const auto refused = context().session().dispatch(command);
       ASSERT_TRUE(refused.empty()) << command.toString();
     }
-    open();
-    ASSERT_TRUE(showActive(*root_));
-    context().router().go(QStringLiteral("/play"));
-    ASSERT_TRUE(waitUntil([this] {
-      const QWidget* page = context().router().currentPage();
-      return page && page->isVisible();
-    }));
-    ASSERT_TRUE(afterQueuedWork());
+    openGame();
+    if (HasFatalFailure()) return;
     closeOverlays();
   }
 
