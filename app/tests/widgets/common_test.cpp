@@ -458,6 +458,48 @@ TEST(SectionCard, HasAHeaderOnlyWithATitleOrATrailingControl) {
   }
 }
 
+// At a large interface scale in a narrow pane one word of a title can be wider than the card:
+// it goes on over the next line, letter by letter where it must, rather than being cut. A
+// title written again later (a realty listing's) is fitted the same way.
+TEST(SectionCard, ATitleWordWiderThanTheCardWrapsRatherThanBeingCut) {
+  const Theme theme = buildTheme(Brightness::light, false, false, 2.0);
+  struct Case {
+    const char* first;
+    const char* then;
+  };
+  const Case cases[] = {
+      {"Сберегательный счёт", "Многоквартирный дом"},
+      {"Savings account", "Unbreakablewordinatitle"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.first);
+    // A pane of 200 that does not widen for its card, as a narrow side pane.
+    QWidget pane;
+    pane.resize(200, 600);
+    auto* card = new SectionCard(theme, QString::fromUtf8(c.first), nullptr,
+                                 new QLabel(QStringLiteral("b")), &pane);
+    card->setGeometry(0, 0, 200, 600);
+    pane.show();
+    QLabel* title = card->titleLabel();
+    ASSERT_TRUE(title);
+    const auto fitsWhole = [&](const char* expected) {
+      const QRect room = title->contentsRect();
+      const QRect need = title->fontMetrics().boundingRect(QRect(0, 0, room.width(), 1 << 20),
+                                                           Qt::TextWordWrap, title->text());
+      QString letters = title->text();
+      letters.remove(QChar(0x200B));
+      letters.replace(u'\n', u' ');
+      return need.width() <= room.width() && need.height() <= room.height() &&
+             letters.simplified() == QString::fromUtf8(expected);
+    };
+    EXPECT_TRUE(waitUntil([&] { return fitsWhole(c.first); }, 1000))
+        << title->text().toStdString() << " in " << title->contentsRect().width();
+    title->setText(QString::fromUtf8(c.then));
+    EXPECT_TRUE(waitUntil([&] { return fitsWhole(c.then); }, 1000))
+        << title->text().toStdString() << " in " << title->contentsRect().width();
+  }
+}
+
 TEST(KeyValueRow, ALongValueWrapsAtTheEndSideAndTheLabelKeepsItsPlace) {
   const Theme theme = buildTheme(Brightness::light, false);
   const QString longText = QStringLiteral("paid over twenty-four monthly instalments in full");

@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "ui/theme.h"
+#include "widgets/breaking_label.h"
 #include "widgets/label_helpers.h"
 #include "widgets/wrapped_label.h"
 
@@ -32,7 +33,7 @@ SectionCard::SectionCard(const Theme& theme, const QString& title, QWidget* trai
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(theme.px(8));
     if (!title.isEmpty()) {
-      title_ = new QLabel(title);
+      title_ = new BreakingLabel(title);
       title_->setFont(theme.font(TextStyle::titleMedium, 800));
       title_->setWordWrap(true);
       alignToSide(title_, Qt::AlignLeading);

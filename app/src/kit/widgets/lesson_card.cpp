@@ -7,7 +7,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QTextBoundaryFinder>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 #include <algorithm>
@@ -24,6 +23,7 @@
 #include "texts/qs.h"
 #include "tutorial/tutorial_state.h"
 #include "ui/theme.h"
+#include "widgets/breaking_label.h"
 #include "widgets/icons.h"
 #include "widgets/label_helpers.h"
 
@@ -76,63 +76,6 @@ class LessonCard final : public QWidget {
  private:
   int radius_;
   bool dark_;
-};
-
-// The lesson's title, wrapping between words and, where one word alone is wider than the line
-// (a long word at a large interface scale in a narrow pane), inside it: a wrap, never a cut.
-class LessonTitle final : public QLabel {
- public:
-  explicit LessonTitle(const QString& text) : QLabel(text), whole_(text) { setWordWrap(true); }
-
-  QSize minimumSizeHint() const override {
-    // Any width will do: a word too long for it breaks.
-    return {fontMetrics().averageCharWidth() * 4, QLabel::minimumSizeHint().height()};
-  }
-
- protected:
-  void resizeEvent(QResizeEvent* event) override {
-    QLabel::resizeEvent(event);
-    fit();
-  }
-  void changeEvent(QEvent* event) override {
-    QLabel::changeEvent(event);
-    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) fit();
-  }
-
- private:
-  void fit() {
-    const QString shown = breakable(contentsRect().width());
-    if (shown != text()) setText(shown);
-  }
-  // The title with a break allowed between the letters of each word wider than the line.
-  QString breakable(int width) const {
-    const QFontMetrics metrics = fontMetrics();
-    QString shown;
-    QTextBoundaryFinder words(QTextBoundaryFinder::Line, whole_);
-    qsizetype from = 0;
-    while (words.toNextBoundary() != -1) {
-      const QString word = whole_.mid(from, words.position() - from);
-      from = words.position();
-      if (width <= 0 || metrics.horizontalAdvance(word.trimmed()) <= width) {
-        shown += word;
-        continue;
-      }
-      // On a line of its own, broken only where it must be.
-      while (shown.endsWith(u' '))
-        shown.chop(1);
-      if (!shown.isEmpty() && !shown.endsWith(u'\n')) shown += u'\n';
-      QTextBoundaryFinder letters(QTextBoundaryFinder::Grapheme, word);
-      qsizetype at = 0;
-      while (letters.toNextBoundary() != -1) {
-        if (at > 0) shown += QChar(0x200B);  // zero-width space: a break, drawn as nothing
-        shown += word.mid(at, letters.position() - at);
-        at = letters.position();
-      }
-    }
-    return shown;
-  }
-
-  QString whole_;
 };
 
 // The lesson's explanation, measured as it paints: lines in another script's font (Arabic,
@@ -426,7 +369,7 @@ QWidget* LessonGate::buildCard(const PendingLesson& lesson) {
       paintedIcon(IconKind::lightbulb, QColor::fromRgba(dark ? kLessonGold : kLightbulb))
           .pixmap(QSize(iconSize, iconSize), devicePixelRatioF()));
   heading->addWidget(bulb, 0, Qt::AlignTop);
-  auto* title = new LessonTitle(qs(texts.lessonNew(term.toStdString())));
+  auto* title = new BreakingLabel(qs(texts.lessonNew(term.toStdString())));
   title->setObjectName(QStringLiteral("lesson.title"));
   title->setFont(theme.font(TextStyle::titleMedium, 800));
   title->setWordWrap(true);
