@@ -164,37 +164,52 @@ TEST(BriefingScreen, StartBeginsTheLevelAndReplacesTheStackWithTheGame) {
   EXPECT_EQ(session->state->month, 1);
 }
 
-// The story names the deposits as the tools below it do: the region's own words, in every
+// The stories name the deposits as the tools below them do: the region's own words, in every
 // language, with no placeholder left over.
 TEST(BriefingScreen, TheStoryNamesTheProductsAsTheToolsDo) {
   TestApp app;
   AppContext& context = app.context();
   Shown shown(context, QStringLiteral("/"));
-  context.router().push(QStringLiteral("/level/first_tarnel"));
-  ASSERT_TRUE(waitUntil([&] {
-    auto* story = shown.find<QLabel>(QStringLiteral("briefing.story"));
-    return story && story->isVisible();
-  }));
+  const auto rd = [](const Terms& terms) { return terms.rd(); };
+  const auto fd = [](const Terms& terms) { return terms.fd(); };
+  struct Story {
+    const char* level;
+    std::string (*tool)(const Terms&);  // the product the story and a tool both name
+  };
+  const Story stories[] = {{"first_tarnel", rd}, {"fixed_and_steady", fd}, {"against_savings", fd}};
   const std::pair<const char*, const char*> looks[] = {
       {"en", "europe"}, {"ru", "europe"}, {"de", "uk"}, {"ja", "japan"}, {"en", "usa"}};
-  for (const auto& [language, region] : looks) {
-    SCOPED_TRACE(std::string(language) + " " + region);
-    context.settings().setLanguage(language);
-    context.settings().setRegion(region);
-    const Terms& terms = context.terms().get();
-    ASSERT_TRUE(waitUntil([&] {
-      auto* story = shown.find<QLabel>(QStringLiteral("briefing.story"));
-      return story && story->text().contains(qs(terms.inText(terms.rd())));
-    })) << shown.find<QLabel>(QStringLiteral("briefing.story"))->text().toStdString();
-    const QString story = shown.find<QLabel>(QStringLiteral("briefing.story"))->text();
-    // Capitalised where it opens a sentence.
-    EXPECT_TRUE(story.contains(qs(terms.inText(terms.fd()))) || story.contains(qs(terms.fd())))
-        << story.toStdString();
-    EXPECT_FALSE(story.contains(u'{')) << story.toStdString();
-    bool toolNamed = false;
-    for (Tag* tag : shown.find(QStringLiteral("briefing.tools"))->findChildren<Tag*>())
-      toolNamed = toolNamed || tag->text() == qs(terms.rd());
-    EXPECT_TRUE(toolNamed) << "the tools name the same deposit";
+  for (const Story& story : stories) {
+    context.settings().setLanguage("en");
+    context.settings().setRegion("generic");
+    context.router().go(QStringLiteral("/level/") + QString::fromUtf8(story.level));
+    for (const auto& [language, region] : looks) {
+      SCOPED_TRACE(std::string(story.level) + " " + language + " " + region);
+      context.settings().setLanguage(language);
+      context.settings().setRegion(region);
+      const Terms& terms = context.terms().get();
+      const QString product = qs(story.tool(terms));
+      const auto storyText = [&] {
+        const QWidget* page = context.router().currentPage();
+        auto* label = page ? page->findChild<QLabel*>(QStringLiteral("briefing.story")) : nullptr;
+        return label && label->isVisible() ? label->text() : QString();
+      };
+      ASSERT_TRUE(waitUntil([&] {
+        return storyText().contains(qs(terms.inText(story.tool(terms))));
+      })) << storyText().toStdString();
+      // Capitalised where it opens a sentence.
+      EXPECT_TRUE(storyText().contains(qs(terms.inText(terms.fd()))) ||
+                  storyText().contains(qs(terms.fd())))
+          << storyText().toStdString();
+      EXPECT_FALSE(storyText().contains(u'{')) << storyText().toStdString();
+      bool toolNamed = false;
+      const QWidget* tools =
+          context.router().currentPage()->findChild<QWidget*>(QStringLiteral("briefing.tools"));
+      ASSERT_NE(tools, nullptr);
+      for (Tag* tag : tools->findChildren<Tag*>())
+        toolNamed = toolNamed || tag->text() == product;
+      EXPECT_TRUE(toolNamed) << "the tools name the same deposit";
+    }
   }
 }
 

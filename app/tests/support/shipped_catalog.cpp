@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "app_localizations.h"
+
 namespace morvane::testing_support {
 
 namespace {
@@ -42,6 +44,12 @@ std::shared_ptr<const Catalog> load() {
 std::shared_ptr<const Catalog> shippedCatalog() {
   static const std::shared_ptr<const Catalog> catalog = load();
   return catalog;
+}
+
+Terms shippedTerms(std::string_view regionId, std::string_view language) {
+  const auto catalog = shippedCatalog();
+  return Terms(catalog->regions.at(regionId), *lookupAppLocalizations(language),
+               std::string(language), catalog->translations);
 }
 
 }  // namespace morvane::testing_support

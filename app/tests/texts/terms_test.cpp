@@ -13,11 +13,7 @@
 namespace morvane {
 namespace {
 
-Terms shippedTerms(std::string_view regionId, std::string_view language) {
-  const auto catalog = testing_support::shippedCatalog();
-  const auto l10n = lookupAppLocalizations(language);
-  return Terms(catalog->regions.at(regionId), *l10n, std::string(language), catalog->translations);
-}
+using testing_support::shippedTerms;
 
 // A region of our own: an id and its terms as they would stand in the regions file.
 RegionPreset region(Json terms) {

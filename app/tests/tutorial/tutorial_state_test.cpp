@@ -8,12 +8,15 @@
 #include "state/progress_notifier.h"
 #include "state/session.h"
 #include "state/session_fixture.h"
+#include "support/shipped_catalog.h"
+#include "texts/terms.h"
 
 namespace morvane {
 namespace {
 
 using testing_support::finishes;
 using testing_support::SessionWorld;
+using testing_support::shippedTerms;
 using testing_support::waitUntil;
 
 constexpr const char* kLevel = "first_tarnel";
@@ -236,7 +239,7 @@ TEST(TutorialText, EachStepHasItsMessageAndAnyOtherIdTheClosingOne) {
       {"goals", "These are the goals for this level."},
       {"bank", "Let's start saving. Open the Bank."},
       {"deposits", "Deposits earn more interest than a savings account."},
-      {"openRd", "A recurring deposit saves the same amount"},
+      {"openRd", "The recurring deposit saves the same amount"},
       {"endMonth", "That's this month's plan."},
       {"report", "The month report shows every coin"},
       {"finish", "That's the whole loop"},
@@ -244,10 +247,13 @@ TEST(TutorialText, EachStepHasItsMessageAndAnyOtherIdTheClosingOne) {
       {"", "That's the whole loop"},
   };
   const MoneyFormat crowns("TRC ", false, "western", 2, 1.0);
+  const Terms terms = shippedTerms("generic", "en");
   for (const auto& [id, start] : cases)
-    EXPECT_TRUE(tutorialText(*english, id, crowns).starts_with(start)) << id;
+    EXPECT_TRUE(tutorialText(*english, id, crowns, terms).starts_with(start)) << id;
+  const Terms japanese = shippedTerms("generic", "ja");
   for (const TutorialStep& step : tutorialSteps())
-    EXPECT_FALSE(tutorialText(*lookupAppLocalizations("ja"), step.id, crowns).empty()) << step.id;
+    EXPECT_FALSE(tutorialText(*lookupAppLocalizations("ja"), step.id, crowns, japanese).empty())
+        << step.id;
 }
 
 // The deposit form the step points at takes amounts in the player's currency, so the suggested
@@ -270,7 +276,8 @@ TEST(TutorialText, TheSuggestedInstallmentIsARoundFigureInThePlayersCurrency) {
       {"ja", MoneyFormat("JPY ", false, "western", 0, 150.0), "JPY\u00A060,000"},
   };
   for (const Case& c : cases) {
-    const std::string text = tutorialText(*lookupAppLocalizations(c.language), "openRd", c.money);
+    const std::string text = tutorialText(*lookupAppLocalizations(c.language), "openRd", c.money,
+                                          shippedTerms("generic", c.language));
     EXPECT_NE(text.find(c.shown), std::string::npos) << c.language << ": " << text;
     EXPECT_EQ(text.find('{'), std::string::npos) << text;
   }
@@ -279,6 +286,29 @@ TEST(TutorialText, TheSuggestedInstallmentIsARoundFigureInThePlayersCurrency) {
   EXPECT_EQ(roundSuggestion(Money::units(400), tiny), Money::units(400));
   EXPECT_EQ(roundSuggestion(Money::units(400), MoneyFormat("Y ", false, "western", 2, 3.7)),
             MoneyFormat("Y ", false, "western", 2, 3.7).fromDisplay(1500));
+}
+
+// The bubble names the deposit as the button it points at does: the region's own word, small
+// inside an English sentence, with its capital where it opens the text.
+TEST(TutorialText, TheOpenRdBubbleNamesTheDepositAsTheRegionsBankDoes) {
+  const MoneyFormat crowns("TRC ", false, "western", 2, 1.0);
+  const auto openRd = [&](const char* region, const char* language) {
+    return tutorialText(*lookupAppLocalizations(language), "openRd", crowns,
+                        shippedTerms(region, language));
+  };
+  EXPECT_TRUE(openRd("europe", "en").starts_with("The regular savings deposit saves "))
+      << openRd("europe", "en");
+  EXPECT_TRUE(openRd("usa", "en").starts_with("The automatic savings plan saves "))
+      << openRd("usa", "en");
+  EXPECT_TRUE(openRd("usa", "fr").starts_with("Plan d'\u00e9pargne automatique\u00a0: "))
+      << openRd("usa", "fr");
+  const std::pair<const char*, const char*> looks[] = {
+      {"europe", "de"}, {"europe", "ru"}, {"japan", "ja"}, {"india", "hi"}, {"usa", "ko"}};
+  for (const auto& [region, language] : looks) {
+    const std::string text = openRd(region, language);
+    EXPECT_TRUE(text.starts_with(shippedTerms(region, language).rd())) << language << ": " << text;
+    EXPECT_EQ(text.find('{'), std::string::npos) << text;
+  }
 }
 
 TEST(TutorialTargets, AnEntryLeavesOnlyWithItsOwnOwner) {

@@ -57,7 +57,7 @@ TEST(TranslationDe, FixedWordsAndParametersStandInOrder) {
       {"bondCouponPreview", [](L l) { return l.bondCouponPreview(); }, {"6 Monate"}},
       {"bondsIntro", [](L l) { return l.bondsIntro("<R>"); }, {"6 Monate", "<R>"}},
       {"tutorialCash", [](L l) { return l.tutorialCash(); }, {"Maya"}},
-      {"tutorialOpenRd", [](L l) { return l.tutorialOpenRd("[A]"); }, {" [A] "}},
+      {"tutorialOpenRd", [](L l) { return l.tutorialOpenRd("[P]", "[A]"); }, {"[P]", " [A] "}},
       {"guideDiscoverIn", [](L l) { return l.guideDiscoverIn("<L>"); }, {"\u201e<L>\u201c"}},
       {"levelLocked", [](L l) { return l.levelLocked("<L>"); }, {"\u201e<L>\u201c"}},
       {"settingsReplayTutorialDone",

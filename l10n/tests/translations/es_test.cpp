@@ -58,7 +58,7 @@ TEST(TranslationEsTexts, ParametersKeepTheEnglishOrderWithTheirFixedWords) {
 TEST(TranslationEsTexts, LiteralsThatEveryLanguageWrites) {
   const std::vector<OrderCase> cases = {
       {"tutorialCash", [](L l) { return l.tutorialCash(); }, {"Maya"}},
-      {"tutorialOpenRd", [](L l) { return l.tutorialOpenRd("[A]"); }, {" [A] "}},
+      {"tutorialOpenRd", [](L l) { return l.tutorialOpenRd("[P]", "[A]"); }, {"[P]", " [A] "}},
       {"violationDebtToIncome",
        [](L l) { return l.violationDebtToIncome("<L>"); },
        {"<L>", "la mitad de tu sueldo"}},

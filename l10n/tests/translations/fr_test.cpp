@@ -25,7 +25,8 @@ const std::string kNbsp = "\u00a0";
 // Of the tutorial's texts only those with "!" or ":" hold a no-break space, before that mark.
 TEST(TranslationFr, TutorialTextsHoldNoOtherInvisibleSpace) {
   const std::map<std::string, std::string> texts = messageTexts("fr");
-  const std::set<std::string> spaced = {"tutorialWelcome", "tutorialCash", "tutorialFinish"};
+  const std::set<std::string> spaced = {"tutorialWelcome", "tutorialCash", "tutorialOpenRd",
+                                        "tutorialFinish"};
   for (const auto& [key, text] : texts) {
     if (key.rfind("tutorial", 0) != 0 || spaced.count(key) != 0) continue;
     EXPECT_EQ(text.find(kNbsp), std::string::npos) << key;
@@ -111,7 +112,9 @@ TEST(TranslationFr, FixedWordsAndParametersStandInOrder) {
       {"bondCouponPreview", [](L l) { return l.bondCouponPreview(); }, {"6 mois"}},
       {"bondsIntro", [](L l) { return l.bondsIntro("<R>"); }, {"6 mois", "<R>"}},
       {"tutorialCash", [](L l) { return l.tutorialCash(); }, {"Maya"}},
-      {"tutorialOpenRd", [](L l) { return l.tutorialOpenRd("[A]"); }, {" [A] "}},
+      {"tutorialOpenRd",
+       [](L l) { return l.tutorialOpenRd("[P]", "[A]"); },
+       {"[P]\u00a0:", " [A] "}},
       {"guideDiscoverIn",
        [](L l) { return l.guideDiscoverIn("<L>"); },
        {"\u00ab\u00a0<L>\u00a0\u00bb"}},

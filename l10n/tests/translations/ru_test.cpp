@@ -96,7 +96,7 @@ TEST(TranslationRuTexts, ParametersKeepTheEnglishOrderWithTheirFixedWords) {
 TEST(TranslationRuTexts, LiteralsNamesAndQuotationMarks) {
   const std::vector<OrderCase> cases = {
       {"tutorialCash", [](L l) { return l.tutorialCash(); }, {"\u041c\u0430\u0439\u0438"}},
-      {"tutorialOpenRd", [](L l) { return l.tutorialOpenRd("[A]"); }, {" [A] "}},
+      {"tutorialOpenRd", [](L l) { return l.tutorialOpenRd("[P]", "[A]"); }, {"[P]", " [A] "}},
       {"violationDebtToIncome",
        [](L l) { return l.violationDebtToIncome("<L>"); },
        {"<L>",

@@ -226,7 +226,8 @@ TEST(Translations, ParametersAndSignsStandAlikeInEveryLanguage) {
 TEST(Translations, LiteralsAndSignsStandAsOftenAsTheyBelong) {
   const std::vector<OccurrenceCase> cases = {
       {"settingsMadeBy", [](L l) { return l.settingsMadeBy(); }, "Rovorode", 1},
-      {"tutorialOpenRd", [](L l) { return l.tutorialOpenRd("[A]"); }, "[A]", 1},
+      {"tutorialOpenRd", [](L l) { return l.tutorialOpenRd("[P]", "[A]"); }, "[A]", 1},
+      {"tutorialOpenRd", [](L l) { return l.tutorialOpenRd("[P]", "[A]"); }, "[P]", 1},
       {"violationTooManySips", [](L l) { return l.violationTooManySips(); }, "10", 1},
       {"levelNodeLabel", [](L l) { return l.levelNodeLabel("<N>", "<T>", "<S>"); }, "3", 1},
       {"continueSubtitle", [](L l) { return l.continueSubtitle("<L>", "<M>"); }, " \u00b7 ", 1},

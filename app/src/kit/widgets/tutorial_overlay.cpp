@@ -181,7 +181,8 @@ void TutorialOverlay::rebuild() {
     message_->setStyleSheet(QStringLiteral("color: %1; font-size: %2px;")
                                 .arg(theme.onSurface.name(QColor::HexArgb))
                                 .arg(font.pixelSize()));
-    message_->setText(qs(tutorialText(texts, step.id, context_.moneyFormat().get())));
+    message_->setText(
+        qs(tutorialText(texts, step.id, context_.moneyFormat().get(), context_.terms().get())));
     message_->setAccessibleName(message_->text());
     skip_->setText(qs(texts.tutorialSkip()));
     skip_->setVisible(!last);

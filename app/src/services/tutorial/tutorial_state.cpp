@@ -40,15 +40,17 @@ const std::array<TutorialStep, 9>& tutorialSteps() {
 }
 
 std::string tutorialText(const AppLocalizations& texts, std::string_view stepId,
-                         const MoneyFormat& money) {
+                         const MoneyFormat& money, const Terms& terms) {
   if (stepId == "welcome") return texts.tutorialWelcome();
   if (stepId == "cash") return texts.tutorialCash();
   if (stepId == "goals") return texts.tutorialGoals();
   if (stepId == "bank") return texts.tutorialBank();
   if (stepId == "deposits") return texts.tutorialDeposits();
+  // Filled as content texts are, so the name keeps its capital only where it opens a sentence.
   if (stepId == "openRd")
-    return texts.tutorialOpenRd(
-        money.format(roundSuggestion(kTutorialRdInstallment, money), /*showDecimals=*/false));
+    return terms.fill(texts.tutorialOpenRd(
+        "{rd}",
+        money.format(roundSuggestion(kTutorialRdInstallment, money), /*showDecimals=*/false)));
   if (stepId == "endMonth") return texts.tutorialEndMonth();
   if (stepId == "report") return texts.tutorialReport();
   return texts.tutorialFinish();

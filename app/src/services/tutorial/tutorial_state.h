@@ -17,6 +17,7 @@
 #include "commands/commands.h"
 #include "format/money_format.h"
 #include "money.h"
+#include "texts/terms.h"
 #include "ui/clock.h"
 
 namespace morvane {
@@ -50,9 +51,10 @@ inline constexpr Money kTutorialRdInstallment = Money::units(400);
 Money roundSuggestion(Money amount, const MoneyFormat& money);
 
 // The bubble's message of a step; the closing message for an id without its own. Amounts are
-// written in the player's currency, like the deposit form the step points at, as round figures.
+// written in the player's currency, like the deposit form the step points at, as round figures;
+// products are named as the region's bank names them.
 std::string tutorialText(const AppLocalizations& texts, std::string_view stepId,
-                         const MoneyFormat& money);
+                         const MoneyFormat& money, const Terms& terms);
 
 // The level and month the tutorial runs on.
 inline constexpr std::string_view kTutorialLevel = "first_tarnel";
