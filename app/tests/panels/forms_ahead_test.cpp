@@ -332,9 +332,20 @@ TEST_F(BankFormsAheadTest, APressShowsTheFormOfItsOwnButtonWhenTwoLoansShareALab
 }
 
 TEST_F(BankFormsAheadTest, AFormMadeAheadFollowsTheGameAndShowsItAsItIsNow) {
-  // Brought up a frame or two after the game moved, or on the press itself when it comes first.
-  for (const int framesAfter : {2, 0}) {
-    SCOPED_TRACE(testing::Message() << framesAfter << " frames after the game moved");
+  // The form of the button the player is on is brought up a frame or two after the game moved;
+  // another's at the rest, or on the press itself when that comes first.
+  enum class On { button, pointedAt, other };
+  struct Case {
+    const char* what;
+    On on;
+    int framesAfter;
+    bool upBeforePress;
+  };
+  for (const Case& c : {Case{"on the button", On::button, 2, true},
+                        Case{"pointed at after the change", On::pointedAt, 2, true},
+                        Case{"on another button, at the rest", On::other, 30, true},
+                        Case{"on another button, pressed first", On::other, 2, false}}) {
+    SCOPED_TRACE(c.what);
     rest();
     ASSERT_EQ(madeAhead(prepayTitle()).size(), 2u);
     // The one the second loan's button made.
@@ -347,25 +358,39 @@ TEST_F(BankFormsAheadTest, AFormMadeAheadFollowsTheGameAndShowsItAsItIsNow) {
     ASSERT_TRUE(form);
     QPointer<QWidget> bodyBefore = form->findChild<QWidget*>(QStringLiteral("formDialog.body"));
     ASSERT_TRUE(bodyBefore);
+    QWidget* other = find(QStringLiteral("prepay:%1").arg(first_));
+    QWidget* focus = c.on == On::button ? button : other;
+    focus->setFocus(Qt::TabFocusReason);
+    QTest::mouseMove(other);
+    settle();
+    ASSERT_FALSE(button->underMouse());
+    rest();
 
-    // Less cash than the loan: the form's Max is the cash now.
+    // The game moves on a key of the player's: less cash than the loan, so the form's Max is the
+    // cash now.
+    QTest::keyClick(focus, Qt::Key_Shift);
     GameSession session = *context().session().get();
     auto next = std::make_shared<GameState>(session.state->clone());
-    next->player().cash = Money(123456);
+    next->player().cash = Money(123456 + c.framesAfter);
+    const Money cash = next->player().cash;
     context().session().state().set(GameSession{session.slotId, next, session.commands});
     settle();
-    frames(framesAfter);
-    EXPECT_TRUE(form) << "thrown away as the game moved";
-    if (framesAfter > 0) {
-      EXPECT_FALSE(bodyBefore) << "not brought up to the game until the press";
+    if (c.on == On::pointedAt) {
+      frames(c.framesAfter);
+      QTest::mouseMove(button);
+      settle();
+      ASSERT_TRUE(button->underMouse());
     }
+    frames(c.framesAfter);
+    EXPECT_TRUE(form) << "thrown away as the game moved";
+    EXPECT_EQ(!bodyBefore, c.upBeforePress) << "brought up to the game before the press";
     press(QStringLiteral("prepay:%1").arg(second_));
     ASSERT_EQ(host_->depth(), 1);
     EXPECT_EQ(host_->top(), form.data()) << "built again on the press";
     press(QStringLiteral("quick:max"));
     auto* editor = qobject_cast<QLineEdit*>(find(QStringLiteral("amount.input")));
     ASSERT_TRUE(editor);
-    EXPECT_EQ(editor->text(), displayAmountText(Money(123456), fmtOf(context())));
+    EXPECT_EQ(editor->text(), displayAmountText(cash, fmtOf(context())));
     host_->top()->close();
     frames(2);
   }

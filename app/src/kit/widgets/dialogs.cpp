@@ -346,12 +346,10 @@ class FormCard final : public QObject {
     if (const QString title = keepKanaWordsWhole(form.title); title_->text() != title)
       title_->setText(title);
     onConfirm_ = std::move(form.onConfirm);
-    QWidget* previous = scroll_->takeWidget();
+    // The area deletes the old body as the new one takes its place. Taken out of the window
+    // first, it would be walked past every control of the window's focus chain, milliseconds on
+    // a late game's page; nothing of a form not shown yet is on the stack here.
     follow(placeBody(context_, scroll_, std::move(form.builder)));
-    if (previous) {
-      previous->hide();
-      previous->deleteLater();
-    }
     fit();
   }
 
@@ -470,10 +468,10 @@ class FormOpener final : public QObject {
 };
 
 // The forms of one window's controls, made ahead and brought up to the game by its idle queue:
-// made at rest, one a step, the control the focus or the mouse is on first; those of the buttons
-// on screen brought up to a game that moved on a step each as soon as it has, a frame after the
-// player's last input rather than after the whole rest (a form then takes only its body anew),
-// and so is the form of the control the player is on.
+// made or brought up to a game that moved on at rest, one a step, the control the focus or the
+// mouse is on first (a form brought up takes only its body anew). The form of the control the
+// player is on or points at is made or brought up a frame after the input, the mouse or the
+// focus that reached it, not after the whole rest.
 class FormsAhead final : public QObject {
  public:
   static FormsAhead& of(QWidget* window, AppContext& context) {
@@ -487,6 +485,7 @@ class FormsAhead final : public QObject {
     queue_.wake(IdleQueue::Kind::forms);
     queue_.wake(IdleQueue::Kind::keepUp);
   }
+  void keepUpSoon() { queue_.wake(IdleQueue::Kind::keepUp); }
 
   // The made form brought up to the game in place; false when that cannot be done.
   bool bringUp(PreparedOverlay& made, FormOpener& opener) {
@@ -557,15 +556,16 @@ class FormsAhead final : public QObject {
     return true;
   }
 
-  // A frame after the player's last input: the forms of the buttons on screen brought up to the
-  // game, and the one of the button the player points at or is on made, if it is not: that is
-  // the press likeliest to come next, such as the same form again after a buy.
+  // A frame after the player's last input, or after the mouse or the focus reached a button:
+  // the form of the button the player points at or is on, made or brought up to the game. That
+  // is the press likeliest to come next, such as the same form again after a buy. The others
+  // wait for the rest: a form's body takes milliseconds to build, and a click just after a month
+  // end or a buy would wait behind them.
   bool keepUp() {
     std::erase_if(made_, [](const QPointer<PreparedOverlay>& made) { return !made; });
     FormOpener* opener = next([this](const FormOpener& o) {
-      if (!o.made)
-        return missing(o) && made_.size() < kMost &&
-               (o.button()->hasFocus() || o.button()->underMouse());
+      if (!o.button()->hasFocus() && !o.button()->underMouse()) return false;
+      if (!o.made) return missing(o) && made_.size() < kMost;
       return behind(o) && !o.button()->visibleRegion().isEmpty();
     });
     if (!opener) return false;
@@ -652,8 +652,11 @@ FormOpener::FormOpener(AppContext& context, QAbstractButton* button, FormOf form
 }
 
 bool FormOpener::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::Show && watched == parent())
+  if (watched != parent()) return false;
+  if (event->type() == QEvent::Show)
     FormsAhead::of(button()->window(), context_).wake();
+  else if (event->type() == QEvent::Enter || event->type() == QEvent::FocusIn)
+    FormsAhead::of(button()->window(), context_).keepUpSoon();
   return false;
 }
 
