@@ -2,7 +2,7 @@
 # into a fresh player folder under $out, starts Xvfb and the program on it with the timing probe
 # writing to $probe, and waits for its window ($window). The program and Xvfb end with the
 # script. Needs $program, $late_save, $months and $out; $XVFB_SCREEN sizes the screen (1600x1000x24),
-# $SETTINGS is the settings file.
+# $SETTINGS is the settings file; $NO_PROBE=1 starts it without the probe.
 home="$out/player"
 rm -rf "$home"
 data="$home/data/Morvane Studio/Morvane"
@@ -32,8 +32,10 @@ done
 export DISPLAY=":$display"
 probe="$out/probe.log"
 rm -f "$probe"
+probe_env=(MORVANE_MONTH_END_PROBE="$probe")
+[[ -n ${NO_PROBE:-} ]] && probe_env=()
 HOME="$home/home" XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config" \
-  XDG_CACHE_HOME="$home/cache" SDL_AUDIODRIVER=dummy MORVANE_MONTH_END_PROBE="$probe" \
+  XDG_CACHE_HOME="$home/cache" SDL_AUDIODRIVER=dummy env "${probe_env[@]}" \
   "$program" >"$out/program.log" 2>&1 &
 game=$!
 window=
