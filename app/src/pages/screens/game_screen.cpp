@@ -920,6 +920,43 @@ void GameScreen::focusFirstPanel(bool entering) {
       back->setFocus(Qt::OtherFocusReason);
 }
 
+std::vector<QWidget*> GameScreen::tabStops() const {
+  std::vector<QWidget*> stops;
+  if (!hasGame_) return stops;
+  const auto add = [&stops](QWidget* section) {
+    if (!section || !section->isVisible()) return;
+    for (QWidget* stop : focusStopsInReadingOrder(section))
+      stops.push_back(stop);
+  };
+  add(hud_);
+  add(banner_);
+  add(cityBox_);
+  // The panel buttons choose what the pane shows, so they come before it; End month, which
+  // closes the month on all of it, comes after, and is never one step back from the pane.
+  QWidget* strip = panelButtons();
+  add(strip);
+  const auto last = std::stable_partition(stops.begin(), stops.end(), [](const QWidget* stop) {
+    return stop->objectName() != QLatin1String("endMonth");
+  });
+  std::vector<QWidget*> closing(last, stops.end());
+  stops.erase(last, stops.end());
+  add(paneBox_);
+  stops.insert(stops.end(), closing.begin(), closing.end());
+  return stops;
+}
+
+bool GameScreen::focusNextPrevChild(bool next) {
+  // The order the pieces were made in (a panel's pages before its tabs, the panels after the
+  // bar) is not the order they show in: Tab follows what the player reads. A focus being hidden
+  // is handed on as Qt does, and those who hide it put it where it belongs.
+  QWidget* focus = QApplication::focusWidget();
+  if (focus && focus->isVisible() && isAncestorOf(focus)) {
+    const std::vector<QWidget*> stops = tabStops();
+    if (isFocusStopAmong(stops, focus)) return cycleFocusAlong(stops, next);
+  }
+  return QWidget::focusNextPrevChild(next);
+}
+
 bool GameScreen::eventFilter(QObject* watched, QEvent* event) {
   if (watched == cityBox_ && event->type() == QEvent::Leave && city_) city_->clearHover();
   if (watched == cityBox_ && event->type() == QEvent::Resize && hint_) fitHint();

@@ -303,25 +303,46 @@ bool moveFocusInDirection(QWidget* from, FocusDirection direction, QWidget* with
   return next->window()->focusWidget() == next;
 }
 
-std::vector<QWidget*> focusStopsInReadingOrder(QWidget* within) {
+namespace {
+
+// The outermost scrolled content between `w` and `within` (both exclusive), or null.
+QScrollArea* outermostScrollBelow(QWidget* w, QWidget* within) {
+  QScrollArea* outermost = nullptr;
+  for (QWidget* p = w->parentWidget(); p && p != within; p = p->parentWidget())
+    if (auto* area = qobject_cast<QScrollArea*>(p);
+        area && area->widget() && area->widget()->isAncestorOf(w))
+      outermost = area;
+  return outermost;
+}
+
+void addStopsInReadingOrder(QWidget* within, std::vector<QWidget*>& ordered) {
+  // A scrolled list is read as one block where it shows, its controls in the order of the list
+  // itself: by where they sit now, those scrolled past would come before the tabs above it.
   struct Stop {
     QWidget* widget;
     QRect rect;
+    QScrollArea* block;
   };
   std::vector<Stop> stops;
-  if (!within) return {};
+  std::vector<QScrollArea*> blocks;
+  const auto shown = [within](QWidget* w) {
+    return w->isVisibleTo(within) && w->width() > 0 && w->height() > 0;
+  };
   for (QWidget* w : within->findChildren<QWidget*>()) {
-    if (!(w->focusPolicy() & Qt::TabFocus) || !w->isEnabled() || !w->isVisibleTo(within) ||
-        w->focusProxy() || w->width() <= 0 || w->height() <= 0)
+    if (QScrollArea* area = outermostScrollBelow(w, within)) {
+      if (std::find(blocks.begin(), blocks.end(), area) != blocks.end() || !shown(area)) continue;
+      blocks.push_back(area);
+      stops.push_back({area, QRect(area->mapTo(within, QPoint(0, 0)), area->size()), area});
+      continue;
+    }
+    if (!(w->focusPolicy() & Qt::TabFocus) || !w->isEnabled() || w->focusProxy() || !shown(w))
       continue;
     if (QWidget* choice = choiceMadeBeside(w); choice && choice != w) continue;
-    stops.push_back({w, QRect(w->mapTo(within, QPoint(0, 0)), w->size())});
+    stops.push_back({w, QRect(w->mapTo(within, QPoint(0, 0)), w->size()), nullptr});
   }
   std::stable_sort(stops.begin(), stops.end(),
                    [](const Stop& a, const Stop& b) { return a.rect.top() < b.rect.top(); });
   const bool mirrored = within->layoutDirection() == Qt::RightToLeft;
-  std::vector<QWidget*> ordered;
-  ordered.reserve(stops.size());
   for (std::size_t first = 0; first < stops.size();) {
     // A row: the first stop from the top and every later one whose middle lies beside it.
     std::size_t end = first + 1;
@@ -333,10 +354,21 @@ std::vector<QWidget*> focusStopsInReadingOrder(QWidget* within) {
         stops.begin() + static_cast<std::ptrdiff_t>(end), [mirrored](const Stop& a, const Stop& b) {
           return mirrored ? a.rect.right() > b.rect.right() : a.rect.left() < b.rect.left();
         });
-    for (std::size_t i = first; i < end; ++i)
-      ordered.push_back(stops[i].widget);
+    for (std::size_t i = first; i < end; ++i) {
+      if (stops[i].block)
+        addStopsInReadingOrder(stops[i].block->widget(), ordered);
+      else
+        ordered.push_back(stops[i].widget);
+    }
     first = end;
   }
+}
+
+}  // namespace
+
+std::vector<QWidget*> focusStopsInReadingOrder(QWidget* within) {
+  std::vector<QWidget*> ordered;
+  if (within) addStopsInReadingOrder(within, ordered);
   return ordered;
 }
 
@@ -351,9 +383,12 @@ void keepOneTabStop(QButtonGroup* group) {
 }
 
 bool cycleFocusWithin(QWidget* within, bool forward) {
-  const std::vector<QWidget*> stops = focusStopsInReadingOrder(within);
+  return cycleFocusAlong(focusStopsInReadingOrder(within), forward);
+}
+
+bool cycleFocusAlong(const std::vector<QWidget*>& stops, bool forward) {
   if (stops.empty()) return false;
-  QWidget* focus = within->window()->focusWidget();
+  QWidget* focus = stops.front()->window()->focusWidget();
   if (QWidget* choice = choiceMadeBeside(focus)) focus = choice;
   const auto at = std::find(stops.begin(), stops.end(), focus);
   const auto count = static_cast<std::ptrdiff_t>(stops.size());
@@ -366,6 +401,11 @@ bool cycleFocusWithin(QWidget* within, bool forward) {
   target->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
   revealInScrollAreas(target);
   return true;
+}
+
+bool isFocusStopAmong(const std::vector<QWidget*>& stops, QWidget* focus) {
+  if (QWidget* choice = choiceMadeBeside(focus)) focus = choice;
+  return focus && std::find(stops.begin(), stops.end(), focus) != stops.end();
 }
 
 namespace {
