@@ -4,7 +4,9 @@
 // (a lesson's "Got it" made before the tabs) and never onto End month.
 #include <gtest/gtest.h>
 
+#include <QAbstractScrollArea>
 #include <QApplication>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <algorithm>
@@ -52,6 +54,36 @@ class TabOrderRoad : public testing_support::AppRoad {
       if (w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy())
         return true;
     return false;
+  }
+  // Tabs from the focus until it comes round, every stop shown and inside `within`.
+  void walkRound(QWidget* within, std::vector<QWidget*>& round) {
+    round = {QApplication::focusWidget()};
+    for (int i = 0; i < 200; ++i) {
+      tab(true);
+      QWidget* focus = QApplication::focusWidget();
+      ASSERT_TRUE(focus && focus->isVisible() && within->isAncestorOf(focus)) << name(focus);
+      EXPECT_FALSE(focus->visibleRegion().isEmpty()) << name(focus) << " is scrolled out of sight";
+      if (focus == round.front()) return;
+      ASSERT_EQ(std::count(round.begin(), round.end(), focus), 0) << "came back to " << name(focus);
+      round.push_back(focus);
+    }
+    FAIL() << "Tab never came round";
+  }
+  // Where the control lies in the panel with every list in it at its start.
+  static int restingY(QWidget* w, QWidget* panel) {
+    int y = w->mapTo(panel, QPoint()).y();
+    for (QWidget* p = w->parentWidget(); p && p != panel; p = p->parentWidget())
+      if (auto* area = qobject_cast<QAbstractScrollArea*>(p))
+        y += area->verticalScrollBar()->value();
+    return y;
+  }
+  // Shift+Tab from where the round began walks it backward, stop for stop.
+  void retrace(const std::vector<QWidget*>& round) {
+    for (auto it = round.rbegin(); it != round.rend(); ++it) {
+      tab(false);
+      EXPECT_EQ(QApplication::focusWidget(), *it)
+          << name(QApplication::focusWidget()) << " where " << name(*it) << " was expected";
+    }
   }
   static std::string name(const QWidget* w) {
     return w ? w->metaObject()->className() + std::string(" ") + w->objectName().toStdString()
@@ -129,16 +161,8 @@ TEST_F(TabOrderRoad, ARoundOfTabsReadsTheScreenInOrderAndShiftTabRetracesIt) {
   PanelButtonStrip* bar = screen()->panelButtons();
   QWidget* endMonth = bar->endMonthButton();
   bar->firstFocus()->setFocus(Qt::TabFocusReason);
-  std::vector<QWidget*> round{QApplication::focusWidget()};
-  for (int i = 0; i < 200; ++i) {
-    tab(true);
-    QWidget* focus = QApplication::focusWidget();
-    ASSERT_TRUE(focus && focus->isVisible() && screen()->isAncestorOf(focus)) << name(focus);
-    if (focus == round.front()) break;
-    ASSERT_EQ(std::count(round.begin(), round.end(), focus), 0) << "came back to " << name(focus);
-    round.push_back(focus);
-  }
-  ASSERT_EQ(QApplication::focusWidget(), round.front()) << "Tab never came round";
+  std::vector<QWidget*> round;
+  ASSERT_NO_FATAL_FAILURE(walkRound(screen(), round));
 
   const auto at = [&round](const QWidget* w) {
     return std::find(round.begin(), round.end(), w) - round.begin();
@@ -166,18 +190,40 @@ TEST_F(TabOrderRoad, ARoundOfTabsReadsTheScreenInOrderAndShiftTabRetracesIt) {
     return w->objectName() == QLatin1String("lessonGotIt");
   }));
   // The panel's stops come down its page.
-  for (std::ptrdiff_t i = firstInPanel + 1; i <= lastInPanel; ++i)
-    EXPECT_GE(round[static_cast<std::size_t>(i)]->mapTo(panel, QPoint()).y() + 1,
-              round[static_cast<std::size_t>(i - 1)]->mapTo(panel, QPoint()).y())
-        << name(round[static_cast<std::size_t>(i)]);
-
-  // Shift+Tab from where the round began walks it backward, stop for stop.
-  for (std::ptrdiff_t i = stops - 1; i >= 0; --i) {
-    tab(false);
-    EXPECT_EQ(QApplication::focusWidget(), round[static_cast<std::size_t>(i)])
-        << name(QApplication::focusWidget()) << " where "
-        << name(round[static_cast<std::size_t>(i)]) << " was expected";
+  for (std::ptrdiff_t i = firstInPanel + 1; i <= lastInPanel; ++i) {
+    const auto stop = static_cast<std::size_t>(i);
+    EXPECT_GE(restingY(round[stop], panel) + 1, restingY(round[stop - 1], panel))
+        << name(round[stop]);
   }
+
+  retrace(round);
+}
+
+TEST_F(TabOrderRoad, InASheetTabGoesRoundThePanelFromItsTabsDownItsPage) {
+  root_->resize(700, 900);
+  ASSERT_TRUE(afterQueuedWork());
+  ASSERT_EQ(screen()->layoutKind(), GameLayout::sheet);
+  pressKey(root_.get(), Qt::Key_1);
+  ASSERT_TRUE(afterQueuedWork());
+  PanelView* panel = screen()->sheetView();
+  ASSERT_TRUE(panel && panel->isVisible());
+  auto* strip = panel->findChild<TabStrip*>();
+  ASSERT_TRUE(strip);
+  strip->tab(0)->setFocus(Qt::TabFocusReason);
+  pressKey(root_.get(), Qt::Key_Right);
+  ASSERT_TRUE(afterQueuedWork());
+  ASSERT_EQ(strip->chosen(), 1);
+  ASSERT_EQ(QApplication::focusWidget(), strip->tab(1));
+
+  std::vector<QWidget*> round;
+  ASSERT_NO_FATAL_FAILURE(walkRound(panel, round));
+  EXPECT_GT(round.size(), 1u);
+  EXPECT_TRUE(std::any_of(round.begin(), round.end(), [](const QWidget* w) {
+    return w->objectName() == QLatin1String("lessonGotIt");
+  }));
+  for (std::size_t i = 1; i < round.size(); ++i)
+    EXPECT_GE(restingY(round[i], panel) + 1, restingY(round[i - 1], panel)) << name(round[i]);
+  retrace(round);
 }
 
 }  // namespace
