@@ -141,9 +141,14 @@ Edges edges(const QRectF& f, const QRectF& c, FocusDirection d) {
 std::optional<std::size_t> pickInDirection(const QRectF& from,
                                            const std::vector<QRectF>& candidates,
                                            FocusDirection direction) {
-  std::optional<std::size_t> best;
-  bool bestBeam = false;
-  double bestScore = std::numeric_limits<double>::infinity();
+  // The best in line and the best off to the side, each by the score.
+  struct Best {
+    std::optional<std::size_t> index;
+    double score = std::numeric_limits<double>::infinity();
+    double along = 0;  // to its near edge
+    double past = 0;   // to its far edge
+  };
+  Best inLine, aside;
   for (std::size_t i = 0; i < candidates.size(); ++i) {
     const Edges e = edges(from, candidates[i], direction);
     // Beyond from: starts past from's far edge and ends past its near edge.
@@ -151,13 +156,17 @@ std::optional<std::size_t> pickInDirection(const QRectF& from,
     if (!beyond) continue;
     const double along = std::max(0.0, e.nearTo - e.nearFrom);
     const double score = 13 * along * along + e.across * e.across;
-    if (!best || (e.beam && !bestBeam) || (e.beam == bestBeam && score < bestScore)) {
-      best = i;
-      bestBeam = e.beam;
-      bestScore = score;
-    }
+    Best& best = e.beam ? inLine : aside;
+    if (!best.index || score < best.score) best = {i, score, along, e.farTo - e.nearFrom};
   }
-  return best;
+  if (!inLine.index) return aside.index;
+  if (!aside.index) return inLine.index;
+  // Sideways, a control in line always wins: it is on the same row. Up and down, one in line
+  // wins unless one off to the side ends before it starts (a settings row's control just below,
+  // against a long slider further down).
+  const bool sideways = direction == FocusDirection::left || direction == FocusDirection::right;
+  if (sideways || inLine.along < aside.past) return inLine.index;
+  return inLine.score <= aside.score ? inLine.index : aside.index;
 }
 
 namespace {

@@ -38,9 +38,9 @@ bool isEditableText(const QWidget* widget);
 bool keepsArrowKeys(const QWidget* widget);
 
 // Which candidate lies next in the direction from `from`, by geometry alone: candidates must lie
-// beyond from in that direction; those overlapping it across the direction come first, then
-// the nearest (the distance along the direction weighs 13 times the offset across it). Ties go
-// to the earlier candidate.
+// beyond from in that direction; those overlapping it across the direction come first (up and
+// down, only while none off to the side lies wholly nearer), then the nearest (the distance
+// along the direction weighs 13 times the offset across it). Ties go to the earlier candidate.
 std::optional<std::size_t> pickInDirection(const QRectF& from,
                                            const std::vector<QRectF>& candidates,
                                            FocusDirection direction);
