@@ -118,5 +118,30 @@ TEST_F(PaneMoves, DownThroughAPanelAtLargeSizeReachesEveryControlThenItsButton) 
   }
 }
 
+TEST_F(PaneMoves, UpFromTheBarOrTheRailNeverReachesTheWayOut) {
+  // With no panel beside them, the head-up display's back arrow lies above the first buttons,
+  // and a press on it leaves the game at once.
+  for (const QSize size : {QSize(800, 450), QSize(700, 900)}) {
+    SCOPED_TRACE(std::to_string(size.width()));
+    root_->resize(size);
+    ASSERT_TRUE(afterQueuedWork());
+    root_->activateWindow();
+    QApplication::setActiveWindow(root_.get());
+    QWidget* bank = shown(QStringLiteral("panel:bank"));
+    ASSERT_TRUE(bank);
+    ASSERT_FALSE(shownPanel());
+    bank->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(focusKey(), QStringLiteral("panel:bank"));
+    for (int i = 0; i < 2; ++i) {
+      pad(GameAction::up);
+      EXPECT_NE(focusKey(), QStringLiteral("hud.back"));
+    }
+  }
+  // The arrow is still there for Tab and the pointer.
+  QWidget* back = shown(QStringLiteral("hud.back"));
+  ASSERT_TRUE(back);
+  EXPECT_TRUE(back->focusPolicy() & Qt::TabFocus);
+}
+
 }  // namespace
 }  // namespace morvane

@@ -203,6 +203,7 @@ QWidget* nextFocus(QWidget* from, FocusDirection direction, QWidget* among, bool
         w->focusProxy())
       continue;
     if (focusScopeOf(w) != scope || w->window() != scope->window()) continue;
+    if (w->property(kNotByDirectionProperty).toBool()) continue;
     if (w->width() <= 0 || w->height() <= 0) continue;
     // The parts of a choice not made are reached along it, not across.
     if (QWidget* choice = choiceMadeBeside(w); choice && choice != w && choice != from) continue;

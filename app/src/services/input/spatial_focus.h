@@ -15,6 +15,10 @@ enum class FocusDirection { up, down, left, right };
 // dialog over a page); without one, the window does.
 inline constexpr const char* kFocusScopeProperty = "focusScope";
 
+// A control with this property set to true is reached by Tab and the pointer but never by a
+// direction: the way out of the game, which a press would take at once.
+inline constexpr const char* kNotByDirectionProperty = "notByDirection";
+
 // A widget with this property set to true holds a row of tabs: its checkable, mutually exclusive
 // buttons, in layout order. Its property kTabPagesProperty (a QObject*) may name the
 // QStackedWidget whose pages they choose.
