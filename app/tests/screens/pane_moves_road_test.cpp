@@ -143,5 +143,30 @@ TEST_F(PaneMoves, UpFromTheBarOrTheRailNeverReachesTheWayOut) {
   EXPECT_TRUE(back->focusPolicy() & Qt::TabFocus);
 }
 
+TEST_F(PaneMoves, AResizeKeepsThePanelsFocusedControlInSight) {
+  const char* tabs[] = {"tab:deposits", "tab:savings"};
+  for (const char* tab : tabs) {
+    SCOPED_TRACE(tab);
+    root_->resize(1280, 800);
+    ASSERT_TRUE(afterQueuedWork());
+    PanelView* panel = openPanel(Qt::Key_1, tab);
+    ASSERT_TRUE(panel);
+    // The lowest control in sight, where a player who went down the panel stands.
+    QWidget* low = nullptr;
+    const auto top = [panel](QWidget* w) { return w->mapTo(panel, QPoint()).y(); };
+    for (QWidget* w : stopsIn(panel))
+      if (!w->visibleRegion().isEmpty() && (!low || top(w) > top(low))) low = w;
+    ASSERT_TRUE(low);
+    low->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(afterQueuedWork());
+    // The window made smaller: the rail, the pane shorter.
+    root_->resize(800, 450);
+    ASSERT_TRUE(afterQueuedWork());
+    ASSERT_EQ(QApplication::focusWidget(), low) << focusKey().toStdString();
+    EXPECT_FALSE(low->visibleRegion().isEmpty())
+        << low->objectName().toStdString() << " is out of sight";
+  }
+}
+
 }  // namespace
 }  // namespace morvane

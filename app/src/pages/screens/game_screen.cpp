@@ -619,6 +619,16 @@ void GameScreen::resizeEvent(QResizeEvent* event) {
   fitHint();
   // The city beside the pane is made ready again at the window's new size.
   prepareAgain();
+  // A shorter pane would leave the control of a player on keys or a pad below its fold, the
+  // focus out of sight; the pointer's place in the pane is left where the wheel put it.
+  later([this] {
+    QWidget* focus = QApplication::focusWidget();
+    if (context_.inputMode().get() == InputMode::pointer || !paneView_ || !focus ||
+        !paneView_->isAncestorOf(focus))
+      return;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    revealInScrollAreas(focus);
+  });
 }
 
 void GameScreen::showHint() {
