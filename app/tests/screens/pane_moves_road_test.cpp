@@ -168,5 +168,38 @@ TEST_F(PaneMoves, AResizeKeepsThePanelsFocusedControlInSight) {
   }
 }
 
+TEST_F(PaneMoves, FromTheRailTheDpadEntersThePanelsBodyNotItsClose) {
+  root_->resize(800, 450);
+  ASSERT_TRUE(afterQueuedWork());
+  for (const Panel panel : kPanels) {
+    SCOPED_TRACE(panelName(panel).toStdString());
+    QWidget* button = shown(buttonOf(panel));
+    ASSERT_TRUE(button);
+    button->setFocus(Qt::TabFocusReason);
+    pad(GameAction::select);
+    PanelView* view = shownPanel();
+    ASSERT_TRUE(view && view->panel() == panel);
+    // The offscreen platform lets the window go inactive as a panel opens; a desktop keeps it.
+    QApplication::setActiveWindow(root_.get());
+    button->setFocus(Qt::TabFocusReason);
+    pad(GameAction::right);
+    // The × only when the body has nothing to press.
+    bool bodyHasControls = false;
+    for (auto* w : view->body()->findChildren<QWidget*>())
+      bodyHasControls = bodyHasControls || (w->isVisible() && w->isEnabled() &&
+                                            (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy());
+    if (bodyHasControls) {
+      EXPECT_TRUE(view->body()->isAncestorOf(QApplication::focusWidget()))
+          << focusKey().toStdString();
+    } else {
+      EXPECT_EQ(QApplication::focusWidget(), view->closeButton()) << focusKey().toStdString();
+    }
+    // The rail's button closes its panel, for the next.
+    button->setFocus(Qt::TabFocusReason);
+    pad(GameAction::select);
+    ASSERT_FALSE(shownPanel());
+  }
+}
+
 }  // namespace
 }  // namespace morvane

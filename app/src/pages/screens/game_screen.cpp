@@ -867,10 +867,16 @@ void GameScreen::leadIntoPane(QWidget* strip, bool rail) {
   const auto target = [this](FocusDirection d) -> QWidget* {
     QWidget* focus = QApplication::focusWidget();
     if (!focus || !paneView_ || !paneView_->isVisible() || !paneBox_->isVisible()) return nullptr;
-    if (QWidget* near = nextFocusInDirection(focus, d, paneView_)) return near;
-    // Nothing to choose where the panel shows now (a report at its top): its first control.
-    const std::vector<QWidget*> stops = focusStopsInReadingOrder(paneView_);
-    return stops.empty() ? nullptr : stops.front();
+    // Into the panel's body: from the rail's button level with the header, the panel's × lay
+    // nearest, and entering the panel would have offered to close it.
+    for (QWidget* within : {paneView_->body(), static_cast<QWidget*>(paneView_)}) {
+      if (!within) continue;
+      if (QWidget* near = nextFocusInDirection(focus, d, within)) return near;
+      // Nothing to choose where the panel shows now (a report at its top): its first control.
+      const std::vector<QWidget*> stops = focusStopsInReadingOrder(within);
+      if (!stops.empty()) return stops.front();
+    }
+    return nullptr;
   };
   IntentHandlers::of(strip).on<DirectionalFocusIntent>(
       [target](const DirectionalFocusIntent& intent) {
