@@ -36,6 +36,16 @@ TEST(SpatialFocus, PicksTheNearestCandidateInTheDirectionPreferringThoseInLine) 
        {QRectF(160, 200, 50, 20), QRectF(400, 105, 50, 20)},
        FocusDirection::right,
        1},
+      // Up and down, one in line gives way to one beside it that lies wholly nearer: a settings
+      // row's control just below, against a long slider further down.
+      {"a wholly nearer one beside beats one in line further down",
+       {QRectF(0, 300, 140, 10), QRectF(170, 130, 60, 20)},
+       FocusDirection::down,
+       1},
+      {"in line down wins while the one beside is not wholly nearer",
+       {QRectF(100, 150, 50, 20), QRectF(170, 135, 60, 40)},
+       FocusDirection::down,
+       0},
       {"nearest of two in line",
        {QRectF(100, 300, 50, 20), QRectF(100, 150, 50, 20)},
        FocusDirection::down,

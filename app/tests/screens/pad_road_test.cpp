@@ -285,6 +285,12 @@ TEST_F(PadRoad, EverySettingChangesByThePadAlone) {
   // The Appearance row: reached on its chosen part, Right chooses along it and stops at its end.
   ASSERT_TRUE(downTo("theme:")) << focused().toStdString();
   EXPECT_EQ(focused(), QStringLiteral("theme:system"));
+  // Down from its first part, which lies over the sound's long slider and beside nothing below,
+  // goes to the row just below all the same.
+  tap(pad, SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+  EXPECT_EQ(focused(), QStringLiteral("uiScale"));
+  tap(pad, SDL_CONTROLLER_BUTTON_DPAD_UP);
+  EXPECT_EQ(focused(), QStringLiteral("theme:system"));
   tap(pad, SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
   EXPECT_EQ(settings().themeMode, ThemeMode::light);
   EXPECT_EQ(focused(), QStringLiteral("theme:light"));

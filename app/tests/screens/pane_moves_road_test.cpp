@@ -118,5 +118,88 @@ TEST_F(PaneMoves, DownThroughAPanelAtLargeSizeReachesEveryControlThenItsButton) 
   }
 }
 
+TEST_F(PaneMoves, UpFromTheBarOrTheRailNeverReachesTheWayOut) {
+  // With no panel beside them, the head-up display's back arrow lies above the first buttons,
+  // and a press on it leaves the game at once.
+  for (const QSize size : {QSize(800, 450), QSize(700, 900)}) {
+    SCOPED_TRACE(std::to_string(size.width()));
+    root_->resize(size);
+    ASSERT_TRUE(afterQueuedWork());
+    root_->activateWindow();
+    QApplication::setActiveWindow(root_.get());
+    QWidget* bank = shown(QStringLiteral("panel:bank"));
+    ASSERT_TRUE(bank);
+    ASSERT_FALSE(shownPanel());
+    bank->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(focusKey(), QStringLiteral("panel:bank"));
+    for (int i = 0; i < 2; ++i) {
+      pad(GameAction::up);
+      EXPECT_NE(focusKey(), QStringLiteral("hud.back"));
+    }
+  }
+  // The arrow is still there for Tab and the pointer.
+  QWidget* back = shown(QStringLiteral("hud.back"));
+  ASSERT_TRUE(back);
+  EXPECT_TRUE(back->focusPolicy() & Qt::TabFocus);
+}
+
+TEST_F(PaneMoves, AResizeKeepsThePanelsFocusedControlInSight) {
+  const char* tabs[] = {"tab:deposits", "tab:savings"};
+  for (const char* tab : tabs) {
+    SCOPED_TRACE(tab);
+    root_->resize(1280, 800);
+    ASSERT_TRUE(afterQueuedWork());
+    PanelView* panel = openPanel(Qt::Key_1, tab);
+    ASSERT_TRUE(panel);
+    // The lowest control in sight, where a player who went down the panel stands.
+    QWidget* low = nullptr;
+    const auto top = [panel](QWidget* w) { return w->mapTo(panel, QPoint()).y(); };
+    for (QWidget* w : stopsIn(panel))
+      if (!w->visibleRegion().isEmpty() && (!low || top(w) > top(low))) low = w;
+    ASSERT_TRUE(low);
+    low->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(afterQueuedWork());
+    // The window made smaller: the rail, the pane shorter.
+    root_->resize(800, 450);
+    ASSERT_TRUE(afterQueuedWork());
+    ASSERT_EQ(QApplication::focusWidget(), low) << focusKey().toStdString();
+    EXPECT_FALSE(low->visibleRegion().isEmpty())
+        << low->objectName().toStdString() << " is out of sight";
+  }
+}
+
+TEST_F(PaneMoves, FromTheRailTheDpadEntersThePanelsBodyNotItsClose) {
+  root_->resize(800, 450);
+  ASSERT_TRUE(afterQueuedWork());
+  for (const Panel panel : kPanels) {
+    SCOPED_TRACE(panelName(panel).toStdString());
+    QWidget* button = shown(buttonOf(panel));
+    ASSERT_TRUE(button);
+    button->setFocus(Qt::TabFocusReason);
+    pad(GameAction::select);
+    PanelView* view = shownPanel();
+    ASSERT_TRUE(view && view->panel() == panel);
+    // The offscreen platform lets the window go inactive as a panel opens; a desktop keeps it.
+    QApplication::setActiveWindow(root_.get());
+    button->setFocus(Qt::TabFocusReason);
+    pad(GameAction::right);
+    // The × only when the body has nothing to press.
+    bool bodyHasControls = false;
+    for (auto* w : view->body()->findChildren<QWidget*>())
+      bodyHasControls = bodyHasControls || (w->isVisible() && w->isEnabled() &&
+                                            (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy());
+    if (bodyHasControls) {
+      EXPECT_TRUE(view->body()->isAncestorOf(QApplication::focusWidget()))
+          << focusKey().toStdString();
+    } else {
+      EXPECT_EQ(QApplication::focusWidget(), view->closeButton()) << focusKey().toStdString();
+    }
+    // The rail's button closes its panel, for the next.
+    button->setFocus(Qt::TabFocusReason);
+    pad(GameAction::select);
+    ASSERT_FALSE(shownPanel());
+  }
+}
+
 }  // namespace
 }  // namespace morvane

@@ -22,6 +22,7 @@
 #include "engine/shortfall.h"
 #include "finance/valuation.h"
 #include "goals/goals.h"
+#include "input/spatial_focus.h"
 #include "state/session.h"
 #include "texts/qs.h"
 #include "texts/save_texts.h"
@@ -415,6 +416,8 @@ QWidget* GameHud::build(const GameState* state, const Theme& theme) {
 
   back_ = new QToolButton;
   back_->setObjectName(QStringLiteral("hud.back"));
+  // A move up from a panel's top would land on it, and the next press would leave the game.
+  back_->setProperty(kNotByDirectionProperty, true);
   // The goals button goes with a level without goals; its focus stays in the strip.
   fallBackFocusTo(back_);
   const QString backText = text(texts.back());

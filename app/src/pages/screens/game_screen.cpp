@@ -619,6 +619,16 @@ void GameScreen::resizeEvent(QResizeEvent* event) {
   fitHint();
   // The city beside the pane is made ready again at the window's new size.
   prepareAgain();
+  // A shorter pane would leave the control of a player on keys or a pad below its fold, the
+  // focus out of sight; the pointer's place in the pane is left where the wheel put it.
+  later([this] {
+    QWidget* focus = QApplication::focusWidget();
+    if (context_.inputMode().get() == InputMode::pointer || !paneView_ || !focus ||
+        !paneView_->isAncestorOf(focus))
+      return;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    revealInScrollAreas(focus);
+  });
 }
 
 void GameScreen::showHint() {
@@ -857,10 +867,16 @@ void GameScreen::leadIntoPane(QWidget* strip, bool rail) {
   const auto target = [this](FocusDirection d) -> QWidget* {
     QWidget* focus = QApplication::focusWidget();
     if (!focus || !paneView_ || !paneView_->isVisible() || !paneBox_->isVisible()) return nullptr;
-    if (QWidget* near = nextFocusInDirection(focus, d, paneView_)) return near;
-    // Nothing to choose where the panel shows now (a report at its top): its first control.
-    const std::vector<QWidget*> stops = focusStopsInReadingOrder(paneView_);
-    return stops.empty() ? nullptr : stops.front();
+    // Into the panel's body: from the rail's button level with the header, the panel's × lay
+    // nearest, and entering the panel would have offered to close it.
+    for (QWidget* within : {paneView_->body(), static_cast<QWidget*>(paneView_)}) {
+      if (!within) continue;
+      if (QWidget* near = nextFocusInDirection(focus, d, within)) return near;
+      // Nothing to choose where the panel shows now (a report at its top): its first control.
+      const std::vector<QWidget*> stops = focusStopsInReadingOrder(within);
+      if (!stops.empty()) return stops.front();
+    }
+    return nullptr;
   };
   IntentHandlers::of(strip).on<DirectionalFocusIntent>(
       [target](const DirectionalFocusIntent& intent) {
@@ -918,6 +934,43 @@ void GameScreen::focusFirstPanel(bool entering) {
   if (!hasGame_)
     if (auto* back = findChild<QPushButton*>(QStringLiteral("play.back")))
       back->setFocus(Qt::OtherFocusReason);
+}
+
+std::vector<QWidget*> GameScreen::tabStops() const {
+  std::vector<QWidget*> stops;
+  if (!hasGame_) return stops;
+  const auto add = [&stops](QWidget* section) {
+    if (!section || !section->isVisible()) return;
+    for (QWidget* stop : focusStopsInReadingOrder(section))
+      stops.push_back(stop);
+  };
+  add(hud_);
+  add(banner_);
+  add(cityBox_);
+  // The panel buttons choose what the pane shows, so they come before it; End month, which
+  // closes the month on all of it, comes after, and is never one step back from the pane.
+  QWidget* strip = panelButtons();
+  add(strip);
+  const auto last = std::stable_partition(stops.begin(), stops.end(), [](const QWidget* stop) {
+    return stop->objectName() != QLatin1String("endMonth");
+  });
+  std::vector<QWidget*> closing(last, stops.end());
+  stops.erase(last, stops.end());
+  add(paneBox_);
+  stops.insert(stops.end(), closing.begin(), closing.end());
+  return stops;
+}
+
+bool GameScreen::focusNextPrevChild(bool next) {
+  // The order the pieces were made in (a panel's pages before its tabs, the panels after the
+  // bar) is not the order they show in: Tab follows what the player reads. A focus being hidden
+  // is handed on as Qt does, and those who hide it put it where it belongs.
+  QWidget* focus = QApplication::focusWidget();
+  if (focus && focus->isVisible() && isAncestorOf(focus)) {
+    const std::vector<QWidget*> stops = tabStops();
+    if (isFocusStopAmong(stops, focus)) return cycleFocusAlong(stops, next);
+  }
+  return QWidget::focusNextPrevChild(next);
 }
 
 bool GameScreen::eventFilter(QObject* watched, QEvent* event) {

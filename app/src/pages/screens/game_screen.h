@@ -94,8 +94,12 @@ class GameScreen : public QWidget {
   void keyPressEvent(QKeyEvent* event) override;
   void showEvent(QShowEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  bool focusNextPrevChild(bool next) override;
 
  private:
+  // The screen's Tab stops: the head-up display, the banner, the city area, the panel buttons,
+  // the side pane's panel, and End month last, each in reading order.
+  std::vector<QWidget*> tabStops() const;
   void buildNoGame();
   void buildGame();
   void installIntents();

@@ -141,9 +141,14 @@ Edges edges(const QRectF& f, const QRectF& c, FocusDirection d) {
 std::optional<std::size_t> pickInDirection(const QRectF& from,
                                            const std::vector<QRectF>& candidates,
                                            FocusDirection direction) {
-  std::optional<std::size_t> best;
-  bool bestBeam = false;
-  double bestScore = std::numeric_limits<double>::infinity();
+  // The best in line and the best off to the side, each by the score.
+  struct Best {
+    std::optional<std::size_t> index;
+    double score = std::numeric_limits<double>::infinity();
+    double along = 0;  // to its near edge
+    double past = 0;   // to its far edge
+  };
+  Best inLine, aside;
   for (std::size_t i = 0; i < candidates.size(); ++i) {
     const Edges e = edges(from, candidates[i], direction);
     // Beyond from: starts past from's far edge and ends past its near edge.
@@ -151,13 +156,17 @@ std::optional<std::size_t> pickInDirection(const QRectF& from,
     if (!beyond) continue;
     const double along = std::max(0.0, e.nearTo - e.nearFrom);
     const double score = 13 * along * along + e.across * e.across;
-    if (!best || (e.beam && !bestBeam) || (e.beam == bestBeam && score < bestScore)) {
-      best = i;
-      bestBeam = e.beam;
-      bestScore = score;
-    }
+    Best& best = e.beam ? inLine : aside;
+    if (!best.index || score < best.score) best = {i, score, along, e.farTo - e.nearFrom};
   }
-  return best;
+  if (!inLine.index) return aside.index;
+  if (!aside.index) return inLine.index;
+  // Sideways, a control in line always wins: it is on the same row. Up and down, one in line
+  // wins unless one off to the side ends before it starts (a settings row's control just below,
+  // against a long slider further down).
+  const bool sideways = direction == FocusDirection::left || direction == FocusDirection::right;
+  if (sideways || inLine.along < aside.past) return inLine.index;
+  return inLine.score <= aside.score ? inLine.index : aside.index;
 }
 
 namespace {
@@ -194,6 +203,7 @@ QWidget* nextFocus(QWidget* from, FocusDirection direction, QWidget* among, bool
         w->focusProxy())
       continue;
     if (focusScopeOf(w) != scope || w->window() != scope->window()) continue;
+    if (w->property(kNotByDirectionProperty).toBool()) continue;
     if (w->width() <= 0 || w->height() <= 0) continue;
     // The parts of a choice not made are reached along it, not across.
     if (QWidget* choice = choiceMadeBeside(w); choice && choice != w && choice != from) continue;
@@ -303,25 +313,46 @@ bool moveFocusInDirection(QWidget* from, FocusDirection direction, QWidget* with
   return next->window()->focusWidget() == next;
 }
 
-std::vector<QWidget*> focusStopsInReadingOrder(QWidget* within) {
+namespace {
+
+// The outermost scrolled content between `w` and `within` (both exclusive), or null.
+QScrollArea* outermostScrollBelow(QWidget* w, QWidget* within) {
+  QScrollArea* outermost = nullptr;
+  for (QWidget* p = w->parentWidget(); p && p != within; p = p->parentWidget())
+    if (auto* area = qobject_cast<QScrollArea*>(p);
+        area && area->widget() && area->widget()->isAncestorOf(w))
+      outermost = area;
+  return outermost;
+}
+
+void addStopsInReadingOrder(QWidget* within, std::vector<QWidget*>& ordered) {
+  // A scrolled list is read as one block where it shows, its controls in the order of the list
+  // itself: by where they sit now, those scrolled past would come before the tabs above it.
   struct Stop {
     QWidget* widget;
     QRect rect;
+    QScrollArea* block;
   };
   std::vector<Stop> stops;
-  if (!within) return {};
+  std::vector<QScrollArea*> blocks;
+  const auto shown = [within](QWidget* w) {
+    return w->isVisibleTo(within) && w->width() > 0 && w->height() > 0;
+  };
   for (QWidget* w : within->findChildren<QWidget*>()) {
-    if (!(w->focusPolicy() & Qt::TabFocus) || !w->isEnabled() || !w->isVisibleTo(within) ||
-        w->focusProxy() || w->width() <= 0 || w->height() <= 0)
+    if (QScrollArea* area = outermostScrollBelow(w, within)) {
+      if (std::find(blocks.begin(), blocks.end(), area) != blocks.end() || !shown(area)) continue;
+      blocks.push_back(area);
+      stops.push_back({area, QRect(area->mapTo(within, QPoint(0, 0)), area->size()), area});
+      continue;
+    }
+    if (!(w->focusPolicy() & Qt::TabFocus) || !w->isEnabled() || w->focusProxy() || !shown(w))
       continue;
     if (QWidget* choice = choiceMadeBeside(w); choice && choice != w) continue;
-    stops.push_back({w, QRect(w->mapTo(within, QPoint(0, 0)), w->size())});
+    stops.push_back({w, QRect(w->mapTo(within, QPoint(0, 0)), w->size()), nullptr});
   }
   std::stable_sort(stops.begin(), stops.end(),
                    [](const Stop& a, const Stop& b) { return a.rect.top() < b.rect.top(); });
   const bool mirrored = within->layoutDirection() == Qt::RightToLeft;
-  std::vector<QWidget*> ordered;
-  ordered.reserve(stops.size());
   for (std::size_t first = 0; first < stops.size();) {
     // A row: the first stop from the top and every later one whose middle lies beside it.
     std::size_t end = first + 1;
@@ -333,10 +364,21 @@ std::vector<QWidget*> focusStopsInReadingOrder(QWidget* within) {
         stops.begin() + static_cast<std::ptrdiff_t>(end), [mirrored](const Stop& a, const Stop& b) {
           return mirrored ? a.rect.right() > b.rect.right() : a.rect.left() < b.rect.left();
         });
-    for (std::size_t i = first; i < end; ++i)
-      ordered.push_back(stops[i].widget);
+    for (std::size_t i = first; i < end; ++i) {
+      if (stops[i].block)
+        addStopsInReadingOrder(stops[i].block->widget(), ordered);
+      else
+        ordered.push_back(stops[i].widget);
+    }
     first = end;
   }
+}
+
+}  // namespace
+
+std::vector<QWidget*> focusStopsInReadingOrder(QWidget* within) {
+  std::vector<QWidget*> ordered;
+  if (within) addStopsInReadingOrder(within, ordered);
   return ordered;
 }
 
@@ -351,9 +393,12 @@ void keepOneTabStop(QButtonGroup* group) {
 }
 
 bool cycleFocusWithin(QWidget* within, bool forward) {
-  const std::vector<QWidget*> stops = focusStopsInReadingOrder(within);
+  return cycleFocusAlong(focusStopsInReadingOrder(within), forward);
+}
+
+bool cycleFocusAlong(const std::vector<QWidget*>& stops, bool forward) {
   if (stops.empty()) return false;
-  QWidget* focus = within->window()->focusWidget();
+  QWidget* focus = stops.front()->window()->focusWidget();
   if (QWidget* choice = choiceMadeBeside(focus)) focus = choice;
   const auto at = std::find(stops.begin(), stops.end(), focus);
   const auto count = static_cast<std::ptrdiff_t>(stops.size());
@@ -366,6 +411,11 @@ bool cycleFocusWithin(QWidget* within, bool forward) {
   target->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
   revealInScrollAreas(target);
   return true;
+}
+
+bool isFocusStopAmong(const std::vector<QWidget*>& stops, QWidget* focus) {
+  if (QWidget* choice = choiceMadeBeside(focus)) focus = choice;
+  return focus && std::find(stops.begin(), stops.end(), focus) != stops.end();
 }
 
 namespace {

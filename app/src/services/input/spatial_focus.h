@@ -15,6 +15,10 @@ enum class FocusDirection { up, down, left, right };
 // dialog over a page); without one, the window does.
 inline constexpr const char* kFocusScopeProperty = "focusScope";
 
+// A control with this property set to true is reached by Tab and the pointer but never by a
+// direction: the way out of the game, which a press would take at once.
+inline constexpr const char* kNotByDirectionProperty = "notByDirection";
+
 // A widget with this property set to true holds a row of tabs: its checkable, mutually exclusive
 // buttons, in layout order. Its property kTabPagesProperty (a QObject*) may name the
 // QStackedWidget whose pages they choose.
@@ -38,9 +42,9 @@ bool isEditableText(const QWidget* widget);
 bool keepsArrowKeys(const QWidget* widget);
 
 // Which candidate lies next in the direction from `from`, by geometry alone: candidates must lie
-// beyond from in that direction; those overlapping it across the direction come first, then
-// the nearest (the distance along the direction weighs 13 times the offset across it). Ties go
-// to the earlier candidate.
+// beyond from in that direction; those overlapping it across the direction come first (up and
+// down, only while none off to the side lies wholly nearer), then the nearest (the distance
+// along the direction weighs 13 times the offset across it). Ties go to the earlier candidate.
 std::optional<std::size_t> pickInDirection(const QRectF& from,
                                            const std::vector<QRectF>& candidates,
                                            FocusDirection direction);
@@ -70,6 +74,7 @@ QScrollBar* scrollBarFor(QWidget* focus, Qt::Orientation orientation);
 // The Tab stops inside `within` (shown, enabled, taking Tab) in reading order: row by row from
 // the top, a row being what lies beside the first control in it, and along each row in the
 // layout's direction. Forms rebuilt piece by piece keep this order whatever their creation order.
+// A scrolled list is one block where it shows, read in its own order however far it is scrolled.
 // A row of checkable chips, or a group of radio buttons, with one checked is one stop, the
 // checked one: the arrows choose along it.
 std::vector<QWidget*> focusStopsInReadingOrder(QWidget* within);
@@ -81,6 +86,10 @@ void keepOneTabStop(QButtonGroup* group);
 // Moves the focus to the next (or previous) stop inside `within` in reading order, round from
 // the last to the first; from outside it, to the first (or last). False when there is none.
 bool cycleFocusWithin(QWidget* within, bool forward);
+// The same along stops put in order by the caller.
+bool cycleFocusAlong(const std::vector<QWidget*>& stops, bool forward);
+// Whether the focus is one of the stops, or a part of a choice whose chosen part is.
+bool isFocusStopAmong(const std::vector<QWidget*>& stops, QWidget* focus);
 
 // A focused strip of tabs, or a choice of chips, takes the directions along it: each chooses the
 // part beside the chosen one (the sideways ones mirrored right to left), passing over disabled

@@ -1,5 +1,6 @@
 #include "panels/panel_view.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -19,7 +20,9 @@
 
 #include "app_localizations.h"
 #include "context/app_context.h"
+#include "input/spatial_focus.h"
 #include "texts/qs.h"
+#include "ui/overlay_host.h"
 #include "ui/theme.h"
 #include "widgets/game_view.h"
 #include "widgets/icons.h"
@@ -208,6 +211,15 @@ bool PanelView::eventFilter(QObject* watched, QEvent* event) {
   // shows.
   if (event->type() == QEvent::Resize && isVisible() && pagesOutgrown()) Q_EMIT roomChanged();
   return QWidget::eventFilter(watched, event);
+}
+
+bool PanelView::focusNextPrevChild(bool next) {
+  // In a sheet the panel is all there is: Tab goes round it in reading order, as in the pane
+  // (whose screen orders it), not in the order its pages and tabs were made.
+  const QWidget* focus = QApplication::focusWidget();
+  if (Overlay::of(this) && focus && focus->isVisible() && isAncestorOf(focus))
+    return cycleFocusWithin(this, next);
+  return QWidget::focusNextPrevChild(next);
 }
 
 void PanelView::showEvent(QShowEvent* event) {
