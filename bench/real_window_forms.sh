@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Times, from outside the program, how long a fund's Invest form takes to show in the real window
-# (Xvfb, 1280x800) on a late custom game: at rest, and 0.15 s, 0.3 s and 1 s after a month end and
-# after a buy. bench/frame_timer.c clicks through XTEST and waits for the X server to report the
+# (Xvfb, 1280x800) on a late custom game, every achievement earned: at rest, and 0.15 s, 0.3 s and
+# 1 s after a month end and after a buy. bench/frame_timer.c clicks through XTEST and waits for the X server to report the
 # form's pixels; the program's own probe is off. Two builds alternate session by session, so that
 # both meet the same machine:
 #   bench/real_window_forms.sh OLD_PROGRAM NEW_PROGRAM LATE_SAVE [sessions] [rounds]
@@ -82,6 +82,7 @@ run_session() {
   mkdir -p "$out"
   (
     NO_PROBE=1
+    EARNED=1
     source "$here/real_window_game.sh"
     xdotool windowsize --sync "$window" 1280 800
     xdotool windowmove --sync "$window" 0 0

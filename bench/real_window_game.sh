@@ -2,7 +2,9 @@
 # into a fresh player folder under $out, starts Xvfb and the program on it with the timing probe
 # writing to $probe, and waits for its window ($window). The program and Xvfb end with the
 # script. Needs $program, $late_save, $months and $out; $XVFB_SCREEN sizes the screen (1600x1000x24),
-# $SETTINGS is the settings file; $NO_PROBE=1 starts it without the probe.
+# $SETTINGS is the settings file; $NO_PROBE=1 starts it without the probe; $EARNED=1 writes a
+# campaign progress in which every achievement is earned, as a player's late game would have them,
+# so that no banner of one plays over the timings.
 home="$out/player"
 rm -rf "$home"
 data="$home/data/Morvane Studio/Morvane"
@@ -10,6 +12,11 @@ data="$home/data/Morvane Studio/Morvane"
 # The month's report would open over the panel after every month end. $SETTINGS replaces these.
 default_settings='{"autoReport": false}'
 printf '%s\n' "${SETTINGS:-$default_settings}" >"$data/settings.json"
+if [[ -n ${EARNED:-} ]]; then
+  achievements="$(dirname "${BASH_SOURCE[0]}")/../packages/game_content/assets/content/achievements.json"
+  grep -o '"id": *"[a-z0-9_]*"' "$achievements" | sed 's/.*"\([a-z0-9_]*\)"$/"\1": "2026-01-01T00:00:00Z"/' |
+    paste -sd, | sed 's/^/{"achievements": {/; s/$/}}/' >"$data/saves/progress.json"
+fi
 
 game=
 xvfb=
