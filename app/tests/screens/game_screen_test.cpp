@@ -979,6 +979,41 @@ TEST_F(GameScreenAtRest, AClickUnderADialogLeavesTheCityAndItsHintStillUntilTheD
   EXPECT_EQ(hint->text(), pointing);
 }
 
+TEST_F(GameScreenAtRest, AGameLeftJustAfterTheInputChangedLeavesNoHintToWrite) {
+  // The hint follows a change of input a frame later, or once a dialog over it closes; leaving
+  // the game in between (a click on the way out after keys) takes the hint with the game.
+  for (const bool underADialog : {false, true}) {
+    SCOPED_TRACE(underADialog ? "under a dialog" : "with nothing over the window");
+    if (!context().session().get()) {
+      auto started = context().session().start(level_);
+      ASSERT_TRUE(waitUntil([&] { return started.isFinished(); }));
+    }
+    GameScreen& screen = open(QSize(1280, 800));
+    ASSERT_TRUE(pointingHint(screen));
+    OverlayHost* host = OverlayHost::of(&screen);
+    ASSERT_TRUE(host);
+    QPointer<Overlay> dialog =
+        underADialog ? host->openDialog(new QLabel(QStringLiteral("a menu")), true, true) : nullptr;
+    settle();
+    context().inputMode().set(InputMode::keys);
+    if (underADialog) {
+      clock->advance(16);
+      settle();
+    }
+    testing_support::closeGame(context());
+    settle();
+    if (dialog) dialog->close();
+    for (int frame = 0; frame < 4; ++frame) {
+      clock->advance(16);
+      settle();
+    }
+    EXPECT_FALSE(screen.findChild<QLabel*>(QStringLiteral("hub.hint"))) << "gone with the game";
+    context().inputMode().set(InputMode::pointer);
+    clock->advance(16);
+    settle();
+  }
+}
+
 TEST_F(GameScreenAtRest, AMonthEndShowsTheCityAFrameLaterUnlessADialogComesOverTheWindow) {
   context().settings().setAutoReport(false);
   GameScreen& screen = open(QSize(1280, 800));

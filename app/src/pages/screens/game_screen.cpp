@@ -223,6 +223,9 @@ void GameScreen::buildNoGame() {
   dropViews();
   hud_ = banner_ = bar_ = rail_ = nullptr;
   city_ = nullptr;
+  // A change of input just before the game was left has the hint follow it later.
+  hintLater_.reset();
+  if (hintUncovered_) disconnect(std::exchange(hintUncovered_, {}));
   hint_ = nullptr;
   cityBox_ = paneBox_ = nullptr;
   paneCard_ = nullptr;
@@ -632,6 +635,7 @@ void GameScreen::resizeEvent(QResizeEvent* event) {
 }
 
 void GameScreen::showHint() {
+  if (!hint_) return;
   // Pointing at a building, or moving to it with keys or a pad.
   const AppLocalizations& texts = context_.texts();
   const bool pointer = context_.inputMode().get() == InputMode::pointer && !context_.isTv();
