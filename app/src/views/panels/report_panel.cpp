@@ -177,7 +177,7 @@ std::string lineLabel(const ReportLine& line, const AppLocalizations& l10n, cons
   if ((category == "event" || category == "eventIncome" || category == "expense") && own &&
       !own->empty())
     return *own;
-  return categoryLabel(l10n, category);
+  return categoryLabel(l10n, terms, category);
 }
 
 std::optional<ReportModel> reportModelOf(const GameState& state, const Catalog& catalog,
@@ -195,7 +195,7 @@ std::optional<ReportModel> reportModelOf(const GameState& state, const Catalog& 
                            resolved(event->text, terms, catalog.translations)});
   }
   for (const std::string& note : report->notes)
-    if (auto text = noteText(l10n, note)) view.notes.push_back(std::move(*text));
+    if (auto text = noteText(l10n, terms, note)) view.notes.push_back(std::move(*text));
   for (const ReportLine& line : report->lines) {
     if (line.amount.isZero()) continue;
     auto& list = line.amount.isPositive() ? view.income : view.outgo;
