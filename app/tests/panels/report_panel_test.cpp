@@ -137,6 +137,8 @@ TEST(ReportModel, LineLabelsUseTheRegionsTermsAndTheLinesOwnLabelOnlyWhereItCoun
       {{"rdMaturity", Money(100), std::nullopt}, "Regular savings deposit matured"},
       {{"rdClose", Money(100), std::nullopt}, "Closed a regular savings deposit early"},
       {{"expense", Money(-100), label("Rent")}, "Rent"},
+      // A label that names a product names it as the region's bank does.
+      {{"expense", Money(-100), label("{fd} fee")}, "Term deposit fee"},
       {{"expense", Money(-100), std::nullopt}, categoryLabel(texts, terms, "expense")},
       {{"event", Money(-100), label("Dentist")}, "Dentist"},
       {{"eventIncome", Money(100), label("Prize")}, "Prize"},

@@ -140,9 +140,11 @@ QPixmap lineIcon(const Theme& theme, int kind, double dpr) {
   return icon.pixmap(QSize(side, side), dpr);
 }
 
+// A content text as AppContext::resolve gives it: a product it names is named as the region's
+// bank names it.
 std::string resolved(const LocalizedText& text, const Terms& terms,
                      const ContentTranslations& translations) {
-  return LocalizedTextX::of(text, terms.language(), translations);
+  return terms.fill(LocalizedTextX::of(text, terms.language(), translations));
 }
 
 // Gives an axis these labels, each ending at its value. Every change lays the chart out again,
