@@ -152,8 +152,9 @@ TEST(RegionWords, EveryTextNamingAProductUsesTheRegionsName) {
       EXPECT_TRUE(t.text.contains(name, Qt::CaseInsensitive)) << name.toStdString();
       EXPECT_FALSE(t.text.contains(u'{'));
       const QString baseName = qs(productName(base, t.product));
-      if (!name.contains(baseName, Qt::CaseInsensitive))
+      if (!name.contains(baseName, Qt::CaseInsensitive)) {
         EXPECT_FALSE(t.text.contains(baseName, Qt::CaseInsensitive)) << baseName.toStdString();
+      }
     }
   }
 }

@@ -566,8 +566,9 @@ TEST_F(LessonGateTest, NamesTheProductAsTheRegionsBankDoes) {
     context().settings().setRegion(c.region);
     QCoreApplication::processEvents();
     EXPECT_EQ(title(), c.expected) << c.language << " " << c.region;
-    if (context().terms().get().productName("rd"))
+    if (context().terms().get().productName("rd")) {
       EXPECT_NE(title().find(context().terms().get().rd()), std::string::npos) << title();
+    }
   }
 }
 
