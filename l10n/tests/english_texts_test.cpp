@@ -142,7 +142,7 @@ TEST(EnglishTexts_PlainTexts, Getters) {
       {[](L l) { return l.settingsReplayTutorialDone(); },
        "The tutorial will start the next time you play First Tarnel."},
       {[](L l) { return l.achCatMeta(); }, "The big one"},
-      {[](L l) { return l.violationTooManySips(); }, "You can run at most 10 SIPs."},
+      {[](L l) { return l.violationTooManySips("SIP"); }, "SIP: you can run at most 10 at once."},
   });
 }
 

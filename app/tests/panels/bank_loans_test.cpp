@@ -149,9 +149,12 @@ TEST_F(LoansTabTest, WithAFixedDepositTheFormOpensOnTheSecuredLoanAndMovesTheTer
   auto* secured = find<QPushButton>("product:fdLoan");
   ASSERT_TRUE(secured);
   EXPECT_TRUE(secured->isChecked());
-  EXPECT_EQ(textOf("preview.capacity").toStdString(),
-            context().texts().fdLoanCapacity(
-                money(Lending::fdLoanCapacity(context().catalog(), player()))));
+  const std::string capacity = textOf("preview.capacity").toStdString();
+  EXPECT_NE(capacity.find(money(Lending::fdLoanCapacity(context().catalog(), player()))),
+            std::string::npos)
+      << capacity;
+  const Terms& terms = context().terms().get();
+  EXPECT_NE(capacity.find(terms.inText(terms.fd())), std::string::npos) << capacity;
   click("product:personal");
   EXPECT_FALSE(find("preview.capacity"));
   slideTo(60);

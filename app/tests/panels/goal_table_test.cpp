@@ -27,7 +27,7 @@ TEST(GoalTable, PutsTheFiguresUnderTheNamesWhereTheThreeColumnsDoNotFit) {
   const GameState state = context.engine().newGame("first_tarnel", 1);
   const LevelDef& level = LevelOfState::levelOf(context.catalog(), state);
   ASSERT_FALSE(level.goals.empty());
-  GoalTable table(*context.theme().get(), context.texts(),
+  GoalTable table(*context.theme().get(), context.texts(), context.terms().get(),
                   Goals::evaluate(state, context.catalog(), level), context.moneyFormat().get());
   auto* value = table.findChild<QLabel*>(QStringLiteral("goalValue:0"));
   ASSERT_TRUE(value);
@@ -74,8 +74,8 @@ TEST(GoalTable, TheColumnAroundMakesRoomOnlyForFiguresThatNoLongerFit) {
   ASSERT_EQ(first.front().kind, MetricKind::money);
   QWidget card;
   auto* column = new QVBoxLayout(&card);
-  auto* table =
-      new GoalTable(*context.theme().get(), context.texts(), first, context.moneyFormat().get());
+  auto* table = new GoalTable(*context.theme().get(), context.texts(), context.terms().get(), first,
+                              context.moneyFormat().get());
   column->addWidget(table);
   column->addStretch(1);
   card.resize(table->sizeHint().width() + 2 * column->contentsMargins().left(), 600);
@@ -98,7 +98,8 @@ TEST(GoalTable, TheColumnAroundMakesRoomOnlyForFiguresThatNoLongerFit) {
     SCOPED_TRACE(c.name);
     std::vector<GoalStatus> next = first;
     next.front().value = c.value;
-    ASSERT_TRUE(table->update(context.texts(), next, context.moneyFormat().get()));
+    ASSERT_TRUE(
+        table->update(context.texts(), context.terms().get(), next, context.moneyFormat().get()));
     QApplication::processEvents();
     QApplication::processEvents();
     EXPECT_EQ(value->text(), table->rows().front().value);

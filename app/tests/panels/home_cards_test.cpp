@@ -235,7 +235,7 @@ TEST(InsuranceCard, BuysAndCancelsAndARefusalChangesNothing) {
   EXPECT_EQ(context.session().get()->commands.size(), 0u);
   EXPECT_EQ(w.host.message(),
             violationsMessage(
-                context.texts(), money,
+                context.texts(), context.terms().get(), money,
                 context.engine().validate(*before, Command("p1", BuyInsurance{"health_basic"}))));
   EXPECT_FALSE(w.host.message().isEmpty());
   EXPECT_TRUE(byKey(*card, QStringLiteral("insure:health_basic")));

@@ -60,9 +60,9 @@ class StockSheetTest : public MarketFixture {
   }
   std::string firstProblem(const PlaceOrder& order) {
     const auto problems = context().engine().validate(state(), Command("p1", order));
-    return problems.empty()
-               ? std::string()
-               : violationText(context().texts(), problems.front(), context().moneyFormat().get());
+    return problems.empty() ? std::string()
+                            : violationText(context().texts(), context().terms().get(),
+                                            problems.front(), context().moneyFormat().get());
   }
   QString valueOf(const char* key) {
     auto* row = find<KeyValueRow>(key);

@@ -52,7 +52,8 @@ TEST(HeadlineText, PutsTheCompanyOrSectorIntoTheTemplateInTheLanguage) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.news.templateId + " " + c.language);
-    EXPECT_EQ(headlineText(*catalog, c.news, c.language), c.headline);
+    EXPECT_EQ(headlineText(*catalog, c.news, testing_support::shippedTerms("generic", c.language)),
+              c.headline);
   }
 }
 

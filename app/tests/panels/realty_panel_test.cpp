@@ -291,7 +291,8 @@ TEST_F(RealtyPanelTest, BidBelowTheMinimumIsRefusedWithItsMessageAndAFairBidShow
       context().engine().validate(now(), Command("p1", PlaceBid{7001, Money()}));
   ASSERT_FALSE(refused.empty());
   ASSERT_EQ(refused.front().code(), "belowMinimumBid");
-  const std::string belowMinimum = violationText(texts(), refused.front(), fmt());
+  const std::string belowMinimum =
+      violationText(texts(), context().terms().get(), refused.front(), fmt());
   field->editor()->clear();
   EXPECT_EQ(valueOf(dialog(), texts().bidCashIfWon()).toStdString(), fmt().format(Money(), false));
   EXPECT_TRUE(dialogTexts().contains(QString::fromStdString(belowMinimum)));
@@ -564,7 +565,7 @@ TEST_F(RealtyPanelTest, BusinessesTellTheirEffortAndABuyWithoutCashIsRefused) {
   EXPECT_EQ(sent(), before);
   EXPECT_EQ(
       host_->message().toStdString(),
-      violationsMessage(texts(), fmt(),
+      violationsMessage(texts(), context().terms().get(), fmt(),
                         context().engine().validate(now(), Command("p1", BuyBusiness{cheapest})))
           .toStdString());
   EXPECT_FALSE(host_->message().isEmpty());

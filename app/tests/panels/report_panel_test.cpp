@@ -71,7 +71,7 @@ TEST(ReportModel, ShowsTheLastMonthOfAPlayedGameWithLinesThatAddUpToTheChangeInC
   EXPECT_EQ(sum(view->income) + sum(view->outgo), view->change);
   EXPECT_EQ(view->cashNow, state.player().cash);
   EXPECT_TRUE(std::any_of(view->income.begin(), view->income.end(), [&](const ReportEntry& e) {
-    return e.label == categoryLabel(context.texts(), "salary");
+    return e.label == categoryLabel(context.texts(), context.terms().get(), "salary");
   }));
 
   GameState none = state.clone();
@@ -101,7 +101,8 @@ TEST(ReportModel, TitlesEventsNotesAndZeroLines) {
   ASSERT_EQ(view->events.size(), 1u) << "the unknown event is skipped";
   EXPECT_TRUE(view->events[0].positive);
   EXPECT_EQ(view->events[0].title, context.resolve(context.catalog().events.at("side_gig").title));
-  EXPECT_EQ(view->notes, (std::vector<std::string>{*noteText(texts, "loanClosed")}));
+  EXPECT_EQ(view->notes,
+            (std::vector<std::string>{*noteText(texts, context.terms().get(), "loanClosed")}));
   EXPECT_EQ(view->income.size(), 1u);
   ASSERT_EQ(view->outgo.size(), 1u) << "a line of zero is in neither list";
   EXPECT_EQ(view->outgo[0], (ReportEntry{"Rent", Money(-1500)}));
@@ -133,12 +134,16 @@ TEST(ReportModel, LineLabelsUseTheRegionsTermsAndTheLinesOwnLabelOnlyWhereItCoun
       {{"emi", Money(-100), std::nullopt}, terms.emi() + ": "},
       {{"sip", Money(-100), label("Index fund")}, terms.sip()},
       {{"rdInstallment", Money(-100), std::nullopt}, terms.rd()},
+      {{"rdMaturity", Money(100), std::nullopt}, "Regular savings deposit matured"},
+      {{"rdClose", Money(100), std::nullopt}, "Closed a regular savings deposit early"},
       {{"expense", Money(-100), label("Rent")}, "Rent"},
-      {{"expense", Money(-100), std::nullopt}, categoryLabel(texts, "expense")},
+      // A label that names a product names it as the region's bank does.
+      {{"expense", Money(-100), label("{fd} fee")}, "Term deposit fee"},
+      {{"expense", Money(-100), std::nullopt}, categoryLabel(texts, terms, "expense")},
       {{"event", Money(-100), label("Dentist")}, "Dentist"},
       {{"eventIncome", Money(100), label("Prize")}, "Prize"},
-      {{"salary", Money(100), label("Ignored")}, categoryLabel(texts, "salary")},
-      {{"noSuchCategory", Money(100), std::nullopt}, categoryLabel(texts, "noSuchCategory")},
+      {{"salary", Money(100), label("Ignored")}, categoryLabel(texts, terms, "salary")},
+      {{"noSuchCategory", Money(100), std::nullopt}, categoryLabel(texts, terms, "noSuchCategory")},
   };
   EXPECT_EQ(terms.emi(), "Monthly installment") << "the region's own word is what is checked";
   for (const Case& c : cases) {

@@ -44,7 +44,8 @@ TEST(GoalRows, WriteEveryOperatorAndUnitAndTellWhichAreMet) {
       {"freedom.ratio", ">=", 1},
       {"emergencyFund.months", "<=", 99},
   };
-  const auto rows = goalRows(*texts, Goals::evaluateAll(state, engine.catalog(), goals), fmt);
+  const auto rows = goalRows(*texts, testing_support::shippedTerms("generic", "en"),
+                             Goals::evaluateAll(state, engine.catalog(), goals), fmt);
   ASSERT_EQ(rows.size(), goals.size());
   struct Expected {
     const char* target;
@@ -61,7 +62,8 @@ TEST(GoalRows, WriteEveryOperatorAndUnitAndTellWhichAreMet) {
   };
   for (std::size_t i = 0; i < rows.size(); ++i) {
     SCOPED_TRACE(i);
-    EXPECT_EQ(rows[i].label.toStdString(), metricLabel(*texts, goals[i].metric));
+    EXPECT_EQ(rows[i].label.toStdString(),
+              metricLabel(*texts, testing_support::shippedTerms("generic", "en"), goals[i].metric));
     EXPECT_EQ(rows[i].target.toStdString(), expected[i].target);
     EXPECT_EQ(rows[i].met, expected[i].met);
   }

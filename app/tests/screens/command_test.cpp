@@ -189,22 +189,26 @@ TEST(NormalizedAmountText, ReadsTheLanguagesSeparatorsAndDigits) {
 TEST(ViolationsMessage, JoinsTextsInOrderEachOnce) {
   TestApp app;
   const AppLocalizations& texts = app.context().texts();
+  const Terms& terms = app.context().terms().get();
   const MoneyFormat format = displayIn(1);
   const Violation cash("insufficientCash");
   const Violation minimum("belowMinimum", Json{{"minimum", 50000}});
   const auto text = [&](const Violation& v) {
-    return QString::fromStdString(violationText(texts, v, format));
+    return QString::fromStdString(violationText(texts, terms, v, format));
   };
   ASSERT_NE(text(cash), text(minimum));
   ASSERT_EQ(text(Violation("noGame")), text(Violation("gameOver")))
       << "two codes that share the generic message";
 
-  EXPECT_EQ(violationsMessage(texts, format, {cash, minimum}), text(cash) + u' ' + text(minimum));
-  EXPECT_EQ(violationsMessage(texts, format, {minimum, cash}), text(minimum) + u' ' + text(cash));
-  EXPECT_EQ(violationsMessage(texts, format, {cash, cash}), text(cash));
-  EXPECT_EQ(violationsMessage(texts, format, {Violation("noGame"), cash, Violation("gameOver")}),
-            text(Violation("noGame")) + u' ' + text(cash));
-  EXPECT_EQ(violationsMessage(texts, format, {}), QString());
+  EXPECT_EQ(violationsMessage(texts, terms, format, {cash, minimum}),
+            text(cash) + u' ' + text(minimum));
+  EXPECT_EQ(violationsMessage(texts, terms, format, {minimum, cash}),
+            text(minimum) + u' ' + text(cash));
+  EXPECT_EQ(violationsMessage(texts, terms, format, {cash, cash}), text(cash));
+  EXPECT_EQ(
+      violationsMessage(texts, terms, format, {Violation("noGame"), cash, Violation("gameOver")}),
+      text(Violation("noGame")) + u' ' + text(cash));
+  EXPECT_EQ(violationsMessage(texts, terms, format, {}), QString());
 }
 
 // A window with its overlay layer, on a clock the test moves.
@@ -257,7 +261,7 @@ TEST(RunCommand, ARefusalChangesNothingAndReplacesTheShowingMessageAtOnce) {
   const Command nothing("p1", OpenFd{Money(0), 12});
   const Command tooMuch("p1", OpenFd{Money(1000000000000), 12});
   const auto expected = [&](const Command& command) {
-    return violationsMessage(context.texts(), context.moneyFormat().get(),
+    return violationsMessage(context.texts(), context.terms().get(), context.moneyFormat().get(),
                              context.engine().validate(*before, command));
   };
   ASSERT_NE(expected(nothing), expected(tooMuch));

@@ -259,8 +259,9 @@ TEST_F(GameDialogsTest, RefusedAnswerShowsItsViolationsAndTheDialogStaysAnswerab
   press(QStringLiteral("option:vanished"));
   EXPECT_EQ(host_->depth(), 1) << "still open";
   EXPECT_FALSE(closed.isFinished());
-  EXPECT_EQ(host_->message(), violationsMessage(texts(), context().moneyFormat().get(),
-                                                {Violation("unknownOption")}));
+  EXPECT_EQ(host_->message(),
+            violationsMessage(texts(), context().terms().get(), context().moneyFormat().get(),
+                              {Violation("unknownOption")}));
   EXPECT_EQ(state().decisions.size(), 1u);
 
   press(QStringLiteral("option:decline"));
@@ -307,8 +308,9 @@ TEST_F(GameDialogsTest, RefusedAnswerToADecisionThatIsGoneClosesTheDialog) {
 
   press(QStringLiteral("option:accept"));
   EXPECT_TRUE(waitUntil([&] { return closed.isFinished(); }, 1000)) << "never stuck open";
-  EXPECT_EQ(host_->message(), violationsMessage(texts(), context().moneyFormat().get(),
-                                                {Violation("unknownDecision")}));
+  EXPECT_EQ(host_->message(),
+            violationsMessage(texts(), context().terms().get(), context().moneyFormat().get(),
+                              {Violation("unknownDecision")}));
 }
 
 TEST_F(GameDialogsTest, ReportSheetHoldsTheReportAndClosesWithDoneOrEscape) {

@@ -21,6 +21,15 @@ const AppLocalizations& english() {
   return *l10n;
 }
 
+// The product names of the region without names of its own.
+Terms termsIn(std::string_view language) {
+  return testing_support::shippedTerms("generic", language);
+}
+const Terms& englishTerms() {
+  static const Terms terms = termsIn("en");
+  return terms;
+}
+
 // "$" in front, western grouping, two decimals, multiplier 1.
 const MoneyFormat& dollars() {
   static const MoneyFormat format("$", false, "western", 2, 1.0);
@@ -64,7 +73,7 @@ const std::vector<EngineCode>& engineCodesWithMessages() {
       {"notEnoughUnits", Json::object(), "You don't own that many units."},
       {"decisionPending", Json::object(), "Make your decision first."},
       {"negativeCash", {{"amount", 5000}}, "Cover your shortfall first."},
-      {"tooManySips", Json::object(), "You can run at most 10 SIPs."},
+      {"tooManySips", Json::object(), "SIP: you can run at most 10 at once."},
       {"exceedsOutstanding", Json::object(), "That's more than you owe."},
       {"positiveAmount", Json::object(), "Enter an amount."},
       {"nothingToSell", Json::object(), "You have nothing to sell."},
@@ -103,7 +112,8 @@ const std::vector<std::string> kGenericCodes{
 
 TEST(EngineTexts, ViolationText_EveryCodeTheEngineReturnsHasItsOwnEnglishSentence) {
   for (const EngineCode& c : engineCodesWithMessages()) {
-    EXPECT_EQ(violationText(english(), Violation(c.code, c.params), dollars()), c.english)
+    EXPECT_EQ(violationText(english(), englishTerms(), Violation(c.code, c.params), dollars()),
+              c.english)
         << c.code;
   }
 }
@@ -141,7 +151,8 @@ TEST(EngineTexts, ViolationText_ParametersBecomeTheMessagesArguments) {
       {"tooManyDirectorships", Json::array({3}), "That's not possible right now."},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(violationText(english(), Violation(c.code, c.params), dollars()), c.expected)
+    EXPECT_EQ(violationText(english(), englishTerms(), Violation(c.code, c.params), dollars()),
+              c.expected)
         << c.code << " " << c.params.dump();
   }
 }
@@ -151,7 +162,7 @@ TEST(EngineTexts, ViolationText_CodesWithoutAMessageGiveTheGenericSentence) {
   // Not codes at all: another letter case, the message key itself, nothing.
   codes.insert(codes.end(), {"InsufficientCash", "violationLocked", "", "insufficientCash "});
   for (const std::string& code : codes) {
-    EXPECT_EQ(violationText(english(), Violation(code), dollars()),
+    EXPECT_EQ(violationText(english(), englishTerms(), Violation(code), dollars()),
               "That's not possible right now.")
         << code;
   }
@@ -160,11 +171,13 @@ TEST(EngineTexts, ViolationText_CodesWithoutAMessageGiveTheGenericSentence) {
 TEST(EngineTexts, ViolationText_EachLanguageGivesEveryCodeItsOwnSentence) {
   for (const std::string_view language : AppLocalizations::supportedLocales) {
     const auto l10n = lookupAppLocalizations(language);
-    const std::string generic = violationText(*l10n, Violation("gameOver"), dollars());
+    const std::string generic =
+        violationText(*l10n, termsIn(language), Violation("gameOver"), dollars());
     EXPECT_EQ(generic, l10n->violationGeneric()) << language;
     std::set<std::string> seen{generic};
     for (const EngineCode& c : engineCodesWithMessages()) {
-      const std::string text = violationText(*l10n, Violation(c.code, c.params), dollars());
+      const std::string text =
+          violationText(*l10n, termsIn(language), Violation(c.code, c.params), dollars());
       EXPECT_FALSE(text.empty()) << language << " " << c.code;
       EXPECT_TRUE(seen.insert(text).second) << language << " " << c.code << " repeats " << text;
     }
@@ -178,19 +191,23 @@ TEST(EngineTexts, ViolationText_MoneyComesFromTheCurrencysFormatWithItsIsolates)
   const MoneyFormat isolated = MoneyFormat::fromCurrency(rupee, CurrencyDisplay::symbol, true);
   const std::string amount = isolated.format(Money(250000), false);
   ASSERT_NE(amount.find("\u2066"), std::string::npos);
-  EXPECT_EQ(violationText(*arabic, Violation("belowMinimum", {{"minimum", 250000}}), isolated),
+  EXPECT_EQ(violationText(*arabic, termsIn("ar"), Violation("belowMinimum", {{"minimum", 250000}}),
+                          isolated),
             arabic->violationBelowMinimum(amount));
   // A percentage in the sentence is isolated alike.
-  EXPECT_EQ(violationText(*arabic, Violation("stakeTooSmall", {{"minimum", 5}}), isolated),
-            arabic->violationStakeTooSmall("\u20665%\u2069"));
-  EXPECT_EQ(violationText(english(), Violation("stakeTooSmall", {{"minimum", 5}}), dollars()),
+  EXPECT_EQ(
+      violationText(*arabic, termsIn("ar"), Violation("stakeTooSmall", {{"minimum", 5}}), isolated),
+      arabic->violationStakeTooSmall("\u20665%\u2069"));
+  EXPECT_EQ(violationText(english(), englishTerms(), Violation("stakeTooSmall", {{"minimum", 5}}),
+                          dollars()),
             english().violationStakeTooSmall("5%"));
 
   // The rupee multiplies by 83 and groups the Indian way; the code display puts "INR" and a
   // no-break space first.
   const MoneyFormat byCode = MoneyFormat::fromCurrency(rupee, CurrencyDisplay::code);
-  EXPECT_EQ(violationText(english(), Violation("bondStep", {{"step", 250000}}), byCode),
-            "Bonds are sold in steps of INR\u00A02,07,500.");
+  EXPECT_EQ(
+      violationText(english(), englishTerms(), Violation("bondStep", {{"step", 250000}}), byCode),
+      "Bonds are sold in steps of INR\u00A02,07,500.");
 }
 
 TEST(EngineTexts, NoteText_NotesReadByTheirKeyWhateverFollows) {
@@ -200,8 +217,8 @@ TEST(EngineTexts, NoteText_NotesReadByTheirKeyWhateverFollows) {
   };
   const Case cases[] = {
       {"laidOff", "No salary this month: you're between jobs."},
-      {"sipMissed:sip-3", "A SIP installment was skipped: not enough cash."},
-      {"rdMissed:rd-1", "A recurring deposit installment was missed, and a fee was charged."},
+      {"sipMissed:sip-3", "An installment of a SIP was skipped: not enough cash."},
+      {"rdMissed:rd-1", "An installment of a recurring deposit was missed, and a fee was charged."},
       {"rdClosed:rd-1", "Too many missed installments: a recurring deposit was closed early."},
       {"loanClosed:loan-2", "A loan is fully repaid!"},
       {"fdMatured:fd-1", "A fixed deposit matured."},
@@ -239,7 +256,8 @@ TEST(EngineTexts, NoteText_NotesReadByTheirKeyWhateverFollows) {
        "New year: prices rose and your salary changed by -922337203685477580.8%."},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(noteText(english(), c.note), std::optional<std::string>(c.expected)) << c.note;
+    EXPECT_EQ(noteText(english(), englishTerms(), c.note), std::optional<std::string>(c.expected))
+        << c.note;
   }
 }
 
@@ -267,14 +285,14 @@ TEST(EngineTexts, NoteText_NotesWithoutAMessageOrAWholeChangeGiveNoText) {
       "noteLaidOff",
   };
   for (const char* note : notes) {
-    EXPECT_EQ(noteText(english(), note), std::nullopt) << note;
+    EXPECT_EQ(noteText(english(), englishTerms(), note), std::nullopt) << note;
   }
 }
 
 TEST(EngineTexts, NoteText_EveryLanguageWritesTheChangeOnce) {
   for (const std::string_view language : AppLocalizations::supportedLocales) {
     const auto l10n = lookupAppLocalizations(language);
-    const std::optional<std::string> text = noteText(*l10n, "yearlyReview:-12");
+    const std::optional<std::string> text = noteText(*l10n, termsIn(language), "yearlyReview:-12");
     ASSERT_TRUE(text.has_value()) << language;
     const bool rightToLeft = language == "ar" || language == "ur";
     EXPECT_EQ(*text, l10n->noteYearlyReview(rightToLeft ? "\u2066-1.2%\u2069" : "-1.2%"))
@@ -294,7 +312,7 @@ TEST(EngineTexts, CategoryLabel_CategoriesNameTheirLinesAndEverythingElseIsOther
       {"interest", "Savings interest"},
       {"dividend", "Dividends"},
       {"fdMaturity", "Deposit matured"},
-      {"rdMaturity", "Recurring deposit matured"},
+      {"rdMaturity", "Recurring Deposit matured"},
       {"rdInstallment", "Recurring deposit"},
       {"sip", "SIP"},
       {"event", "Unexpected expense"},
@@ -343,15 +361,15 @@ TEST(EngineTexts, CategoryLabel_CategoriesNameTheirLinesAndEverythingElseIsOther
       {"brokerage", "Other"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(categoryLabel(english(), c.category), c.expected) << c.category;
+    EXPECT_EQ(categoryLabel(english(), englishTerms(), c.category), c.expected) << c.category;
   }
 }
 
 TEST(EngineTexts, CategoryLabel_TheInstalmentIsEmiInEveryLanguage) {
   for (const std::string_view language : AppLocalizations::supportedLocales) {
     const auto l10n = lookupAppLocalizations(language);
-    EXPECT_EQ(categoryLabel(*l10n, "emi"), "EMI") << language;
-    EXPECT_EQ(categoryLabel(*l10n, "nonsense"), l10n->catOther()) << language;
+    EXPECT_EQ(categoryLabel(*l10n, termsIn(language), "emi"), "EMI") << language;
+    EXPECT_EQ(categoryLabel(*l10n, termsIn(language), "nonsense"), l10n->catOther()) << language;
   }
 }
 
@@ -374,9 +392,9 @@ TEST(EngineTexts, MetricLabel_KnownMetricsHaveLabelsAndTheRestShowTheirKey) {
       {"emergencyFund.months", "Emergency fund (months)"},
       {"creditScore", "Credit score"},
       {"defaults.count", "Missed payments"},
-      {"sips.count", "Active SIPs"},
-      {"fds.count", "Fixed deposits"},
-      {"rds.count", "Recurring deposits"},
+      {"sips.count", "SIP (count)"},
+      {"fds.count", "Fixed Deposit (count)"},
+      {"rds.count", "Recurring Deposit (count)"},
       {"stocks.distinct", "Companies owned"},
       {"wellbeing", "Wellbeing"},
       {"insurance.count", "Insurance policies"},
@@ -403,14 +421,14 @@ TEST(EngineTexts, MetricLabel_KnownMetricsHaveLabelsAndTheRestShowTheirKey) {
       {"properties.unmortgaged", "Mortgage-free properties"},
       {"properties.equity", "Property equity"},
       {"business.profitMonthly", "Business profit / month"},
-      {"sip.maxInstallments", "Longest SIP (installments)"},
+      {"sip.maxInstallments", "SIP (most installments)"},
       {"economy.recession", "Economy in recession"},
       {"Cash", "Cash"},
       {"stats.feesPaid", "stats.feesPaid"},
       {"", ""},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(metricLabel(english(), c.key), c.expected) << c.key;
+    EXPECT_EQ(metricLabel(english(), englishTerms(), c.key), c.expected) << c.key;
   }
 }
 
@@ -433,17 +451,18 @@ TEST(EngineTexts, MetricLabel_EveryGoalMetricHasALabelInEveryLanguage) {
   for (const std::string_view language : AppLocalizations::supportedLocales) {
     const auto l10n = lookupAppLocalizations(language);
     for (const std::string& key : shippedMetrics) {
-      const std::string label = metricLabel(*l10n, key);
+      const std::string label = metricLabel(*l10n, termsIn(language), key);
       EXPECT_FALSE(label.empty()) << language << " " << key;
       EXPECT_NE(label, key) << language << " " << key;
     }
     for (const MetricKey& metric : kMetricKeys) {
-      EXPECT_NE(metricLabel(*l10n, metric.key), metric.key) << language;
+      EXPECT_NE(metricLabel(*l10n, termsIn(language), metric.key), metric.key) << language;
     }
     for (const std::set<std::string>& metrics : metricsOfLevels) {
       std::map<std::string, std::string> keyOfLabel;
       for (const std::string& key : metrics) {
-        const auto [existing, fresh] = keyOfLabel.emplace(metricLabel(*l10n, key), key);
+        const auto [existing, fresh] =
+            keyOfLabel.emplace(metricLabel(*l10n, termsIn(language), key), key);
         EXPECT_TRUE(fresh) << language << ": " << key << " reads like " << existing->second;
       }
     }

@@ -166,13 +166,14 @@ TEST(Terms, TermsInsideRunningText) {
 }
 
 // A lesson or the guide names a product as the bank of the region does, with an abbreviation the
-// region uses after it, and never the same word twice.
+// region uses after it, and never the same word twice; a region without names of its own leaves
+// the heading to the glossary's term.
 TEST(Terms, ProductNamesFollowTheRegion) {
   struct Case {
     const char* region;
     const char* language;
     const char* glossaryId;
-    std::string expected;
+    std::optional<std::string> expected;
   };
   const Case cases[] = {
       {"europe", "ru", "rd", "Депозит с регулярными взносами"},
@@ -180,9 +181,12 @@ TEST(Terms, ProductNamesFollowTheRegion) {
       {"europe", "de", "rd", "Ratensparvertrag"},
       {"india", "en", "fd", "Fixed deposit (FD)"},
       {"india", "hi", "sip", "सिस्टमैटिक इन्वेस्टमेंट प्लान (SIP)"},
-      {"generic", "en", "rd", "Recurring Deposit (RD)"},
-      // The short name is no abbreviation here: "定期預金（定期）" would say it twice.
-      {"generic", "ja", "fd", "定期預金"},
+      {"india", "en", "emi", "EMI"},
+      {"generic", "en", "rd", std::nullopt},
+      {"generic", "en", "emi", std::nullopt},
+      {"generic", "hi", "sip", std::nullopt},
+      // The short name is no abbreviation here: "定期預金（定期預金）" would say it twice.
+      {"japan", "ja", "fd", "定期預金"},
       // The long name holds the abbreviation already.
       {"usa", "ja", "fd", "CD\uFF08定期預金\uFF09"},
       {"uk", "en", "emi", "Monthly repayment"},
@@ -214,6 +218,40 @@ TEST(Terms, FillSetsTheRegionsNamesIntoContent) {
             "Ratensparvertrag abschließen.");
   EXPECT_EQ(shippedTerms("europe", "ru").fill("Открой {rd}."),
             "Открой депозит с регулярными взносами.");
+}
+
+// In English the article before a product's name agrees with the name: "an" before a vowel's
+// sound, none before a name that takes none, kept capital where it opens a sentence.
+TEST(Terms, FillGivesEnglishNamesTheirArticle) {
+  struct Case {
+    const char* region;
+    const char* text;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"generic", "A {fd} pays more.", "A fixed deposit pays more."},
+      {"europe", "A {fd} pays more.", "A term deposit pays more."},
+      {"uk", "A {fd} pays more.", "Fixed-term savings pays more."},
+      {"uk", "Priya has a {fd} growing.", "Priya has fixed-term savings growing."},
+      {"uk", "Priya has an {fd} growing.", "Priya has fixed-term savings growing."},
+      {"usa", "Open a {rd}. An {sip} too.",
+       "Open an automatic savings plan. An automatic investment plan too."},
+      {"japan", "A {rd} matured.", "Installment savings matured."},
+      {"japan", "Start a {sipShort}.", "Start an accumulation plan."},
+      {"usa", "Start a {sipShort}.", "Start auto-invest."},
+      {"uk", "Keep a {sipShort} going.", "Keep monthly investing going."},
+      // Capitals are read letter by letter unless a consonant and a vowel open them.
+      {"generic", "a {fdShort}, a {rdShort}, an {sip}, a {emi}", "an FD, an RD, a SIP, an EMI"},
+      {"usa", "Buy an {fdShort}.", "Buy a CD."},
+      // Only a whole word "a" or "an" just before the name is an article.
+      {"europe", "Data {fd} and Ca {rd}", "Data term deposit and Ca regular savings deposit"},
+      {"uk", "The {fd} and your {rd}.", "The fixed-term savings and your regular saver."},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(shippedTerms(c.region, "en").fill(c.text), c.expected) << c.region << " " << c.text;
+  // Other languages keep their articles as written.
+  EXPECT_EQ(shippedTerms("uk", "fr").fill("Un {fd} rapporte plus."),
+            "Un compte à terme rapporte plus.");
 }
 
 TEST(Terms, CapitalizedUpperCasesTheFirstCodePointOnly) {

@@ -189,7 +189,8 @@ void openForm(AppContext& context, QWidget* origin) {
                                  theme.status.positive));
         body.add(new PreviewLine(
             theme,
-            qs(violationText(texts, Violation("belowMinimum", Json{{"minimum", 50000}}), money)),
+            qs(violationText(texts, context.terms().get(),
+                             Violation("belowMinimum", Json{{"minimum", 50000}}), money)),
             theme.status.negative));
       },
       [](FormBody&) { return false; });

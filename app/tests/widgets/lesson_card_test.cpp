@@ -168,8 +168,9 @@ TEST_F(LessonGateTest, ShowsEachLessonInTurnUntilAcknowledged) {
   const auto rd = std::find_if(glossary.begin(), glossary.end(),
                                [](const GlossaryEntry& e) { return e.id == "rd"; });
   ASSERT_NE(rd, glossary.end());
-  EXPECT_EQ(title->text().toStdString(),
-            context().texts().lessonNew(*context().terms().get().productName(rd->id)));
+  // A region without names of its own leaves the heading to the glossary's term.
+  EXPECT_EQ(context().terms().get().productName(rd->id), std::nullopt);
+  EXPECT_EQ(title->text().toStdString(), context().texts().lessonNew(context().resolve(rd->term)));
   ASSERT_TRUE(waitUntil([&] { return child->isVisible(); }, 500));
   EXPECT_GT(child->y(), card(gate)->mapTo(&gate, QPoint(0, 0)).y()) << "the card stands above";
 
@@ -310,10 +311,14 @@ TEST_F(LessonGateTest, ATitleWordWiderThanTheCardWrapsRatherThanBeingCut) {
       QString letters = title->text();
       letters.remove(QChar(0x200B));
       letters.replace(u'\n', u' ');
-      // The region's name for the product, as the card names it.
+      // The region's name for the product as the card names it, else the glossary's term.
       const auto product = context().terms().get().productName("rd");
-      ASSERT_TRUE(product);
-      const std::string term = context().texts().lessonNew(*product);
+      const auto& glossary = context().catalog().glossary;
+      const auto entry = std::find_if(glossary.begin(), glossary.end(),
+                                      [](const GlossaryEntry& e) { return e.id == "rd"; });
+      ASSERT_NE(entry, glossary.end());
+      const std::string term =
+          context().texts().lessonNew(product ? *product : context().resolve(entry->term));
       EXPECT_EQ(letters.simplified().toStdString(),
                 QString::fromStdString(term).simplified().toStdString())
           << "every letter of the title";
@@ -551,14 +556,19 @@ TEST_F(LessonGateTest, NamesTheProductAsTheRegionsBankDoes) {
       {"es", "europe", "Nuevo: Depósito de ahorro periódico"},
       {"de", "europe", "Neu: Ratensparvertrag"},
       {"en", "india", "New: Recurring deposit (RD)"},
-      {"ja", "generic", "NEW：積立定期預金"},
+      {"ja", "japan", "NEW：積立定期預金"},
+      // The glossary's term where the region has no name of its own.
+      {"ja", "generic", "NEW：積立定期預金（積立定期）"},
+      {"en", "generic", "New: Recurring deposit (RD)"},
   };
   for (const Case& c : cases) {
     context().settings().setLanguage(c.language);
     context().settings().setRegion(c.region);
     QCoreApplication::processEvents();
     EXPECT_EQ(title(), c.expected) << c.language << " " << c.region;
-    EXPECT_NE(title().find(context().terms().get().rd()), std::string::npos) << title();
+    if (context().terms().get().productName("rd")) {
+      EXPECT_NE(title().find(context().terms().get().rd()), std::string::npos) << title();
+    }
   }
 }
 

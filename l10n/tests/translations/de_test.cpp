@@ -53,7 +53,7 @@ TEST(TranslationDe, FixedWordsAndParametersStandInOrder) {
       {"violationDebtToIncome",
        [](L l) { return l.violationDebtToIncome("<L>"); },
        {"<L>", "H\u00e4lfte deines Gehalts"}},
-      {"violationTooManySips", [](L l) { return l.violationTooManySips(); }, {"10 "}},
+      {"violationTooManySips", [](L l) { return l.violationTooManySips("[P]"); }, {"10 "}},
       {"bondCouponPreview", [](L l) { return l.bondCouponPreview(); }, {"6 Monate"}},
       {"bondsIntro", [](L l) { return l.bondsIntro("<R>"); }, {"6 Monate", "<R>"}},
       {"tutorialCash", [](L l) { return l.tutorialCash(); }, {"Maya"}},

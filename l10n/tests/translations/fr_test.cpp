@@ -108,7 +108,7 @@ TEST(TranslationFr, FixedWordsAndParametersStandInOrder) {
       {"violationDebtToIncome",
        [](L l) { return l.violationDebtToIncome("<L>"); },
        {"<L>", "moiti\u00e9 de ton salaire"}},
-      {"violationTooManySips", [](L l) { return l.violationTooManySips(); }, {"10 "}},
+      {"violationTooManySips", [](L l) { return l.violationTooManySips("[P]"); }, {"10 "}},
       {"bondCouponPreview", [](L l) { return l.bondCouponPreview(); }, {"6 mois"}},
       {"bondsIntro", [](L l) { return l.bondsIntro("<R>"); }, {"6 mois", "<R>"}},
       {"tutorialCash", [](L l) { return l.tutorialCash(); }, {"Maya"}},

@@ -128,9 +128,9 @@ TEST(TranslationHi, ButtonsAndOrderSidesAreDifferentWords) {
 TEST(TranslationHi, LiteralsAndMarksStandInTheText) {
   const std::vector<OrderCase> cases = {
       {"tutorialCash", [](L l) { return l.tutorialCash(); }, {"माया"}},
-      {"violationTooManySips", [](L l) { return l.violationTooManySips(); }, {"10", "SIP"}},
+      {"violationTooManySips", [](L l) { return l.violationTooManySips("[P]"); }, {"[P]", "10"}},
       {"violationDebtToIncome", [](L l) { return l.violationDebtToIncome("[L]"); }, {"[L]", "आधा"}},
-      {"metricSips", [](L l) { return l.metricSips(); }, {"SIP"}},
+      {"metricSips", [](L l) { return l.metricSips("[P]"); }, {"[P]", "संख्या"}},
       {"bondCouponPreview", [](L l) { return l.bondCouponPreview(); }, {"6"}},
       {"bondsIntro", [](L l) { return l.bondsIntro("[R]"); }, {"6", "[R]"}},
       {"housingIndexLine", [](L l) { return l.housingIndexLine("+0.0%"); }, {"1", "+0.0%"}},

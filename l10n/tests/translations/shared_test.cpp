@@ -228,7 +228,7 @@ TEST(Translations, LiteralsAndSignsStandAsOftenAsTheyBelong) {
       {"settingsMadeBy", [](L l) { return l.settingsMadeBy(); }, "Rovorode", 1},
       {"tutorialOpenRd", [](L l) { return l.tutorialOpenRd("[P]", "[A]"); }, "[A]", 1},
       {"tutorialOpenRd", [](L l) { return l.tutorialOpenRd("[P]", "[A]"); }, "[P]", 1},
-      {"violationTooManySips", [](L l) { return l.violationTooManySips(); }, "10", 1},
+      {"violationTooManySips", [](L l) { return l.violationTooManySips("[P]"); }, "10", 1},
       {"levelNodeLabel", [](L l) { return l.levelNodeLabel("<N>", "<T>", "<S>"); }, "3", 1},
       {"continueSubtitle", [](L l) { return l.continueSubtitle("<L>", "<M>"); }, " \u00b7 ", 1},
       {"loanDetail", [](L l) { return l.loanDetail("<R>", "<N>", "<A>", 37); }, " \u00b7 ", 2},

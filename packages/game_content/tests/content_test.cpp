@@ -601,8 +601,42 @@ TEST(ShippedContent, AchievementTextsUseOnlyPlaceholdersTheAppFills) {
   EXPECT_GT(products, 0);
 }
 
+// A product's name is a placeholder whose words differ by region, and in Hindi and Urdu so does
+// its gender (जमा is feminine, खाता masculine): no word that agrees with it stands just before it.
+TEST(ShippedContent, HindiAndUrduLeaveAProductsNameNoGenderToAgreeWith) {
+  const Catalog& c = *shippedCatalog();
+  const std::regex product(R"(\{(fd|fdShort|rd|rdShort|sip|sipShort|emi)\})");
+  const std::set<std::string> agreeing = {"पहला", "पहली", "पहले",  "दूसरा", "दूसरी",  "दूसरे",   "अपना",
+                                          "अपनी", "अपने",  "उसका", "उसकी", "उसके",   "नया",   "नई",
+                                          "नए",   "پہلا", "پہلی", "پہلے", "دوسرا", "دوسری", "دوسرے",
+                                          "اپنا", "اپنی", "اپنے", "نیا",  "نئی",   "نئے"};
+  int named = 0;
+  for (const std::string& english : englishTexts()) {
+    if (!std::regex_search(english, product)) continue;
+    for (const char* language : {"hi", "ur"}) {
+      const std::string* shown = c.translations.lookup(language, english);
+      if (!shown) continue;
+      for (auto it = std::sregex_iterator(shown->begin(), shown->end(), product);
+           it != std::sregex_iterator(); ++it) {
+        ++named;
+        const std::string before = shown->substr(0, static_cast<std::size_t>(it->position()));
+        const std::size_t end = before.find_last_not_of(' ');
+        const std::size_t start = end == std::string::npos ? 0 : before.rfind(' ', end);
+        const std::string word =
+            end == std::string::npos
+                ? std::string()
+                : before.substr(start == std::string::npos ? 0 : start + 1,
+                                end + 1 - (start == std::string::npos ? 0 : start + 1));
+        EXPECT_FALSE(agreeing.contains(word)) << language << ": " << *shown;
+      }
+    }
+  }
+  EXPECT_GT(named, 0);
+}
+
 // Company and rumour headlines name a company, sector headlines a sector, and the economy's
-// news and the tips name neither; macro news exists for every regime.
+// news names neither; a tip names at most a product, as the region's bank names it; macro news
+// exists for every regime.
 TEST(ShippedContent, NewsTemplatesUseTheirPlaceholders) {
   const Catalog& c = *shippedCatalog();
   const auto expectEach = [](const std::vector<NewsTemplate>& list, const char* placeholder) {
@@ -620,7 +654,12 @@ TEST(ShippedContent, NewsTemplatesUseTheirPlaceholders) {
   }
   expectEach(c.news.sectorPositive, "{sector}");
   expectEach(c.news.sectorNegative, "{sector}");
-  expectEach(c.news.tips, nullptr);
+  const std::set<std::string> products = {"{fd}",  "{fdShort}",  "{rd}", "{rdShort}",
+                                          "{sip}", "{sipShort}", "{emi}"};
+  for (const NewsTemplate& tip : c.news.tips) {
+    for (const std::string& placeholder : placeholders(tip.text.toString()))
+      EXPECT_TRUE(products.contains(placeholder)) << tip.id << ": " << tip.text.toString();
+  }
   for (const RegimeDef& regime : c.economy.regimes) {
     const std::vector<NewsTemplate>* macro = c.news.macroFor(regime.id);
     ASSERT_NE(macro, nullptr) << regime.id;

@@ -238,8 +238,8 @@ void answer(AppContext& context, const QPointer<OverlayHost>& host, Overlay* ove
   }
   if (!violations.empty()) {
     if (host)
-      host->showMessage(
-          violationsMessage(context.texts(), context.moneyFormat().get(), violations));
+      host->showMessage(violationsMessage(context.texts(), context.terms().get(),
+                                          context.moneyFormat().get(), violations));
     if (!stillPending(context, decisionId)) overlay->close();
     return;
   }

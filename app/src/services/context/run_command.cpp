@@ -33,14 +33,15 @@ void showViolations(AppContext& context, QWidget* origin,
     qWarning("No overlay layer to show refused command: %s", violations.front().toString().c_str());
     return;
   }
-  host->showMessage(violationsMessage(context.texts(), context.moneyFormat().get(), violations));
+  host->showMessage(violationsMessage(context.texts(), context.terms().get(),
+                                      context.moneyFormat().get(), violations));
 }
 
-QString violationsMessage(const AppLocalizations& texts, const MoneyFormat& format,
-                          const std::vector<Violation>& violations) {
+QString violationsMessage(const AppLocalizations& texts, const Terms& terms,
+                          const MoneyFormat& format, const std::vector<Violation>& violations) {
   QStringList parts;
   for (const Violation& violation : violations) {
-    const QString text = qs(violationText(texts, violation, format));
+    const QString text = qs(violationText(texts, terms, violation, format));
     if (!parts.contains(text)) parts.append(text);
   }
   return parts.join(u' ');

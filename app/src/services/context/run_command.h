@@ -12,6 +12,7 @@ namespace morvane {
 
 class AppContext;
 class AppLocalizations;
+class Terms;
 
 // The one way a control changes the game. Sends the command (built by the caller for kPlayerId)
 // to the running session; true when the engine accepted it. A refusal changes nothing and
@@ -24,7 +25,7 @@ bool runCommand(AppContext& context, QWidget* origin, const Command& command);
 void showViolations(AppContext& context, QWidget* origin, const std::vector<Violation>& violations);
 
 // The texts of the violations in order, each only once, joined by a blank.
-QString violationsMessage(const AppLocalizations& texts, const MoneyFormat& format,
-                          const std::vector<Violation>& violations);
+QString violationsMessage(const AppLocalizations& texts, const Terms& terms,
+                          const MoneyFormat& format, const std::vector<Violation>& violations);
 
 }  // namespace morvane

@@ -9,6 +9,7 @@
 
 #include "app_localizations.h"
 #include "message_text.h"
+#include "texts/terms.h"
 
 namespace morvane {
 namespace {
@@ -23,7 +24,23 @@ struct PlainMessage {
   Plain message;
 };
 
-constexpr std::array<PlainMessage, 35> kPlainViolations{{
+// A message that names a product: it is given the product's placeholder and then filled with
+// the region's name, so that the name is capitalised and given its article as in content texts.
+struct TermMessage {
+  std::string_view code;
+  WithArgument message;
+  std::string_view placeholder;
+};
+
+std::string withTerm(const AppLocalizations& l10n, const Terms& terms, const TermMessage& entry) {
+  return terms.fill((l10n.*(entry.message))(entry.placeholder));
+}
+
+constexpr std::array<TermMessage, 1> kTermViolations{{
+    {"tooManySips", &AppLocalizations::violationTooManySips, "{sip}"},
+}};
+
+constexpr std::array<PlainMessage, 34> kPlainViolations{{
     {"insufficientCash", &AppLocalizations::violationInsufficientCash},
     {"invalidTenure", &AppLocalizations::violationInvalidTenure},
     {"locked", &AppLocalizations::violationLocked},
@@ -33,7 +50,6 @@ constexpr std::array<PlainMessage, 35> kPlainViolations{{
     {"notEnoughUnits", &AppLocalizations::violationNotEnoughUnits},
     {"decisionPending", &AppLocalizations::violationDecisionPending},
     {"negativeCash", &AppLocalizations::violationNegativeCash},
-    {"tooManySips", &AppLocalizations::violationTooManySips},
     {"exceedsOutstanding", &AppLocalizations::violationExceedsOutstanding},
     {"positiveAmount", &AppLocalizations::violationPositiveAmount},
     {"nothingToSell", &AppLocalizations::violationNothingToSell},
@@ -95,14 +111,17 @@ constexpr std::array<ParameterMessage, 11> kParameterViolations{{
      Argument::digits},
 }};
 
-constexpr std::array<PlainMessage, 26> kNotes{{
+constexpr std::array<TermMessage, 5> kTermNotes{{
+    {"sipMissed", &AppLocalizations::noteSipMissed, "{sip}"},
+    {"rdMissed", &AppLocalizations::noteRdMissed, "{rd}"},
+    {"rdClosed", &AppLocalizations::noteRdClosed, "{rd}"},
+    {"fdMatured", &AppLocalizations::noteFdMatured, "{fd}"},
+    {"rdMatured", &AppLocalizations::noteRdMatured, "{rd}"},
+}};
+
+constexpr std::array<PlainMessage, 21> kNotes{{
     {"laidOff", &AppLocalizations::noteLaidOff},
-    {"sipMissed", &AppLocalizations::noteSipMissed},
-    {"rdMissed", &AppLocalizations::noteRdMissed},
-    {"rdClosed", &AppLocalizations::noteRdClosed},
     {"loanClosed", &AppLocalizations::noteLoanClosed},
-    {"fdMatured", &AppLocalizations::noteFdMatured},
-    {"rdMatured", &AppLocalizations::noteRdMatured},
     {"cardCarried", &AppLocalizations::noteCardCarried},
     {"insurancePaid", &AppLocalizations::noteInsurancePaid},
     {"courseCompleted", &AppLocalizations::noteCourseCompleted},
@@ -124,14 +143,18 @@ constexpr std::array<PlainMessage, 26> kNotes{{
     {"boardSeatLost", &AppLocalizations::noteBoardSeatLost},
 }};
 
-constexpr std::array<PlainMessage, 48> kCategories{{
+constexpr std::array<TermMessage, 2> kTermCategories{{
+    {"rdMaturity", &AppLocalizations::catRdMaturity, "{rd}"},
+    {"rdClose", &AppLocalizations::catRdClose, "{rd}"},
+}};
+
+constexpr std::array<PlainMessage, 46> kCategories{{
     {"salary", &AppLocalizations::catSalary},
     {"tax", &AppLocalizations::catTax},
     {"expense", &AppLocalizations::catExpense},
     {"interest", &AppLocalizations::catInterest},
     {"dividend", &AppLocalizations::catDividend},
     {"fdMaturity", &AppLocalizations::catFdMaturity},
-    {"rdMaturity", &AppLocalizations::catRdMaturity},
     {"rdInstallment", &AppLocalizations::catRdInstallment},
     {"sip", &AppLocalizations::catSip},
     {"event", &AppLocalizations::catEvent},
@@ -143,7 +166,6 @@ constexpr std::array<PlainMessage, 48> kCategories{{
     {"fundRedeem", &AppLocalizations::catFundRedeem},
     {"fdOpen", &AppLocalizations::catFdOpen},
     {"fdBreak", &AppLocalizations::catFdBreak},
-    {"rdClose", &AppLocalizations::catRdClose},
     {"prepay", &AppLocalizations::catPrepay},
     {"fee", &AppLocalizations::catFee},
     {"overduePayment", &AppLocalizations::catOverduePayment},
@@ -180,7 +202,14 @@ constexpr std::array<PlainMessage, 48> kCategories{{
 constexpr std::string_view kEmiCategory = "emi";
 constexpr std::string_view kEmiLabel = "EMI";
 
-constexpr std::array<PlainMessage, 44> kMetrics{{
+constexpr std::array<TermMessage, 4> kTermMetrics{{
+    {"sips.count", &AppLocalizations::metricSips, "{sip}"},
+    {"fds.count", &AppLocalizations::metricFds, "{fd}"},
+    {"rds.count", &AppLocalizations::metricRds, "{rd}"},
+    {"sip.maxInstallments", &AppLocalizations::metricSipMaxInstallments, "{sip}"},
+}};
+
+constexpr std::array<PlainMessage, 40> kMetrics{{
     {"cash", &AppLocalizations::metricCash},
     {"netWorth", &AppLocalizations::metricNetWorth},
     {"liabilities.total", &AppLocalizations::metricLiabilitiesTotal},
@@ -194,9 +223,6 @@ constexpr std::array<PlainMessage, 44> kMetrics{{
     {"emergencyFund.months", &AppLocalizations::metricEmergency},
     {"creditScore", &AppLocalizations::metricCreditScore},
     {"defaults.count", &AppLocalizations::metricDefaults},
-    {"sips.count", &AppLocalizations::metricSips},
-    {"fds.count", &AppLocalizations::metricFds},
-    {"rds.count", &AppLocalizations::metricRds},
     {"stocks.distinct", &AppLocalizations::metricStocksDistinct},
     {"wellbeing", &AppLocalizations::metricWellbeing},
     {"insurance.count", &AppLocalizations::metricInsurance},
@@ -223,11 +249,10 @@ constexpr std::array<PlainMessage, 44> kMetrics{{
     {"properties.unmortgaged", &AppLocalizations::metricPropertiesUnmortgaged},
     {"properties.equity", &AppLocalizations::metricPropertyEquity},
     {"business.profitMonthly", &AppLocalizations::metricBusinessProfit},
-    {"sip.maxInstallments", &AppLocalizations::metricSipMaxInstallments},
     {"economy.recession", &AppLocalizations::metricRecession},
 }};
 // Every metric a goal may name gets a label; only a key the registry lacks falls back to itself.
-static_assert(kMetrics.size() == kMetricKeys.size());
+static_assert(kMetrics.size() + kTermMetrics.size() == kMetricKeys.size());
 
 template <typename Table>
 const auto* findEntry(const Table& table, std::string_view code) {
@@ -306,9 +331,11 @@ std::string languageOf(const AppLocalizations& l10n) {
 
 }  // namespace
 
-std::string violationText(const AppLocalizations& l10n, const Violation& violation,
-                          const MoneyFormat& money) {
+std::string violationText(const AppLocalizations& l10n, const Terms& terms,
+                          const Violation& violation, const MoneyFormat& money) {
   const std::string& code = violation.code();
+  if (const TermMessage* named = findEntry(kTermViolations, code))
+    return withTerm(l10n, terms, *named);
   if (const PlainMessage* plain = findEntry(kPlainViolations, code)) {
     return (l10n.*(plain->message))();
   }
@@ -334,9 +361,11 @@ std::string violationText(const AppLocalizations& l10n, const Violation& violati
   return (l10n.*(withParameter->message))(argument);
 }
 
-std::optional<std::string> noteText(const AppLocalizations& l10n, std::string_view note) {
+std::optional<std::string> noteText(const AppLocalizations& l10n, const Terms& terms,
+                                    std::string_view note) {
   const std::size_t colon = note.find(':');
   const std::string_view key = note.substr(0, colon);
+  if (const TermMessage* named = findEntry(kTermNotes, key)) return withTerm(l10n, terms, *named);
   if (const PlainMessage* entry = findEntry(kNotes, key)) return (l10n.*(entry->message))();
   if (key != "yearlyReview" || colon == std::string_view::npos) return std::nullopt;
 
@@ -348,15 +377,21 @@ std::optional<std::string> noteText(const AppLocalizations& l10n, std::string_vi
   return l10n.noteYearlyReview(ltrRun(tenths(*change) + "%", languageOf(l10n)));
 }
 
-std::string categoryLabel(const AppLocalizations& l10n, std::string_view category) {
+std::string categoryLabel(const AppLocalizations& l10n, const Terms& terms,
+                          std::string_view category) {
   if (category == kEmiCategory) return std::string(kEmiLabel);
+  if (const TermMessage* named = findEntry(kTermCategories, category))
+    return withTerm(l10n, terms, *named);
   if (const PlainMessage* entry = findEntry(kCategories, category)) {
     return (l10n.*(entry->message))();
   }
   return l10n.catOther();
 }
 
-std::string metricLabel(const AppLocalizations& l10n, std::string_view metricKey) {
+std::string metricLabel(const AppLocalizations& l10n, const Terms& terms,
+                        std::string_view metricKey) {
+  if (const TermMessage* named = findEntry(kTermMetrics, metricKey))
+    return withTerm(l10n, terms, *named);
   if (const PlainMessage* entry = findEntry(kMetrics, metricKey)) {
     return (l10n.*(entry->message))();
   }

@@ -18,6 +18,7 @@
 namespace morvane {
 
 class AppLocalizations;
+class Terms;
 
 // The player's words for what the engine answers in codes. Pure functions: they read only
 // their arguments, never fail on a code they do not know, and log nothing. Numbers they write
@@ -30,20 +31,26 @@ inline constexpr std::string_view kNoNumberText = "\u2014";
 // The refused rule in a sentence; a code without a message of its own (unknown ids, a game
 // that is over, no game) gives the generic message. Amount parameters are whole currency
 // units (0 when absent); a count, score or percentage that is missing or not a number gives
-// the generic message rather than a sentence with a hole.
-std::string violationText(const AppLocalizations& l10n, const Violation& violation,
-                          const MoneyFormat& money);
+// the generic message rather than a sentence with a hole. A product is named as the region's
+// bank names it.
+std::string violationText(const AppLocalizations& l10n, const Terms& terms,
+                          const Violation& violation, const MoneyFormat& money);
 
 // A month report's note ("key" or "key:argument..."); none for notes the player is not shown
 // (the level's "final" marker, unknown keys, a yearly review without a whole-number change).
-std::optional<std::string> noteText(const AppLocalizations& l10n, std::string_view note);
+// A product is named as the region's bank names it.
+std::optional<std::string> noteText(const AppLocalizations& l10n, const Terms& terms,
+                                    std::string_view note);
 
 // The name of a report line's category; "emi" is "EMI" in every language, anything unknown
-// "Other".
-std::string categoryLabel(const AppLocalizations& l10n, std::string_view category);
+// "Other". A product is named as the region's bank names it.
+std::string categoryLabel(const AppLocalizations& l10n, const Terms& terms,
+                          std::string_view category);
 
-// A goal metric's label; a metric without one is shown by its key.
-std::string metricLabel(const AppLocalizations& l10n, std::string_view metricKey);
+// A goal metric's label, naming a product as the region's bank names it; a metric without one
+// is shown by its key.
+std::string metricLabel(const AppLocalizations& l10n, const Terms& terms,
+                        std::string_view metricKey);
 
 // A metric's value in its unit: money (in hundredths) in whole currency units, months with
 // one decimal or "∞" from 99 on, a ratio as a whole percentage, counts and scores whole.

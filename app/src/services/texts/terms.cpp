@@ -4,6 +4,7 @@
 #include <unicode/utf8.h>
 
 #include <array>
+#include <cctype>
 #include <climits>
 #include <cstdint>
 #include <utility>
@@ -93,6 +94,54 @@ bool lowersWordsInText(std::string_view language) {
   return language == "en" || language == "es" || language == "fr" || language == "ru";
 }
 
+char lowerAscii(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool isVowel(char c) {
+  const char lower = lowerAscii(c);
+  return lower == 'a' || lower == 'e' || lower == 'i' || lower == 'o' || lower == 'u';
+}
+
+// An English name that is a mass noun and takes no article: "Fixed-term savings", "Monthly
+// investing", "Auto-invest".
+bool takesNoArticle(std::string_view name) {
+  const auto cut = name.find_last_of(" -");
+  const std::string_view last = cut == std::string_view::npos ? name : name.substr(cut + 1);
+  std::string lower;
+  for (const char c : last)
+    lower += lowerAscii(c);
+  return lower == "savings" || lower == "invest" || (lower.size() > 4 && lower.ends_with("ing"));
+}
+
+// Whether an English name opens with a vowel sound, so that it takes "an". Capitals are read
+// letter by letter ("an FD", "a CD") unless a consonant and a vowel open them ("a SIP").
+bool takesAn(std::string_view name) {
+  std::size_t capitals = 0;
+  while (capitals < name.size() && name[capitals] >= 'A' && name[capitals] <= 'Z')
+    ++capitals;
+  const bool initials = capitals >= 2 && (capitals == name.size() || name[capitals] == ' ') &&
+                        (isVowel(name[0]) || !isVowel(name[1]));
+  if (initials) return std::string_view("AEFHILMNORSX").find(name[0]) != std::string_view::npos;
+  if (name.empty() || !isVowel(name[0])) return false;
+  std::string start;
+  for (const char c : name.substr(0, 3))
+    start += lowerAscii(c);
+  // "Unit", "user", "euro", "one" open with a consonant sound.
+  return !(start == "uni" || start == "use" || start.starts_with("eu") || start == "one");
+}
+
+// The start of an "a" or "an" that ends just before `at` with one blank, or npos.
+std::size_t articleBefore(const std::string& text, std::size_t at) {
+  if (at < 2 || text[at - 1] != ' ') return std::string::npos;
+  std::size_t start = at - 1;
+  while (start > 0 && std::isalpha(static_cast<unsigned char>(text[start - 1])))
+    --start;
+  const std::string_view word(text.data() + start, at - 1 - start);
+  const bool article = word == "a" || word == "A" || word == "an" || word == "An";
+  return article ? start : std::string::npos;
+}
+
 }  // namespace
 
 Terms::Terms(const RegionPreset& region, const AppLocalizations& l10n, std::string language,
@@ -110,6 +159,11 @@ Terms::Terms(const RegionPreset& region, const AppLocalizations& l10n, std::stri
   fdShort_ = term("fdShort", l10n.termFdShort());
   sip_ = term("sip", l10n.termSip());
   sipShort_ = term("sipShort", sip_);
+  const auto own = [&region](std::string_view key) { return region.term(key) != nullptr; };
+  emiAsInterface_ = !own("emi");
+  fdAsInterface_ = !own("fd") && !own("fdShort");
+  rdAsInterface_ = !own("rd") && !own("rdShort");
+  sipAsInterface_ = !own("sip") && !own("sipShort");
 }
 
 std::optional<std::string> Terms::productName(std::string_view glossaryId) const {
@@ -118,10 +172,10 @@ std::optional<std::string> Terms::productName(std::string_view glossaryId) const
     const bool fullWidth = language_ == "ja" || language_ == "zh";
     return name + (fullWidth ? "\uFF08" : " (") + shortName + (fullWidth ? "\uFF09" : ")");
   };
-  if (glossaryId == "fd") return named(fd_, fdShort_);
-  if (glossaryId == "rd") return named(rd_, rdShort_);
-  if (glossaryId == "sip") return named(sip_, sipShort_);
-  if (glossaryId == "emi") return emi_;
+  if (glossaryId == "fd" && !fdAsInterface_) return named(fd_, fdShort_);
+  if (glossaryId == "rd" && !rdAsInterface_) return named(rd_, rdShort_);
+  if (glossaryId == "sip" && !sipAsInterface_) return named(sip_, sipShort_);
+  if (glossaryId == "emi" && !emiAsInterface_) return emi_;
   return std::nullopt;
 }
 
@@ -140,7 +194,18 @@ std::string Terms::fill(std::string text) const {
   for (const auto& [placeholder, name] : names) {
     for (auto at = text.find(placeholder); at != std::string::npos;
          at = text.find(placeholder, at)) {
-      const std::string shown = opensSentence(at) ? *name : inText(*name);
+      const std::size_t article = language_ == "en" ? articleBefore(text, at) : std::string::npos;
+      bool opens = opensSentence(at);
+      if (article != std::string::npos) {
+        const bool capital = text[article] == 'A';
+        std::string fitting;
+        if (!takesNoArticle(*name)) fitting = std::string(takesAn(*name) ? "an" : "a") + ' ';
+        if (capital && !fitting.empty()) fitting[0] = 'A';
+        text.replace(article, at - article, fitting);
+        at = article + fitting.size();
+        opens = fitting.empty() && opensSentence(at);
+      }
+      const std::string shown = opens ? *name : inText(*name);
       text.replace(at, placeholder.size(), shown);
       at += shown.size();
     }

@@ -38,13 +38,17 @@ class Terms {
   std::string inText(std::string_view term) const;
 
   // The name of the product a glossary entry explains ("fd", "rd", "sip", "emi"), as this region
-  // calls it, followed by its short form where that is a different abbreviation: "Fixed Deposit
-  // (FD)", "Срочный депозит", "定期預金". None for any other entry.
+  // calls it, followed by its short form where that is a different abbreviation: "Fixed deposit
+  // (FD)", "Срочный депозит", "CD（定期預金）". None for any other entry, and none where the
+  // region has no name of its own for the product: the glossary's own term, which spells the
+  // interface's name out ("EMI (equated monthly installment)"), heads it then.
   std::optional<std::string> productName(std::string_view glossaryId) const;
 
   // A content text with "{fd}", "{fdShort}", "{rd}", "{rdShort}", "{sip}", "{sipShort}" and
   // "{emi}" set to these names: capitalised where the placeholder opens the text or a sentence,
-  // else as inText gives it. Other braces are left as they are.
+  // else as inText gives it. In English an "a" or "an" just before a placeholder becomes the
+  // article the name takes, or goes where the name takes none ("a {fd}" reads "a term deposit",
+  // "an FD", "fixed-term savings"). Other braces are left as they are.
   std::string fill(std::string text) const;
 
   // The text with its first character upper-cased; text that does not start with a valid
@@ -62,6 +66,11 @@ class Terms {
   std::string fdShort_;
   std::string sip_;
   std::string sipShort_;
+  // Whether the region leaves each product to the interface's own names.
+  bool fdAsInterface_ = true;
+  bool rdAsInterface_ = true;
+  bool sipAsInterface_ = true;
+  bool emiAsInterface_ = true;
 };
 
 }  // namespace morvane

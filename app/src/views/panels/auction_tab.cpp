@@ -190,7 +190,8 @@ std::optional<FormSpec> bidForm(AppContext& context, QWidget* origin, std::int64
         body.add(new KeyValueRow(theme, qs(texts.bidCashIfWon()),
                                  qs(fmt.format(p.cashIfWon, false)), std::nullopt, true));
         for (const Violation& violation : p.violations)
-          body.add(new PreviewLine(theme, qs(violationText(texts, violation, fmt)),
+          body.add(new PreviewLine(theme,
+                                   qs(violationText(texts, context.terms().get(), violation, fmt)),
                                    theme.status.negative));
       },
       [&context, preview, listingId](FormBody& body) {

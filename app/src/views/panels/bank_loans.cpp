@@ -221,9 +221,10 @@ std::optional<FormSpec> LoansTab::borrowForm() {
           body.add(textLabel(theme, qs(ctx.resolve(product->description)), TextStyle::bodySmall,
                              std::nullopt, theme.onSurfaceVariant));
           if (product->securedBy == "fd") {
+            const Money capacityAmount = Lending::fdLoanCapacity(catalog, now->player());
             auto* capacity = new PreviewLine(
                 theme,
-                qs(t.fdLoanCapacity(fmt.format(Lending::fdLoanCapacity(catalog, now->player())))));
+                qs(ctx.terms().get().fill(t.fdLoanCapacity(fmt.format(capacityAmount), "{fd}"))));
             capacity->setObjectName(QStringLiteral("preview.capacity"));
             body.add(capacity);
           }
@@ -280,7 +281,8 @@ std::optional<FormSpec> LoansTab::borrowForm() {
           // Nothing typed yet is not a mistake to point out.
           if (violation.code() == "belowMinimum" && typed < Money(1)) continue;
           auto* line =
-              new PreviewLine(theme, qs(violationText(t, violation, fmt)), theme.status.negative);
+              new PreviewLine(theme, qs(violationText(t, ctx.terms().get(), violation, fmt)),
+                              theme.status.negative);
           line->setObjectName(QStringLiteral("violation:") + qs(violation.code()));
           body.add(line);
         }

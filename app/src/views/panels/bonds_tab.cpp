@@ -261,7 +261,8 @@ std::optional<FormSpec> BondsTab::buyForm(const std::string& issueId) {
                              TextStyle::bodySmall, std::nullopt, theme.onSurfaceVariant));
         for (const Violation& violation : preview.violations) {
           auto* line =
-              new PreviewLine(theme, qs(violationText(t, violation, fmt)), theme.status.negative);
+              new PreviewLine(theme, qs(violationText(t, ctx.terms().get(), violation, fmt)),
+                              theme.status.negative);
           line->setObjectName(QStringLiteral("violation:") + qs(violation.code()));
           body.add(line);
         }

@@ -83,23 +83,23 @@ QLabel* cell(const Theme& theme, const QString& text, TextStyle style, std::opti
 
 }  // namespace
 
-std::vector<GoalRow> goalRows(const AppLocalizations& texts,
+std::vector<GoalRow> goalRows(const AppLocalizations& texts, const Terms& terms,
                               const std::vector<GoalStatus>& statuses, const MoneyFormat& format) {
   std::vector<GoalRow> rows;
   rows.reserve(statuses.size());
   for (const GoalStatus& status : statuses)
-    rows.push_back({qs(metricLabel(texts, status.goal.metric)), qs(goalText(status, format)),
+    rows.push_back({qs(metricLabel(texts, terms, status.goal.metric)), qs(goalText(status, format)),
                     qs(metricValue(status.kind, format, status.value)), status.met});
   return rows;
 }
 
-GoalTable::GoalTable(const Theme& theme, const AppLocalizations& texts,
+GoalTable::GoalTable(const Theme& theme, const AppLocalizations& texts, const Terms& terms,
                      const std::vector<GoalStatus>& statuses, const MoneyFormat& format,
                      QWidget* parent)
     : QWidget(parent),
       hGap_(theme.px(8)),
       vGap_(theme.px(6)),
-      rows_(goalRows(texts, statuses, format)),
+      rows_(goalRows(texts, terms, statuses, format)),
       met_(theme.status.positive),
       open_(theme.onSurface) {
   QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
@@ -270,9 +270,9 @@ void GoalTable::resizeEvent(QResizeEvent* event) {
   arrange(width(), true);
 }
 
-bool GoalTable::update(const AppLocalizations& texts, const std::vector<GoalStatus>& statuses,
-                       const MoneyFormat& format) {
-  std::vector<GoalRow> next = goalRows(texts, statuses, format);
+bool GoalTable::update(const AppLocalizations& texts, const Terms& terms,
+                       const std::vector<GoalStatus>& statuses, const MoneyFormat& format) {
+  std::vector<GoalRow> next = goalRows(texts, terms, statuses, format);
   if (next.size() != rows_.size()) return false;
   for (std::size_t i = 0; i < next.size(); ++i) {
     if (next[i].label != rows_[i].label || next[i].target != rows_[i].target) return false;

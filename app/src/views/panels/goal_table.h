@@ -15,6 +15,7 @@ class QLabel;
 namespace morvane {
 
 class AppLocalizations;
+class Terms;
 struct Theme;
 
 // One line of a goal table: the metric's name, the target with its operator, and the player's
@@ -27,7 +28,7 @@ struct GoalRow {
 
   bool operator==(const GoalRow&) const = default;
 };
-std::vector<GoalRow> goalRows(const AppLocalizations& texts,
+std::vector<GoalRow> goalRows(const AppLocalizations& texts, const Terms& terms,
                               const std::vector<GoalStatus>& statuses, const MoneyFormat& format);
 
 // Goals in three columns (goal, target, what the player has), a tick or an empty circle before
@@ -37,15 +38,15 @@ class GoalTable : public QWidget {
   Q_OBJECT
 
  public:
-  GoalTable(const Theme& theme, const AppLocalizations& texts,
+  GoalTable(const Theme& theme, const AppLocalizations& texts, const Terms& terms,
             const std::vector<GoalStatus>& statuses, const MoneyFormat& format,
             QWidget* parent = nullptr);
 
   const std::vector<GoalRow>& rows() const { return rows_; }
   // Writes new figures into the rows shown; false, changing nothing, when the goals or their
   // targets are no longer those shown.
-  bool update(const AppLocalizations& texts, const std::vector<GoalStatus>& statuses,
-              const MoneyFormat& format);
+  bool update(const AppLocalizations& texts, const Terms& terms,
+              const std::vector<GoalStatus>& statuses, const MoneyFormat& format);
 
   bool hasHeightForWidth() const override { return true; }
   int heightForWidth(int width) const override;

@@ -8,7 +8,8 @@
 
 namespace morvane {
 
-QString headlineText(const Catalog& catalog, const NewsItem& item, std::string_view language) {
+QString headlineText(const Catalog& catalog, const NewsItem& item, const Terms& terms) {
+  const std::string& language = terms.language();
   const NewsTemplate* news = catalog.newsById().find(item.templateId);
   if (!news) return {};
   std::vector<std::pair<std::string, std::string>> values;
@@ -21,11 +22,12 @@ QString headlineText(const Catalog& catalog, const NewsItem& item, std::string_v
       values.emplace_back("sector", name.toStdString());
     }
   }
-  return QString::fromStdString(news->text.format(language, values, catalog.translations));
+  return QString::fromStdString(
+      terms.fill(news->text.format(language, values, catalog.translations)));
 }
 
 QString headlineText(AppContext& context, const NewsItem& item) {
-  return headlineText(context.catalog(), item, context.language().get());
+  return headlineText(context.catalog(), item, context.terms().get());
 }
 
 }  // namespace morvane

@@ -521,7 +521,8 @@ QFuture<void> financeCourse(AppContext& context, QWidget* origin, const std::str
                              qs(money.format(quote.totalInterest)), theme.status.negative));
     for (const Violation& violation : quote.violations) {
       auto* line =
-          new PreviewLine(theme, qs(violationText(texts, violation, money)), theme.status.negative);
+          new PreviewLine(theme, qs(violationText(texts, context.terms().get(), violation, money)),
+                          theme.status.negative);
       line->setObjectName(QStringLiteral("quote.violation"));
       body.add(line);
     }

@@ -198,8 +198,9 @@ void showOrderDialog(AppContext& context, QWidget* origin, const std::string& st
         const MoneyFormat format = fmtOf(c);
         int n = 0;
         for (const Violation& violation : c.engine().validate(*state, Command(kPlayerId, order))) {
-          auto* line = new PreviewLine(theme, qs(violationText(t, violation, format)),
-                                       theme.status.negative);
+          auto* line =
+              new PreviewLine(theme, qs(violationText(t, c.terms().get(), violation, format)),
+                              theme.status.negative);
           line->setObjectName(QStringLiteral("orderProblem:") + QString::number(n++));
           body.add(line);
         }

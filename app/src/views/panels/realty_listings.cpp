@@ -311,8 +311,8 @@ std::optional<FormSpec> purchaseForm(AppContext& context, QWidget* origin, std::
               theme, qs(Terms::capitalized(texts.cashFlowNegative(terms.inText(terms.emi())))),
               status.caution));
         for (const Violation& violation : p.violations)
-          body.add(
-              new PreviewLine(theme, qs(violationText(texts, violation, fmt)), status.negative));
+          body.add(new PreviewLine(theme, qs(violationText(texts, terms, violation, fmt)),
+                                   status.negative));
       },
       [&context, preview, id = listing.id](FormBody& body) {
         return runCommand(context, &body, preview(body).command(id));

@@ -140,9 +140,11 @@ QPixmap lineIcon(const Theme& theme, int kind, double dpr) {
   return icon.pixmap(QSize(side, side), dpr);
 }
 
+// A content text as AppContext::resolve gives it: a product it names is named as the region's
+// bank names it.
 std::string resolved(const LocalizedText& text, const Terms& terms,
                      const ContentTranslations& translations) {
-  return LocalizedTextX::of(text, terms.language(), translations);
+  return terms.fill(LocalizedTextX::of(text, terms.language(), translations));
 }
 
 // Gives an axis these labels, each ending at its value. Every change lays the chart out again,
@@ -177,7 +179,7 @@ std::string lineLabel(const ReportLine& line, const AppLocalizations& l10n, cons
   if ((category == "event" || category == "eventIncome" || category == "expense") && own &&
       !own->empty())
     return *own;
-  return categoryLabel(l10n, category);
+  return categoryLabel(l10n, terms, category);
 }
 
 std::optional<ReportModel> reportModelOf(const GameState& state, const Catalog& catalog,
@@ -195,7 +197,7 @@ std::optional<ReportModel> reportModelOf(const GameState& state, const Catalog& 
                            resolved(event->text, terms, catalog.translations)});
   }
   for (const std::string& note : report->notes)
-    if (auto text = noteText(l10n, note)) view.notes.push_back(std::move(*text));
+    if (auto text = noteText(l10n, terms, note)) view.notes.push_back(std::move(*text));
   for (const ReportLine& line : report->lines) {
     if (line.amount.isZero()) continue;
     auto& list = line.amount.isPositive() ? view.income : view.outgo;

@@ -75,7 +75,8 @@ class GoalsCard final : public GameView {
       left->setObjectName(QStringLiteral("goalsMonthsLeft"));
     }
     std::vector<QWidget*> parts;
-    auto* table = new GoalTable(theme, texts, Goals::evaluate(*state, catalog, level), fmt);
+    auto* table = new GoalTable(theme, texts, ctx.terms().get(),
+                                Goals::evaluate(*state, catalog, level), fmt);
     table->setObjectName(QStringLiteral("goals"));
     parts.push_back(table);
     std::vector<std::pair<GoalTable*, const std::vector<GoalDef>*>> bonusTables;
@@ -85,7 +86,8 @@ class GoalsCard final : public GameView {
       if (goals->empty()) continue;
       auto* heading = new StarCount(theme, stars, 18, qs(texts.bonusStarsLabel(stars)));
       heading->setObjectName(QStringLiteral("bonusStars:%1").arg(stars));
-      auto* bonus = new GoalTable(theme, texts, Goals::evaluateAll(*state, catalog, *goals), fmt);
+      auto* bonus = new GoalTable(theme, texts, ctx.terms().get(),
+                                  Goals::evaluateAll(*state, catalog, *goals), fmt);
       bonus->setObjectName(QStringLiteral("bonusGoals:%1").arg(stars));
       bonusTables.emplace_back(bonus, goals);
       parts.push_back(stack({heading, bonus}, theme.px(6)));
@@ -98,9 +100,9 @@ class GoalsCard final : public GameView {
         setTextIfChanged(
             left,
             qs(t.goalsMonthsLeft(static_cast<int>(monthsLeft(*level.monthLimit, game.month)))));
-      table->update(t, Goals::evaluate(game, c.catalog(), level), f);
+      table->update(t, c.terms().get(), Goals::evaluate(game, c.catalog(), level), f);
       for (const auto& [bonus, goals] : bonusTables)
-        bonus->update(t, Goals::evaluateAll(game, c.catalog(), *goals), f);
+        bonus->update(t, c.terms().get(), Goals::evaluateAll(game, c.catalog(), *goals), f);
     });
     return panelCard(theme, qs(texts.goalsTitle()), left, stack(parts, theme.px(8)));
   }
