@@ -246,8 +246,8 @@ QWidget* BriefingScreen::goalLine(const GoalDef& goal, bool bonus) {
       bonus ? iconLabel(paintedIcon(IconKind::star, theme.gold), theme.px(20))
             : iconLabel(paintedIcon(IconKind::flag, QColor::fromRgba(0xFFE76F51)), theme.px(20)),
       0, Qt::AlignVCenter);
-  auto* label = inkedLabel(qs(metricLabel(context_.texts(), goal.metric)),
-                           theme.font(TextStyle::bodyMedium), theme.onSurface);
+  auto* label = inkedLabel(qs(goalLabel(context_.texts(), goal)), theme.font(TextStyle::bodyMedium),
+                           theme.onSurface);
   label->setObjectName(QStringLiteral("goal.label"));
   row->addWidget(label, 1);
   auto* target =

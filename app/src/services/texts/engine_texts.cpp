@@ -363,6 +363,12 @@ std::string metricLabel(const AppLocalizations& l10n, std::string_view metricKey
   return std::string(metricKey);
 }
 
+std::string goalLabel(const AppLocalizations& l10n, const GoalDef& goal) {
+  const std::string label = metricLabel(l10n, goal.metric);
+  if (goal.heldMonths <= 0) return label;
+  return l10n.goalHeldFor(label, static_cast<int>(std::min<std::int64_t>(goal.heldMonths, 9999)));
+}
+
 std::string metricValue(MetricKind kind, const MoneyFormat& money, double value) {
   switch (kind) {
     case MetricKind::money:
