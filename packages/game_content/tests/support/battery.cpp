@@ -598,25 +598,36 @@ void addLessonFamilies(const Catalog& catalog, const Script& lesson,
       takeLargestLoan(turn);
       investAll(turn);
     });
-    // The largest loan into one volatile company, sold once it is 2 % up.
-    for (const std::string& id : picked) {
-      Strategy s{"borrowed.gainSold." + id, {"loans", "stocks"}, Player{}, std::nullopt, {}};
-      s.player.choose = [lesson](const PendingDecision& d) { return sensibleOption(lesson, d); };
-      s.player.move = [id](Turn& turn) {
-        const std::int64_t held = sharesHeld(turn.player(), id);
-        if (held == 0) {
-          if (turn.player().stats.realizedGains.isPositive()) return;
-          if (turn.player().loans.empty()) takeLargestLoan(turn);
-          allInStock(turn, id);
-          return;
-        }
-        const auto it = turn.state().world.stocks.find(id);
-        if (it == turn.state().world.stocks.end()) return;
-        const Money cost = Valuation::averageCost(turn.player(), id);
-        if (it->second.price.value() * 100 >= cost.value() * 102)
+    // The largest loan into one volatile company, sold once it is 2 % up, the loan left running
+    // or repaid from the sale.
+    for (const bool repaid : {false, true}) {
+      for (const std::string& id : picked) {
+        Strategy s{(repaid ? "borrowed.gainRepaid." : "borrowed.gainSold.") + id,
+                   {"loans", "stocks"},
+                   Player{},
+                   std::nullopt,
+                   {}};
+        s.player.choose = [lesson](const PendingDecision& d) { return sensibleOption(lesson, d); };
+        s.player.move = [id, repaid](Turn& turn) {
+          const std::int64_t held = sharesHeld(turn.player(), id);
+          if (held == 0) {
+            if (turn.player().stats.realizedGains.isPositive()) {
+              if (repaid) clearDebts(turn);
+              return;
+            }
+            if (turn.player().loans.empty()) takeLargestLoan(turn);
+            allInStock(turn, id);
+            return;
+          }
+          const auto it = turn.state().world.stocks.find(id);
+          if (it == turn.state().world.stocks.end()) return;
+          const Money cost = Valuation::averageCost(turn.player(), id);
+          if (it->second.price.value() * 100 < cost.value() * 102) return;
           turn.trySend(Command("p1", SellStock{id, held}));
-      };
-      out.push_back(std::move(s));
+          if (repaid) clearDebts(turn);
+        };
+        out.push_back(std::move(s));
+      }
     }
   }
   // Each product the lesson buys that a goal can ask for, left out of the lesson and bought
@@ -1243,7 +1254,8 @@ std::vector<Strategy> strategiesFor(const Catalog& catalog, const LevelDef& leve
                       s.name == "debts.insuredLatePayoff";
     if (s.name.starts_with("shares.panicBuyBack") && !startsWith("stock")) continue;
     // Gains taken at once only mean something where a goal counts realised gains.
-    if ((s.name.starts_with("fundGainRedeemed.") || s.name.starts_with("gainSwap.")) &&
+    if ((s.name.starts_with("fundGainRedeemed.") || s.name.starts_with("gainSwap.") ||
+         s.name.starts_with("borrowed.gain")) &&
         goalTarget(level, "stats.realizedGains") <= 0)
       continue;
     if (s.name == "deposits.brokenAndReopened" && !startsWith("fd")) continue;
