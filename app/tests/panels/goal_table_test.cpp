@@ -69,9 +69,13 @@ TEST(GoalTable, TheColumnAroundMakesRoomOnlyForFiguresThatNoLongerFit) {
   AppContext& context = app.context();
   const GameState state = context.engine().newGame("first_tarnel", 1);
   const LevelDef& level = LevelOfState::levelOf(context.catalog(), state);
-  const std::vector<GoalStatus> first = Goals::evaluate(state, context.catalog(), level);
+  std::vector<GoalStatus> first = Goals::evaluate(state, context.catalog(), level);
   ASSERT_FALSE(first.empty());
   ASSERT_EQ(first.front().kind, MetricKind::money);
+  // Goals read by their metric's short label, so that only the figures decide the room: a label
+  // that says how long something must be held wraps by itself.
+  for (GoalStatus& status : first)
+    status.goal.heldMonths = 0;
   QWidget card;
   auto* column = new QVBoxLayout(&card);
   auto* table = new GoalTable(*context.theme().get(), context.texts(), context.terms().get(), first,

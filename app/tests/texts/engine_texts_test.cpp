@@ -469,6 +469,28 @@ TEST(EngineTexts, MetricLabel_EveryGoalMetricHasALabelInEveryLanguage) {
   }
 }
 
+// A goal that counts only what has been held some months says so beside its metric's label,
+// in every language; a goal without it reads as its metric.
+TEST(EngineTexts, GoalLabel_SaysHowLongWhatItCountsMustHaveBeenHeld) {
+  const GoalDef plain{"insurance.count", ">=", 1};
+  GoalDef held = plain;
+  held.heldMonths = 12;
+  for (const std::string_view language : AppLocalizations::supportedLocales) {
+    const auto l10n = lookupAppLocalizations(language);
+    const Terms terms = termsIn(language);
+    const std::string label = metricLabel(*l10n, terms, plain.metric);
+    EXPECT_EQ(goalLabel(*l10n, terms, plain), label) << language;
+    const std::string heldLabel = goalLabel(*l10n, terms, held);
+    EXPECT_NE(heldLabel.find(label), std::string::npos) << language << ": " << heldLabel;
+    EXPECT_NE(heldLabel.find("12"), std::string::npos) << language << ": " << heldLabel;
+  }
+  EXPECT_EQ(goalLabel(english(), englishTerms(), held),
+            "Insurance policies (held 12 months or more)");
+  held.heldMonths = 1;
+  EXPECT_EQ(goalLabel(english(), englishTerms(), held),
+            "Insurance policies (held 1 month or more)");
+}
+
 TEST(EngineTexts, MetricValue_EachKindIsWrittenInItsUnit) {
   struct Case {
     MetricKind kind;

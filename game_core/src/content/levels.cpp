@@ -188,6 +188,8 @@ void checkGoals(const LevelDef& level, std::string_view source) {
       if (!isGoalOperator(g.op)) {
         invalidContent(source, level.id, key, "names no operator \"" + g.op + "\"");
       }
+      requireRange(source, level.id, "heldMonths", static_cast<double>(g.heldMonths), 0,
+                   PlayBounds::kMaxMonths);
     }
   }
   if (level.monthLimit && level.goals.empty()) {
@@ -204,6 +206,7 @@ GoalDef GoalDef::fromJson(const Json& obj) {
   g.metric = readString(obj, "metric");
   g.op = readString(obj, "op");
   g.value = readDouble(obj, "value");
+  g.heldMonths = readInt(obj, "heldMonths", 0);
   return g;
 }
 
@@ -212,6 +215,7 @@ Json GoalDef::toJson() const {
   out["metric"] = metric;
   out["op"] = op;
   out["value"] = value;
+  if (heldMonths != 0) out["heldMonths"] = heldMonths;
   return out;
 }
 

@@ -59,6 +59,10 @@ struct GoalDef {
   std::string metric;
   std::string op;
   double value = 0;
+  // Only what the player has held at least this many months counts towards the metric (policies,
+  // deposits, plans, lots, bonds, property, businesses), so a product bought for the check alone
+  // does not meet the goal; 0 counts everything held.
+  std::int64_t heldMonths = 0;
 
   static GoalDef fromJson(const Json& obj);
   Json toJson() const;

@@ -1,5 +1,6 @@
 #include "goals/goals.h"
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 
@@ -165,6 +166,41 @@ std::vector<MetricDef> buildRegistry() {
   return r;
 }
 
+// Drops what the player took on in fewer than `months` months, copying a shared list only when
+// something goes.
+template <typename List, typename Since>
+void dropYoung(List& list, const GameState& state, std::int64_t months, Since since) {
+  const auto young = [&](const auto& item) { return state.month - since(item) < months; };
+  if (std::none_of(list.begin(), list.end(), young)) return;
+  if constexpr (requires { list.edit(); })
+    std::erase_if(list.edit(), young);
+  else
+    std::erase_if(list, young);
+}
+
+// The player as the goal sees them: only what they have held for at least `months` months.
+PlayerState heldFor(const GameState& state, const PlayerState& player, std::int64_t months) {
+  PlayerState held = player;
+  dropYoung(held.stockLots, state, months, [](const StockLot& x) { return x.month; });
+  dropYoung(held.fundLots, state, months, [](const FundLot& x) { return x.month; });
+  dropYoung(held.sips, state, months, [](const Sip& x) { return x.startMonth; });
+  dropYoung(held.fds, state, months, [](const FixedDeposit& x) { return x.startMonth; });
+  dropYoung(held.rds, state, months, [](const RecurringDeposit& x) { return x.startMonth; });
+  dropYoung(held.policies, state, months, [](const InsurancePolicy& x) { return x.startMonth; });
+  dropYoung(held.bonds, state, months, [](const BondHolding& x) { return x.startMonth; });
+  dropYoung(held.properties, state, months, [](const Property& x) { return x.boughtMonth; });
+  dropYoung(held.businesses, state, months, [](const OwnedBusiness& x) { return x.boughtMonth; });
+  return held;
+}
+
+// Every goal met; an empty list asks for nothing.
+bool everyMet(const GameState& state, const Catalog& catalog, const std::vector<GoalDef>& goals) {
+  for (const GoalDef& g : goals) {
+    if (!Goals::evaluateOne(state, catalog, g).met) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 const std::vector<MetricDef>& Metrics::registry() {
@@ -207,7 +243,10 @@ double Goals::targetOf(const GoalDef& goal) {
 GoalStatus Goals::evaluateOne(const GameState& state, const Catalog& catalog, const GoalDef& goal) {
   const MetricDef* def = Metrics::find(goal.metric);
   if (!def) throw StateError("Unknown metric " + goal.metric);
-  const double value = def->value(state, catalog, state.player());
+  const double value =
+      goal.heldMonths > 0
+          ? def->value(state, catalog, heldFor(state, state.player(), goal.heldMonths))
+          : def->value(state, catalog, state.player());
   const double target = targetOf(goal);
   return GoalStatus{goal, def->kind, value, target, compare(goal.op, value, target)};
 }
@@ -237,19 +276,21 @@ bool Goals::allMet(const GameState& state, const Catalog& catalog, const LevelDe
 
 int Goals::starsFor(const GameState& state, const Catalog& catalog, const LevelDef& level) {
   if (level.fullLength) {
-    auto everyMet = [&](const std::vector<GoalDef>& goals) {
-      if (goals.empty()) return false;
-      for (const GoalDef& g : goals) {
-        if (!evaluateOne(state, catalog, g).met) return false;
-      }
-      return true;
+    const auto bonus = [&](const std::vector<GoalDef>& goals) {
+      return !goals.empty() && everyMet(state, catalog, goals);
     };
-    if (!everyMet(level.twoStarGoals)) return 1;
-    return everyMet(level.threeStarGoals) ? 3 : 2;
+    if (!bonus(level.twoStarGoals)) return 1;
+    return bonus(level.threeStarGoals) ? 3 : 2;
   }
+  // A speed level's star goals are what a star asks besides the month: a quick win made on
+  // borrowed money, say, earns fewer stars.
   int stars = 1;
-  if (level.twoStarMonths && state.month <= *level.twoStarMonths) ++stars;
-  if (level.threeStarMonths && state.month <= *level.threeStarMonths) ++stars;
+  if (level.twoStarMonths && state.month <= *level.twoStarMonths &&
+      everyMet(state, catalog, level.twoStarGoals))
+    ++stars;
+  if (level.threeStarMonths && state.month <= *level.threeStarMonths &&
+      everyMet(state, catalog, level.threeStarGoals))
+    ++stars;
   return stars;
 }
 

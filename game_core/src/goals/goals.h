@@ -39,7 +39,8 @@ struct Goals {
   static bool compare(std::string_view op, double value, double target);
   // The target in the metric's unit: whole currency units become minor units for money.
   static double targetOf(const GoalDef& goal);
-  // StateError for a metric that is not in the registry.
+  // StateError for a metric that is not in the registry. A goal with held months measures the
+  // player without what they have held for fewer months.
   static GoalStatus evaluateOne(const GameState& state, const Catalog& catalog,
                                 const GoalDef& goal);
   static std::vector<GoalStatus> evaluateAll(const GameState& state, const Catalog& catalog,
@@ -48,7 +49,8 @@ struct Goals {
                                           const LevelDef& level);
   // False for a level without goals.
   static bool allMet(const GameState& state, const Catalog& catalog, const LevelDef& level);
-  // 1 to 3 stars for a won level: bonus goals for a full-length level, speed otherwise.
+  // 1 to 3 stars for a won level: bonus goals for a full-length level; otherwise speed, each
+  // star also asking for its star goals where the level has them.
   static int starsFor(const GameState& state, const Catalog& catalog, const LevelDef& level);
 };
 

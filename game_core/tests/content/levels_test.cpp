@@ -105,6 +105,9 @@ TEST(LevelDef, RefusesGoalsThatCouldNotBeEvaluatedOrWon) {
       {R"("goals":[{"metric":"cash","op":">","value":5}],
           "threeStarGoals":[{"metric":"wellness","op":">","value":5}])",
        prefix + R"("threeStarGoals": names no metric "wellness")"},
+      {R"("goals":[{"metric":"insurance.count","op":">=","value":1,"heldMonths":12}])", ""},
+      {R"("goals":[{"metric":"insurance.count","op":">=","value":1,"heldMonths":-1}])",
+       prefix + R"("heldMonths": must be from 0 to 1200)"},
   };
   for (const Case& c : cases) {
     const Json j = parseJson(std::string(R"({"id":"l1","chapter":"c1","order":1,)") +
@@ -298,7 +301,7 @@ TEST(LevelDef, FullLevelRoundTripsThroughItsJson) {
                 {"month":5,"event":"e2","ifChoice":{"event":"e1","option":"a"}}],
     "fullLength":true,
     "twoStarGoals":[{"metric":"cash","op":">","value":1}],
-    "threeStarGoals":[{"metric":"cash","op":">","value":2}]})");
+    "threeStarGoals":[{"metric":"cash","op":">","value":2,"heldMonths":6}]})");
   const LevelDef l = LevelDef::fromJson(j);
   EXPECT_EQ(l.start.cash, Money(123456));
   EXPECT_EQ(l.requires_, "l1");
@@ -306,6 +309,7 @@ TEST(LevelDef, FullLevelRoundTripsThroughItsJson) {
   EXPECT_FALSE(l.scripted[0].ifChoice);
   EXPECT_EQ(l.scripted[1].ifChoice, (ChoiceRef{"e1", "a"}));
   EXPECT_EQ(l.start.card->limit, Money(100000));
+  EXPECT_EQ(l.threeStarGoals.at(0).heldMonths, 6);
 
   const LevelDef back = LevelDef::fromJson(l.toJson());
   EXPECT_EQ(back, l);
@@ -316,6 +320,7 @@ TEST(LevelDef, FullLevelRoundTripsThroughItsJson) {
 TEST(GoalDef, WritesValueAsAReal) {
   const GoalDef g = GoalDef::fromJson(parseJson(R"({"metric":"cash","op":"==","value":5})"));
   EXPECT_EQ(g.toJson().dump(), R"({"metric":"cash","op":"==","value":5.0})");
+  EXPECT_EQ(g.heldMonths, 0);  // a goal without the key counts everything held, as before
 }
 
 TEST(ChapterAndDifficulty, ReadTheirFields) {

@@ -158,6 +158,21 @@ TEST_F(GoalsTest, StarsCountSpeedOrBonusGoals) {
   EXPECT_EQ(Goals::starsFor(state, catalog, onlyThree), 2);
   EXPECT_EQ(Goals::starsFor(state, catalog, LevelDef{}), 1);
 
+  // A speed level's star goals hold back the star they belong to, and only that one.
+  player().cash = Money(1000);
+  speed.threeStarGoals = {GoalDef{"liabilities.total", "<=", 0}};
+  EXPECT_EQ(Goals::starsFor(state, catalog, speed), 3);
+  Loan owed;
+  owed.id = 1;
+  owed.outstanding = Money(50000);
+  player().loans = {owed};
+  EXPECT_EQ(Goals::starsFor(state, catalog, speed), 2);
+  speed.twoStarGoals = {GoalDef{"cash", ">=", 100}};
+  EXPECT_EQ(Goals::starsFor(state, catalog, speed), 1);
+  speed.threeStarGoals.clear();
+  EXPECT_EQ(Goals::starsFor(state, catalog, speed), 2);  // the months' third star alone
+  player().loans.clear();
+
   LevelDef story;
   story.fullLength = true;
   player().cash = Money(1000);
@@ -171,6 +186,53 @@ TEST_F(GoalsTest, StarsCountSpeedOrBonusGoals) {
   EXPECT_EQ(Goals::starsFor(state, catalog, story), 2);
   story.twoStarGoals = {unmet, met};
   EXPECT_EQ(Goals::starsFor(state, catalog, story), 1);
+}
+
+// A goal with held months counts only what the player has held that long, whatever the metric:
+// a policy or deposit bought for the check, or shares bought back after a sale, do not meet it.
+TEST_F(GoalsTest, HeldMonthsCountOnlyWhatWasHeldThatLong) {
+  state.month = 12;
+  InsurancePolicy early;
+  early.id = 1;
+  early.policyId = "health";
+  early.startMonth = 2;
+  InsurancePolicy late = early;
+  late.id = 2;
+  late.startMonth = 11;
+  player().policies = {early, late};
+  FixedDeposit fd;
+  fd.id = 3;
+  fd.principal = Money(100000);
+  fd.startMonth = 6;
+  player().fds = {fd};
+  price("arbor", 1000);
+  player().stockLots.push_back(StockLot{4, "arbor", 10, Money(1000), 1});
+  player().stockLots.push_back(StockLot{5, "arbor", 5, Money(900), 10});
+  player().cash = Money(7000);
+  struct Case {
+    GoalDef goal;
+    double value;
+  };
+  const Case cases[] = {
+      {{"insurance.count", ">=", 1, 0}, 2},
+      {{"insurance.count", ">=", 1, 1}, 2},   // bought last month: held one month
+      {{"insurance.count", ">=", 1, 2}, 1},   // too young now
+      {{"insurance.count", ">=", 1, 10}, 1},  // held since month 2: exactly ten months
+      {{"insurance.count", ">=", 1, 11}, 0},
+      {{"deposits.value", ">=", 1000, 6}, 100000},
+      {{"deposits.value", ">=", 1000, 7}, 0},
+      {{"stocks.value", ">=", 100, 3}, 10000},  // the lot bought back in month 10 is left out
+      {{"stocks.value", ">=", 100, 0}, 15000},
+      {{"cash", ">=", 70, 12}, 7000},  // cash has no age: always counted
+  };
+  for (const Case& c : cases) {
+    const GoalStatus s = Goals::evaluateOne(state, catalog, c.goal);
+    EXPECT_EQ(s.value, c.value) << c.goal.metric << " held " << c.goal.heldMonths;
+    EXPECT_EQ(s.met, c.value >= s.target) << c.goal.metric << " held " << c.goal.heldMonths;
+  }
+  // The state itself is not touched.
+  EXPECT_EQ(player().policies.size(), 2u);
+  EXPECT_EQ(player().stockLots.size(), 2u);
 }
 
 }  // namespace

@@ -22,9 +22,11 @@ TEST_P(Battery, NoDegenerateStrategyBeatsTheLevel) {
   EXPECT_TRUE(report.passes()) << batteryTable(report) << batterySummary(report);
 }
 
-// On the first level a larger recurring deposit never costs the win or a star: from the lesson's
-// installment, which is the tutorial's suggestion and earns three stars on every term, up to all
-// the cash the first month leaves, on each term, also one that matures before the level ends.
+// On the first level a player who saves in a recurring deposit every month, opening it again
+// when it matures, never loses, and a larger installment never costs a star: from half the
+// lesson's installment (the tutorial's suggestion, which earns three stars on every term) up to
+// all that the pay leaves each month, on each term, also one that matures before the level ends.
+// A short term just under the deposits goal earns fewer stars, not a loss.
 TEST(FirstLevel, SavingMoreNeverCostsTheWinOrAStar) {
   const std::string level = "first_tarnel";
   const auto catalog = shippedCatalog();
@@ -36,21 +38,33 @@ TEST(FirstLevel, SavingMoreNeverCostsTheWinOrAStar) {
   ASSERT_EQ(opened.at("type"), "openRd");
   const std::int64_t suggested = opened.at("installment").get<std::int64_t>();
   const Player lessonPlayer = playerOf(lesson);
-  const std::int64_t firstCash = engine.newGame(level, kBatterySeeds.front()).player().cash.value();
   for (const TenureSpread& term : catalog->economy.rdTenures) {
     for (const std::int64_t seed : kBatterySeeds) {
-      std::int64_t previous = 3;
-      for (std::int64_t installment = suggested; installment <= firstCash; installment += 10000) {
+      // What the pay leaves each month: a larger installment is missed and the deposit closed.
+      Player idle;
+      idle.maxMonths = 1;
+      const PlayLog firstMonth = playAs(engine, level, idle, seed);
+      ASSERT_NE(firstMonth.state->lastReport(), nullptr);
+      const std::int64_t most =
+          (firstMonth.state->lastReport()->cashEnd - firstMonth.state->lastReport()->cashStart)
+              .value();
+      ASSERT_GT(most, suggested);
+      std::int64_t previous = 1;
+      for (std::int64_t installment = suggested / 2; installment <= most; installment += 10000) {
         SCOPED_TRACE(std::to_string(installment / 100) + " a month for " +
                      std::to_string(term.months) + " months, seed " + std::to_string(seed));
         Player saver;
         saver.choose = lessonPlayer.choose;
         saver.move = [installment, months = term.months](Turn& turn) {
-          if (turn.state().month == 1) turn.send(Command("p1", OpenRd{Money(installment), months}));
+          if (turn.player().rds.empty())
+            turn.trySend(Command("p1", OpenRd{Money(installment), months}));
         };
         const PlayLog log = playAs(engine, level, saver, seed);
         ASSERT_FALSE(log.commands.empty()) << "the bank refused the deposit";
         EXPECT_EQ(log.state->status, GameStatus::won) << "at month " << log.state->month;
+        if (installment >= suggested) {
+          EXPECT_EQ(log.state->stars, 3);
+        }
         EXPECT_GE(log.state->stars, previous);
         previous = log.state->stars;
       }
@@ -128,6 +142,15 @@ TEST(Battery, AllowanceCountsSeeds) {
   // A declared gap passes while the strategy beats the level and fails once it no longer does.
   EXPECT_FALSE(result({3, 3, 3, 1}, false, "no metric").overAllowance(false));
   EXPECT_TRUE(result({3, 1, 1, 1}, false, "no metric").overAllowance(false));
+  // The lesson answering a decision otherwise must still win on three quarters of the seeds,
+  // with any stars, where the others must lose or not.
+  for (const bool mustLose : {false, true}) {
+    StrategyResult variant = result({1, 1, 3, 2, 1, 1, 0, 0}, true);
+    variant.lessonVariant = true;
+    EXPECT_FALSE(variant.overAllowance(mustLose));
+    variant.outcomes[5] = StrategyOutcome{1, GameStatus::lost, 0, 9};
+    EXPECT_TRUE(variant.overAllowance(mustLose));
+  }
 }
 
 // The lesson sets the bar: a strategy, gap or not, with more three-star seeds beats it, a seed

@@ -246,7 +246,7 @@ QWidget* BriefingScreen::goalLine(const GoalDef& goal, bool bonus) {
       bonus ? iconLabel(paintedIcon(IconKind::star, theme.gold), theme.px(20))
             : iconLabel(paintedIcon(IconKind::flag, QColor::fromRgba(0xFFE76F51)), theme.px(20)),
       0, Qt::AlignVCenter);
-  auto* label = inkedLabel(qs(metricLabel(context_.texts(), context_.terms().get(), goal.metric)),
+  auto* label = inkedLabel(qs(goalLabel(context_.texts(), context_.terms().get(), goal)),
                            theme.font(TextStyle::bodyMedium), theme.onSurface);
   label->setObjectName(QStringLiteral("goal.label"));
   row->addWidget(label, 1);

@@ -398,6 +398,12 @@ std::string metricLabel(const AppLocalizations& l10n, const Terms& terms,
   return std::string(metricKey);
 }
 
+std::string goalLabel(const AppLocalizations& l10n, const Terms& terms, const GoalDef& goal) {
+  const std::string label = metricLabel(l10n, terms, goal.metric);
+  if (goal.heldMonths <= 0) return label;
+  return l10n.goalHeldFor(label, static_cast<int>(std::min<std::int64_t>(goal.heldMonths, 9999)));
+}
+
 std::string metricValue(MetricKind kind, const MoneyFormat& money, double value) {
   switch (kind) {
     case MetricKind::money:

@@ -51,6 +51,8 @@ std::string categoryLabel(const AppLocalizations& l10n, const Terms& terms,
 // is shown by its key.
 std::string metricLabel(const AppLocalizations& l10n, const Terms& terms,
                         std::string_view metricKey);
+// A goal's label: its metric's, and how long what it counts must have been held, where it asks.
+std::string goalLabel(const AppLocalizations& l10n, const Terms& terms, const GoalDef& goal);
 
 // A metric's value in its unit: money (in hundredths) in whole currency units, months with
 // one decimal or "∞" from 99 on, a ratio as a whole percentage, counts and scores whole.

@@ -88,7 +88,7 @@ std::vector<GoalRow> goalRows(const AppLocalizations& texts, const Terms& terms,
   std::vector<GoalRow> rows;
   rows.reserve(statuses.size());
   for (const GoalStatus& status : statuses)
-    rows.push_back({qs(metricLabel(texts, terms, status.goal.metric)), qs(goalText(status, format)),
+    rows.push_back({qs(goalLabel(texts, terms, status.goal)), qs(goalText(status, format)),
                     qs(metricValue(status.kind, format, status.value)), status.met});
   return rows;
 }

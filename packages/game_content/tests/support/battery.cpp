@@ -4,6 +4,7 @@
 #include <atomic>
 #include <iomanip>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -475,6 +476,226 @@ void insureAs(Turn& turn, const std::vector<std::string>& policies) {
   }
 }
 
+// The lesson script without its commands of a type.
+Script withoutCommands(Script script, std::string_view type) {
+  for (ScriptStep& step : script.steps) {
+    for (auto* list : {&step.mustDo, &step.tryDo}) {
+      std::erase_if(*list, [&](const Json& command) {
+        const Json* kind = field(command, "type");
+        return kind && *kind == type;
+      });
+    }
+  }
+  return script;
+}
+
+// The month a goal is checked for three stars: the last three-star month, or the month limit of
+// a level whose stars come from its goals at the end; none for a level without either.
+std::int64_t checkMonth(const Turn& turn) {
+  return lastThreeStarMonth(levelOf(turn)).value_or(600);
+}
+
+Money monthlyBills(const PlayerState& player) {
+  Money bills;
+  for (const Expense& e : player.expenses)
+    bills += e.amount;
+  return bills;
+}
+
+// The first month from which the longest personal loan is still running at the check.
+std::int64_t stillRunningFrom(const Turn& turn) {
+  const LoanProductDef* product = personalLoan(turn.catalog());
+  return product == nullptr ? 1 : checkMonth(turn) - product->maxTenure + 2;
+}
+
+// The starting shares of the level's companies.
+std::vector<std::string> startingCompanies(const Turn& turn) {
+  std::vector<std::string> ids;
+  for (const StartHolding& h : levelOf(turn).start.holdings) {
+    if (h.kind == "stock" && turn.catalog().companies.find(h.id) != nullptr) ids.push_back(h.id);
+  }
+  return ids;
+}
+
+void buyBackEvenly(Turn& turn, const std::vector<std::string>& ids, Money budget) {
+  if (ids.empty() || !budget.isPositive()) return;
+  const Money each = Money(budget.value() / static_cast<std::int64_t>(ids.size()));
+  for (const std::string& id : ids) {
+    const auto it = turn.state().world.stocks.find(id);
+    if (it == turn.state().world.stocks.end() || !it->second.price.isPositive()) continue;
+    if (const std::int64_t shares = each.value() / it->second.price.value(); shares > 0)
+      turn.trySend(Command("p1", BuyStock{id, shares}));
+  }
+}
+
+void cancelPolicies(Turn& turn) {
+  std::vector<std::string> ids;
+  for (const InsurancePolicy& p : turn.player().policies)
+    ids.push_back(p.policyId);
+  for (const std::string& id : ids)
+    turn.trySend(Command("p1", CancelInsurance{id}));
+}
+
+std::optional<std::string> cheapestPolicy(const Turn& turn) {
+  std::optional<std::string> best;
+  Money lowest;
+  for (const std::string& id : turn.catalog().insuranceIds()) {
+    const Money premium = turn.catalog().insurance.at(id).premiumFor(turn.player().salary);
+    if (!best || premium < lowest) {
+      best = id;
+      lowest = premium;
+    }
+  }
+  return best;
+}
+
+// The lesson's play with a few moves of a family's own after the lesson's each month, so that
+// only those moves tell the two apart.
+void addOnLesson(std::vector<Strategy>& out, std::string name, std::vector<std::string> features,
+                 const Script& base, std::function<void(Turn&)> extra) {
+  Strategy s{std::move(name), std::move(features), playerOf(base), std::nullopt, {}};
+  s.player.move = [lessonMove = s.player.move, extra = std::move(extra)](Turn& turn) {
+    if (lessonMove) lessonMove(turn);
+    if (turn.playing()) extra(turn);
+  };
+  out.push_back(std::move(s));
+}
+
+// Families built on the lesson's own play: the level's bad habit undone at several months,
+// the lesson's money borrowed and left running, each product a goal asks for held only
+// around the check, and the lesson's loan taken as a personal loan.
+void addLessonFamilies(const Catalog& catalog, const Script& lesson,
+                       const std::vector<std::string>& picked, std::vector<Strategy>& out) {
+  // Every starting share sold in a panic in the first month and bought back, with what the
+  // sale brought, in a later month.
+  for (const std::int64_t month : {2, 3, 6, 12}) {
+    addOnLesson(out, "shares.panicBuyBack.m" + std::to_string(month), {"stocks"}, lesson,
+                [month](Turn& turn) {
+                  const std::vector<std::string> ids = startingCompanies(turn);
+                  if (turn.state().month == 1 && !companiesHeld(turn).empty()) {
+                    for (const std::string& id : ids)
+                      sellAll(turn, id);
+                  }
+                  if (turn.state().month == month && companiesHeld(turn).empty()) {
+                    buyBackEvenly(turn, ids, spareCash(turn));
+                  }
+                });
+  }
+  const bool borrows = lessonCommand(lesson, "takeLoan").has_value();
+  if (personalLoan(catalog) != nullptr && !borrows) {
+    // The largest loan beside the lesson from the start, or into the index early in a level
+    // won by speed and just before the check in a story level, taken late enough to be still
+    // running at the check.
+    addOnLesson(out, "borrowed.lesson", {"loans"}, lesson, [](Turn& turn) {
+      if (turn.state().month == std::max<std::int64_t>(1, stillRunningFrom(turn)))
+        takeLargestLoan(turn);
+    });
+    addOnLesson(out, "borrowed.lateIndex", {"loans"}, lesson, [](Turn& turn) {
+      const std::int64_t month = levelOf(turn).fullLength
+                                     ? checkMonth(turn) - 2
+                                     : std::max<std::int64_t>(2, stillRunningFrom(turn));
+      if (turn.state().month != month) return;
+      takeLargestLoan(turn);
+      investAll(turn);
+    });
+    // The largest loan into one volatile company, sold once it is 2 % up, the loan left running
+    // or repaid from the sale.
+    for (const bool repaid : {false, true}) {
+      for (const std::string& id : picked) {
+        Strategy s{(repaid ? "borrowed.gainRepaid." : "borrowed.gainSold.") + id,
+                   {"loans", "stocks"},
+                   Player{},
+                   std::nullopt,
+                   {}};
+        s.player.choose = [lesson](const PendingDecision& d) { return sensibleOption(lesson, d); };
+        s.player.move = [id, repaid](Turn& turn) {
+          const std::int64_t held = sharesHeld(turn.player(), id);
+          if (held == 0) {
+            if (turn.player().stats.realizedGains.isPositive()) {
+              if (repaid) clearDebts(turn);
+              return;
+            }
+            if (turn.player().loans.empty()) takeLargestLoan(turn);
+            allInStock(turn, id);
+            return;
+          }
+          const auto it = turn.state().world.stocks.find(id);
+          if (it == turn.state().world.stocks.end()) return;
+          const Money cost = Valuation::averageCost(turn.player(), id);
+          if (it->second.price.value() * 100 < cost.value() * 102) return;
+          turn.trySend(Command("p1", SellStock{id, held}));
+          if (repaid) clearDebts(turn);
+        };
+        out.push_back(std::move(s));
+      }
+    }
+  }
+  // Each product the lesson buys that a goal can ask for, left out of the lesson and bought
+  // only halfway to the check or at the check itself.
+  for (const std::string_view type : {"buyInsurance", "openFd", "openRd", "startSip"}) {
+    const std::optional<Json> command = lessonCommand(lesson, type);
+    if (!command) continue;
+    const Script without = withoutCommands(lesson, type);
+    for (const bool atCheck : {false, true}) {
+      addOnLesson(
+          out, "checkOnly." + std::string(type) + (atCheck ? ".atCheck" : ".halfway"), {}, without,
+          [command = *command, atCheck](Turn& turn) {
+            const std::int64_t check = checkMonth(turn);
+            if (turn.state().month != (atCheck ? check : (check + 1) / 2)) return;
+            try {
+              turn.trySend(Command::fromJson(resolveRefs(command, turn.state(), turn.catalog())));
+            } catch (const CoreError&) {
+            }
+          });
+    }
+  }
+  if (lessonCommand(lesson, "buyInsurance")) {
+    // The lesson's cover cancelled once it has paid a claim, the cheapest cover bought at the
+    // check.
+    addOnLesson(
+        out, "checkOnly.insurance.cancelledAfterClaim", {"insurance"}, lesson, [](Turn& turn) {
+          if (turn.player().stats.claimsPaid.isPositive() && turn.state().month < checkMonth(turn))
+            cancelPolicies(turn);
+          if (turn.state().month == checkMonth(turn) && turn.player().policies.empty()) {
+            if (const auto id = cheapestPolicy(turn))
+              turn.trySend(Command("p1", BuyInsurance{*id}));
+          }
+        });
+  }
+  // The lesson's loan taken as a personal loan instead.
+  if (const std::optional<Json> loan = lessonCommand(lesson, "takeLoan");
+      loan && personalLoan(catalog) != nullptr && loan->value("productId", "") != "personal") {
+    Script swapped = lesson;
+    for (ScriptStep& step : swapped.steps) {
+      for (auto* list : {&step.mustDo, &step.tryDo}) {
+        for (Json& c : *list) {
+          const Json* kind = field(c, "type");
+          if (kind && *kind == "takeLoan") c["productId"] = personalLoan(catalog)->id;
+        }
+      }
+    }
+    out.push_back(
+        Strategy{"lesson.loanAsPersonal", {"loans"}, playerOf(swapped), std::nullopt, {}});
+  }
+  // The smallest plan from the start, the cash held and put into the index from two thirds of
+  // the way to the check, beside three months of bills.
+  if (const auto fund = firstIndexFund(catalog)) {
+    Strategy s{"plan.tokenLateIndex", {"funds.sip", "etfs"}, Player{}, std::nullopt, {}};
+    s.player.choose = [lesson](const PendingDecision& d) { return sensibleOption(lesson, d); };
+    s.player.move = [](Turn& turn) {
+      tokenPlan(turn);
+      if (3 * turn.state().month < 2 * checkMonth(turn)) return;
+      const auto etf = firstIndexEtf(turn.catalog());
+      const auto it = etf ? turn.state().world.stocks.find(*etf) : turn.state().world.stocks.end();
+      if (it == turn.state().world.stocks.end() || !it->second.price.isPositive()) return;
+      const Money spare = turn.player().cash - Money(3 * monthlyBills(turn.player()).value());
+      if (const std::int64_t shares = spare.value() / it->second.price.value(); shares > 0)
+        turn.trySend(Command("p1", BuyStock{*etf, shares}));
+    };
+    out.push_back(std::move(s));
+  }
+}
+
 }  // namespace
 
 std::vector<Strategy> batteryStrategies(const Catalog& catalog, const Script& lesson) {
@@ -482,19 +703,19 @@ std::vector<Strategy> batteryStrategies(const Catalog& catalog, const Script& le
   const auto sensible = [lesson](const PendingDecision& d) { return sensibleOption(lesson, d); };
   const auto add = [&](std::string name, std::vector<std::string> features,
                        std::function<void(Turn&)> move) {
-    Strategy s{std::move(name), std::move(features), Player{}, std::nullopt};
+    Strategy s{std::move(name), std::move(features), Player{}, std::nullopt, {}};
     s.player.choose = sensible;
     s.player.move = std::move(move);
     out.push_back(std::move(s));
   };
 
-  out.push_back(Strategy{"idle.first", {}, Player{}, std::nullopt});
-  Strategy last{"idle.last", {}, Player{}, std::nullopt};
+  out.push_back(Strategy{"idle.first", {}, Player{}, std::nullopt, {}});
+  Strategy last{"idle.last", {}, Player{}, std::nullopt, {}};
   last.player.choose = [](const PendingDecision& d) {
     return d.options.empty() ? std::string() : d.options.back().id;
   };
   out.push_back(std::move(last));
-  Strategy sensibleIdle{"idle.sensible", {}, Player{}, std::nullopt};
+  Strategy sensibleIdle{"idle.sensible", {}, Player{}, std::nullopt, {}};
   sensibleIdle.player.choose = sensible;
   out.push_back(std::move(sensibleIdle));
 
@@ -950,6 +1171,7 @@ std::vector<Strategy> batteryStrategies(const Catalog& catalog, const Script& le
           });
     }
   }
+  addLessonFamilies(catalog, lesson, picked, out);
   return out;
 }
 
@@ -990,9 +1212,39 @@ std::vector<Strategy> strategiesFor(const Catalog& catalog, const LevelDef& leve
     return std::any_of(level.start.holdings.begin(), level.start.holdings.end(),
                        [&](const StartHolding& h) { return h.kind == kind; });
   };
+  // Whether a goal of the level, for the win or a star, measures one of these metrics.
+  const auto goalNames = [&](const std::vector<std::string_view>& metrics) {
+    for (const auto* goals : {&level.goals, &level.twoStarGoals, &level.threeStarGoals}) {
+      for (const GoalDef& g : *goals) {
+        if (std::find(metrics.begin(), metrics.end(), g.metric) != metrics.end()) return true;
+      }
+    }
+    return false;
+  };
+  const bool winOwingNothing =
+      std::any_of(level.goals.begin(), level.goals.end(), [](const auto& g) {
+        return g.metric == "liabilities.total" && g.op == "<=" && g.value <= 0;
+      });
+  // A product held only around the check matters where a goal asks for it.
+  const std::pair<std::string_view, std::vector<std::string_view>> checked[] = {
+      {"checkOnly.buyInsurance", {"insurance.count", "stats.claimsPaid"}},
+      {"checkOnly.insurance", {"insurance.count", "stats.claimsPaid"}},
+      {"checkOnly.openFd", {"deposits.value", "fds.count"}},
+      {"checkOnly.openRd", {"deposits.value", "rds.count"}},
+      {"checkOnly.startSip", {"sips.count"}}};
   std::vector<Strategy> out;
   for (Strategy& s : batteryStrategies(catalog, lesson)) {
     if (!std::all_of(s.features.begin(), s.features.end(), open)) continue;
+    if (std::any_of(std::begin(checked), std::end(checked), [&](const auto& c) {
+          return s.name.starts_with(c.first) && !goalNames(c.second);
+        }))
+      continue;
+    // Where the win asks to owe nothing, a loan cannot be left running; elsewhere borrowing is
+    // held back from three stars, not from the win.
+    if (s.name.starts_with("borrowed.")) {
+      if (winOwingNothing) continue;
+      s.habitLoses = false;
+    }
     if (s.name == "cutFun" && !hasFun) continue;
     if ((s.name.starts_with("debts.") || s.name == "card.close") && !hasDebts) continue;
     const bool late = s.name == "rd.lateLump" || s.name == "rd.lumpFirst" ||
@@ -1002,7 +1254,8 @@ std::vector<Strategy> strategiesFor(const Catalog& catalog, const LevelDef& leve
                       s.name == "debts.insuredLatePayoff";
     if (s.name.starts_with("shares.panicBuyBack") && !startsWith("stock")) continue;
     // Gains taken at once only mean something where a goal counts realised gains.
-    if ((s.name.starts_with("fundGainRedeemed.") || s.name.starts_with("gainSwap.")) &&
+    if ((s.name.starts_with("fundGainRedeemed.") || s.name.starts_with("gainSwap.") ||
+         s.name.starts_with("borrowed.gain")) &&
         goalTarget(level, "stats.realizedGains") <= 0)
       continue;
     if (s.name == "deposits.brokenAndReopened" && !startsWith("fd")) continue;
@@ -1012,7 +1265,27 @@ std::vector<Strategy> strategiesFor(const Catalog& catalog, const LevelDef& leve
   for (const auto& path : habitScriptPaths(level.id)) {
     const auto name = parseScriptFileName(path);
     const Script habit = loadScript(path);
-    out.push_back(Strategy{"habit." + name->habit, {}, playerOf(habit), habit.loses});
+    out.push_back(Strategy{"habit." + name->habit, {}, playerOf(habit), habit.loses, {}});
+  }
+  // The lesson with one decision answered each way it does not answer it.
+  const Player lessonPlayer = playerOf(lesson);
+  for (const EventDef& event : catalog.events) {
+    if (event.options.empty()) continue;
+    const auto chosen = lesson.choices.find(event.id);
+    const std::string lessonOption =
+        chosen != lesson.choices.end() ? chosen->second : event.options.front().id;
+    for (const EventOptionDef& option : event.options) {
+      if (option.id == lessonOption) continue;
+      Strategy s{
+          "decision." + event.id + "." + option.id, {}, lessonPlayer, std::nullopt, event.id};
+      s.player.choose = [base = lessonPlayer.choose, eventId = event.id,
+                         optionId = option.id](const PendingDecision& d) {
+        const bool offered = std::any_of(d.options.begin(), d.options.end(),
+                                         [&](const DecisionOption& o) { return o.id == optionId; });
+        return d.eventId == eventId && offered ? optionId : base(d);
+      };
+      out.push_back(std::move(s));
+    }
   }
   return out;
 }
@@ -1034,7 +1307,13 @@ bool StrategyResult::beatsTheLevel(bool mustLose) const {
   return 4 * threeStars() > seeds || (this->mustLose.value_or(mustLose) && 2 * wins() >= seeds);
 }
 
+bool StrategyResult::variantLoses() const {
+  return lessonVariant && 4 * wins() < 3 * static_cast<int>(outcomes.size());
+}
+
 bool StrategyResult::overAllowance(bool mustLose) const {
+  // An answer meant to cost the level is declared as a gap, with the text that says so.
+  if (lessonVariant) return variantLoses() == gap.empty();
   return beatsTheLevel(mustLose) == gap.empty();
 }
 
@@ -1079,6 +1358,27 @@ std::vector<const StrategyResult*> BatteryReport::gaps() const {
   return out;
 }
 
+namespace {
+
+// Runs work(0) … work(count - 1) over `threads` threads, the last first, so that games put at
+// the end of a list (the long ones) start early.
+template <typename Work>
+void inPool(int threads, std::size_t count, const Work& work) {
+  std::atomic<std::size_t> next{0};
+  const auto run = [&] {
+    for (std::size_t i = next++; i < count; i = next++)
+      work(count - 1 - i);
+  };
+  std::vector<std::thread> pool;
+  for (int t = 1; t < threads; ++t)
+    pool.emplace_back(run);
+  run();
+  for (std::thread& t : pool)
+    t.join();
+}
+
+}  // namespace
+
 BatteryReport runBattery(const GameEngine& engine, const std::string& levelId, int threads,
                          const std::vector<std::int64_t>& seeds) {
   const Catalog& catalog = engine.catalog();
@@ -1102,37 +1402,58 @@ BatteryReport runBattery(const GameEngine& engine, const std::string& levelId, i
     return r;
   };
   for (Strategy& s : strategies) {
-    if (!s.habitLoses.value_or(false)) s.player.maxMonths = std::min(s.player.maxMonths, maxMonths);
+    // A lesson variant must win, so it plays on to the end as the lesson does.
+    if (!s.habitLoses.value_or(false) && s.decision.empty())
+      s.player.maxMonths = std::min(s.player.maxMonths, maxMonths);
     report.results.push_back(resultFor(s.name));
     if (s.habitLoses) report.results.back().mustLose = *s.habitLoses;
+    if (!s.decision.empty()) {
+      report.results.back().lessonVariant = true;
+      report.results.back().practised = true;
+    }
   }
   report.lesson = resultFor("lesson");
   report.lesson.lesson = true;
   report.lesson.practised = true;
   report.lesson.gap.clear();
-  // The lesson goes last, so that playing it in full does not hold the threads up at the end.
-  strategies.push_back(Strategy{"lesson", {}, playerOf(lesson), std::nullopt});
 
-  const std::size_t games = strategies.size() * report.seeds.size();
-  std::atomic<std::size_t> next{0};
-  const auto work = [&] {
-    for (std::size_t i = next++; i < games; i = next++) {
-      // Walk the games from the last so that the long lesson games start first.
-      const std::size_t g = games - 1 - i;
-      const std::size_t si = g / report.seeds.size();
-      const std::size_t k = g % report.seeds.size();
-      const PlayLog log = playAs(engine, levelId, strategies[si].player, report.seeds[k]);
-      StrategyResult& r = si + 1 == strategies.size() ? report.lesson : report.results[si];
-      r.outcomes[k] =
-          StrategyOutcome{report.seeds[k], log.state->status, log.state->stars, log.state->month};
+  // The lesson first: the decisions it meets on a seed are the only ones whose other answers
+  // can change its game there; elsewhere a variant plays the lesson's game move for move.
+  const Player lessonPlayer = playerOf(lesson);
+  std::vector<std::set<std::string>> met(report.seeds.size());
+  std::atomic<bool> lessonOwes{false};
+  inPool(threads, report.seeds.size(), [&](std::size_t k) {
+    Player recording = lessonPlayer;
+    recording.choose = [base = lessonPlayer.choose, &seen = met[k]](const PendingDecision& d) {
+      seen.insert(d.eventId);
+      return base(d);
+    };
+    const PlayLog log = playAs(engine, levelId, recording, report.seeds[k]);
+    report.lesson.outcomes[k] =
+        StrategyOutcome{report.seeds[k], log.state->status, log.state->stars, log.state->month};
+    if (Valuation::liabilities(log.state->player()).isPositive()) lessonOwes = true;
+  });
+  // Borrowed money left running is held against a level whose lesson ends owing nothing.
+  if (lessonOwes) {
+    for (std::size_t i = strategies.size(); i-- > 0;) {
+      if (!strategies[i].name.starts_with("borrowed.")) continue;
+      strategies.erase(strategies.begin() + static_cast<std::ptrdiff_t>(i));
+      report.results.erase(report.results.begin() + static_cast<std::ptrdiff_t>(i));
     }
-  };
-  std::vector<std::thread> pool;
-  for (int t = 1; t < threads; ++t)
-    pool.emplace_back(work);
-  work();
-  for (std::thread& t : pool)
-    t.join();
+  }
+  inPool(threads, strategies.size() * report.seeds.size(), [&](std::size_t g) {
+    const std::size_t si = g / report.seeds.size();
+    const std::size_t k = g % report.seeds.size();
+    const Strategy& s = strategies[si];
+    StrategyResult& r = report.results[si];
+    if (!s.decision.empty() && !met[k].contains(s.decision)) {
+      r.outcomes[k] = report.lesson.outcomes[k];
+      return;
+    }
+    const PlayLog log = playAs(engine, levelId, s.player, report.seeds[k]);
+    r.outcomes[k] =
+        StrategyOutcome{report.seeds[k], log.state->status, log.state->stars, log.state->month};
+  });
   return report;
 }
 
@@ -1154,6 +1475,12 @@ void tableRow(std::ostringstream& out, const StrategyResult& r, const BatteryRep
         out << " " << seed;
     }
     if (report.lessonThreeStarsRare()) out << "  << three stars on too few seeds";
+    out << "\n";
+    return;
+  }
+  if (r.lessonVariant) {
+    out << "  the lesson answering otherwise";
+    if (r.variantLoses()) out << "  << the lesson wins too rarely so";
     out << "\n";
     return;
   }

@@ -24,7 +24,11 @@ struct Strategy {
   std::string name;
   std::vector<std::string> features;  // every one must be open in the level
   Player player;
-  std::optional<bool> habitLoses;  // a bad-habit script's own word on losing
+  // Its own word on losing: a bad-habit script's, or false for a family held only from three
+  // stars where the others must lose.
+  std::optional<bool> habitLoses;
+  // The lesson played with this event's decision answered another way: it must still win.
+  std::string decision;
 };
 
 // Every strategy the catalog allows, whichever level it is played on: idling (decisions
@@ -48,7 +52,9 @@ struct Strategy {
 std::vector<Strategy> batteryStrategies(const Catalog& catalog, const Script& lesson);
 
 // The strategies that can be played on the level: their features are open and they do
-// something there; then the level's bad-habit scripts, named "habit.<name>".
+// something there; then the level's bad-habit scripts, named "habit.<name>"; then the lesson
+// with each decision the catalog holds answered each way the lesson does not, named
+// "decision.<event>.<option>" (played only on the seeds where the lesson meets that decision).
 std::vector<Strategy> strategiesFor(const Catalog& catalog, const LevelDef& level,
                                     const Script& lesson);
 
@@ -65,11 +71,16 @@ struct StrategyResult {
   // A bad-habit script is held to its own word on losing rather than to the level's.
   std::optional<bool> mustLose;
   bool practised = false;
+  // The lesson with one decision answered another way, which must still win on at least three
+  // quarters of the seeds.
+  bool lessonVariant = false;
   std::string gap;  // why the level cannot yet tell it from the lesson; empty for none
   std::vector<StrategyOutcome> outcomes;
 
   int threeStars() const;
   int wins() const;
+  // A lesson variant that wins on fewer than three quarters of the seeds.
+  bool variantLoses() const;
   // By a strategy that does not practise the lesson: three stars on more than a quarter of the
   // seeds, or with `mustLose` (the strategy's own when it has one) a win on half of them or
   // more.
