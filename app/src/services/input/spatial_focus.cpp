@@ -288,6 +288,9 @@ QScrollBar* scrollBarFor(QWidget* focus, Qt::Orientation orientation) {
 
 bool moveFocusInDirection(QWidget* from, FocusDirection direction, QWidget* within) {
   if (!from) return false;
+  // A layer holding the focus itself (opened before its controls were built) hands it to its
+  // first control: every control lies inside it, so none lies beyond it.
+  if (from->property(kFocusScopeProperty).toBool() && focusInto(from)) return true;
   QWidget* next =
       within ? nextFocusInside(from, direction, within) : nextFocusInDirection(from, direction);
   if (direction == FocusDirection::up || direction == FocusDirection::down) {
