@@ -697,6 +697,16 @@ void GameScreen::showEvent(QShowEvent* event) {
   if (flow_) flow_->lookAheadLater();
 }
 
+void GameScreen::hideEvent(QHideEvent* event) {
+  QWidget::hideEvent(event);
+  // Covered by a page (Settings): where the player was, for when the screen shows again. What
+  // changes meanwhile (the currency) may make that control anew, and the page stack would hand
+  // the focus to the screen's first control, the way out.
+  if (event->spontaneous() || !hasGame_ || comeBackTo_ || !leftAt_ || !isAncestorOf(leftAt_))
+    return;
+  comeBackTo_ = {ScreenPlace::of(this, leftAt_), std::nullopt, leftAt_, {}};
+}
+
 void GameScreen::openPanel(Panel panel) {
   if (!hasGame_) return;
   context_.audio().play(Sfx::open);
