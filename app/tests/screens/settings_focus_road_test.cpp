@@ -1,14 +1,19 @@
 // Settings by a pad, from a late game: a change there (currency, region, size, language, theme)
 // leaves the focus on the setting changed, made anew for its new value, and back in the game on
-// the control the player left.
+// the control the player left; the D-pad's Up and Down reach every control in reading order, the
+// volume sliders too; and no sideways move lands on the way out.
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QScrollArea>
+#include <algorithm>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "input/game_action.h"
 #include "input/game_action_dispatcher.h"
+#include "input/spatial_focus.h"
 #include "state/settings.h"
 #include "support/late_game_road.h"
 
@@ -48,6 +53,16 @@ class SettingsFocus : public testing_support::LateGameRoad {
       pad(GameAction::down);
     pad(GameAction::select);
     ASSERT_FALSE(QApplication::activePopupWidget());
+  }
+  // Settings' controls in reading order, from the page's scrolled list: the back arrow above it
+  // is not one of them.
+  std::vector<std::string> settingsInReadingOrder() {
+    auto* scroll = shown<QScrollArea>(QStringLiteral("page.scroll"));
+    std::vector<std::string> keys;
+    if (!scroll) return keys;
+    for (QWidget* stop : focusStopsInReadingOrder(scroll->widget()))
+      keys.push_back(stop->objectName().toStdString());
+    return keys;
   }
   static std::string key() { return focusKey().toStdString(); }
 };
@@ -102,6 +117,51 @@ TEST_F(SettingsFocus, AChangeKeepsTheFocusOnTheSettingAndBackInTheGameWhereThePl
     ASSERT_TRUE(waitUntil([&] { return location() == QStringLiteral("/play"); }));
     ASSERT_TRUE(settled());
     EXPECT_EQ(key(), left.toStdString());
+  }
+}
+
+TEST_F(SettingsFocus, UpAndDownReachEveryControlInReadingOrder) {
+  context().router().push(QStringLiteral("/settings"));
+  ASSERT_TRUE(settled());
+  const std::vector<std::string> expected = settingsInReadingOrder();
+  ASSERT_GT(expected.size(), 10u);
+  ASSERT_EQ(expected.front(), "language");
+  shown(QStringLiteral("language"))->setFocus(Qt::TabFocusReason);
+  for (const GameAction way : {GameAction::down, GameAction::up}) {
+    SCOPED_TRACE(way == GameAction::down ? "down" : "up");
+    std::vector<std::string> seen{key()};
+    for (int i = 0; i < 60; ++i) {
+      pad(way);
+      if (key() != seen.back()) seen.push_back(key());
+    }
+    std::vector<std::string> want = expected;
+    if (way == GameAction::up) {
+      std::reverse(want.begin(), want.end());
+      // Above the first setting lies the back arrow.
+      want.push_back("settingsBack");
+    }
+    EXPECT_EQ(seen, want);
+  }
+}
+
+TEST_F(SettingsFocus, NoSidewaysMoveLandsOnTheBackArrow) {
+  for (const QSize size : {QSize(1280, 800), QSize(800, 450)}) {
+    SCOPED_TRACE(std::to_string(size.width()));
+    root_->resize(size);
+    context().router().push(QStringLiteral("/settings"));
+    ASSERT_TRUE(settled());
+    for (const std::string& control : settingsInReadingOrder()) {
+      for (const GameAction way : {GameAction::left, GameAction::right}) {
+        SCOPED_TRACE(control + (way == GameAction::left ? " left" : " right"));
+        QWidget* from = shown(QString::fromStdString(control));
+        if (!from) continue;  // a choice made anew by the last move
+        from->setFocus(Qt::TabFocusReason);
+        pad(way);
+        EXPECT_NE(key(), "settingsBack");
+      }
+    }
+    context().router().pop();
+    ASSERT_TRUE(settled());
   }
 }
 
