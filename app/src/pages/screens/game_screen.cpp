@@ -912,7 +912,9 @@ void GameScreen::keepMovesInPane() {
         const FocusDirection d = intent.direction;
         if (moveFocusInDirection(origin, d, paneCard_)) return;
         // At the panel's edge toward the bar or the rail: the panel's own button there, from
-        // which End month is one deliberate move more. Up goes on to the head-up display.
+        // which End month is one deliberate move more. Up goes on to the head-up display alone:
+        // the rail's first buttons lie higher than the panel's × but beside it, and A there would
+        // open another panel.
         const bool rail = layout_ == GameLayout::rail;
         const FocusDirection toStrip = !rail             ? FocusDirection::down
                                        : isRightToLeft() ? FocusDirection::right
@@ -925,7 +927,7 @@ void GameScreen::keepMovesInPane() {
             return;
           }
         }
-        if (d == FocusDirection::up) moveFocusInDirection(origin, d);
+        if (d == FocusDirection::up && hud_) moveFocusInDirection(origin, d, hud_);
       });
 }
 
