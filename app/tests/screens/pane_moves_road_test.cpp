@@ -15,6 +15,7 @@
 #include "commands/commands.h"
 #include "input/game_action.h"
 #include "input/game_action_dispatcher.h"
+#include "screens/custom_game_screen.h"
 #include "state/settings.h"
 #include "support/late_game_road.h"
 
@@ -23,6 +24,7 @@ namespace {
 
 using testing_support::afterQueuedWork;
 using testing_support::pressKey;
+using testing_support::waitUntil;
 
 class PaneMoves : public testing_support::LateGameRoad {
  protected:
@@ -157,7 +159,14 @@ TEST_F(PaneMoves, UpFromTheBarOrTheRailNeverReachesTheWayOut) {
 TEST_F(PaneMoves, AtTheRailUpFromAPanelNeverLandsOnTheRail) {
   // Up from the panel's × (or any control at its top) goes on to the head-up display or stays:
   // a rail button beside the pane, a little higher, is no step up, and A there opens another panel.
+  // A life of the player's own, as a late game is: no goals, so nothing of the head-up display
+  // lies above the ×.
+  QFuture<void> started = context().session().startCustom(customLevel(CustomSetup{}));
+  ASSERT_TRUE(waitUntil([&] { return started.isFinished(); }, 10000));
   root_->resize(800, 450);
+  ASSERT_TRUE(afterQueuedWork());
+  closeOverlays();
+  ASSERT_FALSE(shown(QStringLiteral("hud.goals")));
   ASSERT_TRUE(afterQueuedWork());
   for (const Panel panel : kPanels) {
     SCOPED_TRACE(panelName(panel).toStdString());
