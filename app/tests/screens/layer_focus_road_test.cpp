@@ -131,6 +131,7 @@ TEST_F(LayerFocus, EveryLayerStartsOnItsFirstControlAndTheDpadWalksItToItsAction
       {"a notice", wide, [&] { aOn(Qt::Key_2, "tab:funds", QStringLiteral("info:"), true); },
        "close"},
       {"the game's menu", wide, [&] { pad(GameAction::menu); }, "menu:exit"},
+      {"the month's report", wide, [&] { pad(GameAction::endMonth); }, "reportDone"},
       {"a panel's sheet", narrow, [&] { pressKey(root_.get(), Qt::Key_2); },
        "invest:tarnel_liquid"},
       {"a stock's sheet over a panel's sheet", narrow,
@@ -149,6 +150,16 @@ TEST_F(LayerFocus, EveryLayerStartsOnItsFirstControlAndTheDpadWalksItToItsAction
          pad(GameAction::select);
        },
        "buyStock"},
+      {"the licences over Settings", wide,
+       [&] {
+         context().router().push(QStringLiteral("/settings"));
+         ASSERT_TRUE(settled());
+         QWidget* licenses = shown(QStringLiteral("licenses"));
+         ASSERT_TRUE(licenses);
+         licenses->setFocus(Qt::TabFocusReason);
+         pad(GameAction::select);
+       },
+       "close"},
   };
   for (const Layer& layer : layers) {
     SCOPED_TRACE(layer.name);
