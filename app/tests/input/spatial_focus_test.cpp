@@ -61,6 +61,17 @@ TEST(SpatialFocus, PicksTheNearestCandidateInTheDirectionPreferringThoseInLine) 
        {QRectF(300, 300, 50, 20), QRectF(200, 160, 50, 20)},
        FocusDirection::right,
        1},
+      // Off the line, only what lies wholly past from's edge: a button beside it that starts a
+      // little higher is no step up; sideways, only what lies more that way than up or down.
+      {"beside and a little higher is not up",
+       {QRectF(-300, 85, 60, 30)},
+       FocusDirection::up,
+       std::nullopt},
+      {"far up to the side is not left",
+       {QRectF(50, 0, 30, 30)},
+       FocusDirection::left,
+       std::nullopt},
+      {"a slant is left", {QRectF(20, 60, 30, 30)}, FocusDirection::left, 0},
       {"tie goes to the earlier",
        {QRectF(200, 100, 50, 20), QRectF(200, 100, 50, 20)},
        FocusDirection::right,

@@ -136,7 +136,8 @@ class PadRoad : public testing_support::AppRoad {
       const QPoint to = goal->mapTo(root_.get(), goal->rect().center());
       const QPoint from = focus->mapTo(root_.get(), focus->rect().center());
       const QPoint d = to - from;
-      const bool across = std::abs(d.x()) > std::abs(d.y());
+      // Along the row it lies on; from another row, up or down the page to it first.
+      const bool across = std::abs(d.x()) > std::abs(d.y()) && std::abs(d.y()) < focus->height();
       tap(pad,
           across ? (d.x() > 0 ? SDL_CONTROLLER_BUTTON_DPAD_RIGHT : SDL_CONTROLLER_BUTTON_DPAD_LEFT)
                  : (d.y() > 0 ? SDL_CONTROLLER_BUTTON_DPAD_DOWN : SDL_CONTROLLER_BUTTON_DPAD_UP));

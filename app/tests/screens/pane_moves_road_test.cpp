@@ -15,6 +15,7 @@
 #include "commands/commands.h"
 #include "input/game_action.h"
 #include "input/game_action_dispatcher.h"
+#include "screens/custom_game_screen.h"
 #include "state/settings.h"
 #include "support/late_game_road.h"
 
@@ -23,6 +24,7 @@ namespace {
 
 using testing_support::afterQueuedWork;
 using testing_support::pressKey;
+using testing_support::waitUntil;
 
 class PaneMoves : public testing_support::LateGameRoad {
  protected:
@@ -38,6 +40,17 @@ class PaneMoves : public testing_support::LateGameRoad {
   // chooses another tab.
   static QString buttonOf(Panel panel) {
     return QStringLiteral("panel:") + panelName(panel).section(u'.', 1);
+  }
+  // At the rail, A on the panel's button: it opens beside the city, or closes when open.
+  PanelView* pressOnRail(Panel panel) {
+    QWidget* button = shown(buttonOf(panel));
+    if (!button) return nullptr;
+    button->setFocus(Qt::TabFocusReason);
+    pad(GameAction::select);
+    // The offscreen platform lets the window go inactive as a panel opens; a desktop keeps it.
+    QApplication::setActiveWindow(root_.get());
+    PanelView* view = shownPanel();
+    return view && view->panel() == panel ? view : nullptr;
   }
   static std::vector<QWidget*> stopsIn(QWidget* panel) {
     std::vector<QWidget*> stops;
@@ -143,6 +156,39 @@ TEST_F(PaneMoves, UpFromTheBarOrTheRailNeverReachesTheWayOut) {
   EXPECT_TRUE(back->focusPolicy() & Qt::TabFocus);
 }
 
+TEST_F(PaneMoves, AtTheRailUpFromAPanelNeverLandsOnTheRail) {
+  // Up from the panel's × (or any control at its top) goes on to the head-up display or stays:
+  // a rail button beside the pane, a little higher, is no step up, and A there opens another panel.
+  // A life of the player's own, as a late game is: no goals, so nothing of the head-up display
+  // lies above the ×.
+  QFuture<void> started = context().session().startCustom(customLevel(CustomSetup{}));
+  ASSERT_TRUE(waitUntil([&] { return started.isFinished(); }, 10000));
+  root_->resize(800, 450);
+  ASSERT_TRUE(afterQueuedWork());
+  closeOverlays();
+  ASSERT_FALSE(shown(QStringLiteral("hud.goals")));
+  ASSERT_TRUE(afterQueuedWork());
+  for (const Panel panel : kPanels) {
+    SCOPED_TRACE(panelName(panel).toStdString());
+    PanelView* view = pressOnRail(panel);
+    ASSERT_TRUE(view);
+    for (QWidget* from : stopsIn(view)) {
+      SCOPED_TRACE(from->objectName().toStdString());
+      if (!from->isVisible()) continue;
+      from->setFocus(Qt::TabFocusReason);
+      const QRect at(from->mapTo(root_.get(), QPoint()), from->size());
+      pad(GameAction::up);
+      QWidget* now = QApplication::focusWidget();
+      ASSERT_TRUE(now);
+      EXPECT_FALSE(now->objectName().startsWith(u"panel:"))
+          << now->objectName().toStdString() << " at "
+          << QRect(now->mapTo(root_.get(), QPoint()), now->size()) << " from " << at;
+      EXPECT_NE(now->objectName(), QStringLiteral("endMonth"));
+    }
+    EXPECT_FALSE(pressOnRail(panel));
+  }
+}
+
 TEST_F(PaneMoves, AResizeKeepsThePanelsFocusedControlInSight) {
   const char* tabs[] = {"tab:deposits", "tab:savings"};
   for (const char* tab : tabs) {
@@ -173,14 +219,9 @@ TEST_F(PaneMoves, FromTheRailTheDpadEntersThePanelsBodyNotItsClose) {
   ASSERT_TRUE(afterQueuedWork());
   for (const Panel panel : kPanels) {
     SCOPED_TRACE(panelName(panel).toStdString());
+    PanelView* view = pressOnRail(panel);
+    ASSERT_TRUE(view);
     QWidget* button = shown(buttonOf(panel));
-    ASSERT_TRUE(button);
-    button->setFocus(Qt::TabFocusReason);
-    pad(GameAction::select);
-    PanelView* view = shownPanel();
-    ASSERT_TRUE(view && view->panel() == panel);
-    // The offscreen platform lets the window go inactive as a panel opens; a desktop keeps it.
-    QApplication::setActiveWindow(root_.get());
     button->setFocus(Qt::TabFocusReason);
     pad(GameAction::right);
     // The × only when the body has nothing to press.
@@ -195,8 +236,7 @@ TEST_F(PaneMoves, FromTheRailTheDpadEntersThePanelsBodyNotItsClose) {
       EXPECT_EQ(QApplication::focusWidget(), view->closeButton()) << focusKey().toStdString();
     }
     // The rail's button closes its panel, for the next.
-    button->setFocus(Qt::TabFocusReason);
-    pad(GameAction::select);
+    pressOnRail(panel);
     ASSERT_FALSE(shownPanel());
   }
 }

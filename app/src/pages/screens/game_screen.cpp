@@ -697,6 +697,16 @@ void GameScreen::showEvent(QShowEvent* event) {
   if (flow_) flow_->lookAheadLater();
 }
 
+void GameScreen::hideEvent(QHideEvent* event) {
+  QWidget::hideEvent(event);
+  // Covered by a page (Settings): where the player was, for when the screen shows again. What
+  // changes meanwhile (the currency) may make that control anew, and the page stack would hand
+  // the focus to the screen's first control, the way out.
+  if (event->spontaneous() || !hasGame_ || comeBackTo_ || !leftAt_ || !isAncestorOf(leftAt_))
+    return;
+  comeBackTo_ = {ScreenPlace::of(this, leftAt_), std::nullopt, leftAt_, {}};
+}
+
 void GameScreen::openPanel(Panel panel) {
   if (!hasGame_) return;
   context_.audio().play(Sfx::open);
@@ -902,7 +912,9 @@ void GameScreen::keepMovesInPane() {
         const FocusDirection d = intent.direction;
         if (moveFocusInDirection(origin, d, paneCard_)) return;
         // At the panel's edge toward the bar or the rail: the panel's own button there, from
-        // which End month is one deliberate move more. Up goes on to the head-up display.
+        // which End month is one deliberate move more. Up goes on to the head-up display alone:
+        // the rail's first buttons lie higher than the panel's × but beside it, and A there would
+        // open another panel.
         const bool rail = layout_ == GameLayout::rail;
         const FocusDirection toStrip = !rail             ? FocusDirection::down
                                        : isRightToLeft() ? FocusDirection::right
@@ -915,7 +927,7 @@ void GameScreen::keepMovesInPane() {
             return;
           }
         }
-        if (d == FocusDirection::up) moveFocusInDirection(origin, d);
+        if (d == FocusDirection::up && hud_) moveFocusInDirection(origin, d, hud_);
       });
 }
 

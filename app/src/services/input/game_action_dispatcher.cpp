@@ -212,6 +212,8 @@ bool GameActionDispatcher::activate() {
   QWidget* focus = focusedWidget();
   if (!focus || !focus->isVisible() || !focus->isEnabled()) return false;
   if (isInert(focus)) return true;
+  // A layer holding the focus itself: the press finds its first control.
+  if (focus->property(kFocusScopeProperty).toBool()) return focusInto(focus);
   // The chosen tab of a row takes the player into its page; another tab is pressed as a button.
   if (enterChosenTab(focus)) return true;
   if (auto* button = qobject_cast<QAbstractButton*>(focus)) {

@@ -236,6 +236,7 @@ bool InputEventFilter::keyIntent(KeyIntent intent, QWidget* focus) {
         combo->showPopup();
         return true;
       }
+      if (focus && focus->property(kFocusScopeProperty).toBool()) return focusInto(focus);
       if (enterChosenTab(focus)) return true;
       if (isInert(focus)) return true;
       // Qt's buttons take Space themselves but leave Enter to dialogs' default buttons.

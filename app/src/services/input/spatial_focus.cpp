@@ -136,6 +136,13 @@ Edges edges(const QRectF& f, const QRectF& c, FocusDirection d) {
   return e;
 }
 
+// The gap across the direction between the two, zero where they overlap across it.
+double acrossGap(const QRectF& f, const QRectF& c, FocusDirection d) {
+  if (d == FocusDirection::left || d == FocusDirection::right)
+    return std::max({0.0, c.top() - f.bottom(), f.top() - c.bottom()});
+  return std::max({0.0, c.left() - f.right(), f.left() - c.right()});
+}
+
 }  // namespace
 
 std::optional<std::size_t> pickInDirection(const QRectF& from,
@@ -148,25 +155,39 @@ std::optional<std::size_t> pickInDirection(const QRectF& from,
     double along = 0;  // to its near edge
     double past = 0;   // to its far edge
   };
+  const bool sideways = direction == FocusDirection::left || direction == FocusDirection::right;
   Best inLine, aside;
+  // The off-line one's score by the gap across rather than by its middle: a wide row's next
+  // control (a slider under its switch) is as near as its edge.
+  double asideByGap = 0;
   for (std::size_t i = 0; i < candidates.size(); ++i) {
     const Edges e = edges(from, candidates[i], direction);
     // Beyond from: starts past from's far edge and ends past its near edge.
     const bool beyond = (e.farFrom < e.nearTo || e.nearFrom <= e.nearTo) && e.nearFrom < e.farTo;
     if (!beyond) continue;
     const double along = std::max(0.0, e.nearTo - e.nearFrom);
+    const double gap = acrossGap(from, candidates[i], direction);
+    if (!e.beam) {
+      // Off the line, a control lies that way only when wholly past from's edge: one beside from
+      // and a little higher (the rail's button by a panel's ×) is no step up. Sideways, it must
+      // lie more that way than up or down: a sideways move does not climb the page.
+      if (e.nearTo < e.nearFrom) continue;
+      if (sideways && gap > along) continue;
+    }
     const double score = 13 * along * along + e.across * e.across;
     Best& best = e.beam ? inLine : aside;
-    if (!best.index || score < best.score) best = {i, score, along, e.farTo - e.nearFrom};
+    if (!best.index || score < best.score) {
+      best = {i, score, along, e.farTo - e.nearFrom};
+      if (!e.beam) asideByGap = 13 * along * along + gap * gap;
+    }
   }
   if (!inLine.index) return aside.index;
   if (!aside.index) return inLine.index;
   // Sideways, a control in line always wins: it is on the same row. Up and down, one in line
-  // wins unless one off to the side ends before it starts (a settings row's control just below,
-  // against a long slider further down).
-  const bool sideways = direction == FocusDirection::left || direction == FocusDirection::right;
+  // wins unless one off to the side ends before it starts: the next row in reading order (a
+  // settings row's control just below, a volume slider under its switch) against one further.
   if (sideways || inLine.along < aside.past) return inLine.index;
-  return inLine.score <= aside.score ? inLine.index : aside.index;
+  return inLine.score <= asideByGap ? inLine.index : aside.index;
 }
 
 namespace {
@@ -195,6 +216,14 @@ QWidget* nextFocus(QWidget* from, FocusDirection direction, QWidget* among, bool
   QWidget* scope = focusScopeOf(from);
   if (!scope) return nullptr;
   const QRectF origin(from->mapTo(scope, QPoint(0, 0)), QSizeF(from->size()));
+  // Sideways, the scrolled list the focus is in has nothing off its rows beyond it: a move from a
+  // row never leaves the list for a control out of line (the page's back arrow above it).
+  QScrollArea* list = nullptr;
+  if (direction == FocusDirection::left || direction == FocusDirection::right)
+    for (QWidget* w = from->parentWidget(); w && w != scope && !list; w = w->parentWidget())
+      if (auto* area = qobject_cast<QScrollArea*>(w);
+          area && area->widget() && area->widget()->isAncestorOf(from))
+        list = area;
   std::vector<QWidget*> widgets;
   std::vector<QRectF> rects;
   for (QWidget* w : scope->findChildren<QWidget*>()) {
@@ -208,8 +237,12 @@ QWidget* nextFocus(QWidget* from, FocusDirection direction, QWidget* among, bool
     // The parts of a choice not made are reached along it, not across.
     if (QWidget* choice = choiceMadeBeside(w); choice && choice != w && choice != from) continue;
     if (among && (!among->isAncestorOf(w) || (onlyInSight && !inSight(w, among)))) continue;
+    const QRectF place = placeOf(w, scope);
+    if (list && !list->isAncestorOf(w) &&
+        (place.bottom() <= origin.top() || place.top() >= origin.bottom()))
+      continue;
     widgets.push_back(w);
-    rects.push_back(placeOf(w, scope));
+    rects.push_back(place);
   }
   const auto pick = pickInDirection(origin, rects, direction);
   if (!pick) return nullptr;
@@ -288,6 +321,9 @@ QScrollBar* scrollBarFor(QWidget* focus, Qt::Orientation orientation) {
 
 bool moveFocusInDirection(QWidget* from, FocusDirection direction, QWidget* within) {
   if (!from) return false;
+  // A layer holding the focus itself (opened before its controls were built) hands it to its
+  // first control: every control lies inside it, so none lies beyond it.
+  if (from->property(kFocusScopeProperty).toBool() && focusInto(from)) return true;
   QWidget* next =
       within ? nextFocusInside(from, direction, within) : nextFocusInDirection(from, direction);
   if (direction == FocusDirection::up || direction == FocusDirection::down) {

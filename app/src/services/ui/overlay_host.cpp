@@ -879,6 +879,22 @@ void Overlay::takeFocusBack(Qt::FocusReason reason) {
     setFocus(Qt::OtherFocusReason);
 }
 
+void Overlay::seekFirstControl() {
+  if (seeking_ || closing_) return;
+  seeking_ = true;
+  // A turn later, once what showed is laid out: reading order needs its place.
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        seeking_ = false;
+        if (closing_ || !isVisible() || host_.top() != this || window()->focusWidget() != this)
+          return;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        focusInto(frame_);
+      },
+      Qt::QueuedConnection);
+}
+
 void Overlay::place() {
   QWidget* window = parentWidget();
   setGeometry(window->rect());
@@ -993,10 +1009,12 @@ void OverlayHost::adopt(Overlay* overlay) {
     if (next == content || !inside(next, overlay)) break;
     first = next;
   }
-  if (first && first->focusPolicy() != Qt::NoFocus)
+  if (first && first->focusPolicy() != Qt::NoFocus) {
     first->setFocus(Qt::PopupFocusReason);
-  else
+  } else {
     overlay->setFocus();
+    overlay->seekFirstControl();
+  }
   Q_EMIT depthChanged(depth());
 }
 
@@ -1114,6 +1132,16 @@ bool OverlayHost::eventFilter(QObject* watched, QEvent* event) {
     for (const auto& overlay : stack_)
       if (overlay) overlay->place();
     placeMessage();
+  }
+
+  // A control shown in the top layer while the focus rests on the layer itself (built after the
+  // layer opened) takes the focus.
+  if (event->type() == QEvent::Show) {
+    Overlay* layer = top();
+    if (layer && layer->window()->focusWidget() == layer) {
+      auto* widget = qobject_cast<QWidget*>(watched);
+      if (widget && widget != layer && inside(widget, layer)) layer->seekFirstControl();
+    }
   }
 
   // Keys and clicks stay in the top layer: focus that wanders below it is brought back to

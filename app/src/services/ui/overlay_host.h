@@ -143,6 +143,9 @@ class Overlay : public ScrimLayer {
 
   // Brings the focus back into this layer when it strayed below, for the reason it left.
   void takeFocusBack(Qt::FocusReason reason);
+  // While the focus rests on the layer itself, its first control takes it once one shows: a
+  // layer that builds its controls after it opens (a sheet's lower parts) starts on the first.
+  void seekFirstControl();
   // Notes where the focus is as the layer opens, and gives it back there as it closes.
   void rememberFocus();
   void giveFocusBack();
@@ -162,6 +165,7 @@ class Overlay : public ScrimLayer {
   QRect focusBeforeRect_;
   QPointer<QWidget> lastFocus_;
   bool closing_ = false;
+  bool seeking_ = false;
 };
 
 // A widget with this property set to true (a page's bottom bar) stays uncovered by the transient

@@ -43,19 +43,31 @@ QStringList pathOf(const QWidget* root, const QWidget* widget) {
   return widget == root ? path : QStringList{};
 }
 
+// The child of `at` that the step names; else the one child of the same kind (a key up to its
+// colon), a control keyed by the value it shows ("currency:" and the currency) and made anew
+// for another value.
+QWidget* childAt(const QWidget* at, const QString& step) {
+  const qsizetype colon = step.indexOf(u':');
+  const QString kind = colon > 0 ? step.left(colon + 1) : QString();
+  QWidget* sameKind = nullptr;
+  int kin = 0;
+  for (QObject* child : at->children()) {
+    auto* widget = qobject_cast<QWidget*>(child);
+    if (!widget) continue;
+    if (stepOf(widget) == step) return widget;
+    if (!kind.isEmpty() && widget->objectName().startsWith(kind)) {
+      sameKind = widget;
+      ++kin;
+    }
+  }
+  return kin == 1 ? sameKind : nullptr;
+}
+
 QWidget* find(QWidget* root, const QStringList& path) {
   QWidget* at = root;
   for (const QString& step : path) {
-    QWidget* next = nullptr;
-    for (QObject* child : at->children()) {
-      auto* widget = qobject_cast<QWidget*>(child);
-      if (widget && stepOf(widget) == step) {
-        next = widget;
-        break;
-      }
-    }
-    if (!next) return nullptr;
-    at = next;
+    at = childAt(at, step);
+    if (!at) return nullptr;
   }
   return at;
 }
