@@ -160,5 +160,32 @@ TEST(IdleQueue, WhatIsDiscardedGoesAPieceAStepAtRestAndAWorkWhoseOwnerWentIsDrop
   EXPECT_FALSE(w.queue.pending(Kind::panels));
 }
 
+// Before a new look, each kind lets go of what it made and everything discarded is deleted at
+// once, not a piece a step; one shown again meanwhile stays, as does a kind whose owner went.
+TEST(IdleQueue, ANewLookDropsWhatWasMadeAtOnce) {
+  QueuedWindow w;
+  QPointer<QLabel> made = new QLabel(&w.root);
+  QPointer<QLabel> waiting = new QLabel(&w.root);
+  QPointer<QLabel> takenBack = new QLabel(&w.root);
+  QPointer<QLabel> ofGoneOwner = new QLabel(&w.root);
+  w.queue.discard(waiting);
+  w.queue.discard(takenBack);
+  takenBack->show();
+  w.queue.define(
+      Kind::forms, &w.root, [] { return false; }, [&] { w.queue.discard(made); });
+  {
+    QObject owner;
+    w.queue.define(
+        Kind::panels, &owner, [] { return false; }, [&] { delete ofGoneOwner; });
+  }
+  w.queue.dropMade();
+  EXPECT_FALSE(made) << "the kind's own";
+  EXPECT_FALSE(waiting) << "waiting to be discarded";
+  EXPECT_TRUE(takenBack);
+  EXPECT_TRUE(ofGoneOwner);
+  w.pass(IdleQueue::kRestMs + 4 * IdleQueue::kStepMs);
+  EXPECT_TRUE(takenBack) << "shown again, it is no longer discarded";
+}
+
 }  // namespace
 }  // namespace morvane

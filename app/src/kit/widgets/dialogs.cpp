@@ -510,7 +510,8 @@ class FormsAhead final : public QObject {
         window_(window),
         context_(context),
         queue_(IdleQueue::of(window, context.clock())) {
-    queue_.define(IdleQueue::Kind::forms, this, [this] { return makeOne(); });
+    queue_.define(
+        IdleQueue::Kind::forms, this, [this] { return makeOne(); }, [this] { dropAll(); });
     queue_.define(IdleQueue::Kind::keepUp, this, [this] { return keepUp(); });
     const auto game = [this] {
       ++turn_.game;

@@ -818,6 +818,12 @@ void GameScreen::dropViews() {
   prepareAgain();
 }
 
+void GameScreen::dropShelved() {
+  // The one in the pane stays: the new look rebuilds it where the player left it.
+  for (QPointer<PanelView>& view : views_)
+    if (view && view != paneView_ && view->isHidden() && !Overlay::of(view)) delete view.data();
+}
+
 CityArea* GameScreen::makeCity() {
   CityArea* city = makeCityArea(context_, [this](Panel panel) { openPanel(panel); });
   // What the city made ready for the pane was for the camera it had: made again at the next rest.
@@ -832,7 +838,8 @@ void GameScreen::prepareAgain() {
   using Kind = IdleQueue::Kind;
   IdleQueue& queue = IdleQueue::of(window(), context_.clock());
   queue.define(Kind::help, this, [this] { return prepareHelp(); });
-  queue.define(Kind::panels, this, [this] { return preparePanels(); });
+  queue.define(
+      Kind::panels, this, [this] { return preparePanels(); }, [this] { dropShelved(); });
   queue.define(Kind::city, this, [this] { return prepareCity(); });
   for (const Kind kind : {Kind::help, Kind::panels, Kind::city})
     queue.wake(kind);

@@ -125,6 +125,8 @@ class GameScreen : public QWidget {
   void shelve(PanelView* view);
   // Lets every kept view go: they were built for another theme, language or game.
   void dropViews();
+  // The panels out of sight, made ahead for the look the window is leaving.
+  void dropShelved();
   // Has the window's idle queue make ready, out of sight, what the screen will show: the help,
   // then each panel not yet built or behind the game, then the city beside the pane.
   void prepareAgain();

@@ -25,6 +25,7 @@
 #include "state/system_language.h"
 #include "stores/store_connection.h"
 #include "tutorial/tutorial_state.h"
+#include "ui/idle_queue.h"
 #include "ui/overlay_host.h"
 #include "ui/router.h"
 #include "ui/screen_layout.h"
@@ -202,11 +203,13 @@ void MorvaneApp::applyTheme() {
   // The theme carries the focus outline; whether it shows follows the input mode, widget by
   // widget (FocusEmphasis), so the theme is the same for pointer, keys and pad.
   auto theme = std::make_shared<const Theme>(buildTheme(brightness, true, highContrast, scale));
-  // Widgets styled by the sheet take their colours and font from the application.
-  morvane::applyTheme(*theme);
+  // What was made ahead for the old look goes before the new one restyles the window.
+  if (IdleQueue* queue = IdleQueue::find(this)) queue->dropMade();
+  // On this window alone: every widget of the game lies in it, and restyling it costs a pass
+  // over its widgets rather than one per ancestor.
+  morvane::applyTheme(*theme, this);
   context_.uiScale().set(scale);
   context_.setTheme(std::move(theme));
-  // Rebuilding every screen for the new colours takes a good part of a second.
   if (fade) fade->begin();
 }
 

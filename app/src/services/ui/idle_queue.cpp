@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <algorithm>
 #include <exception>
+#include <utility>
 
 #include "ui/overlay_host.h"
 
@@ -53,10 +54,12 @@ IdleQueue::~IdleQueue() {
   qApp->removeEventFilter(this);
 }
 
-void IdleQueue::define(Kind kind, QObject* owner, std::function<bool()> step) {
+void IdleQueue::define(Kind kind, QObject* owner, std::function<bool()> step,
+                       std::function<void()> drop) {
   Source& source = sources_[static_cast<std::size_t>(kind)];
   source.owner = owner;
   source.step = std::move(step);
+  source.drop = std::move(drop);
 }
 
 void IdleQueue::wake(Kind kind) {
@@ -78,6 +81,20 @@ void IdleQueue::discard(QWidget* widget) {
   widget->hide();
   discarded_.emplace_back(widget);
   wake(Kind::discard);
+}
+
+void IdleQueue::dropMade() {
+  for (Source& source : sources_) {
+    if (!source.owner || !source.drop) continue;
+    try {
+      source.drop();
+    } catch (const std::exception& e) {
+      qWarning("Letting go of work done ahead failed: %s", e.what());
+    }
+  }
+  for (const QPointer<QWidget>& widget : std::exchange(discarded_, {}))
+    // Shown again meanwhile: someone took it back.
+    if (widget && !widget->isVisible()) delete widget;
 }
 
 int IdleQueue::restWaitMs(Kind kind) const {

@@ -51,8 +51,10 @@ class IdleQueue final : public QObject {
   static IdleQueue* find(const QWidget* window);
 
   // The kind's work: `step` does one piece and returns whether any may be left. One step per
-  // kind, which goes with `owner`.
-  void define(Kind kind, QObject* owner, std::function<bool()> step);
+  // kind, which goes with `owner`. `drop`, when given, lets go of what the kind made for the
+  // look the window has now (see dropMade).
+  void define(Kind kind, QObject* owner, std::function<bool()> step,
+              std::function<void()> drop = {});
   // The kind has work again: its steps run until one says there is none left.
   void wake(Kind kind);
   bool pending(Kind kind) const;
@@ -61,6 +63,10 @@ class IdleQueue final : public QObject {
   // Hides the widget, and deletes it at a later step: deleting two dozen forms in one frame held
   // it up by 10 to 20 ms.
   void discard(QWidget* widget);
+  // Before the window takes another look (theme, scale): what was made for the old one is let
+  // go and deleted at once, along with what waits to be discarded. Installing a look restyles
+  // every widget in the window, and the panels and forms made ahead were most of them.
+  void dropMade();
 
   // How long until the player has rested long enough for the kind's work; 0 once they have.
   int restWaitMs(Kind kind) const;
@@ -72,6 +78,7 @@ class IdleQueue final : public QObject {
   struct Source {
     QPointer<QObject> owner;
     std::function<bool()> step;
+    std::function<void()> drop;
     bool pending = false;
   };
 

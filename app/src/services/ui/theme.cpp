@@ -5,6 +5,7 @@
 #include <QFontInfo>
 #include <QFontMetricsF>
 #include <QStringList>
+#include <QWidget>
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -555,10 +556,12 @@ Theme buildTheme(Brightness brightness, bool focusVisible, bool highContrast, do
   return t;
 }
 
-void applyTheme(const Theme& theme) {
+void applyTheme(const Theme& theme, QWidget* window) {
   QApplication::setPalette(theme.palette);
   QApplication::setFont(theme.font(TextStyle::bodyMedium));
-  if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
+  if (window)
+    window->setStyleSheet(theme.styleSheet);
+  else if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
     app->setStyleSheet(theme.styleSheet);
 }
 

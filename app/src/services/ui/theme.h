@@ -6,6 +6,8 @@
 #include <QString>
 #include <optional>
 
+class QWidget;
+
 namespace morvane {
 
 enum class Brightness { light, dark };
@@ -76,9 +78,9 @@ struct Theme {
   QColor appBarTitle;
   QColor cardBorder;
   QColor inputFill;
-  QColor focusColour;                           // the wash behind a focused control
-  QColor gold = QColor::fromRgba(0xFFE9C46A);   // stars and highlights
-  QColor track;                                 // the empty part of progress bars
+  QColor focusColour;                          // the wash behind a focused control
+  QColor gold = QColor::fromRgba(0xFFE9C46A);  // stars and highlights
+  QColor track;                                // the empty part of progress bars
   StatusColors status;
 
   QPalette palette;
@@ -101,10 +103,13 @@ struct Theme {
 Theme buildTheme(Brightness brightness, bool focusVisible, bool highContrast = false,
                  double scale = 1.0);
 
-// Installs the theme for the whole application: palette, default font (body medium) and style
-// sheet. Widgets styled by the sheet take their text colour and font from the application, not
-// from their parents, so setting these on a top-level widget alone is not enough.
-void applyTheme(const Theme& theme);
+// Installs the theme: palette and default font (body medium) for the whole application, and the
+// style sheet on `window` and everything in it, or on the whole application without one.
+// Widgets styled by the sheet take their text colour and font from the application, not from
+// their parents, so the palette and font are the application's either way. A new application
+// sheet restyles each widget once for every sheet-styled ancestor it has (seconds on a late
+// game); a window's sheet restyles each of its widgets once.
+void applyTheme(const Theme& theme, QWidget* window = nullptr);
 
 // Asks the font database, on the calling thread, which fonts stand in for the letters the
 // theme's two families lack. The answers are kept for every thread; the font engines are not.
