@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 
 #include <unistd.h>
+#include <cerrno>
 #include <functional>
 #include <optional>
 
@@ -30,10 +31,14 @@ TEST(LocalFileSystem, AFailedStepSaysWhetherTheDiskIsFullOrClosedToUs) {
   file.close();
   const std::shared_ptr<FileSystem> disk = localFileSystem();
 
-  // /dev/full takes no bytes, as a disk without room.
-  ASSERT_TRUE(QFile::exists(QStringLiteral("/dev/full")));
-  EXPECT_EQ(problemOf([&] { disk->writeFile(QStringLiteral("/dev/full"), "bytes"); }),
-            DiskProblem::full);
+  // A write makes its file anew, so no device can stand in for a full disk: the system's own
+  // numbers say it.
+  for (const int error : {ENOSPC, EDQUOT})
+    EXPECT_EQ(diskProblemOf(error), DiskProblem::full) << error;
+  for (const int error : {EACCES, EPERM, EROFS})
+    EXPECT_EQ(diskProblemOf(error), DiskProblem::noPermission) << error;
+  for (const int error : {EIO, EISDIR, ENOENT})
+    EXPECT_EQ(diskProblemOf(error), DiskProblem::other) << error;
   EXPECT_EQ(problemOf([&] { disk->makeFolders(dir.filePath(QStringLiteral("file/slot"))); }),
             DiskProblem::other)
       << "a folder inside a file";

@@ -8,9 +8,18 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <QDeadlineTimer>
+#include <QThread>
+#include <atomic>
+#include <functional>
 #include <map>
+#include <thread>
+
+#include "persistence/atomic_file.h"
 
 #include "persistence/save_test_support.h"
 #include "platform/futures.h"
@@ -26,6 +35,31 @@ using testing_support::sandboxMonths;
 using testing_support::SavedMonth;
 using testing_support::ScriptedFileSystem;
 using testing_support::writeBytes;
+
+// Runs the writes; whether they returned without a reader ever opening the pipe at `pipe`. Should
+// they wait on it, the pipe is read until they are done, so that the test ends either way.
+bool returnsBesideAPipe(const QString& pipe, const std::function<void()>& writes) {
+  std::atomic<bool> done = false;
+  std::thread writer([&] {
+    writes();
+    done = true;
+  });
+  const QDeadlineTimer deadline(10000);
+  while (!done && !deadline.hasExpired())
+    QThread::msleep(5);
+  const bool returned = done;
+  if (!done) {
+    // Kept open until the end, so that no write finds the pipe without a reader.
+    const int fd = ::open(QFile::encodeName(pipe).constData(), O_RDONLY | O_NONBLOCK);
+    char buffer[65536];
+    while (!done) {
+      if (fd < 0 || ::read(fd, buffer, sizeof buffer) <= 0) QThread::msleep(1);
+    }
+    if (fd >= 0) ::close(fd);
+  }
+  writer.join();
+  return returned;
+}
 
 class SaveRepositoryTest : public ::testing::Test {
  protected:
@@ -545,6 +579,83 @@ TEST_F(SaveRepositoryTest, SaveRepository_AFailedBackupKeepsEveryBackupAndNoTemp
     EXPECT_FALSE(failureOf(repository.save("s", month(4).text, metaOf(4, "s"))).has_value());
     for (int n = 0; n < chain.size(); ++n)
       EXPECT_EQ(monthIn(file("s", chain[n])), month(4 - n).month) << chain[n].toStdString();
+  }
+}
+
+// Whatever sits at a temporary name when a write comes, a file a cut write left, a pipe or a
+// link, is replaced by a new file: a pipe held the write for ever waiting for a reader, and a
+// link was written through into the file it pointed at (another slot's save).
+TEST_F(SaveRepositoryTest, SaveRepository_WhateverIsAtATemporaryNameIsReplacedNeverUsed) {
+  enum class Thing { leftOver, pipe, link, linkToNowhere };
+  const std::pair<Thing, const char*> things[] = {{Thing::leftOver, "a file left over"},
+                                                  {Thing::pipe, "a pipe"},
+                                                  {Thing::link, "a link to another save"},
+                                                  {Thing::linkToNowhere, "a link to nowhere"}};
+  const QString settings = dir_.path() + QStringLiteral("/settings.json");
+  const char* temporaries[] = {"slots/s/state.json.tmp", "slots/s/state.json.1.tmp",
+                               "slots/s/meta.json.tmp", "progress.json.tmp", "settings.json.tmp"};
+  const Progress before = Progress{}.withStars("first_tarnel", 1);
+  const Progress after = before.withStars("first_tarnel", 3);
+  for (const char* temporary : temporaries) {
+    for (const auto& [thing, what] : things) {
+      SCOPED_TRACE(std::string(temporary) + ", " + what);
+      const QString path =
+          (QString::fromLatin1(temporary).startsWith(QStringLiteral("settings")) ? dir_.path()
+                                                                                 : root()) +
+          QLatin1Char('/') + QString::fromLatin1(temporary);
+      QDir(root()).removeRecursively();
+      QFile::remove(settings);
+      QFile::remove(path);  // what the last case left beside the settings
+      LocalFileSaveRepository repository(root());
+      saveMonth(repository, "s", 0);
+      saveMonth(repository, "other", 5);
+      finish(repository.saveProgress(before));
+      ASSERT_TRUE(writeFileAtomically(settings, "{\"old\": true}"));
+      const QString victim = file("other", "state.json");
+      const QByteArray victimBytes = readBytes(victim);
+
+      switch (thing) {
+        case Thing::leftOver:
+          writeBytes(path, "half a file");
+          break;
+        case Thing::pipe:
+          ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+          break;
+        case Thing::link:
+          ASSERT_TRUE(QFile::link(victim, path));
+          break;
+        case Thing::linkToNowhere:
+          ASSERT_TRUE(QFile::link(root() + QStringLiteral("/gone"), path));
+          break;
+      }
+
+      std::optional<std::string> failure;
+      const bool returned = returnsBesideAPipe(path, [&] {
+        failure = failureOf(repository.save("s", month(1).text, metaOf(1, "s")));
+        if (!failure) failure = failureOf(repository.saveProgress(after));
+        QString error;
+        if (!failure && !writeFileAtomically(settings, "{\"new\": true}", &error))
+          failure = error.toStdString();
+      });
+      EXPECT_TRUE(returned) << "a write waited on the pipe";
+      if (!returned) continue;
+      EXPECT_EQ(failure, std::nullopt);
+
+      EXPECT_EQ(readBytes(victim), victimBytes) << "written through the link";
+      EXPECT_EQ(loadedMonth(repository, "other"), month(5).month);
+      EXPECT_EQ(loadedMonth(repository, "s"), month(1).month);
+      EXPECT_EQ(monthIn(file("s", "state.json.1")), month(0).month);
+      EXPECT_EQ(resultOf(repository.loadProgress()).progress, after);
+      EXPECT_EQ(readBytes(settings), "{\"new\": true}");
+      for (const QString& written :
+           {file("s", "state.json"), file("s", "state.json.1"), file("s", "meta.json"),
+            root() + QStringLiteral("/progress.json"), settings}) {
+        const QFileInfo info(written);
+        EXPECT_TRUE(info.isFile() && !info.isSymLink()) << written.toStdString();
+      }
+      EXPECT_FALSE(QFileInfo(path).exists() || QFileInfo(path).isSymLink())
+          << "the temporary file was renamed into place";
+    }
   }
 }
 

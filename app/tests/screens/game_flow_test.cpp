@@ -20,10 +20,12 @@
 #include "persistence/prefs_store.h"
 #include "persistence/save_repository.h"
 #include "persistence/save_test_support.h"
+#include "screens/game_bar.h"
 #include "screens/game_screen.h"
 #include "state/session.h"
 #include "state/session_fixture.h"
 #include "state/settings.h"
+#include "support/fake_clock.h"
 #include "support/test_app.h"
 #include "texts/qs.h"
 #include "ui/overlay_host.h"
@@ -78,8 +80,10 @@ TEST(MonthReportIsNew, ByCountOrByTheLastMonth) {
 // or made to fail; or, given a disk, in files on it.
 class FlowWorld : public ::testing::Test {
  protected:
-  explicit FlowWorld(std::shared_ptr<FileSystem> disk = nullptr) {
+  explicit FlowWorld(std::shared_ptr<FileSystem> disk = nullptr,
+                     std::shared_ptr<Clock> clock = nullptr) {
     AppOverrides o = testing_support::shippedOverrides(folder.path());
+    if (clock) o.clock = std::move(clock);
     if (disk)
       o.saveRepository = std::make_shared<LocalFileSaveRepository>(
           folder.path() + QStringLiteral("/saves"), std::move(disk), o.catalog);
@@ -107,6 +111,16 @@ class FlowWorld : public ::testing::Test {
     edit(*next);
     session().state().set(GameSession{current.slotId, next, current.commands});
     return next;
+  }
+
+  // Answers each decision with its first option, then ends the month.
+  void endMonth() {
+    while (!state()->decisions.empty()) {
+      const PendingDecision& d = state()->decisions.front();
+      ASSERT_TRUE(
+          session().dispatch(Command("p1", ResolveDecision{d.id, d.options[0].id})).empty());
+    }
+    ASSERT_TRUE(session().dispatch(Command("p1", EndTurn{})).empty());
   }
 
   // Adds a pending decision of the event to the state.
@@ -390,14 +404,6 @@ TEST_F(FailingDiskWorld, TheHudMarksTheGameNotSavedWhileSavesFailAndTellsWhyOnce
   OverlayHost& overlay = *OverlayHost::of(game);
   const AppLocalizations& texts = context->texts();
 
-  const auto endMonth = [&] {
-    while (!state()->decisions.empty()) {
-      const PendingDecision& d = state()->decisions.front();
-      ASSERT_TRUE(
-          session().dispatch(Command("p1", ResolveDecision{d.id, d.options[0].id})).empty());
-    }
-    ASSERT_TRUE(session().dispatch(Command("p1", EndTurn{})).empty());
-  };
   struct Step {
     bool failing;
     DiskProblem problem;
@@ -438,6 +444,63 @@ TEST_F(FailingDiskWorld, TheHudMarksTheGameNotSavedWhileSavesFailAndTellsWhyOnce
   }
   EXPECT_EQ(window->findChildren<QWidget*>(QStringLiteral("hud.notSaved")).size(), 1)
       << "one mark, shown and hidden";
+}
+
+// Saves that the disk holds up, on a clock the test moves.
+class StalledDiskWorld : public FlowWorld {
+ protected:
+  StalledDiskWorld() : StalledDiskWorld(std::make_shared<testing_support::FakeClock>()) {}
+  explicit StalledDiskWorld(std::shared_ptr<testing_support::FakeClock> made)
+      : FlowWorld(nullptr, made), clock(std::move(made)) {}
+
+  std::shared_ptr<testing_support::FakeClock> clock;
+};
+
+// A month end's save that does not end leaves "Saving…" on the control: after a few seconds the
+// player is told the game is still being saved, once; a save still waits for it, and a month
+// end saved in time tells nothing.
+TEST_F(StalledDiskWorld, ASaveHeldUpByTheDiskIsToldAfterAFewSeconds) {
+  start("first_tarnel");
+  const auto done = [](auto...) { return QtFuture::makeReadyFuture(); };
+  screen(GameDialogs{done, done, done});
+  OverlayHost& overlay = *OverlayHost::of(game);
+  auto* control = window->findChild<EndMonthButton*>(QStringLiteral("endMonth"));
+  ASSERT_TRUE(control);
+  const QString told = qs(context->texts().saveStillRunning());
+
+  repository->holdWrites = true;
+  endMonth();
+  clock->advance(SessionNotifier::kSaveDelayMs);
+  ASSERT_TRUE(waitUntil([&] { return !repository->held.empty(); }));
+  clock->advance(SessionNotifier::kSlowSaveMs - SessionNotifier::kSaveDelayMs - 1);
+  settle();
+  EXPECT_EQ(overlay.message(), QString()) << "told before the disk had time";
+  clock->advance(1);
+  settle();
+  EXPECT_EQ(overlay.message(), told);
+  EXPECT_TRUE(control->view().saving);
+  overlay.showMessage(QString());
+  clock->advance(60000);
+  settle();
+  EXPECT_EQ(overlay.message(), QString()) << "told once";
+
+  // Leaving saves first, and that save waits for the one held up.
+  repository->holdWrites = false;
+  QFuture<void> leaving = session().save();
+  settle();
+  EXPECT_FALSE(leaving.isFinished());
+  repository->releaseOne();
+  ASSERT_TRUE(waitUntil([&] { return leaving.isFinished(); }));
+  ASSERT_TRUE(waitUntil([&] { return !session().monthSaveUnwritten(); }));
+  EXPECT_FALSE(session().monthSaveSlow().get());
+  EXPECT_FALSE(control->view().saving);
+
+  endMonth();
+  clock->advance(SessionNotifier::kSaveDelayMs);
+  ASSERT_TRUE(waitUntil([&] { return !session().monthSaveUnwritten(); }));
+  clock->advance(SessionNotifier::kSlowSaveMs);
+  settle();
+  EXPECT_EQ(overlay.message(), QString()) << "a save written in time is no news";
 }
 
 // The window of the game, closed while a game runs.

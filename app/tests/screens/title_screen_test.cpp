@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
@@ -87,6 +88,9 @@ TEST(TitleLayout, ContinueOffersTheNewestSlotStillBeingPlayed) {
   EXPECT_FALSE(continueSlot(
       SlotList{SlotList::Status::ready, {slot("a", "won"), slot("b", "lost")}, {}, {}}));
   EXPECT_FALSE(continueSlot(SlotList{SlotList::Status::loading, {}, {}, {}}));
+  // A slot not read yet may hold a newer game than the one read.
+  EXPECT_FALSE(
+      continueSlot(SlotList{SlotList::Status::partial, {slot("a", "playing")}, {}, {"b"}}));
   EXPECT_FALSE(continueSlot(SlotList{SlotList::Status::failed, {}, QStringLiteral("disk"), {}}));
   const auto found =
       continueSlot(SlotList{SlotList::Status::ready,
@@ -192,6 +196,76 @@ TEST(TitleScreen, ContinueNamesTheLevelAndMonthAndResumesIntoTheGame) {
   ASSERT_TRUE(session.has_value());
   EXPECT_EQ(session->slotId, "first_tarnel");
   EXPECT_EQ(session->commands.size(), 3u);
+}
+
+// Reads of one slot's save wait until the gate opens.
+class SlowSlotDisk final : public testing_support::ForwardingFileSystem {
+ public:
+  explicit SlowSlotDisk(QString slow) : slow_(std::move(slow)) {}
+
+  void open() {
+    {
+      std::lock_guard lock(mutex_);
+      open_ = true;
+    }
+    opened_.notify_all();
+  }
+
+  QByteArray readFile(const QString& path) const override {
+    if (path.endsWith(slow_)) {
+      std::unique_lock lock(mutex_);
+      opened_.wait(lock, [this] { return open_; });
+    }
+    return inner_->readFile(path);
+  }
+
+ private:
+  QString slow_;
+  mutable std::mutex mutex_;
+  mutable std::condition_variable opened_;
+  bool open_ = false;
+};
+
+// While a large save, the newest, is still being read, Continue would resume an older game:
+// the title offers none until the list is whole, and then the newest.
+TEST(TitleScreen, ContinueWaitsForTheWholeListAndOffersTheNewestGame) {
+  TestAppOptions options;
+  const auto disk =
+      std::make_shared<SlowSlotDisk>(QStringLiteral("/slots/first_tarnel/state.json"));
+  options.fileSystem = disk;
+  TestApp app(options);
+  // Before the app goes: it waits for the read.
+  const auto release = qScopeGuard([&] { disk->open(); });
+  // The newer game is the larger save, which the listing reads last.
+  app.saveSlot("sandbox", 1, "2026-03-01T09:00:00.000Z");
+  app.saveSlot("first_tarnel", 6, "2026-03-02T09:00:00.000Z");
+  const QString slots = app.folder() + QStringLiteral("/saves/slots/");
+  ASSERT_LT(QFileInfo(slots + QStringLiteral("sandbox/state.json")).size(),
+            QFileInfo(slots + QStringLiteral("first_tarnel/state.json")).size());
+
+  MorvaneApp root(app.context());
+  root.resize(1280, 800);
+  root.show();
+  const auto status = [&] { return app.context().slots().get().status; };
+  ASSERT_TRUE(waitUntil([&] { return status() == SlotList::Status::partial; }));
+  EXPECT_TRUE(testing_support::afterQueuedWork());
+  EXPECT_EQ(root.findChild<QWidget*>(QStringLiteral("title.continue")), nullptr)
+      << "the older game offered while the newer one is read";
+  EXPECT_EQ(root.findChild<QPushButton*>(QStringLiteral("title.campaign"))
+                ->property("variant")
+                .toString(),
+            QStringLiteral("filled"));
+
+  disk->open();
+  ASSERT_TRUE(waitUntil([&] { return status() == SlotList::Status::ready; }));
+  EXPECT_TRUE(testing_support::afterQueuedWork());
+  auto* resume = root.findChild<QPushButton*>(QStringLiteral("title.continue"));
+  ASSERT_NE(resume, nullptr);
+  QTest::mouseClick(resume, Qt::LeftButton);
+  ASSERT_TRUE(
+      waitUntil([&] { return app.context().router().location() == QStringLiteral("/play"); }));
+  ASSERT_TRUE(app.context().session().get().has_value());
+  EXPECT_EQ(app.context().session().get()->slotId, "first_tarnel");
 }
 
 TEST(TitleScreen, MenuEntriesPushTheirPagesSoBackReturnsToTheTitle) {
@@ -391,70 +465,6 @@ TEST(TitleScreen, ContinueFromAnOlderSaveSaysSoBeforeTheGame) {
       waitUntil([&] { return app.context().router().location() == QStringLiteral("/play"); }));
   ASSERT_TRUE(app.context().session().get());
   EXPECT_EQ(app.context().session().get()->commands.size(), 2u) << "the older save";
-}
-
-// A slot whose save takes long to read holds up only itself: the title offers the game that
-// reads while that one is still being read, newer as its summary says it is.
-TEST(TitleScreen, ContinueComesWhileAHugeSlotIsStillBeingRead) {
-  // Reading the huge save waits until the test lets it go on.
-  struct HeldRead final : testing_support::ForwardingFileSystem {
-    mutable std::mutex mutex;
-    mutable std::condition_variable changed;
-    mutable bool held = true;
-    mutable bool holding = false;
-    QByteArray readFile(const QString& path) const override {
-      if (path.endsWith(QStringLiteral("/huge/state.json"))) {
-        std::unique_lock lock(mutex);
-        holding = true;
-        changed.wait(lock, [this] { return !held; });
-        holding = false;
-      }
-      return inner_->readFile(path);
-    }
-    bool isHolding() const {
-      std::lock_guard lock(mutex);
-      return holding;
-    }
-    void letGo() const {
-      {
-        std::lock_guard lock(mutex);
-        held = false;
-      }
-      changed.notify_all();
-    }
-  };
-  auto disk = std::make_shared<HeldRead>();
-  TestAppOptions options;
-  options.fileSystem = disk;
-  TestApp app(options);
-  app.saveSlot("first_tarnel", 3, "2026-03-01T09:00:00.000Z");
-  const QString slots = app.folder() + QStringLiteral("/saves/slots/");
-  ASSERT_TRUE(QDir().mkpath(slots + QStringLiteral("huge")));
-  QByteArray huge = testing_support::readBytes(slots + QStringLiteral("first_tarnel/state.json"));
-  huge.append(QByteArray(1 << 20, ' '));
-  testing_support::writeBytes(slots + QStringLiteral("huge/state.json"), huge);
-  testing_support::writeBytes(
-      slots + QStringLiteral("huge/meta.json"),
-      QByteArray(R"({"slotId":"huge","levelId":"first_tarnel","month":9,"netWorth":0,)"
-                 R"("savedAt":"2027-01-01T00:00:00.000Z","status":"playing"})"));
-  const auto letGo = qScopeGuard([&disk] { disk->letGo(); });
-
-  MorvaneApp root(app.context());
-  root.resize(1280, 800);
-  root.show();
-  ASSERT_TRUE(waitUntil(
-      [&] { return root.findChild<QPushButton*>(QStringLiteral("title.continue")) != nullptr; },
-      5000));
-  EXPECT_TRUE(disk->isHolding()) << "the huge save is still being read";
-  EXPECT_EQ(root.findChild<QLabel*>(QStringLiteral("title.continueSubtitle"))->text(),
-            QString::fromStdString(
-                app.context().resolve(app.context().catalog().level("first_tarnel").title)) +
-                QStringLiteral(" · month 4"));
-
-  disk->letGo();
-  ASSERT_TRUE(waitUntil(
-      [&] { return app.context().slots().get().status == SlotList::Status::ready; }, 10000));
-  EXPECT_EQ(app.context().slots().get().slots.size(), 2u);
 }
 
 }  // namespace

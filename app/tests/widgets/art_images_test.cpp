@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
@@ -12,10 +15,12 @@
 #include <QLabel>
 #include <QLayout>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
+
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -242,10 +247,21 @@ TEST_F(ArtWidgets, ArtImageShowsTheFallbackWhenTheFileFailsToLoad) {
     ASSERT_TRUE(whole.save(&buffer, "PNG"));
     writeFile(QStringLiteral("assets/art/events/cut.png"), png.left(png.size() / 3));
   }
+  // A pipe named by the index: opening it to read would wait for a writer that never comes,
+  // holding a thread of the pool that also loads the content and the city's pictures.
+  const QString pipe = dir_.filePath(QStringLiteral("assets/art/events/pipe.png"));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+  const auto freePipe = qScopeGuard([&] {
+    // Lets a read stuck on it end, so that the test program can.
+    const int fd = ::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK);
+    if (fd >= 0) ::close(fd);
+  });
   const auto index = indexOf(
-      R"({"assets": {"events/broken": {}, "events/missing": {}, "../outside": {}, "events/cut": {}}})");
+      R"({"assets": {"events/broken": {}, "events/missing": {}, "../outside": {}, "events/cut": {},
+                     "events/pipe": {}}})");
 
-  for (const char* key : {"events/broken", "events/missing", "../outside", "events/cut"}) {
+  for (const char* key :
+       {"events/broken", "events/missing", "../outside", "events/cut", "events/pipe"}) {
     SCOPED_TRACE(key);
     auto* fallback = new QLabel(QStringLiteral("drawn"));
     ArtImage image(index, bundle(), QString::fromLatin1(key), fallback, 16, 16, ArtFit::cover);

@@ -65,10 +65,20 @@ const StockState& stockOf(const GameState& state, std::string_view securityId) {
   return it->second;
 }
 
-Money sumValues(const auto& records) {
+// What a list of holdings is worth, each record's worth added with the sum stopped at the
+// bound of money: thousands of records at the bound in a hostile save must not wrap around.
+Money worthOf(const auto& records) {
   Money total;
   for (const auto& r : records)
-    total += r.value();
+    total = addWorth(total, r.value());
+  return total;
+}
+
+template <typename R>
+Money worthOf(const std::vector<R>& records, Money R::*field) {
+  Money total;
+  for (const R& r : records)
+    total = addWorth(total, r.*field);
   return total;
 }
 
@@ -165,7 +175,7 @@ Money Valuation::unitsValue(std::int64_t units, double nav) {
 Money Valuation::bondValue(const GameState& state, const PlayerState& player) {
   Money total;
   for (const BondHolding& b : player.bonds)
-    total += bondPrice(state, b);
+    total = addWorth(total, bondPrice(state, b));
   return total;
 }
 
@@ -177,29 +187,29 @@ Money Valuation::bondPrice(const GameState& state, const BondHolding& holding) {
 }
 
 Money Valuation::deposits(const PlayerState& player) {
-  return fdValue(player) + rdValue(player);
+  return addWorth(fdValue(player), rdValue(player));
 }
 
 Money Valuation::fdValue(const PlayerState& player) {
-  return sumValues(player.fds);
+  return worthOf(player.fds);
 }
 
 Money Valuation::rdValue(const PlayerState& player) {
-  return sumValues(player.rds);
+  return worthOf(player.rds);
 }
 
 Money Valuation::propertyValue(const PlayerState& player) {
-  return sumOf(player.properties, &Property::value);
+  return worthOf(player.properties, &Property::value);
 }
 
 Money Valuation::businessValue(const PlayerState& player) {
-  return sumOf(player.businesses, &OwnedBusiness::value);
+  return worthOf(player.businesses, &OwnedBusiness::value);
 }
 
 Money Valuation::liabilities(const PlayerState& player) {
-  Money total = sumOf(player.loans, &Loan::outstanding);
-  total += player.overdue;
-  if (player.card) total += player.card->balance;
+  Money total = worthOf(player.loans, &Loan::outstanding);
+  total = addWorth(total, player.overdue);
+  if (player.card) total = addWorth(total, player.card->balance);
   return total;
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 #include <optional>
 #include <string>
@@ -145,6 +146,91 @@ TEST(Valuation, BalanceSheetSumsStopAtTheBoundOfMoney) {
     p.overdue = Money(c.overdue);
     EXPECT_EQ(Valuation::investments(s, p), Money(c.investments));
     EXPECT_EQ(Valuation::assets(s, p), Money(c.assets));
+    EXPECT_EQ(Valuation::netWorth(s, p), Money(c.netWorth));
+  }
+}
+
+// A hostile save may hold thousands of records at the bound: each kind's sum stops there rather
+// than wrapping past the 64-bit range, which turned about 9,300 loans into a fortune.
+TEST(Valuation, ManyRecordsAtTheBoundStopTheirSumThere) {
+  const GameState s = worldAtMonth10();
+  constexpr std::int64_t kBound = PlayBounds::kMaxMoney;
+  constexpr std::size_t kRecords = 9300;  // 9,300 × the bound is past 2^63
+  const Money bound(kBound);
+  struct Case {
+    const char* name;
+    std::function<void(PlayerState&)> fill;
+    std::function<Money(const PlayerState&)> sum;
+    std::int64_t netWorth;
+  };
+  const Case cases[] = {
+      {"bonds",
+       [&](PlayerState& p) {
+         BondHolding b{7, "gov5", bound, Rate(0), 0.5, 0.25, 6, 1, 120};
+         p.bonds.assign(kRecords, b);
+       },
+       [&](const PlayerState& p) { return Valuation::bondValue(s, p); }, kBound},
+      {"fixed deposits",
+       [&](PlayerState& p) {
+         FixedDeposit d;
+         d.principal = bound;
+         p.fds.assign(kRecords, d);
+       },
+       [](const PlayerState& p) { return Valuation::deposits(p); }, kBound},
+      {"recurring deposits",
+       [&](PlayerState& p) {
+         RecurringDeposit d;
+         d.deposited = bound;
+         p.rds.assign(kRecords, d);
+       },
+       [](const PlayerState& p) { return Valuation::deposits(p); }, kBound},
+      {"fixed and recurring deposits together",
+       [&](PlayerState& p) {
+         FixedDeposit fd;
+         fd.principal = bound;
+         RecurringDeposit rd;
+         rd.deposited = bound;
+         p.fds.assign(1, fd);
+         p.rds.assign(1, rd);
+       },
+       [](const PlayerState& p) { return Valuation::deposits(p); }, kBound},
+      {"properties",
+       [&](PlayerState& p) {
+         Property home;
+         home.value = bound;
+         p.properties.assign(kRecords, home);
+       },
+       [](const PlayerState& p) { return Valuation::propertyValue(p); }, kBound},
+      {"businesses",
+       [&](PlayerState& p) {
+         OwnedBusiness shop;
+         shop.value = bound;
+         p.businesses.assign(kRecords, shop);
+       },
+       [](const PlayerState& p) { return Valuation::businessValue(p); }, kBound},
+      {"loans",
+       [&](PlayerState& p) {
+         Loan loan;
+         loan.outstanding = bound;
+         p.loans.assign(kRecords, loan);
+       },
+       [](const PlayerState& p) { return Valuation::liabilities(p); }, -kBound},
+      {"one loan, an overdue bill and a card",
+       [&](PlayerState& p) {
+         Loan loan;
+         loan.outstanding = bound;
+         p.loans.assign(1, loan);
+         p.overdue = bound;
+         p.card = CreditCard{};
+         p.card->balance = bound;
+       },
+       [](const PlayerState& p) { return Valuation::liabilities(p); }, -kBound},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PlayerState p;
+    c.fill(p);
+    EXPECT_EQ(c.sum(p), bound);
     EXPECT_EQ(Valuation::netWorth(s, p), Money(c.netWorth));
   }
 }

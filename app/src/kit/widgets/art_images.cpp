@@ -33,11 +33,16 @@ int roundUp(double v) {
   return std::max(1, static_cast<int>(side));
 }
 
-QImage decodeArt(const QString& file, std::optional<int> width, std::optional<int> height,
-                 ArtFit fit, double dpr) {
-  if (file.isEmpty()) return {};
+QImage decodeArt(const AssetBundle& bundle, const QString& path, std::optional<int> width,
+                 std::optional<int> height, ArtFit fit, double dpr) {
+  // As every asset is opened: a pipe in a picture's place would hold a thread of the shared
+  // pool for ever.
+  QFile file;
+  AssetText status;
+  if (!bundle.open(path, file, status)) return {};
   try {
-    QImageReader reader(file);
+    // The file keeps its name, so the reader still takes the format from the suffix first.
+    QImageReader reader(&file);
     reader.setAutoTransform(true);
     // The reader scales before it turns the picture upright, so a turned picture's size is
     // worked out upright and handed over turned.
@@ -208,8 +213,8 @@ void ArtImage::reload() {
     watcher->deleteLater();
     finish(generation, watcher->result());
   });
-  watcher->setFuture(QtConcurrent::run(decodeArt, bundle_.filePath(index_->path(key_)), width_,
-                                       height_, fit_, requestedDpr_));
+  watcher->setFuture(QtConcurrent::run(decodeArt, bundle_, index_->path(key_), width_, height_,
+                                       fit_, requestedDpr_));
 }
 
 void ArtImage::finish(std::uint64_t generation, QImage image) {

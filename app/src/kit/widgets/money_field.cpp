@@ -403,7 +403,7 @@ void MoneyField::buildNumberPad() {
   };
   constexpr const char* kDigits = "789456123";
   for (int i = 0; i < 9; ++i) {
-    const QString digit(QChar(kDigits[i]));
+    const QString digit{QChar(kDigits[i])};
     add(digit, digit, i / 3, i % 3, 1, [this, digit] { typeAtEnd(digit); });
   }
   const QString point(separator_);

@@ -156,6 +156,12 @@ GameScreen::GameScreen(AppContext& context, GameDialogs dialogs, QWidget* parent
         sessionChanged(previous, next);
       }));
   // Told once when saves start failing; the HUD's mark stays until one succeeds.
+  // A save the disk holds up leaves "Saving…" on the end-month control: the player hears why.
+  watches_.push_back(context_.session().monthSaveSlow().listen([this](bool before, bool now) {
+    if (now && !before)
+      if (OverlayHost* host = OverlayHost::of(this))
+        host->showMessage(qs(context_.texts().saveStillRunning()));
+  }));
   watches_.push_back(context_.session().saveFailure().listen(
       [this](const std::optional<SaveFailure>& before, const std::optional<SaveFailure>& now) {
         if (now && !before) showSaveFailure(context_, this, *now);

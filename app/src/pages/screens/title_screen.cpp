@@ -346,9 +346,8 @@ TitleLayout titleLayoutFor(QSizeF size, const ArtIndex& art) {
 }
 
 std::optional<SlotMeta> continueSlot(const SlotList& slots) {
-  // The games read so far are offered while a slot that takes long to read is still read.
-  if (slots.status != SlotList::Status::ready && slots.status != SlotList::Status::partial)
-    return std::nullopt;
+  // Only the whole list: a slot still being read may hold a newer game than any read so far.
+  if (slots.status != SlotList::Status::ready) return std::nullopt;
   for (const SlotMeta& slot : slots.slots)
     if (slot.status == "playing") return slot;
   return std::nullopt;

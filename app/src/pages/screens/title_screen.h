@@ -35,7 +35,7 @@ struct TitleLayout {
 
 TitleLayout titleLayoutFor(QSizeF logicalSize, const ArtIndex& art);
 
-// The newest slot still being played among those the list has read.
+// The newest slot still being played, once the whole list is read; none while it loads.
 std::optional<SlotMeta> continueSlot(const SlotList& slots);
 
 // The first page: the game's mark, title and tagline, and its menu, over the key art when

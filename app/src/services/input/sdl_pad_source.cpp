@@ -85,12 +85,17 @@ double normalised(PadAxis axis, std::int16_t raw) {
 }  // namespace
 
 struct SdlPadSource::Opened {
-  const SdlApi& sdl;
-  sdl::GameController* controller = nullptr;
-  PadInfo info;
+  // Made with a constructor: clang does not build an aggregate from parentheses.
+  Opened(const SdlApi& api, sdl::GameController* opened) : sdl(api), controller(opened) {}
+  Opened(const Opened&) = delete;
+  Opened& operator=(const Opened&) = delete;
   ~Opened() {
     if (controller) sdl.gameControllerClose(controller);
   }
+
+  const SdlApi& sdl;
+  sdl::GameController* controller = nullptr;
+  PadInfo info;
 };
 
 SdlPadSource::SdlPadSource(Clock& clock, QObject* parent)

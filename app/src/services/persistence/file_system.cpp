@@ -14,9 +14,7 @@
 
 namespace morvane {
 
-namespace {
-
-DiskProblem problemOf(int error) {
+DiskProblem diskProblemOf(int error) {
   switch (error) {
     case ENOSPC:
     case EDQUOT:
@@ -30,12 +28,14 @@ DiskProblem problemOf(int error) {
   }
 }
 
+namespace {
+
 [[noreturn]] void fail(const char* what, const QString& path, int error) {
   throw FileSystemError(
       QStringLiteral("%1 %2: %3")
           .arg(QLatin1String(what), path, QString::fromLocal8Bit(std::strerror(error)))
           .toStdString(),
-      problemOf(error));
+      diskProblemOf(error));
 }
 
 FileTooLarge tooLargeError(const QString& path, qint64 maxBytes) {
@@ -153,7 +153,8 @@ class LocalFileSystem final : public FileSystem {
   bool writable(const QString& folder) const override { return canWriteIn(folder); }
 
   void flushFile(const QString& path) override {
-    const int fd = openRetrying(encoded(path), O_RDONLY | O_CLOEXEC);
+    // Only the file just written: a link or a pipe put in its place since is refused at once.
+    const int fd = openRetrying(encoded(path), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0) fail("Cannot open", path, errno);
     if (::fsync(fd) != 0) {
       const int error = errno;
@@ -197,7 +198,11 @@ class LocalFileSystem final : public FileSystem {
 
  private:
   static void writeBytes(const QString& path, const QByteArray& bytes, bool flush) {
-    const int fd = openRetrying(encoded(path), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const QByteArray name = encoded(path);
+    // Whatever is at the name goes first and the file is made anew: opening it as it is would
+    // write through a link into another file, or wait for ever on a pipe for a reader.
+    if (::unlink(name.constData()) != 0 && errno != ENOENT) fail("Cannot replace", path, errno);
+    const int fd = openRetrying(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) fail("Cannot create", path, errno);
     const char* data = bytes.constData();
     qsizetype left = bytes.size();

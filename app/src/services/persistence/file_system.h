@@ -14,6 +14,9 @@ namespace morvane {
 // What stopped a step on the disk, in the terms a player can act on.
 enum class DiskProblem { other, full, noPermission };
 
+// What a system error number (errno) says of the disk.
+DiskProblem diskProblemOf(int error);
+
 // A step on the disk that failed; the message names the file and the system's reason.
 class FileSystemError : public std::runtime_error {
  public:
@@ -60,7 +63,8 @@ class FileSystem {
 
   // Creates the folder and any missing parents.
   virtual void makeFolders(const QString& path) = 0;
-  // Creates the file or empties it, then writes the bytes (not yet flushed to the disk).
+  // Makes the file anew and writes the bytes (not yet flushed to the disk). Whatever is at the
+  // path, a file, a link or a pipe, is removed first, never written through nor waited on.
   virtual void writeFile(const QString& path, const QByteArray& bytes) = 0;
   // Returns only once the file's bytes are on the disk.
   virtual void flushFile(const QString& path) = 0;

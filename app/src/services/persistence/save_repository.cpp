@@ -654,7 +654,10 @@ std::string LocalFileSaveRepository::moveAside(const QString& path) {
 
 void LocalFileSaveRepository::discard(const QString& path) noexcept {
   try {
-    if (fs_->kindOf(path) == FileSystem::Kind::file) fs_->removeFile(path);
+    // A link or a pipe at a temporary name goes as a file would; a folder stays.
+    const FileSystem::Kind kind = fs_->kindOf(path);
+    if (kind != FileSystem::Kind::missing && kind != FileSystem::Kind::folder)
+      fs_->removeFile(path);
   } catch (...) {
     // Left for the next write of the same file, which replaces it.
   }

@@ -33,11 +33,8 @@ QString AssetBundle::filePath(const QString& path) const {
   return QDir(root_).filePath(path);
 }
 
-namespace {
-
-// The asset opened for reading, or false with `status` saying why not.
-bool openAsset(const AssetBundle& bundle, const QString& path, QFile& f, AssetText& status) {
-  const QString file = bundle.filePath(path);
+bool AssetBundle::open(const QString& path, QFile& f, AssetText& status) const {
+  const QString file = filePath(path);
   if (file.isEmpty()) {
     status.status = AssetText::Status::error;
     status.message = QStringLiteral("%1: not an asset path").arg(path);
@@ -67,6 +64,8 @@ bool openAsset(const AssetBundle& bundle, const QString& path, QFile& f, AssetTe
   return true;
 }
 
+namespace {
+
 bool readFailed(const QString& path, const QFile& f, AssetText& status) {
   if (f.error() == QFileDevice::NoError) {
     status.status = AssetText::Status::ok;
@@ -82,7 +81,7 @@ bool readFailed(const QString& path, const QFile& f, AssetText& status) {
 
 QByteArray AssetBundle::readBytes(const QString& path, AssetText& status) const {
   QFile f;
-  if (!openAsset(*this, path, f, status)) return {};
+  if (!open(path, f, status)) return {};
   QByteArray bytes = f.readAll();
   if (readFailed(path, f, status)) return {};
   return bytes;
@@ -91,7 +90,7 @@ QByteArray AssetBundle::readBytes(const QString& path, AssetText& status) const 
 AssetText AssetBundle::readText(const QString& path) const {
   AssetText result;
   QFile f;
-  if (!openAsset(*this, path, f, result)) return result;
+  if (!open(path, f, result)) return result;
   if (f.size() > kMaxTextBytes) {
     result.status = AssetText::Status::error;
     result.message = QStringLiteral("%1: larger than %2 bytes").arg(path).arg(kMaxTextBytes);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFile>
 #include <QFuture>
 #include <QString>
 #include <string>
@@ -31,6 +32,10 @@ class AssetBundle {
   // Far above any text the game ships (the largest content file is under a megabyte): a
   // longer one is an error, without reading it.
   static constexpr qint64 kMaxTextBytes = qint64(64) << 20;
+
+  // Opens the asset for reading into `file`, a regular file only: a pipe or a device in its
+  // place is refused without waiting on it. False, with `status` saying why, when it cannot be.
+  bool open(const QString& path, QFile& file, AssetText& status) const;
 
   // Reads on the calling thread.
   AssetText readText(const QString& path) const;

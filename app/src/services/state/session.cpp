@@ -151,8 +151,14 @@ std::vector<Violation> SessionNotifier::dispatch(const Command& command) {
   if (saves) {
     monthSave_ = requestSave(true);
     const std::uint64_t mine = ++monthSaves_;
+    slowSaveTimer_ = services_.clock().singleShot(kSlowSaveMs, this, [this, mine] {
+      if (mine == monthSaves_ && monthSaving_.get()) monthSaveSlow_.set(true);
+    });
     whenFinished<void>(monthSave_, this, [this, mine](const QFuture<void>&) {
-      if (mine == monthSaves_) monthSaving_.set(false);
+      if (mine != monthSaves_) return;
+      slowSaveTimer_.reset();
+      monthSaving_.set(false);
+      monthSaveSlow_.set(false);
     });
   }
   return {};

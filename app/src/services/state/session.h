@@ -124,6 +124,10 @@ class SessionNotifier : public QObject {
   bool monthSaveUnwritten() const { return monthSaving_.get(); }
   // That save: finishes when it is written, fails with its error.
   QFuture<void> monthSave() const { return monthSave_; }
+  // Set once that save has been unwritten for kSlowSaveMs, until it is written: a disk that
+  // stalls would leave "Saving…" up without a word to the player.
+  State<bool>& monthSaveSlow() { return monthSaveSlow_; }
+  static constexpr int kSlowSaveMs = 3000;
   // Writes the session as it is now, after every save requested before; finishes when written
   // and fails with the write's error. Nothing is written without a session. A save requested
   // while an earlier one of the same slot still waits for its turn joins it: only the newest
@@ -164,6 +168,8 @@ class SessionNotifier : public QObject {
   std::unique_ptr<Clock::Timer> putOffTimer_;
   QFuture<void> monthSave_;
   State<bool> monthSaving_{false};
+  State<bool> monthSaveSlow_{false};
+  std::unique_ptr<Clock::Timer> slowSaveTimer_;
   // Told apart so that only the newest month end's save clears monthSaving_.
   std::uint64_t monthSaves_ = 0;
   State<std::optional<SaveFailure>> saveFailure_;
