@@ -327,10 +327,13 @@ TEST(Session, TheWinningStepPlaysOnlyTheWinSavesOnceAndRecordsTheStars) {
     SessionWorld world(progress);
     SessionNotifier& session = world.context->session();
     ASSERT_TRUE(finishes(session.start(kLevel)));
-    // Save up first, the deposit and the cash the level asks to keep beside it: the deposit
-    // that meets the last goal then wins in the middle of a month, on a step that is no month end.
-    const Command winningDeposit("p1", OpenRd{Money::units(3000), 12});
-    while (session.get()->state->player().cash < Money::units(4600)) {
+    // Deposits held long enough and the net worth come first, from a fixed deposit: the
+    // recurring deposit the last goal asks for then wins in the middle of a month, on a step
+    // that is no month end.
+    ASSERT_TRUE(session.dispatch(Command("p1", OpenFd{Money::units(1200), 12})).empty());
+    const Command winningDeposit("p1", OpenRd{Money::units(100), 12});
+    while (session.get()->state->month < 6 ||
+           session.get()->state->player().cash < Money::units(3900)) {
       answerDecisions(session);
       ASSERT_TRUE(endsMonth(session));
       ASSERT_LT(session.get()->state->month, 12) << "the savings should have been enough";
