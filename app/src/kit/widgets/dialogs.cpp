@@ -647,6 +647,7 @@ class FormsAhead final : public QObject {
 
 FormOpener::FormOpener(AppContext& context, QAbstractButton* button, FormOf formOf)
     : QObject(button), context_(context), formOf_(std::move(formOf)) {
+  button->setProperty(kOpensFormProperty, true);
   button->installEventFilter(this);
   all().emplace_back(this);
 }
