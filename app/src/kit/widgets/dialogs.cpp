@@ -81,8 +81,9 @@ class DialogContent final : public QWidget {
     column_->addWidget(message);
   }
 
+  // A label too long for its share of the row takes a second line rather than being cut.
   QPushButton* addAction(const QString& text, const QString& key, bool filled) {
-    auto* button = new QPushButton(text, this);
+    auto* button = new WrapButton(text, this);
     button->setObjectName(key);
     button->setProperty("variant", filled ? "filled" : "text");
     button->setCursor(Qt::PointingHandCursor);

@@ -31,7 +31,9 @@
 #include "widgets/cards.h"
 #include "widgets/dialogs.h"
 #include "widgets/icons.h"
+#include "widgets/layouts.h"
 #include "widgets/page_scroll.h"
+#include "widgets/shapes.h"
 #include "widgets/step_slider.h"
 #include "widgets/switch_button.h"
 
@@ -148,9 +150,8 @@ QWidget* segments(const Theme& theme, const QString& key,
                   QObject* owner, std::function<void(const QString&)> choose) {
   auto* box = new QWidget;
   box->setObjectName(key);
-  auto* row = new QHBoxLayout(box);
-  row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(theme.px(4));
+  // Parts that do not fit side by side go on to a second line rather than being cut.
+  auto* row = new FlowLayout(box, theme.px(4));
   auto* group = new QButtonGroup(box);
   group->setExclusive(true);
   for (const auto& [id, label] : parts) {
@@ -176,9 +177,8 @@ QLabel* hint(const Theme& theme, const QString& text) {
 
 QPushButton* outlinedButton(const Theme& theme, IconKind icon, const QString& text,
                             const QString& key) {
-  auto* button = new QPushButton(paintedIcon(icon, theme.primary), text);
-  button->setObjectName(key);
-  button->setProperty("variant", "outlined");
+  // A label longer than the card takes a second line rather than being cut.
+  QPushButton* button = iconButton(theme, text, ButtonLook::outlined, key, icon);
   button->setIconSize(QSize(theme.px(20), theme.px(20)));
   button->setCursor(Qt::PointingHandCursor);
   return button;
