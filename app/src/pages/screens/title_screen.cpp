@@ -500,8 +500,9 @@ void TitleScreen::rebuild() {
   across->addStretch(1);
   across->addWidget(framed, 1000);
   across->addStretch(towardStart ? 9 : 1);
+  // No width of its own below which it stops: in a window narrower than the panel at a large
+  // scale, the page would run past the window's edge, since it scrolls only down.
   framed->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
-  framed->setMinimumWidth(std::min(framed->maximumWidth(), theme.px(280)));
   if (inside) inside->addWidget(arrangement);
 
   QList<MenuEntry*> entryButtons;
