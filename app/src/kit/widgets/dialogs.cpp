@@ -765,6 +765,28 @@ std::vector<Money> quickAmountPicks(Money max) {
   return picks;
 }
 
+namespace {
+
+// A quick-amount chip as tall as the tallest of its row: "Max" in Arabic or Urdu script falls
+// back to a font with taller lines than the digits of the others.
+class QuickChip final : public QPushButton {
+ public:
+  using QPushButton::QPushButton;
+
+  QSize sizeHint() const override {
+    QSize hint = QPushButton::sizeHint();
+    if (parentWidget())
+      for (const QPushButton* other :
+           parentWidget()->findChildren<QPushButton*>(Qt::FindDirectChildrenOnly))
+        if (other != this)
+          hint.setHeight(std::max(hint.height(), other->QPushButton::sizeHint().height()));
+    return hint;
+  }
+  QSize minimumSizeHint() const override { return sizeHint(); }
+};
+
+}  // namespace
+
 QuickAmounts::QuickAmounts(const Theme& theme, const AppLocalizations& texts, Money max,
                            std::function<void(Money)> onPick, QWidget* parent)
     : QWidget(parent) {
@@ -783,7 +805,7 @@ QuickAmounts::QuickAmounts(const Theme& theme, const AppLocalizations& texts, Mo
                {"quick:50", QStringLiteral("50%")},
                {"quick:max", qs(texts.maxLabel())}};
   for (std::size_t i = 0; i < picks.size(); ++i) {
-    auto* chip = new QPushButton(chips[i].label);
+    auto* chip = new QuickChip(chips[i].label);
     chip->setObjectName(QString::fromLatin1(chips[i].key));
     chip->setProperty("role", "chip");
     chip->setFont(theme.font(TextStyle::labelLarge));
