@@ -17,6 +17,7 @@
 #include <QToolButton>
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <vector>
 
 namespace morvane::testing_support {
@@ -141,7 +142,9 @@ Sight sightOf(QWidget* widget) {
       const QString holder = QString::fromLatin1(above->metaObject()->className())
                                  .remove(QStringLiteral("morvane::")) +
                              QStringLiteral(" ") + above->objectName();
-      if (kept.width() < whole.width())
+      // A tab cut by its row's view is not drawn until it shows whole.
+      const bool drawnWhole = widget->property("drawnOnlyWhole").toBool();
+      if (kept.width() < whole.width() && !drawnWhole)
         sight.cut = QStringLiteral("cut at the side by %1 (%2 of %3 px)")
                         .arg(holder)
                         .arg(kept.width())
@@ -256,6 +259,16 @@ QString judgeCombo(QComboBox* combo, QRect* letters) {
 
 std::vector<Shown> judgeAll(QWidget* top, QStringList* found) {
   std::vector<Shown> shown;
+  if (const int wide = qEnvironmentVariableIntValue("FIT_WIDE"))
+    for (QWidget* w : top->findChildren<QWidget*>())
+      if (w->isVisible() && w->minimumSizeHint().width() > wide) {
+        bool leaf = true;
+        for (QWidget* c : w->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+          if (c->isVisible() && c->minimumSizeHint().width() > wide) leaf = false;
+        if (leaf)
+          std::fprintf(stderr, "WIDE %s %s min %d\n", w->metaObject()->className(),
+                       qPrintable(w->objectName()), w->minimumSizeHint().width());
+      }
   for (QWidget* widget : top->findChildren<QWidget*>()) {
     if (!widget->isVisible() || widget->width() <= 0 || widget->height() <= 0) continue;
     auto* label = qobject_cast<QLabel*>(widget);
@@ -269,6 +282,15 @@ std::vector<Shown> judgeAll(QWidget* top, QStringList* found) {
     else if (combo)
       text = combo->currentText();
     if (text.trimmed().isEmpty()) continue;
+    if (qEnvironmentVariable("FIT_DUMP") == widget->objectName())
+      for (QWidget* w = widget; w; w = w->parentWidget())
+        std::fprintf(
+            stderr, "  %s %s %dx%d hint %dx%d min %dx%d hfw %d:%d pol %d/%d minH %d maxH %d\n",
+            w->metaObject()->className(), qPrintable(w->objectName()), w->width(), w->height(),
+            w->sizeHint().width(), w->sizeHint().height(), w->minimumSizeHint().width(),
+            w->minimumSizeHint().height(), w->hasHeightForWidth(), w->heightForWidth(w->width()),
+            w->sizePolicy().horizontalPolicy(), w->sizePolicy().verticalPolicy(),
+            w->minimumHeight(), w->maximumHeight());
     const Sight sight = sightOf(widget);
     if (!sight.reachable) continue;  // beyond the window, or a tab scrolled away sideways
     QRect letters;

@@ -331,8 +331,16 @@ QStringList FitTour::visit(FitPlace place) {
       context_.progress().setTutorialDone(false).waitForFinished();
       toRoute(QStringLiteral("/level/first_tarnel"));
       QStringList found;
-      if (auto* start = root_->findChild<QAbstractButton*>(QStringLiteral("briefing.start"))) {
+      // A level played before offers to start it again.
+      auto* start = root_->findChild<QAbstractButton*>(QStringLiteral("briefing.start"));
+      if (!start) start = root_->findChild<QAbstractButton*>(QStringLiteral("briefing.restart"));
+      if (start) {
         start->click();
+        settle();
+        if (OverlayHost* host = OverlayHost::of(root_.get()))
+          if (Overlay* asked = host->top())
+            if (auto* confirm = asked->findChild<QAbstractButton*>(QStringLiteral("confirm")))
+              confirm->click();
         settleFor(300);
         auto* overlay = root_->findChild<TutorialOverlay*>();
         for (int step = 0;
@@ -346,7 +354,7 @@ QStringList FitTour::visit(FitPlace place) {
           next->click();
         }
       } else {
-        found << where + QStringLiteral(": no briefing.start");
+        found << where + QStringLiteral(": no way to start the level");
       }
       context_.progress().setTutorialDone(true).waitForFinished();
       closeOverlays(root_.get());
