@@ -61,15 +61,23 @@ class ElidedLabel final : public QLabel {
     if (text == full_) return;
     full_ = text;
     fullWidth_ = -1;
-    setText(fontMetrics().elidedText(full_, Qt::ElideRight, width()));
+    setText(elided());
     updateGeometry();
   }
 
  protected:
   void resizeEvent(QResizeEvent* event) override {
     QLabel::resizeEvent(event);
-    const QString shown = fontMetrics().elidedText(full_, Qt::ElideRight, width());
+    const QString shown = elided();
     if (shown != text()) setText(shown);
+  }
+
+  // The text whole where its glyphs fit, not only its rounded advance: an Arabic name's ink
+  // reaches a pixel past it.
+  QString elided() const {
+    const QFontMetrics metrics = fontMetrics();
+    const int ink = metrics.boundingRect(full_).width() - metrics.horizontalAdvance(full_);
+    return metrics.elidedText(full_, Qt::ElideRight, width() - std::max(0, ink));
   }
 
   void changeEvent(QEvent* event) override {
