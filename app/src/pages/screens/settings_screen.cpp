@@ -123,6 +123,14 @@ class EndsRow final : public QWidget {
     box_->addWidget(choice_, 0);
   }
 
+  // As narrow as the two one above the other: side by side is only what it would like, and a
+  // row held wider than the window would squeeze the whole page.
+  QSize minimumSizeHint() const override {
+    const QSize label = label_->minimumSizeHint();
+    const QSize choice = choice_->minimumSizeHint();
+    return {std::max(label.width(), choice.width()), std::max(label.height(), choice.height())};
+  }
+
  protected:
   void resizeEvent(QResizeEvent* event) override {
     const bool fits =
@@ -192,6 +200,11 @@ class RadioRow final : public QAbstractButton {
     setCheckable(true);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
+    // A button would be held at least as wide as its one-line labels and as high as one line:
+    // in a narrow window the labels wrap, and the row grows to their height.
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
     setAccessibleName(title);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(theme.px(4), theme.px(6), theme.px(4), theme.px(6));
