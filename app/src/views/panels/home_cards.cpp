@@ -226,7 +226,10 @@ QWidget* BudgetCard::build(const GameState* game, const Theme& theme) {
     amount->setObjectName(QStringLiteral("budgetAmount:") + id);
     amount->setFont(theme.font(TextStyle::bodyLarge, 700));
     amount->setAlignment(Qt::AlignCenter);
-    amount->setFixedWidth(theme.px(90));
+    // At least as wide as the longest amount: a large Indian amount at 150 % is wider than the
+    // stepper's usual box.
+    amount->setMinimumWidth(theme.px(90));
+    amount->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
     colourLabel(amount, theme.onSurface);
     auto* plus = new QToolButton;
     plus->setObjectName(QStringLiteral("budgetPlus:") + id);
