@@ -20,6 +20,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "widgets/wrapped_label.h"
+
 namespace morvane::testing_support {
 namespace {
 
@@ -90,7 +92,10 @@ Lines wrapped(const QLabel* label, const QString& text, qreal width) {
   QTextLayout layout(text, label->font());
   QTextOption option;
   option.setWrapMode(QTextOption::WordWrap);
-  option.setTextDirection(label->layoutDirection());
+  // As the label lays its lines out to paint them: a WrappedLabel as QFontMetrics does, left to
+  // right and aligned afterwards; a QLabel in its own direction.
+  option.setTextDirection(qobject_cast<const WrappedLabel*>(label) ? Qt::LeftToRight
+                                                                   : label->layoutDirection());
   layout.setTextOption(option);
   Lines lines;
   layout.beginLayout();
@@ -226,7 +231,8 @@ QString judgeLabel(QLabel* label, QRect* letters) {
 QString judgeButton(QAbstractButton* button, QRect* letters) {
   *letters = button->rect().adjusted(4, 2, -4, -2);
   const QString text = button->text();
-  if (text.contains(kEllipsis)) return {};
+  // A button that fits its text itself, ending it in "…" by design (the rail's end month).
+  if (text.contains(kEllipsis) || button->property("elidesByDesign").toBool()) return {};
   const QSize least = button->minimumSizeHint();
   if (button->width() < least.width())
     return QStringLiteral("squeezed to %1 px of %2").arg(button->width()).arg(least.width());
@@ -282,7 +288,8 @@ std::vector<Shown> judgeAll(QWidget* top, QStringList* found) {
     else if (combo)
       text = combo->currentText();
     if (text.trimmed().isEmpty()) continue;
-    if (qEnvironmentVariable("FIT_DUMP") == widget->objectName())
+    const QString dump = qEnvironmentVariable("FIT_DUMP");
+    if (!dump.isEmpty() && (dump == widget->objectName() || text.startsWith(dump)))
       for (QWidget* w = widget; w; w = w->parentWidget())
         std::fprintf(
             stderr, "  %s %s %dx%d hint %dx%d min %dx%d hfw %d:%d pol %d/%d minH %d maxH %d\n",
