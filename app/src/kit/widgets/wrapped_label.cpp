@@ -7,13 +7,13 @@
 #include <QPainter>
 #include <QPen>
 #include <QStyle>
-#include <QTextBoundaryFinder>
 #include <QTextLayout>
 #include <QTextOption>
 #include <algorithm>
 #include <cmath>
 
 #include "widgets/label_helpers.h"
+#include "widgets/shapes.h"
 
 namespace morvane {
 namespace {
@@ -165,15 +165,7 @@ namespace {
 qreal widestUnbroken(const QString& text, const QFont& font, Qt::LayoutDirection direction) {
   // The pieces between break opportunities first; then lines that wide, widened until none of
   // them runs past its width, as a line would be drawn.
-  const QFontMetricsF metrics(font);
-  qreal widest = 0;
-  QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, text);
-  qsizetype from = 0;
-  while (breaks.toNextBoundary() != -1) {
-    const qsizetype to = breaks.position();
-    widest = std::max(widest, metrics.horizontalAdvance(text.mid(from, to - from).trimmed()));
-    from = to;
-  }
+  qreal widest = longestUnbroken(QFontMetrics(font), text);
   QTextOption option;
   option.setTextDirection(direction);
   option.setWrapMode(QTextOption::WordWrap);
