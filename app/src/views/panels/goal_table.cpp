@@ -256,8 +256,10 @@ QSize GoalTable::sizeHint() const {
 
 QSize GoalTable::minimumSizeHint() const {
   const std::array<int, 3> least = columnMinimums();
-  const int across = std::max(least[0], least[1] + hGap_ + least[2]);
-  return {across, heightForWidth(across)};
+  // The figures may stand one over the other: the narrowest table is its widest cell. Its
+  // height follows the width it is given.
+  const int across = std::max({least[0], least[1], least[2]});
+  return {across, heightForWidth(sizeHint().width())};
 }
 
 bool GoalTable::event(QEvent* event) {
