@@ -130,15 +130,24 @@ Sight sightOf(QWidget* widget) {
   QRect whole = rect;                        // the same, but for what a page scrolls past
   QWidget* child = widget;
   bool scrolled = false;  // inside a page that scrolls down: the page shows all of it in turn
+  bool scrolledAcross = false;
   for (QWidget* above = widget->parentWidget(); above; above = above->parentWidget()) {
     rect.translate(child->pos());
     whole.translate(child->pos());
     const QRect bounds(QPoint(0, 0), above->size());
     auto* area = qobject_cast<QAbstractScrollArea*>(above->parentWidget());
     if (area && area->viewport() == above && scrollsDown(area)) scrolled = true;
-    const QRect kept =
-        whole &
-        (scrolled ? QRect(0, whole.top(), above->width(), std::max(whole.height(), 1)) : bounds);
+    // A row that scrolls sideways (the HUD's chips) shows each in turn, as a page does down;
+    // a row of tabs does not: a tab it cuts must not be drawn.
+    auto* across = qobject_cast<QScrollArea*>(area);
+    if (across && area->viewport() == above && area->horizontalScrollBar()->maximum() > 0 &&
+        !(across->widget() && across->widget()->property("tabRow").toBool()))
+      scrolledAcross = true;
+    QRect clip = bounds;
+    if (scrolled) clip = QRect(clip.x(), whole.top(), clip.width(), std::max(whole.height(), 1));
+    if (scrolledAcross)
+      clip = QRect(whole.left(), clip.y(), std::max(whole.width(), 1), clip.height());
+    const QRect kept = whole & clip;
     if (kept.isEmpty()) {
       sight.reachable = false;
       return sight;
