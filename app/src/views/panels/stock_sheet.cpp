@@ -626,11 +626,11 @@ QWidget* StockSheet::tradeCard(const Theme& theme, const StockSheetFigures& figu
   steps->addWidget(fewer);
   steps->addWidget(count);
   steps->addWidget(more);
+  // Pushed apart, or the stepper under its label at the end side in a narrow sheet.
   auto* apart = new QWidget;
-  auto* apartRow = new QHBoxLayout(apart);
-  apartRow->setContentsMargins(0, 0, 0, 0);
-  apartRow->addWidget(label, 0, Qt::AlignVCenter);
-  apartRow->addStretch(1);
+  auto* apartRow = new BesideLayout(apart, theme.px(8));
+  apartRow->setSideCentred(true);
+  apartRow->addWidget(label);
   apartRow->addWidget(stepper);
   column->addWidget(apart);
 
