@@ -182,7 +182,9 @@ QStringList FitTour::formsUnder(const QString& where, bool inner) {
   std::vector<QPointer<QAbstractButton>> presses;
   for (QAbstractButton* button : page->findChildren<QAbstractButton*>()) {
     const bool opens =
-        button->property(kOpensFormProperty).toBool() || qobject_cast<StockRow*>(button) != nullptr;
+        button->property(kOpensFormProperty).toBool() ||
+        qobject_cast<StockRow*>(button) != nullptr ||
+        button->objectName() == QStringLiteral("placeOrder");  // opens its form on the press
     if (!opens || !button->isVisible() || !button->isEnabled()) continue;
     const QString kind = button->objectName().section(u':', 0, 0);
     if (kinds.insert(kind).second || kind == QStringLiteral("invest")) presses.emplace_back(button);
@@ -346,6 +348,7 @@ QStringList FitTour::visit(FitPlace place) {
         for (int step = 0;
              step < 3 && overlay && overlay->bubble() && overlay->bubble()->isVisible(); ++step) {
           settleFor(250);
+          if (onJudged) onJudged(QStringLiteral("%1 %2").arg(where).arg(step));
           for (const QString& misfit : misfitTexts(overlay->bubble()))
             found << QStringLiteral("%1 %2: %3").arg(where).arg(step).arg(misfit);
           auto* next =

@@ -4,11 +4,11 @@
 // Not part of the game; the tests run a few of its worst cases.
 //
 //   morvane_fit_matrix [--langs en,de,...] [--regions generic,europe,india]
-//                      [--sizes 400x600,800x450,...] [--scales 1,1.3,1.5] [--places
-//                      title,forms,...]
-//                      [--dark] [--shots DIR]
+//     [--sizes 400x600,800x450,...] [--scales 1,1.3,1.5] [--places title,forms,...]
+//     [--dark] [--shots DIR [--every]]
 // Prints "look | place: misfit" lines, then one line per look with its count and a total; exits
-// with 1 when anything was found.
+// with 1 when anything was found. FIT_DUMP=KEY (a key or a text's start) prints the holders of
+// that text with their sizes; FIT_WIDE=N the widgets whose least width passes N.
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
@@ -43,7 +43,8 @@ int main(int argc, char** argv) {
        {"scales", "Interface scales.", "factors", QStringLiteral("1,1.3,1.5")},
        {"places", "Places: " + everyPlace.join(u','), "names", everyPlace.join(u',')},
        {"dark", "The dark theme."},
-       {"shots", "Write a picture of each place with a misfit here.", "dir"}});
+       {"shots", "Write a picture of each place with a misfit here.", "dir"},
+       {"every", "With --shots: a picture of every place judged, its dialog open."}});
   parser.addHelpOption();
   parser.process(app);
   registerFonts(AssetBundle(QStringLiteral(MORVANE_SOURCE_DIR)));
@@ -59,6 +60,11 @@ int main(int argc, char** argv) {
   const QString shots = parser.value("shots");
   if (!shots.isEmpty()) QDir().mkpath(shots);
   QString lookName;
+  if (!shots.isEmpty() && parser.isSet("every"))
+    tour.onJudged = [&](const QString& where) {
+      QString file = QStringLiteral("%1/%2 %3.png").arg(shots, lookName, where);
+      tour.root().grab().save(file.replace(u' ', u'_').replace(u':', u'_'));
+    };
   int total = 0;
   int looks = 0;
   QElapsedTimer clock;
