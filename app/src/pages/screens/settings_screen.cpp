@@ -76,9 +76,11 @@ SwitchRow::SwitchRow(const Theme& theme, const QString& key, const QString& titl
     : QWidget(parent) {
   setObjectName(key + QStringLiteral(".row"));
   setCursor(Qt::PointingHandCursor);
-  auto* row = new QHBoxLayout(this);
+  // The switch beside its texts, or under them at the end side where a long word of theirs
+  // ("automatiquement" at 150 %) leaves it no room.
+  auto* row = new BesideLayout(this, theme.px(12));
   row->setContentsMargins(0, theme.px(4), 0, theme.px(4));
-  row->setSpacing(theme.px(12));
+  row->setSideCentred(true);
   auto* lines = columnBox(theme.px(2));
   auto* head = inkedLabel(title, theme.font(TextStyle::bodyLarge, 600), theme.onSurface);
   head->setObjectName(QStringLiteral("switch.title"));
@@ -88,12 +90,12 @@ SwitchRow::SwitchRow(const Theme& theme, const QString& key, const QString& titl
     sub->setObjectName(QStringLiteral("switch.subtitle"));
     lines->layout()->addWidget(sub);
   }
-  row->addWidget(lines, 1);
+  row->addWidget(lines);
   button_ = new SwitchButton(theme);
   button_->setObjectName(key);
   button_->setAccessibleName(title);
   button_->setChecked(on);
-  row->addWidget(button_, 0, Qt::AlignVCenter);
+  row->addWidget(button_);
   connect(button_, &QAbstractButton::toggled, this, &SwitchRow::toggled);
 }
 
@@ -331,10 +333,23 @@ void SettingsScreen::sync(const Settings& settings) {
   }
 }
 
+namespace {
+
+// A list as wide as the card, never held wider by its longest entry: the page would be squeezed
+// below its least width in a narrow window.
+void fitsNarrowCard(QComboBox* combo) {
+  combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  combo->setMinimumContentsLength(8);
+  combo->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+}  // namespace
+
 QWidget* SettingsScreen::languageCard() {
   const Theme& theme = *context_.theme().get();
   const AppLocalizations& texts = context_.texts();
   auto* combo = new QComboBox;
+  fitsNarrowCard(combo);
   combo->setObjectName(QStringLiteral("language"));
   combo->setAccessibleName(qs(texts.settingsLanguage()));
   const std::string current = context_.settings().get().language;
@@ -358,6 +373,7 @@ QWidget* SettingsScreen::currencyCard() {
   auto* box = columnBox(theme.px(12));
   box->layout()->addWidget(hint(theme, qs(texts.settingsCurrencyHint())));
   auto* combo = new QComboBox;
+  fitsNarrowCard(combo);
   combo->setObjectName(QStringLiteral("currency:") + qs(current.id));
   combo->setAccessibleName(qs(texts.settingsCurrency()));
   for (const Currency& currency : catalog.currencies) {
