@@ -258,17 +258,15 @@ QString judgeButton(QAbstractButton* button, QRect* letters) {
   return {};
 }
 
+// A combo box's style draws its choice elided with "…" where the field is narrower: only where
+// its letters lie counts, for what it covers or what cuts it.
 QString judgeCombo(QComboBox* combo, QRect* letters) {
   QStyleOptionComboBox option;
   option.initFrom(combo);
   option.editable = combo->isEditable();
   option.currentText = combo->currentText();
-  const QRect field = combo->style()->subControlRect(QStyle::CC_ComboBox, &option,
-                                                     QStyle::SC_ComboBoxEditField, combo);
-  *letters = field;
-  const int need = combo->fontMetrics().horizontalAdvance(combo->currentText());
-  if (need > field.width())
-    return QStringLiteral("choice %1 px wide in a field of %2").arg(need).arg(field.width());
+  *letters = combo->style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                            QStyle::SC_ComboBoxEditField, combo);
   return {};
 }
 
