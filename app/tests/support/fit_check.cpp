@@ -138,9 +138,13 @@ Sight sightOf(QWidget* widget) {
     auto* area = qobject_cast<QAbstractScrollArea*>(above->parentWidget());
     if (area && area->viewport() == above && scrollsDown(area)) scrolled = true;
     // A row that scrolls sideways (the HUD's chips) shows each in turn, as a page does down;
-    // a row of tabs does not: a tab it cuts must not be drawn.
+    // a row of tabs does not: a tab it cuts must not be drawn. A page whose bar is off and that
+    // nothing moves sideways cuts what reaches past it.
     auto* across = qobject_cast<QScrollArea*>(area);
-    if (across && area->viewport() == above && area->horizontalScrollBar()->maximum() > 0 &&
+    const bool sideways = area && (area->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff ||
+                                   area->property("scrollsSideways").toBool());
+    if (across && sideways && area->viewport() == above &&
+        area->horizontalScrollBar()->maximum() > 0 &&
         !(across->widget() && across->widget()->property("tabRow").toBool()))
       scrolledAcross = true;
     QRect clip = bounds;
