@@ -55,7 +55,9 @@ namespace {
 
 // The label on the start side and the value on the end side. The label is sure of its one-line
 // width up to half the row; the value takes its one-line width from what is left and wraps
-// past that; the label has the rest.
+// past that; the label has the rest. Where the label's longest word and the value's (an amount
+// is one) do not fit side by side, the value goes below the label, at the end side: a word or
+// an amount is never cut.
 class KeyValueLayout final : public QLayout {
  public:
   KeyValueLayout(QWidget* parent, int gap, int pad) : QLayout(parent), gap_(gap), pad_(pad) {
@@ -83,6 +85,8 @@ class KeyValueLayout final : public QLayout {
 
   int heightForWidth(int width) const override {
     if (items_.size() < 2) return 2 * pad_;
+    if (stacked(width))
+      return heightOf(items_[0], width) + pad_ + heightOf(items_[1], width) + 2 * pad_;
     const auto [labelWidth, valueWidth] = split(width);
     return std::max(heightOf(items_[0], labelWidth), heightOf(items_[1], valueWidth)) + 2 * pad_;
   }
@@ -95,17 +99,25 @@ class KeyValueLayout final : public QLayout {
   // As narrow as the longest words; as low as one line, since the height follows the width.
   QSize minimumSize() const override {
     if (items_.size() < 2) return QSize(0, 2 * pad_);
-    const int width = items_[0]->minimumSize().width() + gap_ + items_[1]->minimumSize().width();
+    const int width = std::max(wordOf(0), wordOf(1));
     return QSize(width, sizeHint().height());
   }
 
   void setGeometry(const QRect& rect) override {
     QLayout::setGeometry(rect);
     if (items_.size() < 2) return;
-    const auto [labelWidth, valueWidth] = split(rect.width());
     const QRect inner = rect.adjusted(0, pad_, 0, -pad_);
     const QWidget* owner = parentWidget();
     const Qt::LayoutDirection direction = owner ? owner->layoutDirection() : Qt::LeftToRight;
+    if (stacked(rect.width())) {
+      const int labelHeight = heightOf(items_[0], inner.width());
+      items_[0]->setGeometry(QRect(inner.x(), inner.y(), inner.width(), labelHeight));
+      const int top = inner.y() + labelHeight + pad_;
+      items_[1]->setGeometry(
+          QRect(inner.x(), top, inner.width(), std::max(0, inner.bottom() + 1 - top)));
+      return;
+    }
+    const auto [labelWidth, valueWidth] = split(rect.width());
     const QRect label(inner.x(), inner.y(), labelWidth, inner.height());
     const QRect value(inner.right() + 1 - valueWidth, inner.y(), valueWidth, inner.height());
     items_[0]->setGeometry(QStyle::visualRect(direction, rect, label));
@@ -137,36 +149,61 @@ class KeyValueLayout final : public QLayout {
     int margin = 0;
     bool wrap = false;
     int width = 0;
+    int word = 0;
   };
   // A label's one-line width, measured again only when what it depends on changed: the layout
   // is invalidated on every activation, and most of them find the texts it measured last.
-  int naturalOf(int index) const {
+  const Measured* measuredOf(int index) const {
     QLayoutItem* item = items_[index];
     auto* label = qobject_cast<QLabel*>(item->widget());
-    if (!label) return natural(item);
+    if (!label) return nullptr;
     std::optional<Measured>& known = measured_[static_cast<std::size_t>(index)];
     if (known && known->text == label->text() && known->font == label->font() &&
         known->margins == label->contentsMargins() && known->margin == label->margin() &&
         known->wrap == label->wordWrap())
-      return known->width;
-    known = Measured{label->text(),   label->font(),     label->contentsMargins(),
-                     label->margin(), label->wordWrap(), natural(item)};
-    return known->width;
+      return &*known;
+    known = Measured{label->text(),     label->font(), label->contentsMargins(), label->margin(),
+                     label->wordWrap(), natural(item), longestPiece(label)};
+    return &*known;
+  }
+  int naturalOf(int index) const {
+    const Measured* known = measuredOf(index);
+    return known ? known->width : natural(items_[index]);
+  }
+  // The widest piece of the item's text between blanks, at least its own minimum: a sign and
+  // the amount it belongs to are one piece, which the line breaking rules would part.
+  int wordOf(int index) const {
+    const Measured* known = measuredOf(index);
+    const int least = items_[index]->minimumSize().width();
+    return known ? std::max(least, known->word) : least;
+  }
+  static int longestPiece(const QLabel* label) {
+    const QFontMetricsF metrics(label->font());
+    double widest = 0;
+    for (const QString& piece : label->text().split(u' ', Qt::SkipEmptyParts))
+      widest = std::max(widest, metrics.horizontalAdvance(piece));
+    const QMargins m = label->contentsMargins();
+    return static_cast<int>(std::ceil(widest)) + m.left() + m.right() + 2 * label->margin() + 1;
   }
   // The one-line widths of the label and the value, measured once per change of either.
   std::pair<int, int> naturals() const {
     if (!naturals_) naturals_ = std::pair(naturalOf(0), naturalOf(1));
     return *naturals_;
   }
+  // Whether the longest words of label and value do not fit side by side.
+  bool stacked(int width) const {
+    const auto [label, value] = naturals();
+    return std::min(label, wordOf(0)) + gap_ + std::min(value, wordOf(1)) > width;
+  }
   std::pair<int, int> split(int width) const {
     const auto [label, value] = naturals();
     const int room = std::max(0, width - gap_);
-    // Past half the row, the label still keeps its longest word ("Anteilspreis") whole while
-    // the value's longest word fits beside it: a value can wrap, a cut word cannot be read.
-    const int labelWord = std::min(label, items_[0]->minimumSize().width());
-    const int valueWord = std::min(value, items_[1]->minimumSize().width());
-    const int labelSure =
-        std::min(label, std::max(room / 2, std::min(labelWord, room - valueWord)));
+    // Past half the row, the label still keeps its longest word ("Anteilspreis") whole, and the
+    // value its own (an amount is one word) beside it: a value can wrap, a cut word cannot be
+    // read. Both fit, or the row is stacked.
+    const int labelWord = std::min(label, wordOf(0));
+    const int valueWord = std::min(value, wordOf(1));
+    const int labelSure = std::min({label, room - valueWord, std::max(room / 2, labelWord)});
     const int valueWidth = std::min(value, room - labelSure);
     return {room - valueWidth, valueWidth};
   }

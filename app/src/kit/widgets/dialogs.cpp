@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QPromise>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
@@ -50,7 +51,7 @@ class DialogContent final : public QWidget {
     column_ = new QVBoxLayout(this);
     column_->setContentsMargins(0, 0, 0, 0);
     column_->setSpacing(0);
-    actions_ = new QHBoxLayout;
+    actions_ = new QBoxLayout(QBoxLayout::LeftToRight);
     actions_->setContentsMargins(0, 0, 0, 0);
     actions_->setSpacing(theme.px(8));
     actions_->addStretch(1);
@@ -81,8 +82,9 @@ class DialogContent final : public QWidget {
     column_->addWidget(message);
   }
 
+  // A label too long for its share of the row takes a second line rather than being cut.
   QPushButton* addAction(const QString& text, const QString& key, bool filled) {
-    auto* button = new QPushButton(text, this);
+    auto* button = new WrapButton(text, this);
     button->setObjectName(key);
     button->setProperty("variant", filled ? "filled" : "text");
     button->setCursor(Qt::PointingHandCursor);
@@ -97,6 +99,21 @@ class DialogContent final : public QWidget {
   }
 
  protected:
+  // The actions side by side at the end while they fit at their one-line widths; else one
+  // under another across the dialog, each label whole.
+  void resizeEvent(QResizeEvent* event) override {
+    int across = 0;
+    int shown = 0;
+    for (int i = 0; i < actions_->count(); ++i)
+      if (QWidget* action = actions_->itemAt(i)->widget()) {
+        across += action->sizeHint().width() + (shown++ > 0 ? actions_->spacing() : 0);
+      }
+    const auto direction =
+        across <= event->size().width() ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
+    if (actions_->direction() != direction) actions_->setDirection(direction);
+    QWidget::resizeEvent(event);
+  }
+
   void keyPressEvent(QKeyEvent* event) override {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
       auto* focused = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
@@ -113,7 +130,7 @@ class DialogContent final : public QWidget {
 
  private:
   QVBoxLayout* column_;
-  QHBoxLayout* actions_;
+  QBoxLayout* actions_;
   QPushButton* confirming_ = nullptr;
 };
 
@@ -648,6 +665,7 @@ class FormsAhead final : public QObject {
 
 FormOpener::FormOpener(AppContext& context, QAbstractButton* button, FormOf formOf)
     : QObject(button), context_(context), formOf_(std::move(formOf)) {
+  button->setProperty(kOpensFormProperty, true);
   button->installEventFilter(this);
   all().emplace_back(this);
 }
@@ -782,11 +800,10 @@ QuickAmounts::QuickAmounts(const Theme& theme, const AppLocalizations& texts, Mo
                {"quick:50", QStringLiteral("50%")},
                {"quick:max", qs(texts.maxLabel())}};
   for (std::size_t i = 0; i < picks.size(); ++i) {
-    auto* chip = new QPushButton(chips[i].label);
-    chip->setObjectName(QString::fromLatin1(chips[i].key));
-    chip->setProperty("role", "chip");
-    chip->setFont(theme.font(TextStyle::labelLarge));
-    chip->setCursor(Qt::PointingHandCursor);
+    // The kit's chip, as tall as its font's line: "Max" in Arabic or Urdu script falls back to a
+    // font with taller lines than the percentages' digits.
+    QPushButton* chip =
+        chipButton(theme, chips[i].label, QString::fromLatin1(chips[i].key), false, false);
     const Money amount = picks[i];
     QObject::connect(chip, &QPushButton::clicked, this, [onPick, amount] {
       if (onPick) onPick(amount);

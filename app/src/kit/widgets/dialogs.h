@@ -137,6 +137,8 @@ using FormOf = std::function<std::optional<FormSpec>()>;
 // brings it up to the game as the game moves on, so that a press shows it in the next frame. A
 // form made for another look (theme, language, scale) is dropped and made again.
 void opensForm(AppContext& context, QAbstractButton* button, FormOf formOf);
+// Set to true on a button that opensForm was given, so that tools can find every form's button.
+inline constexpr const char* kOpensFormProperty = "opensForm";
 
 // A note with a title and one button, Close (key "close"); a tap outside closes it too.
 void showAlert(AppContext& context, QWidget* origin, const QString& title, const QString& text);

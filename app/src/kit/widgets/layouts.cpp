@@ -111,6 +111,10 @@ int FlowLayout::arrange(const QRect& rect, bool apply) const {
     if (size.width() > area.width() && area.width() > 0) {
       size.setWidth(std::max(area.width(), item->minimumSize().width()));
       if (item->hasHeightForWidth()) size.setHeight(item->heightForWidth(size.width()));
+    } else if (item->hasHeightForWidth()) {
+      // A wrapped label's preferred size may be a line short at its own width: its text was
+      // broken at a wider trial width, and the widest line it kept breaks once more.
+      size.setHeight(std::max(size.height(), item->heightForWidth(size.width())));
     }
     if (!rows.back().items.empty() && rows.back().width + hGap_ + size.width() > area.width())
       rows.emplace_back();

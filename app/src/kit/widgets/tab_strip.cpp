@@ -47,7 +47,10 @@ class RowArea final : public QScrollArea {
 // ellipsis rather than being cut at the strip's edge.
 class TabButton final : public QPushButton {
  public:
-  explicit TabButton(const QString& label) : QPushButton(label) {}
+  // Marked for the tools that look for cut texts: the tab is drawn only where it shows whole.
+  explicit TabButton(const QString& label) : QPushButton(label) {
+    setProperty("drawnOnlyWhole", true);
+  }
 
   void setRoom(int room) {
     if (room == room_) return;
@@ -65,6 +68,12 @@ class TabButton final : public QPushButton {
 
  protected:
   void paintEvent(QPaintEvent*) override {
+    // A tab the row's view cuts at either end leaves no sliver beside the arrows: it shows once
+    // it is wholly in view.
+    if (const QWidget* view = parentWidget() ? parentWidget()->parentWidget() : nullptr) {
+      const int left = mapTo(view, QPoint(0, 0)).x();
+      if (left < 0 || left + width() > view->width()) return;
+    }
     QStylePainter painter(this);
     QStyleOptionButton option;
     initStyleOption(&option);

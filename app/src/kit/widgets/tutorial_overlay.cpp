@@ -103,10 +103,11 @@ void TutorialOverlay::buildBubble() {
   column->addWidget(message_);
   auto* row = new QHBoxLayout;
   row->addStretch(1);
-  skip_ = new QPushButton;
+  // A label too long for the bubble takes a second line rather than being cut.
+  skip_ = new WrapButton(QString());
   skip_->setObjectName(QStringLiteral("tutorialSkip"));
   skip_->setProperty("variant", "text");
-  next_ = new QPushButton;
+  next_ = new WrapButton(QString());
   next_->setObjectName(QStringLiteral("tutorialNext"));
   next_->setProperty("variant", "filled");
   skipHint_ = new QWidget(bubble_);

@@ -13,6 +13,7 @@
 #include <cmath>
 
 #include "widgets/label_helpers.h"
+#include "widgets/shapes.h"
 
 namespace morvane {
 namespace {
@@ -156,6 +157,36 @@ int WrappedLabel::heightForWidth(int width) const {
   return height;
 }
 
+namespace {
+
+// The widest piece of the text that a line never breaks (a word, an amount with its code), as
+// the shaped glyphs run in either direction: QFontMetrics rounds each advance down, so an
+// Arabic amount measured so lost a pixel or two of its first letter.
+qreal widestUnbroken(const QString& text, const QFont& font, Qt::LayoutDirection direction) {
+  // The pieces between break opportunities first; then lines that wide, widened until none of
+  // them runs past its width, as a line would be drawn.
+  qreal widest = longestUnbroken(QFontMetrics(font), text);
+  QTextOption option;
+  option.setTextDirection(direction);
+  option.setWrapMode(QTextOption::WordWrap);
+  for (int round = 0; round < 3; ++round) {
+    QTextLayout layout(text, font);
+    layout.setTextOption(option);
+    qreal natural = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+      line.setLineWidth(std::ceil(widest));
+      natural = std::max(natural, line.naturalTextWidth());
+    }
+    layout.endLayout();
+    if (natural <= std::ceil(widest)) break;
+    widest = natural;
+  }
+  return widest;
+}
+
+}  // namespace
+
 QSize WrappedLabel::minimumSizeHint() const {
   ensurePolished();
   keepCurrent();
@@ -163,7 +194,12 @@ QSize WrappedLabel::minimumSizeHint() const {
   if (!hints_) {
     // As QLabel: the preferred size, and the widest word on a line as high as one line.
     const QSize hint = plainSize(-1);
-    QSize minimum(plainSize(0).width(), plainSize(QWIDGETSIZE_MAX).height());
+    const qreal word = std::max(widestUnbroken(basis_.text, font(), Qt::LeftToRight),
+                                widestUnbroken(basis_.text, font(), Qt::RightToLeft));
+    const int extra = 2 * basis_.margin + basis_.margins.left() + basis_.margins.right() +
+                      std::max(0, basis_.indent);
+    QSize minimum(std::max(plainSize(0).width(), static_cast<int>(std::ceil(word)) + extra),
+                  plainSize(QWIDGETSIZE_MAX).height());
     minimum.setHeight(std::min(minimum.height(), hint.height()));
     hints_ = Hints{hint, minimum};
   }

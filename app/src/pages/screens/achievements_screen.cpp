@@ -21,9 +21,11 @@
 #include "texts/qs.h"
 #include "ui/overlay_host.h"
 #include "ui/theme.h"
+#include "widgets/breaking_label.h"
 #include "widgets/cards.h"
 #include "widgets/fill_bar.h"
 #include "widgets/icons.h"
+#include "widgets/label_helpers.h"
 
 namespace morvane {
 
@@ -212,15 +214,21 @@ QWidget* AchievementsScreen::tile(const AchievementDef& achievement, bool unlock
   line->addWidget(new AchievementBadge(context_, achievement, unlocked, 48), 0, Qt::AlignVCenter);
   line->addSpacing(theme.px(12));
   auto* lines = columnBox(theme.px(2));
-  auto* title =
-      inkedLabel(qs(secret ? texts.achievementHidden() : context_.resolve(achievement.title)),
-                 theme.font(TextStyle::bodyLarge, 800), theme.onSurface);
+  // A title of one long word ("Schuldenbremser") breaks inside it in a narrow window rather
+  // than holding the whole page wider than the window.
+  auto* title = new BreakingLabel(
+      qs(secret ? texts.achievementHidden() : context_.resolve(achievement.title)));
+  title->setFont(theme.font(TextStyle::bodyLarge, 800));
+  colourLabel(title, theme.onSurface);
+  alignToSide(title, Qt::AlignLeading);
   title->setObjectName(QStringLiteral("achievement.title"));
-  auto* body =
-      inkedLabel(qs(secret ? texts.achievementHiddenBody()
-                           : withAchievementAmount(context_.resolve(achievement.description),
-                                                   achievement, context_.moneyFormat().get())),
-                 theme.font(TextStyle::bodySmall), theme.onSurfaceVariant);
+  auto* body = new BreakingLabel(
+      qs(secret ? texts.achievementHiddenBody()
+                : withAchievementAmount(context_.resolve(achievement.description), achievement,
+                                        context_.moneyFormat().get())));
+  body->setFont(theme.font(TextStyle::bodySmall));
+  colourLabel(body, theme.onSurfaceVariant);
+  alignToSide(body, Qt::AlignLeading);
   body->setObjectName(QStringLiteral("achievement.description"));
   lines->layout()->addWidget(title);
   lines->layout()->addWidget(body);

@@ -249,13 +249,19 @@ QWidget* BriefingScreen::goalLine(const GoalDef& goal, bool bonus) {
   auto* label = inkedLabel(qs(goalLabel(context_.texts(), context_.terms().get(), goal)),
                            theme.font(TextStyle::bodyMedium), theme.onSurface);
   label->setObjectName(QStringLiteral("goal.label"));
-  row->addWidget(label, 1);
+  // The target beside its goal, or below it at the end side where the two do not fit: an amount
+  // is never cut.
+  auto* texts = new QWidget;
+  auto* beside = new BesideLayout(texts, theme.px(8));
+  beside->setSideCentred(true);
+  beside->addWidget(label);
   auto* target =
       inkedLabel(qs(goalTargetText(goal, context_.moneyFormat().get())),
                  theme.font(TextStyle::bodyMedium, 800), theme.onSurface, /*wrap=*/false);
   target->setObjectName(QStringLiteral("goal.target"));
   alignToSide(target, Qt::AlignTrailing);
-  row->addWidget(target, 0, Qt::AlignVCenter);
+  beside->addWidget(target);
+  row->addWidget(texts, 1);
   line->setObjectName(bonus ? QStringLiteral("briefing.bonusGoal")
                             : QStringLiteral("briefing.goal"));
   return line;

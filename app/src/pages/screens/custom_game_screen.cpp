@@ -27,6 +27,7 @@
 #include "widgets/icons.h"
 #include "widgets/label_helpers.h"
 #include "widgets/layouts.h"
+#include "widgets/shapes.h"
 #include "widgets/step_slider.h"
 
 namespace morvane {
@@ -312,7 +313,8 @@ QWidget* CustomGameScreen::chipCard(const QString& title, const QString& key,
   auto* group = new QButtonGroup(inside);
   group->setExclusive(true);
   for (const auto& [id, label] : chips) {
-    auto* chip = new QPushButton(label);
+    // A choice longer than the card takes a second line rather than being cut.
+    auto* chip = new WrapButton(label);
     chip->setObjectName(key + (id.isEmpty() ? QStringLiteral("usual") : id));
     chip->setProperty("role", "chip");
     chip->setCheckable(true);

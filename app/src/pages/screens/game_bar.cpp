@@ -125,6 +125,9 @@ EndMonthButton::EndMonthButton(AppContext& context, bool compact, QWidget* paren
   setProperty(kOwnFocusProperty, true);  // painted with the button
   // The control that holds it decides how wide it may be.
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  // The rail's narrow form fits its text in two lines of smaller letters and ends it in "…":
+  // for the tools that look for cut texts.
+  setProperty("elidesByDesign", compact_);
   new TutorialTarget(context_.tutorialTargetsPtr(), "endMonth", this);
   connect(this, &QAbstractButton::clicked, this, [this] { send(); });
 }

@@ -39,6 +39,7 @@
 #include "widgets/cards.h"
 #include "widgets/dialogs.h"
 #include "widgets/label_helpers.h"
+#include "widgets/layouts.h"
 #include "widgets/page_scroll.h"
 #include "widgets/shapes.h"
 #include "widgets/wrapped_label.h"
@@ -598,21 +599,21 @@ QFuture<void> showLevelResultDialog(AppContext& context, QWidget* origin) {
 
   outer->addWidget(new FittedScroll(inner, theme.px(8)), 1);
   outer->addSpacing(theme.px(20));
-  auto* actions = new QHBoxLayout;
-  actions->setSpacing(theme.px(8));
-  actions->addStretch(1);
+  // Centred in a row while they fit side by side; else on rows of their own, and a label wider
+  // than the dialog takes a second line rather than being cut.
+  auto* actions = new FlowLayout(nullptr, theme.px(8));
+  actions->setCentred(true);
   QPushButton* toMap =
-      lookButton(qs(texts.resultMap()), ButtonLook::text, QStringLiteral("resultMap"));
+      wrapButton(qs(texts.resultMap()), ButtonLook::text, QStringLiteral("resultMap"));
   QPushButton* retry =
-      lookButton(qs(texts.resultRetry()), ButtonLook::outlined, QStringLiteral("resultRetry"));
+      wrapButton(qs(texts.resultRetry()), ButtonLook::outlined, QStringLiteral("resultRetry"));
   actions->addWidget(toMap);
   actions->addWidget(retry);
   QPushButton* onward = nullptr;
   if (!next.empty()) {
-    onward = lookButton(qs(texts.resultNext()), ButtonLook::filled, QStringLiteral("resultNext"));
+    onward = wrapButton(qs(texts.resultNext()), ButtonLook::filled, QStringLiteral("resultNext"));
     actions->addWidget(onward);
   }
-  actions->addStretch(1);
   outer->addLayout(actions);
 
   Overlay* overlay = host->openDialog(content, false);

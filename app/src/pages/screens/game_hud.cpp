@@ -456,6 +456,9 @@ QWidget* GameHud::build(const GameState* state, const Theme& theme) {
   scroll_->setFrameShape(QFrame::NoFrame);
   scroll_->setWidgetResizable(true);
   scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // The wheel and the keys move the row: a chip at its edge comes into sight, for the tools
+  // that look for cut texts.
+  scroll_->setProperty("scrollsSideways", true);
   scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll_->setStyleSheet(
       QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));

@@ -31,7 +31,9 @@
 #include "widgets/cards.h"
 #include "widgets/dialogs.h"
 #include "widgets/icons.h"
+#include "widgets/layouts.h"
 #include "widgets/page_scroll.h"
+#include "widgets/shapes.h"
 #include "widgets/step_slider.h"
 #include "widgets/switch_button.h"
 
@@ -74,9 +76,11 @@ SwitchRow::SwitchRow(const Theme& theme, const QString& key, const QString& titl
     : QWidget(parent) {
   setObjectName(key + QStringLiteral(".row"));
   setCursor(Qt::PointingHandCursor);
-  auto* row = new QHBoxLayout(this);
+  // The switch beside its texts, or under them at the end side where a long word of theirs
+  // ("automatiquement" at 150 %) leaves it no room.
+  auto* row = new BesideLayout(this, theme.px(12));
   row->setContentsMargins(0, theme.px(4), 0, theme.px(4));
-  row->setSpacing(theme.px(12));
+  row->setSideCentred(true);
   auto* lines = columnBox(theme.px(2));
   auto* head = inkedLabel(title, theme.font(TextStyle::bodyLarge, 600), theme.onSurface);
   head->setObjectName(QStringLiteral("switch.title"));
@@ -86,12 +90,12 @@ SwitchRow::SwitchRow(const Theme& theme, const QString& key, const QString& titl
     sub->setObjectName(QStringLiteral("switch.subtitle"));
     lines->layout()->addWidget(sub);
   }
-  row->addWidget(lines, 1);
+  row->addWidget(lines);
   button_ = new SwitchButton(theme);
   button_->setObjectName(key);
   button_->setAccessibleName(title);
   button_->setChecked(on);
-  row->addWidget(button_, 0, Qt::AlignVCenter);
+  row->addWidget(button_);
   connect(button_, &QAbstractButton::toggled, this, &SwitchRow::toggled);
 }
 
@@ -121,6 +125,14 @@ class EndsRow final : public QWidget {
     box_->addWidget(choice_, 0);
   }
 
+  // As narrow as the two one above the other: side by side is only what it would like, and a
+  // row held wider than the window would squeeze the whole page.
+  QSize minimumSizeHint() const override {
+    const QSize label = label_->minimumSizeHint();
+    const QSize choice = choice_->minimumSizeHint();
+    return {std::max(label.width(), choice.width()), std::max(label.height(), choice.height())};
+  }
+
  protected:
   void resizeEvent(QResizeEvent* event) override {
     const bool fits =
@@ -148,9 +160,8 @@ QWidget* segments(const Theme& theme, const QString& key,
                   QObject* owner, std::function<void(const QString&)> choose) {
   auto* box = new QWidget;
   box->setObjectName(key);
-  auto* row = new QHBoxLayout(box);
-  row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(theme.px(4));
+  // Parts that do not fit side by side go on to a second line rather than being cut.
+  auto* row = new FlowLayout(box, theme.px(4));
   auto* group = new QButtonGroup(box);
   group->setExclusive(true);
   for (const auto& [id, label] : parts) {
@@ -176,9 +187,8 @@ QLabel* hint(const Theme& theme, const QString& text) {
 
 QPushButton* outlinedButton(const Theme& theme, IconKind icon, const QString& text,
                             const QString& key) {
-  auto* button = new QPushButton(paintedIcon(icon, theme.primary), text);
-  button->setObjectName(key);
-  button->setProperty("variant", "outlined");
+  // A label longer than the card takes a second line rather than being cut.
+  QPushButton* button = iconButton(theme, text, ButtonLook::outlined, key, icon);
   button->setIconSize(QSize(theme.px(20), theme.px(20)));
   button->setCursor(Qt::PointingHandCursor);
   return button;
@@ -192,6 +202,11 @@ class RadioRow final : public QAbstractButton {
     setCheckable(true);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
+    // A button would be held at least as wide as its one-line labels and as high as one line:
+    // in a narrow window the labels wrap, and the row grows to their height.
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
     setAccessibleName(title);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(theme.px(4), theme.px(6), theme.px(4), theme.px(6));
@@ -318,10 +333,23 @@ void SettingsScreen::sync(const Settings& settings) {
   }
 }
 
+namespace {
+
+// A list as wide as the card, never held wider by its longest entry: the page would be squeezed
+// below its least width in a narrow window.
+void fitsNarrowCard(QComboBox* combo) {
+  combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  combo->setMinimumContentsLength(8);
+  combo->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+}  // namespace
+
 QWidget* SettingsScreen::languageCard() {
   const Theme& theme = *context_.theme().get();
   const AppLocalizations& texts = context_.texts();
   auto* combo = new QComboBox;
+  fitsNarrowCard(combo);
   combo->setObjectName(QStringLiteral("language"));
   combo->setAccessibleName(qs(texts.settingsLanguage()));
   const std::string current = context_.settings().get().language;
@@ -345,6 +373,7 @@ QWidget* SettingsScreen::currencyCard() {
   auto* box = columnBox(theme.px(12));
   box->layout()->addWidget(hint(theme, qs(texts.settingsCurrencyHint())));
   auto* combo = new QComboBox;
+  fitsNarrowCard(combo);
   combo->setObjectName(QStringLiteral("currency:") + qs(current.id));
   combo->setAccessibleName(qs(texts.settingsCurrency()));
   for (const Currency& currency : catalog.currencies) {

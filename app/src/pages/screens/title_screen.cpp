@@ -220,6 +220,12 @@ class MenuEntry final : public QPushButton {
     update();
   }
 
+  // Its labels wrap in a narrow window: the entry grows to their height at its width.
+  bool hasHeightForWidth() const override { return layout() && layout()->hasHeightForWidth(); }
+  int heightForWidth(int width) const override {
+    return std::max(minimumHeight(), layout()->totalHeightForWidth(width));
+  }
+
   QSize sizeHint() const override {
     ensurePolished();
     QStyleOptionButton option;
@@ -277,7 +283,9 @@ MenuEntry* menuButton(QBoxLayout* column, const Theme& theme, const TitleEntry& 
   button->setObjectName(key);
   button->setAccessibleName(subtitle.isEmpty() ? label : label + u'\n' + subtitle);
   button->setProperty("variant", primary ? "filled" : "outlined");
-  button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+  policy.setHeightForWidth(true);
+  button->setSizePolicy(policy);
   button->setCursor(Qt::PointingHandCursor);
   const QColor ink = entryInk(theme, entry);
 
@@ -298,6 +306,8 @@ MenuEntry* menuButton(QBoxLayout* column, const Theme& theme, const TitleEntry& 
   mainFont.setPixelSize(theme.px(15));
   main->setFont(mainFont);
   button->setLabelFont(mainFont);
+  // A label longer than the entry ("Финансовый справочник" at 150 %) takes a second line.
+  main->setWordWrap(true);
   lines->addWidget(main);
   QList<QLabel*> labels{main};
   if (!subtitle.isEmpty()) {
@@ -306,6 +316,7 @@ MenuEntry* menuButton(QBoxLayout* column, const Theme& theme, const TitleEntry& 
     QFont subFont = theme.font(TextStyle::bodySmall, QFont::Normal);
     subFont.setPixelSize(theme.px(12));
     sub->setFont(subFont);
+    sub->setWordWrap(true);
     lines->addWidget(sub);
     labels << sub;
   }
@@ -499,8 +510,9 @@ void TitleScreen::rebuild() {
   across->addStretch(1);
   across->addWidget(framed, 1000);
   across->addStretch(towardStart ? 9 : 1);
+  // No width of its own below which it stops: in a window narrower than the panel at a large
+  // scale, the page would run past the window's edge, since it scrolls only down.
   framed->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
-  framed->setMinimumWidth(std::min(framed->maximumWidth(), theme.px(280)));
   if (inside) inside->addWidget(arrangement);
 
   QList<MenuEntry*> entryButtons;

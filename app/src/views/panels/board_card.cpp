@@ -97,13 +97,13 @@ QWidget* boardCard(AppContext& context, const Theme& theme, const GameState& sta
     QPushButton* button = nullptr;
     if (player.holdsSeat(companyId, role)) {
       button =
-          lookButton(qs(texts.stepDown()), ButtonLook::outlined, QStringLiteral("leave_") + name);
+          wrapButton(qs(texts.stepDown()), ButtonLook::outlined, QStringLiteral("leave_") + name);
       QObject::connect(button, &QPushButton::clicked, button, [&context, button, companyId, role] {
         runCommand(context, button, Command(kPlayerId, LeaveBoard{companyId, role}));
       });
     } else {
       button =
-          lookButton(qs(joinLabel(texts, role)), ButtonLook::tonal, QStringLiteral("join_") + name);
+          wrapButton(qs(joinLabel(texts, role)), ButtonLook::tonal, QStringLiteral("join_") + name);
       button->setEnabled(
           context.engine().validate(state, Command(kPlayerId, JoinBoard{companyId, role})).empty());
       QObject::connect(button, &QPushButton::clicked, button, [&context, button, companyId, role] {

@@ -196,15 +196,17 @@ void BondsTab::fill(QVBoxLayout& column, const Theme& theme, const GameState& st
             ltrRun(pct(now.world.creditStress * chance), c->language().get()))));
       });
     }
-    // The tags on the start side and the buy button at the end of the same row.
-    auto* footer = new QHBoxLayout;
-    footer->setSpacing(theme.px(8));
-    footer->addWidget(tags, 1, Qt::AlignVCenter);
+    // The tags on the start side and the buy button at the end of the same row, or below them
+    // at the end where the card is too narrow for both.
+    auto* footerBox = new QWidget;
+    auto* footer = new BesideLayout(footerBox, theme.px(8));
+    footer->setSideCentred(true);
+    footer->addWidget(tags);
     auto* buy = iconButton(theme, qs(texts.buy()), ButtonLook::filled,
                            QStringLiteral("buyBond:") + qs(issue->id), IconKind::plus);
     opensForm(context(), buy, [this, id] { return buyForm(id); });
-    footer->addWidget(buy, 0, Qt::AlignBottom);
-    bodyColumn->addLayout(footer);
+    footer->addWidget(buy);
+    bodyColumn->addWidget(footerBox);
     auto* card = new SectionCard(theme, qs(ctx.resolve(issue->name)), nullptr, body);
     card->setObjectName(QStringLiteral("bondIssue:") + qs(issue->id));
     column.addWidget(card);

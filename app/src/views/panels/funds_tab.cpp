@@ -100,8 +100,11 @@ QWidget* fundCard(AppContext& context, const Theme& theme, const GameState& stat
                                 std::nullopt, theme.onSurfaceVariant));
   column->addSpacing(theme.px(10));
 
-  auto* factsRow = new QHBoxLayout;
-  factsRow->setSpacing(theme.px(12));
+  // The chart beside the facts while they keep room for a label and its figure side by side;
+  // below them in a narrow card, so that no fact is squeezed.
+  auto* factsBox = new QWidget;
+  auto* factsRow = new BesideLayout(factsBox, theme.px(12));
+  factsRow->setMainAtLeast(theme.px(200));
   auto* facts = new QWidget;
   auto* factColumn = columnOf(facts, theme);
   auto* navRow = new KeyValueRow(theme, qs(texts.navLabel()), QString());
@@ -118,10 +121,10 @@ QWidget* fundCard(AppContext& context, const Theme& theme, const GameState& stat
   riskRow->addWidget(new RiskDots(theme, fund.risk), 0, Qt::AlignVCenter);
   riskRow->addStretch(1);
   factColumn->addLayout(riskRow);
-  factsRow->addWidget(facts, 1);
+  factsRow->addWidget(facts);
   auto* line = new Sparkline(theme, {}, 90, 44);
-  factsRow->addWidget(line, 0, Qt::AlignTop);
-  column->addLayout(factsRow);
+  factsRow->addWidget(line);
+  column->addWidget(factsBox);
 
   const QString exitLine =
       fund.exitLoadPct > 0

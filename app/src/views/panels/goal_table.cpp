@@ -203,10 +203,23 @@ int GoalTable::arrange(int width, bool apply) const {
     for (std::size_t i = 0; i < goals_.size(); ++i)
       row({goals_[i], targets_[i], values_[i]});
   } else {
-    // The figures' two columns under the names, the header above them.
-    const int second = std::max(least[2], (width - hGap_) / 2);
-    const int first = std::max(0, width - hGap_ - second);
+    // The figures' two columns under the names, the header above them; where the two figures
+    // do not fit side by side, one under the other: an amount is never cut.
+    const bool stacked = least[1] + hGap_ + least[2] > width;
+    const int second =
+        stacked ? width
+                : std::min(width - hGap_ - least[1], std::max(least[2], (width - hGap_) / 2));
+    const int first = stacked ? width : std::max(0, width - hGap_ - second);
     const auto figures = [&](QWidget* target, QWidget* value) {
+      if (stacked) {
+        const int targetHigh = heightAt(target, width);
+        place(target, 0, y, width, targetHigh);
+        y += targetHigh;
+        const int valueHigh = heightAt(value, width);
+        place(value, 0, y, width, valueHigh);
+        y += valueHigh + vGap_;
+        return;
+      }
       const int high = std::max(heightAt(target, first), heightAt(value, second));
       place(target, 0, y, first, high);
       place(value, first + hGap_, y, second, high);
@@ -243,8 +256,10 @@ QSize GoalTable::sizeHint() const {
 
 QSize GoalTable::minimumSizeHint() const {
   const std::array<int, 3> least = columnMinimums();
-  const int across = std::max(least[0], least[1] + hGap_ + least[2]);
-  return {across, heightForWidth(across)};
+  // The figures may stand one over the other: the narrowest table is its widest cell. Its
+  // height follows the width it is given.
+  const int across = std::max({least[0], least[1], least[2]});
+  return {across, heightForWidth(sizeHint().width())};
 }
 
 bool GoalTable::event(QEvent* event) {

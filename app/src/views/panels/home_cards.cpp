@@ -22,6 +22,7 @@
 #include "texts/engine_texts.h"
 #include "texts/qs.h"
 #include "ui/theme.h"
+#include "widgets/breaking_label.h"
 #include "widgets/dialogs.h"
 #include "widgets/fill_bar.h"
 #include "widgets/icons.h"
@@ -35,6 +36,16 @@
 namespace morvane {
 
 namespace {
+
+// A policy's or a course's name, which breaks inside a long word ("Buchhaltungszertifikat") in a
+// narrow card rather than holding the panel wider than its pane.
+QLabel* nameLabel(const Theme& theme, const QString& text) {
+  auto* label = new BreakingLabel(text);
+  label->setFont(theme.font(TextStyle::bodyLarge, 700));
+  colourLabel(label, theme.onSurface);
+  alignToSide(label, Qt::AlignLeading);
+  return label;
+}
 
 // One step of the fun budget: 25.00.
 constexpr Money kBudgetStep(2500);
@@ -226,7 +237,10 @@ QWidget* BudgetCard::build(const GameState* game, const Theme& theme) {
     amount->setObjectName(QStringLiteral("budgetAmount:") + id);
     amount->setFont(theme.font(TextStyle::bodyLarge, 700));
     amount->setAlignment(Qt::AlignCenter);
-    amount->setFixedWidth(theme.px(90));
+    // At least as wide as the longest amount: a large Indian amount at 150 % is wider than the
+    // stepper's usual box.
+    amount->setMinimumWidth(theme.px(90));
+    amount->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
     colourLabel(amount, theme.onSurface);
     auto* plus = new QToolButton;
     plus->setObjectName(QStringLiteral("budgetPlus:") + id);
@@ -319,8 +333,7 @@ QWidget* InsuranceCard::build(const GameState* game, const Theme& theme) {
 
     QVBoxLayout* lines = nullptr;
     QWidget* text = columnWidget(lines, theme.px(2));
-    lines->addWidget(wrappedLabel(theme, qs(context().resolve(def.name)), TextStyle::bodyLarge, 700,
-                                  theme.onSurface));
+    lines->addWidget(nameLabel(theme, qs(context().resolve(def.name))));
     const QString percent = percentText(def.coverPct);
     const std::string cover =
         def.covers == "layoff"
@@ -422,8 +435,7 @@ QWidget* CoursesCard::build(const GameState* game, const Theme& theme) {
     QVBoxLayout* entry = nullptr;
     QWidget* item = columnWidget(entry, theme.px(3));
     item->setObjectName(QStringLiteral("course:") + qs(id));
-    entry->addWidget(wrappedLabel(theme, qs(context().resolve(course.name)), TextStyle::bodyLarge,
-                                  700, theme.onSurface));
+    entry->addWidget(nameLabel(theme, qs(context().resolve(course.name))));
     entry->addWidget(wrappedLabel(theme, qs(context().resolve(course.description)),
                                   TextStyle::bodySmall, std::nullopt, theme.onSurfaceVariant));
     // A course raises the salary once: one finished before says so in place of its raise.

@@ -142,9 +142,15 @@ void showOrderDialog(AppContext& context, QWidget* origin, const std::string& st
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(theme.px(6));
         for (const ChoiceOf& option : kChoices) {
-          auto* chip =
-              chipButton(theme, qs(choiceLabel(t, option.choice)), QString::fromLatin1(option.key),
-                         true, inputs->choice == option.choice);
+          // A choice longer than the form ("Стоп-лосс: продать, если упадёт до") takes a second
+          // line rather than being cut at both ends.
+          auto* chip = new WrapButton(qs(choiceLabel(t, option.choice)));
+          chip->setObjectName(QString::fromLatin1(option.key));
+          chip->setProperty("role", "chip");
+          chip->setFont(theme.font(TextStyle::labelLarge));
+          chip->setCursor(Qt::PointingHandCursor);
+          chip->setCheckable(true);
+          chip->setChecked(inputs->choice == option.choice);
           const OrderChoice picked = option.choice;
           QObject::connect(chip, &QPushButton::clicked, &body, [inputs, picked, &body] {
             inputs->choice = picked;

@@ -24,6 +24,7 @@
 #include "texts/qs.h"
 #include "ui/overlay_host.h"
 #include "ui/theme.h"
+#include "widgets/breaking_label.h"
 #include "widgets/game_view.h"
 #include "widgets/icons.h"
 #include "widgets/lesson_card.h"
@@ -108,10 +109,10 @@ PanelView::PanelView(AppContext& context, Panel panel, std::function<void()> onC
       paintedIcon(panelIcon(panel), theme.primary).pixmap(QSize(side, side), devicePixelRatioF()));
   row->addWidget(icon);
   row->addSpacing(theme.px(10));
-  title_ = new WrappedLabel(panelTitle(panel, texts));
+  // A long title at a large interface scale goes on to a second line rather than being cut, and
+  // a word wider than the pane ("Недвижимость" at 150 %) breaks inside it.
+  title_ = new BreakingLabel(panelTitle(panel, texts));
   title_->setObjectName(QStringLiteral("panel.title"));
-  // A long title at a large interface scale goes on to a second line rather than being cut.
-  title_->setWordWrap(true);
   title_->setFont(theme.font(TextStyle::titleLarge, 800));
   title_->setMinimumHeight(theme.px(40));
   row->addWidget(title_, 1);

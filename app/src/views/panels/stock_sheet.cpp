@@ -115,10 +115,17 @@ class Page final : public QWidget {
 };
 
 // A filled button in the colour of its side of a trade ("buy" or "sell").
+// A wide button whose label takes a second line where the sheet is narrower than its text.
+void widenWrapping(QPushButton* button) {
+  QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Minimum);
+  policy.setHeightForWidth(true);
+  button->setSizePolicy(policy);
+}
+
 QPushButton* tradeButton(const QString& text, const char* side, const QString& key) {
-  auto* button = lookButton(text, ButtonLook::filled, key);
+  auto* button = wrapButton(text, ButtonLook::filled, key);
   button->setProperty("tone", side);
-  button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  widenWrapping(button);
   return button;
 }
 
@@ -619,11 +626,11 @@ QWidget* StockSheet::tradeCard(const Theme& theme, const StockSheetFigures& figu
   steps->addWidget(fewer);
   steps->addWidget(count);
   steps->addWidget(more);
+  // Pushed apart, or the stepper under its label at the end side in a narrow sheet.
   auto* apart = new QWidget;
-  auto* apartRow = new QHBoxLayout(apart);
-  apartRow->setContentsMargins(0, 0, 0, 0);
-  apartRow->addWidget(label, 0, Qt::AlignVCenter);
-  apartRow->addStretch(1);
+  auto* apartRow = new BesideLayout(apart, theme.px(8));
+  apartRow->setSideCentred(true);
+  apartRow->addWidget(label);
   apartRow->addWidget(stepper);
   column->addWidget(apart);
 
@@ -692,10 +699,10 @@ QWidget* StockSheet::tradeCard(const Theme& theme, const StockSheetFigures& figu
   auto* orderRow = new QHBoxLayout;
   orderRow->setSpacing(theme.px(8));
   auto* order =
-      lookButton(qs(texts.placeOrderButton()), ButtonLook::outlined, QStringLiteral("placeOrder"));
+      wrapButton(qs(texts.placeOrderButton()), ButtonLook::outlined, QStringLiteral("placeOrder"));
   order->setIcon(paintedIcon(IconKind::flag, theme.primary));
   order->setIconSize(QSize(theme.px(18), theme.px(18)));
-  order->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  widenWrapping(order);
   connect(order, &QPushButton::clicked, this,
           [this, order, ticker] { showOrderDialog(context(), order, id_, ticker, quantity_); });
   orderRow->addWidget(order, 1);

@@ -61,15 +61,26 @@ class ElidedLabel final : public QLabel {
     if (text == full_) return;
     full_ = text;
     fullWidth_ = -1;
-    setText(fontMetrics().elidedText(full_, Qt::ElideRight, width()));
+    setText(elided());
     updateGeometry();
   }
 
  protected:
   void resizeEvent(QResizeEvent* event) override {
     QLabel::resizeEvent(event);
-    const QString shown = fontMetrics().elidedText(full_, Qt::ElideRight, width());
+    const QString shown = elided();
     if (shown != text()) setText(shown);
+  }
+
+  // The text whole where its glyphs fit, not only its rounded advance: an Arabic name's ink
+  // reaches a pixel past it.
+  QString elided() const {
+    const QFontMetrics metrics = fontMetrics();
+    const int ink =
+        std::max(metrics.boundingRect(full_).width(),
+                 metrics.boundingRect(QRect(0, 0, 1 << 20, 1 << 20), 0, full_).width()) -
+        metrics.horizontalAdvance(full_);
+    return metrics.elidedText(full_, Qt::ElideRight, width() - std::max(0, ink));
   }
 
   void changeEvent(QEvent* event) override {
@@ -155,18 +166,20 @@ struct TrendCard {
 TrendCard trendCard(const Theme& theme, QWidget* figure, std::optional<QColor> colour,
                     bool withLine) {
   TrendCard card{new QWidget, nullptr, nullptr};
-  auto* row = new QHBoxLayout(card.body);
-  row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(theme.px(12));
-  auto* left = new QVBoxLayout;
+  // The chart beside the figures, or below them where a figure would not fit beside it.
+  auto* row = new BesideLayout(card.body, theme.px(12));
+  row->setSideCentred(true);
+  auto* figures = new QWidget;
+  auto* left = new QVBoxLayout(figures);
+  left->setContentsMargins(0, 0, 0, 0);
   left->setSpacing(0);
   left->addWidget(figure);
   card.change = tintedLabel(theme, QString(), TextStyle::bodyMedium, 700);
   left->addWidget(card.change);
-  row->addLayout(left, 1);
+  row->addWidget(figures);
   if (withLine) {
     card.line = new Sparkline(theme, {}, 120, 44, colour);
-    row->addWidget(card.line, 0, Qt::AlignVCenter);
+    row->addWidget(card.line);
   }
   return card;
 }
